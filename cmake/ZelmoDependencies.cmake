@@ -1,0 +1,20 @@
+# Third-party packages, all from the distribution (scripts/setup installs them).
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network WebSockets Charts Svg Multimedia HttpServer Test Concurrent)
+find_package(QCoro6 REQUIRED COMPONENTS Core Network WebSockets)
+find_package(nlohmann_json REQUIRED)
+find_package(GTest REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
+
+find_path(PHONENUMBER_INCLUDE_DIR phonenumbers/phonenumberutil.h REQUIRED)
+find_library(PHONENUMBER_LIBRARY phonenumber REQUIRED)
+if(NOT TARGET zelmo::phonenumber)
+  add_library(zelmo::phonenumber INTERFACE IMPORTED)
+  target_include_directories(zelmo::phonenumber INTERFACE ${PHONENUMBER_INCLUDE_DIR})
+  target_link_libraries(zelmo::phonenumber INTERFACE ${PHONENUMBER_LIBRARY})
+endif()
+
+if(ZELMO_BUILD_BENCHMARKS)
+  find_package(benchmark REQUIRED)
+endif()

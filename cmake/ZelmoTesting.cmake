@@ -1,0 +1,21 @@
+include(GoogleTest)
+enable_testing()
+
+# zelmo_add_test(<target> LABEL <label> SOURCES <files...> [LIBS <targets...>])
+# One GoogleTest binary, registered with CTest under one label. Tests are listed when ctest runs,
+# not at build time, so binaries that need services or a display never run during the build.
+function(zelmo_add_test target)
+  cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_LABEL)
+    message(FATAL_ERROR "zelmo_add_test(${target}) needs a LABEL")
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  add_executable(${target} ${T_SOURCES})
+  target_link_libraries(${target} PRIVATE zelmo::test_main ${T_LIBS})
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
+    TEST_PREFIX "${T_LABEL}:")
+endfunction()
