@@ -1,0 +1,137 @@
+#include "core/errors/failure_texts.h"
+
+#include <QStringList>
+
+#include <array>
+#include <utility>
+
+namespace zelmo::failure_texts {
+namespace {
+
+using Pair = std::pair<const char*, const char*>;
+
+// Server messages written for people start with one of these; anything else is technical.
+bool isHumanReadable(const QString& serverMessage) {
+    static const std::array prefixes = {"Only ", "You ", "Not ", "Call records ", "That ", "This "};
+    for (const char* prefix : prefixes) {
+        if (serverMessage.startsWith(QLatin1String(prefix))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString passThroughOr(const QString& serverMessage, const char* fallback) {
+    return isHumanReadable(serverMessage) ? serverMessage : QString::fromUtf8(fallback);
+}
+
+QString jsonAsText(const Json& value) {
+    if (value.is_string()) {
+        return QString::fromStdString(value.get<std::string>());
+    }
+    return QString::fromStdString(value.dump());  // null prints as "null"
+}
+
+QString uniqueViolation(const QString& serverMessage, const Json& details) {
+    // Earlier constraints win when a message happens to name several.
+    static const std::array<Pair, 6> constraints = {{
+        {"phone_numbers_phone_number_key", "That phone number is already in this account."},
+        {"contacts_primary_e164_key", "A contact with that phone number already exists."},
+        {"profiles_email_key", "An account with that email already exists."},
+        {"profiles_extension_key", "That extension is already taken."},
+        {"sms_threads_our_number_contact_number_key", "That conversation already exists."},
+        {"phone_numbers_one_per_user_idx", "That user already has a number assigned."},
+    }};
+    const QString haystack = serverMessage + QLatin1Char(' ') + jsonAsText(details);
+    for (const auto& [constraint, text] : constraints) {
+        if (haystack.contains(QLatin1String(constraint))) {
+            return QString::fromUtf8(text);
+        }
+    }
+    return QStringLiteral("That record already exists.");
+}
+
+const Json* textEntry(const Json& details, const char* key) {
+    if (!details.is_object()) {
+        return nullptr;
+    }
+    const auto it = details.find(key);
+    return it != details.end() && it->is_string() ? &*it : nullptr;
+}
+
+}  // namespace
+
+QString auth(const QString& serverMessage) {
+    const QString lower = serverMessage.toLower();
+    if (lower.contains(QLatin1String("invalid login credentials"))) {
+        return QStringLiteral("Incorrect email or password.");
+    }
+    if (lower.contains(QLatin1String("email not confirmed"))) {
+        return QStringLiteral("This account has not been confirmed. Ask a super admin to activate it.");
+    }
+    if (lower.contains(QLatin1String("rate limit")) || lower.contains(QLatin1String("too many"))) {
+        return QStringLiteral("Too many attempts. Wait a moment and try again.");
+    }
+    return QStringLiteral("Sign-in failed. Please try again.");
+}
+
+QString database(const std::optional<QString>& code, const QString& serverMessage, const Json& details) {
+    static const std::array<Pair, 5> fixed = {{
+        {"23503", "That record is still referenced elsewhere and cannot be removed."},
+        {"23514", "One of the values entered is not allowed."},
+        {"23502", "A required field was left empty."},
+        {"P0002", "That record no longer exists."},
+        {"PGRST116", "No matching record was found."},
+    }};
+    if (code == QLatin1String("42501") || code == QLatin1String("PGRST301")) {
+        return passThroughOr(serverMessage, "You do not have permission to do that.");
+    }
+    if (code == QLatin1String("23505")) {
+        return uniqueViolation(serverMessage, details);
+    }
+    for (const auto& [fixedCode, text] : fixed) {
+        if (code == QLatin1String(fixedCode)) {
+            return QString::fromUtf8(text);
+        }
+    }
+    return passThroughOr(serverMessage, "The server rejected that request. Review the form and try again.");
+}
+
+QString storage(const QString& serverMessage) {
+    return QStringLiteral("File storage error: ") + serverMessage;
+}
+
+QString edgeFunction(int status, const Json& details) {
+    if (const Json* error = textEntry(details, "error")) {
+        return QString::fromStdString(error->get<std::string>());
+    }
+    if (details.is_string() && !details.get<std::string>().empty()) {
+        return QString::fromStdString(details.get<std::string>());
+    }
+    switch (status) {
+    case 401:
+        return QStringLiteral("Your session has expired. Sign in again.");
+    case 403:
+        return QStringLiteral("You do not have permission to do that.");
+    case 429:
+        return QStringLiteral("Too many requests. Wait a moment and try again.");
+    case 502:
+        return QStringLiteral("The telephony provider is not responding. Try again shortly.");
+    default:
+        return QStringLiteral("The server could not complete that action.");
+    }
+}
+
+QString edgeFunctionCode(const Json& details) {
+    if (const Json* code = textEntry(details, "code")) {
+        return QString::fromStdString(code->get<std::string>());
+    }
+    return QStringLiteral("edge_function");
+}
+
+bool looksLikeNetworkFailure(const QString& text) {
+    return text.contains(QLatin1String("SocketException")) || text.contains(QLatin1String("Failed host lookup")) ||
+           text.contains(QLatin1String("ClientException"));
+}
+
+}  // namespace zelmo::failure_texts

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "base/json.h"
+
+#include <QString>
+
+#include <optional>
+
+// The user-facing sentences for backend failures. Kept apart from AppFailure so that the wording
+// rules live in one small place.
+namespace zelmo::failure_texts {
+
+inline constexpr auto kGeneric = "Something went wrong. Please try again.";
+inline constexpr auto kNetwork = "Cannot reach the server. Check your connection and try again.";
+
+QString auth(const QString& serverMessage);
+QString database(const std::optional<QString>& code, const QString& serverMessage, const Json& details);
+QString storage(const QString& serverMessage);
+QString edgeFunction(int status, const Json& details);
+QString edgeFunctionCode(const Json& details);
+
+// Whether an error's text reads like a transport failure of the HTTP stack.
+bool looksLikeNetworkFailure(const QString& text);
+
+}  // namespace zelmo::failure_texts

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "base/clock.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+namespace zelmo {
+
+// Display text for timestamps, durations, money and names, so every screen shows them alike.
+// en_US throughout; nothing produced here is meant to be parsed back.
+class Fmt {
+public:
+    Fmt() = delete;
+
+    // Local time, "MMM d, h:mm a" / "MMM d, yyyy" / "h:mm a"; "--" when absent.
+    static QString dateTime(const std::optional<QDateTime>& time);
+    static QString date(const std::optional<QDateTime>& time);
+    static QString time(const std::optional<QDateTime>& time);
+    // "yyyy-MM-dd" in the value's own time zone (a UTC value gives its UTC date).
+    static QString dateIso(const QDateTime& time);
+
+    // "mm:ss" below an hour, "h:mm:ss" from an hour on.
+    static QString callDuration(std::chrono::milliseconds duration);
+    static QString seconds(const std::optional<std::int64_t>& seconds);
+
+    // "Just now", "5m ago", "3h ago", "2d ago", then the date; "Never" when absent.
+    static QString relative(const std::optional<QDateTime>& time, const Clock& clock = Clock::system());
+
+    // The en_US simple currency format of an ISO 4217 code, e.g. "$1,234.50"; "--" when absent.
+    static QString money(const std::optional<double>& amount, const QString& currency = QStringLiteral("USD"));
+
+    // One or two upper-case characters for an avatar; "?" for a blank name.
+    static QString initials(const QString& name);
+};
+
+}  // namespace zelmo

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace zelmo {
+
+// Phone numbers as people type or import them, turned into the E.164 form the system stores and dials.
+// The home region is the United States: numbers without a country code are read as US numbers.
+// Nothing here throws; numbers the parser rejects go through digit-based fallbacks.
+class Phone {
+public:
+    Phone() = delete;
+
+    // "+<country code><national number>", or nothing for absent, blank or unusable text.
+    static std::optional<QString> toE164(const std::optional<QString>& text);
+    // Whether toE164 gives at least 8 characters ("+" and seven digits).
+    static bool isDialable(const std::optional<QString>& text);
+    // Display text: "(AAA) BBB-CCCC" for US numbers, E.164 for others; "" for absent or blank text.
+    static QString format(const std::optional<QString>& text);
+    // Live mask for an input field; international input (starting with "+") is left as typed.
+    static QString formatAsTyped(const QString& text);
+};
+
+}  // namespace zelmo

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "features/auth/domain/wire_enum.h"
+
+namespace zelmo {
+
+namespace detail {
+enum class AgentTypeValue { zelmo, outsource };
+inline constexpr std::array<WireEntry, 2> kAgentTypeEntries = {{
+    {"zelmo", "ZELMO", "#2563EB"},
+    {"outsource", "Outsource", "#9333EA"},
+}};
+}  // namespace detail
+
+// The company's own agents versus outsourced ones.
+class AgentType : public WireEnum<detail::AgentTypeValue, detail::kAgentTypeEntries> {
+public:
+    using enum detail::AgentTypeValue;
+    using WireEnum::WireEnum;
+    using WireEnum::color;
+
+    // Unlike roles and presence there is no sensible default: an unknown type is no type.
+    static std::optional<AgentType> fromWire(const std::optional<QString>& wire) {
+        const auto value = find(wire);
+        return value ? std::optional<AgentType>(*value) : std::nullopt;
+    }
+};
+
+}  // namespace zelmo
