@@ -45,6 +45,10 @@ public:
 
     int httpStatus() const { return m_httpStatus; }
     const std::optional<QString>& code() const { return m_code; }
+    // Server-side trouble worth retrying later (5xx and gateway statuses); refusals are not.
+    bool isRetryable() const {
+        return (m_httpStatus >= 500 && m_httpStatus <= 504) || (m_httpStatus >= 520 && m_httpStatus <= 530);
+    }
 
 private:
     int m_httpStatus;
@@ -61,15 +65,23 @@ public:
 class StorageError : public SupabaseError {
 public:
     StorageError(const QString& message, std::optional<QString> statusCode = std::nullopt,
-                 std::optional<QString> error = std::nullopt)
-        : SupabaseError(message), m_statusCode(std::move(statusCode)), m_error(std::move(error)) {}
+                 std::optional<QString> error = std::nullopt, std::optional<QString> code = std::nullopt,
+                 int httpStatus = 0)
+        : SupabaseError(message), m_statusCode(std::move(statusCode)), m_error(std::move(error)),
+          m_code(std::move(code)), m_httpStatus(httpStatus) {}
 
     const std::optional<QString>& statusCode() const { return m_statusCode; }
     const std::optional<QString>& error() const { return m_error; }
+    // The body's machine code ("NoSuchKey", "ResourceAlreadyExists", ...), on newer servers.
+    const std::optional<QString>& code() const { return m_code; }
+    // The HTTP status, which is 400 for most failures whatever statusCode says.
+    int httpStatus() const { return m_httpStatus; }
 
 private:
     std::optional<QString> m_statusCode;
     std::optional<QString> m_error;
+    std::optional<QString> m_code;
+    int m_httpStatus;
 };
 
 // An edge function answered with a non-2xx status (or its relay failed). details is the parsed body:
@@ -88,6 +100,12 @@ private:
     int m_status;
     Json m_details;
     bool m_relayError;
+};
+
+// A realtime channel failed or was closed by the server (reason as the server gave it).
+class RealtimeError : public SupabaseError {
+public:
+    using SupabaseError::SupabaseError;
 };
 
 // The request never got an answer: DNS, connection refused or reset, TLS failure, time-out.

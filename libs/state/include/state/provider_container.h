@@ -1,0 +1,157 @@
+#pragma once
+
+// Application state lives in providers; a ProviderContainer holds their current values.
+//
+// A provider is a global, immutable description identified by its address:
+//
+//     inline const state::Provider<SupabaseClient*> supabaseClientProvider{
+//         "supabaseClient", [](state::Ref&) -> SupabaseClient* { throw std::logic_error("overridden in main"); }};
+//
+//     inline const state::FutureProvider<Profile> profileProvider{
+//         "profile", [](state::Ref& ref) -> QCoro::Task<Profile> {
+//             SupabaseClient* client = ref.watch(supabaseClientProvider);   // rebuild when it changes
+//             co_return Profile::fromMap(co_await client->from("profiles").select().single());
+//         }};
+//
+//     // A family: one provider per argument; coroutine builders take the argument by value.
+//     inline const state::FutureProviderFamily<Customer, QString> customerProvider{
+//         "customer", [](state::Ref& ref, QString id) -> QCoro::Task<Customer> { ... }, state::autoDispose};
+//     ... ref.watch(customerProvider(customerId)) ...
+//
+// A notifier holds state that its methods replace:
+//
+//     class AuthController : public state::AsyncNotifier<Session> {
+//     public:
+//         QCoro::Task<Session> build(state::Ref& ref) override { co_return co_await restoreSession(ref); }
+//         QCoro::Task<> signIn(QString email, QString password) {
+//             auto alive = keepAlive();            // this object survives the awaits below
+//             setState(state::AsyncValue<Session>::loading());
+//             try {
+//                 Session session = co_await ref().read(authRepositoryProvider)->signIn(email, password);
+//                 setState(state::AsyncValue<Session>::data(session));   // dropped if disposed meanwhile
+//             } catch (...) {
+//                 setState(state::AsyncValue<Session>::error(std::current_exception()));
+//             }
+//         }
+//     };
+//     inline const state::AsyncNotifierProvider<AuthController> authControllerProvider{"authController"};
+//
+//     container.notifier(authControllerProvider).signIn(email, password);
+//
+// A widget subscribes with an RAII member, so it stops listening when it is destroyed:
+//
+//     class ProfileBadge : public QLabel {
+//     public:
+//         explicit ProfileBadge(state::ProviderContainer& container) {
+//             m_profile = container.listen(profileProvider, [this](const state::AsyncValue<Profile>& profile) {
+//                 setText(profile.when([](const Profile& p) { return p.displayName; },
+//                                      [](std::exception_ptr) { return tr("Unavailable"); },
+//                                      [] { return tr("Loading…"); }));
+//             }, /*fireImmediately=*/true);
+//         }
+//     private:
+//         state::ProviderSubscription m_profile;
+//     };
+//
+// Tests build a fresh container with overrides:
+//
+//     state::ProviderContainer container({state::overrideWithValue(supabaseClientProvider, &fakeClient),
+//                                         state::overrideWith(authControllerProvider, [] { return std::make_shared<FakeAuth>(); })});
+//
+// Two kinds of reload: invalidate()/refresh() (and Ref::invalidateSelf()) keep the previous data or error
+// visible with AsyncValue::isRefreshing(); a rebuild because a watched provider changed starts from loading.
+// Results of a superseded build arrive too late and are dropped. Everything runs on the thread of the Qt
+// event loop.
+
+#include "state/override.h"
+#include "state/provider_base.h"
+#include "state/provider_element.h"
+#include "state/provider_key.h"
+#include "state/provider_subscription.h"
+#include "state/update_batch.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace zelmo::state {
+
+class ProviderContainer {
+public:
+    explicit ProviderContainer(std::vector<Override> overrides = {});
+    // Disposes every provider, dependents before the providers they depend on.
+    ~ProviderContainer();
+    ProviderContainer(const ProviderContainer&) = delete;
+    ProviderContainer& operator=(const ProviderContainer&) = delete;
+
+    // The provider's current state, building it first if needed. Rethrows the error of a failed
+    // synchronous build (asynchronous kinds report errors inside their AsyncValue).
+    template <class P>
+    typename P::State read(const P& provider) {
+        UpdateBatch batch(*this);
+        return static_cast<typename P::Element&>(element(provider)).state();
+    }
+
+    // Calls `callback(next)` or `callback(previous, next)` (previous is std::optional) whenever the state
+    // changes, until the returned subscription is destroyed.
+    template <class P, class F>
+    [[nodiscard]] ProviderSubscription listen(const P& provider, F callback, bool fireImmediately = false) {
+        UpdateBatch batch(*this);
+        return static_cast<typename P::Element&>(element(provider)).subscribe(std::move(callback), fireImmediately);
+    }
+
+    // The notifier object of a notifier provider. For an auto-dispose provider, keep a subscription while
+    // using it, or it is disposed at the end of this call.
+    template <class P>
+    auto& notifier(const P& provider) {
+        UpdateBatch batch(*this);
+        return static_cast<typename P::Element&>(element(provider)).notifier();
+    }
+
+    // Marks the provider for a rebuild that keeps its previous result visible; listened providers rebuild
+    // at once, others when next read. Does nothing if the provider was never used.
+    void invalidate(const ProviderBase& provider);
+
+    // Invalidates and reads again.
+    template <class P>
+    typename P::State refresh(const P& provider) {
+        UpdateBatch batch(*this);
+        invalidate(provider);
+        return read(provider);
+    }
+
+    // Whether the provider currently has state in this container (it was used and not disposed).
+    bool contains(const ProviderBase& provider) const;
+
+private:
+    friend class ProviderElement;
+    friend class Ref;
+    friend class UpdateBatch;
+
+    // The element of `provider`, created (not yet built) on first use.
+    ProviderElement& element(const ProviderBase& provider);
+
+    void beginBatch();
+    void endBatch();
+    void flush();
+    void scheduleRebuild(ProviderElement& element);
+    void scheduleDisposeCheck(ProviderElement& element);
+    void disposeElement(ProviderElement& element);
+
+    void pushBuild(const ProviderElement& element);
+    void popBuild();
+    std::string buildPath(const ProviderElement& target) const;
+
+    std::unordered_map<ProviderKey, std::shared_ptr<const ProviderBase>, ProviderKey::Hasher> m_overrides;
+    std::unordered_map<ProviderKey, std::shared_ptr<ProviderElement>, ProviderKey::Hasher> m_elements;
+    std::vector<ProviderElement*> m_creationOrder;
+    std::vector<std::weak_ptr<ProviderElement>> m_pendingRebuilds;
+    std::vector<std::weak_ptr<ProviderElement>> m_pendingDisposeChecks;
+    std::vector<const ProviderElement*> m_buildStack;
+    int m_batchDepth = 0;
+    bool m_flushing = false;
+    bool m_destroying = false;
+};
+
+}  // namespace zelmo::state

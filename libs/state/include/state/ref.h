@@ -1,0 +1,74 @@
+#pragma once
+
+#include "state/provider_subscription.h"
+#include "state/update_batch.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace zelmo::state {
+
+class ProviderBase;
+class ProviderContainer;
+class ProviderElement;
+
+// A provider's handle on the container during one build. A new Ref is made for every build; once the
+// build is superseded (rebuilt or disposed) the old Ref throws std::logic_error when used, which ends
+// asynchronous builders that touch it late.
+class Ref : public std::enable_shared_from_this<Ref> {
+public:
+    explicit Ref(ProviderElement& owner);
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+
+    // Returns the provider's state and rebuilds this provider whenever it changes.
+    template <class P>
+    typename P::State watch(const P& provider) {
+        UpdateBatch batch(container());
+        return static_cast<typename P::Element&>(watchElement(provider)).state();
+    }
+    // Returns the provider's state without depending on it.
+    template <class P>
+    typename P::State read(const P& provider) {
+        UpdateBatch batch(container());
+        return static_cast<typename P::Element&>(readElement(provider)).state();
+    }
+    // The notifier object of a notifier provider, to call its methods.
+    template <class P>
+    auto& notifier(const P& provider) {
+        return static_cast<typename P::Element&>(readElement(provider)).notifier();
+    }
+    // Calls `callback(next)` or `callback(previous, next)` on every change, until this build ends.
+    template <class P, class F>
+    void listen(const P& provider, F callback, bool fireImmediately = false) {
+        UpdateBatch batch(container());
+        keep(static_cast<typename P::Element&>(readElement(provider)).subscribe(std::move(callback), fireImmediately));
+    }
+
+    // Runs when this build ends: before a rebuild or on disposal.
+    void onDispose(std::function<void()> callback);
+    // Rebuilds the provider, keeping its previous result visible while it reloads.
+    void invalidateSelf();
+    ProviderContainer& container() const;
+
+    // Whether this is still the current build of a live provider.
+    bool isMounted() const { return m_owner != nullptr; }
+    // The element this build belongs to, or null once the build has ended.
+    ProviderElement* mountedElement() const { return m_owner; }
+
+private:
+    friend class ProviderElement;
+
+    ProviderElement& owner() const;
+    ProviderElement& watchElement(const ProviderBase& provider);
+    ProviderElement& readElement(const ProviderBase& provider);
+    void keep(ProviderSubscription subscription);
+    void release();
+
+    ProviderElement* m_owner;
+    std::vector<std::function<void()>> m_disposeCallbacks;
+    std::vector<ProviderSubscription> m_subscriptions;
+};
+
+}  // namespace zelmo::state
