@@ -1,0 +1,16 @@
+#pragma once
+
+#include "http/http_reply.h"
+#include "http/http_request.h"
+
+#include <QString>
+
+namespace zelmo::gateway {
+
+// Auth error bodies: the current shape when the client names an API version, the older one otherwise.
+class AuthError {
+public:
+    static HttpReply reply(const HttpRequest& request, int status, const char* code, const QString& message);
+};
+
+}  // namespace zelmo::gateway

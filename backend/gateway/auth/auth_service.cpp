@@ -1,0 +1,211 @@
+#include "auth/auth_service.h"
+
+#include "auth/auth_error.h"
+#include "auth/jwt.h"
+#include "db/db_error.h"
+
+namespace zelmo::gateway {
+namespace {
+
+constexpr int kMinPasswordLength = 8;
+
+QString stringField(const Json& body, const char* name) {
+    const auto it = body.find(name);
+    return it != body.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+}  // namespace
+
+AuthService::AuthService(PgConnection& connection, const RequestAuthenticator& authenticator, Clock& clock,
+                         int accessTokenLifetime, QString issuer)
+    : m_users(connection), m_authenticator(authenticator), m_clock(clock), m_lifetime(accessTokenLifetime),
+      m_issuer(std::move(issuer)), m_failedByEmail(clock, 10, std::chrono::minutes(5)),
+      m_failedByAddress(clock, 30, std::chrono::minutes(5)) {}
+
+HttpReply AuthService::handle(const HttpRequest& request) {
+    Json body = Json::object();
+    if (!request.body.isEmpty()) {
+        body = Json::parse(request.body.begin(), request.body.end(), nullptr, false);
+        if (body.is_discarded() || !body.is_object()) {
+            return AuthError::reply(request, 400, "bad_json", QStringLiteral("Could not parse request body as JSON"));
+        }
+    }
+    try {
+        const QString& path = request.path;
+        if (path == QLatin1String("/token") && request.method == QLatin1String("POST")) {
+            const QString grant = request.queryValue(QStringLiteral("grant_type"));
+            if (grant == QLatin1String("password")) {
+                return passwordGrant(request, body);
+            }
+            if (grant == QLatin1String("refresh_token")) {
+                return refreshGrant(request, body);
+            }
+            return AuthError::reply(request, 400, "unsupported_grant_type",
+                                    QStringLiteral("Unsupported grant type"));
+        }
+        if (path == QLatin1String("/user") && request.method == QLatin1String("GET")) {
+            return getUser(request);
+        }
+        if (path == QLatin1String("/user") && request.method == QLatin1String("PUT")) {
+            return updateUser(request, body);
+        }
+        if (path == QLatin1String("/logout") && request.method == QLatin1String("POST")) {
+            return logout(request);
+        }
+        if (path == QLatin1String("/health") && request.method == QLatin1String("GET")) {
+            return HttpReply::json(200, Json{{"name", "zelmo-auth"}, {"description", "local auth"}});
+        }
+        return AuthError::reply(request, 404, "not_found", QStringLiteral("Not found"));
+    } catch (const DbError&) {
+        return AuthError::reply(request, 500, "unexpected_failure", QStringLiteral("Unexpected failure"));
+    }
+}
+
+HttpReply AuthService::passwordGrant(const HttpRequest& request, const Json& body) {
+    const QString email = stringField(body, "email").trimmed().toLower();
+    const QString password = stringField(body, "password");
+    if (email.isEmpty() || password.isEmpty()) {
+        return AuthError::reply(request, 400, "validation_failed",
+                                QStringLiteral("Sign in requires an email and a password"));
+    }
+    if (m_failedByEmail.exhausted(email) || m_failedByAddress.exhausted(request.remoteAddress)) {
+        return AuthError::reply(request, 429, "over_request_rate_limit",
+                                QStringLiteral("Too many sign-in attempts. Request rate limit reached"));
+    }
+    const auto userId = m_users.checkPassword(email, password);
+    if (!userId) {
+        m_failedByEmail.record(email);
+        m_failedByAddress.record(request.remoteAddress);
+        return AuthError::reply(request, 400, "invalid_credentials", QStringLiteral("Invalid login credentials"));
+    }
+    if (!m_users.isConfirmed(*userId)) {
+        return AuthError::reply(request, 400, "email_not_confirmed", QStringLiteral("Email not confirmed"));
+    }
+    m_failedByEmail.reset(email);
+    const auto [sessionId, refreshToken] = m_users.openSession(*userId);
+    return sessionReply(*userId, sessionId, refreshToken);
+}
+
+HttpReply AuthService::refreshGrant(const HttpRequest& request, const Json& body) {
+    const QByteArray token = stringField(body, "refresh_token").toUtf8();
+    if (token.isEmpty()) {
+        return AuthError::reply(request, 400, "validation_failed", QStringLiteral("Refresh token is not valid"));
+    }
+    const auto rotation = m_users.rotate(token);
+    switch (rotation.outcome) {
+    case UserStore::RefreshOutcome::NotFound:
+        return AuthError::reply(request, 400, "refresh_token_not_found",
+                                QStringLiteral("Invalid Refresh Token: Refresh Token Not Found"));
+    case UserStore::RefreshOutcome::AlreadyUsed:
+        return AuthError::reply(request, 400, "refresh_token_already_used",
+                                QStringLiteral("Invalid Refresh Token: Already Used"));
+    case UserStore::RefreshOutcome::Rotated: break;
+    }
+    return sessionReply(rotation.userId, rotation.sessionId, rotation.refreshToken);
+}
+
+HttpReply AuthService::sessionReply(const QString& userId, const QString& sessionId, const QByteArray& refreshToken) {
+    const Json user = m_users.userPayload(userId);
+    const qint64 now = m_clock.now().toSecsSinceEpoch();
+    const qint64 expiresAt = now + m_lifetime;
+    const Json claims{{"iss", m_issuer.toStdString()},
+                      {"sub", userId.toStdString()},
+                      {"aud", "authenticated"},
+                      {"exp", expiresAt},
+                      {"iat", now},
+                      {"email", user.value("email", "")},
+                      {"phone", ""},
+                      {"app_metadata", user.value("app_metadata", Json::object())},
+                      {"user_metadata", user.value("user_metadata", Json::object())},
+                      {"role", "authenticated"},
+                      {"aal", "aal1"},
+                      {"amr", Json::array({Json{{"method", "password"}, {"timestamp", now}}})},
+                      {"session_id", sessionId.toStdString()},
+                      {"is_anonymous", false}};
+    return HttpReply::json(200, Json{{"access_token", Jwt::sign(claims, m_authenticator.keys().signingKey()).toStdString()},
+                                     {"token_type", "bearer"},
+                                     {"expires_in", m_lifetime},
+                                     {"expires_at", expiresAt},
+                                     {"refresh_token", refreshToken.toStdString()},
+                                     {"user", user}});
+}
+
+std::variant<Identity, HttpReply> AuthService::caller(const HttpRequest& request) {
+    const QByteArray authorization = request.header("authorization");
+    if (!authorization.startsWith("Bearer ") && !authorization.startsWith("bearer ")) {
+        return AuthError::reply(request, 401, "no_authorization",
+                                QStringLiteral("This endpoint requires a Bearer token"));
+    }
+    const auto outcome = m_authenticator.identityFromToken(authorization.mid(7).trimmed());
+    if (!outcome.identity || outcome.identity->userId().isEmpty()) {
+        const QString message = outcome.failure == RequestAuthenticator::Failure::ExpiredToken
+                                    ? QStringLiteral("invalid JWT: unable to parse or verify signature, token has invalid claims: token is expired")
+                                    : QStringLiteral("invalid JWT: unable to parse or verify signature");
+        return AuthError::reply(request, 403, "bad_jwt", message);
+    }
+    const QString sessionId = QString::fromStdString(outcome.identity->claims.value("session_id", std::string()));
+    if (sessionId.isEmpty() || !m_users.sessionExists(sessionId)) {
+        return AuthError::reply(request, 403, "session_not_found",
+                                QStringLiteral("Session from session_id claim in JWT does not exist"));
+    }
+    return *outcome.identity;
+}
+
+HttpReply AuthService::getUser(const HttpRequest& request) {
+    auto who = caller(request);
+    if (auto* reply = std::get_if<HttpReply>(&who)) {
+        return *reply;
+    }
+    return HttpReply::json(200, m_users.userPayload(std::get<Identity>(who).userId()));
+}
+
+HttpReply AuthService::updateUser(const HttpRequest& request, const Json& body) {
+    auto who = caller(request);
+    if (auto* reply = std::get_if<HttpReply>(&who)) {
+        return *reply;
+    }
+    const QString userId = std::get<Identity>(who).userId();
+    if (body.contains("email") || body.contains("phone")) {
+        return AuthError::reply(request, 422, "validation_failed",
+                                QStringLiteral("Changing the email or phone is not available here"));
+    }
+    if (body.contains("password")) {
+        const QString password = stringField(body, "password");
+        if (password.size() < kMinPasswordLength) {
+            HttpReply reply = AuthError::reply(request, 422, "weak_password",
+                                               QStringLiteral("Password should be at least %1 characters.").arg(kMinPasswordLength));
+            Json json = Json::parse(reply.body.begin(), reply.body.end());
+            json["weak_password"] = Json{{"reasons", Json::array({"length"})}};
+            reply.body = QByteArray::fromStdString(json.dump());
+            return reply;
+        }
+        m_users.setPassword(userId, password);
+    }
+    if (const auto data = body.find("data"); data != body.end()) {
+        if (!data->is_object()) {
+            return AuthError::reply(request, 400, "validation_failed", QStringLiteral("data must be an object"));
+        }
+        m_users.mergeUserData(userId, *data);
+    }
+    return HttpReply::json(200, m_users.userPayload(userId));
+}
+
+HttpReply AuthService::logout(const HttpRequest& request) {
+    auto who = caller(request);
+    if (auto* reply = std::get_if<HttpReply>(&who)) {
+        return *reply;
+    }
+    const Identity& identity = std::get<Identity>(who);
+    QString scope = request.queryValue(QStringLiteral("scope"));
+    if (scope.isEmpty()) {
+        scope = QStringLiteral("global");
+    }
+    if (scope != QLatin1String("global") && scope != QLatin1String("local") && scope != QLatin1String("others")) {
+        return AuthError::reply(request, 400, "validation_failed", QStringLiteral("Unsupported logout scope"));
+    }
+    m_users.closeSessions(identity.userId(), QString::fromStdString(identity.claims.value("session_id", std::string())),
+                          scope);
+    return HttpReply::empty(204);
+}
+
+}  // namespace zelmo::gateway

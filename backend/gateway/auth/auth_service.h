@@ -1,0 +1,39 @@
+#pragma once
+
+#include "auth/user_store.h"
+#include "http/http_service.h"
+#include "http/rate_limiter.h"
+#include "http/request_authenticator.h"
+
+#include <variant>
+
+namespace zelmo::gateway {
+
+// /auth/v1: password and refresh-token grants, the current user, logout.
+class AuthService final : public HttpService {
+public:
+    AuthService(PgConnection& connection, const RequestAuthenticator& authenticator, Clock& clock,
+                int accessTokenLifetime, QString issuer);
+
+    HttpReply handle(const HttpRequest& request) override;
+
+private:
+    HttpReply passwordGrant(const HttpRequest& request, const Json& body);
+    HttpReply refreshGrant(const HttpRequest& request, const Json& body);
+    HttpReply getUser(const HttpRequest& request);
+    HttpReply updateUser(const HttpRequest& request, const Json& body);
+    HttpReply logout(const HttpRequest& request);
+    HttpReply sessionReply(const QString& userId, const QString& sessionId, const QByteArray& refreshToken);
+    // The signed-in caller of a user endpoint, or the error reply to send.
+    std::variant<Identity, HttpReply> caller(const HttpRequest& request);
+
+    UserStore m_users;
+    const RequestAuthenticator& m_authenticator;
+    Clock& m_clock;
+    int m_lifetime;
+    QString m_issuer;
+    RateLimiter m_failedByEmail;
+    RateLimiter m_failedByAddress;
+};
+
+}  // namespace zelmo::gateway

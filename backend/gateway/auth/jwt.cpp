@@ -1,0 +1,81 @@
+#include "auth/jwt.h"
+
+#include <QCryptographicHash>
+#include <QList>
+#include <QMessageAuthenticationCode>
+
+namespace zelmo::gateway {
+namespace {
+
+constexpr auto kBase64Url = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
+
+QByteArray mac(const QByteArray& data, const QByteArray& key) {
+    return QMessageAuthenticationCode::hash(data, key, QCryptographicHash::Sha256);
+}
+
+bool constantTimeEqual(const QByteArray& a, const QByteArray& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    }
+    return diff == 0;
+}
+
+std::optional<Json> decodePart(const QByteArray& part) {
+    const auto decoded = QByteArray::fromBase64Encoding(part, kBase64Url | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) {
+        return std::nullopt;
+    }
+    Json value = Json::parse(decoded.decoded.begin(), decoded.decoded.end(), nullptr, false);
+    if (value.is_discarded() || !value.is_object()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace
+
+QByteArray Jwt::sign(const Json& claims, const QByteArray& key) {
+    static const QByteArray header = QByteArray(R"({"alg":"HS256","typ":"JWT"})").toBase64(kBase64Url);
+    const QByteArray body = QByteArray::fromStdString(claims.dump()).toBase64(kBase64Url);
+    const QByteArray signingInput = header + '.' + body;
+    return signingInput + '.' + mac(signingInput, key).toBase64(kBase64Url);
+}
+
+Jwt::Verified Jwt::verify(const QByteArray& token, const QByteArray& key, qint64 nowSeconds, int leewaySeconds) {
+    const QList<QByteArray> parts = token.split('.');
+    if (parts.size() != 3) {
+        return {std::nullopt, Failure::Malformed, QStringLiteral("Expected 3 parts in JWT; got %1").arg(parts.size())};
+    }
+    const auto header = decodePart(parts[0]);
+    const auto claims = decodePart(parts[1]);
+    if (!header || !claims) {
+        return {std::nullopt, Failure::Malformed, QStringLiteral("JWT cryptographic operation failed")};
+    }
+    if (header->value("alg", "") != "HS256") {
+        return {std::nullopt, Failure::BadSignature, QStringLiteral("JWT algorithm not allowed")};
+    }
+    const auto signature = QByteArray::fromBase64Encoding(parts[2], kBase64Url | QByteArray::AbortOnBase64DecodingErrors);
+    if (!signature || !constantTimeEqual(signature.decoded, mac(parts[0] + '.' + parts[1], key))) {
+        return {std::nullopt, Failure::BadSignature, QStringLiteral("JWT cryptographic operation failed")};
+    }
+    const auto number = [&](const char* name) -> std::optional<qint64> {
+        const auto it = claims->find(name);
+        if (it == claims->end() || !it->is_number()) {
+            return std::nullopt;
+        }
+        return it->get<qint64>();
+    };
+    if (const auto exp = number("exp"); exp && nowSeconds > *exp + leewaySeconds) {
+        return {std::nullopt, Failure::Expired, QStringLiteral("JWT expired")};
+    }
+    if (const auto nbf = number("nbf"); nbf && nowSeconds + leewaySeconds < *nbf) {
+        return {std::nullopt, Failure::BadSignature, QStringLiteral("JWT not yet valid")};
+    }
+    return {claims, Failure::None, {}};
+}
+
+}  // namespace zelmo::gateway

@@ -1,0 +1,167 @@
+#include "auth/user_store.h"
+
+#include "db/transaction.h"
+
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+
+namespace zelmo::gateway {
+namespace {
+
+QByteArray tokenHash(const QByteArray& token) {
+    return QCryptographicHash::hash(token, QCryptographicHash::Sha256).toHex();
+}
+
+}  // namespace
+
+std::optional<QString> UserStore::checkPassword(const QString& email, const QString& password) {
+    Transaction tx(m_connection, Identity::service(), false);
+    SqlParams params;
+    const QString e = params.add(email);
+    const QString p = params.add(password);
+    // The fallback salt is a fixed, valid bcrypt salt so a missing account costs one hash as well.
+    const PgResult result = tx.exec(
+        QStringLiteral("select u.id, coalesce(u.encrypted_password = crypt(%2, u.encrypted_password), "
+                       "crypt(%2, '$2a$10$abcdefghijklmnopqrstuu') is null) "
+                       "from (select 1) one left join auth.users u on u.email = %1 "
+                       "and (u.banned_until is null or u.banned_until < now())")
+            .arg(e, p),
+        params);
+    if (result.isNull(0, 0) || !result.boolean(0, 1)) {
+        return std::nullopt;
+    }
+    const QString id = result.text(0, 0);
+    SqlParams update;
+    tx.exec(QStringLiteral("update auth.users set last_sign_in_at = now() where id = %1").arg(update.add(id)), update);
+    tx.commit();
+    return id;
+}
+
+bool UserStore::isConfirmed(const QString& userId) {
+    Transaction tx(m_connection, Identity::service(), true);
+    SqlParams params;
+    const PgResult result = tx.exec(
+        QStringLiteral("select email_confirmed_at is not null from auth.users where id = %1").arg(params.add(userId)), params);
+    return result.rows() == 1 && result.boolean(0, 0);
+}
+
+QByteArray UserStore::issueRefreshToken(const QString& sessionId) {
+    QByteArray raw(32, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(raw.data()),
+                                         reinterpret_cast<quint32*>(raw.data() + raw.size()));
+    const QByteArray token = raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    SqlParams params;
+    const QString h = params.add(QString::fromLatin1(tokenHash(token)));
+    const QString s = params.add(sessionId);
+    m_connection.exec(QStringLiteral("insert into auth.refresh_tokens (token_hash, session_id) values (%1, %2)").arg(h, s),
+                      params);
+    return token;
+}
+
+std::pair<QString, QByteArray> UserStore::openSession(const QString& userId) {
+    Transaction tx(m_connection, Identity::service(), false);
+    SqlParams params;
+    const PgResult result = tx.exec(
+        QStringLiteral("insert into auth.sessions (user_id) values (%1) returning id").arg(params.add(userId)), params);
+    const QString sessionId = result.text(0, 0);
+    const QByteArray token = issueRefreshToken(sessionId);
+    tx.commit();
+    return {sessionId, token};
+}
+
+UserStore::Rotation UserStore::rotate(const QByteArray& refreshToken) {
+    Transaction tx(m_connection, Identity::service(), false);
+    SqlParams params;
+    const QString h = params.add(QString::fromLatin1(tokenHash(refreshToken)));
+    const PgResult found = tx.exec(
+        QStringLiteral("select r.revoked, r.session_id, s.user_id from auth.refresh_tokens r "
+                       "join auth.sessions s on s.id = r.session_id where r.token_hash = %1 for update of r")
+            .arg(h),
+        params);
+    if (found.rows() == 0) {
+        return {};
+    }
+    const QString sessionId = found.text(0, 1);
+    SqlParams sessionParam;
+    const QString s = sessionParam.add(sessionId);
+    if (found.boolean(0, 0)) {
+        // A spent token presented again: treat the session as stolen and end it.
+        tx.exec(QStringLiteral("delete from auth.sessions where id = %1").arg(s), sessionParam);
+        tx.commit();
+        return {RefreshOutcome::AlreadyUsed, {}, {}, {}};
+    }
+    tx.exec(QStringLiteral("update auth.refresh_tokens set revoked = true where token_hash = %1").arg(h), params);
+    const QByteArray next = issueRefreshToken(sessionId);
+    tx.commit();
+    return {RefreshOutcome::Rotated, found.text(0, 2), sessionId, next};
+}
+
+bool UserStore::sessionExists(const QString& sessionId) {
+    Transaction tx(m_connection, Identity::service(), true);
+    SqlParams params;
+    const PgResult result = tx.exec(
+        QStringLiteral("select 1 from auth.sessions where id::text = %1").arg(params.add(sessionId)), params);
+    return result.rows() == 1;
+}
+
+void UserStore::closeSessions(const QString& userId, const QString& sessionId, const QString& scope) {
+    Transaction tx(m_connection, Identity::service(), false);
+    SqlParams params;
+    QString sql = QStringLiteral("delete from auth.sessions where user_id::text = %1").arg(params.add(userId));
+    if (scope == QLatin1String("local")) {
+        sql += QStringLiteral(" and id::text = %1").arg(params.add(sessionId));
+    } else if (scope == QLatin1String("others")) {
+        sql += QStringLiteral(" and id::text <> %1").arg(params.add(sessionId));
+    }
+    tx.exec(sql, params);
+    tx.commit();
+}
+
+void UserStore::setPassword(const QString& userId, const QString& password) {
+    Transaction tx(m_connection, Identity::service(), false);
+    SqlParams params;
+    const QString u = params.add(userId);
+    const QString p = params.add(password);
+    tx.exec(QStringLiteral("update auth.users set encrypted_password = crypt(%2, gen_salt('bf', 10)), "
+                           "updated_at = now() where id::text = %1")
+                .arg(u, p),
+            params);
+    tx.commit();
+}
+
+void UserStore::mergeUserData(const QString& userId, const Json& data) {
+    Transaction tx(m_connection, Identity::service(), false);
+    SqlParams params;
+    const QString u = params.add(userId);
+    const QString d = params.add(QString::fromStdString(data.dump()));
+    tx.exec(QStringLiteral("update auth.users set raw_user_meta_data = raw_user_meta_data || %2::jsonb, "
+                           "updated_at = now() where id::text = %1")
+                .arg(u, d),
+            params);
+    tx.commit();
+}
+
+std::optional<QString> UserStore::userIdByEmail(const QString& email) {
+    Transaction tx(m_connection, Identity::service(), true);
+    SqlParams params;
+    const PgResult result =
+        tx.exec(QStringLiteral("select id from auth.users where email = %1").arg(params.add(email)), params);
+    if (result.rows() == 0) {
+        return std::nullopt;
+    }
+    return result.text(0, 0);
+}
+
+Json UserStore::userPayload(const QString& userId) {
+    Transaction tx(m_connection, Identity::service(), true);
+    SqlParams params;
+    const PgResult result =
+        tx.exec(QStringLiteral("select auth.user_payload(%1::uuid)").arg(params.add(userId)), params);
+    if (result.rows() == 0 || result.isNull(0, 0)) {
+        return Json();
+    }
+    const QByteArray text = result.bytes(0, 0);
+    return Json::parse(text.begin(), text.end());
+}
+
+}  // namespace zelmo::gateway

@@ -1,0 +1,61 @@
+#include "functions/password_reset_confirm_function.h"
+
+#include "db/transaction.h"
+#include "functions/reset_code.h"
+
+namespace zelmo::gateway {
+namespace {
+
+bool constantTimeEqual(const QString& a, const QString& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    ushort diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        diff |= a[i].unicode() ^ b[i].unicode();
+    }
+    return diff == 0;
+}
+
+}  // namespace
+
+HttpReply PasswordResetConfirmFunction::invoke(const FunctionCall& call) {
+    const QString email = QString::fromStdString(call.body.value("email", std::string())).trimmed().toLower();
+    const QString code = QString::fromStdString(call.body.value("code", std::string())).trimmed();
+    const QString password = QString::fromStdString(call.body.value("password", std::string()));
+    const HttpReply invalid = error(400, "invalid_code", QStringLiteral("That code is invalid or has expired."));
+    if (!m_byAddress.allow(call.request.remoteAddress)) {
+        return error(429, "rate_limited", QStringLiteral("Too many requests. Wait a moment and try again."));
+    }
+    if (password.size() < 8) {
+        return error(400, "weak_password", QStringLiteral("Use at least 8 characters for the new password."));
+    }
+    const auto userId = m_users.userIdByEmail(email);
+    if (!userId) {
+        return invalid;
+    }
+    Transaction tx(m_connection, Identity::service(), false);
+    SqlParams params;
+    const PgResult found = tx.exec(
+        QStringLiteral("select id, code_hash from auth.password_reset_codes where user_id = %1::uuid and used_at is null "
+                       "and expires_at > now() and attempts < %2 order by created_at desc limit 1 for update")
+            .arg(params.add(*userId), params.add(QString::number(ResetCode::kMaxAttempts))),
+        params);
+    if (found.rows() == 0) {
+        return invalid;
+    }
+    SqlParams idParam;
+    const QString id = idParam.add(found.text(0, 0));
+    if (!constantTimeEqual(found.text(0, 1), ResetCode::digest(m_key, *userId, code))) {
+        tx.exec(QStringLiteral("update auth.password_reset_codes set attempts = attempts + 1 where id = %1::uuid").arg(id), idParam);
+        tx.commit();
+        return invalid;
+    }
+    tx.exec(QStringLiteral("update auth.password_reset_codes set used_at = now() where id = %1::uuid").arg(id), idParam);
+    tx.commit();
+    m_users.setPassword(*userId, password);
+    m_users.closeSessions(*userId, {}, QStringLiteral("global"));
+    return HttpReply::json(200, Json{{"message", "Password changed. Sign in with it now."}});
+}
+
+}  // namespace zelmo::gateway

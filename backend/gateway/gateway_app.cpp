@@ -1,0 +1,90 @@
+#include "gateway_app.h"
+
+#include "auth/auth_service.h"
+#include "auth/key_store.h"
+#include "db/db_error.h"
+#include "db/pg_connection.h"
+#include "functions/functions_service.h"
+#include "functions/password_reset_confirm_function.h"
+#include "functions/password_reset_request_function.h"
+#include "functions/secrets_status_function.h"
+#include "http/gateway_server.h"
+#include "http/request_authenticator.h"
+#include "realtime/realtime_service.h"
+#include "rest/rest_service.h"
+#include "rest/schema_catalog.h"
+#include "storage/storage_service.h"
+
+#include <base/clock.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QSaveFile>
+#include <QTcpServer>
+#include <QWebSocket>
+
+#include <cstdio>
+#include <exception>
+
+namespace zelmo::gateway {
+
+int GatewayApp::run(const GatewayOptions& options) {
+    try {
+        const KeyStore keys(options.stateDir);
+        if (options.command == QLatin1String("keys")) {
+            std::printf("export ZELMO_BACKEND_ANON_KEY=%s\nexport ZELMO_BACKEND_SERVICE_KEY=%s\n",
+                        keys.anonKey().constData(), keys.serviceKey().constData());
+            return 0;
+        }
+        Clock& clock = Clock::system();
+        PgConnection db(options.db.toUtf8());
+        db.open();
+        RequestAuthenticator authenticator(keys, clock, options.jwtLeeway);
+        GatewayServer server(authenticator, options.maxBodyBytes);
+        auto* tcp = new QTcpServer(&server);
+        if (!tcp->listen(QHostAddress::LocalHost, options.port)) {
+            std::fprintf(stderr, "zelmo-gateway: cannot listen: %s\n", qPrintable(tcp->errorString()));
+            return 1;
+        }
+        server.bind(tcp);
+        const quint16 port = tcp->serverPort();
+        const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(port);
+
+        AuthService auth(db, authenticator, clock, options.accessTokenLifetime, origin + QStringLiteral("/auth/v1"));
+        server.addService(QStringLiteral("/auth/v1"), &auth);
+        SchemaCatalog catalog;
+        catalog.load(db, QStringLiteral("public"));
+        RestService rest(db, catalog, authenticator, options.maxRows);
+        server.addService(QStringLiteral("/rest/v1"), &rest);
+        FunctionsService functions(authenticator);
+        functions.add(std::make_unique<SecretsStatusFunction>(db));
+        const QByteArray resetKey = keys.derivedKey("password-reset-codes");
+        functions.add(std::make_unique<PasswordResetRequestFunction>(db, resetKey, clock));
+        functions.add(std::make_unique<PasswordResetConfirmFunction>(db, resetKey, clock));
+        server.addService(QStringLiteral("/functions/v1"), &functions);
+        StorageService storage(db, authenticator, QDir(options.stateDir).filePath(QStringLiteral("storage")));
+        server.addService(QStringLiteral("/storage/v1"), &storage);
+        RealtimeService realtime(options.db.toUtf8(), db, catalog, authenticator, clock);
+        server.setWebSocketAcceptor(QStringLiteral("/realtime/v1/websocket"),
+                                    [&realtime](std::unique_ptr<QWebSocket> socket) { realtime.accept(std::move(socket)); });
+
+        if (!options.portFile.isEmpty()) {
+            QSaveFile file(options.portFile);
+            file.open(QIODevice::WriteOnly);
+            file.write(QByteArray::number(port));
+            file.commit();
+        }
+        std::printf("zelmo-gateway listening on %d\n", port);
+        std::fflush(stdout);
+        return QCoreApplication::exec();
+    } catch (const DbError& error) {
+        std::fprintf(stderr, "zelmo-gateway: database: %s\n", qPrintable(error.message()));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "zelmo-gateway: %s\n", error.what());
+    }
+    return 1;
+}
+
+}  // namespace zelmo::gateway

@@ -1,0 +1,50 @@
+#include "gateway_options.h"
+
+#include <QCommandLineParser>
+
+namespace zelmo::gateway {
+
+QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& options) {
+    QCommandLineParser parser;
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("serve or keys"));
+    const QCommandLineOption state(QStringLiteral("state"), QStringLiteral("state folder"), QStringLiteral("dir"));
+    const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("libpq conninfo"), QStringLiteral("conninfo"));
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("port (0 = any free)"), QStringLiteral("n"), QStringLiteral("0"));
+    const QCommandLineOption portFile(QStringLiteral("port-file"), QStringLiteral("file receiving the port"), QStringLiteral("file"));
+    const QCommandLineOption lifetime(QStringLiteral("access-token-lifetime"), QStringLiteral("seconds"), QStringLiteral("s"), QStringLiteral("3600"));
+    const QCommandLineOption leeway(QStringLiteral("jwt-leeway"), QStringLiteral("seconds"), QStringLiteral("s"), QStringLiteral("30"));
+    const QCommandLineOption maxBody(QStringLiteral("max-body"), QStringLiteral("bytes"), QStringLiteral("n"), QString::number(options.maxBodyBytes));
+    const QCommandLineOption maxRows(QStringLiteral("max-rows"), QStringLiteral("rows"), QStringLiteral("n"), QStringLiteral("1000"));
+    parser.addOptions({state, db, port, portFile, lifetime, leeway, maxBody, maxRows});
+    if (!parser.parse(arguments)) {
+        return parser.errorText();
+    }
+    const QStringList positional = parser.positionalArguments();
+    options.command = positional.value(0);
+    options.stateDir = parser.value(state);
+    options.db = parser.value(db);
+    options.portFile = parser.value(portFile);
+    bool ok[5] = {};
+    options.port = parser.value(port).toUShort(&ok[0]);
+    options.accessTokenLifetime = parser.value(lifetime).toInt(&ok[1]);
+    options.jwtLeeway = parser.value(leeway).toInt(&ok[2]);
+    options.maxBodyBytes = parser.value(maxBody).toLongLong(&ok[3]);
+    options.maxRows = parser.value(maxRows).toInt(&ok[4]);
+    for (bool valid : ok) {
+        if (!valid) {
+            return QStringLiteral("numeric option expected");
+        }
+    }
+    if (options.command != QLatin1String("serve") && options.command != QLatin1String("keys")) {
+        return QStringLiteral("command must be serve or keys");
+    }
+    if (options.stateDir.isEmpty() || (options.command == QLatin1String("serve") && options.db.isEmpty())) {
+        return QStringLiteral("--state (and --db for serve) are required");
+    }
+    if (options.accessTokenLifetime < 1 || options.jwtLeeway < 0 || options.maxBodyBytes < 1024 || options.maxRows < 1) {
+        return QStringLiteral("option out of range");
+    }
+    return {};
+}
+
+}  // namespace zelmo::gateway

@@ -1,0 +1,132 @@
+#include "http/gateway_server.h"
+
+#include "http/query_string.h"
+
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QTcpSocket>
+#include <QWebSocket>
+
+namespace zelmo::gateway {
+namespace {
+
+QString methodName(QHttpServerRequest::Method method) {
+    switch (method) {
+    case QHttpServerRequest::Method::Get: return QStringLiteral("GET");
+    case QHttpServerRequest::Method::Put: return QStringLiteral("PUT");
+    case QHttpServerRequest::Method::Delete: return QStringLiteral("DELETE");
+    case QHttpServerRequest::Method::Post: return QStringLiteral("POST");
+    case QHttpServerRequest::Method::Head: return QStringLiteral("HEAD");
+    case QHttpServerRequest::Method::Options: return QStringLiteral("OPTIONS");
+    case QHttpServerRequest::Method::Patch: return QStringLiteral("PATCH");
+    default: return QStringLiteral("OTHER");
+    }
+}
+
+HttpRequest toRequest(const QHttpServerRequest& request) {
+    HttpRequest result;
+    result.method = methodName(request.method());
+    result.path = request.url().path(QUrl::FullyEncoded);
+    result.query = QueryString::decode(request.url().query(QUrl::FullyEncoded).toUtf8());
+    for (const auto& [name, value] : request.headers()) {
+        const QByteArray key = name.toLower();
+        // Repeated headers (e.g. several Prefer lines) are joined as one comma list.
+        result.headers[key] = result.headers.contains(key) ? result.headers[key] + ", " + value : value;
+    }
+    result.body = request.body();
+    result.remoteAddress = request.remoteAddress().toString();
+    return result;
+}
+
+HttpReply gatewayError(int status, const char* message, const char* hint) {
+    return HttpReply::json(status, Json{{"message", message}, {"hint", hint}});
+}
+
+}  // namespace
+
+GatewayServer::GatewayServer(const RequestAuthenticator& authenticator, qint64 maxBodyBytes, QObject* parent)
+    : QAbstractHttpServer(parent), m_authenticator(authenticator), m_maxBodyBytes(maxBodyBytes) {
+    connect(this, &QAbstractHttpServer::newWebSocketConnection, this, [this] {
+        while (hasPendingWebSocketConnections()) {
+            auto socket = nextPendingWebSocketConnection();
+            if (m_acceptor) {
+                m_acceptor(std::move(socket));
+            }
+        }
+    });
+}
+
+void GatewayServer::addService(QString prefix, HttpService* service) {
+    m_services.emplace_back(std::move(prefix), service);
+}
+
+void GatewayServer::setWebSocketAcceptor(QString path, SocketAcceptor acceptor) {
+    m_webSocketPath = std::move(path);
+    m_acceptor = std::move(acceptor);
+}
+
+bool GatewayServer::needsNoApiKey(const HttpRequest& request) {
+    // Signed links and public-bucket downloads are meant to be opened without any key.
+    return request.method == QLatin1String("GET") &&
+           (request.path.startsWith(QLatin1String("/storage/v1/object/sign/")) ||
+            request.path.startsWith(QLatin1String("/storage/v1/object/public/")));
+}
+
+HttpReply GatewayServer::dispatch(const QHttpServerRequest& raw) {
+    if (raw.body().size() > m_maxBodyBytes) {
+        return gatewayError(413, "Payload too large", "The request body exceeds the gateway's size limit.");
+    }
+    HttpRequest request = toRequest(raw);
+    if (!needsNoApiKey(request)) {
+        switch (m_authenticator.checkApiKey(request)) {
+        case RequestAuthenticator::Failure::None: break;
+        case RequestAuthenticator::Failure::NoApiKey:
+            return gatewayError(401, "No API key found in request",
+                                "No `apikey` request header or url param was found.");
+        default:
+            return gatewayError(401, "Invalid API key", "Double check your Supabase `anon` or `service_role` API key.");
+        }
+    }
+    for (const auto& [prefix, service] : m_services) {
+        if (request.path == prefix || request.path.startsWith(prefix + QLatin1Char('/'))) {
+            request.path = request.path.mid(prefix.size());
+            return service->handle(request);
+        }
+    }
+    return HttpReply::json(404, Json{{"message", "no Route matched with those values"}});
+}
+
+bool GatewayServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+    const bool upgrade = request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0;
+    if (upgrade) {
+        const HttpRequest view = toRequest(request);
+        if (view.path != m_webSocketPath || !m_acceptor) {
+            send(request, socket, HttpReply::json(404, Json{{"error", "Not found"}}));
+        } else if (m_authenticator.checkApiKey(view) != RequestAuthenticator::Failure::None) {
+            send(request, socket, HttpReply::json(401, Json{{"error", "Invalid API key"}}));
+        }
+        // Writing nothing lets the server complete the upgrade.
+        return true;
+    }
+    send(request, socket, dispatch(request));
+    return true;
+}
+
+void GatewayServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
+    send(request, socket, HttpReply::json(404, Json{{"message", "no Route matched with those values"}}));
+}
+
+void GatewayServer::send(const QHttpServerRequest& request, QTcpSocket* socket, const HttpReply& reply) {
+    QHttpServerResponder responder = makeResponder(request, socket);
+    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
+    if (!reply.contentType.isEmpty()) {
+        responder.writeHeader("Content-Type", reply.contentType);
+    }
+    for (const auto& [name, value] : reply.headers) {
+        responder.writeHeader(name, value);
+    }
+    responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+    responder.writeBody(reply.body);
+}
+
+}  // namespace zelmo::gateway

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <base/json.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+
+namespace zelmo::gateway {
+
+// A complete response; services build one and the server writes it.
+struct HttpReply {
+    int status = 200;
+    QByteArray contentType = "application/json; charset=utf-8";
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    static HttpReply json(int status, const Json& value) {
+        return HttpReply{status, "application/json; charset=utf-8", {}, QByteArray::fromStdString(value.dump())};
+    }
+    static HttpReply empty(int status) { return HttpReply{status, {}, {}, {}}; }
+    HttpReply& with(QByteArray name, QByteArray value) {
+        headers.append({std::move(name), std::move(value)});
+        return *this;
+    }
+};
+
+}  // namespace zelmo::gateway

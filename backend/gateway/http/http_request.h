@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace zelmo::gateway {
+
+// A request as the services see it: method, path below the service prefix (still percent-encoded),
+// decoded query pairs in order, lower-cased headers, body, caller address.
+struct HttpRequest {
+    QString method;
+    QString path;
+    QList<QPair<QString, QString>> query;
+    QHash<QByteArray, QByteArray> headers;
+    QByteArray body;
+    QString remoteAddress;
+
+    QByteArray header(const QByteArray& lowerName) const { return headers.value(lowerName); }
+    QString queryValue(const QString& key) const {
+        for (const auto& [k, v] : query) {
+            if (k == key) {
+                return v;
+            }
+        }
+        return {};
+    }
+};
+
+}  // namespace zelmo::gateway

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "http/request_authenticator.h"
+#include "realtime/change_feed.h"
+#include "realtime/realtime_session.h"
+#include "realtime/visibility_check.h"
+
+#include <QObject>
+
+#include <list>
+#include <memory>
+
+namespace zelmo::gateway {
+
+// /realtime/v1/websocket: owns the open sessions and fans each committed change out to them.
+class RealtimeService final : public QObject {
+public:
+    RealtimeService(const QByteArray& conninfo, PgConnection& connection, const SchemaCatalog& catalog,
+                    const RequestAuthenticator& authenticator, Clock& clock);
+
+    void accept(std::unique_ptr<QWebSocket> socket);
+
+private:
+    const SchemaCatalog& m_catalog;
+    const RequestAuthenticator& m_authenticator;
+    Clock& m_clock;
+    VisibilityCheck m_visibility;
+    std::list<std::unique_ptr<RealtimeSession>> m_sessions;
+    ChangeFeed m_feed;
+};
+
+}  // namespace zelmo::gateway

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "http/request_authenticator.h"
+#include "realtime/binding.h"
+#include "realtime/change.h"
+#include "realtime/visibility_check.h"
+
+#include <base/timer.h>
+
+#include <QDateTime>
+#include <QObject>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class QWebSocket;
+
+namespace zelmo::gateway {
+
+// One realtime socket speaking Phoenix channel frames (vsn 1.0.0): joins with postgres_changes
+// bindings, heartbeats, token updates, leaves, and delivery of visible changes.
+class RealtimeSession final : public QObject {
+public:
+    RealtimeSession(std::unique_ptr<QWebSocket> socket, Identity socketIdentity, const RequestAuthenticator& authenticator,
+                    const SchemaCatalog& catalog, VisibilityCheck& visibility, Clock& clock);
+    ~RealtimeSession() override;
+
+    void deliver(const Change& change);
+    QWebSocket* socket() const { return m_socket.get(); }
+
+private:
+    struct Channel {
+        Identity identity;
+        std::vector<Binding> bindings;
+        std::unique_ptr<Timer> expiry;
+    };
+
+    void receive(const QString& text);
+    void join(const QString& topic, const Json& ref, const Json& payload);
+    void updateToken(const QString& topic, const Json& payload);
+    void scheduleExpiry(const QString& topic, Channel& channel);
+    void closeChannel(const QString& topic, const QString& message);
+    void reply(const QString& topic, const Json& ref, const char* status, const Json& response);
+    void push(const QString& topic, const char* event, const Json& payload);
+
+    std::unique_ptr<QWebSocket> m_socket;
+    Identity m_socketIdentity;
+    const RequestAuthenticator& m_authenticator;
+    const SchemaCatalog& m_catalog;
+    VisibilityCheck& m_visibility;
+    Clock& m_clock;
+    std::map<QString, Channel> m_channels;
+    QDateTime m_lastFrame;
+    std::unique_ptr<Timer> m_idleCheck;
+};
+
+}  // namespace zelmo::gateway

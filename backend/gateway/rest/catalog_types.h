@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace zelmo::gateway {
+
+struct ColumnInfo {
+    QString name;
+    QString typeName;  // pg_type.typname, e.g. int8, _text, timestamptz
+};
+
+struct ForeignKey {
+    QString name;
+    QString table;
+    QStringList columns;
+    QString refTable;
+    QStringList refColumns;
+};
+
+struct TableInfo {
+    QString schema;
+    QString name;
+    std::vector<ColumnInfo> columns;
+    QStringList primaryKey;
+    std::vector<QStringList> uniqueKeys;  // primary key included
+
+    const ColumnInfo* column(const QString& columnName) const {
+        for (const auto& c : columns) {
+            if (c.name == columnName) {
+                return &c;
+            }
+        }
+        return nullptr;
+    }
+};
+
+struct FunctionInfo {
+    QString schema;
+    QString name;
+    QStringList argNames;
+    QStringList argTypes;  // format_type text, used in a column definition list
+    int defaults = 0;
+    bool returnsSet = false;
+    bool returnsVoid = false;
+    bool returnsComposite = false;
+    bool isVolatile = true;
+};
+
+// How an embedded relation hangs off its parent.
+struct Relationship {
+    const ForeignKey* fk = nullptr;
+    bool parentHoldsKey = false;  // the parent row carries the FK columns (many-to-one / one-to-one)
+    bool toOne = false;
+};
+
+}  // namespace zelmo::gateway

@@ -1,0 +1,225 @@
+#include "storage/storage_service.h"
+
+#include "auth/jwt.h"
+#include "db/db_error.h"
+#include "storage/storage_error.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QUrl>
+
+namespace zelmo::gateway {
+namespace {
+
+QString encodedPath(const ObjectPath& path) {
+    QStringList segments;
+    for (const QString& segment : path.name.split(QLatin1Char('/'))) {
+        segments << QString::fromLatin1(QUrl::toPercentEncoding(segment));
+    }
+    return path.bucket + QLatin1Char('/') + segments.join(QLatin1Char('/'));
+}
+
+}  // namespace
+
+StorageService::StorageService(PgConnection& connection, const RequestAuthenticator& authenticator,
+                               const QString& directory)
+    : m_connection(connection), m_authenticator(authenticator), m_directory(directory) {
+    m_directory.mkpath(QStringLiteral("."));
+}
+
+HttpReply StorageService::handle(const HttpRequest& request) {
+    QString rest = request.path;
+    const auto take = [&rest](const char* prefix) {
+        if (rest.startsWith(QLatin1String(prefix))) {
+            rest = rest.mid(qsizetype(qstrlen(prefix)));
+            return true;
+        }
+        return false;
+    };
+    if (!take("/object/")) {
+        return StorageError::reply("404", "not_found", QStringLiteral("Route not found"), "NotFound");
+    }
+    const bool signing = take("sign/");
+    if (!signing) {
+        take("authenticated/");
+    }
+    const bool bucketOnly = request.method == QLatin1String("DELETE");
+    const auto path = ObjectPath::parse(rest, !bucketOnly);
+    if (!path) {
+        return StorageError::reply("400", "InvalidKey", QStringLiteral("Invalid key: %1").arg(QUrl::fromPercentEncoding(rest.toUtf8())),
+                                   "InvalidKey");
+    }
+    if (signing && request.method == QLatin1String("GET")) {
+        return downloadSigned(request, *path);
+    }
+    const auto auth = m_authenticator.authenticate(request);
+    if (!auth.identity) {
+        return StorageError::denied(auth.message);
+    }
+    try {
+        if (signing && request.method == QLatin1String("POST")) {
+            return sign(request, *auth.identity, *path);
+        }
+        if (request.method == QLatin1String("POST") || request.method == QLatin1String("PUT")) {
+            return upload(request, *auth.identity, *path, request.method == QLatin1String("PUT"));
+        }
+        if (request.method == QLatin1String("DELETE")) {
+            return remove(request, *auth.identity, path->bucket);
+        }
+        if (request.method == QLatin1String("GET")) {
+            Transaction tx(m_connection, *auth.identity, true);
+            return download(tx, *path);
+        }
+    } catch (const DbError& error) {
+        if (error.code() == QLatin1String("42501")) {
+            return StorageError::denied(error.message());
+        }
+        if (error.code() == QLatin1String("23503")) {
+            return StorageError::reply("404", "Bucket not found", QStringLiteral("Bucket not found"), "NoSuchBucket");
+        }
+        return StorageError::reply("500", "internal", QStringLiteral("Internal Server Error"), "InternalError");
+    }
+    return StorageError::reply("405", "method_not_allowed", QStringLiteral("Method not allowed"), "MethodNotAllowed");
+}
+
+HttpReply StorageService::upload(const HttpRequest& request, const Identity& identity, const ObjectPath& path, bool replace) {
+    Transaction tx(m_connection, identity, false);
+    SqlParams params;
+    const QString bucket = params.add(path.bucket);
+    const PgResult limit = tx.exec(QStringLiteral("select file_size_limit from storage.buckets where id = %1").arg(bucket), params);
+    if (limit.rows() == 0) {
+        return StorageError::reply("404", "Bucket not found", QStringLiteral("Bucket not found"), "NoSuchBucket");
+    }
+    if (!limit.isNull(0, 0) && request.body.size() > limit.integer(0, 0)) {
+        return StorageError::reply("413", "Payload too large", QStringLiteral("The object exceeded the maximum allowed size"),
+                                   "EntityTooLarge");
+    }
+    const QString name = params.add(path.name);
+    const Json metadata{{"mimetype", request.header("content-type").isEmpty() ? "application/octet-stream"
+                                                                               : request.header("content-type").toStdString()},
+                        {"size", request.body.size()},
+                        {"cacheControl", request.header("cache-control").isEmpty() ? "max-age=3600"
+                                                                                    : request.header("cache-control").toStdString()}};
+    const QString meta = params.add(QString::fromStdString(metadata.dump()));
+    QString sql;
+    if (replace) {
+        sql = QStringLiteral("update storage.objects set metadata = %3::jsonb, updated_at = now() "
+                             "where bucket_id = %1 and name = %2 returning id").arg(bucket, name, meta);
+    } else {
+        sql = QStringLiteral("insert into storage.objects (bucket_id, name, metadata) values (%1, %2, %3::jsonb)").arg(bucket, name, meta);
+        if (request.header("x-upsert") == "true") {
+            sql += QStringLiteral(" on conflict (bucket_id, name) do update set metadata = excluded.metadata, updated_at = now()");
+        }
+        sql += QStringLiteral(" returning id");
+    }
+    PgResult row = [&] {
+        try {
+            return tx.exec(sql, params);
+        } catch (const DbError& error) {
+            if (error.code() != QLatin1String("23505")) {
+                throw;
+            }
+            return PgResult(nullptr);
+        }
+    }();
+    if (row.rows() == 0) {
+        return replace ? StorageError::notFound()
+                       : StorageError::reply("409", "Duplicate", QStringLiteral("The resource already exists"), "ResourceAlreadyExists");
+    }
+    const QString id = row.text(0, 0);
+    QSaveFile file(filePath(id));
+    if (!file.open(QIODevice::WriteOnly) || file.write(request.body) != request.body.size() || !file.commit()) {
+        return StorageError::reply("500", "internal", QStringLiteral("Internal Server Error"), "InternalError");
+    }
+    tx.commit();
+    return HttpReply::json(200, Json{{"Key", path.key().toStdString()}, {"Id", id.toStdString()}});
+}
+
+HttpReply StorageService::remove(const HttpRequest& request, const Identity& identity, const QString& bucket) {
+    const Json body = Json::parse(request.body.begin(), request.body.end(), nullptr, false);
+    if (!body.is_object() || !body.value("prefixes", Json()).is_array() || body["prefixes"].empty()) {
+        return StorageError::reply("400", "Error", QStringLiteral("prefixes must be a non-empty array"), "InvalidRequest");
+    }
+    Transaction tx(m_connection, identity, false);
+    SqlParams params;
+    const QString b = params.add(bucket);
+    const QString names = params.add(QString::fromStdString(body["prefixes"].dump()));
+    const PgResult rows = tx.exec(
+        QStringLiteral("with gone as (delete from storage.objects where bucket_id = %1 and name in "
+                       "(select json_array_elements_text(%2::json)) returning *) "
+                       "select id, coalesce(json_agg(json_build_object('name', name, 'bucket_id', bucket_id, 'id', id, "
+                       "'created_at', created_at, 'updated_at', updated_at, 'last_accessed_at', last_accessed_at, "
+                       "'metadata', metadata)) over (), '[]')::text from gone")
+            .arg(b, names),
+        params);
+    tx.commit();
+    for (int i = 0; i < rows.rows(); ++i) {
+        QFile::remove(filePath(rows.text(i, 0)));
+    }
+    HttpReply reply = HttpReply::empty(200);
+    reply.contentType = "application/json; charset=utf-8";
+    reply.body = rows.rows() == 0 ? QByteArray("[]") : rows.bytes(0, 1);
+    return reply;
+}
+
+HttpReply StorageService::sign(const HttpRequest& request, const Identity& identity, const ObjectPath& path) {
+    const Json body = Json::parse(request.body.begin(), request.body.end(), nullptr, false);
+    const Json expiresIn = body.is_object() ? body.value("expiresIn", Json()) : Json();
+    if (!expiresIn.is_number_integer() || expiresIn.get<long long>() < 1) {
+        return StorageError::reply("400", "Error", QStringLiteral("expiresIn must be a positive whole number"), "InvalidRequest");
+    }
+    Transaction tx(m_connection, identity, true);
+    SqlParams params;
+    const QString b = params.add(path.bucket);
+    const QString n = params.add(path.name);
+    if (tx.exec(QStringLiteral("select 1 from storage.objects where bucket_id = %1 and name = %2").arg(b, n), params).rows() == 0) {
+        return StorageError::notFound();
+    }
+    tx.commit();
+    const qint64 now = m_authenticator.nowSeconds();
+    const QByteArray token = Jwt::sign(Json{{"url", path.key().toStdString()}, {"iat", now}, {"exp", now + expiresIn.get<long long>()}},
+                                       m_authenticator.keys().signingKey());
+    return HttpReply::json(200, Json{{"signedURL", QStringLiteral("/object/sign/%1?token=%2")
+                                                        .arg(encodedPath(path), QString::fromLatin1(token))
+                                                        .toStdString()}});
+}
+
+HttpReply StorageService::downloadSigned(const HttpRequest& request, const ObjectPath& path) {
+    const auto verified = Jwt::verify(request.queryValue(QStringLiteral("token")).toUtf8(),
+                                      m_authenticator.keys().signingKey(), m_authenticator.nowSeconds(), 0);
+    if (!verified.claims || verified.claims->value("url", std::string()) != path.key().toStdString()) {
+        return StorageError::denied(verified.claims ? QStringLiteral("invalid signature") : verified.message.toLower());
+    }
+    try {
+        Transaction tx(m_connection, Identity::service(), true);
+        return download(tx, path);
+    } catch (const DbError&) {
+        return StorageError::reply("500", "internal", QStringLiteral("Internal Server Error"), "InternalError");
+    }
+}
+
+HttpReply StorageService::download(Transaction& tx, const ObjectPath& path) {
+    SqlParams params;
+    const QString b = params.add(path.bucket);
+    const QString n = params.add(path.name);
+    const PgResult row = tx.exec(QStringLiteral("select id, metadata ->> 'mimetype', metadata ->> 'cacheControl', "
+                                                "to_char(updated_at, 'Dy, DD Mon YYYY HH24:MI:SS \"GMT\"') "
+                                                "from storage.objects where bucket_id = %1 and name = %2")
+                                     .arg(b, n),
+                                 params);
+    tx.commit();
+    if (row.rows() == 0) {
+        return StorageError::notFound();
+    }
+    QFile file(filePath(row.text(0, 0)));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return StorageError::notFound();
+    }
+    HttpReply reply{200, row.bytes(0, 1), {}, file.readAll()};
+    reply.with("Cache-Control", row.bytes(0, 2));
+    reply.with("Last-Modified", row.bytes(0, 3));
+    reply.with("ETag", '"' + row.bytes(0, 0) + '"');
+    return reply;
+}
+
+}  // namespace zelmo::gateway

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <base/json.h>
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace zelmo::backend_tests {
+
+struct Reply {
+    int status = 0;
+    QByteArray body;
+    QHash<QByteArray, QByteArray> headers;  // lower-case names
+
+    Json json() const { return Json::parse(body.begin(), body.end(), nullptr, false); }
+};
+
+// Talks HTTP to the running gateway named by the ZELMO_BACKEND_* variables.
+class BackendClient {
+public:
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+    BackendClient();
+    static bool configured();
+
+    Reply send(const QByteArray& method, const QString& path, const QByteArray& body = {}, const Headers& headers = {},
+               const QByteArray& bearer = {}) const;
+    // Signs in the seeded account of `role` and returns the whole session reply.
+    Json signIn(const QString& role) const;
+    QByteArray token(const QString& role) const;
+    QString email(const QString& role) const;
+    QString password(const QString& role) const;
+    // Runs SQL as the database owner (for test setup and reading the dev outbox).
+    QList<QStringList> sql(const QString& statement) const;
+
+    QString url;
+    QByteArray anonKey;
+    QByteArray serviceKey;
+    QString db;
+
+private:
+    Json m_accounts;
+};
+
+}  // namespace zelmo::backend_tests

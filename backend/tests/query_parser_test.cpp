@@ -1,0 +1,69 @@
+#include "rest/query_parser.h"
+#include "rest/rest_error.h"
+
+#include <gtest/gtest.h>
+
+using zelmo::gateway::FilterNode;
+using zelmo::gateway::QueryParser;
+using zelmo::gateway::RestError;
+using zelmo::gateway::SelectItem;
+
+TEST(QueryParserTest, SelectWithAliasesHintsCastsAndNesting) {
+    const auto items = QueryParser::parseSelect(
+        QStringLiteral("id, agent:profiles!call_logs_user_id_fkey(full_name), notes!inner(id,author(name)),amount::text,data->a->>b"));
+    ASSERT_EQ(items.size(), 5u);
+    EXPECT_EQ(items[1].kind, SelectItem::Kind::Embed);
+    EXPECT_EQ(items[1].alias, "agent");
+    EXPECT_EQ(items[1].name, "profiles");
+    EXPECT_EQ(items[1].hint, "call_logs_user_id_fkey");
+    EXPECT_TRUE(items[2].inner);
+    EXPECT_EQ(items[2].children[1].children[0].name, "name");
+    EXPECT_EQ(items[3].cast, "text");
+    EXPECT_EQ(items[4].outputName(), "b");
+    EXPECT_TRUE(items[4].path[1].asText);
+}
+
+TEST(QueryParserTest, LogicTreeValuesKeepDelimitersWhenQuoted) {
+    const FilterNode tree = QueryParser::parseLogic(
+        QString::fromUtf8(R"q((name.eq."Smith, J (x)",note.ilike.*a\b*,and(id.in.("a,b","c\"d"),x.not.is.NULL),y.eq."O\"N"))q"), false, false);
+    ASSERT_EQ(tree.children.size(), 4u);
+    EXPECT_EQ(tree.children[0].value, "Smith, J (x)");
+    EXPECT_EQ(tree.children[1].op, "ilike");
+    const FilterNode& group = tree.children[2];
+    EXPECT_EQ(group.kind, FilterNode::Kind::And);
+    EXPECT_EQ(group.children[0].list, (QStringList{QStringLiteral("a,b"), QStringLiteral("c\"d")}));
+    EXPECT_TRUE(group.children[1].negate);
+    EXPECT_EQ(group.children[1].value, "null");
+    EXPECT_EQ(tree.children[3].value, "O\"N");
+}
+
+TEST(QueryParserTest, SimpleFilterValueIsLiteralAfterOperator) {
+    const FilterNode node = QueryParser::parseFilter(QStringLiteral("started_at"), QStringLiteral("gte.2025-03-01T00:00:00+02:00"));
+    EXPECT_EQ(node.value, "2025-03-01T00:00:00+02:00");
+    EXPECT_EQ(QueryParser::parseFilter(QStringLiteral("t"), QStringLiteral("eq.a,b(c)")).value, "a,b(c)");
+    EXPECT_TRUE(QueryParser::parseFilter(QStringLiteral("t"), QStringLiteral("in.()")).list.isEmpty());
+}
+
+TEST(QueryParserTest, MalformedInputIsAParseError) {
+    for (const char* bad : {"(a.eq.1", "(a.zz.1)", "(a)", "()"}) {
+        EXPECT_THROW(QueryParser::parseLogic(QString::fromLatin1(bad), false, false), RestError) << bad;
+    }
+    EXPECT_THROW(QueryParser::parseSelect(QStringLiteral("a,(b")), RestError);
+    EXPECT_THROW(QueryParser::parseFilter(QStringLiteral("a"), QStringLiteral("is.maybe")), RestError);
+    EXPECT_THROW(QueryParser::parseOrder(QStringLiteral("a.sideways")), RestError);
+}
+
+TEST(QueryParserTest, EmbedPrefixedKeysShapeTheEmbed) {
+    const auto query = QueryParser::parse({{QStringLiteral("members.order"), QStringLiteral("joined_at.desc.nullslast")},
+                                           {QStringLiteral("members.role"), QStringLiteral("eq.lead")},
+                                           {QStringLiteral("not.or"), QStringLiteral("(a.eq.1,b.eq.2)")},
+                                           {QStringLiteral("limit"), QStringLiteral("5")}},
+                                          false);
+    const auto& members = query.shapes.at(QStringLiteral("members"));
+    EXPECT_TRUE(members.order[0].descending);
+    EXPECT_FALSE(*members.order[0].nullsFirst);
+    EXPECT_EQ(members.filters[0].column, "role");
+    const auto& root = query.shapes.at(QString());
+    EXPECT_TRUE(root.filters[0].negate);
+    EXPECT_EQ(*root.limit, 5);
+}

@@ -1,0 +1,147 @@
+#include "backend_client.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+
+#include <QUrl>
+
+using zelmo::Json;
+using zelmo::backend_tests::BackendClient;
+
+namespace {
+
+class RestTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!BackendClient::configured()) {
+            GTEST_SKIP() << "backend not running";
+        }
+        admin = client.token("super_admin");
+    }
+    QString enc(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
+
+    BackendClient client;
+    QByteArray admin;
+};
+
+TEST_F(RestTest, EmbedsFollowForeignKeysAndHints) {
+    const QString number = QStringLiteral("+1415555%1").arg(QDateTime::currentMSecsSinceEpoch() % 10000, 4, 10, QLatin1Char('0'));
+    const auto created = client.send("POST", "/rest/v1/phone_numbers?select=id", QByteArray::fromStdString(Json{{"phone_number", number.toStdString()}}.dump()),
+                                     {{"Prefer", "return=representation"}}, admin);
+    ASSERT_EQ(created.status, 201) << created.body.constData();
+    const std::string numberId = created.json()[0]["id"];
+    const std::string agentId = client.signIn("agent")["user"]["id"];
+    client.sql(QStringLiteral("update profiles set assigned_number_id = '%1' where id = '%2'")
+                   .arg(QString::fromStdString(numberId), QString::fromStdString(agentId)));
+
+    const auto hinted = client.send("GET", QStringLiteral("/rest/v1/profiles?select=id,full_name,phone_numbers!profiles_assigned_number_fkey(phone_number),bookings(id)&id=eq.%1")
+                                               .arg(QString::fromStdString(agentId)),
+                                    {}, {}, admin);
+    ASSERT_EQ(hinted.status, 200) << hinted.body.constData();
+    EXPECT_EQ(hinted.json()[0]["phone_numbers"], (Json{{"phone_number", number.toStdString()}}));
+    EXPECT_TRUE(hinted.json()[0]["bookings"].is_array());  // to-many: [] rather than null
+    EXPECT_EQ(hinted.headers.value("content-range"), "0-0/*");
+
+    const auto aliased = client.send("GET", QStringLiteral("/rest/v1/phone_numbers?select=phone_number,holder:profiles!profiles_assigned_number_fkey(full_name)&id=eq.%1")
+                                                .arg(QString::fromStdString(numberId)),
+                                     {}, {}, admin);
+    EXPECT_EQ(aliased.json()[0]["holder"].size(), 1u);
+
+    const auto ambiguous = client.send("GET", "/rest/v1/profiles?select=id,phone_numbers(phone_number)", {}, {}, admin);
+    EXPECT_EQ(ambiguous.status, 300);
+    EXPECT_EQ(ambiguous.json()["code"], "PGRST201");
+    const auto unrelated = client.send("GET", "/rest/v1/bookings?select=id,feature_permissions(role)", {}, {}, admin);
+    EXPECT_EQ(unrelated.status, 400);
+    EXPECT_EQ(unrelated.json()["code"], "PGRST200");
+    client.sql(QStringLiteral("update profiles set assigned_number_id = null where id = '%1'").arg(QString::fromStdString(agentId)));
+}
+
+TEST_F(RestTest, OrFilterValuesWithDelimitersStayValues) {
+    const QStringList awkward{QStringLiteral("Smith, J (x)"), QStringLiteral("O\"Neil"), QStringLiteral("a\\b"),
+                              QStringLiteral("100%+ok")};
+    for (const QString& name : awkward) {
+        client.sql(QStringLiteral("insert into sms_threads (our_number, contact_number, last_message_preview) values "
+                                  "('+10000000001', md5(random()::text), $$%1$$)").arg(name));
+    }
+    for (const QString& name : awkward) {
+        QString quoted = name;
+        quoted.replace(QLatin1String("\\"), QLatin1String("\\\\")).replace(QLatin1String("\""), QLatin1String("\\\""));
+        const QString filter = QStringLiteral("(last_message_preview.eq.\"%1\",last_message_preview.eq.\"nothing,here\")").arg(quoted);
+        const auto reply = client.send("GET", QStringLiteral("/rest/v1/sms_threads?select=last_message_preview&or=") + enc(filter), {}, {}, admin);
+        ASSERT_EQ(reply.status, 200) << reply.body.constData();
+        ASSERT_FALSE(reply.json().empty()) << name.toStdString();
+        for (const Json& row : reply.json()) {
+            EXPECT_EQ(row["last_message_preview"], name.toStdString());
+        }
+        const auto in = client.send("GET", QStringLiteral("/rest/v1/sms_threads?select=id&last_message_preview=in.") + enc(QStringLiteral("(\"%1\")").arg(quoted)), {}, {}, admin);
+        EXPECT_FALSE(in.json().empty()) << name.toStdString();
+    }
+    client.sql(QStringLiteral("delete from sms_threads where our_number = '+10000000001'"));
+}
+
+TEST_F(RestTest, SingularRequestsNeedExactlyOneRow) {
+    const QByteArray object = "application/vnd.pgrst.object+json";
+    const auto none = client.send("GET", "/rest/v1/profiles?select=id&email=eq.nobody", {}, {{"Accept", object}}, admin);
+    EXPECT_EQ(none.status, 406);
+    EXPECT_EQ(none.json(), (Json{{"code", "PGRST116"}, {"details", "The result contains 0 rows"}, {"hint", nullptr},
+                                 {"message", "JSON object requested, multiple (or no) rows returned"}}));
+    const auto many = client.send("GET", "/rest/v1/profiles?select=id&role=in.(agent,member)", {}, {{"Accept", object}}, admin);
+    EXPECT_EQ(many.json()["details"], "The result contains 2 rows");
+    const auto one = client.send("GET", "/rest/v1/profiles?select=role&role=eq.agent", {}, {{"Accept", object}}, admin);
+    EXPECT_EQ(one.json(), (Json{{"role", "agent"}}));
+
+    // A singular write touching two rows changes nothing.
+    const auto patch = client.send("PATCH", "/rest/v1/profiles?role=in.(agent,member)", R"({"contact_number":"x"})",
+                                   {{"Accept", object}, {"Prefer", "return=representation"}}, admin);
+    EXPECT_EQ(patch.status, 406);
+    EXPECT_TRUE(client.sql(QStringLiteral("select 1 from profiles where contact_number = 'x'")).isEmpty());
+}
+
+TEST_F(RestTest, UniqueViolationNamesTheConstraint) {
+    const auto reply = client.send("POST", "/rest/v1/feature_permissions",
+                                   R"([{"role":"admin","route_path":"/dup"},{"role":"admin","route_path":"/dup"}])", {}, admin);
+    EXPECT_EQ(reply.status, 409);
+    EXPECT_EQ(reply.json()["code"], "23505");
+    EXPECT_NE(reply.json()["message"].get<std::string>().find("feature_permissions_role_route_path_key"), std::string::npos);
+    for (const char* key : {"code", "message", "details", "hint"}) {
+        EXPECT_TRUE(reply.json().contains(key)) << key;
+    }
+}
+
+TEST_F(RestTest, MalformedRequestsGetClientErrors) {
+    struct Case {
+        QByteArray method;
+        QString path;
+        QByteArray body;
+        int status;
+        const char* code;
+    };
+    const std::vector<Case> cases{
+        {"GET", "/rest/v1/profiles?select=id,(", {}, 400, "PGRST100"},
+        {"GET", "/rest/v1/profiles?or=(id.eq.1", {}, 400, "PGRST100"},
+        {"GET", "/rest/v1/profiles?id=bogus.1", {}, 400, "PGRST100"},
+        {"GET", "/rest/v1/profiles?select=nope", {}, 400, "42703"},
+        {"GET", "/rest/v1/profiles?id=eq.not-a-uuid", {}, 400, "22P02"},
+        {"GET", "/rest/v1/profiles?select=id&limit=-1", {}, 400, "PGRST100"},
+        {"GET", "/rest/v1/no_such_table", {}, 404, "42P01"},
+        {"POST", "/rest/v1/feature_permissions", "{not json", 400, "PGRST102"},
+        {"POST", "/rest/v1/feature_permissions", R"([{"role":"admin"},{"route_path":"/x"}])", 400, "PGRST102"},
+        {"POST", "/rest/v1/feature_permissions", R"({"nope":1})", 400, "PGRST204"},
+        {"DELETE", "/rest/v1/feature_permissions", {}, 400, "21000"},
+        {"POST", "/rest/v1/rpc/no_such_function", "{}", 404, "PGRST202"},
+        {"GET", "/rest/v1/profiles?select=id;drop table profiles", {}, 400, "42703"},
+    };
+    for (const Case& c : cases) {
+        const auto reply = client.send(c.method, c.path, c.body, {}, admin);
+        EXPECT_EQ(reply.status, c.status) << c.path.toStdString() << " " << reply.body.constData();
+        EXPECT_EQ(reply.json()["code"], c.code) << c.path.toStdString();
+    }
+}
+
+TEST_F(RestTest, OversizedBodiesAreRefused) {
+    const QByteArray huge(13 * 1024 * 1024, 'x');
+    EXPECT_EQ(client.send("POST", "/rest/v1/feature_permissions", huge, {}, admin).status, 413);
+}
+
+}  // namespace

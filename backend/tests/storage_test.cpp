@@ -1,0 +1,86 @@
+#include "backend_client.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QThread>
+
+using zelmo::Json;
+using zelmo::backend_tests::BackendClient;
+
+namespace {
+
+class StorageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!BackendClient::configured()) {
+            GTEST_SKIP() << "backend not running";
+        }
+        agent = client.token("agent");
+        name = QStringLiteral("calls/%1/a b.wav").arg(QDateTime::currentMSecsSinceEpoch());
+        encoded = QString(name).replace(QLatin1Char(' '), QLatin1String("%20"));
+    }
+    QByteArray signedPath(const QByteArray& token, int seconds) {
+        const auto reply = client.send("POST", QStringLiteral("/storage/v1/object/sign/uploads/") + encoded,
+                                       QByteArray::fromStdString(Json{{"expiresIn", seconds}}.dump()), {}, token);
+        return QByteArray::fromStdString(reply.json().value("signedURL", std::string()));
+    }
+    BackendClient client;
+    QByteArray agent;
+    QString name;
+    QString encoded;
+};
+
+TEST_F(StorageTest, UploadSignDownloadRemove) {
+    const QByteArray audio("RIFF....WAVEfmt fake audio bytes");
+    const auto created = client.send("POST", QStringLiteral("/storage/v1/object/uploads/") + encoded, audio,
+                                     {{"Content-Type", "audio/wav"}}, agent);
+    ASSERT_EQ(created.status, 200) << created.body.constData();
+    EXPECT_EQ(created.json()["Key"], ("uploads/" + name).toStdString());
+
+    const auto duplicate = client.send("POST", QStringLiteral("/storage/v1/object/uploads/") + encoded, audio, {}, agent);
+    EXPECT_EQ(duplicate.status, 400);
+    EXPECT_EQ(duplicate.json()["statusCode"], "409");
+    EXPECT_EQ(client.send("POST", QStringLiteral("/storage/v1/object/uploads/") + encoded, audio + "!",
+                          {{"x-upsert", "true"}, {"Content-Type", "audio/wav"}}, agent).status, 200);
+
+    // Someone else's object is invisible to them, so they cannot link it.
+    EXPECT_TRUE(signedPath(client.token("member"), 60).isEmpty());
+    const QByteArray link = signedPath(agent, 60);
+    ASSERT_TRUE(link.startsWith("/object/sign/uploads/calls/")) << link.constData();
+    const auto download = client.send("GET", QStringLiteral("/storage/v1") + QString::fromUtf8(link), {}, {{"apikey", ""}});
+    EXPECT_EQ(download.status, 200);
+    EXPECT_EQ(download.body, audio + "!");
+    EXPECT_EQ(download.headers.value("content-type"), "audio/wav");
+    QByteArray tampered = link;
+    tampered.replace("a%20b.wav", "other.wav");
+    EXPECT_EQ(client.send("GET", QStringLiteral("/storage/v1") + QString::fromUtf8(tampered)).json()["statusCode"], "403");
+
+    const auto removed = client.send("DELETE", "/storage/v1/object/uploads",
+                                     QByteArray::fromStdString(Json{{"prefixes", {name.toStdString(), "missing.wav"}}}.dump()), {}, agent);
+    ASSERT_EQ(removed.status, 200);
+    ASSERT_EQ(removed.json().size(), 1u);
+    EXPECT_EQ(removed.json()[0]["name"], name.toStdString());
+    EXPECT_EQ(client.send("GET", QStringLiteral("/storage/v1") + QString::fromUtf8(link)).json()["statusCode"], "404");
+}
+
+TEST_F(StorageTest, SignedLinksExpire) {
+    ASSERT_EQ(client.send("POST", QStringLiteral("/storage/v1/object/uploads/") + encoded, "x", {}, agent).status, 200);
+    const QByteArray link = signedPath(agent, 1);
+    QThread::msleep(2100);
+    const auto expired = client.send("GET", QStringLiteral("/storage/v1") + QString::fromUtf8(link));
+    EXPECT_EQ(expired.status, 400);
+    EXPECT_EQ(expired.json()["statusCode"], "403");
+    EXPECT_EQ(expired.json()["message"], "jwt expired");
+}
+
+TEST_F(StorageTest, NamesOutsideTheAllowedSetAreRejected) {
+    for (const char* bad : {"..%2F..%2Fjwt_secret", "a//b", "%00x", "a%5Cb", "tab%09name"}) {
+        const auto reply = client.send("POST", QStringLiteral("/storage/v1/object/uploads/") + QString::fromLatin1(bad), "x", {}, agent);
+        EXPECT_EQ(reply.status, 400) << bad;
+        EXPECT_EQ(reply.json()["code"], "InvalidKey") << bad;
+    }
+    EXPECT_EQ(client.send("POST", "/storage/v1/object/no-bucket/x.txt", "x", {}, agent).json()["statusCode"], "404");
+}
+
+}  // namespace

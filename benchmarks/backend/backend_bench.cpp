@@ -1,0 +1,158 @@
+// Round trips through the local gateway: a simple select, a change reaching a realtime subscriber,
+// and 1,000 sequential single-row procedure calls. Reads ZELMO_BACKEND_* from the environment.
+#include <base/json.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTcpSocket>
+#include <QUrl>
+#include <QWebSocket>
+
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+
+#include <memory>
+
+using zelmo::Json;
+
+namespace {
+
+bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+// A minimal keep-alive HTTP/1.1 client on one socket, so the figures measure the gateway rather than
+// the client stack.
+class Gateway {
+public:
+    Gateway() : url(qEnvironmentVariable("ZELMO_BACKEND_URL")), key(qgetenv("ZELMO_BACKEND_ANON_KEY")) {
+        const QUrl parsed(url);
+        m_socket.connectToHost(parsed.host(), quint16(parsed.port()));
+        if (!m_socket.waitForConnected(5000)) {
+            return;
+        }
+        m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        QFile file(qEnvironmentVariable("ZELMO_BACKEND_ACCOUNTS"));
+        if (!file.open(QIODevice::ReadOnly)) {
+            return;
+        }
+        const QByteArray text = file.readAll();
+        for (const Json& account : Json::parse(text.begin(), text.end())) {
+            if (account["role"] == "agent") {
+                const Json body{{"email", account["email"]}, {"password", account["password"]}};
+                const QByteArray reply = post("/auth/v1/token?grant_type=password", body.dump());
+                token = QByteArray::fromStdString(Json::parse(reply.begin(), reply.end()).value("access_token", std::string()));
+            }
+        }
+    }
+    QByteArray send(const QByteArray& method, const QByteArray& path, const std::string& body = {}) {
+        QByteArray request = method + ' ' + path + " HTTP/1.1\r\nHost: bench\r\napikey: " + key +
+                             "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(qsizetype(body.size())) + "\r\n";
+        if (!token.isEmpty()) {
+            request += "Authorization: Bearer " + token + "\r\n";
+        }
+        request += "\r\n" + QByteArray::fromStdString(body);
+        m_socket.write(request);
+        QByteArray response;
+        qsizetype headerEnd = -1;
+        qsizetype length = 0;
+        while (headerEnd < 0 || response.size() < headerEnd + 4 + length) {
+            if (!m_socket.waitForReadyRead(5000)) {
+                return {};
+            }
+            response += m_socket.readAll();
+            if (headerEnd < 0 && (headerEnd = response.indexOf("\r\n\r\n")) >= 0) {
+                const qsizetype at = response.toLower().indexOf("content-length:");
+                length = at < 0 ? 0 : response.mid(at + 15, response.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
+            }
+        }
+        return response.mid(headerEnd + 4);
+    }
+    QByteArray post(const QByteArray& path, const std::string& body) { return send("POST", path, body); }
+
+    QString url;
+    QByteArray key;
+    QByteArray token;
+
+private:
+    QTcpSocket m_socket;
+};
+
+Gateway& gateway() {
+    static Gateway instance;
+    return instance;
+}
+
+void BM_SelectRoundTrip(benchmark::State& state) {
+    if (gateway().token.isEmpty()) {
+        state.SkipWithError("backend not running");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(gateway().send("GET", "/rest/v1/feature_permissions?select=role,route_path,enabled&limit=5"));
+    }
+}
+BENCHMARK(BM_SelectRoundTrip)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+
+void BM_RealtimeDelivery(benchmark::State& state) {
+    if (gateway().token.isEmpty()) {
+        state.SkipWithError("backend not running");
+        return;
+    }
+    QWebSocket socket;
+    int received = 0;
+    QObject::connect(&socket, &QWebSocket::textMessageReceived, [&](const QString& text) {
+        received += text.contains(QLatin1String("\"postgres_changes\",\"payload\"")) ? 1 : 0;
+    });
+    QString wsUrl = gateway().url;
+    wsUrl.replace(QLatin1String("http://"), QLatin1String("ws://"));
+    socket.open(QUrl(wsUrl + QStringLiteral("/realtime/v1/websocket?vsn=1.0.0&apikey=") + QString::fromLatin1(gateway().key)));
+    pumpUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; });
+    const Json join{{"topic", "realtime:bench"}, {"event", "phx_join"}, {"ref", "1"}, {"join_ref", "1"},
+                    {"payload", Json{{"config", Json{{"postgres_changes", Json::array({Json{{"event", "UPDATE"}, {"schema", "public"}, {"table", "feature_permissions"}}})}}},
+                                     {"access_token", gateway().token.toStdString()}}}};
+    socket.sendTextMessage(QString::fromStdString(join.dump()));
+    pumpUntil([] { return false; }, 200);
+    PGconn* db = PQconnectdb(qgetenv("ZELMO_BACKEND_DB").constData());
+    for (auto _ : state) {
+        const int before = received;
+        PQclear(PQexec(db, "update feature_permissions set enabled = not enabled where role = 'member' and route_path = '/reports'"));
+        if (!pumpUntil([&] { return received > before; }, 2000)) {
+            state.SkipWithError("change not delivered");
+            break;
+        }
+    }
+    PQfinish(db);
+}
+BENCHMARK(BM_RealtimeDelivery)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+
+void BM_ThousandRpcCalls(benchmark::State& state) {
+    if (gateway().token.isEmpty()) {
+        state.SkipWithError("backend not running");
+        return;
+    }
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i) {
+            gateway().post("/rest/v1/rpc/set_presence", i % 2 ? R"({"p_presence":"available"})" : R"({"p_presence":"busy"})");
+        }
+    }
+}
+BENCHMARK(BM_ThousandRpcCalls)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
