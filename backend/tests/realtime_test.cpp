@@ -136,7 +136,6 @@ TEST_F(RealtimeTest, DeletesCarryOnlyThePrimaryKey) {
                      Json::array({Json{{"event", "*"}, {"schema", "public"}, {"table", "bookings"}}}));
     const QString id = client.sql(QStringLiteral("insert into bookings (agent_id, customer_name) values ('%1', 'rt-delete') returning id")
                                       .arg(agentId)).value(0).value(0);
-    client.sql(QStringLiteral("delete from bookings where id = '%1'").arg(id));
     const auto events = [&](const char* type) {
         std::vector<Json> found;
         for (const Json& frame : agent.frames) {
@@ -148,6 +147,10 @@ TEST_F(RealtimeTest, DeletesCarryOnlyThePrimaryKey) {
         }
         return found;
     };
+    // Visibility is re-checked against the row as it is at delivery, so the insert must be seen
+    // before the row goes away.
+    ASSERT_TRUE(zelmo::testing::pumpUntil([&] { return !events("INSERT").empty(); }, 20000));
+    client.sql(QStringLiteral("delete from bookings where id = '%1'").arg(id));
     ASSERT_TRUE(zelmo::testing::pumpUntil([&] { return !events("DELETE").empty(); }, 20000));
     ASSERT_EQ(events("INSERT").size(), 1u);
     EXPECT_EQ(events("INSERT")[0]["record"]["customer_name"], "rt-delete");

@@ -1,0 +1,49 @@
+#include "core/utils/spreadsheet/sheet_data_builder.h"
+
+#include "core/errors/app_failure.h"
+
+#include <stdexcept>
+
+namespace zelmo {
+
+void SheetDataBuilder::reserve(qsizetype rows) {
+    m_data.rows.reserve(rows);
+}
+
+void SheetDataBuilder::addRow(QStringList cells) {
+    bool blank = true;
+    for (QString& cell : cells) {
+        // The rvalue overload trims in place, and hands back an already trimmed string as it is.
+        cell = std::move(cell).trimmed();
+        blank = blank && cell.isEmpty();
+    }
+    if (blank) {
+        return;
+    }
+    const qsizetype width = m_hasHeaders ? m_data.headers.size() : cells.size();
+    m_cellsLeft -= width;
+    if (m_cellsLeft < 0) {
+        throw std::length_error("the table has more cells than allowed");
+    }
+    if (!m_hasHeaders) {
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            if (cells[i].isEmpty()) {
+                cells[i] = QStringLiteral("Column %1").arg(i + 1);
+            }
+        }
+        m_data.headers = std::move(cells);
+        m_hasHeaders = true;
+        return;
+    }
+    cells.resize(width);
+    m_data.rows.append(std::move(cells));
+}
+
+SheetData SheetDataBuilder::build() && {
+    if (!m_hasHeaders) {
+        throw AppFailure(QStringLiteral("That file has no data rows."));
+    }
+    return std::move(m_data);
+}
+
+}  // namespace zelmo

@@ -1,0 +1,26 @@
+#include "main/app_config.h"
+
+#include <QStringList>
+
+namespace zelmo {
+
+AppConfig::AppConfig(QString supabaseUrl, QString supabaseKey)
+    : m_supabaseUrl(std::move(supabaseUrl).trimmed()), m_supabaseKey(std::move(supabaseKey).trimmed()) {}
+
+const AppConfig& AppConfig::build() {
+    static const AppConfig config(QStringLiteral(ZELMO_SUPABASE_URL), QStringLiteral(ZELMO_SUPABASE_KEY));
+    return config;
+}
+
+QString AppConfig::missingConfigMessage() const {
+    QStringList missing;
+    if (m_supabaseUrl.isEmpty()) {
+        missing << QStringLiteral("ZELMO_SUPABASE_URL");
+    }
+    if (m_supabaseKey.isEmpty()) {
+        missing << QStringLiteral("ZELMO_SUPABASE_KEY");
+    }
+    return missing.join(QStringLiteral(", "));
+}
+
+}  // namespace zelmo

@@ -1,0 +1,42 @@
+#include "main/backend_error_page.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zelmo {
+
+BackendErrorPage::BackendErrorPage(const QString& reason, QWidget* parent)
+    : QWidget(parent), m_retry(new QPushButton(QStringLiteral("Try again"))) {
+    auto* card = new QFrame;
+    card->setProperty("role", "card");
+    card->setMaximumWidth(520);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(28, 28, 28, 28);
+    column->setSpacing(12);
+    auto* title = new QLabel(QStringLiteral("The application could not connect to its backend"));
+    title->setProperty("role", "title");
+    title->setWordWrap(true);
+    column->addWidget(title);
+    auto* detail = new QLabel(reason);
+    detail->setObjectName(QStringLiteral("reason"));
+    detail->setProperty("role", "error");
+    detail->setWordWrap(true);
+    detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(detail);
+    column->addWidget(m_retry, 0, Qt::AlignLeft);
+    connect(m_retry, &QPushButton::clicked, this, &BackendErrorPage::retryRequested);
+
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(card, 100);
+    row->addStretch(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addStretch(1);
+    layout->addLayout(row);
+    layout->addStretch(2);
+}
+
+}  // namespace zelmo

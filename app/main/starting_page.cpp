@@ -1,0 +1,20 @@
+#include "main/starting_page.h"
+
+#include "main/headset_badge.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace zelmo {
+
+StartingPage::StartingPage(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->addStretch();
+    layout->addWidget(new HeadsetBadge, 0, Qt::AlignHCenter);
+    auto* text = new QLabel(QStringLiteral("Zelmo Call Center is starting…"));
+    text->setProperty("role", "muted");
+    layout->addWidget(text, 0, Qt::AlignHCenter);
+    layout->addStretch();
+}
+
+}  // namespace zelmo

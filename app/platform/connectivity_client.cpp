@@ -1,0 +1,33 @@
+#include "platform/connectivity_client.h"
+
+#include <QCborArray>
+
+namespace zelmo {
+namespace {
+
+QStringList kindsOf(const QCborValue& value) {
+    QStringList kinds;
+    for (const QCborValue& kind : value.toArray()) {
+        kinds << kind.toString();
+    }
+    return kinds;
+}
+
+}  // namespace
+
+ConnectivityClient::ConnectivityClient(engine::BinaryMessenger& messenger, QObject* parent)
+    : QObject(parent),
+      m_methods(messenger, QStringLiteral("zelmo/connectivity")),
+      m_events(messenger, QStringLiteral("zelmo/connectivity/events")) {}
+
+QCoro::Task<QStringList> ConnectivityClient::check() {
+    QCoro::Task<QCborValue> pending = m_methods.invokeMethod(QStringLiteral("check"));
+    const QCborValue kinds = co_await pending;
+    co_return kindsOf(kinds);
+}
+
+void ConnectivityClient::watch() {
+    m_subscription = m_events.listen({}, [this](const QCborValue& event) { emit changed(kindsOf(event)); });
+}
+
+}  // namespace zelmo

@@ -1,0 +1,102 @@
+#include "core/theme/app_theme.h"
+#include "core/theme/chart_palette.h"
+#include "core/theme/theme_controller.h"
+#include "platform/preferences_store.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace zelmo;
+
+namespace {
+
+class ThemeTest : public ::testing::Test {
+protected:
+    PreferencesStore store(const QString& stored = {}) {
+        PreferencesStore preferences(file);
+        if (!stored.isNull()) {
+            preferences.setString(QString::fromLatin1(ThemeController::kPreferenceKey), stored);
+        }
+        return preferences;
+    }
+    QString storedMode() const {
+        return PreferencesStore(file).string(QString::fromLatin1(ThemeController::kPreferenceKey)).value_or(QString());
+    }
+
+    QTemporaryDir root;
+    QString file = root.filePath(QStringLiteral("prefs.ini"));
+};
+
+TEST_F(ThemeTest, StoredModeDecidesTheStartAndToggleStoresTheChoice) {
+    const struct {
+        QString stored;
+        ThemeMode start;
+        ThemeMode afterToggle;
+    } cases[] = {
+        {QString(), ThemeMode::Light, ThemeMode::Dark},
+        {QStringLiteral("dark"), ThemeMode::Dark, ThemeMode::Light},
+        {QStringLiteral("system"), ThemeMode::System, ThemeMode::Dark},
+        {QStringLiteral("drak"), ThemeMode::Light, ThemeMode::Dark},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(file);
+        PreferencesStore preferences = store(c.stored);
+        ThemeController controller(preferences, [] { return false; });
+        EXPECT_EQ(controller.mode(), c.start) << c.stored.toStdString();
+        controller.toggle();
+        EXPECT_EQ(controller.mode(), c.afterToggle) << c.stored.toStdString();
+        EXPECT_EQ(storedMode(), themeModeName(c.afterToggle));
+    }
+}
+
+TEST_F(ThemeTest, SystemModeFollowsTheOperatingSystem) {
+    PreferencesStore preferences = store(QStringLiteral("system"));
+    bool systemDark = true;
+    ThemeController controller(preferences, [&] { return systemDark; });
+    EXPECT_TRUE(controller.theme().isDark());
+    systemDark = false;
+    EXPECT_FALSE(controller.theme().isDark());
+}
+
+TEST_F(ThemeTest, AStoreThatCannotBeWrittenStillChangesTheMode) {
+    QFile blocker(root.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    PreferencesStore unwritable(blocker.fileName() + QStringLiteral("/prefs.ini"));
+    ThemeController controller(unwritable, [] { return false; });
+    controller.set(ThemeMode::Dark);
+    EXPECT_EQ(controller.mode(), ThemeMode::Dark);
+    EXPECT_TRUE(controller.theme().isDark());
+}
+
+TEST_F(ThemeTest, ChartColoursFollowThePaletteInUse) {
+    const QPalette light = AppTheme::light().palette();
+    const QPalette dark = AppTheme::dark().palette();
+    EXPECT_EQ(ChartPalette::series(light, 5), QColor(0xFFB45309));
+    EXPECT_EQ(ChartPalette::series(light, 0), QColor(0xFF1D4ED8));
+    EXPECT_EQ(ChartPalette::grid(light), QColor(0xFFE2E8F0));
+    EXPECT_EQ(ChartPalette::grid(dark), QColor(0xFF2B3441));
+    EXPECT_EQ(ChartPalette::series(dark, 0), QColor(0xFF3B82F6));
+    EXPECT_EQ(ChartPalette::series(dark, 7), QColor(0xFFDB2777));
+}
+
+TEST_F(ThemeTest, ThemesCarryTheBrandPalette) {
+    const struct {
+        AppTheme theme;
+        QColor primary, surface, background, text;
+    } cases[] = {
+        {AppTheme::light(), QColor(0xFF0F6CBD), QColor(0xFFFFFFFF), QColor(0xFFF3F5F8), QColor(0xFF172033)},
+        {AppTheme::dark(), QColor(0xFF60A5FA), QColor(0xFF20242C), QColor(0xFF171A20), QColor(0xFFF2F4F8)},
+    };
+    for (const auto& c : cases) {
+        const QPalette palette = c.theme.palette();
+        EXPECT_EQ(palette.color(QPalette::Highlight), c.primary);
+        EXPECT_EQ(palette.color(QPalette::Button), c.surface);
+        EXPECT_EQ(palette.color(QPalette::Window), c.background);
+        EXPECT_EQ(palette.color(QPalette::WindowText), c.text);
+        EXPECT_TRUE(c.theme.styleSheet().contains(c.primary.name())) << "buttons and focus use the brand colour";
+        EXPECT_FALSE(c.theme.styleSheet().contains(QLatin1Char('%'))) << "every placeholder is filled";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "supabase/request_executor.h"
+
+#include "base/json.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+namespace zelmo::supabase {
+
+struct UploadOptions {
+    QByteArray contentType = "application/octet-stream";
+    // Replace an existing object instead of failing with a duplicate error.
+    bool upsert = false;
+    int cacheControlSeconds = 3600;
+};
+
+// Objects of one storage bucket. Failures throw StorageError (NetworkError without a reply).
+class StorageBucket {
+public:
+    StorageBucket(RequestExecutor& executor, QString bucket);
+
+    // Returns the object's full key ("<bucket>/<path>").
+    QCoro::Task<QString> upload(const QString& path, QByteArray data, UploadOptions options = {}) const;
+    QCoro::Task<QByteArray> download(const QString& path) const;
+    // Returns the removed objects; names that do not exist (or may not be removed) are simply absent.
+    QCoro::Task<Json> remove(const QStringList& paths) const;
+    // An absolute link anyone can use to download the object for `expiresInSeconds`.
+    QCoro::Task<QString> createSignedUrl(const QString& path, int expiresInSeconds) const;
+
+private:
+    static QCoro::Task<HttpResponse> send(RequestExecutor* executor, HttpRequest request);
+    QUrl objectUrl(const QString& prefix, const QString& path) const;
+
+    RequestExecutor* m_executor;
+    QString m_bucket;
+};
+
+}  // namespace zelmo::supabase

@@ -1,0 +1,119 @@
+#include "supabase/table_stream.h"
+
+#include "supabase/errors.h"
+#include "supabase/query_builder.h"
+
+#include <atomic>
+
+namespace zelmo::supabase {
+namespace {
+
+QString nextChannelName(const StreamOptions& options) {
+    static std::atomic<quint64> counter{0};
+    return options.schema + QLatin1Char(':') + options.table + QLatin1Char(':') + QString::number(++counter);
+}
+
+}  // namespace
+
+TableStream::TableStream(RequestExecutor& executor, RealtimeClient& realtime, StreamOptions options,
+                         DataCallback onData, ErrorCallback onError)
+    : m_executor(executor), m_realtime(realtime), m_options(std::move(options)), m_onData(std::move(onData)),
+      m_onError(std::move(onError)),
+      m_rows(m_options.primaryKey, m_options.orderBy, m_options.ascending, m_options.limit) {
+    PostgresChangesFilter filter{ChangeEvent::All, m_options.schema, m_options.table, {}};
+    if (m_options.equals) {
+        filter.filter = PostgresChangesFilter::equals(m_options.equals->first, m_options.equals->second);
+    }
+    m_channel = m_realtime.channel(nextChannelName(m_options));
+    m_channel->onPostgresChanges(filter, [this](const PostgresChange& change) {
+        if (change.type == ChangeEvent::Delete) {
+            if (m_rows.remove(change.oldRecord)) {
+                emitRows();
+            }
+            return;
+        }
+        m_rows.upsert(change.record);
+        emitRows();
+    });
+    bool firstJoin = true;
+    m_channel->subscribe([this, firstJoin](ChannelStatus status, const QString& message) mutable {
+        switch (status) {
+        case ChannelStatus::Joined:
+            // The first read starts right away below; later joins follow reconnects and re-read.
+            if (!std::exchange(firstJoin, false)) {
+                fetch();
+            }
+            break;
+        case ChannelStatus::Subscribed:
+            break;
+        case ChannelStatus::ChannelError:
+        case ChannelStatus::TimedOut:
+            fail(std::make_exception_ptr(RealtimeError(message)), false);
+            break;
+        case ChannelStatus::Closed:
+            fail(std::make_exception_ptr(RealtimeError(QStringLiteral("The server closed the stream's channel"))), true);
+            break;
+        }
+    });
+    fetch();
+}
+
+TableStream::~TableStream() {
+    *m_alive = false;
+    cancel();
+}
+
+void TableStream::cancel() {
+    if (auto channel = std::exchange(m_channel, nullptr)) {
+        m_realtime.removeChannel(channel);
+    }
+}
+
+void TableStream::emitRows() {
+    if (m_onData) {
+        m_onData(m_rows.snapshot());
+    }
+}
+
+void TableStream::fail(std::exception_ptr error, bool end) {
+    if (end) {
+        cancel();
+    }
+    if (m_onError) {
+        m_onError(error);
+    }
+}
+
+QCoro::Task<> TableStream::fetch() {
+    const std::weak_ptr<bool> alive = m_alive;
+    const quint64 generation = ++m_fetchGeneration;
+    QueryBuilder query(m_executor, m_options.table);
+    query.select();
+    if (m_options.equals) {
+        query.eq(m_options.equals->first, m_options.equals->second);
+    }
+    if (m_options.orderBy) {
+        query.order(*m_options.orderBy, Order{m_options.ascending, false});
+    }
+    if (m_options.limit) {
+        query.limit(*m_options.limit);
+    }
+    std::exception_ptr failure;
+    Json rows;
+    try {
+        rows = co_await query.execute();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive.expired() || generation != m_fetchGeneration || !m_channel) {
+        co_return;  // cancelled or superseded by a newer read
+    }
+    if (failure) {
+        fail(failure, true);
+        co_return;
+    }
+    m_rows.replaceAll(rows);
+    emitRows();
+}
+
+}  // namespace zelmo::supabase

@@ -1,0 +1,226 @@
+#include "fake_transport.h"
+#include "task_runner.h"
+
+#include "supabase/errors.h"
+#include "supabase/memory_session_store.h"
+#include "supabase/supabase_client.h"
+
+#include "base/manual_clock.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace zelmo::supabase {
+namespace {
+
+using test::await;
+using test::FakeTransport;
+using test::jsonReply;
+
+constexpr auto kKey = "sb_publishable_0123456789abcdefghijklmnopqrstu";
+
+// A fake auth server: password grant for one account, rotating refresh tokens, scripted failures.
+class AuthFixture : public ::testing::Test {
+protected:
+    Json session(const QString& suffix, qint64 lifetime = 3600) const {
+        return {{"access_token", ("access-" + suffix).toStdString()}, {"token_type", "bearer"},
+                {"expires_in", lifetime}, {"expires_at", clock.now().toSecsSinceEpoch() + lifetime},
+                {"refresh_token", ("refresh-" + suffix).toStdString()}, {"user", {{"id", "user-1"}, {"email", "ann@example.com"}}}};
+    }
+
+    void SetUp() override {
+        transport->handler = [this](const HttpRequest& request) {
+            const QString grant = request.url.query().section("grant_type=", 1);
+            if (request.url.path() == "/auth/v1/token" && grant == "password") {
+                const Json body = Json::parse(request.body.toStdString());
+                if (body["password"] != "right") {
+                    return jsonReply(400, {{"code", "invalid_credentials"}, {"message", "Invalid login credentials"}},
+                                     {{"X-Supabase-Api-Version", "2024-01-01"}});
+                }
+                return jsonReply(200, session("1"));
+            }
+            if (request.url.path() == "/auth/v1/token" && grant == "refresh_token") {
+                if (!refreshFailures.empty()) {
+                    const int status = refreshFailures.front();
+                    refreshFailures.erase(refreshFailures.begin());
+                    return jsonReply(status, {{"code", status == 400 ? "refresh_token_not_found" : "unexpected_failure"},
+                                              {"message", "Invalid Refresh Token: Refresh Token Not Found"}},
+                                     {{"X-Supabase-Api-Version", "2024-01-01"}});
+                }
+                ++refreshes;
+                return jsonReply(200, session(QString("r%1").arg(refreshes)));
+            }
+            if (request.url.path() == "/auth/v1/logout") {
+                return jsonReply(logoutStatus, Json::object());
+            }
+            if (request.url.path() == "/auth/v1/user") {
+                Json user = {{"id", "user-1"}, {"user_metadata", Json::parse(request.body.toStdString())["data"]}};
+                return jsonReply(200, user);
+            }
+            return jsonReply(404, Json::object());
+        };
+    }
+
+    std::unique_ptr<SupabaseClient> makeClient(bool autoRefresh = false) {
+        auto client = std::make_unique<SupabaseClient>(QUrl("https://project.example"), kKey,
+                                                       ClientOptions{autoRefresh, store, &clock, transport});
+        events = client->auth().onAuthStateChange([this](const AuthState& state) {
+            seen.push_back(state.event);
+            lastSession = state.session;
+        });
+        return client;
+    }
+
+    std::optional<QString> storedRefreshToken() const {
+        if (!store->value()) {
+            return std::nullopt;
+        }
+        return QString::fromStdString(Json::parse(store->value()->toStdString())["refresh_token"].get<std::string>());
+    }
+
+    ManualClock clock;
+    std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
+    std::shared_ptr<MemorySessionStore> store = std::make_shared<MemorySessionStore>();
+    std::vector<int> refreshFailures;
+    int refreshes = 0;
+    int logoutStatus = 204;
+    Subscription events;
+    std::vector<AuthChangeEvent> seen;
+    std::optional<Session> lastSession;
+};
+
+TEST_F(AuthFixture, SignInPersistsAnnouncesAndReplaysToLateListeners) {
+    auto client = makeClient();
+    const Session session = await(client->auth().signInWithPassword("ann@example.com", "right"));
+    EXPECT_EQ(session.userId(), "user-1");
+    EXPECT_EQ(client->auth().currentUserId(), "user-1");
+    EXPECT_EQ(storedRefreshToken(), "refresh-1");
+    EXPECT_EQ(seen, (std::vector{AuthChangeEvent::InitialSession, AuthChangeEvent::SignedIn}));
+
+    const HttpRequest& request = transport->sentTo("/auth/v1/token").front();
+    EXPECT_EQ(test::headerOf(request, "X-Supabase-Api-Version"), "2024-01-01");
+    EXPECT_EQ(test::headerOf(request, "apikey"), kKey);
+
+    std::optional<AuthState> replayed;
+    Subscription late = client->auth().onAuthStateChange([&](const AuthState& state) { replayed = state; });
+    ASSERT_TRUE(replayed);
+    EXPECT_EQ(replayed->event, AuthChangeEvent::SignedIn);
+    EXPECT_EQ(replayed->session->accessToken, "access-1");
+
+    try {
+        await(client->auth().signInWithPassword("ann@example.com", "wrong"));
+        FAIL();
+    } catch (const AuthError& e) {
+        EXPECT_EQ(e.message(), "Invalid login credentials");
+        EXPECT_EQ(e.code(), "invalid_credentials");
+    }
+}
+
+TEST_F(AuthFixture, RefreshesOnTheTickWhenUnderTwoMinutesRemain) {
+    auto client = makeClient(true);
+    await(client->auth().signInWithPassword("ann@example.com", "right"));
+    // Ticks every 30 s from the start: at 3480 s 120 s are left (4 ticks), at 3510 s 90 s (3 ticks).
+    clock.advance(3480s);
+    EXPECT_EQ(refreshes, 0);
+    clock.advance(30s);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(client->auth().currentSession()->accessToken, "access-r1");
+    EXPECT_EQ(storedRefreshToken(), "refresh-r1");
+    EXPECT_EQ(seen.back(), AuthChangeEvent::TokenRefreshed);
+    EXPECT_EQ(lastSession->accessToken, "access-r1");
+    // The new session starts a new countdown.
+    clock.advance(3000s);
+    EXPECT_EQ(refreshes, 1);
+}
+
+TEST_F(AuthFixture, TransientRefreshFailuresAreRetriedWithinTheTick) {
+    auto client = makeClient(true);
+    await(client->auth().signInWithPassword("ann@example.com", "right"));
+    refreshFailures = {503, 503};
+    clock.advance(3510s);  // tick fires, first attempt fails
+    EXPECT_EQ(refreshes, 0);
+    clock.advance(1s);  // retries after 200 ms and 400 ms
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(transport->sentTo("/auth/v1/token").size(), 4u);  // sign-in + 3 refresh attempts
+}
+
+TEST_F(AuthFixture, RefusedRefreshSignsOutOnlyOnceTheTokenHasExpired) {
+    auto client = makeClient(true);
+    await(client->auth().signInWithPassword("ann@example.com", "right"));
+    refreshFailures = {400, 400, 400, 400, 400, 400};
+    clock.advance(3510s);
+    EXPECT_TRUE(client->auth().currentSession().has_value()) << "still valid for 90 s";
+    clock.advance(120s);
+    EXPECT_FALSE(client->auth().currentSession().has_value());
+    EXPECT_EQ(seen.back(), AuthChangeEvent::SignedOut);
+    EXPECT_FALSE(store->value().has_value());
+}
+
+TEST_F(AuthFixture, ConcurrentRefreshesShareOneRequest) {
+    auto client = makeClient();
+    await(client->auth().signInWithPassword("ann@example.com", "right"));
+    transport->clock = &clock;
+    transport->latency = 100ms;
+    std::optional<Session> a;
+    std::optional<Session> b;
+    auto first = [&]() -> QCoro::Task<> { a = co_await client->auth().refreshSession(); };
+    auto second = [&]() -> QCoro::Task<> { b = co_await client->auth().refreshSession(); };
+    first();
+    second();
+    clock.advance(200ms);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(a->accessToken, b->accessToken);
+}
+
+TEST_F(AuthFixture, RestoresTheStoredSessionAtStart) {
+    const struct {
+        const char* name;
+        std::optional<qint64> lifetimeLeft;
+        bool refreshed;
+    } cases[] = {
+        {"nothing stored", std::nullopt, false},
+        {"valid session", 3000, false},
+        {"about to expire", 60, true},
+    };
+    for (const auto& c : cases) {
+        seen.clear();
+        refreshes = 0;
+        transport->requests.clear();
+        store = c.lifetimeLeft ? std::make_shared<MemorySessionStore>(QByteArray::fromStdString(session("s", *c.lifetimeLeft).dump()))
+                               : std::make_shared<MemorySessionStore>();
+        auto client = makeClient();
+        EXPECT_EQ(seen, std::vector{AuthChangeEvent::InitialSession}) << c.name;
+        EXPECT_EQ(lastSession.has_value(), c.lifetimeLeft.has_value()) << c.name;
+        EXPECT_EQ(refreshes, c.refreshed ? 1 : 0) << c.name;
+        if (c.refreshed) {
+            EXPECT_EQ(lastSession->accessToken, "access-r1") << c.name;
+        }
+    }
+}
+
+TEST_F(AuthFixture, SignOutDropsTheSessionEvenWhenTheServerNoLongerKnowsIt) {
+    auto client = makeClient();
+    await(client->auth().signInWithPassword("ann@example.com", "right"));
+    logoutStatus = 403;
+    await(client->auth().signOut());
+    EXPECT_FALSE(client->auth().currentSession().has_value());
+    EXPECT_FALSE(store->value().has_value());
+    EXPECT_EQ(seen.back(), AuthChangeEvent::SignedOut);
+    EXPECT_EQ(test::headerOf(transport->sentTo("/auth/v1/logout").front(), "Authorization"), "Bearer access-1");
+    EXPECT_THROW(await(client->auth().updateUser({{"data", {{"x", 1}}}})), AuthSessionMissingError);
+}
+
+TEST_F(AuthFixture, UpdateUserReplacesTheUserAndAnnouncesIt) {
+    auto client = makeClient();
+    await(client->auth().signInWithPassword("ann@example.com", "right"));
+    const Json user = await(client->auth().updateUser({{"data", {{"display_name", "Ann B"}}}}));
+    EXPECT_EQ(user["user_metadata"]["display_name"], "Ann B");
+    EXPECT_EQ(client->auth().currentUser()["user_metadata"]["display_name"], "Ann B");
+    EXPECT_EQ(seen.back(), AuthChangeEvent::UserUpdated);
+    EXPECT_EQ(transport->sentTo("/auth/v1/user").front().method, "PUT");
+}
+
+}  // namespace
+}  // namespace zelmo::supabase

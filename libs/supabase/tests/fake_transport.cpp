@@ -1,0 +1,50 @@
+#include "fake_transport.h"
+
+#include "supabase/errors.h"
+
+namespace zelmo::supabase::test {
+
+QCoro::Task<HttpResponse> FakeTransport::send(HttpRequest request) {
+    requests.push_back(request);
+    if (clock && latency.count() > 0) {
+        co_await clock->sleep(latency);
+    }
+    if (!handler) {
+        throw NetworkError(QStringLiteral("no handler"));
+    }
+    co_return handler(request);
+}
+
+std::vector<HttpRequest> FakeTransport::sentTo(const QString& pathSuffix) const {
+    std::vector<HttpRequest> matching;
+    for (const HttpRequest& request : requests) {
+        if (request.url.path().endsWith(pathSuffix)) {
+            matching.push_back(request);
+        }
+    }
+    return matching;
+}
+
+HttpResponse jsonReply(int status, const Json& body, HttpHeaders headers) {
+    HttpResponse response;
+    response.status = status;
+    response.headers = std::move(headers);
+    response.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json; charset=utf-8"));
+    response.body = QByteArray::fromStdString(body.dump());
+    return response;
+}
+
+QByteArray headerOf(const HttpRequest& request, const QByteArray& name) {
+    for (const auto& [key, value] : request.headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0) {
+            return value;
+        }
+    }
+    return {};
+}
+
+QString decodedQuery(const HttpRequest& request) {
+    return request.url.query(QUrl::FullyDecoded);
+}
+
+}  // namespace zelmo::supabase::test

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/method_channel.h"
+#include "engine/plugin.h"
+#include "engine_embedder.h"
+#include "plugins/audio_player_session.h"
+
+#include <map>
+#include <memory>
+
+extern "C" void zelmo_audio_player_plugin_register(ZelmoPluginRegistrarRef registrar);
+
+namespace zelmo::plugins {
+
+// Plays audio files and streams, any number of players at once, each known by the id "create"
+// gave. Sources are http(s) or file URLs, or local paths.
+class AudioPlayerPlugin : public engine::Plugin {
+public:
+    explicit AudioPlayerPlugin(engine::BinaryMessenger& messenger);
+    ~AudioPlayerPlugin() override;
+
+private:
+    QCoro::Task<QCborValue> handle(const engine::MethodCall& call);
+    AudioPlayerSession& session(const engine::MethodCall& call);
+    static QUrl sourceUrl(const QString& source);
+
+    engine::BinaryMessenger& m_messenger;
+    engine::MethodChannel m_channel;
+    std::map<int, std::unique_ptr<AudioPlayerSession>> m_sessions;
+    int m_nextId = 1;
+};
+
+}  // namespace zelmo::plugins

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "engine/method_channel.h"
+#include "engine/plugin.h"
+#include "engine_embedder.h"
+#include "plugins/file_saver.h"
+
+extern "C" void zelmo_file_saver_plugin_register(ZelmoPluginRegistrarRef registrar);
+
+namespace zelmo::plugins {
+
+class FileSaverPlugin : public engine::Plugin {
+public:
+    FileSaverPlugin(engine::BinaryMessenger& messenger, QDir folder);
+
+private:
+    QCoro::Task<QCborValue> handle(const engine::MethodCall& call);
+
+    engine::MethodChannel m_channel;
+    FileSaver m_saver;
+};
+
+}  // namespace zelmo::plugins

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "base/clock.h"
+#include "engine/method_channel.h"
+#include "engine/plugin.h"
+#include "engine_embedder.h"
+#include "plugins/secure_storage_backend.h"
+
+#include <chrono>
+#include <memory>
+
+extern "C" void zelmo_secure_storage_plugin_register(ZelmoPluginRegistrarRef registrar);
+
+namespace zelmo::plugins {
+
+// Serves the secure-storage channel from a backend, bounding every call by a time-out: a call
+// that fails or does not answer in time is "unavailable", never a hang.
+class SecureStoragePlugin : public engine::Plugin {
+public:
+    static constexpr std::chrono::milliseconds kDefaultTimeout{5000};
+
+    SecureStoragePlugin(engine::BinaryMessenger& messenger, std::unique_ptr<SecureStorageBackend> backend,
+                        Clock& clock, std::chrono::milliseconds timeout = kDefaultTimeout);
+
+private:
+    QCoro::Task<QCborValue> handle(const engine::MethodCall& call);
+    QCoro::Task<SecureStorageBackend::Result> run(const QString& method, const QString& key, const QString& value);
+
+    engine::MethodChannel m_channel;
+    std::unique_ptr<SecureStorageBackend> m_backend;
+    Clock& m_clock;
+    std::chrono::milliseconds m_timeout;
+};
+
+}  // namespace zelmo::plugins
