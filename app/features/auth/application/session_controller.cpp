@@ -1,0 +1,220 @@
+#include "features/auth/application/session_controller.h"
+
+#include "core/notifications/push_notification_service.h"
+
+#include <QMetaObject>
+
+#include <exception>
+
+namespace zelmo {
+namespace {
+
+const QString kProfileUnreadable = QStringLiteral("Could not load your profile. Sign in again.");
+const QString kAccountGone = QStringLiteral("Your account is no longer available.");
+const QString kAccountDeactivated = QStringLiteral("This account has been deactivated. Contact a super admin.");
+const QString kDeactivatedMeanwhile = QStringLiteral("This account has been deactivated.");
+
+// Runs `task` to its end without anyone waiting for it; its failure is dropped.
+QCoro::Task<> detachIgnoringFailure(QCoro::Task<> task) {
+    try {
+        co_await std::move(task);
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+SessionState SessionController::build(state::Ref& ref) {
+    const std::shared_ptr<AuthRepository> auth = ref.watch(authRepositoryProvider);
+    m_authSubscription = auth->onAuthStateChange([this](const supabase::AuthState& event) {
+        QMetaObject::invokeMethod(&m_eventContext, [this, event] { onAuthEvent(event); }, Qt::QueuedConnection);
+    });
+    ref.onDispose([this] {
+        m_authSubscription.cancel();
+        stopWatchingProfile();
+    });
+    return SessionState::restoring();
+}
+
+void SessionController::onAuthEvent(const supabase::AuthState& event) {
+    if (!isMounted()) {
+        return;
+    }
+    switch (event.event) {
+    case supabase::AuthChangeEvent::InitialSession:
+    case supabase::AuthChangeEvent::SignedIn:
+    case supabase::AuthChangeEvent::UserUpdated:
+        if (!event.session) {
+            setState(SessionState::signedOut());
+        } else {
+            detachIgnoringFailure(adoptSession(event.session->userId()));
+        }
+        break;
+    case supabase::AuthChangeEvent::SignedOut:
+        if (!state().isSignedOut()) {  // a forced sign-out keeps its message
+            setState(SessionState::signedOut());
+        }
+        break;
+    case supabase::AuthChangeEvent::PasswordRecovery:
+    case supabase::AuthChangeEvent::TokenRefreshed:
+    case supabase::AuthChangeEvent::UserDeleted:
+    case supabase::AuthChangeEvent::MfaChallengeVerified:
+        break;
+    }
+}
+
+QCoro::Task<> SessionController::adoptSession(QString userId) {
+    const auto alive = keepAlive();
+    const int generation = ++m_generation;
+    if (!state().isActive()) {  // an active session stays on screen while its profile reloads
+        setState(SessionState::restoring());
+    }
+    const std::shared_ptr<AuthRepository> auth = repository();
+    std::optional<Profile> profile;
+    bool loaded = true;
+    try {
+        profile = co_await auth->loadProfile(userId);
+    } catch (...) {
+        loaded = false;
+    }
+    if (!isMounted() || m_generation != generation) {
+        co_return;  // a newer adoption or a sign-out came in between
+    }
+    if (!loaded) {
+        co_await forceSignOut(kProfileUnreadable);
+    } else if (!profile) {
+        co_await forceSignOut(kAccountGone);
+    } else if (!profile->isActive()) {
+        co_await forceSignOut(kAccountDeactivated);
+    } else {
+        setState(SessionState::active(*profile));
+        watchProfile(userId);
+        detachIgnoringFailure(auth->setPresence(AgentPresence::available));
+    }
+}
+
+QCoro::Task<> SessionController::forceSignOut(QString message) {
+    const auto alive = keepAlive();
+    ++m_generation;
+    stopWatchingProfile();
+    setState(SessionState::signedOut(message));
+    const std::shared_ptr<AuthRepository> auth = repository();
+    try {
+        co_await auth->signOut();
+    } catch (...) {
+        // The state is signed out already; the signed-out event that may follow keeps the message.
+    }
+}
+
+QCoro::Task<> SessionController::signIn(QString email, QString password) {
+    const auto alive = keepAlive();
+    setState(SessionState::restoring());
+    const std::shared_ptr<AuthRepository> auth = repository();
+    std::exception_ptr failure;
+    try {
+        co_await auth->signIn(email, password);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        setState(SessionState::signedOut());
+        std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<> SessionController::signOut() {
+    const auto alive = keepAlive();
+    ++m_generation;  // drops an adoption still loading
+    stopWatchingProfile();
+    setState(SessionState::signedOut());
+    const std::shared_ptr<AuthRepository> auth = repository();
+    try {
+        co_await auth->setPresence(AgentPresence::offline);  // the backend session is still valid here
+    } catch (...) {
+    }
+    co_await PushNotificationService::instance().deactivateCurrentToken();
+    try {
+        co_await auth->signOut();
+    } catch (...) {
+    }
+}
+
+QCoro::Task<> SessionController::setPresence(AgentPresence presence) {
+    const auto alive = keepAlive();
+    const std::optional<Profile> current = state().profile();
+    if (!current) {
+        co_return;
+    }
+    const AgentPresence previous = current->presence();
+    const int generation = m_generation;
+    setState(SessionState::active(current->copyWith(presence)));
+    const std::shared_ptr<AuthRepository> auth = repository();
+    std::exception_ptr failure;
+    try {
+        co_await auth->setPresence(presence);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        co_return;
+    }
+    // Undo only this write's presence, and only while it is still the one shown: the profile may have
+    // been reloaded or the presence changed again meanwhile, and those stay.
+    if (isMounted() && m_generation == generation) {
+        const std::optional<Profile> now = state().profile();
+        if (now && now->presence() == presence) {
+            setState(SessionState::active(now->copyWith(previous)));
+        }
+    }
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<> SessionController::refreshProfile() {
+    const auto alive = keepAlive();
+    const std::shared_ptr<AuthRepository> auth = repository();
+    const std::optional<QString> userId = auth->currentUserId();
+    if (!userId) {
+        co_return;
+    }
+    const int generation = m_generation;
+    const std::optional<Profile> profile = co_await auth->loadProfile(*userId);
+    if (!isMounted() || m_generation != generation) {
+        co_return;
+    }
+    if (!profile || !profile->isActive()) {
+        co_await forceSignOut(kDeactivatedMeanwhile);
+    } else {
+        setState(SessionState::active(*profile));
+    }
+}
+
+void SessionController::applyProfile(const Profile& profile) {
+    if (state().isActive()) {
+        setState(SessionState::active(profile));
+    }
+}
+
+void SessionController::watchProfile(const QString& userId) {
+    if (m_watchedUserId == userId && m_profileChannel.active()) {
+        return;
+    }
+    stopWatchingProfile();
+    m_watchedUserId = userId;
+    std::weak_ptr<const state::NotifierBase> self = keepAlive();
+    m_profileChannel = repository()->watchOwnProfile(userId, [this, self] {
+        if (self.lock() && isMounted()) {
+            detachIgnoringFailure(refreshProfile());
+        }
+    });
+}
+
+void SessionController::stopWatchingProfile() {
+    m_watchedUserId.reset();
+    m_profileChannel.cancel();
+}
+
+std::shared_ptr<AuthRepository> SessionController::repository() const {
+    return ref().read(authRepositoryProvider);
+}
+
+}  // namespace zelmo

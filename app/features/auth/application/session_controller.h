@@ -1,0 +1,63 @@
+#pragma once
+
+#include "features/auth/application/session_state.h"
+#include "features/auth/data/auth_repository.h"
+
+#include "state/notifier.h"
+#include "state/notifier_provider.h"
+#include "state/provider.h"
+#include "supabase/auth_state.h"
+#include "supabase/subscription.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace zelmo {
+
+// Turns the authentication events into the one SessionState: loads and watches the user's own
+// profile, forces a sign-out when it is missing, deactivated or unreadable, and marks the user
+// available on every adoption. Results that arrive after a newer adoption or a sign-out are dropped
+// by the generation counter, so once signed out no late completion makes the session active again.
+class SessionController : public state::Notifier<SessionState> {
+public:
+    SessionState build(state::Ref& ref) override;
+
+    // Fails with the AppFailure of the sign-in; the signed-in event then adopts the session.
+    QCoro::Task<> signIn(QString email, QString password);
+    // Never fails; always leaves the state signed out.
+    QCoro::Task<> signOut();
+    // Shows the new presence at once; when the write fails, puts the old presence back and fails.
+    QCoro::Task<> setPresence(AgentPresence presence);
+    // Reloads the own profile; a load failure reaches the caller.
+    QCoro::Task<> refreshProfile();
+    // Replaces the active profile (after the user edited it); does nothing unless active.
+    void applyProfile(const Profile& profile);
+
+private:
+    void onAuthEvent(const supabase::AuthState& event);
+    QCoro::Task<> adoptSession(QString userId);
+    QCoro::Task<> forceSignOut(QString message);
+    void watchProfile(const QString& userId);
+    void stopWatchingProfile();
+    std::shared_ptr<AuthRepository> repository() const;
+
+    supabase::Subscription m_authSubscription;
+    supabase::Subscription m_profileChannel;
+    std::optional<QString> m_watchedUserId;
+    int m_generation = 0;
+    // Auth events are handled from the event loop, never inside build() or the emitter's call stack;
+    // pending ones die with the controller.
+    QObject m_eventContext;
+};
+
+inline const state::NotifierProvider<SessionController> sessionControllerProvider{"sessionController"};
+
+// The signed-in profile, or none unless the session is active.
+inline const state::Provider<std::optional<Profile>> currentProfileProvider{
+    "currentProfile", [](state::Ref& ref) { return ref.watch(sessionControllerProvider).profile(); }};
+
+}  // namespace zelmo

@@ -1,0 +1,34 @@
+#include "ringlane/model/verto/receive/widget_settings.h"
+
+#include "ringlane/utils/json_reader.h"
+
+#include <initializer_list>
+
+namespace zelmo::ringlane {
+namespace {
+
+std::map<QString, QString> readTexts(const Json& json, std::initializer_list<const char*> names) {
+    std::map<QString, QString> texts;
+    for (const char* name : names) {
+        if (auto value = JsonReader::text(json, name)) {
+            texts.emplace(QString::fromLatin1(name), *value);
+        }
+    }
+    return texts;
+}
+
+}  // namespace
+
+WidgetSettings WidgetSettings::fromJson(const Json& json) {
+    JsonReader::requireObject(json, "widget_settings");
+    WidgetSettings settings;
+    settings.texts = readTexts(json, {"agent_thinking_text", "default_state", "give_feedback_url", "logo_icon_url",
+                                      "position", "report_issue_url", "speak_to_interrupt_text", "start_call_text",
+                                      "theme", "view_history_url"});
+    if (const Json* config = JsonReader::object(json, "audio_visualizer_config")) {
+        settings.audioVisualizerConfig = readTexts(*config, {"color", "preset"});
+    }
+    return settings;
+}
+
+}  // namespace zelmo::ringlane

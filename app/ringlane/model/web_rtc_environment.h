@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+namespace zelmo::ringlane {
+
+enum class WebRTCEnvironment { production };
+
+inline QString webRtcEnvironmentText(WebRTCEnvironment) {
+    return QStringLiteral("production");
+}
+
+}  // namespace zelmo::ringlane

@@ -1,0 +1,120 @@
+#include "await.h"
+#include "backend_fixture.h"
+
+#include "core/errors/app_failure.h"
+#include "features/permissions/data/permissions_repository.h"
+#include "shared/providers/database_revision_provider.h"
+#include "shared/providers/supabase_client_provider.h"
+
+#include "state/provider_container.h"
+
+#include <QCoroTask>
+#include <QRandomGenerator>
+
+using namespace zelmo;
+using zelmo::test::BackendTest;
+using zelmo::test::waitFor;
+
+namespace {
+
+QCoro::Task<> recordFailure(QCoro::Task<Json> task, std::optional<AppFailure>* failure) {
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        failure->emplace(AppFailure::from(std::current_exception()));
+    }
+}
+
+Json insertBooking(supabase::SupabaseClient& client, const QString& tag) {
+    return test::await(
+        client.from(QStringLiteral("bookings")).insert({{"customer_name", tag.toStdString()}}).select(QStringLiteral("id")).single());
+}
+
+TEST_F(BackendTest, TheRevisionCounterCountsChangesInEveryTable) {
+    auto client = signedIn(QStringLiteral("super_admin"));
+    state::ProviderContainer container({state::overrideWithValue(supabaseClientProvider, client.get())});
+    std::optional<int> revision;
+    auto subscription = container.listen(databaseRevisionProvider, [&](const state::AsyncValue<int>& value) {
+        revision = value.valueOrNull();
+    }, true);
+    ASSERT_EQ(revision, 0);  // before any change
+
+    // The channel joins in the background: change a row until the first bump shows it is live.
+    const QString tag = uniqueTag();
+    for (int attempt = 0; attempt < 20 && revision == 0; ++attempt) {
+        insertBooking(*client, tag);
+        waitFor([&] { return revision > 0; }, 500);
+    }
+    ASSERT_GT(revision.value_or(0), 0) << "the revision channel never delivered a change";
+    waitFor([] { return false; }, 1000);  // let stragglers of the warm-up arrive
+    const int before = *revision;
+
+    insertBooking(*client, tag);
+    test::await(client->from(QStringLiteral("sms_threads"))
+                       .insert({{"our_number", ("+1555" + tag).toStdString()}, {"contact_number", tag.toStdString()}})
+                       .execute());
+    EXPECT_TRUE(waitFor([&] { return *revision >= before + 2; }));
+    waitFor([] { return false; }, 1000);
+    EXPECT_EQ(*revision, before + 2);
+}
+
+TEST_F(BackendTest, PermissionOverridesLoadAndTheFirstWriteKeepsTheOtherRoles) {
+    auto client = signedIn(QStringLiteral("super_admin"));
+    PermissionsRepository permissions(*client);
+    // A built-in path (super admins and admins) that no other test writes.
+    const QString path = QStringLiteral("/zelmo-clients");
+    auto clear = [&] {
+        test::await(client->from(QStringLiteral("feature_permissions")).remove().eq(QStringLiteral("route_path"), path).execute());
+    };
+    clear();
+    ASSERT_FALSE(test::await(permissions.load()).contains(path));
+
+    test::await(permissions.setEnabled(true, AppRole::agent, path));
+    const Json rows = test::await(client->from(QStringLiteral("feature_permissions"))
+                                         .select(QStringLiteral("role, enabled"))
+                                         .eq(QStringLiteral("route_path"), path)
+                                         .execute());
+    EXPECT_EQ(rows.size(), 4u);
+    RouteOverrides overrides = test::await(permissions.load());
+    EXPECT_EQ(overrides[path], RoleSet({AppRole::superAdmin, AppRole::admin, AppRole::agent}));
+    EXPECT_FALSE(canAccess(path, AppRole::member, overrides));
+
+    test::await(permissions.setEnabled(false, AppRole::admin, path));  // rows exist now: one row changes
+    overrides = test::await(permissions.load());
+    EXPECT_EQ(overrides[path], RoleSet({AppRole::superAdmin, AppRole::agent}));
+
+    clear();
+}
+
+TEST_F(BackendTest, PermissionWritesOfNonSuperAdminsAreRefused) {
+    auto client = signedIn(QStringLiteral("agent"));
+    PermissionsRepository permissions(*client);
+    const QString path = QStringLiteral("/refused-") + uniqueTag();
+    QString message;
+    try {
+        test::await(permissions.setEnabled(true, AppRole::agent, path));
+    } catch (const AppFailure& failure) {
+        message = failure.message();
+    }
+    EXPECT_EQ(message, "You do not have permission to do that.");
+    EXPECT_FALSE(test::await(permissions.load()).contains(path));
+}
+
+TEST_F(BackendTest, AUniqueViolationNamesItsConstraint) {
+    auto client = signedIn(QStringLiteral("super_admin"));
+    const QString number = QStringLiteral("+1555%1").arg(QRandomGenerator::global()->bounded(1000000, 9999999));
+    auto insert = [&] {
+        return client->from(QStringLiteral("phone_numbers")).insert({{"phone_number", number.toStdString()}}).execute();
+    };
+    test::await(insert());
+
+    std::optional<AppFailure> failure;
+    test::await(recordFailure(insert(), &failure));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->code(), "23505");
+    EXPECT_EQ(failure->message(), "That phone number is already in this account.");
+
+    test::await(client->from(QStringLiteral("phone_numbers")).remove().eq(QStringLiteral("phone_number"), number).execute());
+}
+
+}  // namespace

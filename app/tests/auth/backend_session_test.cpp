@@ -1,0 +1,95 @@
+#include "await.h"
+#include "backend_fixture.h"
+
+#include "core/errors/app_failure.h"
+#include "features/auth/application/session_controller.h"
+#include "features/permissions/application/permission_providers.h"
+#include "shared/providers/supabase_client_provider.h"
+
+#include "state/provider_container.h"
+
+#include <QCoroTask>
+
+using namespace zelmo;
+using zelmo::test::BackendTest;
+using zelmo::test::waitFor;
+
+namespace {
+
+QCoro::Task<> recordFailure(QCoro::Task<> task, QString* message) {
+    try {
+        co_await std::move(task);
+    } catch (const AppFailure& failure) {
+        *message = failure.message();
+    }
+}
+
+class SessionBackendTest : public BackendTest {
+protected:
+    void SetUp() override {
+        BackendTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        client = newClient();
+        container = std::make_unique<state::ProviderContainer>(
+            std::vector<state::Override>{state::overrideWithValue(supabaseClientProvider, client.get())});
+        session = container->listen(sessionControllerProvider, [](const SessionState&) {});
+        ASSERT_TRUE(waitFor([&] { return state().isSignedOut(); })) << "no stored session should end signed out";
+    }
+    void TearDown() override {
+        session = {};
+        container.reset();
+    }
+
+    SessionController& controller() { return container->notifier(sessionControllerProvider); }
+    SessionState state() { return container->read(sessionControllerProvider); }
+
+    std::unique_ptr<supabase::SupabaseClient> client;
+    std::unique_ptr<state::ProviderContainer> container;
+    state::ProviderSubscription session;
+};
+
+TEST_F(SessionBackendTest, SigningInAsEachRoleGivesThatRolesProfile) {
+    for (const QString role : {"super_admin", "admin", "agent", "member"}) {
+        SCOPED_TRACE(role.toStdString());
+        const test::Account who = account(role);
+        // Typed with spaces and capitals: the address is sent trimmed and lower-cased.
+        test::await(controller().signIn(QStringLiteral("  ") + who.email.toUpper() + QStringLiteral(" "), who.password));
+        ASSERT_TRUE(waitFor([&] { return state().isActive(); }));
+        const std::optional<Profile> profile = container->read(currentProfileProvider);
+        ASSERT_TRUE(profile);
+        EXPECT_EQ(profile->role().wire(), role);
+        EXPECT_EQ(profile->email(), who.email);
+        EXPECT_EQ(profile->id(), client->auth().currentUserId());
+
+        test::await(controller().signOut());
+        EXPECT_TRUE(state().isSignedOut());
+        EXPECT_FALSE(client->auth().currentSession());
+    }
+}
+
+TEST_F(SessionBackendTest, AWrongPasswordIsRefusedWithTheSignInText) {
+    QString message;
+    test::await(recordFailure(controller().signIn(account("agent").email, QStringLiteral("not-the-password")), &message));
+    EXPECT_EQ(message, "Incorrect email or password.");
+    EXPECT_TRUE(state().isSignedOut());
+    EXPECT_EQ(state().message(), std::nullopt);
+}
+
+TEST_F(SessionBackendTest, AdoptingASessionLoadsTheOverridesAgain) {
+    int loads = 0;
+    auto overrides = container->listen(featurePermissionsProvider, [&](const state::AsyncValue<RouteOverrides>& value) {
+        if (value.hasValue() && !value.isRefreshing()) {
+            ++loads;
+        }
+    });
+    ASSERT_TRUE(waitFor([&] { return loads == 1; }));  // loaded while signed out
+
+    const test::Account who = account("admin");
+    test::await(controller().signIn(who.email, who.password));
+    EXPECT_TRUE(waitFor([&] { return loads == 2; }));
+    test::await(controller().signOut());
+}
+
+}  // namespace
