@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QThread>
+#include <QUuid>
 
 using zelmo::Json;
 using zelmo::backend_tests::BackendClient;
@@ -17,7 +18,8 @@ protected:
             GTEST_SKIP() << "backend not running";
         }
         agent = client.token("agent");
-        name = QStringLiteral("calls/%1/a b.wav").arg(QDateTime::currentMSecsSinceEpoch());
+        // Unique per process: the tests of this suite run in parallel against one bucket.
+        name = QStringLiteral("calls/%1/a b.wav").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
         encoded = QString(name).replace(QLatin1Char(' '), QLatin1String("%20"));
     }
     QByteArray signedPath(const QByteArray& token, int seconds) {

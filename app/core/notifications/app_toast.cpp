@@ -1,0 +1,28 @@
+#include "core/notifications/app_toast.h"
+
+#include "core/errors/app_failure.h"
+#include "core/notifications/toast_host.h"
+
+namespace zelmo {
+
+void AppToast::success(const QWidget* context, const QString& message) { show(context, ToastKind::success, message); }
+
+void AppToast::warning(const QWidget* context, const QString& message) { show(context, ToastKind::warning, message); }
+
+void AppToast::info(const QWidget* context, const QString& message) { show(context, ToastKind::info, message); }
+
+void AppToast::error(const QWidget* context, const std::exception& error) {
+    show(context, ToastKind::error, AppFailure::from(error).message());
+}
+
+void AppToast::error(const QWidget* context, std::exception_ptr error) {
+    show(context, ToastKind::error, AppFailure::from(std::move(error)).message());
+}
+
+void AppToast::show(const QWidget* context, ToastKind kind, const QString& message) {
+    if (ToastHost* host = ToastHost::of(context)) {
+        host->show(kind, message);
+    }
+}
+
+}  // namespace zelmo

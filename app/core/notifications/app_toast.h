@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/notifications/toast_kind.h"
+
+#include <QString>
+
+#include <exception>
+
+class QWidget;
+
+namespace zelmo {
+
+// How screens report the outcome of an action. `context` is any widget of the page; the toast goes
+// to the host of its window, and nowhere when the window has none. Returns at once.
+class AppToast {
+public:
+    AppToast() = delete;
+
+    static void success(const QWidget* context, const QString& message);
+    static void warning(const QWidget* context, const QString& message);
+    static void info(const QWidget* context, const QString& message);
+    // Any error: shown with the user text of AppFailure::from (an AppFailure keeps its own).
+    static void error(const QWidget* context, const std::exception& error);
+    static void error(const QWidget* context, std::exception_ptr error);
+
+private:
+    static void show(const QWidget* context, ToastKind kind, const QString& message);
+};
+
+}  // namespace zelmo

@@ -1,0 +1,78 @@
+#include "core/notifications/toast_bar.h"
+
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/app_icons.h"
+#include "shared/widgets/icon_view.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+namespace zelmo {
+namespace {
+
+constexpr qreal kRadius = 4;
+
+AppIcons::Glyph glyphOf(ToastKind kind) {
+    switch (kind) {
+    case ToastKind::success:
+        return AppIcons::Glyph::checkCircle;
+    case ToastKind::error:
+        return AppIcons::Glyph::errorCircle;
+    case ToastKind::warning:
+        return AppIcons::Glyph::warning;
+    case ToastKind::info:
+        break;
+    }
+    return AppIcons::Glyph::info;
+}
+
+}  // namespace
+
+ToastBar::ToastBar(ToastKind kind, const QString& message, QWidget* parent)
+    : QWidget(parent), m_kind(kind), m_message(new QLabel(message, this)) {
+    setAttribute(Qt::WA_StyledBackground, false);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(12);
+    row->addWidget(new IconView(AppIcons::icon(glyphOf(kind)), Qt::white, 20, this), 0, Qt::AlignTop);
+    m_message->setWordWrap(true);
+    m_message->setStyleSheet(QStringLiteral("color: #ffffff;"));
+    m_message->setTextInteractionFlags(Qt::NoTextInteraction);
+    row->addWidget(m_message, 1, Qt::AlignVCenter);
+
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(18);
+    shadow->setOffset(0, 4);
+    shadow->setColor(QColor(15, 23, 42, 70));
+    setGraphicsEffect(shadow);
+}
+
+QString ToastBar::message() const { return m_message->text(); }
+
+QColor ToastBar::color() const {
+    switch (m_kind) {
+    case ToastKind::success:
+        return AppColors::success();
+    case ToastKind::error:
+        return AppColors::danger();
+    case ToastKind::warning:
+        return AppColors::warning();
+    case ToastKind::info:
+        break;
+    }
+    return AppColors::info();
+}
+
+int ToastBar::heightForWidth(int width) const { return layout()->heightForWidth(width); }
+
+void ToastBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color());
+    painter.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
+}
+
+}  // namespace zelmo

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/notifications/toast_bar.h"
+#include "core/notifications/toast_kind.h"
+
+#include "base/timer.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <chrono>
+#include <memory>
+
+class QWidget;
+
+namespace zelmo {
+
+class Clock;
+
+// The place a window shows its toasts: one at a time, floating at the bottom of the window, gone
+// after four seconds. The root window creates one; AppToast finds it from any widget inside.
+class ToastHost : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kDuration{4000};
+    static constexpr int kBarWidth = 520;
+    static constexpr int kMargin = 12;
+
+    explicit ToastHost(QWidget* window, Clock* clock = nullptr);
+    ~ToastHost() override;
+
+    // The host of the window `context` is shown in, if that window has one.
+    static ToastHost* of(const QWidget* context);
+
+    // Replaces the toast on screen, if any, at once.
+    void show(ToastKind kind, const QString& message);
+    ToastBar* current() const { return m_current; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void place();
+    void dismiss();
+
+    QWidget* m_window;
+    Clock& m_clock;
+    QPointer<ToastBar> m_current;
+    std::unique_ptr<Timer> m_hideTimer;
+};
+
+}  // namespace zelmo

@@ -1,0 +1,85 @@
+#include "shared/widgets/elided_label.h"
+
+#include <QPainter>
+#include <QTextLayout>
+
+namespace zelmo {
+
+ElidedLabel::ElidedLabel(const QString& text, int maxLines, QWidget* parent)
+    : QLabel(text, parent), m_maxLines(qMax(1, maxLines)) {
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    if (m_maxLines > 1) {
+        QSizePolicy policy = sizePolicy();
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+}
+
+QStringList ElidedLabel::layoutLines(int width, bool* elided) const {
+    QStringList lines;
+    const QString content = text();
+    const QFontMetrics metrics(font());
+    if (m_maxLines == 1) {
+        lines << metrics.elidedText(content, Qt::ElideRight, width);
+        *elided = lines.first() != content;
+        return lines;
+    }
+    *elided = false;
+    QTextLayout layout(content, font());
+    layout.beginLayout();
+    for (int n = 0; n < m_maxLines; ++n) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) {
+            break;
+        }
+        line.setLineWidth(width);
+        const bool last = n == m_maxLines - 1;
+        if (last && line.textStart() + line.textLength() < content.size()) {
+            lines << metrics.elidedText(content.mid(line.textStart()).simplified(), Qt::ElideRight, width);
+            *elided = true;
+        } else {
+            lines << content.mid(line.textStart(), line.textLength()).trimmed();
+        }
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QSize ElidedLabel::sizeHint() const {
+    const QFontMetrics metrics(font());
+    const QMargins m = contentsMargins();
+    // One pixel more than the advance, which is rounded, so the text never elides at its own width.
+    return {metrics.horizontalAdvance(text()) + 1 + m.left() + m.right(),
+            metrics.lineSpacing() + m.top() + m.bottom()};
+}
+
+QSize ElidedLabel::minimumSizeHint() const {
+    const QFontMetrics metrics(font());
+    const QMargins m = contentsMargins();
+    return {metrics.horizontalAdvance(QStringLiteral("…")) + m.left() + m.right(),
+            metrics.lineSpacing() + m.top() + m.bottom()};
+}
+
+int ElidedLabel::heightForWidth(int width) const {
+    bool elided = false;
+    const QMargins m = contentsMargins();
+    const auto count = qMax<qsizetype>(1, layoutLines(width - m.left() - m.right(), &elided).size());
+    return int(count) * QFontMetrics(font()).lineSpacing() + m.top() + m.bottom();
+}
+
+void ElidedLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    painter.setFont(font());
+    const QRect area = contentsRect();
+    const QStringList lines = layoutLines(area.width(), &m_elided);
+    const QFontMetrics metrics(font());
+    const int flags = (alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextSingleLine;
+    int y = area.top();
+    for (const QString& line : lines) {
+        painter.drawText(QRect(area.left(), y, area.width(), metrics.lineSpacing()), flags, line);
+        y += metrics.lineSpacing();
+    }
+}
+
+}  // namespace zelmo

@@ -1,0 +1,210 @@
+#include "shared/widgets/phone_number_chip.h"
+
+#include "core/notifications/app_toast.h"
+#include "core/utils/phone/phone.h"
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/app_icons.h"
+#include "shared/widgets/app_pill.h"
+#include "shared/widgets/call_blocked_dialog.h"
+#include "shared/widgets/softphone_line.h"
+#include "shared/widgets/typography.h"
+
+#include "routing/query_builder.h"
+#include "routing/router.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+
+namespace zelmo {
+namespace {
+
+using Status = SoftphoneLineState::Status;
+
+constexpr int kMenuOffset = 28;
+
+struct BlockedCall {
+    QString reason;
+    QString button;
+};
+
+// Why the softphone cannot dial right now, and the button that would help.
+BlockedCall blockedCall(const SoftphoneLineState& line, const std::optional<Profile>& profile) {
+    switch (line.status) {
+    case Status::micDenied:
+        return {QStringLiteral("Your microphone is blocked, so a call cannot carry audio. Allow it in your browser "
+                               "settings, then reconnect."),
+                QStringLiteral("Reconnect")};
+    case Status::failed:
+        if (profile && !profile->hasSoftphone()) {
+            return {QStringLiteral("No softphone credential has been provisioned for you. A super admin needs to "
+                                   "provision one before you can place calls."),
+                    QStringLiteral("Retry")};
+        }
+        return {line.errorMessage.value_or(QStringLiteral("The softphone could not register with the telephony gateway.")),
+                QStringLiteral("Retry")};
+    case Status::connecting:
+    case Status::registering:
+    case Status::requestingMic:
+    case Status::reconnecting:
+        return {QStringLiteral("The softphone is still connecting. Give it a moment and try again."),
+                QStringLiteral("Open dialer")};
+    case Status::idle:
+    case Status::registered:
+        break;
+    }
+    return {QStringLiteral("The softphone is not connected yet."), QStringLiteral("Connect")};
+}
+
+}  // namespace
+
+PhoneNumberChip::PhoneNumberChip(state::ProviderContainer& container, routing::Router& router,
+                                 const std::optional<QString>& number, Options options, QWidget* parent)
+    : QWidget(parent), m_container(container), m_router(router), m_number(number), m_formatted(Phone::format(number)),
+      m_options(std::move(options)) {
+    m_lineSubscription = container.listen(
+        softphoneLineProvider, [this](const SoftphoneLineState& line) { m_line = line; }, true);
+    buildRow();
+}
+
+void PhoneNumberChip::buildRow() {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    const QFont base = m_options.compact ? Typography::caption() : Typography::body();
+    if (!hasNumber()) {
+        auto* none = new QLabel(QStringLiteral("--"), this);
+        none->setFont(base);
+        Typography::setMuted(none);
+        row->addWidget(none);
+        return;
+    }
+    if (m_options.label) {
+        auto* label = new QLabel(*m_options.label + QLatin1Char(' '), this);
+        label->setFont(Typography::caption());
+        Typography::setMuted(label);
+        row->addWidget(label);
+    }
+    auto* number = new QLabel(m_formatted, this);
+    QFont numberFont = base;
+    numberFont.setWeight(QFont::DemiBold);
+    numberFont.setStrikeOut(m_options.isDnc);
+    number->setFont(numberFont);
+    Typography::setTextColor(number, m_options.isDnc ? AppColors::muted() : AppColors::brand());
+    row->addWidget(number);
+    if (m_options.isDnc) {
+        row->addWidget(new AppPill(QStringLiteral("DNC"), AppColors::danger(), {}, true, this));
+    }
+    row->addStretch(1);
+    setToolTip(m_options.isDnc ? QStringLiteral("This number is on the Do Not Call list")
+                               : QStringLiteral("Actions for ") + m_formatted);
+    setCursor(m_options.isDnc ? Qt::ArrowCursor : Qt::PointingHandCursor);
+}
+
+void PhoneNumberChip::mousePressEvent(QMouseEvent* event) {
+    // Taking the press makes the release (which opens the menu) come here too.
+    if (hasNumber() && event->button() == Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void PhoneNumberChip::mouseReleaseEvent(QMouseEvent* event) {
+    if (hasNumber() && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        openMenu();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void PhoneNumberChip::openMenu() {
+    const bool dnc = m_options.isDnc;
+    const bool smsBlocked = dnc || m_options.smsOptedOut;
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const auto add = [&](PhoneAction action, AppIcons::Glyph glyph, const QColor& color, const QString& text,
+                         bool enabled) {
+        QAction* item = menu->addAction(AppIcons::icon(glyph, color), text);
+        item->setEnabled(enabled);
+        connect(item, &QAction::triggered, this, [this, action] { handle(action); });
+    };
+    const QColor plain = palette().color(QPalette::WindowText);
+    add(PhoneAction::call, AppIcons::Glyph::phone, dnc ? AppColors::inactive() : AppColors::success(),
+        dnc ? QStringLiteral("Call (blocked)") : QStringLiteral("Call"), !dnc);
+    add(PhoneAction::sms, AppIcons::Glyph::message, smsBlocked ? AppColors::inactive() : AppColors::sms(),
+        m_options.smsOptedOut ? QStringLiteral("SMS (opted out)") : QStringLiteral("SMS"), !smsBlocked);
+    add(PhoneAction::history, AppIcons::Glyph::history, plain, QStringLiteral("History"), true);
+    menu->addSeparator();
+    add(PhoneAction::copy, AppIcons::Glyph::copy, plain, QStringLiteral("Copy number"), true);
+    menu->popup(mapToGlobal(QPoint(0, kMenuOffset)));
+}
+
+void PhoneNumberChip::handle(PhoneAction action) {
+    const std::optional<QString> e164 = Phone::toE164(m_number);
+    if (!e164) {
+        return;
+    }
+    switch (action) {
+    case PhoneAction::call:
+        call(*e164);
+        break;
+    case PhoneAction::sms:
+        m_router.go(routing::QueryBuilder(QStringLiteral("/sms")).add(QStringLiteral("to"), *e164).location());
+        break;
+    case PhoneAction::history:
+        m_router.go(
+            routing::QueryBuilder(QStringLiteral("/call-history")).add(QStringLiteral("number"), *e164).location());
+        break;
+    case PhoneAction::copy:
+        QGuiApplication::clipboard()->setText(*e164);
+        AppToast::success(this, QStringLiteral("Number copied."));
+        break;
+    }
+}
+
+QCoro::Task<> PhoneNumberChip::call(QString e164) {
+    // Everything after an await checks that the chip is still there before it touches the screen.
+    QPointer<PhoneNumberChip> self(this);
+    routing::Router& router = m_router;
+    SoftphoneLine& softphone = m_container.notifier(softphoneLineProvider);
+    const SoftphoneLineState line = m_line;
+    if (line.hasCall) {
+        AppToast::warning(this, QStringLiteral("Finish the current call first."));
+        co_return;
+    }
+    if (line.status == Status::registered) {
+        try {
+            co_await softphone.dial(e164);
+        } catch (...) {
+            if (self) {
+                AppToast::error(self, std::current_exception());
+            }
+            co_return;
+        }
+        if (self) {
+            router.go(QStringLiteral("/calling"));
+        }
+        co_return;
+    }
+    const BlockedCall blocked = blockedCall(line, softphone.signedInProfile());
+    // Not deleted on close: the answer arrives queued, after the dialog has closed.
+    QPointer<CallBlockedDialog> dialog = new CallBlockedDialog(blocked.reason, line.statusLabel(), blocked.button, window());
+    const bool proceed = co_await dialog->ask();
+    if (dialog) {
+        dialog->deleteLater();
+    }
+    if (!proceed || !self) {
+        co_return;
+    }
+    co_await softphone.connect();
+    if (self) {
+        router.go(QStringLiteral("/calling"));
+    }
+}
+
+}  // namespace zelmo

@@ -1,0 +1,71 @@
+#include "shared/widgets/quick_call_button.h"
+
+#include "core/notifications/app_toast.h"
+#include "core/utils/phone/phone.h"
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/app_icons.h"
+#include "shared/widgets/softphone_line.h"
+
+#include "routing/router.h"
+
+#include <QPointer>
+
+namespace zelmo {
+
+QuickCallButton::QuickCallButton(state::ProviderContainer& container, routing::Router& router,
+                                 const std::optional<QString>& number, bool isDnc, const QString& tooltip,
+                                 QWidget* parent)
+    : QToolButton(parent), m_container(container), m_router(router), m_number(number), m_isDnc(isDnc),
+      m_tooltip(tooltip) {
+    setAutoRaise(true);
+    setIconSize(QSize(18, 18));
+    setEnabled(Phone::isDialable(m_number) && !m_isDnc);
+    connect(this, &QToolButton::clicked, this, [this] { press(); });
+    m_lineSubscription = container.listen(
+        softphoneLineProvider,
+        [this](const SoftphoneLineState& line) {
+            m_line = line;
+            refresh();
+        },
+        true);
+}
+
+bool QuickCallButton::isReady() const {
+    return m_line.status == SoftphoneLineState::Status::registered && !m_line.hasCall;
+}
+
+void QuickCallButton::refresh() {
+    const bool ready = isReady();
+    setToolTip(m_isDnc ? QStringLiteral("On the Do Not Call list") : ready ? m_tooltip : QStringLiteral("Softphone not ready"));
+    const QColor color = isEnabled() && ready ? AppColors::success() : AppColors::inactive();
+    // The icon keeps its colour when disabled: grey already says it cannot be used.
+    QIcon icon;
+    const QPixmap pixmap = AppIcons::icon(AppIcons::Glyph::phone, color).pixmap(iconSize(), devicePixelRatioF());
+    icon.addPixmap(pixmap, QIcon::Normal);
+    icon.addPixmap(pixmap, QIcon::Disabled);
+    setIcon(icon);
+}
+
+QCoro::Task<> QuickCallButton::press() {
+    QPointer<QuickCallButton> self(this);
+    if (!isReady()) {
+        AppToast::warning(this, m_line.hasCall ? QStringLiteral("Finish the current call first.")
+                                               : QStringLiteral("The softphone is ") + m_line.statusLabel().toLower() +
+                                                     QLatin1Char('.'));
+        co_return;
+    }
+    routing::Router& router = m_router;
+    try {
+        co_await m_container.notifier(softphoneLineProvider).dial(m_number.value_or(QString()));
+    } catch (...) {
+        if (self) {
+            AppToast::error(self, std::current_exception());
+        }
+        co_return;
+    }
+    if (self) {
+        router.go(QStringLiteral("/calling"));
+    }
+}
+
+}  // namespace zelmo

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "base/timer.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+namespace zelmo {
+
+class Clock;
+
+// A loading placeholder bar whose colour pulses between the text colour at 6% and at 12% opacity,
+// 1.1 seconds each way. Pulses only while shown; every bar on screen pulses in step.
+class Skeleton : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kSweepMs = 1100;
+
+    Skeleton(qreal height, std::optional<qreal> width = std::nullopt, qreal radius = 6, QWidget* parent = nullptr,
+             Clock* clock = nullptr);
+
+    // The animation value now: 0 at the faint end, 1 at the strong end.
+    qreal pulse() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    Clock& m_clock;
+    qreal m_radius;
+    std::unique_ptr<Timer> m_frames;
+};
+
+}  // namespace zelmo

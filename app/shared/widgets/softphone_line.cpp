@@ -1,0 +1,18 @@
+#include "shared/widgets/softphone_line.h"
+
+#include "core/errors/app_failure.h"
+
+namespace zelmo {
+
+SoftphoneLineState SoftphoneLine::build(state::Ref&) { return {}; }
+
+QCoro::Task<> SoftphoneLine::dial(QString) {
+    throw AppFailure(QStringLiteral("The softphone is not connected yet."));
+    co_return;
+}
+
+QCoro::Task<> SoftphoneLine::connect() { co_return; }
+
+std::optional<Profile> SoftphoneLine::signedInProfile() const { return std::nullopt; }
+
+}  // namespace zelmo

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+namespace zelmo {
+
+// A table-shaped loading placeholder: rows of equal-width bars, as many rows as asked for or as fit
+// the height it is given (at least one).
+class TableSkeleton : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kBarHeight = 11;
+    static constexpr int kRowPitch = 25;  // bar and gap
+
+    TableSkeleton(int rows, int columns, QWidget* parent = nullptr);
+
+    int shownRows() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QList<QWidget*> m_rows;
+};
+
+}  // namespace zelmo

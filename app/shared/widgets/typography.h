@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+
+class QWidget;
+
+namespace zelmo {
+
+// The type scale of the UI kit, derived from the application font so that it follows the theme.
+class Typography {
+public:
+    Typography() = delete;
+
+    static QFont headline();   // page titles
+    static QFont title();      // card titles, dialog titles
+    static QFont body();
+    static QFont strong();     // body size, semi-bold
+    static QFont caption();    // small secondary text
+    static QFont overline();   // small bold upper-case labels
+    static QFont figure();     // statistic values
+
+    // Text in a colour of its own. The application style sheet colours all text, so a palette
+    // change alone would not show.
+    static void setTextColor(QWidget* widget, const QColor& color);
+    // Secondary text in the theme's muted colour.
+    static void setMuted(QWidget* widget);
+};
+
+}  // namespace zelmo
