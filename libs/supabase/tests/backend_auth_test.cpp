@@ -1,19 +1,22 @@
-#include "backend_fixture.h"
+#include "supabase/memory_session_store.h"
+#include "supabase_testing/backend_test.h"
+#include "testing/await.h"
+#include "testing/event_loop.h"
 
 #include "supabase/errors.h"
 
 namespace zelmo::supabase {
 namespace {
 
-using test::await;
+using zelmo::testing::await;
 
-class BackendAuthTest : public test::BackendTest {};
+class BackendAuthTest : public zelmo::testing::BackendTest {};
 
 TEST_F(BackendAuthTest, SignInRefreshAndSignOut) {
     auto client = newClient();
     std::vector<AuthChangeEvent> events;
     Subscription subscription = client->auth().onAuthStateChange([&](const AuthState& s) { events.push_back(s.event); });
-    const test::Account agent = account("agent");
+    const zelmo::testing::Account agent = account("agent");
 
     const Session first = await(client->auth().signInWithPassword(agent.email, agent.password));
     ASSERT_FALSE(first.userId().isEmpty());

@@ -1,14 +1,16 @@
-#include "backend_fixture.h"
+#include "supabase_testing/backend_test.h"
+#include "testing/await.h"
+#include "testing/event_loop.h"
 
 #include <algorithm>
 
 namespace zelmo::supabase {
 namespace {
 
-using test::await;
-using test::waitFor;
+using zelmo::testing::await;
+using zelmo::testing::pumpUntil;
 
-class BackendRealtimeTest : public test::BackendTest {};
+class BackendRealtimeTest : public zelmo::testing::BackendTest {};
 
 // Records what one subscriber receives on a channel.
 struct Listener {
@@ -43,25 +45,25 @@ TEST_F(BackendRealtimeTest, ChangesReachWhoMayReadTheRowOnly) {
     const PostgresChangesFilter bookings{ChangeEvent::All, "public", "bookings", {}};
     Listener agentSide(*agent, "bookings-" + uniqueTag(), bookings);
     Listener memberSide(*member, "bookings-" + uniqueTag(), bookings);
-    ASSERT_TRUE(waitFor([&] { return agentSide.subscribed && memberSide.subscribed; }))
+    ASSERT_TRUE(pumpUntil([&] { return agentSide.subscribed && memberSide.subscribed; }))
         << "agent: " << agentSide.lastError.toStdString() << " member: " << memberSide.lastError.toStdString();
 
     const Json row = await(agent->from("bookings").insert({{"customer_name", uniqueTag().toStdString()}}).select("id").single());
     const std::string id = row["id"];
-    EXPECT_TRUE(waitFor([&] { return agentSide.count(ChangeEvent::Insert, id) == 1; }));
+    EXPECT_TRUE(pumpUntil([&] { return agentSide.count(ChangeEvent::Insert, id) == 1; }));
 
     await(agent->from("bookings").update({{"notes", "called back"}}).eq("id", QString::fromStdString(id)).execute());
-    ASSERT_TRUE(waitFor([&] { return agentSide.count(ChangeEvent::Update, id) == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return agentSide.count(ChangeEvent::Update, id) == 1; }));
     const auto update = std::find_if(agentSide.changes.begin(), agentSide.changes.end(),
                                      [](const PostgresChange& c) { return c.type == ChangeEvent::Update; });
     EXPECT_EQ(update->record["notes"], "called back");
     EXPECT_EQ(update->table, "bookings");
 
     await(agent->from("bookings").remove().eq("id", QString::fromStdString(id)).execute());
-    EXPECT_TRUE(waitFor([&] { return agentSide.count(ChangeEvent::Delete, id) == 1; }));
+    EXPECT_TRUE(pumpUntil([&] { return agentSide.count(ChangeEvent::Delete, id) == 1; }));
 
     // The member may not read the agent's booking: no insert or update reaches them.
-    waitFor([] { return false; }, 1000);
+    pumpUntil([] { return false; }, 1000);
     EXPECT_EQ(memberSide.count(ChangeEvent::Insert, id), 0);
     EXPECT_EQ(memberSide.count(ChangeEvent::Update, id), 0);
 
@@ -75,10 +77,10 @@ TEST_F(BackendRealtimeTest, FilteredChannelSeesOnlyItsRow) {
     const QString me = *member->auth().currentUserId();
     Listener own(*member, "current-profile-" + me,
                  {ChangeEvent::All, "public", "profiles", PostgresChangesFilter::equals("id", me)});
-    ASSERT_TRUE(waitFor([&] { return own.subscribed; })) << own.lastError.toStdString();
+    ASSERT_TRUE(pumpUntil([&] { return own.subscribed; })) << own.lastError.toStdString();
     await(agent->rpc("set_presence", {{"p_presence", "away"}}).execute());  // someone else's row
     await(member->rpc("set_presence", {{"p_presence", "away"}}).execute());
-    ASSERT_TRUE(waitFor([&] { return own.count(ChangeEvent::Update, me.toStdString()) >= 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return own.count(ChangeEvent::Update, me.toStdString()) >= 1; }));
     for (const PostgresChange& c : own.changes) {
         EXPECT_EQ(c.record["id"], me.toStdString());
         EXPECT_EQ(c.record["presence"], "away");
@@ -98,9 +100,9 @@ TEST_F(BackendRealtimeTest, TableStreamEmitsTheWholeListAfterEachChange) {
     options.limit = 50;
     auto stream = agent->stream(options, [&](const Json& rows) { emissions.push_back(rows); },
                                 [&](std::exception_ptr e) { failure = e; });
-    ASSERT_TRUE(waitFor([&] { return !emissions.empty(); })) << "no initial list";
+    ASSERT_TRUE(pumpUntil([&] { return !emissions.empty(); })) << "no initial list";
     // Changes flow once the database subscription is live; inserting earlier could be missed.
-    waitFor([] { return false; }, 1500);
+    pumpUntil([] { return false; }, 1500);
 
     const auto find = [](const Json& rows, const std::string& id) {
         return std::find_if(rows.begin(), rows.end(), [&](const Json& r) { return r.value("id", std::string()) == id; });
@@ -110,7 +112,7 @@ TEST_F(BackendRealtimeTest, TableStreamEmitsTheWholeListAfterEachChange) {
     const std::string name = uniqueTag().toStdString();
     const Json row = await(agent->from("bookings").insert({{"customer_name", name}}).select("id").single());
     const std::string id = row["id"];
-    ASSERT_TRUE(waitFor([&] { return contains(id); })) << "insert not in the list";
+    ASSERT_TRUE(pumpUntil([&] { return contains(id); })) << "insert not in the list";
     // Fetched and streamed rows are ordered together, newest first (timestamps from both sources compare
     // alike only because streamed values are brought to the REST form).
     const Json& list = emissions.back();
@@ -119,12 +121,12 @@ TEST_F(BackendRealtimeTest, TableStreamEmitsTheWholeListAfterEachChange) {
     }
 
     await(agent->from("bookings").update({{"booking_status", "confirmed"}}).eq("id", QString::fromStdString(id)).execute());
-    ASSERT_TRUE(waitFor([&] { return contains(id) && (*find(emissions.back(), id))["booking_status"] == "confirmed"; }))
+    ASSERT_TRUE(pumpUntil([&] { return contains(id) && (*find(emissions.back(), id))["booking_status"] == "confirmed"; }))
         << "update not applied";
     EXPECT_EQ((*find(emissions.back(), id))["customer_name"], name);
 
     await(agent->from("bookings").remove().eq("id", QString::fromStdString(id)).execute());
-    EXPECT_TRUE(waitFor([&] { return !contains(id); })) << "delete not applied";
+    EXPECT_TRUE(pumpUntil([&] { return !contains(id); })) << "delete not applied";
     EXPECT_FALSE(failure);
 }
 

@@ -1,4 +1,6 @@
-#include "backend_fixture.h"
+#include "supabase_testing/backend_test.h"
+#include "testing/await.h"
+#include "testing/event_loop.h"
 
 #include "supabase/errors.h"
 
@@ -7,9 +9,9 @@
 namespace zelmo::supabase {
 namespace {
 
-using test::await;
+using zelmo::testing::await;
 
-class BackendRestTest : public test::BackendTest {};
+class BackendRestTest : public zelmo::testing::BackendTest {};
 
 const QString kProfileColumns = QStringLiteral(
     "id, full_name, email, role, avatar_url, extension, agent_type, contact_number, presence, telnyx_credential_id, "

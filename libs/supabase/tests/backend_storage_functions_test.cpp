@@ -1,4 +1,6 @@
-#include "backend_fixture.h"
+#include "supabase_testing/backend_test.h"
+#include "testing/await.h"
+#include "testing/event_loop.h"
 
 #include "supabase/errors.h"
 #include "supabase/network_transport.h"
@@ -6,10 +8,10 @@
 namespace zelmo::supabase {
 namespace {
 
-using test::await;
+using zelmo::testing::await;
 
-class BackendStorageTest : public test::BackendTest {};
-class BackendFunctionsTest : public test::BackendTest {};
+class BackendStorageTest : public zelmo::testing::BackendTest {};
+class BackendFunctionsTest : public zelmo::testing::BackendTest {};
 
 TEST_F(BackendStorageTest, UploadSignDownloadAndRemove) {
     auto agent = signedIn("agent");

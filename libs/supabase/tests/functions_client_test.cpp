@@ -1,5 +1,5 @@
 #include "fake_transport.h"
-#include "task_runner.h"
+#include "testing/await.h"
 
 #include "supabase/errors.h"
 #include "supabase/functions_client.h"
@@ -9,7 +9,7 @@
 namespace zelmo::supabase {
 namespace {
 
-using test::await;
+using zelmo::testing::await;
 using test::FakeTransport;
 
 HttpResponse reply(int status, QByteArray contentType, QByteArray body, HttpHeaders headers = {}) {

@@ -1,4 +1,4 @@
-#include "task_runner.h"
+#include "testing/await.h"
 
 #include "supabase/keychain_session_store.h"
 
@@ -10,7 +10,7 @@
 namespace zelmo::supabase {
 namespace {
 
-using test::await;
+using zelmo::testing::await;
 
 // With an unlocked secret service (a D-Bus session with a keyring) the session makes a round trip;
 // without one every call reports the store unavailable promptly instead of failing or hanging.

@@ -1,5 +1,5 @@
 #include "fake_transport.h"
-#include "task_runner.h"
+#include "testing/await.h"
 
 #include "supabase/errors.h"
 #include "supabase/memory_session_store.h"
@@ -13,7 +13,7 @@
 namespace zelmo::supabase {
 namespace {
 
-using test::await;
+using zelmo::testing::await;
 using test::FakeTransport;
 using test::jsonReply;
 

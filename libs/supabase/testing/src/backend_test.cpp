@@ -1,19 +1,20 @@
-#include "backend_fixture.h"
+#include "supabase_testing/backend_test.h"
 
-#include "testing/event_loop.h"
+#include "supabase/memory_session_store.h"
+#include "testing/await.h"
 
 #include <QFile>
 #include <QUuid>
 
-namespace zelmo::supabase::test {
+namespace zelmo::testing {
 
 void BackendTest::SetUp() {
     m_url = qEnvironmentVariable("ZELMO_BACKEND_URL");
     m_key = qEnvironmentVariable("ZELMO_BACKEND_ANON_KEY");
     const QString accountsPath = qEnvironmentVariable("ZELMO_BACKEND_ACCOUNTS");
     if (m_url.isEmpty() || m_key.isEmpty() || accountsPath.isEmpty()) {
-        FAIL() << "The local backend is not configured: run `backend/run start DIR` and `source DIR/env` "
-                  "(ZELMO_BACKEND_URL, ZELMO_BACKEND_ANON_KEY, ZELMO_BACKEND_ACCOUNTS)";
+        GTEST_FAIL() << "The local backend is not configured: run `backend/run start DIR` and `source DIR/env` "
+                        "(ZELMO_BACKEND_URL, ZELMO_BACKEND_ANON_KEY, ZELMO_BACKEND_ACCOUNTS)";
     }
     QFile file(accountsPath);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "cannot read " << accountsPath.toStdString();
@@ -25,23 +26,23 @@ void BackendTest::SetUp() {
     }
 }
 
-std::unique_ptr<SupabaseClient> BackendTest::newClient(std::shared_ptr<SessionStore> store) const {
-    ClientOptions options;
-    options.sessionStore = store ? std::move(store) : std::make_shared<MemorySessionStore>();
-    return std::make_unique<SupabaseClient>(QUrl(m_url), m_key, options);
+std::unique_ptr<supabase::SupabaseClient> BackendTest::newClient(std::shared_ptr<supabase::SessionStore> store) const {
+    supabase::ClientOptions options;
+    options.sessionStore = store ? std::move(store) : std::make_shared<supabase::MemorySessionStore>();
+    return std::make_unique<supabase::SupabaseClient>(QUrl(m_url), m_key, options);
 }
 
 Account BackendTest::account(const QString& role) const {
-    for (const Account& a : m_accounts) {
-        if (a.role == role) {
-            return a;
+    for (const Account& candidate : m_accounts) {
+        if (candidate.role == role) {
+            return candidate;
         }
     }
     ADD_FAILURE() << "no demo account for role " << role.toStdString();
     return {};
 }
 
-std::unique_ptr<SupabaseClient> BackendTest::signedIn(const QString& role) const {
+std::unique_ptr<supabase::SupabaseClient> BackendTest::signedIn(const QString& role) const {
     auto client = newClient();
     const Account who = account(role);
     await(client->auth().signInWithPassword(who.email, who.password));
@@ -52,8 +53,4 @@ QString BackendTest::uniqueTag() {
     return QStringLiteral("t") + QUuid::createUuid().toString(QUuid::Id128).left(12);
 }
 
-bool waitFor(const std::function<bool()>& done, int timeoutMs) {
-    return zelmo::testing::pumpUntil(done, timeoutMs);
-}
-
-}  // namespace zelmo::supabase::test
+}  // namespace zelmo::testing

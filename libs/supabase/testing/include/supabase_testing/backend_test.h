@@ -1,17 +1,16 @@
 #pragma once
 
-#include "task_runner.h"
-
-#include "supabase/memory_session_store.h"
+#include "supabase/session_store.h"
 #include "supabase/supabase_client.h"
 
 #include <gtest/gtest.h>
 
+#include <QList>
 #include <QString>
 
 #include <memory>
 
-namespace zelmo::supabase::test {
+namespace zelmo::testing {
 
 struct Account {
     QString role;
@@ -26,10 +25,10 @@ class BackendTest : public ::testing::Test {
 protected:
     void SetUp() override;
 
-    // A client with its own in-memory session store, not signed in.
-    std::unique_ptr<SupabaseClient> newClient(std::shared_ptr<SessionStore> store = nullptr) const;
+    // A client with its own session store (in memory unless given), not signed in.
+    std::unique_ptr<supabase::SupabaseClient> newClient(std::shared_ptr<supabase::SessionStore> store = nullptr) const;
     // A client signed in as the demo account of `role` (super_admin, admin, agent, member).
-    std::unique_ptr<SupabaseClient> signedIn(const QString& role) const;
+    std::unique_ptr<supabase::SupabaseClient> signedIn(const QString& role) const;
     Account account(const QString& role) const;
 
     // A fresh text to keep this test's rows apart from every other run.
@@ -40,7 +39,4 @@ protected:
     QList<Account> m_accounts;
 };
 
-// Pumps the event loop until `done` holds (up to `timeoutMs`).
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000);
-
-}  // namespace zelmo::supabase::test
+}  // namespace zelmo::testing
