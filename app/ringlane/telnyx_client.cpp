@@ -1,10 +1,15 @@
 #include "ringlane/telnyx_client.h"
 
+#include "ringlane/model/verto/receive/receive_bye_message.h"
 #include "ringlane/model/verto/receive/received_result.h"
 #include "ringlane/model/verto/receive/update_media_response.h"
+#include "ringlane/model/verto/send/attach_call_message.h"
 #include "ringlane/model/verto/send/gateway_request_message.h"
 #include "ringlane/model/verto/send/login_message.h"
 #include "ringlane/model/verto/send/pong_message.h"
+#include "ringlane/model/verto/send/ringing_ack_message.h"
+#include "ringlane/utils/candidate_utils.h"
+#include "ringlane/utils/detached_task.h"
 #include "ringlane/utils/logging/global_logger.h"
 #include "ringlane/utils/web_socket_utils.h"
 
@@ -18,6 +23,7 @@ namespace {
 constexpr std::chrono::seconds kGatewayResponseWait{3};
 constexpr std::chrono::seconds kReconnectingMark{3};
 constexpr int kMaxGatewayRetries = 3;
+constexpr std::chrono::seconds kDeclineLinger{1};
 // Far above any signalling frame (an SDP is a few kilobytes); larger frames are dropped unread.
 constexpr qsizetype kMaxFrameLength = 1024 * 1024;
 
@@ -66,7 +72,6 @@ void TelnyxClient::prepareForConnection() {
     invalidateConnectionGeneration();
     retireTimer(m_gatewayResponseTimer);
     m_disconnected = false;
-    // Connectivity monitoring joins here once the platform's connectivity channel is available.
 }
 
 void TelnyxClient::scheduleConnectionTimer(std::chrono::milliseconds delay, std::function<void()> action,
@@ -103,6 +108,7 @@ void TelnyxClient::wireSocket(quint64 generation, std::function<void()> onOpened
             return;
         }
         *established = true;
+        m_failedSocketReconnections = 0;
         m_disconnected = false;
         setConnected(true);
         onOpened();
@@ -121,9 +127,20 @@ void TelnyxClient::wireSocket(quint64 generation, std::function<void()> onOpened
         log(LogLevel::info, QStringLiteral("Socket closed with code %1 (%2)")
                                 .arg(code)
                                 .arg(clean ? QStringLiteral("clean") : QStringLiteral("not clean")));
-        // A session that was up and then lost its socket is recovered like a network loss; a
-        // connection that never opened is left for the next connectivity change.
+        // A session that was up and then lost its socket is recovered like a network loss. A
+        // reconnection that never opened is tried again a few times, then reported, so the session
+        // is never taken for registered on a dead socket.
         if (*established && !clean) {
+            handleNetworkLost();
+            reconnectToSocket();
+        } else if (!*established && m_failedSocketReconnections > 0) {
+            if (m_failedSocketReconnections >= kMaxGatewayRetries) {
+                m_failedSocketReconnections = 0;
+                m_registered = false;
+                recomputeStatus();
+                reportError(-32004, QStringLiteral("Maximum reconnection attempts reached"));
+                return;
+            }
             reconnectToSocket();
         }
     };
@@ -168,8 +185,66 @@ void TelnyxClient::connectWithCallBack(std::optional<PushMetaData> pushMetaData,
     m_socket.connect();
 }
 
+void TelnyxClient::handlePushNotification(const PushMetaData& pushMetaData, const TokenConfig& config) {
+    if (pushMetaData.isDecline) {
+        connectWithCallBack(pushMetaData, [this, config] { tokenLoginWithDecline(config); });
+        return;
+    }
+    m_attachAfterRegistration = true;
+    if (pushMetaData.isAnswer) {
+        m_pendingAnswer = true;
+        m_answeredDeviceToken = config.pushDeviceToken;
+        startPendingAnswerTimeout();
+    }
+    connectWithCallBack(pushMetaData, [this, config] { tokenLogin(config); });
+}
+
+void TelnyxClient::tokenLoginWithDecline(const TokenConfig& config) {
+    m_socket.send(LoginMessage::declineLogin(config.loginToken, m_sessionId, config.pushDeviceToken).encode());
+    scheduleConnectionTimer(kDeclineLinger, [this] { disconnect(); }, m_connectionGeneration);
+}
+
+void TelnyxClient::startPendingAnswerTimeout() {
+    cancelPendingAnswerTimeout();
+    const std::chrono::milliseconds wait =
+        m_storedTokenConfig ? m_storedTokenConfig->pushAnswerTimeoutOrDefault() : Config().pushAnswerTimeoutOrDefault();
+    m_pendingAnswerTimer = m_clock.singleShot(wait, [this] {
+        if (!m_disconnected) {
+            handlePendingAnswerTimeout();
+        }
+    });
+}
+
+void TelnyxClient::cancelPendingAnswerTimeout() {
+    retireTimer(m_pendingAnswerTimer);
+}
+
+void TelnyxClient::handlePendingAnswerTimeout() {
+    m_pendingAnswer = false;
+    const QString callId = m_pushMetaData && m_pushMetaData->callId
+                               ? *m_pushMetaData->callId
+                               : QStringLiteral("timeout-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    ReceiveByeParams params;
+    params.callID = callId;
+    params.sipCallId = callId;
+    params.sipCode = 487;
+    params.causeCode = 487;
+    params.cause = QStringLiteral("ORIGINATOR_CANCEL");
+    params.sipReason = QStringLiteral("Request Terminated");
+    ReceivedMessage bye;
+    bye.jsonrpc = QStringLiteral("2.0");
+    bye.id = 0;
+    bye.method = QStringLiteral("telnyx_rtc.bye");
+    bye.byeParams = std::move(params);
+    retireTimer(m_pendingAnswerTimer);
+    deliver(QStringLiteral("telnyx_rtc.bye"), bye);
+}
+
 void TelnyxClient::disconnect() {
     invalidateConnectionGeneration();
+    cancelReconnectionTimers();
+    m_lastConnectivity.reset();
+    m_failedSocketReconnections = 0;
     retireTimer(m_gatewayResponseTimer);
     resetGatewayCounters();
     m_pushMetaData.reset();
@@ -213,13 +288,95 @@ void TelnyxClient::reconnectToSocket() {
     m_isReconnecting = true;
     scheduleConnectionTimer(kReconnectingMark, [this] { m_isReconnecting = false; }, generation);
     m_socket.close();
-    scheduleConnectionTimer(backoff(m_retryCount), [this] {
+    scheduleConnectionTimer(backoff(std::max(m_retryCount, m_failedSocketReconnections)), [this] {
         if (!m_storedTokenConfig) {
             reportError(-32004, QStringLiteral("No stored configuration available for socket reconnection"));
             return;
         }
+        ++m_failedSocketReconnections;  // until the new socket opens
         connectWithToken(*m_storedTokenConfig);
     }, generation);
+}
+
+void TelnyxClient::onConnectivityChanged(const QStringList& kinds) {
+    if (m_disconnected) {
+        return;
+    }
+    const QSet<QString> now(kinds.begin(), kinds.end());
+    if (!m_lastConnectivity) {
+        m_lastConnectivity = now;
+        return;
+    }
+    if (now == *m_lastConnectivity) {
+        return;
+    }
+    m_lastConnectivity = now;
+    if (m_isReconnecting) {
+        return;
+    }
+    if (now.contains(QStringLiteral("none"))) {
+        handleNetworkLost();
+    } else if (now.contains(QStringLiteral("wifi")) || now.contains(QStringLiteral("mobile"))) {
+        handleNetworkReconnection();
+    }
+}
+
+void TelnyxClient::handleNetworkLost() {
+    setConnected(false);
+    for (const auto& [id, call] : activeCalls()) {
+        call->callHandler.changeState(withNetworkReason(CallState::dropped, NetworkReason::networkLost));
+        startReconnectionTimer(*call);
+    }
+}
+
+void TelnyxClient::handleNetworkReconnection() {
+    reconnectToSocket();
+    for (const auto& [id, call] : activeCalls()) {
+        if (call->callState == CallState::dropped) {
+            call->callHandler.changeState(withNetworkReason(CallState::reconnecting, NetworkReason::networkSwitch));
+            startReconnectionTimer(*call);
+        }
+    }
+}
+
+void TelnyxClient::startReconnectionTimer(const Call& call) {
+    const QString callId = call.callId.value_or(QString());
+    cancelReconnectionTimer(callId);
+    const quint64 generation = m_connectionGeneration;
+    const std::chrono::milliseconds timeout =
+        m_storedTokenConfig ? m_storedTokenConfig->reconnectionTimeoutOrDefault() : Config().reconnectionTimeoutOrDefault();
+    m_callReconnectionTimers[callId] = m_clock.singleShot(timeout, [this, callId, generation] {
+        if (!isActiveConnectionGeneration(generation)) {
+            return;
+        }
+        if (const std::shared_ptr<Call> held = getCallOrNull(callId)) {
+            held->callHandler.changeState(withNetworkReason(CallState::dropped, NetworkReason::networkLost));
+            held->endCall();
+        }
+        cancelReconnectionTimer(callId);
+    });
+}
+
+void TelnyxClient::cancelReconnectionTimer(const QString& callId) {
+    const auto timer = m_callReconnectionTimers.find(callId);
+    if (timer != m_callReconnectionTimers.end()) {
+        // It may be the timer whose callback is running now.
+        retireTimer(timer->second);
+        m_callReconnectionTimers.erase(timer);
+    }
+}
+
+void TelnyxClient::cancelReconnectionTimers() {
+    for (auto& [id, timer] : m_callReconnectionTimers) {
+        retireTimer(timer);
+    }
+    m_callReconnectionTimers.clear();
+}
+
+void TelnyxClient::onCallStateChangedToActive(const std::optional<QString>& callId) {
+    if (callId) {
+        cancelReconnectionTimer(*callId);
+    }
 }
 
 // ---- receiving ----------------------------------------------------------------------------------
@@ -303,22 +460,32 @@ void TelnyxClient::handleRequest(const Json& frame) {
         }
         deliver(method, message);
     } else if (method.startsWith(QLatin1String("telnyx_rtc."))) {
-        handleCallRequest(method, message);
+        handleCallRequest(method, message, frame);
     }
 }
 
-void TelnyxClient::handleCallRequest(const QString& method, const ReceivedMessage& message) {
-    // Calls are not held by this client yet: a request about a call can only name an unknown one.
-    static const QStringList kNeedsCall{QStringLiteral("telnyx_rtc.media"), QStringLiteral("telnyx_rtc.answer"),
-                                        QStringLiteral("telnyx_rtc.bye"), QStringLiteral("telnyx_rtc.ringing")};
-    if (kNeedsCall.contains(method)) {
-        reportError(404, QStringLiteral("Call not found"));
-        return;
+void TelnyxClient::handleCallRequest(const QString& method, const ReceivedMessage& message, const Json& frame) {
+    if (method == QLatin1String("telnyx_rtc.invite")) {
+        handleInvite(message);
+    } else if (method == QLatin1String("telnyx_rtc.attach")) {
+        handleAttach(message);
+    } else if (method == QLatin1String("telnyx_rtc.media")) {
+        handleEarlyMedia(message);
+    } else if (method == QLatin1String("telnyx_rtc.answer")) {
+        handleAnswer(message);
+    } else if (method == QLatin1String("telnyx_rtc.bye")) {
+        handleBye(message, frame);
+    } else if (method == QLatin1String("telnyx_rtc.ringing")) {
+        handleRinging(message);
+    } else if (method == QLatin1String("telnyx_rtc.candidate")) {
+        handleRemoteCandidate(frame);
+    } else if (method == QLatin1String("telnyx_rtc.endOfCandidates")) {
+        const Json callId = frame.value("params", Json::object()).value("dialogParams", Json::object()).value("callID", Json());
+        log(LogLevel::debug, QStringLiteral("Remote end of candidates for ") +
+                                 QString::fromStdString(callId.is_string() ? callId.get<std::string>() : std::string()));
+    } else {
+        log(LogLevel::info, QStringLiteral("Ignored call request ") + method);
     }
-    log(LogLevel::info, QStringLiteral("Ignored call request ") + method +
-                            (message.inviteParams && message.inviteParams->callID
-                                 ? QStringLiteral(" for ") + *message.inviteParams->callID
-                                 : QString()));
 }
 
 // ---- gateway registration -----------------------------------------------------------------------
@@ -382,6 +549,11 @@ void TelnyxClient::handleGatewayState(const StateParams& state, const std::optio
         deliver(QStringLiteral("telnyx_rtc.clientReady"), ready);
         m_registered = true;
         recomputeStatus();
+        if (m_attachAfterRegistration) {
+            m_socket.send(AttachCallMessage().encode());
+            m_attachAfterRegistration = false;
+            m_pushMetaData.reset();
+        }
     } else if (value == QLatin1String("FAILED") || value == QLatin1String("FAIL_WAIT")) {
         const bool failed = value == QLatin1String("FAILED");
         m_gatewayState = value;
@@ -448,6 +620,346 @@ void TelnyxClient::handleAiConversation(const AiConversationParams& params) {
         } else {
             *existing = TranscriptItem{*params.itemId, QStringLiteral("assistant"), buffer, std::nullopt,
                                        existing->timestamp, false};
+        }
+    }
+}
+
+// ---- calls --------------------------------------------------------------------------------------
+
+bool TelnyxClient::gatewayAllowsCallRequests() const {
+    return m_gatewayState == QLatin1String("REGED") || m_gatewayState == QLatin1String("IDLE") ||
+           m_gatewayState == QLatin1String("ATTACHED");
+}
+
+std::shared_ptr<Call> TelnyxClient::createCall() {
+    auto call = std::make_shared<Call>(*this, m_socket, m_sessionId);
+    call->callHandler.onCallStateChanged = [this](CallState state) {
+        log(LogLevel::debug, QStringLiteral("Call state changed to %1").arg(static_cast<int>(state)));
+    };
+    m_currentCall = call;
+    return call;
+}
+
+std::shared_ptr<Call> TelnyxClient::call() {
+    return m_currentCall ? m_currentCall : createCall();
+}
+
+std::shared_ptr<Call> TelnyxClient::getCallOrNull(const QString& callId) const {
+    const auto it = m_calls.find(callId);
+    return it == m_calls.end() ? nullptr : it->second;
+}
+
+void TelnyxClient::updateCall(const std::shared_ptr<Call>& call) {
+    if (call->callId) {
+        m_calls[*call->callId] = call;
+    }
+}
+
+std::map<QString, std::shared_ptr<Call>> TelnyxClient::activeCalls() const {
+    std::map<QString, std::shared_ptr<Call>> active;
+    for (const auto& [id, call] : m_calls) {
+        const std::optional<CallState> state = call->callState;
+        if (state == CallState::active || state == CallState::dropped || state == CallState::reconnecting) {
+            active.emplace(id, call);
+        }
+    }
+    return active;
+}
+
+void TelnyxClient::onLocalHangUp(const Call& call) {
+    const QString callId = call.callId.value_or(QString());
+    if (m_currentCall.get() == &call) {
+        m_currentCall.reset();
+    }
+    onCallStateChangedToActive(callId);
+    m_calls.erase(callId);
+    m_pendingIceCandidates.erase(callId);
+    m_callManager.endCurrentAndUnholdLast(callId);
+    ReceivedMessage bye;
+    bye.method = QStringLiteral("telnyx_rtc.bye");
+    deliver(QStringLiteral("telnyx_rtc.bye"), bye);
+}
+
+std::unique_ptr<MediaPeer> TelnyxClient::makePeer(const MediaPeerSettings& settings) {
+    if (!m_mediaPeerFactory) {
+        log(LogLevel::warning, QStringLiteral("No media peer available for the call"));
+        return nullptr;
+    }
+    return m_mediaPeerFactory(m_socket, settings);
+}
+
+std::shared_ptr<Call> TelnyxClient::newInvite(const QString& callerName, const QString& callerNumber,
+                                              const QString& destinationNumber, const QString& clientState,
+                                              const AudioConstraints& audioConstraints) {
+    std::shared_ptr<Call> call = createCall();
+    call->callerName = callerName;
+    call->callerNumber = callerNumber;
+    call->destinationNumber = destinationNumber;
+    call->clientState = clientState;
+    const QString callId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    call->callId = callId;
+    const QString encodedClientState = QString::fromLatin1(clientState.toUtf8().toBase64());
+    updateCall(call);
+
+    call->peer = makePeer(MediaPeerSettings{m_sessionId, true, true, audioConstraints, m_serverConfiguration.iceServers});
+    if (call->peer) {
+        QCoro::Task<> invited = call->peer->invite(MediaPeer::InviteRequest{
+            callerName, callerNumber, destinationNumber, encodedClientState, callId, m_sessionId});
+        runDetached(std::move(invited), QStringLiteral("Failed to place the call"));
+    }
+    call->callHandler.changeState(CallState::newCall);
+    m_callManager.registerCall(call);
+    m_callManager.setCurrentCall(call);
+    return call;
+}
+
+std::shared_ptr<Call> TelnyxClient::acceptCall(const IncomingInviteParams& invite, const QString& callerName,
+                                               const QString& callerNumber, const QString& clientState,
+                                               const AcceptCallOptions& options) {
+    const QString callId = invite.callID.value_or(QString());
+    std::shared_ptr<Call> call = getCallOrNull(callId);
+    if (!call) {
+        call = createCall();
+    }
+    call->callId = invite.callID;
+    call->callerName = callerName;
+    call->callerNumber = callerNumber;
+    call->callState = CallState::connecting;
+    call->destinationNumber = invite.callerIdNumber.value_or(QStringLiteral("-1"));
+    call->clientState = clientState;
+
+    if (call->peer) {
+        call->peer->closeSession();
+    }
+    call->peer = makePeer(MediaPeerSettings{m_sessionId, options.debug || m_debug, options.useTrickleIce,
+                                            options.audioConstraints, m_serverConfiguration.iceServers});
+    if (call->peer) {
+        QCoro::Task<> answered = call->peer->accept(MediaPeer::AcceptRequest{
+            callerNumber, call->destinationNumber, clientState, callId, invite, options.isAttach,
+            options.answeredDeviceToken});
+        runDetached(std::move(answered), QStringLiteral("Failed to answer the call"));
+        // The invite carried the far end's offer: the peer holds it from here on.
+        call->markRemoteDescriptionSet();
+        applyQueuedCandidates(*call);
+    }
+    call->callHandler.changeState(CallState::connecting);
+    updateCall(call);
+    m_callManager.registerCall(call);
+    m_callManager.setCurrentCall(call);
+    m_pushMetaData.reset();
+    return call;
+}
+
+void TelnyxClient::rejectCall(const QString& callId) {
+    const std::shared_ptr<Call> call = getCallOrNull(callId);
+    if (!call) {
+        log(LogLevel::warning, QStringLiteral("No call to reject with id ") + callId);
+        return;
+    }
+    call->endCall();
+    m_callManager.unregisterCall(callId);
+}
+
+void TelnyxClient::retireCall(Call& call) {
+    if (call.peer) {
+        call.peer->closeSession();
+    }
+    m_callManager.unregisterCall(call.callId.value_or(QString()));
+}
+
+std::shared_ptr<Call> TelnyxClient::callOrReportMissing(const ReceivedMessage& message) {
+    std::shared_ptr<Call> call =
+        message.inviteParams && message.inviteParams->callID ? getCallOrNull(*message.inviteParams->callID) : nullptr;
+    if (!call) {
+        reportError(404, QStringLiteral("Call not found"));
+    }
+    return call;
+}
+
+void TelnyxClient::handleInvite(const ReceivedMessage& message) {
+    if (!message.inviteParams || message.inviteParams->callID.value_or(QString()).isEmpty()) {
+        log(LogLevel::warning, QStringLiteral("Dropped an invite without a call id"));
+        return;
+    }
+    const QString callId = *message.inviteParams->callID;
+    if (const std::shared_ptr<Call> previous = getCallOrNull(callId)) {
+        retireCall(*previous);
+    }
+    std::shared_ptr<Call> call = createCall();
+    call->callId = callId;
+    updateCall(call);
+    m_callManager.registerCall(call);
+    deliver(QStringLiteral("telnyx_rtc.invite"), message);
+    call->callHandler.changeState(CallState::ringing);
+    if (!m_pendingAnswer) {
+        return;
+    }
+    // The user already answered this call from its push.
+    cancelPendingAnswerTimeout();
+    const IncomingInviteParams& invite = *message.inviteParams;
+    const QString callerName = invite.calleeIdName.value_or(QString());
+    const QString callerNumber = invite.callerIdNumber.value_or(QString());
+    const std::optional<QString> token = m_answeredDeviceToken;
+    m_pendingAnswer = false;
+    m_answeredDeviceToken.reset();
+    if (!m_callManager.currentCall()) {
+        call->acceptCall(invite, callerName, callerNumber, token);
+    } else {
+        m_callManager.holdCurrentAndAcceptIncoming(callId, [&](const QString&) {
+            AcceptCallOptions options;
+            options.answeredDeviceToken = token;
+            return acceptCall(invite, callerName, callerNumber, QStringLiteral("State"), options);
+        });
+    }
+}
+
+void TelnyxClient::handleAttach(const ReceivedMessage& message) {
+    if (!message.inviteParams || message.inviteParams->callID.value_or(QString()).isEmpty()) {
+        log(LogLevel::warning, QStringLiteral("Dropped an attach without a call id"));
+        return;
+    }
+    const IncomingInviteParams& invite = *message.inviteParams;
+    const QString callId = *invite.callID;
+    bool speakerPhone = false;
+    if (const std::shared_ptr<Call> previous = getCallOrNull(callId)) {
+        speakerPhone = previous->speakerPhoneEnabled();
+        retireCall(*previous);
+    }
+    std::shared_ptr<Call> call = createCall();
+    call->callId = callId;
+    call->setSpeakerPhoneEnabled(speakerPhone);
+    updateCall(call);
+    deliver(QStringLiteral("telnyx_rtc.attach"), message);
+    call->acceptCall(invite, invite.calleeIdName.value_or(QString()), invite.callerIdNumber.value_or(QString()),
+                     std::nullopt, true);
+    cancelPendingAnswerTimeout();
+    m_pendingAnswer = false;
+}
+
+void TelnyxClient::handleEarlyMedia(const ReceivedMessage& message) {
+    if (!message.inviteParams || !message.inviteParams->sdp) {
+        return;
+    }
+    const std::shared_ptr<Call> call = callOrReportMissing(message);
+    if (!call) {
+        return;
+    }
+    call->onRemoteSessionReceived(message.inviteParams->sdp);
+    applyQueuedCandidates(*call);
+    m_earlyMediaReceived = true;
+}
+
+void TelnyxClient::handleAnswer(const ReceivedMessage& message) {
+    const std::shared_ptr<Call> call = callOrReportMissing(message);
+    if (!call) {
+        return;
+    }
+    const IncomingInviteParams& answer = *message.inviteParams;
+    if (answer.telnyxCallControlId) {
+        call->callControlId = answer.telnyxCallControlId;
+    }
+    call->callState = CallState::active;
+    updateCall(call);
+    if (answer.sdp) {
+        call->onRemoteSessionReceived(answer.sdp);
+        applyQueuedCandidates(*call);
+        deliver(QStringLiteral("telnyx_rtc.answer"), message);
+    } else if (m_earlyMediaReceived) {
+        deliver(QStringLiteral("telnyx_rtc.answer"), message);
+    } else {
+        log(LogLevel::warning, QStringLiteral("Answer without media: hanging up"));
+        call->endCall();
+    }
+    m_earlyMediaReceived = false;
+}
+
+void TelnyxClient::handleBye(const ReceivedMessage& message, const Json& frame) {
+    std::optional<CallTerminationReason> reason;
+    try {
+        const ReceiveByeMessage bye = ReceiveByeMessage::fromJson(frame);
+        if (bye.params) {
+            const ReceiveByeParams& params = *bye.params;
+            reason = CallTerminationReason{params.derivedCause(),
+                                           params.causeCode ? std::optional(int(*params.causeCode)) : std::nullopt,
+                                           params.sipCode ? std::optional(int(*params.sipCode)) : std::nullopt,
+                                           params.sipReason};
+        }
+    } catch (const std::exception& error) {
+        log(LogLevel::warning, QStringLiteral("Bye without readable termination details: ") +
+                                   QString::fromUtf8(error.what()));
+    }
+    const QString callId = message.byeParams && message.byeParams->callID
+                               ? *message.byeParams->callID
+                               : (message.inviteParams ? message.inviteParams->callID.value_or(QString()) : QString());
+    const std::shared_ptr<Call> call = getCallOrNull(callId);
+    if (!call) {
+        reportError(404, QStringLiteral("Call not found"));
+        return;
+    }
+    deliver(QStringLiteral("telnyx_rtc.bye"), message);
+    if (call->peer) {
+        call->peer->closeSession();
+    }
+    call->callHandler.changeState(withTerminationReason(CallState::done, reason));
+    if (m_currentCall == call) {
+        m_currentCall.reset();
+    }
+    m_calls.erase(callId);
+    m_pendingIceCandidates.erase(callId);
+    m_callManager.onByeReceived(callId);
+}
+
+void TelnyxClient::handleRinging(const ReceivedMessage& message) {
+    const std::shared_ptr<Call> call = callOrReportMissing(message);
+    if (!call) {
+        return;
+    }
+    m_socket.send(RingingAckMessage(message.id).encode());
+    applyQueuedCandidates(*call);
+    deliver(QStringLiteral("telnyx_rtc.ringing"), message);
+}
+
+void TelnyxClient::handleRemoteCandidate(const Json& frame) {
+    const Json params = frame.value("params", Json());
+    if (!params.is_object() || !CandidateUtils::hasRequiredCandidateFields(params)) {
+        log(LogLevel::warning, QStringLiteral("Dropped a remote candidate without its fields"));
+        return;
+    }
+    const std::optional<QString> callId = CandidateUtils::extractCallIdFromCandidate(params);
+    if (!callId) {
+        log(LogLevel::warning, QStringLiteral("Dropped a remote candidate without a call id"));
+        return;
+    }
+    const std::shared_ptr<Call> call = getCallOrNull(*callId);
+    if (!call) {
+        log(LogLevel::warning, QStringLiteral("Dropped a remote candidate for an unknown call ") + *callId);
+        return;
+    }
+    m_pendingIceCandidates[*callId].push_back(PendingIceCandidate{
+        *callId, QString::fromStdString(params["sdpMid"].get<std::string>()), params["sdpMLineIndex"].get<int>(),
+        CandidateUtils::normalizeCandidateString(QString::fromStdString(params["candidate"].get<std::string>()))});
+    if (call->hasRemoteDescription()) {
+        applyQueuedCandidates(*call);
+    }
+}
+
+void TelnyxClient::applyQueuedCandidates(const Call& call) {
+    const auto queue = m_pendingIceCandidates.find(call.callId.value_or(QString()));
+    if (queue == m_pendingIceCandidates.end()) {
+        return;
+    }
+    const std::vector<PendingIceCandidate> candidates = std::move(queue->second);
+    m_pendingIceCandidates.erase(queue);
+    for (const PendingIceCandidate& pending : candidates) {
+        if (!call.peer) {
+            log(LogLevel::warning, QStringLiteral("No media peer for ") + pending.toString());
+            continue;
+        }
+        try {
+            call.peer->handleRemoteCandidate(pending.callId, pending.candidate, pending.sdpMid, pending.sdpMLineIndex);
+        } catch (const std::exception& error) {
+            log(LogLevel::warning, QStringLiteral("Failed to apply a remote candidate: ") +
+                                       QString::fromUtf8(error.what()));
         }
     }
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "base/clock.h"
+#include "ringlane/accept_call_options.h"
+#include "ringlane/call.h"
+#include "ringlane/call_manager.h"
 #include "ringlane/model/connection_status.h"
 #include "ringlane/model/push_meta_data.h"
 #include "ringlane/model/telnyx_message.h"
@@ -8,10 +11,14 @@
 #include "ringlane/model/token_config.h"
 #include "ringlane/model/tx_server_configuration.h"
 #include "ringlane/model/verto/receive/transcript_item.h"
+#include "ringlane/peer/media_peer_settings.h"
+#include "ringlane/peer/pending_ice_candidate.h"
 #include "ringlane/tx_socket.h"
 #include "ringlane/utils/logging/default_logger.h"
 
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -41,6 +48,10 @@ public:
     void connectWithToken(const TokenConfig& config);
     // Sends the token login now when the socket is open, else connects first.
     void tokenLogin(const TokenConfig& config);
+    // Connects on behalf of a call push: a declined push logs in with the decline flag and
+    // disconnects a second later; an answered one answers the pushed call's invite as soon as it
+    // arrives, or tells the application of a cancelled call when none comes in time.
+    void handlePushNotification(const PushMetaData& pushMetaData, const TokenConfig& config);
     // Ends the session for good; calls are not ended by it.
     void disconnect();
 
@@ -53,8 +64,62 @@ public:
     const QString& hostAddress() const { return m_hostAddress; }
     const std::vector<TranscriptItem>& transcript() const { return m_transcript; }
     TxSocket& socket() { return m_socket; }
+    const QString& gatewayState() const { return m_gatewayState; }
+    // Call requests reach the server only while its gateway is registered, idle or attached.
+    bool gatewayAllowsCallRequests() const;
+
+    // Makes the media peer of each call. Without one, calls have no media and send no offer or answer.
+    using MediaPeerFactory = std::function<std::unique_ptr<MediaPeer>(TxSocket&, const MediaPeerSettings&)>;
+    void setMediaPeerFactory(MediaPeerFactory factory) { m_mediaPeerFactory = std::move(factory); }
+
+    // Places a call; the client state goes on the wire base64-encoded.
+    std::shared_ptr<Call> newInvite(const QString& callerName, const QString& callerNumber,
+                                    const QString& destinationNumber, const QString& clientState,
+                                    const AudioConstraints& audioConstraints);
+    // Answers the invite's call, which becomes current.
+    std::shared_ptr<Call> acceptCall(const IncomingInviteParams& invite, const QString& callerName,
+                                     const QString& callerNumber, const QString& clientState,
+                                     const AcceptCallOptions& options = {});
+    // Hangs up one of the client's calls by its id.
+    void rejectCall(const QString& callId);
+
+    // The current call; when there is none, a new one becomes current.
+    std::shared_ptr<Call> call();
+    std::shared_ptr<Call> getCallOrNull(const QString& callId) const;
+    // Stores the call under its id.
+    void updateCall(const std::shared_ptr<Call>& call);
+    // The calls whose media is up or being recovered; held calls are not among them.
+    std::map<QString, std::shared_ptr<Call>> activeCalls() const;
+    CallManager& callManager() { return m_callManager; }
+
+    // The kinds of network that are up ("wifi", "mobile", "ethernet", ... or "none"), from the
+    // platform's connectivity monitor. The first report after a connection is only remembered.
+    void onConnectivityChanged(const QStringList& kinds);
+    // The call's media is up again: its reconnection time-out stops.
+    void onCallStateChangedToActive(const std::optional<QString>& callId);
 
 private:
+    friend class Call;
+
+    std::shared_ptr<Call> createCall();
+    // A call ended by a local hang-up: forget it, let a held call take over, tell the application.
+    void onLocalHangUp(const Call& call);
+    // Takes a call the server is about to replace out of service: its media closes and the call
+    // manager lets go of it.
+    void retireCall(Call& call);
+    std::unique_ptr<MediaPeer> makePeer(const MediaPeerSettings& settings);
+    std::shared_ptr<Call> callOrReportMissing(const ReceivedMessage& message);
+
+    void handleInvite(const ReceivedMessage& message);
+    void handleAttach(const ReceivedMessage& message);
+    void handleEarlyMedia(const ReceivedMessage& message);
+    void handleAnswer(const ReceivedMessage& message);
+    void handleBye(const ReceivedMessage& message, const Json& frame);
+    void handleRinging(const ReceivedMessage& message);
+    void handleRemoteCandidate(const Json& frame);
+    // Remote candidates wait until their call's remote description is set, then go to its peer.
+    void applyQueuedCandidates(const Call& call);
+
     void prepareForConnection();
     void invalidateConnectionGeneration();
     bool isActiveConnectionGeneration(quint64 generation) const;
@@ -67,15 +132,25 @@ private:
     void handleResult(const Json& frame);
     void handleRequest(const Json& frame);
     void handleClientReady(const ReceivedMessage& message);
-    void handleCallRequest(const QString& method, const ReceivedMessage& message);
+    void handleCallRequest(const QString& method, const ReceivedMessage& message, const Json& frame);
     void handleGatewayState(const StateParams& state, const std::optional<QString>& jsonrpc);
     void handleAiConversation(const AiConversationParams& params);
     void requestGatewayStatus();
     void onGatewayResponseTimeout(const ReceivedMessage& clientReady);
     void resetGatewayCounters();
 
+    void tokenLoginWithDecline(const TokenConfig& config);
+    void startPendingAnswerTimeout();
+    void cancelPendingAnswerTimeout();
+    void handlePendingAnswerTimeout();
+
     void attemptReconnection();
     void reconnectToSocket();
+    void handleNetworkLost();
+    void handleNetworkReconnection();
+    void startReconnectionTimer(const Call& call);
+    void cancelReconnectionTimer(const QString& callId);
+    void cancelReconnectionTimers();
 
     void deliver(const QString& socketMethod, const ReceivedMessage& message);
     void reportError(qint64 code, const QString& message);
@@ -105,13 +180,28 @@ private:
     bool m_debug = false;
     std::optional<QString> m_callReportId;
     std::optional<PushMetaData> m_pushMetaData;
+    bool m_attachAfterRegistration = false;
+    bool m_pendingAnswer = false;
+    std::optional<QString> m_answeredDeviceToken;
+    std::unique_ptr<Timer> m_pendingAnswerTimer;
 
     quint64 m_connectionGeneration = 0;
+    std::optional<QSet<QString>> m_lastConnectivity;
+    std::map<QString, std::unique_ptr<Timer>> m_callReconnectionTimers;
+    // Socket reconnections in a row that closed before opening.
+    int m_failedSocketReconnections = 0;
     bool m_isReconnecting = false;
     std::vector<std::unique_ptr<Timer>> m_delayedConnectionTimers;
     // Timers replaced or cancelled while their own callback may still be running; freed on the next
     // generation change, long after that callback has returned.
     std::vector<std::unique_ptr<Timer>> m_retiredTimers;
+
+    std::map<QString, std::shared_ptr<Call>> m_calls;
+    std::shared_ptr<Call> m_currentCall;
+    CallManager m_callManager;
+    MediaPeerFactory m_mediaPeerFactory;
+    std::map<QString, std::vector<PendingIceCandidate>> m_pendingIceCandidates;
+    bool m_earlyMediaReceived = false;
 
     std::vector<TranscriptItem> m_transcript;
     std::map<QString, QString> m_responseBuffers;

@@ -41,6 +41,10 @@ bool SignallingServer::listen(quint16 port) {
     return m_server->listen(QHostAddress::LocalHost, port);
 }
 
+void SignallingServer::stopListening() {
+    m_server->close();
+}
+
 quint16 SignallingServer::port() const {
     return m_server->serverPort();
 }

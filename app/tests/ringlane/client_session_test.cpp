@@ -122,7 +122,7 @@ TEST_F(ClientSession, RequestsAboutUnknownCallsAreReportedNotAcknowledged) {
     connect();
     ASSERT_TRUE(waitForReady());
     for (const char* method : {"telnyx_rtc.ringing", "telnyx_rtc.answer", "telnyx_rtc.media", "telnyx_rtc.bye"}) {
-        server.sendRequest(QString::fromLatin1(method), Json{{"callID", "nobody"}});
+        server.sendRequest(QString::fromLatin1(method), Json{{"callID", "nobody"}, {"sdp", "v=0"}});
     }
     ASSERT_TRUE(waitFor([&] { return errors.size() == 4; }));
     for (const TelnyxSocketError& error : errors) {

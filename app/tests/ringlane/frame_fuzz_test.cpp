@@ -57,7 +57,10 @@ TEST_F(FrameFuzz, MalformedFramesAreDroppedAndTheSessionStaysUp) {
     server.sendPing(Json("alive-2"));
     ASSERT_TRUE(waitFor([&] { return server.replies().back()["id"] == "alive-2"; }, 10000));
     EXPECT_EQ(client->connectionStatus(), ConnectionStatus::clientReady);
-    EXPECT_EQ(static_cast<int>(events.size()), eventsBefore);
+    // A mutation may still read as the invite it came from; nothing else reaches the application.
+    for (auto event = events.begin() + eventsBefore; event != events.end(); ++event) {
+        EXPECT_EQ(event->socketMethod, QStringLiteral("telnyx_rtc.invite"));
+    }
     for (const TelnyxSocketError& error : errors) {
         EXPECT_EQ(error.code, 404);  // a mutated frame may still read as a request about an unknown call
     }

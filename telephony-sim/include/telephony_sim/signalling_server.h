@@ -37,6 +37,8 @@ public:
     ~SignallingServer() override;
 
     bool listen(quint16 port = 0);
+    // New connections are refused from now on; the connected client keeps its socket.
+    void stopListening();
     quint16 port() const;
 
     // Scripting.
