@@ -1,5 +1,7 @@
 #include "main/backend_error_page.h"
 
+#include "main/light_theme.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,6 +39,7 @@ BackendErrorPage::BackendErrorPage(const QString& reason, QWidget* parent)
     layout->addStretch(1);
     layout->addLayout(row);
     layout->addStretch(2);
+    useLightTheme(*this);
 }
 
 }  // namespace zelmo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/backend_setup.h"
+
 #include <QCoroTask>
 
 namespace zelmo {
@@ -10,11 +12,12 @@ class AppContext;
 class AppConfig;
 
 // What the application does when the engine starts it: an unconfigured build shows the
-// setup-required page and nothing else starts; a configured one applies the user's theme and
+// setup-required page and nothing else starts; a configured one starts the backend client and
 // shows the application.
 class EntryRoutine {
 public:
-    static QCoro::Task<> run(engine::AppContext& context, const AppConfig& config);
+    static QCoro::Task<> run(engine::AppContext& context, const AppConfig& config,
+                             BackendSetup backend = BackendSetup::processWide());
 };
 
 }  // namespace zelmo

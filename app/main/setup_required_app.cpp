@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "main/app_config.h"
 #include "main/headset_badge.h"
+#include "main/light_theme.h"
 
 #include <QClipboard>
 #include <QFontDatabase>
@@ -125,9 +126,7 @@ SetupRequiredApp::SetupRequiredApp(const AppConfig& config, QWidget* parent) : Q
     root->setContentsMargins(0, 0, 0, 0);
     root->addWidget(scroll);
 
-    setPalette(theme.palette());
-    setStyleSheet(theme.styleSheet());
-    setAutoFillBackground(true);
+    useLightTheme(*this);
 }
 
 }  // namespace zelmo

@@ -1,6 +1,7 @@
 #include "main/starting_page.h"
 
 #include "main/headset_badge.h"
+#include "main/light_theme.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -15,6 +16,7 @@ StartingPage::StartingPage(QWidget* parent) : QWidget(parent) {
     text->setProperty("role", "muted");
     layout->addWidget(text, 0, Qt::AlignHCenter);
     layout->addStretch();
+    useLightTheme(*this);
 }
 
 }  // namespace zelmo

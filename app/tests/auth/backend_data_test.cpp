@@ -1,5 +1,6 @@
-#include "await.h"
-#include "backend_fixture.h"
+#include "testing/await.h"
+#include "supabase_testing/backend_test.h"
+#include "testing/event_loop.h"
 
 #include "core/errors/app_failure.h"
 #include "features/permissions/data/permissions_repository.h"
@@ -12,8 +13,8 @@
 #include <QRandomGenerator>
 
 using namespace zelmo;
-using zelmo::test::BackendTest;
-using zelmo::test::waitFor;
+using zelmo::testing::BackendTest;
+using zelmo::testing::pumpUntil;
 
 namespace {
 
@@ -26,7 +27,7 @@ QCoro::Task<> recordFailure(QCoro::Task<Json> task, std::optional<AppFailure>* f
 }
 
 Json insertBooking(supabase::SupabaseClient& client, const QString& tag) {
-    return test::await(
+    return zelmo::testing::await(
         client.from(QStringLiteral("bookings")).insert({{"customer_name", tag.toStdString()}}).select(QStringLiteral("id")).single());
 }
 
@@ -43,18 +44,18 @@ TEST_F(BackendTest, TheRevisionCounterCountsChangesInEveryTable) {
     const QString tag = uniqueTag();
     for (int attempt = 0; attempt < 20 && revision == 0; ++attempt) {
         insertBooking(*client, tag);
-        waitFor([&] { return revision > 0; }, 500);
+        pumpUntil([&] { return revision > 0; }, 500);
     }
     ASSERT_GT(revision.value_or(0), 0) << "the revision channel never delivered a change";
-    waitFor([] { return false; }, 1000);  // let stragglers of the warm-up arrive
+    pumpUntil([] { return false; }, 1000);  // let stragglers of the warm-up arrive
     const int before = *revision;
 
     insertBooking(*client, tag);
-    test::await(client->from(QStringLiteral("sms_threads"))
+    zelmo::testing::await(client->from(QStringLiteral("sms_threads"))
                        .insert({{"our_number", ("+1555" + tag).toStdString()}, {"contact_number", tag.toStdString()}})
                        .execute());
-    EXPECT_TRUE(waitFor([&] { return *revision >= before + 2; }));
-    waitFor([] { return false; }, 1000);
+    EXPECT_TRUE(pumpUntil([&] { return *revision >= before + 2; }));
+    pumpUntil([] { return false; }, 1000);
     EXPECT_EQ(*revision, before + 2);
 }
 
@@ -64,23 +65,23 @@ TEST_F(BackendTest, PermissionOverridesLoadAndTheFirstWriteKeepsTheOtherRoles) {
     // A built-in path (super admins and admins) that no other test writes.
     const QString path = QStringLiteral("/zelmo-clients");
     auto clear = [&] {
-        test::await(client->from(QStringLiteral("feature_permissions")).remove().eq(QStringLiteral("route_path"), path).execute());
+        zelmo::testing::await(client->from(QStringLiteral("feature_permissions")).remove().eq(QStringLiteral("route_path"), path).execute());
     };
     clear();
-    ASSERT_FALSE(test::await(permissions.load()).contains(path));
+    ASSERT_FALSE(zelmo::testing::await(permissions.load()).contains(path));
 
-    test::await(permissions.setEnabled(true, AppRole::agent, path));
-    const Json rows = test::await(client->from(QStringLiteral("feature_permissions"))
+    zelmo::testing::await(permissions.setEnabled(true, AppRole::agent, path));
+    const Json rows = zelmo::testing::await(client->from(QStringLiteral("feature_permissions"))
                                          .select(QStringLiteral("role, enabled"))
                                          .eq(QStringLiteral("route_path"), path)
                                          .execute());
     EXPECT_EQ(rows.size(), 4u);
-    RouteOverrides overrides = test::await(permissions.load());
+    RouteOverrides overrides = zelmo::testing::await(permissions.load());
     EXPECT_EQ(overrides[path], RoleSet({AppRole::superAdmin, AppRole::admin, AppRole::agent}));
     EXPECT_FALSE(canAccess(path, AppRole::member, overrides));
 
-    test::await(permissions.setEnabled(false, AppRole::admin, path));  // rows exist now: one row changes
-    overrides = test::await(permissions.load());
+    zelmo::testing::await(permissions.setEnabled(false, AppRole::admin, path));  // rows exist now: one row changes
+    overrides = zelmo::testing::await(permissions.load());
     EXPECT_EQ(overrides[path], RoleSet({AppRole::superAdmin, AppRole::agent}));
 
     clear();
@@ -92,12 +93,12 @@ TEST_F(BackendTest, PermissionWritesOfNonSuperAdminsAreRefused) {
     const QString path = QStringLiteral("/refused-") + uniqueTag();
     QString message;
     try {
-        test::await(permissions.setEnabled(true, AppRole::agent, path));
+        zelmo::testing::await(permissions.setEnabled(true, AppRole::agent, path));
     } catch (const AppFailure& failure) {
         message = failure.message();
     }
     EXPECT_EQ(message, "You do not have permission to do that.");
-    EXPECT_FALSE(test::await(permissions.load()).contains(path));
+    EXPECT_FALSE(zelmo::testing::await(permissions.load()).contains(path));
 }
 
 TEST_F(BackendTest, AUniqueViolationNamesItsConstraint) {
@@ -106,15 +107,15 @@ TEST_F(BackendTest, AUniqueViolationNamesItsConstraint) {
     auto insert = [&] {
         return client->from(QStringLiteral("phone_numbers")).insert({{"phone_number", number.toStdString()}}).execute();
     };
-    test::await(insert());
+    zelmo::testing::await(insert());
 
     std::optional<AppFailure> failure;
-    test::await(recordFailure(insert(), &failure));
+    zelmo::testing::await(recordFailure(insert(), &failure));
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->code(), "23505");
     EXPECT_EQ(failure->message(), "That phone number is already in this account.");
 
-    test::await(client->from(QStringLiteral("phone_numbers")).remove().eq(QStringLiteral("phone_number"), number).execute());
+    zelmo::testing::await(client->from(QStringLiteral("phone_numbers")).remove().eq(QStringLiteral("phone_number"), number).execute());
 }
 
 }  // namespace

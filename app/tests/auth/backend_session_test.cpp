@@ -1,5 +1,6 @@
-#include "await.h"
-#include "backend_fixture.h"
+#include "testing/await.h"
+#include "supabase_testing/backend_test.h"
+#include "testing/event_loop.h"
 
 #include "core/errors/app_failure.h"
 #include "features/auth/application/session_controller.h"
@@ -11,8 +12,8 @@
 #include <QCoroTask>
 
 using namespace zelmo;
-using zelmo::test::BackendTest;
-using zelmo::test::waitFor;
+using zelmo::testing::BackendTest;
+using zelmo::testing::pumpUntil;
 
 namespace {
 
@@ -35,7 +36,7 @@ protected:
         container = std::make_unique<state::ProviderContainer>(
             std::vector<state::Override>{state::overrideWithValue(supabaseClientProvider, client.get())});
         session = container->listen(sessionControllerProvider, [](const SessionState&) {});
-        ASSERT_TRUE(waitFor([&] { return state().isSignedOut(); })) << "no stored session should end signed out";
+        ASSERT_TRUE(pumpUntil([&] { return state().isSignedOut(); })) << "no stored session should end signed out";
     }
     void TearDown() override {
         session = {};
@@ -53,17 +54,17 @@ protected:
 TEST_F(SessionBackendTest, SigningInAsEachRoleGivesThatRolesProfile) {
     for (const QString role : {"super_admin", "admin", "agent", "member"}) {
         SCOPED_TRACE(role.toStdString());
-        const test::Account who = account(role);
+        const zelmo::testing::Account who = account(role);
         // Typed with spaces and capitals: the address is sent trimmed and lower-cased.
-        test::await(controller().signIn(QStringLiteral("  ") + who.email.toUpper() + QStringLiteral(" "), who.password));
-        ASSERT_TRUE(waitFor([&] { return state().isActive(); }));
+        zelmo::testing::await(controller().signIn(QStringLiteral("  ") + who.email.toUpper() + QStringLiteral(" "), who.password));
+        ASSERT_TRUE(pumpUntil([&] { return state().isActive(); }));
         const std::optional<Profile> profile = container->read(currentProfileProvider);
         ASSERT_TRUE(profile);
         EXPECT_EQ(profile->role().wire(), role);
         EXPECT_EQ(profile->email(), who.email);
         EXPECT_EQ(profile->id(), client->auth().currentUserId());
 
-        test::await(controller().signOut());
+        zelmo::testing::await(controller().signOut());
         EXPECT_TRUE(state().isSignedOut());
         EXPECT_FALSE(client->auth().currentSession());
     }
@@ -71,7 +72,7 @@ TEST_F(SessionBackendTest, SigningInAsEachRoleGivesThatRolesProfile) {
 
 TEST_F(SessionBackendTest, AWrongPasswordIsRefusedWithTheSignInText) {
     QString message;
-    test::await(recordFailure(controller().signIn(account("agent").email, QStringLiteral("not-the-password")), &message));
+    zelmo::testing::await(recordFailure(controller().signIn(account("agent").email, QStringLiteral("not-the-password")), &message));
     EXPECT_EQ(message, "Incorrect email or password.");
     EXPECT_TRUE(state().isSignedOut());
     EXPECT_EQ(state().message(), std::nullopt);
@@ -84,12 +85,12 @@ TEST_F(SessionBackendTest, AdoptingASessionLoadsTheOverridesAgain) {
             ++loads;
         }
     });
-    ASSERT_TRUE(waitFor([&] { return loads == 1; }));  // loaded while signed out
+    ASSERT_TRUE(pumpUntil([&] { return loads == 1; }));  // loaded while signed out
 
-    const test::Account who = account("admin");
-    test::await(controller().signIn(who.email, who.password));
-    EXPECT_TRUE(waitFor([&] { return loads == 2; }));
-    test::await(controller().signOut());
+    const zelmo::testing::Account who = account("admin");
+    zelmo::testing::await(controller().signIn(who.email, who.password));
+    EXPECT_TRUE(pumpUntil([&] { return loads == 2; }));
+    zelmo::testing::await(controller().signOut());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "await.h"
+#include "testing/await.h"
 #include "features/auth/data/remembered_accounts.h"
 
 #include "engine/binary_messenger.h"
@@ -42,13 +42,13 @@ protected:
 
     QStringList emails() {
         QStringList result;
-        for (const RememberedAccount& account : test::await(accounts.load())) {
+        for (const RememberedAccount& account : zelmo::testing::await(accounts.load())) {
             result.append(account.email);
         }
         return result;
     }
     void remember(const QString& email, const QString& password = QStringLiteral("pw")) {
-        test::await(accounts.remember(email, QStringLiteral("Name"), password, QStringLiteral("Agent")));
+        zelmo::testing::await(accounts.remember(email, QStringLiteral("Name"), password, QStringLiteral("Agent")));
         clock.advance(1min);
     }
 
@@ -73,7 +73,7 @@ TEST_F(RememberedAccountsTest, KeepsFiveAccountsNewestFirstOnePerAddress) {
     }
     remember(QStringLiteral("ADA@zelmo.local"), QStringLiteral("new"));  // replaces, moves to the front
     EXPECT_EQ(emails(), QStringList({"ada@zelmo.local", "e@z.l", "d@z.l", "c@z.l", "b@z.l"}));
-    EXPECT_EQ(test::await(accounts.passwordFor(QStringLiteral(" Ada@zelmo.local"))), QStringLiteral("new"));
+    EXPECT_EQ(zelmo::testing::await(accounts.passwordFor(QStringLiteral(" Ada@zelmo.local"))), QStringLiteral("new"));
 
     remember(QStringLiteral("f@z.l"));  // a sixth address pushes the oldest out
     EXPECT_EQ(emails(), QStringList({"f@z.l", "ada@zelmo.local", "e@z.l", "d@z.l", "c@z.l"}));
@@ -83,13 +83,13 @@ TEST_F(RememberedAccountsTest, ForgetRemovesTheRecordAndThePassword) {
     remember(QStringLiteral("a@z.l"));
     stored.insert(QStringLiteral("remembered_pw_ghost@z.l"), QStringLiteral("old"));
 
-    test::await(accounts.forget(QStringLiteral("GHOST@z.l ")));  // not in the list: only the secret goes
+    zelmo::testing::await(accounts.forget(QStringLiteral("GHOST@z.l ")));  // not in the list: only the secret goes
     EXPECT_EQ(emails(), QStringList({"a@z.l"}));
     EXPECT_FALSE(stored.contains(QStringLiteral("remembered_pw_ghost@z.l")));
 
-    test::await(accounts.forget(QStringLiteral("A@z.l")));
+    zelmo::testing::await(accounts.forget(QStringLiteral("A@z.l")));
     EXPECT_TRUE(emails().isEmpty());
-    EXPECT_EQ(test::await(accounts.passwordFor(QStringLiteral("a@z.l"))), std::nullopt);
+    EXPECT_EQ(zelmo::testing::await(accounts.passwordFor(QStringLiteral("a@z.l"))), std::nullopt);
 }
 
 TEST_F(RememberedAccountsTest, SkipsUnreadableEntriesAndSortsUndatedLast) {
@@ -102,7 +102,7 @@ TEST_F(RememberedAccountsTest, SkipsUnreadableEntriesAndSortsUndatedLast) {
     };
     preferences.setString(QStringLiteral("remembered_accounts_v2"), QString::fromStdString(entries.dump()));
 
-    const QList<RememberedAccount> loaded = test::await(accounts.load());
+    const QList<RememberedAccount> loaded = zelmo::testing::await(accounts.load());
     ASSERT_EQ(loaded.size(), 2);
     EXPECT_EQ(loaded[0].email, "dated@z.l");
     EXPECT_EQ(loaded[0].fullName, "Dee");

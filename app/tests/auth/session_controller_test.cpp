@@ -1,4 +1,4 @@
-#include "await.h"
+#include "testing/await.h"
 #include "fake_auth_repository.h"
 
 #include "core/errors/app_failure.h"
@@ -73,7 +73,7 @@ protected:
 
     template <class T>
     static T run(QCoro::Task<T> task) {
-        return test::await(std::move(task));
+        return zelmo::testing::await(std::move(task));
     }
 
     ManualClock clock;

@@ -1,12 +1,8 @@
-#include "core/theme/theme_controller.h"
-#include "engine/app_context.h"
-#include "engine/binary_messenger.h"
+#include "fake_engine.h"
 #include "main/app_config.h"
 #include "main/backend_error_page.h"
 #include "main/entry_routine.h"
 #include "main/setup_required_app.h"
-#include "main/starting_page.h"
-#include "platform/preferences_store.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -15,27 +11,16 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 using namespace zelmo;
 
 namespace {
 
-// An engine context that keeps the root widget the application hands over.
-struct FakeEngine {
-    engine::BinaryMessenger messenger;
-    std::unique_ptr<QWidget> root;
-    engine::AppContext context{messenger, QString(),
-                               {[this](QWidget* widget) { root.reset(widget); }, [] {}}};
-};
-
 TEST(StartPagesTest, UnconfiguredBuildShowsOnlyTheSetupPage) {
-    FakeEngine engine;
+    test::FakeEngine engine;
     QCoro::waitFor(EntryRoutine::run(engine.context, AppConfig(QStringLiteral("https://abc.supabase.co"), QString())));
 
     auto* page = qobject_cast<SetupRequiredApp*>(engine.root.get());
@@ -53,20 +38,6 @@ TEST(StartPagesTest, UnconfiguredBuildShowsOnlyTheSetupPage) {
     ASSERT_FALSE(QFontInfo(page->font()).family().isEmpty());
     QDir().mkpath(QStringLiteral(ZELMO_ARTIFACT_DIR));
     EXPECT_TRUE(page->grab().save(QStringLiteral(ZELMO_ARTIFACT_DIR "/setup-required-offscreen.png")));
-}
-
-TEST(StartPagesTest, ConfiguredBuildAppliesTheStoredThemeAndShowsTheApplication) {
-    QStandardPaths::setTestModeEnabled(true);
-    PreferencesStore().setString(QString::fromLatin1(ThemeController::kPreferenceKey), QStringLiteral("dark"));
-
-    FakeEngine engine;
-    QCoro::waitFor(EntryRoutine::run(engine.context, AppConfig(QStringLiteral("https://abc.supabase.co"), QStringLiteral("key"))));
-    EXPECT_NE(qobject_cast<StartingPage*>(engine.root.get()), nullptr);
-    EXPECT_EQ(qApp->palette().color(QPalette::Window), AppTheme::dark().colors().background);
-
-    PreferencesStore().remove(QString::fromLatin1(ThemeController::kPreferenceKey));
-    qApp->setStyleSheet(QString());
-    qApp->setPalette(QPalette());
 }
 
 TEST(StartPagesTest, BackendErrorPageShowsTheReasonAndOffersARetry) {

@@ -1,0 +1,79 @@
+#include "main/app_startup.h"
+
+#include "core/notifications/push_notification_service.h"
+#include "engine/app_context.h"
+#include "features/auth/data/remembered_accounts.h"
+#include "main/backend_error_page.h"
+#include "main/marlinvox_app.h"
+#include "main/starting_page.h"
+#include "shared/providers/supabase_client_provider.h"
+
+#include "state/provider_container.h"
+
+#include <QPointer>
+
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace zelmo {
+
+AppStartup::AppStartup(engine::AppContext& context, AppConfig config, BackendSetup backend)
+    : QObject(context.lifetime()),
+      m_context(context),
+      m_config(std::move(config)),
+      m_backend(std::move(backend)),
+      m_secrets(context.messenger()) {}
+
+AppStartup::~AppStartup() = default;
+
+QCoro::Task<> AppStartup::start() {
+    const QPointer<AppStartup> alive(this);
+    m_context.setRootWidget(new StartingPage);
+    std::optional<QString> failure;
+    try {
+        QCoro::Task<> initializing = initializeBackend();
+        co_await std::move(initializing);
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!alive) {
+        co_return;
+    }
+    if (failure) {
+        showBackendError(*failure);
+        co_return;
+    }
+    QCoro::Task<> push = PushNotificationService::instance().init();
+    co_await std::move(push);
+    if (!alive) {
+        co_return;
+    }
+    auto rememberedAccounts = std::make_shared<RememberedAccounts>(m_preferences, m_secrets);
+    std::vector<state::Override> overrides{
+        state::overrideWithValue(supabaseClientProvider, m_backend.client()),
+        state::overrideWithValue(rememberedAccountsStoreProvider, std::move(rememberedAccounts))};
+    m_container = std::make_unique<state::ProviderContainer>(std::move(overrides));
+    m_context.setRootWidget(new MarlinVoxApp(*m_container));
+}
+
+QCoro::Task<> AppStartup::initializeBackend() {
+    const QUrl url(m_config.supabaseUrl(), QUrl::StrictMode);
+    const bool web = url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http");
+    if (!url.isValid() || !web || url.host().isEmpty()) {
+        throw std::invalid_argument(
+            QStringLiteral("ZELMO_SUPABASE_URL is not an http(s) address: %1").arg(m_config.supabaseUrl()).toStdString());
+    }
+    QCoro::Task<> initializing = m_backend.initialize(url, m_config.supabaseKey());
+    co_await std::move(initializing);
+}
+
+void AppStartup::showBackendError(const QString& reason) {
+    auto* page = new BackendErrorPage(reason);
+    // Queued: the page goes when the next attempt starts, which must not happen inside its own click.
+    connect(page, &BackendErrorPage::retryRequested, this, [this] { start(); }, Qt::QueuedConnection);
+    m_context.setRootWidget(page);
+}
+
+}  // namespace zelmo
