@@ -1,5 +1,7 @@
 // Round trips through the local gateway: a simple select, a change reaching a realtime subscriber,
 // and 1,000 sequential single-row procedure calls. Reads ZELMO_BACKEND_* from the environment.
+#include "testing/event_loop.h"
+
 #include <base/json.h>
 
 #include <QCoreApplication>
@@ -18,16 +20,7 @@ using zelmo::Json;
 
 namespace {
 
-bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
+using zelmo::testing::pumpUntil;
 
 // A minimal keep-alive HTTP/1.1 client on one socket, so the figures measure the gateway rather than
 // the client stack.

@@ -1,4 +1,6 @@
 // Frames per second through the client's parse and dispatch, and login-to-ready on loopback.
+#include "testing/event_loop.h"
+
 #include "base/json.h"
 #include "ringlane/telnyx_client.h"
 #include "telephony_sim/signalling_server.h"
@@ -13,16 +15,7 @@ namespace {
 using namespace zelmo;
 using namespace zelmo::ringlane;
 
-bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
+using zelmo::testing::pumpUntil;
 
 struct Session {
     telsim::SignallingServer server;
