@@ -24,8 +24,11 @@ QCoro::Task<> SupabaseInstance::initialize(const QUrl& url, const QString& publi
     // The session holds the refresh token, so it lives in the keychain, never in the preferences file.
     options.sessionStore = std::make_shared<supabase::KeychainSessionStore>(
         QStringLiteral("Zelmo Call Center"), QStringLiteral("auth_session"), Clock::system());
-    instance() = std::make_unique<supabase::SupabaseClient>(url, publishableKey, options);
-    co_await instance()->auth().initialize();
+    auto client = std::make_unique<supabase::SupabaseClient>(url, publishableKey, options);
+    // Kept only once its session restore has finished, so a failed start can simply be tried again.
+    auto restoring = client->auth().initialize();
+    co_await restoring;
+    instance() = std::move(client);
 }
 
 supabase::SupabaseClient& SupabaseInstance::client() {
