@@ -1,8 +1,12 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/chart_palette.h"
 #include "core/theme/theme_controller.h"
+#include "core/theme/theme_transition.h"
+#include "base/manual_clock.h"
 #include "platform/preferences_store.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -100,3 +104,54 @@ TEST_F(ThemeTest, ThemesCarryTheBrandPalette) {
 }
 
 }  // namespace
+
+namespace {
+
+QColor centreColour(QWidget& window) {
+    const QImage shot = window.grab().toImage();
+    return shot.pixelColor(shot.rect().center());
+}
+
+void paintBackground(QWidget& window, Qt::GlobalColor colour) {
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, colour);
+    window.setPalette(palette);
+}
+
+}  // namespace
+
+TEST(ThemeTransitionTest, FadesLinearlyFromTheOldLookOverTwoHundredMilliseconds) {
+    ManualClock clock;
+    QWidget window;
+    window.setAutoFillBackground(true);
+    paintBackground(window, Qt::red);
+    window.resize(200, 120);
+    window.show();
+    QApplication::processEvents();
+
+    ThemeTransition::run(window, [&] { paintBackground(window, Qt::blue); }, clock);
+    auto* transition = window.findChild<ThemeTransition*>();
+    ASSERT_NE(transition, nullptr);
+    EXPECT_EQ(centreColour(window), QColor(Qt::red));
+
+    clock.advance(std::chrono::milliseconds(96));
+    EXPECT_NEAR(transition->oldLookOpacity(), 0.52, 0.001);
+    const QColor halfway = centreColour(window);
+    EXPECT_GT(halfway.red(), 100);
+    EXPECT_GT(halfway.blue(), 100);
+
+    clock.advance(std::chrono::milliseconds(112));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window.findChild<ThemeTransition*>(), nullptr);
+    EXPECT_EQ(centreColour(window), QColor(Qt::blue));
+}
+
+TEST(ThemeTransitionTest, AHiddenWindowJustChanges) {
+    ManualClock clock;
+    QWidget window;
+    bool applied = false;
+    ThemeTransition::run(window, [&] { applied = true; }, clock);
+    EXPECT_TRUE(applied);
+    EXPECT_EQ(window.findChild<ThemeTransition*>(), nullptr);
+    EXPECT_EQ(clock.pendingTimers(), 0);
+}
