@@ -71,7 +71,7 @@ TEST_F(ChannelSurfaceTest, PlaceholderChannelsAnswerPlainly) {
     registerWith(zelmo_deep_links_plugin_register);
     registerWith(zelmo_permissions_plugin_register);
 
-    EXPECT_EQ(call(QStringLiteral("zelmo/webrtc"), QStringLiteral("createPeerConnection")).errorCode(), QStringLiteral("unavailable"));
+    EXPECT_EQ(call(QStringLiteral("zelmo/webrtc"), QStringLiteral("createPeerConnection")).errorCode(), QStringLiteral("bad_arguments"));
     const auto link = call(QStringLiteral("zelmo/deep_links"), QStringLiteral("getInitialLink"));
     ASSERT_TRUE(link.ok());
     EXPECT_TRUE(link.value.isNull());

@@ -1,5 +1,50 @@
 #pragma once
 
+#include "engine/method_channel.h"
+#include "engine/plugin.h"
 #include "engine_embedder.h"
+#include "plugins/webrtc_audio_devices.h"
+#include "plugins/webrtc_local_stream.h"
+#include "plugins/webrtc_peer_connection.h"
+
+#include <QSet>
+
+#include <map>
+#include <memory>
 
 extern "C" void zelmo_webrtc_plugin_register(ZelmoPluginRegistrarRef registrar);
+
+namespace zelmo::plugins {
+
+// Audio calls over WebRTC on GStreamer's webrtcbin, on the method channel "zelmo/webrtc": peer
+// connections (each with its event channel "zelmo/webrtc/events/<id>"), local audio capture,
+// audio devices. The channel's methods, arguments and events are documented with the app-side
+// client (app/platform/webrtc_client.h).
+//
+// A closed or disposed connection is forgotten but its id is remembered: late calls on it are
+// no-ops answering null (getStats an empty list), while an id never issued is "no_connection".
+class WebRtcPlugin : public engine::Plugin {
+public:
+    explicit WebRtcPlugin(engine::BinaryMessenger& messenger);
+    ~WebRtcPlugin() override;
+
+private:
+    QCoro::Task<QCborValue> handle(engine::MethodCall call);
+    QCoro::Task<QCborValue> handleConnectionCall(const engine::MethodCall& call);
+    QCborValue createPeerConnection(const engine::MethodCall& call);
+    QCborValue getUserMedia(const engine::MethodCall& call);
+    QCborValue handleTrackCall(const engine::MethodCall& call);
+    QCborValue selectDevice(const engine::MethodCall& call, bool input);
+
+    engine::BinaryMessenger& m_messenger;
+    engine::MethodChannel m_channel;
+    WebRtcAudioDevices m_devices;
+    std::map<QString, std::shared_ptr<WebRtcPeerConnection>> m_connections;
+    QSet<QString> m_closedConnections;
+    std::map<QString, std::unique_ptr<WebRtcLocalStream>> m_streams;
+    QString m_inputDevice;  // empty: the sound server's default
+    QString m_outputDevice; // empty: the sound server's default
+    bool m_speakerphoneOn = false;
+};
+
+}  // namespace zelmo::plugins
