@@ -4,6 +4,8 @@ enable_testing()
 # zelmo_add_test(<target> LABEL <label> SOURCES <files...> [LIBS <targets...>])
 # One GoogleTest binary, registered with CTest under one label. Tests are listed when ctest runs,
 # not at build time, so binaries that need services or a display never run during the build.
+# Backend tests run one at a time: they share the demo accounts, whose sessions, presence and
+# totals over shared tables they change.
 function(zelmo_add_test target)
   cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT T_LABEL)
@@ -12,10 +14,14 @@ function(zelmo_add_test target)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  set(serial FALSE)
+  if(T_LABEL STREQUAL "backend")
+    set(serial TRUE)
+  endif()
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE zelmo::test_main ${T_LIBS})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
+    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} RUN_SERIAL ${serial}
     TEST_PREFIX "${T_LABEL}:")
 endfunction()

@@ -1,9 +1,11 @@
 #include "main/marlinvox_app.h"
 
 #include "core/notifications/toast_host.h"
+#include "core/router/app_router.h"
 #include "core/theme/theme_mode_controller.h"
-#include "main/session_status_page.h"
+#include "shared/widgets/auth_busy_overlay.h"
 
+#include "routing/router_view.h"
 #include "state/provider_container.h"
 
 #include <QApplication>
@@ -12,14 +14,15 @@
 namespace zelmo {
 
 MarlinVoxApp::MarlinVoxApp(state::ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_toasts(new ToastHost(this)) {
+    : QWidget(parent), m_router(container.read(appRouterProvider)), m_toasts(new ToastHost(this)) {
     setWindowTitle(QString::fromLatin1(kTitle));
     ThemeModeController& theme = container.notifier(themeModeProvider);
     m_themeMode = container.listen(themeModeProvider, [&theme](ThemeMode) { theme.theme().applyTo(*qApp); }, true);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new SessionStatusPage(container));
+    // The busy cover lies over every page, the splash and login pages included.
+    layout->addWidget(new AuthBusyOverlay(container, new routing::RouterView(*m_router), this));
 }
 
 }  // namespace zelmo

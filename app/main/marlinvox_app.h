@@ -4,15 +4,20 @@
 
 #include <QWidget>
 
+#include <memory>
+
 namespace zelmo {
 
+namespace routing {
+class Router;
+}
 namespace state {
 class ProviderContainer;
 }
 class ToastHost;
 
 // The application's root window: its title, the theme of the user's choice, the toasts and the
-// page area.
+// router's page.
 class MarlinVoxApp : public QWidget {
     Q_OBJECT
 public:
@@ -21,8 +26,11 @@ public:
     explicit MarlinVoxApp(state::ProviderContainer& container, QWidget* parent = nullptr);
 
     ToastHost* toastHost() const { return m_toasts; }
+    routing::Router& router() const { return *m_router; }
 
 private:
+    // The view only borrows the router, so the window keeps it alive as long as itself.
+    std::shared_ptr<routing::Router> m_router;
     ToastHost* m_toasts;
     state::ProviderSubscription m_themeMode;
 };

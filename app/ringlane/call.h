@@ -26,7 +26,8 @@ public:
     CallHandler callHandler;
     std::optional<CallState> callState;
     std::optional<QString> callId;
-    std::unique_ptr<MediaPeer> peer;
+    // Shared so that the end-of-call statistics can finish after the call is gone.
+    std::shared_ptr<MediaPeer> peer;
     QString callerName;
     QString callerNumber;
     QString destinationNumber;

@@ -1,21 +1,21 @@
 #include "ringlane/telnyx_client.h"
 
-#include "ringlane/model/verto/receive/receive_bye_message.h"
 #include "ringlane/model/verto/receive/received_result.h"
 #include "ringlane/model/verto/receive/update_media_response.h"
 #include "ringlane/model/verto/send/attach_call_message.h"
 #include "ringlane/model/verto/send/gateway_request_message.h"
 #include "ringlane/model/verto/send/login_message.h"
 #include "ringlane/model/verto/send/pong_message.h"
-#include "ringlane/model/verto/send/ringing_ack_message.h"
-#include "ringlane/utils/candidate_utils.h"
 #include "ringlane/utils/detached_task.h"
 #include "ringlane/utils/logging/global_logger.h"
+#include "ringlane/utils/preferences_storage.h"
 #include "ringlane/utils/web_socket_utils.h"
 
 #include <QUrl>
 #include <QUrlQuery>
 #include <QUuid>
+
+#include <stdexcept>
 
 namespace zelmo::ringlane {
 namespace {
@@ -42,14 +42,17 @@ TelnyxClient::TelnyxClient(TxServerConfiguration serverConfiguration, Clock& clo
       m_clock(clock),
       m_socket(clock),
       m_sessionId(QUuid::createUuid().toString(QUuid::WithoutBraces)),
-      m_logger(std::make_shared<DefaultLogger>(LogLevel::info)) {
+      m_logger(std::make_shared<DefaultLogger>(LogLevel::info)),
+      m_latencyTracker(clock) {
     m_socket.hostAddress = m_serverConfiguration.socketUrl();
     onSocketMessageReceived = [this](const TelnyxMessage& message) {
         log(LogLevel::debug, QStringLiteral("Unhandled socket message: ") + message.socketMethod);
     };
 }
 
-TelnyxClient::~TelnyxClient() = default;
+TelnyxClient::~TelnyxClient() {
+    cancelConnectivitySubscription();
+}
 
 // ---- connections --------------------------------------------------------------------------------
 
@@ -72,6 +75,7 @@ void TelnyxClient::prepareForConnection() {
     invalidateConnectionGeneration();
     retireTimer(m_gatewayResponseTimer);
     m_disconnected = false;
+    checkReconnection();
 }
 
 void TelnyxClient::scheduleConnectionTimer(std::chrono::milliseconds delay, std::function<void()> action,
@@ -150,6 +154,8 @@ void TelnyxClient::wireSocket(quint64 generation, std::function<void()> onOpened
 void TelnyxClient::connectWithToken(const TokenConfig& config) {
     prepareForConnection();
     const quint64 generation = m_connectionGeneration;
+    m_requeryGateway = m_registered;
+    m_latencyTracker.startRegistrationTracking();
 
     m_logger = std::make_shared<DefaultLogger>(config.logLevel);
     GlobalLogger::setLogger(m_logger);
@@ -158,12 +164,19 @@ void TelnyxClient::connectWithToken(const TokenConfig& config) {
     m_hostAddress = buildHostAddress(voiceSdkId);
     m_socket.hostAddress = m_hostAddress;
 
-    wireSocket(generation, [this, config] { tokenLogin(config); });
+    wireSocket(generation, [this, config] {
+        m_latencyTracker.markRegistrationMilestone(QStringLiteral("socket_connected"));
+        tokenLogin(config);
+    });
     m_socket.connect();
 }
 
 void TelnyxClient::tokenLogin(const TokenConfig& config) {
     m_storedTokenConfig = config;
+    if (!m_latencyTracker.isTrackingRegistration()) {
+        m_latencyTracker.startRegistrationTracking();
+    }
+    m_latencyTracker.markRegistrationMilestone(QStringLiteral("login_sent"));
     m_debug = config.debug;
     m_autoReconnect = config.autoReconnect.value_or(true);
     const QString text = LoginMessage::tokenLogin(config.loginToken, m_sessionId).encode();
@@ -243,11 +256,14 @@ void TelnyxClient::handlePendingAnswerTimeout() {
 void TelnyxClient::disconnect() {
     invalidateConnectionGeneration();
     cancelReconnectionTimers();
-    m_lastConnectivity.reset();
+    cancelConnectivitySubscription();
     m_failedSocketReconnections = 0;
+    m_requeryGateway = false;
     retireTimer(m_gatewayResponseTimer);
     resetGatewayCounters();
+    cancelPendingAnswerTimeout();
     m_pushMetaData.reset();
+    clearPushMetaData();
     if (m_disconnected) {
         return;
     }
@@ -256,6 +272,29 @@ void TelnyxClient::disconnect() {
     m_registered = false;
     recomputeStatus();
     m_socket.close();
+}
+
+// ---- push metadata ------------------------------------------------------------------------------
+
+void TelnyxClient::setPushMetaData(const Json& payload, bool isAnswer, bool isDecline) {
+    const Json metadataText = payload.is_object() ? payload.value("metadata", Json()) : Json();
+    Json metadata = metadataText.is_string() ? Json::parse(metadataText.get<std::string>(), nullptr, false)
+                                             : Json(Json::value_t::discarded);
+    if (metadata.is_discarded() || !metadata.is_object()) {
+        throw std::invalid_argument("The push metadata is not the JSON text of an object");
+    }
+    metadata["isAnswer"] = isAnswer;
+    metadata["isDecline"] = isDecline;
+    PreferencesStorage::saveMetadata(QString::fromStdString(metadata.dump()));
+}
+
+QCoro::Task<std::optional<Json>> TelnyxClient::getPushData() {
+    QCoro::Task<std::optional<Json>> reading = PreferencesStorage::getMetaData();
+    co_return co_await reading;
+}
+
+void TelnyxClient::clearPushMetaData() {
+    PreferencesStorage::saveMetadata(QString());
 }
 
 // ---- reconnection -------------------------------------------------------------------------------
@@ -296,6 +335,28 @@ void TelnyxClient::reconnectToSocket() {
         ++m_failedSocketReconnections;  // until the new socket opens
         connectWithToken(*m_storedTokenConfig);
     }, generation);
+}
+
+void TelnyxClient::setConnectivityClient(ConnectivityClient* connectivity) {
+    cancelConnectivitySubscription();
+    m_connectivity = connectivity;
+    checkReconnection();
+}
+
+void TelnyxClient::checkReconnection() {
+    if (!m_connectivity || m_connectivitySubscription) {
+        return;
+    }
+    m_connectivitySubscription = QObject::connect(m_connectivity.data(), &ConnectivityClient::changed,
+                                                  [this](const QStringList& kinds) { onConnectivityChanged(kinds); });
+    // Listening anew reports the kinds of the moment first, which only sets the baseline.
+    m_connectivity->watch();
+}
+
+void TelnyxClient::cancelConnectivitySubscription() {
+    QObject::disconnect(m_connectivitySubscription);
+    m_connectivitySubscription = {};
+    m_lastConnectivity.reset();
 }
 
 void TelnyxClient::onConnectivityChanged(const QStringList& kinds) {
@@ -429,9 +490,14 @@ void TelnyxClient::handleResult(const Json& frame) {
     const Json& body = frame["result"];
     if (body.is_object() && body.value("action", Json()) == "updateMedia") {
         try {
-            const UpdateMediaResponse response = UpdateMediaResponse::fromJson(body);
-            // The call's media peer takes the remote answer once calls are held by this client.
-            log(LogLevel::warning, QStringLiteral("No call holds a media peer for ") + response.toString());
+            UpdateMediaResponse response = UpdateMediaResponse::fromJson(body);
+            const std::shared_ptr<Call> call = getCallOrNull(response.callID);
+            if (call && call->peer) {
+                QCoro::Task<> handled = call->peer->handleUpdateMediaResponse(std::move(response));
+                runDetached(std::move(handled), QStringLiteral("Failed to apply the media update"));
+            } else {
+                log(LogLevel::warning, QStringLiteral("No call holds a media peer for ") + response.toString());
+            }
         } catch (const std::exception& error) {
             log(LogLevel::error, QStringLiteral("Error parsing updateMedia response: ") + QString::fromUtf8(error.what()));
         }
@@ -460,37 +526,17 @@ void TelnyxClient::handleRequest(const Json& frame) {
         }
         deliver(method, message);
     } else if (method.startsWith(QLatin1String("telnyx_rtc."))) {
-        handleCallRequest(method, message, frame);
-    }
-}
-
-void TelnyxClient::handleCallRequest(const QString& method, const ReceivedMessage& message, const Json& frame) {
-    if (method == QLatin1String("telnyx_rtc.invite")) {
-        handleInvite(message);
-    } else if (method == QLatin1String("telnyx_rtc.attach")) {
-        handleAttach(message);
-    } else if (method == QLatin1String("telnyx_rtc.media")) {
-        handleEarlyMedia(message);
-    } else if (method == QLatin1String("telnyx_rtc.answer")) {
-        handleAnswer(message);
-    } else if (method == QLatin1String("telnyx_rtc.bye")) {
-        handleBye(message, frame);
-    } else if (method == QLatin1String("telnyx_rtc.ringing")) {
-        handleRinging(message);
-    } else if (method == QLatin1String("telnyx_rtc.candidate")) {
-        handleRemoteCandidate(frame);
-    } else if (method == QLatin1String("telnyx_rtc.endOfCandidates")) {
-        const Json callId = frame.value("params", Json::object()).value("dialogParams", Json::object()).value("callID", Json());
-        log(LogLevel::debug, QStringLiteral("Remote end of candidates for ") +
-                                 QString::fromStdString(callId.is_string() ? callId.get<std::string>() : std::string()));
-    } else {
-        log(LogLevel::info, QStringLiteral("Ignored call request ") + method);
+        m_callRequests.handle(method, message, frame);
     }
 }
 
 // ---- gateway registration -----------------------------------------------------------------------
 
 void TelnyxClient::handleClientReady(const ReceivedMessage& message) {
+    if (m_requeryGateway) {
+        m_requeryGateway = false;
+        m_socket.send(GatewayRequestMessage().encode());
+    }
     if (m_gatewayState == QLatin1String("REGED")) {
         deliver(QStringLiteral("telnyx_rtc.clientReady"), message);
         return;
@@ -540,6 +586,7 @@ void TelnyxClient::handleGatewayState(const StateParams& state, const std::optio
         retireTimer(m_gatewayResponseTimer);
         resetGatewayCounters();
         m_gatewayState = value;
+        m_latencyTracker.completeRegistrationTracking();
         m_callReportId = state.callReportId;
         m_awaitingRegistration = false;
         ReceivedMessage ready;
@@ -553,6 +600,7 @@ void TelnyxClient::handleGatewayState(const StateParams& state, const std::optio
             m_socket.send(AttachCallMessage().encode());
             m_attachAfterRegistration = false;
             m_pushMetaData.reset();
+            clearPushMetaData();
         }
     } else if (value == QLatin1String("FAILED") || value == QLatin1String("FAIL_WAIT")) {
         const bool failed = value == QLatin1String("FAILED");
@@ -673,7 +721,8 @@ void TelnyxClient::onLocalHangUp(const Call& call) {
     }
     onCallStateChangedToActive(callId);
     m_calls.erase(callId);
-    m_pendingIceCandidates.erase(callId);
+    m_callRequests.forgetCall(callId);
+    m_latencyTracker.cancelCallTracking(callId);
     m_callManager.endCurrentAndUnholdLast(callId);
     ReceivedMessage bye;
     bye.method = QStringLiteral("telnyx_rtc.bye");
@@ -700,6 +749,7 @@ std::shared_ptr<Call> TelnyxClient::newInvite(const QString& callerName, const Q
     call->callId = callId;
     const QString encodedClientState = QString::fromLatin1(clientState.toUtf8().toBase64());
     updateCall(call);
+    m_latencyTracker.startCallTracking(callId, true, true);
 
     call->peer = makePeer(MediaPeerSettings{m_sessionId, true, true, audioConstraints, m_serverConfiguration.iceServers});
     if (call->peer) {
@@ -727,6 +777,8 @@ std::shared_ptr<Call> TelnyxClient::acceptCall(const IncomingInviteParams& invit
     call->callState = CallState::connecting;
     call->destinationNumber = invite.callerIdNumber.value_or(QStringLiteral("-1"));
     call->clientState = clientState;
+    m_latencyTracker.startCallTracking(callId, false, options.useTrickleIce);
+    m_latencyTracker.markAnswerInitiated(callId);
 
     if (call->peer) {
         call->peer->closeSession();
@@ -740,13 +792,14 @@ std::shared_ptr<Call> TelnyxClient::acceptCall(const IncomingInviteParams& invit
         runDetached(std::move(answered), QStringLiteral("Failed to answer the call"));
         // The invite carried the far end's offer: the peer holds it from here on.
         call->markRemoteDescriptionSet();
-        applyQueuedCandidates(*call);
+        m_callRequests.applyQueuedCandidates(*call);
     }
     call->callHandler.changeState(CallState::connecting);
     updateCall(call);
     m_callManager.registerCall(call);
     m_callManager.setCurrentCall(call);
     m_pushMetaData.reset();
+    clearPushMetaData();
     return call;
 }
 
@@ -765,203 +818,6 @@ void TelnyxClient::retireCall(Call& call) {
         call.peer->closeSession();
     }
     m_callManager.unregisterCall(call.callId.value_or(QString()));
-}
-
-std::shared_ptr<Call> TelnyxClient::callOrReportMissing(const ReceivedMessage& message) {
-    std::shared_ptr<Call> call =
-        message.inviteParams && message.inviteParams->callID ? getCallOrNull(*message.inviteParams->callID) : nullptr;
-    if (!call) {
-        reportError(404, QStringLiteral("Call not found"));
-    }
-    return call;
-}
-
-void TelnyxClient::handleInvite(const ReceivedMessage& message) {
-    if (!message.inviteParams || message.inviteParams->callID.value_or(QString()).isEmpty()) {
-        log(LogLevel::warning, QStringLiteral("Dropped an invite without a call id"));
-        return;
-    }
-    const QString callId = *message.inviteParams->callID;
-    if (const std::shared_ptr<Call> previous = getCallOrNull(callId)) {
-        retireCall(*previous);
-    }
-    std::shared_ptr<Call> call = createCall();
-    call->callId = callId;
-    updateCall(call);
-    m_callManager.registerCall(call);
-    deliver(QStringLiteral("telnyx_rtc.invite"), message);
-    call->callHandler.changeState(CallState::ringing);
-    if (!m_pendingAnswer) {
-        return;
-    }
-    // The user already answered this call from its push.
-    cancelPendingAnswerTimeout();
-    const IncomingInviteParams& invite = *message.inviteParams;
-    const QString callerName = invite.calleeIdName.value_or(QString());
-    const QString callerNumber = invite.callerIdNumber.value_or(QString());
-    const std::optional<QString> token = m_answeredDeviceToken;
-    m_pendingAnswer = false;
-    m_answeredDeviceToken.reset();
-    if (!m_callManager.currentCall()) {
-        call->acceptCall(invite, callerName, callerNumber, token);
-    } else {
-        m_callManager.holdCurrentAndAcceptIncoming(callId, [&](const QString&) {
-            AcceptCallOptions options;
-            options.answeredDeviceToken = token;
-            return acceptCall(invite, callerName, callerNumber, QStringLiteral("State"), options);
-        });
-    }
-}
-
-void TelnyxClient::handleAttach(const ReceivedMessage& message) {
-    if (!message.inviteParams || message.inviteParams->callID.value_or(QString()).isEmpty()) {
-        log(LogLevel::warning, QStringLiteral("Dropped an attach without a call id"));
-        return;
-    }
-    const IncomingInviteParams& invite = *message.inviteParams;
-    const QString callId = *invite.callID;
-    bool speakerPhone = false;
-    if (const std::shared_ptr<Call> previous = getCallOrNull(callId)) {
-        speakerPhone = previous->speakerPhoneEnabled();
-        retireCall(*previous);
-    }
-    std::shared_ptr<Call> call = createCall();
-    call->callId = callId;
-    call->setSpeakerPhoneEnabled(speakerPhone);
-    updateCall(call);
-    deliver(QStringLiteral("telnyx_rtc.attach"), message);
-    call->acceptCall(invite, invite.calleeIdName.value_or(QString()), invite.callerIdNumber.value_or(QString()),
-                     std::nullopt, true);
-    cancelPendingAnswerTimeout();
-    m_pendingAnswer = false;
-}
-
-void TelnyxClient::handleEarlyMedia(const ReceivedMessage& message) {
-    if (!message.inviteParams || !message.inviteParams->sdp) {
-        return;
-    }
-    const std::shared_ptr<Call> call = callOrReportMissing(message);
-    if (!call) {
-        return;
-    }
-    call->onRemoteSessionReceived(message.inviteParams->sdp);
-    applyQueuedCandidates(*call);
-    m_earlyMediaReceived = true;
-}
-
-void TelnyxClient::handleAnswer(const ReceivedMessage& message) {
-    const std::shared_ptr<Call> call = callOrReportMissing(message);
-    if (!call) {
-        return;
-    }
-    const IncomingInviteParams& answer = *message.inviteParams;
-    if (answer.telnyxCallControlId) {
-        call->callControlId = answer.telnyxCallControlId;
-    }
-    call->callState = CallState::active;
-    updateCall(call);
-    if (answer.sdp) {
-        call->onRemoteSessionReceived(answer.sdp);
-        applyQueuedCandidates(*call);
-        deliver(QStringLiteral("telnyx_rtc.answer"), message);
-    } else if (m_earlyMediaReceived) {
-        deliver(QStringLiteral("telnyx_rtc.answer"), message);
-    } else {
-        log(LogLevel::warning, QStringLiteral("Answer without media: hanging up"));
-        call->endCall();
-    }
-    m_earlyMediaReceived = false;
-}
-
-void TelnyxClient::handleBye(const ReceivedMessage& message, const Json& frame) {
-    std::optional<CallTerminationReason> reason;
-    try {
-        const ReceiveByeMessage bye = ReceiveByeMessage::fromJson(frame);
-        if (bye.params) {
-            const ReceiveByeParams& params = *bye.params;
-            reason = CallTerminationReason{params.derivedCause(),
-                                           params.causeCode ? std::optional(int(*params.causeCode)) : std::nullopt,
-                                           params.sipCode ? std::optional(int(*params.sipCode)) : std::nullopt,
-                                           params.sipReason};
-        }
-    } catch (const std::exception& error) {
-        log(LogLevel::warning, QStringLiteral("Bye without readable termination details: ") +
-                                   QString::fromUtf8(error.what()));
-    }
-    const QString callId = message.byeParams && message.byeParams->callID
-                               ? *message.byeParams->callID
-                               : (message.inviteParams ? message.inviteParams->callID.value_or(QString()) : QString());
-    const std::shared_ptr<Call> call = getCallOrNull(callId);
-    if (!call) {
-        reportError(404, QStringLiteral("Call not found"));
-        return;
-    }
-    deliver(QStringLiteral("telnyx_rtc.bye"), message);
-    if (call->peer) {
-        call->peer->closeSession();
-    }
-    call->callHandler.changeState(withTerminationReason(CallState::done, reason));
-    if (m_currentCall == call) {
-        m_currentCall.reset();
-    }
-    m_calls.erase(callId);
-    m_pendingIceCandidates.erase(callId);
-    m_callManager.onByeReceived(callId);
-}
-
-void TelnyxClient::handleRinging(const ReceivedMessage& message) {
-    const std::shared_ptr<Call> call = callOrReportMissing(message);
-    if (!call) {
-        return;
-    }
-    m_socket.send(RingingAckMessage(message.id).encode());
-    applyQueuedCandidates(*call);
-    deliver(QStringLiteral("telnyx_rtc.ringing"), message);
-}
-
-void TelnyxClient::handleRemoteCandidate(const Json& frame) {
-    const Json params = frame.value("params", Json());
-    if (!params.is_object() || !CandidateUtils::hasRequiredCandidateFields(params)) {
-        log(LogLevel::warning, QStringLiteral("Dropped a remote candidate without its fields"));
-        return;
-    }
-    const std::optional<QString> callId = CandidateUtils::extractCallIdFromCandidate(params);
-    if (!callId) {
-        log(LogLevel::warning, QStringLiteral("Dropped a remote candidate without a call id"));
-        return;
-    }
-    const std::shared_ptr<Call> call = getCallOrNull(*callId);
-    if (!call) {
-        log(LogLevel::warning, QStringLiteral("Dropped a remote candidate for an unknown call ") + *callId);
-        return;
-    }
-    m_pendingIceCandidates[*callId].push_back(PendingIceCandidate{
-        *callId, QString::fromStdString(params["sdpMid"].get<std::string>()), params["sdpMLineIndex"].get<int>(),
-        CandidateUtils::normalizeCandidateString(QString::fromStdString(params["candidate"].get<std::string>()))});
-    if (call->hasRemoteDescription()) {
-        applyQueuedCandidates(*call);
-    }
-}
-
-void TelnyxClient::applyQueuedCandidates(const Call& call) {
-    const auto queue = m_pendingIceCandidates.find(call.callId.value_or(QString()));
-    if (queue == m_pendingIceCandidates.end()) {
-        return;
-    }
-    const std::vector<PendingIceCandidate> candidates = std::move(queue->second);
-    m_pendingIceCandidates.erase(queue);
-    for (const PendingIceCandidate& pending : candidates) {
-        if (!call.peer) {
-            log(LogLevel::warning, QStringLiteral("No media peer for ") + pending.toString());
-            continue;
-        }
-        try {
-            call.peer->handleRemoteCandidate(pending.callId, pending.candidate, pending.sdpMid, pending.sdpMLineIndex);
-        } catch (const std::exception& error) {
-            log(LogLevel::warning, QStringLiteral("Failed to apply a remote candidate: ") +
-                                       QString::fromUtf8(error.what()));
-        }
-    }
 }
 
 // ---- application side ---------------------------------------------------------------------------

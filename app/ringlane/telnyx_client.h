@@ -1,9 +1,11 @@
 #pragma once
 
 #include "base/clock.h"
+#include "platform/connectivity_client.h"
 #include "ringlane/accept_call_options.h"
 #include "ringlane/call.h"
 #include "ringlane/call_manager.h"
+#include "ringlane/call_request_handler.h"
 #include "ringlane/model/connection_status.h"
 #include "ringlane/model/push_meta_data.h"
 #include "ringlane/model/telnyx_message.h"
@@ -12,10 +14,13 @@
 #include "ringlane/model/tx_server_configuration.h"
 #include "ringlane/model/verto/receive/transcript_item.h"
 #include "ringlane/peer/media_peer_settings.h"
-#include "ringlane/peer/pending_ice_candidate.h"
 #include "ringlane/tx_socket.h"
 #include "ringlane/utils/logging/default_logger.h"
+#include "ringlane/utils/stats/latency_tracker.h"
 
+#include <QCoroTask>
+#include <QMetaObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -55,6 +60,14 @@ public:
     // Ends the session for good; calls are not ended by it.
     void disconnect();
 
+    // The metadata of a call push, kept in the preferences for the next connection. `payload` is the
+    // push's data; its "metadata" must be the JSON text of an object, else this throws and nothing
+    // is stored.
+    static void setPushMetaData(const Json& payload, bool isAnswer, bool isDecline);
+    // The stored metadata, which reading clears; none when nothing is stored.
+    static QCoro::Task<std::optional<Json>> getPushData();
+    static void clearPushMetaData();
+
     // Every received frame of the active connection comes through here.
     void onMessage(const QString& data);
 
@@ -65,6 +78,12 @@ public:
     const std::vector<TranscriptItem>& transcript() const { return m_transcript; }
     TxSocket& socket() { return m_socket; }
     const QString& gatewayState() const { return m_gatewayState; }
+    // The debug flag of the last token login: media peers stream their debug report when it is on.
+    bool debug() const { return m_debug; }
+    // The push metadata the client holds; its voice SDK id names the call reports.
+    const std::optional<PushMetaData>& pushMetaData() const { return m_pushMetaData; }
+    // Registration and call-setup milestones; media peers mark theirs here.
+    LatencyTracker& latencyTracker() { return m_latencyTracker; }
     // Call requests reach the server only while its gateway is registered, idle or attached.
     bool gatewayAllowsCallRequests() const;
 
@@ -95,11 +114,15 @@ public:
     // The kinds of network that are up ("wifi", "mobile", "ethernet", ... or "none"), from the
     // platform's connectivity monitor. The first report after a connection is only remembered.
     void onConnectivityChanged(const QStringList& kinds);
+    // Follows this monitor's changes from now on (and again after each new connection that
+    // follows a disconnect). The monitor may go first.
+    void setConnectivityClient(ConnectivityClient* connectivity);
     // The call's media is up again: its reconnection time-out stops.
     void onCallStateChangedToActive(const std::optional<QString>& callId);
 
 private:
     friend class Call;
+    friend class CallRequestHandler;
 
     std::shared_ptr<Call> createCall();
     // A call ended by a local hang-up: forget it, let a held call take over, tell the application.
@@ -108,17 +131,6 @@ private:
     // manager lets go of it.
     void retireCall(Call& call);
     std::unique_ptr<MediaPeer> makePeer(const MediaPeerSettings& settings);
-    std::shared_ptr<Call> callOrReportMissing(const ReceivedMessage& message);
-
-    void handleInvite(const ReceivedMessage& message);
-    void handleAttach(const ReceivedMessage& message);
-    void handleEarlyMedia(const ReceivedMessage& message);
-    void handleAnswer(const ReceivedMessage& message);
-    void handleBye(const ReceivedMessage& message, const Json& frame);
-    void handleRinging(const ReceivedMessage& message);
-    void handleRemoteCandidate(const Json& frame);
-    // Remote candidates wait until their call's remote description is set, then go to its peer.
-    void applyQueuedCandidates(const Call& call);
 
     void prepareForConnection();
     void invalidateConnectionGeneration();
@@ -132,7 +144,6 @@ private:
     void handleResult(const Json& frame);
     void handleRequest(const Json& frame);
     void handleClientReady(const ReceivedMessage& message);
-    void handleCallRequest(const QString& method, const ReceivedMessage& message, const Json& frame);
     void handleGatewayState(const StateParams& state, const std::optional<QString>& jsonrpc);
     void handleAiConversation(const AiConversationParams& params);
     void requestGatewayStatus();
@@ -147,6 +158,8 @@ private:
     void attemptReconnection();
     void reconnectToSocket();
     void handleNetworkLost();
+    void checkReconnection();
+    void cancelConnectivitySubscription();
     void handleNetworkReconnection();
     void startReconnectionTimer(const Call& call);
     void cancelReconnectionTimer(const QString& callId);
@@ -165,6 +178,7 @@ private:
     QString m_sessionId;
     QString m_hostAddress;
     std::shared_ptr<DefaultLogger> m_logger;
+    LatencyTracker m_latencyTracker;
 
     bool m_disconnected = true;
     bool m_connected = false;
@@ -187,6 +201,11 @@ private:
 
     quint64 m_connectionGeneration = 0;
     std::optional<QSet<QString>> m_lastConnectivity;
+    QPointer<ConnectivityClient> m_connectivity;
+    QMetaObject::Connection m_connectivitySubscription;
+    // A socket reconnection of a registered session asks the gateway again, which also has the
+    // server re-offer the calls it holds for this session.
+    bool m_requeryGateway = false;
     std::map<QString, std::unique_ptr<Timer>> m_callReconnectionTimers;
     // Socket reconnections in a row that closed before opening.
     int m_failedSocketReconnections = 0;
@@ -200,8 +219,7 @@ private:
     std::shared_ptr<Call> m_currentCall;
     CallManager m_callManager;
     MediaPeerFactory m_mediaPeerFactory;
-    std::map<QString, std::vector<PendingIceCandidate>> m_pendingIceCandidates;
-    bool m_earlyMediaReceived = false;
+    CallRequestHandler m_callRequests{*this};
 
     std::vector<TranscriptItem> m_transcript;
     std::map<QString, QString> m_responseBuffers;

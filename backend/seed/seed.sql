@@ -17,7 +17,10 @@ select u.id, u.raw_user_meta_data ->> 'display_name', u.email, r.role, r.extensi
     on r.email = u.email
 on conflict (id) do update set role = excluded.role;
 
+-- An override replaces the built-in roles of its path, so the roles that keep the page need rows too.
 insert into public.feature_permissions (role, route_path, enabled) values
+  ('super_admin', '/reports', true),
+  ('admin', '/reports', true),
   ('agent', '/reports', false),
   ('member', '/reports', false)
 on conflict (role, route_path) do nothing;

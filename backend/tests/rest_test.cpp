@@ -86,9 +86,12 @@ TEST_F(RestTest, SingularRequestsNeedExactlyOneRow) {
     EXPECT_EQ(none.status, 406);
     EXPECT_EQ(none.json(), (Json{{"code", "PGRST116"}, {"details", "The result contains 0 rows"}, {"hint", nullptr},
                                  {"message", "JSON object requested, multiple (or no) rows returned"}}));
-    const auto many = client.send("GET", "/rest/v1/profiles?select=id&role=in.(agent,member)", {}, {{"Accept", object}}, admin);
+    // Other tests add accounts of their own: count only the seeded ones.
+    const QString seeded = QStringLiteral("email=in.(%1,%2)").arg(client.email(QStringLiteral("agent")), client.email(QStringLiteral("member")));
+    const auto many = client.send("GET", "/rest/v1/profiles?select=id&" + seeded, {}, {{"Accept", object}}, admin);
     EXPECT_EQ(many.json()["details"], "The result contains 2 rows");
-    const auto one = client.send("GET", "/rest/v1/profiles?select=role&role=eq.agent", {}, {{"Accept", object}}, admin);
+    const auto one =
+        client.send("GET", "/rest/v1/profiles?select=role&email=eq." + client.email(QStringLiteral("agent")), {}, {{"Accept", object}}, admin);
     EXPECT_EQ(one.json(), (Json{{"role", "agent"}}));
 
     // A singular write touching two rows changes nothing.

@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <xlsxwriter.h>
 #include <zip.h>
 
@@ -129,8 +130,15 @@ qint64 statusKb(const char* field) {
     return 0;
 }
 
+qint64 minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 // Time per read, and memory: peak resident size during the reads, the resident size before them, and
-// what a read added per inflated input byte.
+// what a read added per inflated input byte. Also the pages a read touches for the first time: on a
+// virtual machine each such fault can cost tens of microseconds, which makes memory a cost in time.
 void readBenchmark(benchmark::State& state, const Dataset& data, const QString& fileName) {
     malloc_trim(0);
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
@@ -139,6 +147,7 @@ void readBenchmark(benchmark::State& state, const Dataset& data, const QString& 
         clear.close();
     }
     const qint64 baseKb = statusKb("VmRSS:");
+    const qint64 faultsBefore = minorFaults();
     for (auto _ : state) {
         const zelmo::SheetData sheet = SpreadsheetReader::read(data.bytes, fileName);
         benchmark::DoNotOptimize(sheet.rows.size());
@@ -146,7 +155,9 @@ void readBenchmark(benchmark::State& state, const Dataset& data, const QString& 
             state.SkipWithError("wrong row count");
         }
     }
+    const qint64 faults = minorFaults() - faultsBefore;
     const qint64 peakKb = statusKb("VmHWM:");
+    state.counters["page_faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
     state.counters["input_MB"] = double(data.inflatedSize) / (1 << 20);
     state.counters["base_rss_MB"] = double(baseKb) / 1024;
     state.counters["peak_rss_MB"] = double(peakKb) / 1024;

@@ -3,6 +3,7 @@
 #include "engine/method_channel.h"
 #include "engine_testing/channel_outcome.h"
 #include "engine_testing/desktop_services.h"
+#include "engine_testing/sound_probe.h"
 #include "plugins/webrtc_plugin.h"
 #include "testing/await.h"
 #include "testing/event_loop.h"
@@ -12,48 +13,15 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
-#include <gst/gst.h>
-
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <memory>
 
 using namespace zelmo;
 
 namespace {
 
-// A GStreamer pipeline of the test's own: a tone played into the virtual microphone, or a level
-// meter on what the virtual speaker played.
-class SoundProbe {
-public:
-    explicit SoundProbe(const char* description) : m_pipeline(gst_parse_launch(description, nullptr)) {
-        gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
-    }
-    ~SoundProbe() {
-        gst_element_set_state(m_pipeline, GST_STATE_NULL);
-        gst_object_unref(m_pipeline);
-    }
-    // The loudest peak (linear) of the level messages that arrived since the last call.
-    double peak() {
-        double loudest = 0;
-        GstBus* bus = gst_element_get_bus(m_pipeline);
-        while (GstMessage* message = gst_bus_pop_filtered(bus, GST_MESSAGE_ELEMENT)) {
-            if (const GstStructure* s = gst_message_get_structure(message); s && gst_structure_has_name(s, "level")) {
-                const auto* peaks = static_cast<const GValueArray*>(g_value_get_boxed(gst_structure_get_value(s, "peak")));
-                for (guint i = 0; i < peaks->n_values; ++i) {
-                    loudest = std::max(loudest, std::pow(10.0, g_value_get_double(&peaks->values[i]) / 20));
-                }
-            }
-            gst_message_unref(message);
-        }
-        gst_object_unref(bus);
-        return loudest;
-    }
-
-private:
-    GstElement* m_pipeline;
-};
+using engine::testing::SoundProbe;
 
 struct Peer {
     QString id;

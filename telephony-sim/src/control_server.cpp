@@ -5,6 +5,8 @@
 #include <QHostAddress>
 #include <QHttpServerResponse>
 
+#include <algorithm>
+
 namespace zelmo::telsim {
 namespace {
 
@@ -24,7 +26,35 @@ std::optional<RegistrationMode> modeNamed(const QString& name) {
     return std::nullopt;
 }
 
-Json callJson(const SimCallRecord& call) {
+Json mediaJson(const SimMediaPeer& media) {
+    Json json;
+    json["heard_tone"] = media.heardTone();
+    json["last_rms_db"] = media.receivedWindows() > 0 ? Json(media.lastRmsDb()) : Json(nullptr);
+    json["received_energy"] = media.receivedEnergy();
+    json["received_windows"] = media.receivedWindows();
+    json["silent"] = media.isSilent();
+    json["closed"] = media.isClosed();
+    json["failure"] = media.failure().toStdString();
+    return json;
+}
+
+Json reportJson(const CallReportRecord& report) {
+    Json json;
+    json["at"] = report.at.toString(Qt::ISODateWithMs).toStdString();
+    json["query"] = report.query.toStdString();
+    json["content_type"] = report.contentType.toStdString();
+    json["call_report_id"] = report.callReportId.toStdString();
+    json["call_id"] = report.callId.toStdString();
+    json["voice_sdk_id"] = report.voiceSdkId ? Json(report.voiceSdkId->toStdString()) : Json(nullptr);
+    json["segment"] = report.segment ? Json(*report.segment) : Json(nullptr);
+    json["status"] = report.status;
+    json["problem"] = report.problem.toStdString();
+    json["size"] = report.body.size();
+    json["body"] = report.json.is_discarded() ? Json(nullptr) : report.json;
+    return json;
+}
+
+Json callJson(const SimCallRecord& call, const SimMediaPeer* media) {
     Json json;
     json["callID"] = call.callId.toStdString();
     json["inbound"] = call.inbound;
@@ -34,6 +64,9 @@ Json callJson(const SimCallRecord& call) {
     json["end_of_candidates"] = call.endOfCandidates;
     json["modifies"] = call.modifies;
     json["ended"] = call.ended;
+    if (media) {
+        json["media"] = mediaJson(*media);
+    }
     return json;
 }
 
@@ -44,7 +77,7 @@ ControlServer::ControlServer(SignallingServer& signalling) : m_signalling(signal
     m_http.route(QStringLiteral("/state"), Method::Get, [this] {
         Json calls = Json::array();
         for (const auto& [id, call] : m_signalling.calls()) {
-            calls.push_back(callJson(call));
+            calls.push_back(callJson(call, m_signalling.callMedia(id)));
         }
         return json(Json{{"connections", m_signalling.connectionCount()},
                          {"logins", m_signalling.loginCount()},
@@ -76,6 +109,55 @@ ControlServer::ControlServer(SignallingServer& signalling) : m_signalling(signal
     });
     m_http.route(QStringLiteral("/hangup/<arg>"), Method::Post, [this](const QString& callId) {
         m_signalling.hangUp(callId);
+        return done();
+    });
+    m_http.route(QStringLiteral("/inbound_media/<arg>"), Method::Post, [this](const QString& caller) {
+        return json(Json{{"callID", m_signalling.placeInboundCallWithMedia(caller).toStdString()}});
+    });
+    m_http.route(QStringLiteral("/media/on"), Method::Post, [this] {
+        m_signalling.setMediaEnabled(true);
+        return done();
+    });
+    m_http.route(QStringLiteral("/media/off"), Method::Post, [this] {
+        m_signalling.setMediaEnabled(false);
+        return done();
+    });
+    m_http.route(QStringLiteral("/media/<arg>"), Method::Get, [this](const QString& callId) {
+        const SimMediaPeer* media = m_signalling.callMedia(callId);
+        return media ? json(mediaJson(*media)) : QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound);
+    });
+    m_http.route(QStringLiteral("/silence/<arg>"), Method::Post, [this](const QString& callId) {
+        m_signalling.silence(callId, true);
+        return done();
+    });
+    m_http.route(QStringLiteral("/unsilence/<arg>"), Method::Post, [this](const QString& callId) {
+        m_signalling.silence(callId, false);
+        return done();
+    });
+    m_http.route(QStringLiteral("/close_media/<arg>"), Method::Post, [this](const QString& callId) {
+        m_signalling.closeMedia(callId);
+        return done();
+    });
+    m_http.route(QStringLiteral("/call_reports"), Method::Get, [this] {
+        Json reports = Json::array();
+        for (const CallReportRecord& report : m_signalling.callReports()) {
+            reports.push_back(reportJson(report));
+        }
+        return json(reports);
+    });
+    m_http.route(QStringLiteral("/call_report_statuses"), Method::Post, [this](const QHttpServerRequest& request) {
+        const Json body = Json::parse(request.body().toStdString(), nullptr, false);
+        std::vector<int> statuses;
+        const bool valid = body.is_array() && std::all_of(body.begin(), body.end(), [](const Json& status) {
+            return status.is_number_integer() && status.get<int>() >= 100 && status.get<int>() <= 599;
+        });
+        if (!valid) {
+            return QHttpServerResponse(QHttpServerResponder::StatusCode::BadRequest);
+        }
+        for (const Json& status : body) {
+            statuses.push_back(status.get<int>());
+        }
+        m_signalling.scriptCallReportStatuses(statuses);
         return done();
     });
 }

@@ -1,10 +1,11 @@
 #include "telephony_sim/signalling_server.h"
 
 #include <QHostAddress>
+#include <QHttpServerResponder>
+#include <QTcpServer>
 #include <QUrl>
 #include <QUuid>
 #include <QWebSocket>
-#include <QWebSocketServer>
 
 namespace zelmo::telsim {
 namespace {
@@ -23,30 +24,56 @@ QString callIdOf(const Json& params) {
     return text(params, "callID");
 }
 
+bool isWebSocketUpgrade(const QHttpServerRequest& request) {
+    return request.value(QByteArrayLiteral("upgrade")).compare(QByteArrayLiteral("websocket"), Qt::CaseInsensitive) == 0;
+}
+
+// A trickled candidate's params as the client sends them.
+void applyCandidate(SimMediaPeer& media, const Json& params) {
+    const auto index = params.find("sdpMLineIndex");
+    media.addRemoteCandidate(index != params.end() && index->is_number_integer() ? index->get<int>() : 0,
+                             text(params, "candidate"));
+}
+
 }  // namespace
 
-SignallingServer::SignallingServer(std::optional<QSslConfiguration> tls, QObject* parent)
-    : QObject(parent),
-      m_server(new QWebSocketServer(QStringLiteral("telephony-sim"),
-                                    tls ? QWebSocketServer::SecureMode : QWebSocketServer::NonSecureMode, this)) {
+SignallingServer::SignallingServer(std::optional<QSslConfiguration> tls, QObject* parent) : QObject(parent) {
     if (tls) {
-        m_server->setSslConfiguration(*tls);
+        m_http.sslSetup(*tls);
     }
-    connect(m_server, &QWebSocketServer::newConnection, this, &SignallingServer::onNewConnection);
+    // Qt takes an upgrade only on a path that has a route; anything else on it is refused. The client's
+    // address has no path before its query, so its request names the empty path.
+    for (const QString& path : {QStringLiteral("/"), QString()}) {
+        m_http.route(path, [](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+            if (!isWebSocketUpgrade(request)) {
+                responder.write(QHttpServerResponder::StatusCode::UpgradeRequired);
+            }
+        });
+    }
+    m_callReports.setAcceptedReportId(m_callReportId);
+    connect(&m_http, &QHttpServer::newWebSocketConnection, this, &SignallingServer::onNewConnection);
 }
 
 SignallingServer::~SignallingServer() = default;
 
 bool SignallingServer::listen(quint16 port) {
-    return m_server->listen(QHostAddress::LocalHost, port);
+    m_port = m_http.listen(QHostAddress::LocalHost, port);
+    return m_port != 0;
 }
 
 void SignallingServer::stopListening() {
-    m_server->close();
+    for (QTcpServer* server : m_http.servers()) {
+        server->close();
+    }
 }
 
 quint16 SignallingServer::port() const {
-    return m_server->serverPort();
+    return m_port;
+}
+
+void SignallingServer::setCallReportId(QString id) {
+    m_callReportId = std::move(id);
+    m_callReports.setAcceptedReportId(m_callReportId);
 }
 
 void SignallingServer::setRegistrationMode(RegistrationMode mode, QString failState) {
@@ -55,7 +82,8 @@ void SignallingServer::setRegistrationMode(RegistrationMode mode, QString failSt
 }
 
 void SignallingServer::onNewConnection() {
-    while (QWebSocket* socket = m_server->nextPendingConnection()) {
+    while (m_http.hasPendingWebSocketConnections()) {
+        QWebSocket* socket = m_http.nextPendingWebSocketConnection().release();
         socket->setParent(this);
         ++m_connectionCount;
         m_connectionQueries << socket->requestUrl().query(QUrl::FullyEncoded);
@@ -190,18 +218,56 @@ void SignallingServer::handleInvite(const Json& frame) {
     if (script.ringing) {
         sendRequest(QStringLiteral("telnyx_rtc.ringing"), Json{{"callID", callId.toStdString()}});
     }
+    const QString offer = text(frame.at("params"), "sdp");
+    if (m_mediaEnabled && !offer.isEmpty() && (script.earlyMedia || script.answer)) {
+        answerWithMedia(callId, offer);
+        return;
+    }
     if (script.earlyMedia) {
         sendRequest(QStringLiteral("telnyx_rtc.media"),
                     Json{{"callID", callId.toStdString()}, {"sdp", script.sdp.toStdString()}});
     }
     if (script.answer) {
-        Json params;
-        params["callID"] = callId.toStdString();
-        if (script.answerWithSdp) {
-            params["sdp"] = script.sdp.toStdString();
-        }
-        params["telnyx_call_control_id"] = script.callControlId.toStdString();
-        sendRequest(QStringLiteral("telnyx_rtc.answer"), std::move(params));
+        sendAnswer(callId, script.sdp);
+    }
+}
+
+void SignallingServer::sendAnswer(const QString& callId, const QString& sdp) {
+    Json params;
+    params["callID"] = callId.toStdString();
+    if (m_callScript.answerWithSdp) {
+        params["sdp"] = sdp.toStdString();
+    }
+    params["telnyx_call_control_id"] = m_callScript.callControlId.toStdString();
+    sendRequest(QStringLiteral("telnyx_rtc.answer"), std::move(params));
+}
+
+SimMediaPeer& SignallingServer::newMedia(const QString& callId) {
+    auto& media = m_media[callId];
+    if (media) {
+        media->close();
+    }
+    media = std::make_unique<SimMediaPeer>(m_toneHz);
+    return *media;
+}
+
+QCoro::Task<> SignallingServer::answerWithMedia(QString callId, QString offer) {
+    SimMediaPeer& media = newMedia(callId);
+    auto answering = media.answer(offer);
+    for (const Json& candidate : m_calls[callId].candidates) {  // those that overtook the invite
+        applyCandidate(media, candidate);
+    }
+    QString sdp;
+    try {
+        sdp = co_await std::move(answering);
+    } catch (const std::exception&) {
+        co_return;  // closed, or the engine refused the offer: the call stays unanswered
+    }
+    if (m_callScript.earlyMedia) {
+        sendRequest(QStringLiteral("telnyx_rtc.media"), Json{{"callID", callId.toStdString()}, {"sdp", sdp.toStdString()}});
+    }
+    if (m_callScript.answer) {
+        sendAnswer(callId, sdp);
     }
 }
 
@@ -219,8 +285,12 @@ void SignallingServer::handleCallFrame(const QString& method, const Json& frame)
     }
     SimCallRecord& call = it->second;
     call.frames.push_back(frame);
+    SimMediaPeer* media = callMedia(callId);
     if (method == QLatin1String("telnyx_rtc.candidate")) {
         call.candidates.push_back(params);
+        if (media) {
+            applyCandidate(*media, params);
+        }
     } else if (method == QLatin1String("telnyx_rtc.endOfCandidates")) {
         ++call.endOfCandidates;
     } else if (method == QLatin1String("telnyx_rtc.modify")) {
@@ -230,8 +300,14 @@ void SignallingServer::handleCallFrame(const QString& method, const Json& frame)
     } else if (method == QLatin1String("telnyx_rtc.bye")) {
         call.clientBye = params;
         call.ended = true;
+        if (media) {
+            media->close();
+        }
     } else if (method == QLatin1String("telnyx_rtc.answer") || method == QLatin1String("telnyx_rtc.attach")) {
         call.localSdp = text(params, "sdp");
+        if (media && call.inbound && !call.localSdp.isEmpty()) {
+            media->acceptAnswer(call.localSdp);
+        }
     }
 }
 
@@ -262,13 +338,39 @@ void SignallingServer::sendPing(Json id) {
 }
 
 QString SignallingServer::placeInboundCall(const QString& callerNumber, const QString& sdp) {
+    const QString callId = addInboundCall(callerNumber);
+    sendInboundInvite(callId, callerNumber, sdp);
+    return callId;
+}
+
+QString SignallingServer::placeInboundCallWithMedia(const QString& callerNumber) {
+    const QString callId = addInboundCall(callerNumber);
+    offerWithMedia(callId, callerNumber);
+    return callId;
+}
+
+QCoro::Task<> SignallingServer::offerWithMedia(QString callId, QString callerNumber) {
+    auto offering = newMedia(callId).offer();
+    QString sdp;
+    try {
+        sdp = co_await std::move(offering);
+    } catch (const std::exception&) {
+        co_return;  // hung up or closed before the offer was ready
+    }
+    sendInboundInvite(callId, callerNumber, sdp);
+}
+
+QString SignallingServer::addInboundCall(const QString& callerNumber) {
     const QString callId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     SimCallRecord record;
     record.callId = callId;
     record.inbound = true;
     record.callerIdNumber = callerNumber;
     m_calls[callId] = record;
+    return callId;
+}
 
+void SignallingServer::sendInboundInvite(const QString& callId, const QString& callerNumber, const QString& sdp) {
     Json params;
     params["callID"] = callId.toStdString();
     params["sdp"] = sdp.toStdString();
@@ -281,13 +383,13 @@ QString SignallingServer::placeInboundCall(const QString& callerNumber, const QS
     params["telnyx_call_control_id"] = "call-control-inbound";
     params["display_direction"] = "inbound";
     sendRequest(QStringLiteral("telnyx_rtc.invite"), std::move(params));
-    return callId;
 }
 
 void SignallingServer::hangUp(const QString& callId, int sipCode, int causeCode, const QString& reason) {
     if (auto it = m_calls.find(callId); it != m_calls.end()) {
         it->second.ended = true;
     }
+    closeMedia(callId);
     Json params;
     params["callID"] = callId.toStdString();
     params["sip_call_id"] = callId.toStdString();
@@ -295,6 +397,23 @@ void SignallingServer::hangUp(const QString& callId, int sipCode, int causeCode,
     params["causeCode"] = causeCode;
     params["sipReason"] = reason.toStdString();
     sendRequest(QStringLiteral("telnyx_rtc.bye"), std::move(params));
+}
+
+void SignallingServer::silence(const QString& callId, bool silent) {
+    if (SimMediaPeer* media = callMedia(callId)) {
+        media->setSilent(silent);
+    }
+}
+
+void SignallingServer::closeMedia(const QString& callId) {
+    if (SimMediaPeer* media = callMedia(callId)) {
+        media->close();
+    }
+}
+
+SimMediaPeer* SignallingServer::callMedia(const QString& callId) const {
+    const auto it = m_media.find(callId);
+    return it != m_media.end() ? it->second.get() : nullptr;
 }
 
 void SignallingServer::dropConnection() {

@@ -36,6 +36,12 @@ public:
     void setMuteState() override {}
     void enableSpeakerPhone() override { speakerPhone = true; }
     void closeSession() override { ++closedSessions; }
+    std::shared_ptr<RtcPeerConnection> peerConnection() const override { return nullptr; }
+    QString direction() const override { return {}; }
+    QCoro::Task<> stopStats(QString) override { co_return; }
+    QCoro::Task<> postCallReport(QString, std::optional<QString>, std::optional<QString>, QString, QString) override {
+        co_return;
+    }
 
     std::vector<InviteRequest> invites;
     std::vector<AcceptRequest> accepts;

@@ -8,8 +8,9 @@
 #include "main/backend_setup.h"
 #include "main/entry_routine.h"
 #include "main/marlinvox_app.h"
-#include "main/session_status_page.h"
+#include "core/router/route_guard.h"
 
+#include "routing/router.h"
 #include "supabase/supabase_client.h"
 
 #include <gtest/gtest.h>
@@ -22,10 +23,10 @@ namespace {
 
 class StartupBackendTest : public zelmo::testing::BackendTest {
 protected:
-    static QString pageText(const MarlinVoxApp& app) { return app.findChild<SessionStatusPage*>()->text(); }
+    static QString location(const MarlinVoxApp& app) { return app.router().currentLocation().text(); }
 };
 
-TEST_F(StartupBackendTest, TheFirstPageFollowsTheSessionAgainstTheBackend) {
+TEST_F(StartupBackendTest, TheRouterFollowsTheSessionAgainstTheBackend) {
     std::unique_ptr<supabase::SupabaseClient> client;
     const BackendSetup backend{[&](QUrl, QString) -> QCoro::Task<> {
                                    client = newClient();
@@ -38,16 +39,14 @@ TEST_F(StartupBackendTest, TheFirstPageFollowsTheSessionAgainstTheBackend) {
 
     auto* app = engine.rootAs<MarlinVoxApp>();
     ASSERT_NE(app, nullptr);
-    EXPECT_TRUE(zelmo::testing::pumpUntil([&] { return pageText(*app) == QStringLiteral("Signed out"); }))
-        << pageText(*app).toStdString();
+    EXPECT_TRUE(zelmo::testing::pumpUntil([&] { return location(*app) == QStringLiteral("/login"); }))
+        << location(*app).toStdString();
 
     ASSERT_FALSE(m_accounts.isEmpty());
     const zelmo::testing::Account account = m_accounts.first();
     zelmo::testing::await(client->auth().signInWithPassword(account.email, account.password));
-    const QString label = AppRole::fromWire(account.role).label();
-    EXPECT_TRUE(zelmo::testing::pumpUntil([&] {
-        return pageText(*app).startsWith(QStringLiteral("Signed in as ")) && pageText(*app).endsWith(QStringLiteral(" (%1)").arg(label));
-    })) << pageText(*app).toStdString();
+    const QString home = RouteGuard::homeFor(AppRole::fromWire(account.role));
+    EXPECT_TRUE(zelmo::testing::pumpUntil([&] { return location(*app) == home; })) << location(*app).toStdString();
 }
 
 }  // namespace

@@ -7,9 +7,10 @@
 #include "main/backend_setup.h"
 #include "main/entry_routine.h"
 #include "main/marlinvox_app.h"
-#include "main/session_status_page.h"
 #include "platform/preferences_store.h"
 
+#include "routing/router.h"
+#include "routing/router_view.h"
 #include "state/provider_container.h"
 #include "supabase/memory_session_store.h"
 #include "supabase/supabase_client.h"
@@ -56,7 +57,7 @@ protected:
 
     void start(const AppConfig& config = kConfig) { QCoro::waitFor(EntryRoutine::run(engine.context, config, backend())); }
 
-    static QString pageText(const MarlinVoxApp& app) { return app.findChild<SessionStatusPage*>()->text(); }
+    static QString location(const MarlinVoxApp& app) { return app.router().currentLocation().text(); }
 
     int attempts = 0;
     int failingAttempts = 0;
@@ -64,7 +65,7 @@ protected:
     test::FakeEngine engine;
 };
 
-TEST_F(StartupTest, ConfiguredBuildShowsTheApplicationAndTheSessionSettlesSignedOut) {
+TEST_F(StartupTest, ConfiguredBuildShowsTheApplicationAndTheSessionSettlesOnTheLoginPage) {
     start();
 
     auto* app = engine.rootAs<MarlinVoxApp>();
@@ -72,9 +73,9 @@ TEST_F(StartupTest, ConfiguredBuildShowsTheApplicationAndTheSessionSettlesSigned
     EXPECT_EQ(attempts, 1);
     EXPECT_EQ(app->windowTitle(), QStringLiteral("Zelmo Call Center"));
     ASSERT_NE(app->toastHost(), nullptr);
-    EXPECT_EQ(ToastHost::of(app->findChild<SessionStatusPage*>()), app->toastHost());
-    EXPECT_TRUE(zelmo::testing::pumpUntil([&] { return pageText(*app) == QStringLiteral("Signed out"); }))
-        << pageText(*app).toStdString();
+    EXPECT_EQ(ToastHost::of(app->findChild<routing::RouterView*>()->page()), app->toastHost());
+    EXPECT_TRUE(zelmo::testing::pumpUntil([&] { return location(*app) == QStringLiteral("/login"); }))
+        << location(*app).toStdString();
     EXPECT_EQ(qApp->palette().color(QPalette::Window), AppTheme::light().colors().background);
 }
 

@@ -54,8 +54,11 @@ TEST_F(BackendRealtimeTest, ChangesReachWhoMayReadTheRowOnly) {
 
     await(agent->from("bookings").update({{"notes", "called back"}}).eq("id", QString::fromStdString(id)).execute());
     ASSERT_TRUE(pumpUntil([&] { return agentSide.count(ChangeEvent::Update, id) == 1; }));
-    const auto update = std::find_if(agentSide.changes.begin(), agentSide.changes.end(),
-                                     [](const PostgresChange& c) { return c.type == ChangeEvent::Update; });
+    // Other tests change bookings at the same time: look at this row's update only.
+    const auto update = std::find_if(agentSide.changes.begin(), agentSide.changes.end(), [&](const PostgresChange& c) {
+        return c.type == ChangeEvent::Update && c.record.value("id", std::string()) == id;
+    });
+    ASSERT_NE(update, agentSide.changes.end());
     EXPECT_EQ(update->record["notes"], "called back");
     EXPECT_EQ(update->table, "bookings");
 

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace zelmo {
@@ -11,13 +12,7 @@ void SheetDataBuilder::reserve(qsizetype rows) {
 }
 
 void SheetDataBuilder::addRow(QStringList cells) {
-    bool blank = true;
-    for (QString& cell : cells) {
-        // The rvalue overload trims in place, and hands back an already trimmed string as it is.
-        cell = std::move(cell).trimmed();
-        blank = blank && cell.isEmpty();
-    }
-    if (blank) {
+    if (std::all_of(cells.cbegin(), cells.cend(), [](const QString& cell) { return cell.isEmpty(); })) {
         return;
     }
     const qsizetype width = m_hasHeaders ? m_data.headers.size() : cells.size();

@@ -4,7 +4,7 @@
 
 namespace zelmo {
 
-// Turns raw rows, as a reader produces them, into SheetData in one pass: cells trimmed, blank rows
+// Turns rows of trimmed cells, as a reader produces them, into SheetData in one pass: blank rows
 // dropped, the first remaining row taken as the headers, every later row cut or padded to their
 // number.
 class SheetDataBuilder {

@@ -48,14 +48,9 @@ SheetData SpreadsheetReader::read(const QByteArray& bytes, const QString& fileNa
 
 SheetData SpreadsheetReader::readCsv(const QByteArray& bytes) {
     return mappingFailures([&bytes] {
-        const QString text = QString::fromUtf8(bytes);  // malformed sequences become U+FFFD
-        QStringView view(text);
-        if (view.startsWith(QChar(0xFEFF))) {
-            view = view.sliced(1);
-        }
-        CsvReader csv(view);
+        CsvReader csv(bytes);
         SheetDataBuilder builder;
-        builder.reserve(view.count(u'\n') + 1);  // no fewer than the rows there will be
+        builder.reserve(bytes.count('\n') + 1);  // no fewer than the rows there will be
         QStringList cells;
         while (csv.next(cells)) {
             builder.addRow(std::move(cells));
@@ -80,7 +75,8 @@ SheetData SpreadsheetReader::readExcel(const QByteArray& bytes) {
             QStringList cells;
             cells.reserve(qsizetype(sheet->row().size()));
             for (const std::optional<xlsx::Cell>& cell : sheet->row()) {
-                cells.append(WorkbookCellText::of(cell));
+                // The rvalue overload trims in place, and hands back an already trimmed string as it is.
+                cells.append(WorkbookCellText::of(cell).trimmed());
             }
             builder.addRow(std::move(cells));
         } while (sheet->next());

@@ -1,5 +1,6 @@
 #include "core/utils/spreadsheet/workbook_cell_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -9,7 +10,8 @@ namespace zelmo {
 namespace {
 
 // Shortest round-trip digits, written out in positional form: from_chars(fixed) would print the exact
-// binary value instead (123456789012345683968 rather than 123456789012345680000).
+// binary value instead (123456789012345683968 rather than 123456789012345680000). Built in one buffer,
+// as a sheet may hold a hundred thousand of these.
 QString realText(double value) {
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::scientific);
@@ -19,26 +21,37 @@ QString realText(double value) {
     }
     const bool negative = scientific.front() == '-';
     const size_t e = scientific.find('e');
-    const std::string_view mantissa = scientific.substr(negative ? 1 : 0, e - (negative ? 1 : 0));
     int exponent = 0;
     std::from_chars(scientific.data() + e + (scientific[e + 1] == '+' ? 2 : 1), scientific.data() + scientific.size(),
                     exponent);
-    QString digits;
-    for (const char c : mantissa) {
+    char digits[24];
+    int count = 0;
+    for (const char c : scientific.substr(negative ? 1 : 0, e - (negative ? 1 : 0))) {
         if (c != '.') {
-            digits += QLatin1Char(c);
+            digits[count++] = c;
         }
     }
-    const qsizetype point = exponent + 1;  // digits before the decimal point
-    QString text = negative ? QStringLiteral("-") : QString();
-    if (point <= 0) {
-        text += QStringLiteral("0.") + QString(-point, u'0') + digits;
-    } else if (point >= digits.size()) {
-        text += digits + QString(point - digits.size(), u'0') + QStringLiteral(".0");
-    } else {
-        text += digits.left(point) + u'.' + digits.mid(point);
+    // Below 1e21 the longest form is a tiny subnormal: "-0.", some 323 zeros and 17 digits.
+    char text[400];
+    char* at = text;
+    if (negative) {
+        *at++ = '-';
     }
-    return text;
+    const int point = exponent + 1;  // digits before the decimal point
+    if (point <= 0) {
+        at = std::copy_n("0.", 2, at);
+        at = std::fill_n(at, -point, '0');
+        at = std::copy_n(digits, count, at);
+    } else if (point >= count) {
+        at = std::copy_n(digits, count, at);
+        at = std::fill_n(at, point - count, '0');
+        at = std::copy_n(".0", 2, at);
+    } else {
+        at = std::copy_n(digits, point, at);
+        *at++ = '.';
+        at = std::copy(digits + point, digits + count, at);
+    }
+    return QString::fromLatin1(text, at - text);
 }
 
 // Writes `value` as at least `width` decimal digits ending just before `end`; returns the new start.

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QTimer>
 
 #include <functional>
 
@@ -11,11 +12,18 @@ namespace zelmo::testing {
 // For tests that talk to real sockets or servers; timer-driven logic uses ManualClock instead.
 inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
     QDeadlineTimer deadline(timeoutMs);
+    // Wakes the wait below at least every 10 ms, so the deadline is noticed.
+    QTimer tick;
+    tick.start(10);
     while (!done()) {
         if (deadline.hasExpired()) {
             return false;
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        // Sleeps until something happens, then handles whatever else is pending before `done` is
+        // asked again. The timed overload alone never sleeps (it ignores WaitForMoreEvents), so a
+        // wait would keep a core busy.
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
 }

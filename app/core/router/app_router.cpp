@@ -1,0 +1,141 @@
+#include "core/router/app_router.h"
+
+#include "core/router/navigation_label.h"
+#include "core/router/route_guard.h"
+#include "features/auth/application/session_controller.h"
+#include "features/auth/presentation/login_screen.h"
+#include "features/auth/presentation/profile_screen.h"
+#include "features/auth/presentation/splash_screen.h"
+#include "features/payroll/application/payroll_unlock_controller.h"
+#include "features/permissions/application/permission_providers.h"
+#include "features/permissions/presentation/permissions_screen.h"
+#include "shared/widgets/app_shell.h"
+#include "shared/widgets/module_placeholder.h"
+#include "shared/widgets/not_found_screen.h"
+
+#include "base/clock.h"
+#include "state/provider_container.h"
+
+using namespace Qt::StringLiterals;
+
+namespace zelmo {
+namespace {
+
+// Builds the route table's pages. Screens take the container and the router; the router is only
+// called on once it is fully built, when the router view asks for a page.
+struct Mount {
+    state::ProviderContainer* container;
+    AppRouter* router;
+
+    template <class Screen>
+    routing::ScreenBuilder screen() const {
+        return [at = *this](const routing::RouteState&) -> QWidget* { return new Screen(*at.container, *at.router); };
+    }
+
+    template <class Shell>
+    routing::ShellBuilder shell() const {
+        return [at = *this](const routing::RouteState&) -> routing::RouteShell* {
+            return new Shell(*at.container, *at.router);
+        };
+    }
+
+    // A screen this build does not have yet, titled as the navigation lists it to the signed-in role.
+    routing::ScreenBuilder placeholder() const {
+        return [at = *this](const routing::RouteState& state) -> QWidget* {
+            const std::optional<Profile> profile = at.container->read(currentProfileProvider);
+            const std::optional<AppRole> role = profile ? std::optional(profile->role()) : std::nullopt;
+            return new ModulePlaceholder(navigationLabel(state.pattern(), role).value_or(state.pattern()));
+        };
+    }
+
+    // One section of the membership administration, which the super admin's pages share; the
+    // section's title will select it once that screen is here.
+    routing::ScreenBuilder membershipAdmin(const QString&) const { return placeholder(); }
+
+    // Unknown addresses, and the rare location the guard cannot place, show the not-found page.
+    static routing::ErrorPageBuilder notFound() {
+        return [](const routing::RouteState&, const routing::RouteError&) -> QWidget* { return new NotFoundScreen; };
+    }
+};
+
+routing::Route route(const QString& path, routing::ScreenBuilder builder) {
+    return routing::Route{path, std::move(builder)};
+}
+
+std::vector<routing::RouteNode> routes(const Mount& at) {
+    std::vector<routing::RouteNode> signedIn{
+        route(u"/"_s, at.placeholder()),
+        route(u"/attendance"_s, at.placeholder()),
+        route(u"/contacts"_s, at.placeholder()),
+        route(u"/calling"_s, at.placeholder()),
+        route(u"/phone-numbers"_s, at.placeholder()),
+        route(u"/leads"_s, at.placeholder()),
+        route(u"/booking"_s, at.placeholder()),
+        route(u"/email-templates"_s, at.placeholder()),
+        route(u"/smtp-settings"_s, at.placeholder()),
+        route(u"/sms"_s, at.placeholder()),
+        route(u"/sms-templates"_s, at.placeholder()),
+        route(u"/zelmo-clients"_s, at.placeholder()),
+        route(u"/active-calls"_s, at.placeholder()),
+        route(u"/call-history"_s, at.placeholder()),
+        route(u"/recordings"_s, at.placeholder()),
+        route(u"/voicemail"_s, at.placeholder()),
+        route(u"/routing"_s, at.placeholder()),
+        route(u"/sms-history"_s, at.placeholder()),
+        route(u"/audit"_s, at.placeholder()),
+        route(u"/reports"_s, at.placeholder()),
+        route(u"/booking-categories"_s, at.placeholder()),
+        route(u"/users"_s, at.placeholder()),
+        route(u"/telnyx-settings"_s, at.placeholder()),
+        route(u"/profile"_s, at.screen<ProfileScreen>()),
+        route(u"/member/dashboard"_s, at.placeholder()),
+        route(u"/member/leads"_s, at.placeholder()),
+        route(u"/member/subscription"_s, at.placeholder()),
+        route(u"/member/bills"_s, at.placeholder()),
+        route(u"/member/payment-history"_s, at.placeholder()),
+        route(u"/admin/members"_s, at.membershipAdmin(u"Member Management"_s)),
+        route(u"/admin/subscription-plans"_s, at.membershipAdmin(u"Subscription Plans"_s)),
+        route(u"/admin/subscriptions"_s, at.membershipAdmin(u"Subscriptions"_s)),
+        route(u"/admin/billing"_s, at.membershipAdmin(u"Member Billing"_s)),
+        route(u"/admin/payment-submissions"_s, at.membershipAdmin(u"Payment Reviews"_s)),
+        route(u"/admin/payment-settings"_s, at.membershipAdmin(u"GCash Payment Settings"_s)),
+        route(u"/permissions"_s, at.screen<PermissionsScreen>()),
+        route(u"/payroll/gate"_s, at.placeholder()),
+        route(u"/payroll"_s, at.placeholder()),
+        route(u"/my-payslips"_s, at.placeholder()),
+    };
+    std::vector<routing::RouteNode> table{
+        route(u"/splash"_s, at.screen<SplashScreen>()),
+        route(u"/login"_s, at.screen<LoginScreen>()),
+        routing::ShellRoute{at.shell<AppShell>(), std::move(signedIn)},
+    };
+    return table;
+}
+
+routing::RouterOptions routerOptions(const Mount& at, const Clock& clock) {
+    routing::RouterOptions options;
+    options.initialLocation = u"/splash"_s;
+    options.redirect = [guard = RouteGuard(*at.container, clock)](const routing::RouteState& state) {
+        return guard.redirect(state);
+    };
+    options.errorBuilder = Mount::notFound();
+    return options;
+}
+
+}  // namespace
+
+AppRouter::AppRouter(state::ProviderContainer& container, const Clock& clock, QObject* parent)
+    : Router(routes(Mount{&container, this}), routerOptions(Mount{&container, this}, clock), parent) {
+    m_session = container.listen(sessionControllerProvider, [this](const SessionState&) { refresh(); });
+    m_payrollLock = container.listen(payrollUnlockProvider, [this](const PayrollUnlockState&) { refresh(); });
+    m_overrides =
+        container.listen(permissionOverridesProvider, [this](const std::optional<RouteOverrides>&) { refresh(); });
+}
+
+const state::Provider<std::shared_ptr<routing::Router>> appRouterProvider{
+    "appRouter",
+    [](state::Ref& ref) -> std::shared_ptr<routing::Router> {
+        return std::make_shared<AppRouter>(ref.container(), Clock::system());
+    }};
+
+}  // namespace zelmo

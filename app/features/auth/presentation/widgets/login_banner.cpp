@@ -1,0 +1,33 @@
+#include "features/auth/presentation/widgets/login_banner.h"
+
+#include "shared/widgets/app_icons.h"
+#include "shared/widgets/icon_view.h"
+#include "shared/widgets/typography.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace zelmo {
+
+LoginBanner::LoginBanner(const QColor& color, QWidget* parent)
+    : TintedBox({.color = color, .fillOpacity = 0.09, .outlineOpacity = 0.30, .radius = 8}, parent),
+      m_text(new QLabel(this)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(10);
+    row->addWidget(new IconView(AppIcons::icon(AppIcons::Glyph::info), color, 18, this), 0, Qt::AlignTop);
+    m_text->setWordWrap(true);
+    m_text->setFont(Typography::strong());
+    Typography::setTextColor(m_text, color);
+    row->addWidget(m_text, 1);
+    hide();
+}
+
+void LoginBanner::setMessage(const std::optional<QString>& message) {
+    m_text->setText(message.value_or(QString()));
+    setVisible(message.has_value());
+}
+
+QString LoginBanner::message() const { return m_text->text(); }
+
+}  // namespace zelmo

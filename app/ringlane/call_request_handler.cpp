@@ -1,0 +1,242 @@
+#include "ringlane/call_request_handler.h"
+
+#include "ringlane/model/verto/receive/receive_bye_message.h"
+#include "ringlane/model/verto/send/ringing_ack_message.h"
+#include "ringlane/telnyx_client.h"
+#include "ringlane/utils/candidate_utils.h"
+
+#include <exception>
+
+namespace zelmo::ringlane {
+
+void CallRequestHandler::handle(const QString& method, const ReceivedMessage& message, const Json& frame) {
+    if (method == QLatin1String("telnyx_rtc.invite")) {
+        handleInvite(message);
+    } else if (method == QLatin1String("telnyx_rtc.attach")) {
+        handleAttach(message);
+    } else if (method == QLatin1String("telnyx_rtc.media")) {
+        handleEarlyMedia(message);
+    } else if (method == QLatin1String("telnyx_rtc.answer")) {
+        handleAnswer(message);
+    } else if (method == QLatin1String("telnyx_rtc.bye")) {
+        handleBye(message, frame);
+    } else if (method == QLatin1String("telnyx_rtc.ringing")) {
+        handleRinging(message);
+    } else if (method == QLatin1String("telnyx_rtc.candidate")) {
+        handleRemoteCandidate(frame);
+    } else if (method == QLatin1String("telnyx_rtc.endOfCandidates")) {
+        const Json callId = frame.value("params", Json::object()).value("dialogParams", Json::object()).value("callID", Json());
+        m_client.log(LogLevel::debug,
+                     QStringLiteral("Remote end of candidates for ") +
+                         QString::fromStdString(callId.is_string() ? callId.get<std::string>() : std::string()));
+    } else {
+        m_client.log(LogLevel::info, QStringLiteral("Ignored call request ") + method);
+    }
+}
+
+std::shared_ptr<Call> CallRequestHandler::callOrReportMissing(const ReceivedMessage& message) {
+    std::shared_ptr<Call> call = message.inviteParams && message.inviteParams->callID
+                                     ? m_client.getCallOrNull(*message.inviteParams->callID)
+                                     : nullptr;
+    if (!call) {
+        m_client.reportError(404, QStringLiteral("Call not found"));
+    }
+    return call;
+}
+
+void CallRequestHandler::handleInvite(const ReceivedMessage& message) {
+    if (!message.inviteParams || message.inviteParams->callID.value_or(QString()).isEmpty()) {
+        m_client.log(LogLevel::warning, QStringLiteral("Dropped an invite without a call id"));
+        return;
+    }
+    const QString callId = *message.inviteParams->callID;
+    if (const std::shared_ptr<Call> previous = m_client.getCallOrNull(callId)) {
+        m_client.retireCall(*previous);
+    }
+    std::shared_ptr<Call> call = m_client.createCall();
+    call->callId = callId;
+    m_client.updateCall(call);
+    m_client.callManager().registerCall(call);
+    m_client.latencyTracker().startCallTracking(callId, false);
+    m_client.latencyTracker().markInviteReceived(callId);
+    m_client.deliver(QStringLiteral("telnyx_rtc.invite"), message);
+    call->callHandler.changeState(CallState::ringing);
+    if (!m_client.m_pendingAnswer) {
+        return;
+    }
+    // The user already answered this call from its push.
+    m_client.cancelPendingAnswerTimeout();
+    const IncomingInviteParams& invite = *message.inviteParams;
+    const QString callerName = invite.calleeIdName.value_or(QString());
+    const QString callerNumber = invite.callerIdNumber.value_or(QString());
+    const std::optional<QString> token = m_client.m_answeredDeviceToken;
+    m_client.m_pendingAnswer = false;
+    m_client.m_answeredDeviceToken.reset();
+    if (!m_client.callManager().currentCall()) {
+        call->acceptCall(invite, callerName, callerNumber, token);
+    } else {
+        m_client.callManager().holdCurrentAndAcceptIncoming(callId, [&](const QString&) {
+            AcceptCallOptions options;
+            options.answeredDeviceToken = token;
+            return m_client.acceptCall(invite, callerName, callerNumber, QStringLiteral("State"), options);
+        });
+    }
+}
+
+void CallRequestHandler::handleAttach(const ReceivedMessage& message) {
+    if (!message.inviteParams || message.inviteParams->callID.value_or(QString()).isEmpty()) {
+        m_client.log(LogLevel::warning, QStringLiteral("Dropped an attach without a call id"));
+        return;
+    }
+    const IncomingInviteParams& invite = *message.inviteParams;
+    const QString callId = *invite.callID;
+    bool speakerPhone = false;
+    if (const std::shared_ptr<Call> previous = m_client.getCallOrNull(callId)) {
+        speakerPhone = previous->speakerPhoneEnabled();
+        m_client.retireCall(*previous);
+    }
+    std::shared_ptr<Call> call = m_client.createCall();
+    call->callId = callId;
+    call->setSpeakerPhoneEnabled(speakerPhone);
+    m_client.updateCall(call);
+    m_client.deliver(QStringLiteral("telnyx_rtc.attach"), message);
+    call->acceptCall(invite, invite.calleeIdName.value_or(QString()), invite.callerIdNumber.value_or(QString()),
+                     std::nullopt, true);
+    m_client.cancelPendingAnswerTimeout();
+    m_client.m_pendingAnswer = false;
+}
+
+void CallRequestHandler::handleEarlyMedia(const ReceivedMessage& message) {
+    if (!message.inviteParams || !message.inviteParams->sdp) {
+        return;
+    }
+    const std::shared_ptr<Call> call = callOrReportMissing(message);
+    if (!call) {
+        return;
+    }
+    call->onRemoteSessionReceived(message.inviteParams->sdp);
+    applyQueuedCandidates(*call);
+    m_earlyMediaReceived = true;
+}
+
+void CallRequestHandler::handleAnswer(const ReceivedMessage& message) {
+    const std::shared_ptr<Call> call = callOrReportMissing(message);
+    if (!call) {
+        return;
+    }
+    const IncomingInviteParams& answer = *message.inviteParams;
+    if (answer.telnyxCallControlId) {
+        call->callControlId = answer.telnyxCallControlId;
+    }
+    const QString callId = call->callId.value_or(QString());
+    m_client.latencyTracker().markCallMilestone(callId, QStringLiteral("remote_sdp_received"));
+    m_client.latencyTracker().markCallAnsweredByRemote(callId);
+    call->callState = CallState::active;
+    m_client.updateCall(call);
+    if (answer.sdp) {
+        call->onRemoteSessionReceived(answer.sdp);
+        applyQueuedCandidates(*call);
+        m_client.deliver(QStringLiteral("telnyx_rtc.answer"), message);
+    } else if (m_earlyMediaReceived) {
+        m_client.deliver(QStringLiteral("telnyx_rtc.answer"), message);
+    } else {
+        m_client.log(LogLevel::warning, QStringLiteral("Answer without media: hanging up"));
+        call->endCall();
+    }
+    m_earlyMediaReceived = false;
+}
+
+void CallRequestHandler::handleBye(const ReceivedMessage& message, const Json& frame) {
+    std::optional<CallTerminationReason> reason;
+    try {
+        const ReceiveByeMessage bye = ReceiveByeMessage::fromJson(frame);
+        if (bye.params) {
+            const ReceiveByeParams& params = *bye.params;
+            reason = CallTerminationReason{params.derivedCause(),
+                                           params.causeCode ? std::optional(int(*params.causeCode)) : std::nullopt,
+                                           params.sipCode ? std::optional(int(*params.sipCode)) : std::nullopt,
+                                           params.sipReason};
+        }
+    } catch (const std::exception& error) {
+        m_client.log(LogLevel::warning,
+                     QStringLiteral("Bye without readable termination details: ") + QString::fromUtf8(error.what()));
+    }
+    const QString callId = message.byeParams && message.byeParams->callID
+                               ? *message.byeParams->callID
+                               : (message.inviteParams ? message.inviteParams->callID.value_or(QString()) : QString());
+    const std::shared_ptr<Call> call = m_client.getCallOrNull(callId);
+    if (!call) {
+        m_client.reportError(404, QStringLiteral("Call not found"));
+        return;
+    }
+    m_client.deliver(QStringLiteral("telnyx_rtc.bye"), message);
+    if (call->peer) {
+        call->peer->closeSession();
+    }
+    call->callHandler.changeState(withTerminationReason(CallState::done, reason));
+    if (m_client.m_currentCall == call) {
+        m_client.m_currentCall.reset();
+    }
+    m_client.m_calls.erase(callId);
+    forgetCall(callId);
+    m_client.latencyTracker().cancelCallTracking(callId);
+    m_client.callManager().onByeReceived(callId);
+}
+
+void CallRequestHandler::handleRinging(const ReceivedMessage& message) {
+    const std::shared_ptr<Call> call = callOrReportMissing(message);
+    if (!call) {
+        return;
+    }
+    m_client.latencyTracker().markRemoteRinging(call->callId.value_or(QString()));
+    m_client.socket().send(RingingAckMessage(message.id).encode());
+    applyQueuedCandidates(*call);
+    m_client.deliver(QStringLiteral("telnyx_rtc.ringing"), message);
+}
+
+void CallRequestHandler::handleRemoteCandidate(const Json& frame) {
+    const Json params = frame.value("params", Json());
+    if (!params.is_object() || !CandidateUtils::hasRequiredCandidateFields(params)) {
+        m_client.log(LogLevel::warning, QStringLiteral("Dropped a remote candidate without its fields"));
+        return;
+    }
+    const std::optional<QString> callId = CandidateUtils::extractCallIdFromCandidate(params);
+    if (!callId) {
+        m_client.log(LogLevel::warning, QStringLiteral("Dropped a remote candidate without a call id"));
+        return;
+    }
+    const std::shared_ptr<Call> call = m_client.getCallOrNull(*callId);
+    if (!call) {
+        m_client.log(LogLevel::warning, QStringLiteral("Dropped a remote candidate for an unknown call ") + *callId);
+        return;
+    }
+    m_pendingIceCandidates[*callId].push_back(PendingIceCandidate{
+        *callId, QString::fromStdString(params["sdpMid"].get<std::string>()), params["sdpMLineIndex"].get<int>(),
+        CandidateUtils::normalizeCandidateString(QString::fromStdString(params["candidate"].get<std::string>()))});
+    if (call->hasRemoteDescription()) {
+        applyQueuedCandidates(*call);
+    }
+}
+
+void CallRequestHandler::applyQueuedCandidates(const Call& call) {
+    const auto queue = m_pendingIceCandidates.find(call.callId.value_or(QString()));
+    if (queue == m_pendingIceCandidates.end()) {
+        return;
+    }
+    const std::vector<PendingIceCandidate> candidates = std::move(queue->second);
+    m_pendingIceCandidates.erase(queue);
+    for (const PendingIceCandidate& pending : candidates) {
+        if (!call.peer) {
+            m_client.log(LogLevel::warning, QStringLiteral("No media peer for ") + pending.toString());
+            continue;
+        }
+        try {
+            call.peer->handleRemoteCandidate(pending.callId, pending.candidate, pending.sdpMid, pending.sdpMLineIndex);
+        } catch (const std::exception& error) {
+            m_client.log(LogLevel::warning,
+                         QStringLiteral("Failed to apply a remote candidate: ") + QString::fromUtf8(error.what()));
+        }
+    }
+}
+
+}  // namespace zelmo::ringlane

@@ -1,0 +1,156 @@
+#include "shared/widgets/app_shell.h"
+
+#include "features/auth/application/session_controller.h"
+#include "shared/providers/mobile_navigation_provider.h"
+#include "shared/widgets/breakpoints.h"
+#include "shared/widgets/shell/app_sidebar.h"
+#include "shared/widgets/shell/mobile_nav.h"
+#include "shared/widgets/shell/nav_drawer.h"
+#include "shared/widgets/shell/top_bar.h"
+#include "shared/widgets/softphone_line.h"
+#include "shared/widgets/window_width_watcher.h"
+
+#include "routing/router.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace zelmo {
+namespace {
+
+// Takes a part out of the frame now; deleted once the event loop is back, since it may be the
+// sender of what is being handled.
+template <class T>
+void retire(QPointer<T>& part) {
+    if (part) {
+        part->hide();
+        part->deleteLater();
+        part = nullptr;
+    }
+}
+
+}  // namespace
+
+AppShell::AppShell(state::ProviderContainer& container, routing::Router& router, QWidget* parent)
+    : routing::RouteShell(parent), m_container(container), m_router(router), m_row(new QHBoxLayout(this)),
+      m_column(new QVBoxLayout), m_pageArea(new QWidget(this)), m_pageLayout(new QVBoxLayout(m_pageArea)) {
+    setObjectName(QStringLiteral("appShell"));
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(0);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    m_pageLayout->setContentsMargins(0, 0, 0, 0);
+    m_pageLayout->setSpacing(0);
+    m_column->addWidget(m_pageArea, 1);
+    m_row->addLayout(m_column, 1);
+
+    const auto changed = [this](const auto&...) { refresh(); };
+    m_subscriptions.push_back(container.listen(currentProfileProvider, changed));
+    m_subscriptions.push_back(container.listen(softphoneLineProvider, changed));
+    m_subscriptions.push_back(container.listen(mobileNavigationHiddenProvider, changed));
+    connect(&router, &routing::Router::locationChanged, this, &AppShell::refresh);
+    new WindowWidthWatcher(this, [this](int width) { applyWidth(width); });
+}
+
+AppShell::Layout AppShell::layoutFor(int windowWidth) {
+    if (Breakpoints::isPhone(windowWidth)) {
+        return Layout::phone;
+    }
+    return Breakpoints::isWide(windowWidth) ? Layout::wide : Layout::narrow;
+}
+
+void AppShell::setPage(QWidget* page, const routing::RouteState&) { m_pageLayout->addWidget(page); }
+
+void AppShell::applyWidth(int windowWidth) {
+    const Layout layout = layoutFor(windowWidth);
+    if (m_built && layout == m_layout) {
+        return;
+    }
+    m_layout = layout;
+    m_built = true;
+    buildFrame();
+    refresh();
+}
+
+void AppShell::buildFrame() {
+    if (m_layout == Layout::wide) {
+        if (!m_sidebar) {
+            m_sidebar = new AppSidebar(m_container, m_router, false, this);
+            m_row->insertWidget(0, m_sidebar);
+        }
+    } else {
+        retire(m_sidebar);
+    }
+    if (m_layout == Layout::narrow) {
+        if (!m_drawer) {
+            m_drawer = new NavDrawer(m_container, m_router, this);
+        }
+    } else {
+        retire(m_drawer);
+    }
+    retire(m_topBar);
+    std::function<void()> onMenu;
+    if (m_layout == Layout::narrow) {
+        onMenu = [this] {
+            if (m_drawer) {
+                m_drawer->openDrawer();
+            }
+        };
+    }
+    m_topBar = new TopBar(m_container, m_router, std::move(onMenu), m_layout == Layout::phone, this);
+    m_column->insertWidget(0, m_topBar);
+    if (m_layout == Layout::phone) {
+        if (!m_mobileNav) {
+            m_mobileNav = new MobileNav(m_container, m_router, this);
+            connect(m_mobileNav, &MobileNav::destinationsChanged, this, &AppShell::refresh);
+            m_column->addWidget(m_mobileNav);
+        }
+    } else {
+        retire(m_mobileNav);
+    }
+    if (m_drawer) {
+        m_drawer->raise();
+    }
+}
+
+AppSidebar* AppShell::inlineSidebar() const { return m_sidebar; }
+NavDrawer* AppShell::drawer() const { return m_drawer; }
+TopBar* AppShell::topBar() const { return m_topBar; }
+MobileNav* AppShell::mobileNav() const { return m_mobileNav; }
+
+bool AppShell::isBottomNavigationShown() const { return m_mobileNav && !m_mobileNav->isHidden(); }
+
+void AppShell::refresh() {
+    if (!m_built) {
+        return;
+    }
+    const QString location = m_router.currentLocation().path();
+    if (m_mobileNav) {
+        const bool inCall = m_container.read(softphoneLineProvider).hasCall;
+        const bool conversationOpen =
+            location == QLatin1String("/sms") && m_container.read(mobileNavigationHiddenProvider);
+        m_mobileNav->setVisible(m_mobileNav->hasDestinations() && !inCall && !conversationOpen);
+    }
+    if (location != QLatin1String("/")) {
+        m_landed = false;
+    } else if (m_layout == Layout::phone && !m_landed) {
+        m_landed = true;
+        QMetaObject::invokeMethod(this, &AppShell::landOnCallingPage, Qt::QueuedConnection);
+    }
+}
+
+void AppShell::landOnCallingPage() {
+    // Navigation may have moved on before this frame ended; only an arrival still at "/" moves on.
+    if (isVisible() && m_layout == Layout::phone && m_router.currentLocation().path() == QLatin1String("/")) {
+        m_router.go(QStringLiteral("/calling"));
+    }
+}
+
+void AppShell::resizeEvent(QResizeEvent* event) {
+    RouteShell::resizeEvent(event);
+    if (m_drawer) {
+        m_drawer->setGeometry(rect());
+    }
+}
+
+}  // namespace zelmo

@@ -1,0 +1,112 @@
+#include "shared/widgets/shell/account_menu.h"
+
+#include "core/notifications/app_toast.h"
+#include "features/auth/application/session_controller.h"
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/shell/account_menu_popup.h"
+#include "shared/widgets/shell/app_close_request.h"
+#include "shared/widgets/shell/auth_busy_notifier.h"
+#include "shared/widgets/shell/confirm_dialog.h"
+#include "shared/widgets/shell/profile_avatar.h"
+
+#include "routing/router.h"
+
+#include <QPainter>
+
+namespace zelmo {
+
+AccountMenu::AccountMenu(state::ProviderContainer& container, routing::Router& router, QWidget* parent)
+    : QAbstractButton(parent), m_container(container), m_router(router),
+      m_avatar(new ProfileAvatar(34, AppColors::withOpacity(AppColors::brand(), 0.12), AppColors::brand(), this)) {
+    setObjectName(QStringLiteral("accountMenu"));
+    setToolTip(QStringLiteral("Account"));
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(sizeHint());
+    m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_avatar->move(3, 3);
+    connect(this, &QAbstractButton::clicked, this, &AccountMenu::openMenu);
+}
+
+void AccountMenu::setProfile(const Profile& profile) {
+    m_profile = profile;
+    m_avatar->setPerson(profile.fullName(), profile.avatarUrl());
+}
+
+void AccountMenu::paintEvent(QPaintEvent*) {
+    if (!underMouse() && !hasFocus()) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(AppColors::withOpacity(AppColors::brand(), 0.10));
+    painter.drawEllipse(QRectF(rect()));
+}
+
+AccountMenuPopup* AccountMenu::popup() const { return m_popup; }
+
+void AccountMenu::openMenu() {
+    if (!m_profile) {
+        return;
+    }
+    m_popup = new AccountMenuPopup(*m_profile, this);
+    connect(m_popup, &AccountMenuPopup::chosen, this, &AccountMenu::handle);
+    m_popup->adjustSize();
+    // Right-aligned under the button, 48 pixels below its top.
+    m_popup->move(mapToGlobal(QPoint(width() - m_popup->width(), 48)));
+    m_popup->show();
+}
+
+void AccountMenu::handle(const QString& value) {
+    if (value == QLatin1String("profile")) {
+        m_router.go(QStringLiteral("/profile"));
+    } else if (value == QLatin1String("signout")) {
+        confirmSignOut();
+    } else if (value == QLatin1String("exit")) {
+        confirmExit();
+    }
+}
+
+QCoro::Task<> AccountMenu::confirmSignOut() {
+    // The menu may be gone by the time the answer or the sign-out comes back; only the container
+    // (which outlives every page) is used after an await, and the toast only while the menu is shown.
+    QPointer<AccountMenu> self(this);
+    state::ProviderContainer& container = m_container;
+    auto* dialog = new ConfirmDialog(QStringLiteral("Sign out?"),
+                                     QStringLiteral("Your softphone will disconnect and you will stop receiving calls."),
+                                     QStringLiteral("Sign out"), window());
+    QCoro::Task<bool> asking = dialog->ask();
+    const bool confirmed = co_await std::move(asking);
+    dialog->deleteLater();
+    if (!confirmed) {
+        co_return;
+    }
+    // The cover keeps the login page from being used until the old session is fully closed, so a quick
+    // new sign-in cannot be undone by the tail of this sign-out.
+    container.notifier(authBusyProvider).set(QStringLiteral("Signing out…"));
+    try {
+        QCoro::Task<> signingOut = container.notifier(sessionControllerProvider).signOut();
+        co_await std::move(signingOut);
+    } catch (...) {
+        if (self && self->isVisible()) {
+            AppToast::error(self, std::current_exception());
+        }
+    }
+    container.notifier(authBusyProvider).set(std::nullopt);
+}
+
+QCoro::Task<> AccountMenu::confirmExit() {
+    state::ProviderContainer& container = m_container;
+    auto* dialog = new ConfirmDialog(
+        QStringLiteral("Exit Zelmo Call Center?"),
+        QStringLiteral("The softphone will disconnect and you will stop receiving calls until the app is opened again."),
+        QStringLiteral("Exit"), window());
+    QCoro::Task<bool> asking = dialog->ask();
+    const bool confirmed = co_await std::move(asking);
+    dialog->deleteLater();
+    if (confirmed) {
+        container.read(appCloseRequestProvider)();
+    }
+}
+
+}  // namespace zelmo

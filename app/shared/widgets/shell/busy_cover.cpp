@@ -1,0 +1,77 @@
+#include "shared/widgets/shell/busy_cover.h"
+
+#include "shared/widgets/app_logo.h"
+#include "shared/widgets/quiet_scroll_area.h"
+#include "shared/widgets/shell/indeterminate_bar.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace zelmo {
+namespace {
+
+constexpr int kMaxContentWidth = 360;
+
+}  // namespace
+
+BusyCover::BusyCover(Clock& clock, QWidget* parent)
+    : QWidget(parent), m_text(new QLabel),
+      m_fade(clock, std::chrono::milliseconds(150), QEasingCurve::OutCubic, [this](qreal value) {
+          static_cast<QGraphicsOpacityEffect*>(graphicsEffect())->setOpacity(value);
+      }) {
+    setObjectName(QStringLiteral("busyCover"));
+    setFocusPolicy(Qt::StrongFocus);
+    setGraphicsEffect(new QGraphicsOpacityEffect(this));
+
+    auto* content = new QWidget;
+    content->setMaximumWidth(kMaxContentWidth);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(18);
+    column->addWidget(new AppLogo(72, 36, content), 0, Qt::AlignHCenter);
+    m_text->setParent(content);
+    m_text->setAlignment(Qt::AlignHCenter);
+    m_text->setWordWrap(true);
+    m_text->setStyleSheet(QStringLiteral("color: #ffffff; font-weight: 600; font-size: 11pt; background: transparent;"));
+    column->addWidget(m_text);
+    column->addWidget(new IndeterminateBar(160, Qt::white, clock, content), 0, Qt::AlignHCenter);
+
+    auto* centred = new QWidget;
+    auto* centring = new QVBoxLayout(centred);
+    centring->addStretch(1);
+    centring->addWidget(content, 0, Qt::AlignHCenter);
+    centring->addStretch(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QuietScrollArea(centred, Qt::Vertical, this));
+    m_fade.jump(0);
+    hide();
+}
+
+void BusyCover::showText(const QString& text) {
+    m_text->setText(text);
+    if (isHidden()) {
+        show();
+        raise();
+        setFocus();
+        m_fade.start(0, 1);
+    }
+}
+
+QString BusyCover::text() const { return m_text->text(); }
+
+void BusyCover::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor::fromRgbF(17 / 255.0f, 24 / 255.0f, 39 / 255.0f, 0.96f));
+}
+
+void BusyCover::keyPressEvent(QKeyEvent* event) { event->accept(); }
+
+void BusyCover::keyReleaseEvent(QKeyEvent* event) { event->accept(); }
+
+void BusyCover::mousePressEvent(QMouseEvent* event) { event->accept(); }
+
+}  // namespace zelmo

@@ -1,0 +1,44 @@
+#include "shared/widgets/shell/user_footer.h"
+
+#include "shared/widgets/elided_label.h"
+#include "shared/widgets/shell/profile_avatar.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace zelmo {
+
+UserFooter::UserFooter(const Profile& profile, bool collapsed, QWidget* parent) : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(collapsed ? QMargins(0, 12, 0, 14) : QMargins(16, 12, 16, 14));
+    row->setSpacing(10);
+    auto* avatar = new ProfileAvatar(36, QColor(255, 255, 255, 30), Qt::white, this);
+    avatar->setPerson(profile.fullName(), profile.avatarUrl());
+    avatar->setPresenceColor(profile.presence().color());
+    if (collapsed) {
+        avatar->setToolTip(profile.fullName());
+        row->addWidget(avatar, 0, Qt::AlignHCenter);
+        return;
+    }
+    row->addWidget(avatar, 0, Qt::AlignVCenter);
+    auto* text = new QVBoxLayout;
+    text->setSpacing(1);
+    auto* name = new ElidedLabel(profile.fullName(), 1, this);
+    name->setObjectName(QStringLiteral("footerName"));
+    auto* role = new ElidedLabel(roleLine(profile), 1, this);
+    role->setObjectName(QStringLiteral("footerRole"));
+    text->addWidget(name);
+    text->addWidget(role);
+    row->addLayout(text, 1);
+}
+
+QString UserFooter::roleLine(const Profile& profile) {
+    QString line = profile.role().label();
+    const QString extension = profile.extension().value_or(QString()).trimmed();
+    if (!extension.isEmpty()) {
+        line += QStringLiteral("  -  x") + extension;
+    }
+    return line;
+}
+
+}  // namespace zelmo

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "features/auth/domain/profile.h"
+
+#include <QWidget>
+
+class QLabel;
+
+namespace zelmo {
+
+class ProfileAvatar;
+
+// The signed-in user at the foot of the sidebar: avatar with presence dot, and when expanded the name
+// with the role and extension under it.
+class UserFooter : public QWidget {
+    Q_OBJECT
+public:
+    UserFooter(const Profile& profile, bool collapsed, QWidget* parent = nullptr);
+
+    // The role's label, followed by "  -  x" and the extension when the profile has one.
+    static QString roleLine(const Profile& profile);
+};
+
+}  // namespace zelmo

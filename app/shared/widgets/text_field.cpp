@@ -1,0 +1,109 @@
+#include "shared/widgets/text_field.h"
+
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/icon_view.h"
+#include "shared/widgets/typography.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zelmo {
+namespace {
+
+// Icons sit inside the input's own padding (12 pixels) and push the text aside.
+constexpr int kInset = 12;
+constexpr int kIcon = 18;
+constexpr int kIconGap = 8;
+constexpr int kButton = 30;
+
+}  // namespace
+
+TextField::TextField(Options options, QWidget* parent)
+    : QWidget(parent), m_input(new QLineEdit(this)), m_error(new QLabel(this)), m_check(std::move(options.check)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(5);
+    if (options.label) {
+        auto* caption = new QLabel(*options.label, this);
+        caption->setFont(Typography::strong());
+        caption->setBuddy(m_input);
+        column->addWidget(caption);
+    }
+    m_input->setPlaceholderText(options.hint);
+    m_input->setMinimumHeight(40);
+    if (options.hidden) {
+        m_input->setEchoMode(QLineEdit::Password);
+    }
+    if (!options.leadingIcon.isNull()) {
+        m_leading = new IconView(options.leadingIcon, AppColors::muted(), kIcon, m_input);
+        m_leading->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_input->setTextMargins(kIcon + kIconGap, 0, 0, 0);
+    }
+    m_input->installEventFilter(this);
+    column->addWidget(m_input);
+    m_error->setFont(Typography::caption());
+    m_error->setWordWrap(true);
+    Typography::setTextColor(m_error, AppColors::danger());
+    m_error->hide();
+    column->addWidget(m_error);
+}
+
+void TextField::addTrailingAction(QAction* action) {
+    auto* button = new QToolButton(m_input);
+    button->setDefaultAction(action);
+    button->setFixedSize(kButton, kButton);
+    button->setIconSize(QSize(kIcon, kIcon));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setStyleSheet(QStringLiteral(
+        "QToolButton { min-width: 0; min-height: 0; padding: 0; border: none; border-radius: 6px; background: transparent; }"
+        "QToolButton:hover { background: rgba(15, 108, 189, 20); }"));
+    m_trailing = button;
+    const QMargins margins = m_input->textMargins();
+    m_input->setTextMargins(margins.left(), 0, kButton - kInset + 6, 0);
+    placeDecorations();
+}
+
+bool TextField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_input && event->type() == QEvent::Resize) {
+        placeDecorations();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TextField::placeDecorations() {
+    const int height = m_input->height();
+    if (m_leading) {
+        m_leading->move(kInset, (height - kIcon) / 2);
+    }
+    if (m_trailing) {
+        m_trailing->move(m_input->width() - kButton - 6, (height - kButton) / 2);
+    }
+}
+
+QString TextField::text() const { return m_input->text(); }
+
+void TextField::setText(const QString& text) { m_input->setText(text); }
+
+bool TextField::validate() {
+    const std::optional<QString> message = m_check ? m_check(m_input->text()) : std::nullopt;
+    showError(message);
+    return !message;
+}
+
+std::optional<QString> TextField::error() const {
+    return m_error->text().isEmpty() ? std::nullopt : std::optional(m_error->text());
+}
+
+void TextField::showError(const std::optional<QString>& message) {
+    m_error->setText(message.value_or(QString()));
+    m_error->setVisible(message.has_value());
+    // The outline turns red while the message stands.
+    m_input->setStyleSheet(message ? QStringLiteral("QLineEdit { border-color: %1; }").arg(AppColors::danger().name())
+                                   : QString());
+}
+
+}  // namespace zelmo

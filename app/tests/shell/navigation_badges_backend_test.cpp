@@ -1,0 +1,78 @@
+#include "shared/providers/supabase_client_provider.h"
+#include "shared/widgets/shell/navigation_badges.h"
+
+#include "supabase_testing/backend_test.h"
+#include "testing/await.h"
+#include "testing/event_loop.h"
+
+#include "state/provider_container.h"
+
+#include <optional>
+
+using namespace zelmo;
+
+namespace {
+
+// The badge counts against the local backend: the first count from the initial read, then every
+// insert, update and delete reaching the badge over realtime.
+class NavigationBadgesBackendTest : public zelmo::testing::BackendTest {
+protected:
+    void SetUp() override {
+        BackendTest::SetUp();
+        client = signedIn(QStringLiteral("super_admin"));
+        container = std::make_unique<state::ProviderContainer>(
+            std::vector<state::Override>{state::overrideWithValue(supabaseClientProvider, client.get())});
+    }
+
+    void TearDown() override {
+        container.reset();
+        for (const auto& [table, id] : created) {
+            zelmo::testing::await(client->from(table).remove().eq(QStringLiteral("id"), id).execute());
+        }
+    }
+
+    // Waits until the badge shows `expected`; returns what it last showed.
+    int waitFor(const state::StreamProvider<int>& badge, std::optional<int> expected = std::nullopt) {
+        std::optional<int> seen;
+        const auto subscription = container->listen(
+            badge, [&](const state::AsyncValue<int>& value) { seen = value.valueOrNull(); }, true);
+        zelmo::testing::pumpUntil([&] { return seen && (!expected || *seen == *expected); }, 10000);
+        return seen.value_or(-1);
+    }
+
+    QString insert(const QString& table, Json row) {
+        const Json inserted =
+            zelmo::testing::await(client->from(table).insert(std::move(row)).select(QStringLiteral("id")).single());
+        const QString id = QString::fromStdString(inserted["id"].get<std::string>());
+        created.emplace_back(table, id);
+        return id;
+    }
+
+    std::unique_ptr<supabase::SupabaseClient> client;
+    std::unique_ptr<state::ProviderContainer> container;
+    std::vector<std::pair<QString, QString>> created;
+};
+
+TEST_F(NavigationBadgesBackendTest, PendingBookingsFollowInsertsAndStatusChanges) {
+    const int before = waitFor(pendingBookingBadgeProvider);
+    ASSERT_GE(before, 0);
+    const QString id = insert(QStringLiteral("bookings"), {{"customer_name", uniqueTag().toStdString()}});
+    EXPECT_EQ(waitFor(pendingBookingBadgeProvider, before + 1), before + 1) << "a new booking is pending";
+    insert(QStringLiteral("bookings"), {{"customer_name", uniqueTag().toStdString()}, {"booking_status", "confirmed"}});
+    zelmo::testing::await(client->from(QStringLiteral("bookings")).update({{"booking_status", "confirmed"}}).eq(QStringLiteral("id"), id).execute());
+    EXPECT_EQ(waitFor(pendingBookingBadgeProvider, before), before);
+}
+
+TEST_F(NavigationBadgesBackendTest, UnreadMessagesSumTheThreadsLive) {
+    const int before = waitFor(unreadSmsBadgeProvider);
+    ASSERT_GE(before, 0);
+    const QString tag = uniqueTag();
+    const QString id = insert(QStringLiteral("sms_threads"), {{"our_number", ("+1555" + tag).toStdString()},
+                                                              {"contact_number", tag.toStdString()},
+                                                              {"unread_count", 4}});
+    EXPECT_EQ(waitFor(unreadSmsBadgeProvider, before + 4), before + 4);
+    zelmo::testing::await(client->from(QStringLiteral("sms_threads")).remove().eq(QStringLiteral("id"), id).execute());
+    EXPECT_EQ(waitFor(unreadSmsBadgeProvider, before), before);
+}
+
+}  // namespace

@@ -1,0 +1,220 @@
+#include "shell_fixture.h"
+
+#include "core/router/navigation.h"
+#include "shared/widgets/app_shell.h"
+#include "shared/widgets/shell/app_sidebar.h"
+#include "shared/widgets/shell/badge_count.h"
+#include "shared/widgets/shell/sidebar_badge.h"
+#include "shared/widgets/shell/sidebar_collapsed_notifier.h"
+#include "shared/widgets/shell/sidebar_section_header.h"
+#include "shared/widgets/shell/sidebar_tile.h"
+#include "shared/widgets/shell/user_footer.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+using namespace zelmo;
+
+namespace {
+
+class SidebarTest : public test::ShellFixture {
+protected:
+    AppSidebar* sidebar() const { return shell()->inlineSidebar(); }
+
+    QStringList shownPaths() const {
+        QStringList paths;
+        for (const SidebarTile* tile : sidebar()->tiles()) {
+            if (!tile->isHidden()) {
+                paths << tile->item().path();
+            }
+        }
+        return paths;
+    }
+
+    QStringList headers() const {
+        QStringList titles;
+        for (const SidebarSectionHeader* header : sidebar()->findChildren<SidebarSectionHeader*>()) {
+            titles << header->text();
+        }
+        return titles;
+    }
+
+    const SidebarTile* tile(const QString& path) const {
+        for (const SidebarTile* candidate : sidebar()->tiles()) {
+            if (candidate->item().path() == path) {
+                return candidate;
+            }
+        }
+        return nullptr;
+    }
+
+    QStringList selectedPaths() const {
+        QStringList paths;
+        for (const SidebarTile* candidate : sidebar()->tiles()) {
+            if (candidate->isSelected()) {
+                paths << candidate->item().path();
+            }
+        }
+        return paths;
+    }
+
+    void search(const QString& text) {
+        sidebar()->searchField()->setText(text);
+        settle();
+    }
+
+    void toggleCollapsed() {
+        sidebar()->findChild<QToolButton*>(QStringLiteral("collapseButton"))->click();
+        settle();
+        finishAnimations();
+    }
+};
+
+QStringList allPaths(AppRole role) {
+    QStringList paths;
+    for (const NavItem& item : navItemsFor(role)) {
+        paths << item.path();
+    }
+    return paths;
+}
+
+TEST_F(SidebarTest, AgentSeesItsOwnEntriesWithoutSectionHeadings) {
+    start(AppRole::agent);
+    EXPECT_EQ(shownPaths(), allPaths(AppRole::agent));
+    EXPECT_TRUE(headers().isEmpty());
+    EXPECT_EQ(tile(QStringLiteral("/contacts"))->item().label(), QStringLiteral("My Contacts"));
+    EXPECT_EQ(sidebar()->findChild<QLabel*>(QStringLiteral("footerRole"))->text(), QStringLiteral("Agent"));
+}
+
+TEST_F(SidebarTest, SuperAdminSeesEverySectionAndOverridesHideEntries) {
+    start(AppRole::superAdmin);
+    EXPECT_EQ(shownPaths(), allPaths(AppRole::superAdmin));
+    EXPECT_EQ(headers(), (QStringList{"OPERATIONS", "COMMUNICATIONS", "REPORTS", "MEMBERSHIP", "ADMINISTRATION"}));
+
+    // A closed path disappears, and a section left empty goes with its heading.
+    start(AppRole::superAdmin, 1280,
+          RouteOverrides{{QStringLiteral("/reports"), {}}, {QStringLiteral("/contacts"), {AppRole::agent}}});
+    EXPECT_FALSE(shownPaths().contains(QStringLiteral("/contacts")));
+    EXPECT_FALSE(headers().contains(QStringLiteral("REPORTS")));
+    EXPECT_TRUE(shownPaths().contains(QStringLiteral("/users"))) << "locked for super admins";
+}
+
+TEST_F(SidebarTest, SelectionMatchesTheEntryAndTheAddressesBelowIt) {
+    const struct {
+        const char* location;
+        QStringList selected;
+    } cases[] = {
+        {"/", {"/"}},
+        {"/payroll/gate", {"/payroll"}},
+        {"/payroll", {"/payroll"}},
+        {"/profile", {}},
+        {"/sms-history", {"/sms-history"}},
+    };
+    start(AppRole::superAdmin);
+    for (const auto& c : cases) {
+        go(QString::fromLatin1(c.location));
+        finishAnimations();
+        EXPECT_EQ(selectedPaths(), c.selected) << c.location;
+    }
+}
+
+TEST_F(SidebarTest, BadgesShowLiveCountsOnBookingAndSms) {
+    start(AppRole::agent);
+    EXPECT_TRUE(tile(QStringLiteral("/booking"))->badge()->isHidden()) << "no badge before the first count";
+    const struct {
+        int count;
+        const char* text;
+    } cases[] = {{1, "1"}, {99, "99"}, {100, "99+"}, {4321, "99+"}, {0, ""}};
+    for (const auto& c : cases) {
+        setBookingCount(c.count);
+        const SidebarBadge* badge = tile(QStringLiteral("/booking"))->badge();
+        EXPECT_EQ(badge->isHidden(), c.count == 0) << c.count;
+        EXPECT_EQ(badge->text(), QString::fromLatin1(c.text));
+    }
+    setUnreadCount(7);
+    EXPECT_EQ(tile(QStringLiteral("/sms"))->badge()->text(), QStringLiteral("7"));
+    EXPECT_TRUE(tile(QStringLiteral("/sms-history"))->badge()->isHidden()) << "only /booking and /sms carry badges";
+
+    toggleCollapsed();
+    EXPECT_EQ(tile(QStringLiteral("/sms"))->badge()->text(), QStringLiteral("7")) << "the small badge in the collapsed sidebar";
+}
+
+TEST_F(SidebarTest, BadgeCountsReadTheStreamRows) {
+    const Json bookings = Json::parse(R"([{"booking_status":"pending"},{"booking_status":"confirmed"},
+        {"booking_status":"pending"},{"booking_status":null},{}])");
+    EXPECT_EQ(BadgeCount::pendingBookings(bookings), 2);
+    const Json threads = Json::parse(R"([{"unread_count":3},{"unread_count":null},{},{"unread_count":2.9},
+        {"unread_count":""},{"unread_count":2147483647},{"unread_count":5}])");
+    EXPECT_EQ(BadgeCount::unreadMessages(threads), 2147483647) << "a huge sum saturates instead of wrapping";
+    EXPECT_EQ(BadgeCount::unreadMessages(Json::parse(R"([{"unread_count":3},{"unread_count":null},{},{"unread_count":2.9}])")), 5);
+}
+
+TEST_F(SidebarTest, SearchMatchesLabelSectionAndPathInAnyCase) {
+    start(AppRole::superAdmin);
+    search(QStringLiteral("  SMS "));
+    EXPECT_EQ(shownPaths(), (QStringList{"/sms", "/sms-history", "/sms-templates"}));
+    EXPECT_TRUE(headers().isEmpty()) << "matches form one flat list";
+
+    search(QStringLiteral("communications"));  // a section title finds all its entries
+    EXPECT_EQ(shownPaths().size(), 7);
+
+    search(QStringLiteral(" Zebra "));
+    EXPECT_TRUE(shownPaths().isEmpty());
+    EXPECT_EQ(sidebar()->findChild<QLabel*>(QStringLiteral("noMatch"))->text(), QStringLiteral("No screen matches \"Zebra\"."));
+
+    search(QStringLiteral("routing"));
+    sidebar()->tiles().front()->click();
+    settle();
+    EXPECT_EQ(location(), QStringLiteral("/routing"));
+    EXPECT_TRUE(sidebar()->searchField()->text().isEmpty()) << "choosing a match clears the search";
+    EXPECT_EQ(shownPaths(), allPaths(AppRole::superAdmin));
+}
+
+TEST_F(SidebarTest, CollapsingHidesTheSearchAndShowsFoldedSectionsAsIcons) {
+    start(AppRole::superAdmin);
+    EXPECT_EQ(sidebar()->width(), AppSidebar::kExpandedWidth);
+    SidebarSectionHeader* membership = nullptr;
+    for (SidebarSectionHeader* header : sidebar()->findChildren<SidebarSectionHeader*>()) {
+        if (header->text() == QLatin1String("MEMBERSHIP")) {
+            membership = header;
+        }
+    }
+    ASSERT_NE(membership, nullptr);
+    membership->click();
+    finishAnimations();
+    EXPECT_EQ(membership->arrowAngle(), -90);
+    EXPECT_FALSE(shownPaths().contains(QStringLiteral("/admin/members")));
+
+    search(QStringLiteral("sms"));
+    toggleCollapsed();
+    EXPECT_TRUE(sidebar()->isCollapsed());
+    EXPECT_EQ(sidebar()->width(), AppSidebar::kCollapsedWidth);
+    EXPECT_FALSE(sidebar()->searchField()->isVisible());
+    EXPECT_TRUE(sidebar()->query().isEmpty()) << "typed text does not filter a collapsed sidebar";
+    EXPECT_EQ(shownPaths(), allPaths(AppRole::superAdmin)) << "folding only applies when expanded";
+    EXPECT_EQ(tile(QStringLiteral("/users"))->toolTip(), QStringLiteral("Users"));
+    EXPECT_EQ(sidebar()->findChild<QToolButton*>(QStringLiteral("collapseButton"))->toolTip(), QStringLiteral("Expand"));
+
+    toggleCollapsed();
+    EXPECT_EQ(sidebar()->width(), AppSidebar::kExpandedWidth);
+    EXPECT_EQ(shownPaths(), (QStringList{"/sms", "/sms-history", "/sms-templates"})) << "the search text survived";
+}
+
+TEST_F(SidebarTest, CollapsedFlagIsSharedAndResetsOnlyWithTheApplication) {
+    start(AppRole::agent);
+    toggleCollapsed();
+    resizeWindow(700, 760);
+    resizeWindow(1280, 760);
+    finishAnimations();
+    EXPECT_TRUE(sidebar()->isCollapsed()) << "a new inline sidebar keeps the flag";
+    EXPECT_TRUE(container->read(sidebarCollapsedProvider));
+}
+
+TEST_F(SidebarTest, FooterShowsRoleAndExtension) {
+    const Profile agent = test::profileFor(AppRole::agent, QStringLiteral("101"));
+    EXPECT_EQ(UserFooter::roleLine(agent), QStringLiteral("Agent  -  x101"));
+    EXPECT_EQ(UserFooter::roleLine(test::profileFor(AppRole::superAdmin)), QStringLiteral("Super Admin"));
+}
+
+}  // namespace
