@@ -3,7 +3,9 @@
 #include "core/notifications/toast_host.h"
 #include "core/router/app_router.h"
 #include "core/theme/theme_mode_controller.h"
+#include "core/theme/theme_transition.h"
 #include "shared/widgets/auth_busy_overlay.h"
+#include "shared/widgets/shell/ui_clock_provider.h"
 
 #include "routing/router_view.h"
 #include "state/provider_container.h"
@@ -17,7 +19,12 @@ MarlinVoxApp::MarlinVoxApp(state::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_router(container.read(appRouterProvider)), m_toasts(new ToastHost(this)) {
     setWindowTitle(QString::fromLatin1(kTitle));
     ThemeModeController& theme = container.notifier(themeModeProvider);
-    m_themeMode = container.listen(themeModeProvider, [&theme](ThemeMode) { theme.theme().applyTo(*qApp); }, true);
+    m_themeMode = container.listen(
+        themeModeProvider,
+        [this, &theme, clock = container.read(uiClockProvider)](ThemeMode) {
+            ThemeTransition::run(*this, [&theme] { theme.theme().applyTo(*qApp); }, *clock);
+        },
+        true);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

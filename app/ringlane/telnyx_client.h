@@ -75,6 +75,9 @@ public:
     const QString& sessionId() const { return m_sessionId; }
     const std::optional<QString>& callReportId() const { return m_callReportId; }
     const QString& hostAddress() const { return m_hostAddress; }
+    // Expires when the client is destroyed: work that finishes after a call (its report) checks it
+    // before reading the client.
+    std::weak_ptr<const void> lifetime() const { return m_lifetime; }
     const std::vector<TranscriptItem>& transcript() const { return m_transcript; }
     TxSocket& socket() { return m_socket; }
     const QString& gatewayState() const { return m_gatewayState; }
@@ -223,6 +226,7 @@ private:
 
     std::vector<TranscriptItem> m_transcript;
     std::map<QString, QString> m_responseBuffers;
+    std::shared_ptr<const void> m_lifetime = std::make_shared<int>(0);
 };
 
 }  // namespace zelmo::ringlane

@@ -13,7 +13,7 @@ constexpr int kMaxIntervals = 360;
 }  // namespace
 
 PeerStatistics::PeerStatistics(TelnyxClient& client, TxSocket& socket, Clock& clock, bool debug)
-    : m_client(client), m_socket(socket), m_clock(clock), m_debug(debug) {}
+    : m_client(client), m_clientLifetime(client.lifetime()), m_socket(socket), m_clock(clock), m_debug(debug) {}
 
 PeerStatistics::~PeerStatistics() = default;
 
@@ -77,6 +77,11 @@ QCoro::Task<> PeerStatistics::postCallReport(QString callId, std::optional<QStri
                                              QString state) {
     if (!m_callReportCollector) {
         GlobalLogger::d(QStringLiteral("Peer :: No call report collector for ") + callId);
+        co_return;
+    }
+    // The report is finished in the background after the call ended; the client may be gone by then.
+    if (m_clientLifetime.expired()) {
+        GlobalLogger::d(QStringLiteral("Peer :: The client is gone; no call report for ") + callId);
         co_return;
     }
     const std::optional<QString> reportId = m_client.callReportId();

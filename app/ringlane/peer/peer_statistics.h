@@ -55,6 +55,7 @@ public:
 
 private:
     TelnyxClient& m_client;
+    std::weak_ptr<const void> m_clientLifetime;
     TxSocket& m_socket;
     Clock& m_clock;
     bool m_debug;

@@ -1,6 +1,7 @@
 #include "shared/widgets/app_icons.h"
 
-#include <QIconEngine>
+#include "shared/widgets/stroke_icon_engine.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -157,49 +158,15 @@ std::optional<QPointF> dot(Glyph glyph) {
     }
 }
 
-class GlyphEngine final : public QIconEngine {
-public:
-    GlyphEngine(Glyph glyph, QColor color) : m_glyph(glyph), m_color(std::move(color)) {}
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
-        QColor color = m_color;
-        if (mode == QIcon::Disabled) {
-            color.setAlphaF(color.alphaF() * 0.45f);
-        }
-        const qreal side = qMin(rect.width(), rect.height());
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->translate(rect.x() + (rect.width() - side) / 2.0, rect.y() + (rect.height() - side) / 2.0);
-        painter->scale(side / 24.0, side / 24.0);
-        painter->setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawPath(strokes(m_glyph));
-        if (const auto centre = dot(m_glyph)) {
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(color);
-            painter->drawEllipse(*centre, 1.25, 1.25);
-        }
-        painter->restore();
-    }
-
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        QPixmap pixmap(size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
-        return pixmap;
-    }
-
-    QIconEngine* clone() const override { return new GlyphEngine(m_glyph, m_color); }
-
-private:
-    Glyph m_glyph;
-    QColor m_color;
-};
-
 }  // namespace
 
-QIcon AppIcons::icon(Glyph glyph, const QColor& color) { return QIcon(new GlyphEngine(glyph, color)); }
+QIcon AppIcons::icon(Glyph glyph, const QColor& color) {
+    QList<QPointF> dots;
+    if (const auto centre = dot(glyph)) {
+        dots << *centre;
+    }
+    return QIcon(new StrokeIconEngine(strokes(glyph), std::move(dots), color));
+}
 
 QPixmap AppIcons::tinted(const QIcon& icon, const QColor& color, QSize size, qreal devicePixelRatio) {
     QPixmap pixmap = icon.pixmap(size, devicePixelRatio);
