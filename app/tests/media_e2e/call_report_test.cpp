@@ -19,6 +19,8 @@ TEST_F(RealCallReport, FarEndHangUpPostsTheCallsStatisticsWithItsHeaders) {
     auto call = placeCall();
     ASSERT_TRUE(waitForRemoteAudio(*call));
     ASSERT_TRUE(waitForStandInLevel(*call, true, -30.0)) << "no audio flowed";
+    // The interval's polls all run at once on the manual clock: let the client's level meter report first.
+    ASSERT_GT(loudestInboundLevel(*call, 3000), 0.05) << "the client hears nothing";
     // One report interval passes on the client's clock while real audio flows; its poll reads the
     // plug-in's statistics.
     clock.advance(milliseconds(5000));
