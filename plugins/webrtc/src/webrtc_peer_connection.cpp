@@ -121,10 +121,10 @@ void WebRtcPeerConnection::connectSignals() {
     for (const char* property : {"signaling-state", "ice-gathering-state", "ice-connection-state", "connection-state"}) {
         g_signal_connect_data(
             m_webrtc, (QByteArrayLiteral("notify::") + property).constData(),
-            G_CALLBACK(+[](GObject* webrtc, GParamSpec* spec, gpointer data) {
+            G_CALLBACK(+[](GObject* webrtc, GParamSpec* property, gpointer data) {
                 int value = 0;
-                g_object_get(webrtc, spec->name, &value, nullptr);
-                post(weakOf(data), [name = QString::fromUtf8(spec->name), value](WebRtcPeerConnection& self) { self.onStateChanged(name, value); });
+                g_object_get(webrtc, property->name, &value, nullptr);
+                post(weakOf(data), [name = QString::fromUtf8(property->name), value](WebRtcPeerConnection& self) { self.onStateChanged(name, value); });
             }),
             newWeak(weak), &deleteWeak, GConnectFlags());
     }
