@@ -7,11 +7,6 @@ namespace zelmo {
 AppConfig::AppConfig(QString supabaseUrl, QString supabaseKey)
     : m_supabaseUrl(std::move(supabaseUrl).trimmed()), m_supabaseKey(std::move(supabaseKey).trimmed()) {}
 
-const AppConfig& AppConfig::build() {
-    static const AppConfig config(QStringLiteral(ZELMO_SUPABASE_URL), QStringLiteral(ZELMO_SUPABASE_KEY));
-    return config;
-}
-
 QString AppConfig::missingConfigMessage() const {
     QStringList missing;
     if (m_supabaseUrl.isEmpty()) {

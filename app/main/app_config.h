@@ -4,12 +4,11 @@
 
 namespace zelmo {
 
-// The backend settings this build was compiled with (CMake cache settings ZELMO_SUPABASE_URL and
-// ZELMO_SUPABASE_KEY). Nothing is read at run time.
+// The backend settings an application library was compiled with (for the program: the CMake cache
+// settings ZELMO_SUPABASE_URL and ZELMO_SUPABASE_KEY, see main.cpp). Nothing is read at run time.
 class AppConfig {
 public:
     AppConfig(QString supabaseUrl, QString supabaseKey);
-    static const AppConfig& build();
 
     const QString& supabaseUrl() const { return m_supabaseUrl; }
     const QString& supabaseKey() const { return m_supabaseKey; }

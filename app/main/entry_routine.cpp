@@ -7,7 +7,7 @@
 
 namespace zelmo {
 
-QCoro::Task<> EntryRoutine::run(engine::AppContext& context, const AppConfig& config, BackendSetup backend) {
+QCoro::Task<> EntryRoutine::run(engine::AppContext& context, AppConfig config, BackendSetup backend) {
     if (!config.isConfigured()) {
         context.setRootWidget(new SetupRequiredApp(config));
         co_return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "main/app_config.h"
 #include "main/backend_setup.h"
 
 #include <QCoroTask>
@@ -9,14 +10,13 @@ namespace zelmo {
 namespace engine {
 class AppContext;
 }
-class AppConfig;
 
 // What the application does when the engine starts it: an unconfigured build shows the
 // setup-required page and nothing else starts; a configured one starts the backend client and
 // shows the application.
 class EntryRoutine {
 public:
-    static QCoro::Task<> run(engine::AppContext& context, const AppConfig& config,
+    static QCoro::Task<> run(engine::AppContext& context, AppConfig config,
                              BackendSetup backend = BackendSetup::processWide());
 };
 
