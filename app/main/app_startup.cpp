@@ -7,6 +7,7 @@
 #include "main/marlinvox_app.h"
 #include "main/starting_page.h"
 #include "shared/providers/supabase_client_provider.h"
+#include "shared/widgets/shell/app_close_request.h"
 
 #include "state/provider_container.h"
 
@@ -53,7 +54,8 @@ QCoro::Task<> AppStartup::start() {
     auto rememberedAccounts = std::make_shared<RememberedAccounts>(m_preferences, m_secrets);
     std::vector<state::Override> overrides{
         state::overrideWithValue(supabaseClientProvider, m_backend.client()),
-        state::overrideWithValue(rememberedAccountsStoreProvider, std::move(rememberedAccounts))};
+        state::overrideWithValue(rememberedAccountsStoreProvider, std::move(rememberedAccounts)),
+        state::overrideWithValue(appCloseRequestProvider, std::function<void()>([&context = m_context] { context.requestClose(); }))};
     m_container = std::make_unique<state::ProviderContainer>(std::move(overrides));
     m_context.setRootWidget(new MarlinVoxApp(*m_container));
 }

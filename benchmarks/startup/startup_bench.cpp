@@ -60,7 +60,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
         zelmo::host::testing::X11WindowProbe probe;
         const auto started = Clock::now();
         const pid_t pid = startMarlinvox();
-        const auto window = probe.waitForMappedWindow("Zelmo Call Center", std::chrono::seconds(10));
+        const auto window = probe.waitForMappedWindow("Zelmo Call Center", pid, std::chrono::seconds(10));
         const auto shown = Clock::now();
         if (pid < 0 || !window) {
             state.SkipWithError("marlinvox showed no window");

@@ -55,7 +55,7 @@ protected:
         m_program.setProcessChannelMode(QProcess::ForwardedChannels);
         m_program.start(QStringLiteral(ZELMO_SMOKE_DIR "/%1/marlinvox").arg(copy), {QStringLiteral("--ignored-argument")});
         EXPECT_TRUE(m_program.waitForStarted());
-        const auto window = m_probe.waitForMappedWindow("Zelmo Call Center", std::chrono::seconds(10));
+        const auto window = m_probe.waitForMappedWindow("Zelmo Call Center", m_program.processId(), std::chrono::seconds(10));
         EXPECT_TRUE(window.has_value()) << "no window appeared";
         return window.value_or(0);
     }

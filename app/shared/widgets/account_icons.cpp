@@ -95,7 +95,12 @@ QList<QPointF> dots(Glyph glyph) {
 }  // namespace
 
 QIcon AccountIcons::icon(Glyph glyph, const QColor& color) {
-    return QIcon(new StrokeIconEngine(strokes(glyph), dots(glyph), color));
+    IconGlyph lines;
+    lines.details = strokes(glyph);
+    for (const QPointF& centre : dots(glyph)) {
+        lines.dot(centre, AppIcons::kDotRadius);
+    }
+    return QIcon(new StrokeIconEngine(std::move(lines), color));
 }
 
 QIcon AccountIcons::presence(AgentPresence presence, const QColor& color) {

@@ -13,6 +13,7 @@ namespace {
 using Glyph = AppIcons::Glyph;
 
 // Every glyph is drawn on a 24 by 24 grid with 2-unit round strokes.
+
 void circle(QPainterPath& path, qreal radius = 9) { path.addEllipse(QPointF(12, 12), radius, radius); }
 
 void line(QPainterPath& path, QPointF from, QPointF to) {
@@ -161,11 +162,12 @@ std::optional<QPointF> dot(Glyph glyph) {
 }  // namespace
 
 QIcon AppIcons::icon(Glyph glyph, const QColor& color) {
-    QList<QPointF> dots;
+    IconGlyph lines;
+    lines.details = strokes(glyph);
     if (const auto centre = dot(glyph)) {
-        dots << *centre;
+        lines.dot(*centre, AppIcons::kDotRadius);
     }
-    return QIcon(new StrokeIconEngine(strokes(glyph), std::move(dots), color));
+    return QIcon(new StrokeIconEngine(std::move(lines), color));
 }
 
 QPixmap AppIcons::tinted(const QIcon& icon, const QColor& color, QSize size, qreal devicePixelRatio) {

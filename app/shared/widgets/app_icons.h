@@ -31,6 +31,9 @@ public:
 
     AppIcons() = delete;
 
+    // The spots of "!" and "i" marks and the like, filled rather than stroked.
+    static constexpr qreal kDotRadius = 1.25;
+
     static QIcon icon(Glyph glyph, const QColor& color = Qt::black);
     // The icon's shape filled with `color`, `size` logical pixels at `devicePixelRatio`.
     static QPixmap tinted(const QIcon& icon, const QColor& color, QSize size, qreal devicePixelRatio);

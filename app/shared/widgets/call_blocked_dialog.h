@@ -1,20 +1,16 @@
 #pragma once
 
-#include <QCoroTask>
-#include <QDialog>
+#include "shared/widgets/action_dialog.h"
 
 namespace zelmo {
 
 // Explains why a call cannot be placed now and offers the way forward (reconnect, retry, connect,
 // open the dialer) next to "Close".
-class CallBlockedDialog : public QDialog {
+class CallBlockedDialog : public ActionDialog {
     Q_OBJECT
 public:
     CallBlockedDialog(const QString& reason, const QString& statusLabel, const QString& actionLabel,
                       QWidget* parent = nullptr);
-
-    // Shows the dialog and completes with true for the action button, false for any other way out.
-    QCoro::Task<bool> ask();
 };
 
 }  // namespace zelmo

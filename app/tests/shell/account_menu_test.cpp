@@ -61,7 +61,7 @@ TEST_F(AccountMenuTest, SignOutAsksFirstAndCoversTheWindowUntilItHasFinished) {
     ConfirmDialog* dialog = choose(QStringLiteral("signout"));
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Sign out?"));
-    dialog->cancelButton()->click();
+    dialog->dismissButton()->click();
     settle();
     EXPECT_TRUE(signedIn()) << "Cancel changes nothing";
     EXPECT_EQ(auth->signOuts, 0);
@@ -72,7 +72,7 @@ TEST_F(AccountMenuTest, SignOutAsksFirstAndCoversTheWindowUntilItHasFinished) {
     EXPECT_TRUE(signedIn());
 
     auth->presenceDelay = 2s;  // the sign-out's first step (presence "offline") takes a while
-    choose(QStringLiteral("signout"))->confirmButton()->click();
+    choose(QStringLiteral("signout"))->actionButton()->click();
     settle();
     EXPECT_FALSE(signedIn());
     EXPECT_TRUE(overlay->isCovering());
@@ -91,11 +91,11 @@ TEST_F(AccountMenuTest, ExitAsksFirstAndThenOnlyRequestsTheClose) {
     ConfirmDialog* dialog = choose(QStringLiteral("exit"));
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Exit Zelmo Call Center?"));
-    dialog->cancelButton()->click();
+    dialog->dismissButton()->click();
     settle();
     EXPECT_EQ(closeRequests, 0);
 
-    choose(QStringLiteral("exit"))->confirmButton()->click();
+    choose(QStringLiteral("exit"))->actionButton()->click();
     settle();
     EXPECT_EQ(closeRequests, 1);
     EXPECT_TRUE(signedIn()) << "no sign-out on exit";

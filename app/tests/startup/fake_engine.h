@@ -11,7 +11,8 @@
 
 namespace zelmo::test {
 
-// An engine context that keeps the root widget the application hands over. The user's preferences
+// An engine context that keeps the root widget the application hands over and counts its requests
+// to close the window. The user's preferences
 // start empty in a folder of its own, so tests running side by side never share them.
 struct FakeEngine {
     FakeEngine() { QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, preferences.path()); }
@@ -24,7 +25,9 @@ struct FakeEngine {
     QTemporaryDir preferences;
     engine::BinaryMessenger messenger;
     std::unique_ptr<QWidget> root;
-    engine::AppContext context{messenger, QString(), {[this](QWidget* widget) { root.reset(widget); }, [] {}}};
+    int closeRequests = 0;
+    engine::AppContext context{messenger, QString(),
+                               {[this](QWidget* widget) { root.reset(widget); }, [this] { ++closeRequests; }}};
 };
 
 }  // namespace zelmo::test

@@ -9,9 +9,14 @@
 #include "main/entry_routine.h"
 #include "main/marlinvox_app.h"
 #include "core/router/route_guard.h"
+#include "shared/widgets/shell/account_menu.h"
+#include "shared/widgets/shell/account_menu_popup.h"
+#include "shared/widgets/shell/confirm_dialog.h"
 
 #include "routing/router.h"
 #include "supabase/supabase_client.h"
+
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +31,7 @@ protected:
     static QString location(const MarlinVoxApp& app) { return app.router().currentLocation().text(); }
 };
 
+// Signs in through the backend, lands on the role's home, and "Exit app" reaches the engine.
 TEST_F(StartupBackendTest, TheRouterFollowsTheSessionAgainstTheBackend) {
     std::unique_ptr<supabase::SupabaseClient> client;
     const BackendSetup backend{[&](QUrl, QString) -> QCoro::Task<> {
@@ -46,7 +52,17 @@ TEST_F(StartupBackendTest, TheRouterFollowsTheSessionAgainstTheBackend) {
     const zelmo::testing::Account account = m_accounts.first();
     zelmo::testing::await(client->auth().signInWithPassword(account.email, account.password));
     const QString home = RouteGuard::homeFor(AppRole::fromWire(account.role));
-    EXPECT_TRUE(zelmo::testing::pumpUntil([&] { return location(*app) == home; })) << location(*app).toStdString();
+    ASSERT_TRUE(zelmo::testing::pumpUntil([&] { return location(*app) == home; })) << location(*app).toStdString();
+
+    auto* menu = app->findChild<AccountMenu*>();
+    ASSERT_NE(menu, nullptr);
+    menu->click();
+    ASSERT_TRUE(zelmo::testing::pumpUntil([&] { return menu->popup() != nullptr; }));
+    menu->popup()->entry(QStringLiteral("exit"))->click();
+    ConfirmDialog* confirm = nullptr;
+    ASSERT_TRUE(zelmo::testing::pumpUntil([&] { return (confirm = app->findChild<ConfirmDialog*>()) != nullptr; }));
+    confirm->actionButton()->click();
+    EXPECT_TRUE(zelmo::testing::pumpUntil([&] { return engine.closeRequests == 1; }));
 }
 
 }  // namespace

@@ -58,7 +58,20 @@ std::string X11WindowProbe::titleOf(std::uint32_t window) {
     return {};
 }
 
-std::optional<std::uint32_t> X11WindowProbe::findViewable(const std::string& title) {
+std::optional<std::int64_t> X11WindowProbe::processOf(std::uint32_t window) {
+    auto reply = own(xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 0, 1), nullptr));
+    if (!reply || xcb_get_property_value_length(reply.get()) != sizeof(std::uint32_t)) {
+        return std::nullopt;
+    }
+    return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+}
+
+bool X11WindowProbe::matches(std::uint32_t window, const std::string& title, std::int64_t pid) {
+    return titleOf(window) == title && processOf(window) == pid;
+}
+
+std::optional<std::uint32_t> X11WindowProbe::findViewable(const std::string& title, std::int64_t pid) {
     auto tree = own(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
     if (!tree) {
         return std::nullopt;
@@ -67,19 +80,20 @@ std::optional<std::uint32_t> X11WindowProbe::findViewable(const std::string& tit
     for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
         auto attributes = own(xcb_get_window_attributes_reply(
             m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr));
-        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && titleOf(children[i]) == title) {
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && matches(children[i], title, pid)) {
             return children[i];
         }
     }
     return std::nullopt;
 }
 
-std::optional<std::uint32_t> X11WindowProbe::waitForMappedWindow(const std::string& title, std::chrono::milliseconds timeout) {
+std::optional<std::uint32_t> X11WindowProbe::waitForMappedWindow(const std::string& title, std::int64_t pid,
+                                                                 std::chrono::milliseconds timeout) {
     if (!m_connection) {
         return std::nullopt;
     }
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    if (auto window = findViewable(title)) {
+    if (auto window = findViewable(title, pid)) {
         return window;
     }
     pollfd descriptor{xcb_get_file_descriptor(m_connection), POLLIN, 0};
@@ -87,7 +101,7 @@ std::optional<std::uint32_t> X11WindowProbe::waitForMappedWindow(const std::stri
         while (auto event = own(xcb_poll_for_event(m_connection))) {
             if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
                 const auto* mapped = reinterpret_cast<const xcb_map_notify_event_t*>(event.get());
-                if (titleOf(mapped->window) == title) {
+                if (matches(mapped->window, title, pid)) {
                     return mapped->window;
                 }
             }

@@ -2,15 +2,13 @@
 
 #include "state/provider.h"
 
-#include <QApplication>
-
 #include <functional>
 
 namespace zelmo {
 
-// Asks the platform to end the application. The host ends the program once its window has closed;
-// the entry routine may put the engine's own close request here instead.
+// Asks the platform to end the application: the start-up puts the engine's close request here (the
+// host then closes its window and ends). Without an engine there is nothing to close.
 inline const state::Provider<std::function<void()>> appCloseRequestProvider{
-    "appCloseRequest", [](state::Ref&) -> std::function<void()> { return [] { QApplication::closeAllWindows(); }; }};
+    "appCloseRequest", [](state::Ref&) -> std::function<void()> { return [] {}; }};
 
 }  // namespace zelmo

@@ -1,9 +1,10 @@
 #include "shared/widgets/shell/nav_icons.h"
 
+#include "shared/widgets/icon_glyph.h"
+#include "shared/widgets/stroke_icon_engine.h"
+
 #include <QHash>
-#include <QIconEngine>
-#include <QImage>
-#include <QPainter>
+#include <QLineF>
 #include <QPainterPath>
 
 #include <functional>
@@ -11,50 +12,7 @@
 namespace zelmo {
 namespace {
 
-// Every glyph sits on a 24 by 24 grid. `body` holds closed shapes: outlined, or filled in the filled
-// form; `details` holds strokes and `dots` small solid spots, both cut out of the body where they lie
-// inside it in the filled form and drawn as usual elsewhere.
-struct Glyph {
-    QPainterPath body;
-    QPainterPath details;
-    QPainterPath dots;
-
-    void line(QPointF from, QPointF to) {
-        details.moveTo(from);
-        details.lineTo(to);
-    }
-    void polyline(std::initializer_list<QPointF> points) {
-        auto it = points.begin();
-        details.moveTo(*it);
-        for (++it; it != points.end(); ++it) {
-            details.lineTo(*it);
-        }
-    }
-    void dot(QPointF centre, qreal radius = 1.4) { dots.addEllipse(centre, radius, radius); }
-    void rect(QRectF box, qreal radius = 2) { body.addRoundedRect(box, radius, radius); }
-    void circle(QPointF centre, qreal radius) { body.addEllipse(centre, radius, radius); }
-    void polygon(std::initializer_list<QPointF> points) {
-        body.addPolygon(QPolygonF(QList<QPointF>(points)));
-        body.closeSubpath();
-    }
-    // Head and shoulders of a person centred on x, head at `headY`.
-    void person(qreal x, qreal headY, qreal headRadius, qreal halfWidth, qreal bottom) {
-        circle({x, headY}, headRadius);
-        const qreal top = headY + headRadius + 2.5;
-        body.moveTo(x - halfWidth, bottom);
-        body.cubicTo(x - halfWidth, top, x + halfWidth, top, x + halfWidth, bottom);
-        body.closeSubpath();
-    }
-    // Concentric arcs around `centre`, open below, as broadcast waves.
-    void waves(QPointF centre, std::initializer_list<qreal> radii) {
-        for (const qreal r : radii) {
-            const QRectF box(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
-            details.arcMoveTo(box, -40);
-            details.arcTo(box, -40, 260);
-        }
-    }
-};
-
+using Glyph = IconGlyph;
 using Builder = std::function<void(Glyph&)>;
 
 const QHash<QString, Builder>& builders() {
@@ -378,78 +336,12 @@ Glyph glyphFor(const QString& base) {
     return glyph;
 }
 
-class NavGlyphEngine final : public QIconEngine {
-public:
-    NavGlyphEngine(QString name, QColor color)
-        : m_glyph(glyphFor(baseName(name))), m_filled(baseName(name) == name), m_name(std::move(name)),
-          m_color(std::move(color)) {}
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
-        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        const qreal side = qMin(rect.width(), rect.height());
-        QImage image(QSize(qCeil(side * ratio), qCeil(side * ratio)), QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::transparent);
-        QColor color = m_color;
-        if (mode == QIcon::Disabled) {
-            color.setAlphaF(color.alphaF() * 0.45f);
-        }
-        draw(image, side, color);
-        painter->drawImage(QPointF(rect.x() + (rect.width() - side) / 2.0, rect.y() + (rect.height() - side) / 2.0), image);
-    }
-
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        QPixmap pixmap(size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
-        return pixmap;
-    }
-
-    QIconEngine* clone() const override { return new NavGlyphEngine(m_name, m_color); }
-
-private:
-    void draw(QImage& image, qreal side, const QColor& color) const {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(side / 24.0, side / 24.0);
-        const QPen pen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        p.setPen(pen);
-        p.setBrush(m_filled ? QBrush(color) : QBrush(Qt::NoBrush));
-        p.drawPath(m_glyph.body);
-        if (!m_filled || m_glyph.body.isEmpty()) {
-            p.setBrush(Qt::NoBrush);
-            p.drawPath(m_glyph.details);
-            p.setPen(Qt::NoPen);
-            p.setBrush(color);
-            p.drawPath(m_glyph.dots);
-            return;
-        }
-        // Inside the filled body the details are cut out; outside it they are drawn as usual.
-        QPainterPath outside;
-        outside.addRect(QRectF(-2, -2, 28, 28));
-        outside = outside.subtracted(m_glyph.body);
-        for (const bool inside : {true, false}) {
-            p.setClipPath(inside ? m_glyph.body : outside);
-            p.setCompositionMode(inside ? QPainter::CompositionMode_Clear : QPainter::CompositionMode_SourceOver);
-            p.setPen(QPen(color, inside ? 1.7 : 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            p.setBrush(Qt::NoBrush);
-            p.drawPath(m_glyph.details);
-            p.setPen(Qt::NoPen);
-            p.setBrush(color);
-            p.drawPath(m_glyph.dots);
-        }
-    }
-
-    Glyph m_glyph;
-    bool m_filled;
-    QString m_name;
-    QColor m_color;
-};
-
 }  // namespace
 
-QIcon NavIcons::icon(const QString& name, const QColor& color) { return QIcon(new NavGlyphEngine(name, color)); }
+QIcon NavIcons::icon(const QString& name, const QColor& color) {
+    const QString base = baseName(name);
+    return QIcon(new StrokeIconEngine(glyphFor(base), color, base == name));
+}
 
 bool NavIcons::isKnown(const QString& name) { return builders().contains(baseName(name)); }
 

@@ -1,0 +1,51 @@
+#include "shared/widgets/action_dialog.h"
+
+#include "shared/widgets/typography.h"
+
+#include <QCoroSignal>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zelmo {
+
+ActionDialog::ActionDialog(const QString& title, const QString& dismissLabel, const QString& actionLabel, QWidget* parent)
+    : QDialog(parent),
+      m_body(new QVBoxLayout),
+      m_dismiss(new QPushButton(dismissLabel, this)),
+      m_action(new QPushButton(actionLabel, this)) {
+    setWindowTitle(title);
+    setModal(true);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 22, 24, 18);
+    column->setSpacing(10);
+    auto* heading = new QLabel(title, this);
+    heading->setFont(Typography::title());
+    column->addWidget(heading);
+    m_body->setSpacing(10);
+    column->addLayout(m_body);
+    column->addSpacing(8);
+
+    m_dismiss->setProperty("role", QStringLiteral("outlined"));
+    m_dismiss->setAutoDefault(false);
+    m_action->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    buttons->addWidget(m_dismiss);
+    buttons->addWidget(m_action);
+    column->addLayout(buttons);
+
+    connect(m_dismiss, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_action, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+QCoro::Task<bool> ActionDialog::ask() {
+    open();
+    const int result = co_await qCoro(this, &QDialog::finished);
+    co_return result == QDialog::Accepted;
+}
+
+}  // namespace zelmo
