@@ -8,14 +8,8 @@
 #include <cmath>
 
 namespace zelmo {
-namespace {
-
-constexpr std::chrono::milliseconds kFrame{33};
-
-}  // namespace
-
 Skeleton::Skeleton(qreal height, std::optional<qreal> width, qreal radius, QWidget* parent, Clock* clock)
-    : QWidget(parent), m_clock(clock ? *clock : Clock::system()), m_radius(radius) {
+    : ClockDrivenWidget(clock ? *clock : Clock::system(), std::chrono::milliseconds(33), parent), m_radius(radius) {
     setFixedHeight(int(std::ceil(height)));
     if (width) {
         setFixedWidth(int(std::ceil(*width)));
@@ -26,7 +20,7 @@ Skeleton::Skeleton(qreal height, std::optional<qreal> width, qreal radius, QWidg
 
 qreal Skeleton::pulse() const {
     // Phase from the clock's time rather than from when the bar appeared, so bars stay in step.
-    const qint64 position = m_clock.now().toMSecsSinceEpoch() % (2 * kSweepMs);
+    const qint64 position = clock().now().toMSecsSinceEpoch() % (2 * kSweepMs);
     const qreal t = qreal(position) / kSweepMs;
     return t <= 1 ? t : 2 - t;
 }
@@ -37,16 +31,6 @@ void Skeleton::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(AppColors::withOpacity(palette().color(QPalette::WindowText), 0.06 + 0.06 * pulse()));
     painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
-}
-
-void Skeleton::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    m_frames = m_clock.periodic(kFrame, [this] { update(); });
-}
-
-void Skeleton::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    m_frames.reset();
 }
 
 }  // namespace zelmo

@@ -1,10 +1,7 @@
 #pragma once
 
-#include "base/timer.h"
+#include "shared/widgets/clock_driven_widget.h"
 
-#include <QWidget>
-
-#include <memory>
 #include <optional>
 
 namespace zelmo {
@@ -13,7 +10,7 @@ class Clock;
 
 // A loading placeholder bar whose colour pulses between the text colour at 6% and at 12% opacity,
 // 1.1 seconds each way. Pulses only while shown; every bar on screen pulses in step.
-class Skeleton : public QWidget {
+class Skeleton : public ClockDrivenWidget {
     Q_OBJECT
 public:
     static constexpr int kSweepMs = 1100;
@@ -26,13 +23,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
-    Clock& m_clock;
     qreal m_radius;
-    std::unique_ptr<Timer> m_frames;
 };
 
 }  // namespace zelmo

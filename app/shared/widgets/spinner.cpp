@@ -5,14 +5,9 @@
 #include <QPainter>
 
 namespace zelmo {
-namespace {
-
-constexpr std::chrono::milliseconds kFrame{33};
-
-}  // namespace
-
 Spinner::Spinner(int size, QColor color, QWidget* parent, Clock* clock)
-    : QWidget(parent), m_clock(clock ? *clock : Clock::system()), m_color(std::move(color)) {
+    : ClockDrivenWidget(clock ? *clock : Clock::system(), std::chrono::milliseconds(33), parent),
+      m_color(std::move(color)) {
     setFixedSize(size, size);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -22,20 +17,10 @@ void Spinner::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal pen = qMax(2.0, width() / 9.0);
     const QRectF ring = QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
-    const qint64 phase = m_clock.now().toMSecsSinceEpoch() % kTurnMs;
+    const qint64 phase = clock().now().toMSecsSinceEpoch() % kTurnMs;
     const int start = int(-360.0 * 16 * qreal(phase) / kTurnMs);
     painter.setPen(QPen(m_color, pen, Qt::SolidLine, Qt::RoundCap));
     painter.drawArc(ring, start, 270 * 16);
-}
-
-void Spinner::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    m_frames = m_clock.periodic(kFrame, [this] { update(); });
-}
-
-void Spinner::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    m_frames.reset();
 }
 
 }  // namespace zelmo

@@ -1,11 +1,8 @@
 #pragma once
 
-#include "base/timer.h"
+#include "shared/widgets/clock_driven_widget.h"
 
 #include <QColor>
-#include <QWidget>
-
-#include <memory>
 
 namespace zelmo {
 
@@ -13,7 +10,7 @@ class Clock;
 
 // A small indeterminate progress ring: an arc turning once every 900 milliseconds, animated only
 // while shown.
-class Spinner : public QWidget {
+class Spinner : public ClockDrivenWidget {
     Q_OBJECT
 public:
     static constexpr int kTurnMs = 900;
@@ -22,13 +19,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
-    Clock& m_clock;
     QColor m_color;
-    std::unique_ptr<Timer> m_frames;
 };
 
 }  // namespace zelmo

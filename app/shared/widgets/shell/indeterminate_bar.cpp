@@ -10,7 +10,7 @@
 namespace zelmo {
 
 IndeterminateBar::IndeterminateBar(int width, QColor color, Clock& clock, QWidget* parent)
-    : QWidget(parent), m_color(std::move(color)), m_clock(clock) {
+    : ClockDrivenWidget(clock, std::chrono::milliseconds(16), parent), m_color(std::move(color)) {
     setFixedSize(width, 3);
 }
 
@@ -22,23 +22,13 @@ void IndeterminateBar::paintEvent(QPaintEvent*) {
     painter.setBrush(AppColors::withOpacity(m_color, 0.22));
     painter.drawRoundedRect(track, 1.5, 1.5);
     // Phase from the clock's time, so the sweep needs no state of its own.
-    const qreal phase = qreal(m_clock.now().toMSecsSinceEpoch() % kSweepMs) / kSweepMs;
+    const qreal phase = qreal(clock().now().toMSecsSinceEpoch() % kSweepMs) / kSweepMs;
     const qreal eased = QEasingCurve(QEasingCurve::InOutCubic).valueForProgress(phase);
     const qreal segment = track.width() * 0.4;
     const qreal left = -segment + eased * (track.width() + segment);
     painter.setClipRect(track);
     painter.setBrush(m_color);
     painter.drawRoundedRect(QRectF(left, 0, segment, track.height()), 1.5, 1.5);
-}
-
-void IndeterminateBar::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    m_frames = m_clock.periodic(std::chrono::milliseconds(16), [this] { update(); });
-}
-
-void IndeterminateBar::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    m_frames.reset();
 }
 
 }  // namespace zelmo

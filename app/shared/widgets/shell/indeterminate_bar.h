@@ -1,11 +1,8 @@
 #pragma once
 
-#include "base/timer.h"
+#include "shared/widgets/clock_driven_widget.h"
 
 #include <QColor>
-#include <QWidget>
-
-#include <memory>
 
 namespace zelmo {
 
@@ -13,7 +10,7 @@ class Clock;
 
 // A thin progress bar for work of unknown length: a short segment sweeping across a faint track.
 // Moves only while shown.
-class IndeterminateBar : public QWidget {
+class IndeterminateBar : public ClockDrivenWidget {
     Q_OBJECT
 public:
     static constexpr int kSweepMs = 1200;
@@ -22,13 +19,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     QColor m_color;
-    Clock& m_clock;
-    std::unique_ptr<Timer> m_frames;
 };
 
 }  // namespace zelmo
