@@ -55,7 +55,8 @@ QCoro::Task<> AppStartup::start() {
     std::vector<state::Override> overrides{
         state::overrideWithValue(supabaseClientProvider, m_backend.client()),
         state::overrideWithValue(rememberedAccountsStoreProvider, std::move(rememberedAccounts)),
-        state::overrideWithValue(appCloseRequestProvider, std::function<void()>([&context = m_context] { context.requestClose(); }))};
+        state::overrideWithValue(appCloseRequestProvider,
+                                 std::function<void()>([&context = m_context] { context.requestClose(); }))};
     m_container = std::make_unique<state::ProviderContainer>(std::move(overrides));
     m_context.setRootWidget(new MarlinVoxApp(*m_container));
 }

@@ -12,8 +12,8 @@
 namespace zelmo::test {
 
 // An engine context that keeps the root widget the application hands over and counts its requests
-// to close the window. The user's preferences
-// start empty in a folder of its own, so tests running side by side never share them.
+// to close the window. The user's preferences start empty in a folder of its own, so tests running
+// side by side never share them.
 struct FakeEngine {
     FakeEngine() { QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, preferences.path()); }
 
