@@ -17,6 +17,12 @@ if(NOT TARGET zelmo::phonenumber)
   add_library(zelmo::phonenumber INTERFACE IMPORTED)
   target_include_directories(zelmo::phonenumber INTERFACE ${PHONENUMBER_INCLUDE_DIR})
   target_link_libraries(zelmo::phonenumber INTERFACE ${PHONENUMBER_LIBRARY})
+  if(ZELMO_SANITIZE)
+    # The undefined-behaviour checks reference the type information of the protocol-buffer types
+    # that the phone-number headers use.
+    find_library(PROTOBUF_LIBRARY protobuf REQUIRED)
+    target_link_libraries(zelmo::phonenumber INTERFACE ${PROTOBUF_LIBRARY})
+  endif()
 endif()
 
 if(ZELMO_BUILD_BENCHMARKS)

@@ -19,6 +19,7 @@ function(zelmo_add_test target)
     set(serial TRUE)
   endif()
   add_executable(${target} ${T_SOURCES})
+  set_target_properties(${target} PROPERTIES ZELMO_TEST ON)
   target_link_libraries(${target} PRIVATE zelmo::test_main ${T_LIBS})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST

@@ -1,0 +1,100 @@
+# Compile time: a shared compiler cache and precompiled headers.
+#
+# ccache keys on paths relative to the source folder, so another build folder or a fresh clone of the
+# same sources reuses what was compiled here. Precompiled headers are listed as system headers only:
+# the generated header then reads the same in every clone, ccache caches the precompiled header too,
+# and the objects that use it hit the cache as well.
+
+find_program(ZELMO_CCACHE ccache)
+if(ZELMO_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(CMAKE_CXX_COMPILER_LAUNCHER
+    ${CMAKE_COMMAND} -E env
+      CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
+      CCACHE_NOHASHDIR=1
+      CCACHE_INODECACHE=1
+      CCACHE_DEPEND=1
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${ZELMO_CCACHE})
+endif()
+
+option(ZELMO_PRECOMPILED_HEADERS "Precompile the headers every target parses" ON)
+
+set(ZELMO_PCH_HEADERS
+  <algorithm> <chrono> <functional> <map> <memory> <optional> <string> <utility> <vector>
+  <nlohmann/json.hpp>
+  <QtCore/QByteArray> <QtCore/QDateTime> <QtCore/QHash> <QtCore/QList> <QtCore/QObject> <QtCore/QPointer>
+  <QtCore/QString> <QtCore/QStringList> <QtCore/QTimer> <QtCore/QUrl> <QtCore/QVariant>
+  <qcoro/qcorotask.h>
+  <QtGui/QColor> <QtGui/QFont> <QtGui/QPainter>
+  <QtWidgets/QBoxLayout> <QtWidgets/QLabel> <QtWidgets/QWidget>)
+
+# Include folders of the precompiled headers. Only their folders: the compiler refuses a precompiled
+# header made with a definition (QT_GUI_LIB, …) that the target using it lacks, so the hosts carry
+# no more definitions than Qt Core's, which every target has.
+set(ZELMO_PCH_INCLUDES
+  $<TARGET_PROPERTY:Qt6::Widgets,INTERFACE_INCLUDE_DIRECTORIES>
+  $<TARGET_PROPERTY:Qt6::Gui,INTERFACE_INCLUDE_DIRECTORIES>
+  $<TARGET_PROPERTY:QCoro6::Core,INTERFACE_INCLUDE_DIRECTORIES>
+  $<TARGET_PROPERTY:nlohmann_json::nlohmann_json,INTERFACE_INCLUDE_DIRECTORIES>)
+
+# One precompiled header per kind of object code: libraries are built position-independent, programs
+# position-independent executables, and the compiler refuses a header precompiled for the other kind.
+function(zelmo_add_pch_hosts)
+  if(NOT ZELMO_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  set(stub ${CMAKE_BINARY_DIR}/zelmo_pch/stub.cpp)
+  file(WRITE ${stub} "int main() { return 0; }\n")
+  add_library(zelmo_pch_library STATIC ${stub})
+  add_executable(zelmo_pch_program ${stub})
+  add_executable(zelmo_pch_test ${stub})
+  foreach(host zelmo_pch_library zelmo_pch_program zelmo_pch_test)
+    target_link_libraries(${host} PRIVATE Qt6::Core)
+    target_include_directories(${host} SYSTEM PRIVATE ${ZELMO_PCH_INCLUDES})
+    target_precompile_headers(${host} PRIVATE ${ZELMO_PCH_HEADERS})
+    set_target_properties(${host} PROPERTIES EXCLUDE_FROM_ALL ON AUTOMOC OFF)
+  endforeach()
+  target_link_libraries(zelmo_pch_test PRIVATE GTest::gtest)
+  target_precompile_headers(zelmo_pch_test PRIVATE <gtest/gtest.h>)
+endfunction()
+
+function(zelmo_collect_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    zelmo_collect_targets(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Every target with C++ sources reuses the precompiled header of its kind.
+function(zelmo_use_precompiled_headers)
+  if(NOT ZELMO_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  zelmo_collect_targets(${CMAKE_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    if(target MATCHES "^zelmo_pch_")
+      continue()
+    endif()
+    get_target_property(type ${target} TYPE)
+    get_target_property(sources ${target} SOURCES)
+    if(NOT sources OR NOT sources MATCHES "\\.cpp")
+      continue()
+    endif()
+    get_target_property(is_test ${target} ZELMO_TEST)
+    if(is_test)
+      set(host zelmo_pch_test)
+    elseif(type STREQUAL "EXECUTABLE")
+      set(host zelmo_pch_program)
+    elseif(type MATCHES "^(STATIC|SHARED|MODULE|OBJECT)_LIBRARY$")
+      set(host zelmo_pch_library)
+    else()
+      continue()
+    endif()
+    target_precompile_headers(${target} REUSE_FROM ${host})
+    # Where the compiler still refuses the precompiled header it reads the headers themselves.
+    target_include_directories(${target} SYSTEM PRIVATE ${ZELMO_PCH_INCLUDES})
+  endforeach()
+endfunction()
