@@ -68,14 +68,14 @@ function(zelmo_collect_targets dir out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-# Whether a target links Qt Core, directly or through the project's own libraries. The precompiled
-# headers carry Qt Core's definitions, and the compiler refuses them in a target without them.
-function(zelmo_links_qt target out)
+# Whether a target links a library whose name matches `pattern`, directly or through the project's own
+# libraries.
+function(zelmo_links target pattern out)
   set(found OFF)
   foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
     get_target_property(libs ${target} ${property})
     foreach(lib IN LISTS libs)
-      if(lib MATCHES "^Qt6::")
+      if(lib MATCHES "${pattern}")
         set(found ON)
       elseif(TARGET ${lib})
         get_target_property(imported ${lib} IMPORTED)
@@ -84,7 +84,7 @@ function(zelmo_links_qt target out)
           set(lib ${aliased})
         endif()
         if(NOT imported OR aliased)
-          zelmo_links_qt(${lib} via)
+          zelmo_links(${lib} "${pattern}" via)
           if(via)
             set(found ON)
           endif()
@@ -101,7 +101,10 @@ function(zelmo_links_qt target out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# Every target with C++ sources that links Qt reuses the precompiled header of its kind.
+# Every target with C++ sources that links Qt reuses the precompiled header of its kind. The compiler
+# refuses a precompiled header made without a definition the target has or with one it lacks: the
+# hosts carry Qt Core's, and GStreamer's flags define _REENTRANT, so its users parse the headers.
+# Should the compiler still refuse one, it says so and reads the headers instead of failing.
 function(zelmo_use_precompiled_headers)
   if(NOT ZELMO_PRECOMPILED_HEADERS)
     return()
@@ -116,8 +119,9 @@ function(zelmo_use_precompiled_headers)
     if(NOT sources OR NOT sources MATCHES "\\.cpp")
       continue()
     endif()
-    zelmo_links_qt(${target} links_qt)
-    if(NOT links_qt)
+    zelmo_links(${target} "^Qt6::" links_qt)
+    zelmo_links(${target} "^PkgConfig::GST$" links_gstreamer)
+    if(NOT links_qt OR links_gstreamer)
       continue()
     endif()
     get_target_property(is_test ${target} ZELMO_TEST)
@@ -131,6 +135,7 @@ function(zelmo_use_precompiled_headers)
       continue()
     endif()
     target_precompile_headers(${target} REUSE_FROM ${host})
+    target_compile_options(${target} PRIVATE -Wno-error=invalid-pch)
     # Where the compiler still refuses the precompiled header it reads the headers themselves.
     target_include_directories(${target} SYSTEM PRIVATE ${ZELMO_PCH_INCLUDES})
   endforeach()
