@@ -7,6 +7,10 @@
 
 namespace zelmo {
 
+QCoro::Task<> EntryRoutine::run(engine::AppContext& context, AppConfig config) {
+    return run(context, std::move(config), BackendSetup::processWide(context.messenger()));
+}
+
 QCoro::Task<> EntryRoutine::run(engine::AppContext& context, AppConfig config, BackendSetup backend) {
     if (!config.isConfigured()) {
         context.setRootWidget(new SetupRequiredApp(config));

@@ -16,8 +16,9 @@ class AppContext;
 // shows the application.
 class EntryRoutine {
 public:
-    static QCoro::Task<> run(engine::AppContext& context, AppConfig config,
-                             BackendSetup backend = BackendSetup::processWide());
+    // With the process-wide backend client.
+    static QCoro::Task<> run(engine::AppContext& context, AppConfig config);
+    static QCoro::Task<> run(engine::AppContext& context, AppConfig config, BackendSetup backend);
 };
 
 }  // namespace zelmo

@@ -4,8 +4,8 @@
 #include "core/router/app_router.h"
 #include "core/theme/theme_mode_controller.h"
 #include "core/theme/theme_transition.h"
+#include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/auth_busy_overlay.h"
-#include "shared/widgets/shell/ui_clock_provider.h"
 
 #include "routing/router_view.h"
 #include "state/provider_container.h"

@@ -11,12 +11,43 @@ PreferencesStore::PreferencesStore(const QString& filePath)
 
 std::optional<QString> PreferencesStore::string(const QString& key) const {
     const QVariant value = m_settings->value(key);
-    return value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt;
+    // An unquoted comma in the file makes a list, which is no single text.
+    if (!value.isValid() || value.typeId() == QMetaType::QStringList) {
+        return std::nullopt;
+    }
+    return value.toString();
+}
+
+std::optional<bool> PreferencesStore::boolean(const QString& key) const {
+    const std::optional<QString> text = string(key);
+    if (text == QLatin1String("true")) {
+        return true;
+    }
+    if (text == QLatin1String("false")) {
+        return false;
+    }
+    return std::nullopt;
+}
+
+std::optional<qint64> PreferencesStore::integer(const QString& key) const {
+    const std::optional<QString> text = string(key);
+    bool ok = false;
+    const qint64 value = text ? text->toLongLong(&ok) : 0;
+    // Only the canonical form: no blanks, plus signs or leading zeros that toLongLong would let by.
+    return ok && QString::number(value) == *text ? std::optional(value) : std::nullopt;
 }
 
 bool PreferencesStore::setString(const QString& key, const QString& value) {
     m_settings->setValue(key, value);
     return commit();
+}
+
+bool PreferencesStore::setBoolean(const QString& key, bool value) {
+    return setString(key, value ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+bool PreferencesStore::setInteger(const QString& key, qint64 value) {
+    return setString(key, QString::number(value));
 }
 
 bool PreferencesStore::remove(const QString& key) {

@@ -1,7 +1,8 @@
 # Deployment values of the telephony provider, supplied like the backend URL (cache settings) and
 # compiled into the client's configuration through a generated header in the build folder, so they
 # never appear in source or on compiler command lines. Include after zelmo_app_core is defined.
-set(ZELMO_TELEPHONY_SIGNALLING_HOST "" CACHE STRING "Telephony signalling host")
+# TelephonyDeployment (telephony_deployment.h) says how the client reads them.
+set(ZELMO_TELEPHONY_SIGNALLING_HOST "" CACHE STRING "Telephony signalling host, optionally host:port")
 set(ZELMO_TELEPHONY_STUN_HOST "" CACHE STRING "Telephony provider STUN host")
 set(ZELMO_TELEPHONY_PUBLIC_STUN_HOST "" CACHE STRING "Public STUN host")
 set(ZELMO_TELEPHONY_TURN_HOST "" CACHE STRING "Telephony provider TURN host")
@@ -16,6 +17,6 @@ foreach(setting SIGNALLING_HOST STUN_HOST PUBLIC_STUN_HOST TURN_HOST TURN_USERNA
   set(ZELMO_TELEPHONY_${setting}_LITERAL "${escaped}")
 endforeach()
 
-configure_file(${CMAKE_CURRENT_LIST_DIR}/telephony_deployment.h.in
-  ${CMAKE_CURRENT_BINARY_DIR}/generated/ringlane/telephony_deployment.h @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/telephony_deployment_settings.h.in
+  ${CMAKE_CURRENT_BINARY_DIR}/generated/ringlane/telephony_deployment_settings.h @ONLY)
 target_include_directories(zelmo_app_core PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)

@@ -1,8 +1,8 @@
 #include "ringlane/tx_socket.h"
 
+#include "ringlane/telephony_deployment.h"
 #include "ringlane/utils/logging/global_logger.h"
 
-#include <QHostAddress>
 #include <QUrl>
 #include <QWebSocket>
 
@@ -14,14 +14,6 @@ namespace {
 constexpr std::chrono::seconds kKeepAliveInterval{10};
 constexpr qint64 kMaxIncomingFrame = 4 * 1024 * 1024;
 constexpr int kAbnormalClosure = 1006;
-
-bool isLoopbackHost(const QString& host) {
-    if (host == QLatin1String("localhost")) {
-        return true;
-    }
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
 
 }  // namespace
 
@@ -66,7 +58,7 @@ void TxSocket::connect() {
 
     const QUrl url(hostAddress);
     if (!url.isValid() || (url.scheme() != QLatin1String("wss") &&
-                           !(url.scheme() == QLatin1String("ws") && isLoopbackHost(url.host())))) {
+                           !(url.scheme() == QLatin1String("ws") && TelephonyDeployment::isLoopbackHost(url.host())))) {
         cleanPingIntervals();
         if (closeCallback) {
             closeCallback(500, QStringLiteral("Refused to open a connection to an insecure or invalid address"));

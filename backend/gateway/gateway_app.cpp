@@ -8,11 +8,16 @@
 #include "functions/password_reset_confirm_function.h"
 #include "functions/password_reset_request_function.h"
 #include "functions/secrets_status_function.h"
+#include "functions/webhook_function.h"
 #include "http/gateway_server.h"
 #include "http/request_authenticator.h"
+#include "mail/smtp_mailer.h"
+#include "outbound/provider_http_client.h"
 #include "realtime/realtime_service.h"
 #include "rest/rest_service.h"
 #include "rest/schema_catalog.h"
+#include "scheduler/job_scheduler.h"
+#include "secrets/secret_store.h"
 #include "storage/storage_service.h"
 
 #include <base/clock.h>
@@ -23,6 +28,7 @@
 #include <QHostAddress>
 #include <QSaveFile>
 #include <QTcpServer>
+#include <QUrl>
 #include <QWebSocket>
 
 #include <cstdio>
@@ -58,12 +64,23 @@ int GatewayApp::run(const GatewayOptions& options) {
         catalog.load(db, QStringLiteral("public"));
         RestService rest(db, catalog, authenticator, options.maxRows);
         server.addService(QStringLiteral("/rest/v1"), &rest);
+        const SecretStore secrets(options.stateDir);
+        // Edge functions that call the provider take this client (see ProviderHttpClient).
+        ProviderHttpClient provider(clock, secrets, QUrl(options.providerUrl), options.providerCa);
+        SmtpMailer mailer(db, secrets, clock);
+        // Sweeps that later features add run here, one at a time, on the gateway's clock.
+        JobScheduler scheduler(clock);
         FunctionsService functions(authenticator);
-        functions.add(std::make_unique<SecretsStatusFunction>(db));
+        functions.add(std::make_unique<SecretsStatusFunction>(db, secrets));
         const QByteArray resetKey = keys.derivedKey("password-reset-codes");
-        functions.add(std::make_unique<PasswordResetRequestFunction>(db, resetKey, clock));
+        functions.add(std::make_unique<PasswordResetRequestFunction>(db, mailer, resetKey, clock));
         functions.add(std::make_unique<PasswordResetConfirmFunction>(db, resetKey, clock));
+        functions.add(std::make_unique<WebhookFunction>(QStringLiteral("telnyx-voice-webhook"), db, secrets, clock));
+        functions.add(std::make_unique<WebhookFunction>(QStringLiteral("telnyx-sms-webhook"), db, secrets, clock));
         server.addService(QStringLiteral("/functions/v1"), &functions);
+        for (const QString& path : functions.pathsWithoutToken()) {
+            server.allowWithoutApiKey({QStringLiteral("/functions/v1") + path});
+        }
         StorageService storage(db, authenticator, QDir(options.stateDir).filePath(QStringLiteral("storage")));
         server.addService(QStringLiteral("/storage/v1"), &storage);
         RealtimeService realtime(options.db.toUtf8(), db, catalog, authenticator, clock);

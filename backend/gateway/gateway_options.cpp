@@ -1,6 +1,8 @@
 #include "gateway_options.h"
 
 #include <QCommandLineParser>
+#include <QHostAddress>
+#include <QUrl>
 
 namespace zelmo::gateway {
 
@@ -15,7 +17,9 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
     const QCommandLineOption leeway(QStringLiteral("jwt-leeway"), QStringLiteral("seconds"), QStringLiteral("s"), QStringLiteral("30"));
     const QCommandLineOption maxBody(QStringLiteral("max-body"), QStringLiteral("bytes"), QStringLiteral("n"), QString::number(options.maxBodyBytes));
     const QCommandLineOption maxRows(QStringLiteral("max-rows"), QStringLiteral("rows"), QStringLiteral("n"), QStringLiteral("1000"));
-    parser.addOptions({state, db, port, portFile, lifetime, leeway, maxBody, maxRows});
+    const QCommandLineOption providerUrl(QStringLiteral("provider-url"), QStringLiteral("provider API base URL"), QStringLiteral("url"));
+    const QCommandLineOption providerCa(QStringLiteral("provider-ca"), QStringLiteral("extra CA file (PEM)"), QStringLiteral("file"));
+    parser.addOptions({state, db, port, portFile, lifetime, leeway, maxBody, maxRows, providerUrl, providerCa});
     if (!parser.parse(arguments)) {
         return parser.errorText();
     }
@@ -24,6 +28,8 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
     options.stateDir = parser.value(state);
     options.db = parser.value(db);
     options.portFile = parser.value(portFile);
+    options.providerUrl = parser.value(providerUrl);
+    options.providerCa = parser.value(providerCa);
     bool ok[5] = {};
     options.port = parser.value(port).toUShort(&ok[0]);
     options.accessTokenLifetime = parser.value(lifetime).toInt(&ok[1]);
@@ -43,6 +49,14 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
     }
     if (options.accessTokenLifetime < 1 || options.jwtLeeway < 0 || options.maxBodyBytes < 1024 || options.maxRows < 1) {
         return QStringLiteral("option out of range");
+    }
+    if (!options.providerUrl.isEmpty()) {
+        const QUrl url(options.providerUrl, QUrl::StrictMode);
+        const bool loopback = url.host() == QLatin1String("localhost") || QHostAddress(url.host()).isLoopback();
+        if (!url.isValid() || url.host().isEmpty() ||
+            !(url.scheme() == QLatin1String("https") || (url.scheme() == QLatin1String("http") && loopback))) {
+            return QStringLiteral("--provider-url must be an https URL (http only to a loopback host)");
+        }
     }
     return {};
 }

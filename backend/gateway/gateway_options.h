@@ -9,6 +9,9 @@ namespace zelmo::gateway {
 //   zelmo-gateway keys  --state DIR          prints the project keys as shell exports
 //   zelmo-gateway serve --state DIR --db CONNINFO [--port N] [--port-file F] [--access-token-lifetime S]
 //                       [--jwt-leeway S] [--max-body BYTES] [--max-rows N]
+//                       [--provider-url URL] [--provider-ca FILE]
+// --provider-url is the telephony provider's API base (http only to a loopback host); --provider-ca
+// a PEM file of extra certificate authorities trusted for it (a test CA), besides the system ones.
 struct GatewayOptions {
     QString command;
     QString stateDir;
@@ -19,6 +22,8 @@ struct GatewayOptions {
     int jwtLeeway = 30;
     qint64 maxBodyBytes = 12 * 1024 * 1024;
     int maxRows = 1000;
+    QString providerUrl;
+    QString providerCa;
 
     // Returns an error text, or an empty string when the arguments are usable.
     static QString parse(const QStringList& arguments, GatewayOptions& options);

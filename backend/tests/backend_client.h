@@ -33,7 +33,7 @@ public:
     QByteArray token(const QString& role) const;
     QString email(const QString& role) const;
     QString password(const QString& role) const;
-    // Runs SQL as the database owner (for test setup and reading the dev outbox).
+    // Runs SQL as the database owner (for test setup and reading rows a test checks).
     QList<QStringList> sql(const QString& statement) const;
 
     QString url;

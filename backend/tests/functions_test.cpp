@@ -1,13 +1,19 @@
 #include "backend_client.h"
+#include "scoped_secret.h"
+
+#include <supabase_testing/backend_database.h>
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
-
-#include <QRegularExpression>
+#include <QDir>
+#include <QFile>
+#include <QUuid>
 
 using zelmo::Json;
 using zelmo::backend_tests::BackendClient;
+using zelmo::backend_tests::ScopedSecret;
+using zelmo::testing::BackendDatabase;
 
 namespace {
 
@@ -18,15 +24,10 @@ protected:
             GTEST_SKIP() << "backend not running";
         }
     }
-    QString latestCode(const QString& email) {
-        const QString body = client.sql(QStringLiteral("select body from dev_outbox where recipient = '%1' order by id desc limit 1").arg(email))
-                                 .value(0).value(0);
-        return QRegularExpression(QStringLiteral("\\b(\\d{6})\\b")).match(body).captured(1);
-    }
     BackendClient client;
 };
 
-TEST_F(FunctionsTest, PasswordResetFlowThroughTheOutbox) {
+TEST_F(FunctionsTest, PasswordResetFlowThroughMail) {
     // A throw-away account so the real seeded passwords stay as they are.
     const QString email = QStringLiteral("reset-%1@zelmo.local").arg(QDateTime::currentMSecsSinceEpoch());
     client.sql(QStringLiteral("insert into auth.users (email, encrypted_password, email_confirmed_at) values "
@@ -40,8 +41,12 @@ TEST_F(FunctionsTest, PasswordResetFlowThroughTheOutbox) {
     EXPECT_EQ(known.status, 200);
     EXPECT_EQ(known.body, unknown.body);  // no account enumeration
 
-    const QString code = latestCode(email);
+    const auto mail = BackendDatabase::latestMail(email);
+    ASSERT_TRUE(mail) << "no reset mail arrived in ZELMO_MAIL_DIR";
+    EXPECT_EQ(mail->subject, "Password reset code");
+    const QString code = BackendDatabase::latestResetCode(email);
     ASSERT_EQ(code.size(), 6);
+    EXPECT_FALSE(BackendDatabase::latestMail(QStringLiteral("ghost-%1").arg(email), 1, 300));
     EXPECT_TRUE(client.sql(QStringLiteral("select 1 from auth.password_reset_codes where code_hash like '%%1%'").arg(code)).isEmpty());
 
     const auto confirm = [&](const QString& c, const char* password) {
@@ -73,7 +78,8 @@ TEST_F(FunctionsTest, WrongCodesBurnTheCode) {
     client.sql(QStringLiteral("insert into auth.users (email, encrypted_password, email_confirmed_at) values "
                               "('%1', crypt('old-password', gen_salt('bf', 4)), now())").arg(email));
     client.send("POST", "/functions/v1/password-reset-request", QByteArray::fromStdString(Json{{"email", email.toStdString()}}.dump()));
-    const QString code = latestCode(email);
+    const QString code = BackendDatabase::latestResetCode(email);
+    ASSERT_EQ(code.size(), 6);
     const QString wrong = code == QLatin1String("000000") ? QStringLiteral("111111") : QStringLiteral("000000");
     for (int i = 0; i < 5; ++i) {
         client.send("POST", "/functions/v1/password-reset-confirm",
@@ -84,12 +90,53 @@ TEST_F(FunctionsTest, WrongCodesBurnTheCode) {
     EXPECT_EQ(late.status, 400);
 }
 
-TEST_F(FunctionsTest, SecretsStatusNeedsASignedInUser) {
+// The secret files are read on every call; their values never reach a reply, a row or the log.
+TEST_F(FunctionsTest, SecretsStatusFollowsTheSecretFilesAndKeepsTheSettingsFlag) {
     EXPECT_EQ(client.send("POST", "/functions/v1/secrets-status", "{}").status, 401);
-    const auto reply = client.send("POST", "/functions/v1/secrets-status", "{}", {}, client.token("admin"));
-    EXPECT_EQ(reply.status, 200);
-    EXPECT_EQ(reply.json()["secrets"]["smtp_password"], false);
     EXPECT_EQ(client.send("POST", "/functions/v1/no-such-function", "{}").status, 404);
+
+    const QByteArray value = "smtp-" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
+    const ScopedSecret secret(QStringLiteral("SMTP_PASSWORD"), std::nullopt);
+    const QByteArray agent = client.token("agent");
+    const QByteArray superAdmin = client.token("super_admin");
+    const auto status = [&] {
+        const auto reply = client.send("POST", "/functions/v1/secrets-status", "{}", {}, agent);
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_FALSE(reply.body.contains(value));
+        const auto row = client.send("GET", "/rest/v1/smtp_settings?select=*", {}, {}, superAdmin);
+        EXPECT_FALSE(row.body.contains(value));
+        EXPECT_EQ(row.json().size(), 1u);
+        EXPECT_EQ(row.json()[0]["password_set"], reply.json()["secrets"]["smtp_password"]);
+        return reply.json()["secrets"]["smtp_password"].get<bool>();
+    };
+    EXPECT_FALSE(status());
+    secret.set(value + "\n");
+    EXPECT_TRUE(status());
+    secret.set(std::nullopt);
+    EXPECT_FALSE(status());
+
+    QFile log(QDir(ScopedSecret::stateDir()).filePath(QStringLiteral("gateway.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(log.readAll().contains(value));
+}
+
+TEST_F(FunctionsTest, OnlySuperAdminsSeeAndChangeTheMailSettingsAndNeverTheFlag) {
+    const auto read = [&](const char* role) {
+        return client.send("GET", "/rest/v1/smtp_settings?select=id,host,password_set", {}, {}, client.token(role)).json();
+    };
+    EXPECT_EQ(read("admin"), Json::array());
+    EXPECT_EQ(read("agent"), Json::array());
+    const Json row = read("super_admin");
+    ASSERT_EQ(row.size(), 1u);
+    const QString filter = QStringLiteral("/rest/v1/smtp_settings?id=eq.%1").arg(QString::fromStdString(row[0]["id"].get<std::string>()));
+    const BackendClient::Headers prefer{{"Prefer", "return=representation"}};
+
+    EXPECT_EQ(client.send("PATCH", filter, R"({"from_name":"Nope"})", prefer, client.token("admin")).json(), Json::array());
+    EXPECT_GE(client.send("PATCH", filter, R"({"password_set":true})", prefer, client.token("super_admin")).status, 400);
+    const auto renamed = client.send("PATCH", filter, R"({"from_name":"Zelmo Desk"})", prefer, client.token("super_admin"));
+    EXPECT_EQ(renamed.status, 200);
+    EXPECT_EQ(renamed.json()[0]["from_name"], "Zelmo Desk");
+    client.send("PATCH", filter, R"({"from_name":"Zelmo Call Center"})", prefer, client.token("super_admin"));
 }
 
 }  // namespace

@@ -43,11 +43,19 @@ TEST_F(SecurityTest, AgentChangesOnlyOwnName) {
     EXPECT_EQ(client.send("POST", "/rest/v1/rpc/set_presence", R"({"p_presence":"asleep"})", {}, agent).json()["code"], "23514");
 }
 
-TEST_F(SecurityTest, AgentSeesOnlyOwnProfileRow) {
+TEST_F(SecurityTest, AgentSeesOnlyOwnProfileRowWhole) {
     const auto rows = client.send("GET", "/rest/v1/profiles?select=id,telnyx_credential_id,sip_username", {}, {}, agent);
     ASSERT_EQ(rows.status, 200);
-    ASSERT_EQ(rows.json().size(), 1u);
-    EXPECT_EQ(rows.json()[0]["id"], agentId.toStdString());
+    // Other staff are listed by name only (see the staff-directory tests); credentials are the owner's.
+    qsizetype own = 0;
+    for (const Json& row : rows.json()) {
+        if (row["id"] == agentId.toStdString()) {
+            ++own;
+        } else {
+            EXPECT_TRUE(row["sip_username"].is_null() && row["telnyx_credential_id"].is_null()) << row.dump();
+        }
+    }
+    EXPECT_EQ(own, 1);
     // Updating someone else's row matches nothing.
     const QString other = client.sql(QStringLiteral("select id from profiles where role = 'admin'")).value(0).value(0);
     client.send("PATCH", QStringLiteral("/rest/v1/profiles?id=eq.") + other, R"({"full_name":"hacked"})", {}, agent);

@@ -81,8 +81,8 @@ protected:
         return outcome.value;
     }
 
-    // A connection sending a freshly captured stream, its events recorded from the start.
-    void open(Peer& peer, const QCborValue& audio) {
+    // A connection that only receives, its events recorded from the start.
+    void connect(Peer& peer) {
         peer.id = ok(QStringLiteral("createPeerConnection"),
                      QCborMap{{QStringLiteral("configuration"), QCborMap{{QStringLiteral("iceServers"), QCborArray()}}},
                               {QStringLiteral("constraints"), QCborMap{{QStringLiteral("mandatory"), QCborMap()}}}})[QStringLiteral("peerConnectionId")]
@@ -90,6 +90,11 @@ protected:
         ASSERT_FALSE(peer.id.isEmpty());
         engine::EventChannel events(app, QStringLiteral("zelmo/webrtc/events/") + peer.id);
         peer.subscription = events.listen({}, [&peer](const QCborValue& event) { peer.events << event.toMap(); });
+    }
+
+    // A connection sending a freshly captured stream.
+    void open(Peer& peer, const QCborValue& audio) {
+        ASSERT_NO_FATAL_FAILURE(connect(peer));
         const QCborValue media = ok(QStringLiteral("getUserMedia"),
                                     QCborMap{{QStringLiteral("constraints"), QCborMap{{QStringLiteral("audio"), audio}, {QStringLiteral("video"), false}}}});
         peer.streamId = media[QStringLiteral("streamId")].toString();
@@ -142,6 +147,34 @@ protected:
     engine::BinaryMessenger platform;
     plugins::WebRtcPlugin plugin{platform};
 };
+
+// A peer that only receives still sends reports from a source of its own. That source carries no
+// audio, so the sending side lists no received stream for it (nor its level), and the receiving
+// side lists the one it hears.
+TEST_F(WebRtcCallTest, ASourceThatOnlySendsReportsIsNoReceivedStream) {
+    ZELMO_REQUIRE_SERVICE("PULSE_SERVER");
+    SoundProbe tone("audiotestsrc is-live=true wave=sine freq=440 volume=0.4 ! audio/x-raw,rate=48000,channels=1 ! pulsesink device=vmic");
+    Peer sender;
+    Peer listener;
+    ASSERT_NO_FATAL_FAILURE(open(sender, noProcessing()));
+    ASSERT_NO_FATAL_FAILURE(connect(listener));
+    ASSERT_NO_FATAL_FAILURE(negotiate(sender, listener));
+
+    // The listener's reports have reached the sender once it knows how they received its audio.
+    ASSERT_TRUE(callUntil(sender, listener, [&] {
+        return !report(ok(QStringLiteral("getStats"), withPc(sender)), QStringLiteral("remote-inbound-rtp")).isEmpty() &&
+               inbound(listener).value(QStringLiteral("packetsReceived")).toInteger() > 0;
+    }, 6000));
+    for (const QCborValue& entry : ok(QStringLiteral("getStats"), withPc(sender))[QStringLiteral("reports")].toArray()) {
+        const QString type = entry[QStringLiteral("type")].toString();
+        EXPECT_NE(type, QStringLiteral("inbound-rtp")) << entry.toDiagnosticNotation().toStdString();
+        EXPECT_NE(type, QStringLiteral("remote-outbound-rtp")) << entry.toDiagnosticNotation().toStdString();
+    }
+    const QCborArray heard = ok(QStringLiteral("getStats"), withPc(listener))[QStringLiteral("reports")].toArray();
+    EXPECT_EQ(std::count_if(heard.begin(), heard.end(),
+                            [](const QCborValue& entry) { return entry[QStringLiteral("type")].toString() == QLatin1String("inbound-rtp"); }),
+              1);
+}
 
 TEST_F(WebRtcCallTest, CallCarriesAudioBothWaysAndADisabledTrackFallsSilent) {
     ZELMO_REQUIRE_SERVICE("PULSE_SERVER");

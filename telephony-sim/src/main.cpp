@@ -1,10 +1,43 @@
 // telephony-sim: the telephony stand-in as a program, for running the application against it.
 #include "telephony_sim/control_server.h"
+#include "telephony_sim/provider/provider_api.h"
 #include "telephony_sim/signalling_server.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
 #include <QTextStream>
+
+#include <functional>
+
+namespace {
+
+// The gateway's base URL for webhooks: the option's value, else the first line of the file (read at
+// each delivery, since the gateway may start after the stand-in).
+std::function<QString()> webhookTarget(QString url, QString file) {
+    if (!url.isEmpty() || file.isEmpty()) {
+        return [url] { return url; };
+    }
+    return [file] {
+        QFile source(file);
+        return source.open(QIODevice::ReadOnly) ? QString::fromUtf8(source.readLine(4096)).trimmed() : QString();
+    };
+}
+
+// "name=port" lines, written once every port is bound, so a reader never sees a partial file.
+bool writePortFile(const QString& path, const QList<std::pair<const char*, quint16>>& ports) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    for (const auto& [name, port] : ports) {
+        file.write(QByteArray(name) + '=' + QByteArray::number(port) + '\n');
+    }
+    return file.commit();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -25,7 +58,26 @@ int main(int argc, char** argv) {
                                          QStringLiteral("Answer and place calls with real audio (a sine tone)."));
     const QCommandLineOption toneOption(QStringLiteral("tone"), QStringLiteral("The tone's frequency in Hz."),
                                         QStringLiteral("hz"), QStringLiteral("440"));
-    parser.addOptions({portOption, tokenOption, modeOption, controlOption, mediaOption, toneOption});
+    const QCommandLineOption providerOption(QStringLiteral("provider-port"),
+                                            QStringLiteral("Loopback port of the provider's HTTP API."),
+                                            QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption stateOption(QStringLiteral("state"),
+                                         QStringLiteral("Folder keeping the provider account's state."),
+                                         QStringLiteral("dir"));
+    const QCommandLineOption secretsOption(
+        QStringLiteral("secrets"), QStringLiteral("Folder holding TELNYX_API_KEY and TELNYX_WEBHOOK_KEY."),
+        QStringLiteral("dir"));
+    const QCommandLineOption webhookOption(QStringLiteral("webhook-url"),
+                                           QStringLiteral("The gateway's base URL, for webhooks."), QStringLiteral("url"));
+    const QCommandLineOption webhookFileOption(
+        QStringLiteral("webhook-url-file"),
+        QStringLiteral("A file whose first line is the gateway's base URL, read at each delivery."),
+        QStringLiteral("file"));
+    const QCommandLineOption portFileOption(QStringLiteral("port-file"),
+                                            QStringLiteral("File receiving the bound ports as name=port lines."),
+                                            QStringLiteral("file"));
+    parser.addOptions({portOption, tokenOption, modeOption, controlOption, mediaOption, toneOption, providerOption,
+                       stateOption, secretsOption, webhookOption, webhookFileOption, portFileOption});
     parser.process(app);
 
     zelmo::telsim::SignallingServer server;
@@ -54,13 +106,35 @@ int main(int argc, char** argv) {
     out << "telephony-sim listening on ws://127.0.0.1:" << server.port() << Qt::endl;
     out << "call reports on http://127.0.0.1:" << server.port() << "/call_report" << Qt::endl;
     zelmo::telsim::ControlServer control(server);
+    quint16 controlPort = 0;
     if (parser.isSet(controlOption)) {
-        const quint16 controlPort = control.listen(static_cast<quint16>(parser.value(controlOption).toUInt()));
+        controlPort = control.listen(static_cast<quint16>(parser.value(controlOption).toUInt()));
         if (controlPort == 0) {
             QTextStream(stderr) << "telephony-sim: cannot open the control port\n";
             return 1;
         }
         out << "control on http://127.0.0.1:" << controlPort << Qt::endl;
+    }
+    zelmo::telsim::ProviderApi::Options providerOptions;
+    providerOptions.stateDir = parser.value(stateOption);
+    providerOptions.secretsDir = parser.value(secretsOption);
+    zelmo::telsim::ProviderApi provider(providerOptions, zelmo::Clock::system());
+    provider.webhooks().setTarget(webhookTarget(parser.value(webhookOption), parser.value(webhookFileOption)));
+    if (QString error; !provider.load(&error)) {
+        QTextStream(stderr) << "telephony-sim: " << error << "\n";
+        return 1;
+    }
+    if (provider.listen(static_cast<quint16>(parser.value(providerOption).toUInt())) == 0) {
+        QTextStream(stderr) << "telephony-sim: cannot open the provider port\n";
+        return 1;
+    }
+    out << "provider API on http://127.0.0.1:" << provider.port() << Qt::endl;
+    if (parser.isSet(portFileOption) &&
+        !writePortFile(parser.value(portFileOption), {{"signalling", server.port()},
+                                                      {"provider", provider.port()},
+                                                      {"control", controlPort}})) {
+        QTextStream(stderr) << "telephony-sim: cannot write the port file\n";
+        return 1;
     }
     return app.exec();
 }

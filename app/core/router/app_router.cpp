@@ -9,11 +9,11 @@
 #include "features/payroll/application/payroll_unlock_controller.h"
 #include "features/permissions/application/permission_providers.h"
 #include "features/permissions/presentation/permissions_screen.h"
+#include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_shell.h"
 #include "shared/widgets/module_placeholder.h"
 #include "shared/widgets/not_found_screen.h"
 
-#include "base/clock.h"
 #include "state/provider_container.h"
 
 using namespace Qt::StringLiterals;
@@ -135,7 +135,7 @@ AppRouter::AppRouter(state::ProviderContainer& container, const Clock& clock, QO
 const state::Provider<std::shared_ptr<routing::Router>> appRouterProvider{
     "appRouter",
     [](state::Ref& ref) -> std::shared_ptr<routing::Router> {
-        return std::make_shared<AppRouter>(ref.container(), Clock::system());
+        return std::make_shared<AppRouter>(ref.container(), *ref.read(uiClockProvider));
     }};
 
 }  // namespace zelmo

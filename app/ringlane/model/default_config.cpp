@@ -1,8 +1,10 @@
 #include "ringlane/model/default_config.h"
 
-// The build generates this header from its deployment settings; without it every value is empty.
-#if __has_include("ringlane/telephony_deployment.h")
 #include "ringlane/telephony_deployment.h"
+
+// The build generates this header from its deployment settings; without it every value is empty.
+#if __has_include("ringlane/telephony_deployment_settings.h")
+#include "ringlane/telephony_deployment_settings.h"
 #endif
 
 #ifndef ZELMO_TELEPHONY_SIGNALLING_HOST
@@ -34,17 +36,7 @@ QString DefaultConfig::turnUsername() { return QStringLiteral(ZELMO_TELEPHONY_TU
 QString DefaultConfig::turnPassword() { return QStringLiteral(ZELMO_TELEPHONY_TURN_PASSWORD); }
 
 QList<TxIceServer> DefaultConfig::defaultProdIceServers() {
-    const QString turn = turnHost();
-    const auto withCredentials = [](QString url) {
-        return TxIceServer{{std::move(url)}, turnUsername(), turnPassword()};
-    };
-    return {
-        TxIceServer{{QStringLiteral("stun:%1:3478").arg(stunHost())}, std::nullopt, std::nullopt},
-        TxIceServer{{QStringLiteral("stun:%1:19302").arg(publicStunHost())}, std::nullopt, std::nullopt},
-        withCredentials(QStringLiteral("turn:%1:3478?transport=udp").arg(turn)),
-        withCredentials(QStringLiteral("turn:%1:3478?transport=tcp").arg(turn)),
-        withCredentials(QStringLiteral("turns:%1:443?transport=tcp").arg(turn)),
-    };
+    return TelephonyDeployment::compiledIn().iceServers();
 }
 
 }  // namespace zelmo::ringlane

@@ -1,11 +1,13 @@
 #include "ringlane/model/tx_server_configuration.h"
 
-#include "ringlane/model/default_config.h"
+#include "ringlane/telephony_deployment.h"
 
 namespace zelmo::ringlane {
 
 QString TxServerConfiguration::socketUrl() const {
-    return QStringLiteral("%1://%2:%3").arg(secure ? u"wss" : u"ws", host).arg(port);
+    // An IPv6 address goes in brackets, so its colons do not read as the port's.
+    const QString shownHost = host.contains(u':') ? QStringLiteral("[%1]").arg(host) : host;
+    return QStringLiteral("%1://%2:%3").arg(secure ? u"wss" : u"ws", shownHost).arg(port);
 }
 
 QString TxServerConfiguration::toString() const {
@@ -17,8 +19,9 @@ QString TxServerConfiguration::toString() const {
 }
 
 TxServerConfiguration TxServerConfiguration::production() {
-    return TxServerConfiguration{DefaultConfig::signallingHost(), 443, DefaultConfig::defaultProdIceServers(),
-                                 WebRTCEnvironment::production, true};
+    const TelephonyDeployment deployment = TelephonyDeployment::compiledIn();
+    return TxServerConfiguration{deployment.host(), deployment.port(), deployment.iceServers(),
+                                 WebRTCEnvironment::production, deployment.secure()};
 }
 
 }  // namespace zelmo::ringlane

@@ -1,6 +1,6 @@
 #include "ringlane/utils/candidate_utils.h"
 
-#include "ringlane/utils/json_reader.h"
+#include "core/data/row_reader.h"
 #include "ringlane/utils/logging/global_logger.h"
 #include "ringlane/utils/verto_parse_error.h"
 
@@ -20,9 +20,13 @@ QString CandidateUtils::normalizeCandidateString(const QString& candidate) {
 }
 
 std::optional<QString> CandidateUtils::extractCallIdFromCandidate(const Json& params) {
+    if (!params.is_object()) {
+        return std::nullopt;
+    }
+    const RowReader row(params, QStringLiteral("candidate"));
     if (params.contains("callID")) {
         try {
-            if (auto callId = JsonReader::text(params, "callID")) {
+            if (auto callId = row.text("callID")) {
                 GlobalLogger::d(QStringLiteral("Found callID directly in params: ") + *callId);
                 return callId;
             }
@@ -30,9 +34,9 @@ std::optional<QString> CandidateUtils::extractCallIdFromCandidate(const Json& pa
             GlobalLogger::w(QStringLiteral("Failed to parse callID from params: ") + QString::fromUtf8(error.what()));
         }
     }
-    if (const Json* dialog = JsonReader::object(params, "dialogParams"); dialog && dialog->contains("callId")) {
+    if (const auto dialog = row.object("dialogParams"); dialog && dialog->has("callId")) {
         try {
-            auto callId = JsonReader::text(*dialog, "callId");
+            auto callId = dialog->text("callId");
             if (callId) {
                 GlobalLogger::d(QStringLiteral("Found callId in dialogParams: ") + *callId);
             }

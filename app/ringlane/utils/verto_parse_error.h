@@ -1,14 +1,11 @@
 #pragma once
 
-#include <stdexcept>
-#include <string>
+#include "core/errors/row_type_error.h"
 
 namespace zelmo::ringlane {
 
-// A received frame whose shape or types do not match what the client reads.
-class VertoParseError : public std::runtime_error {
-public:
-    explicit VertoParseError(const std::string& what) : std::runtime_error(what) {}
-};
+// A received frame whose shape or types do not match what the client reads. Frames are read with the
+// application's row reader, so this is its type error under the name the telephony client uses.
+using VertoParseError = RowTypeError;
 
 }  // namespace zelmo::ringlane

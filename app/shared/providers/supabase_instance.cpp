@@ -1,7 +1,5 @@
 #include "shared/providers/supabase_instance.h"
 
-#include "supabase/keychain_session_store.h"
-
 #include <memory>
 #include <stdexcept>
 
@@ -13,22 +11,28 @@ std::unique_ptr<supabase::SupabaseClient>& instance() {
     return client;
 }
 
+// The restore announces its outcome as the initial session; nobody waits for the task itself.
+QCoro::Task<> restoreInBackground(supabase::AuthClient& auth) {
+    try {
+        co_await auth.initialize();
+    } catch (...) {
+    }
+}
+
 }  // namespace
 
-QCoro::Task<> SupabaseInstance::initialize(const QUrl& url, const QString& publishableKey) {
+QCoro::Task<> SupabaseInstance::initialize(const QUrl& url, const QString& publishableKey,
+                                           std::shared_ptr<supabase::SessionStore> sessionStore) {
     if (instance()) {
         co_return;
     }
     supabase::ClientOptions options;
     options.autoRefreshToken = true;
-    // The session holds the refresh token, so it lives in the keychain, never in the preferences file.
-    options.sessionStore = std::make_shared<supabase::KeychainSessionStore>(
-        QStringLiteral("Zelmo Call Center"), QStringLiteral("auth_session"), Clock::system());
-    auto client = std::make_unique<supabase::SupabaseClient>(url, publishableKey, options);
-    // Kept only once its session restore has finished, so a failed start can simply be tried again.
-    auto restoring = client->auth().initialize();
-    co_await restoring;
-    instance() = std::move(client);
+    options.sessionStore = std::move(sessionStore);
+    instance() = std::make_unique<supabase::SupabaseClient>(url, publishableKey, options);
+    // Secure storage may take a while (a keyring started on demand, a locked one waiting for its
+    // time-out): the application shows its splash meanwhile instead of waiting here.
+    restoreInBackground(instance()->auth());
 }
 
 supabase::SupabaseClient& SupabaseInstance::client() {

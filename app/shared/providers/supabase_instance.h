@@ -1,10 +1,13 @@
 #pragma once
 
+#include "supabase/session_store.h"
 #include "supabase/supabase_client.h"
 
 #include <QCoroTask>
 #include <QString>
 #include <QUrl>
+
+#include <memory>
 
 namespace zelmo {
 
@@ -12,9 +15,11 @@ namespace zelmo {
 // supabaseClientProvider; it then lives until the process ends.
 class SupabaseInstance {
 public:
-    // Creates the client (automatic token refresh, session kept in the system keychain) and waits
-    // until the stored session has been restored or found missing. Runs once.
-    static QCoro::Task<> initialize(const QUrl& url, const QString& publishableKey);
+    // Creates the client (automatic token refresh, session kept in `sessionStore`) and starts
+    // restoring the stored session without waiting for it: the auth events announce the outcome as
+    // the initial session. Runs once.
+    static QCoro::Task<> initialize(const QUrl& url, const QString& publishableKey,
+                                    std::shared_ptr<supabase::SessionStore> sessionStore);
 
     // Throws std::logic_error before initialize().
     static supabase::SupabaseClient& client();

@@ -1,10 +1,10 @@
 #include "shared/widgets/action_dialog.h"
 
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
 #include <QCoroSignal>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -21,7 +21,7 @@ ActionDialog::ActionDialog(const QString& title, const QString& dismissLabel, co
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 22, 24, 18);
     column->setSpacing(10);
-    auto* heading = new QLabel(title, this);
+    auto* heading = new PlainLabel(title, this);
     heading->setFont(Typography::title());
     column->addWidget(heading);
     m_body->setSpacing(10);

@@ -1,10 +1,10 @@
 #include "shared/widgets/app_pill.h"
 
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 
 namespace zelmo {
 
@@ -17,7 +17,7 @@ AppPill::AppPill(const QString& label, const QColor& color, const QIcon& icon, b
     if (!icon.isNull()) {
         row->addWidget(new IconView(icon, color, compact ? 11 : 14, this), 0, Qt::AlignVCenter);
     }
-    auto* text = new QLabel(label, this);
+    auto* text = new PlainLabel(label, this);
     QFont font = compact ? Typography::overline() : Typography::caption();
     font.setWeight(QFont::Bold);
     text->setFont(font);

@@ -1,8 +1,8 @@
 #include "shared/widgets/auth_busy_overlay.h"
 
+#include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/shell/auth_busy_notifier.h"
 #include "shared/widgets/shell/busy_cover.h"
-#include "shared/widgets/shell/ui_clock_provider.h"
 
 #include <QVBoxLayout>
 

@@ -1,8 +1,8 @@
 #include "shared/widgets/call_blocked_dialog.h"
 
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace zelmo {
@@ -12,10 +12,10 @@ CallBlockedDialog::CallBlockedDialog(const QString& reason, const QString& statu
     : ActionDialog(QStringLiteral("Cannot place the call"), QStringLiteral("Close"), actionLabel, parent) {
     setMinimumWidth(380);
     setMaximumWidth(480);
-    auto* reasonLabel = new QLabel(reason, this);
+    auto* reasonLabel = new PlainLabel(reason, this);
     reasonLabel->setWordWrap(true);
     body()->addWidget(reasonLabel);
-    auto* status = new QLabel(QStringLiteral("Softphone status: ") + statusLabel, this);
+    auto* status = new PlainLabel(QStringLiteral("Softphone status: ") + statusLabel, this);
     status->setFont(Typography::caption());
     Typography::setMuted(status);
     body()->addWidget(status);

@@ -6,7 +6,9 @@
 namespace zelmo {
 
 ElidedLabel::ElidedLabel(const QString& text, int maxLines, QWidget* parent)
-    : QLabel(text, parent), m_maxLines(qMax(1, maxLines)) {
+    : QLabel(parent), m_maxLines(qMax(1, maxLines)) {
+    setTextFormat(Qt::PlainText);
+    setText(text);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     if (m_maxLines > 1) {
         QSizePolicy policy = sizePolicy();

@@ -3,12 +3,12 @@
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/quiet_scroll_area.h"
 #include "shared/widgets/tinted_box.h"
 #include "shared/widgets/typography.h"
 
 #include <QEvent>
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -35,13 +35,13 @@ EmptyState::EmptyState(const QIcon& icon, const QString& title, const QString& m
     column->addWidget(circle, 0, Qt::AlignHCenter);
     column->addSpacing(8);
 
-    auto* titleLabel = new QLabel(title, content);
+    auto* titleLabel = new PlainLabel(title, content);
     titleLabel->setFont(Typography::title());
     titleLabel->setAlignment(Qt::AlignHCenter);
     titleLabel->setWordWrap(true);
     column->addWidget(titleLabel);
 
-    auto* messageLabel = new QLabel(message, content);
+    auto* messageLabel = new PlainLabel(message, content);
     Typography::setMuted(messageLabel);
     messageLabel->setAlignment(Qt::AlignHCenter);
     messageLabel->setWordWrap(true);

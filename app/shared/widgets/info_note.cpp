@@ -3,10 +3,10 @@
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 
 namespace zelmo {
 
@@ -18,7 +18,7 @@ InfoNote::InfoNote(const QString& text, const QIcon& icon, const std::optional<Q
     row->setSpacing(10);
     const QIcon shown = icon.isNull() ? AppIcons::icon(AppIcons::Glyph::info) : icon;
     row->addWidget(new IconView(shown, tint().color, 18, this), 0, Qt::AlignTop);
-    auto* label = new QLabel(text, this);
+    auto* label = new PlainLabel(text, this);
     label->setWordWrap(true);
     Typography::setMuted(label);
     row->addWidget(label, 1);

@@ -1,12 +1,12 @@
 #include "shared/widgets/page_header.h"
 
 #include "shared/widgets/breakpoints.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 #include "shared/widgets/window_width_watcher.h"
 #include "shared/widgets/wrap_layout.h"
 
 #include <QGridLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace zelmo {
@@ -20,10 +20,10 @@ PageHeader::PageHeader(const QString& title, const QString& subtitle, const QLis
     auto* titleLayout = new QVBoxLayout(m_titleBlock);
     titleLayout->setContentsMargins(0, 0, 0, 0);
     titleLayout->setSpacing(4);
-    auto* titleLabel = new QLabel(title, m_titleBlock);
+    auto* titleLabel = new PlainLabel(title, m_titleBlock);
     titleLabel->setFont(Typography::headline());
     titleLabel->setWordWrap(true);
-    auto* subtitleLabel = new QLabel(subtitle, m_titleBlock);
+    auto* subtitleLabel = new PlainLabel(subtitle, m_titleBlock);
     Typography::setMuted(subtitleLabel);
     subtitleLabel->setWordWrap(true);
     titleLayout->addWidget(titleLabel);

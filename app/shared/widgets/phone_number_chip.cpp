@@ -6,6 +6,7 @@
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/app_pill.h"
 #include "shared/widgets/call_blocked_dialog.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/softphone_line.h"
 #include "shared/widgets/typography.h"
 
@@ -15,7 +16,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
@@ -77,19 +77,19 @@ void PhoneNumberChip::buildRow() {
     row->setSpacing(6);
     const QFont base = m_options.compact ? Typography::caption() : Typography::body();
     if (!hasNumber()) {
-        auto* none = new QLabel(QStringLiteral("--"), this);
+        auto* none = new PlainLabel(QStringLiteral("--"), this);
         none->setFont(base);
         Typography::setMuted(none);
         row->addWidget(none);
         return;
     }
     if (m_options.label) {
-        auto* label = new QLabel(*m_options.label + QLatin1Char(' '), this);
+        auto* label = new PlainLabel(*m_options.label + QLatin1Char(' '), this);
         label->setFont(Typography::caption());
         Typography::setMuted(label);
         row->addWidget(label);
     }
-    auto* number = new QLabel(m_formatted, this);
+    auto* number = new PlainLabel(m_formatted, this);
     QFont numberFont = base;
     numberFont.setWeight(QFont::DemiBold);
     numberFont.setStrikeOut(m_options.isDnc);

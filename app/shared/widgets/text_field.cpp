@@ -2,10 +2,10 @@
 
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
 #include <QEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -22,12 +22,12 @@ constexpr int kButton = 30;
 }  // namespace
 
 TextField::TextField(Options options, QWidget* parent)
-    : QWidget(parent), m_input(new QLineEdit(this)), m_error(new QLabel(this)), m_check(std::move(options.check)) {
+    : QWidget(parent), m_input(new QLineEdit(this)), m_error(new PlainLabel({}, this)), m_check(std::move(options.check)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(5);
     if (options.label) {
-        auto* caption = new QLabel(*options.label, this);
+        auto* caption = new PlainLabel(*options.label, this);
         caption->setFont(Typography::strong());
         caption->setBuddy(m_input);
         column->addWidget(caption);

@@ -63,6 +63,8 @@ TEST_F(SessionBackendTest, SigningInAsEachRoleGivesThatRolesProfile) {
         EXPECT_EQ(profile->role().wire(), role);
         EXPECT_EQ(profile->email(), who.email);
         EXPECT_EQ(profile->id(), client->auth().currentUserId());
+        // The last sign-out left the row offline; the session shows the presence it sets on adoption.
+        EXPECT_EQ(profile->presence(), AgentPresence::available);
 
         zelmo::testing::await(controller().signOut());
         EXPECT_TRUE(state().isSignedOut());

@@ -91,9 +91,32 @@ TEST_F(SessionControllerTest, RestoresAStoredSessionOrEndsSignedOut) {
     fake->profiles[kUser] = profileOf(kUser);
     fake->publish(AuthChangeEvent::SignedIn, kUser);
     settle();
-    EXPECT_EQ(history.last(), "active:offline");
+    EXPECT_EQ(history.last(), "active:available");
     EXPECT_EQ(fake->presenceWrites, QStringList({"available"}));
     EXPECT_EQ(fake->watchesOpened, 1);
+}
+
+// The row still holds the last session's presence and the profile channel never reports the
+// adoption's write (it may not have joined yet): the session shows what it set, never the stale row.
+TEST_F(SessionControllerTest, AdoptionShowsThePresenceItSetsWithoutTheRowChange) {
+    fake->profiles[kUser] = profileOf(kUser);
+    fake->presenceDelay = 100ms;
+    fake->publish(AuthChangeEvent::SignedIn, kUser);
+    settle();
+    EXPECT_EQ(history.last(), "active:available");
+    clock.advance(100ms);
+    settle();
+    EXPECT_EQ(describe(state()), "active:available");
+    EXPECT_FALSE(history.contains("active:offline"));
+
+    // When that write fails, the row's presence is the true one.
+    fake->failPresence = true;
+    fake->publish(AuthChangeEvent::UserUpdated, kUser);
+    settle();
+    EXPECT_EQ(describe(state()), "active:available");
+    clock.advance(100ms);
+    settle();
+    EXPECT_EQ(describe(state()), "active:offline");
 }
 
 TEST_F(SessionControllerTest, ProfileProblemsOnAdoptionForceASignOutWithTheirText) {
@@ -172,7 +195,7 @@ TEST_F(SessionControllerTest, UserUpdatesReadoptWithoutRestoringAndTokenRefreshe
 
     fake->publish(AuthChangeEvent::UserUpdated, kUser);
     settle();
-    EXPECT_EQ(history, QStringList({"active:offline"}));
+    EXPECT_EQ(history, QStringList({"active:available"}));
     EXPECT_EQ(fake->presenceWrites, QStringList({"available"}));
     EXPECT_EQ(fake->watchesOpened, 1);  // the open profile channel is kept
 }

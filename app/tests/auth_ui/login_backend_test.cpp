@@ -1,6 +1,6 @@
 #include "testing/event_loop.h"
 #include "auth_screen_harness.h"
-#include "backend_database.h"
+#include "supabase_testing/backend_database.h"
 #include "supabase_testing/backend_test.h"
 
 #include "engine_testing/desktop_services.h"
@@ -106,7 +106,7 @@ TEST_F(LoginBackendTest, RememberMeKeepsThePasswordInTheKeyringAndForgetsIt) {
     ZELMO_REQUIRE_SERVICE("DBUS_SESSION_BUS_ADDRESS");
     start(true);
     const QString password = QStringLiteral("remember-me-1");
-    const QString email = test::BackendDatabase::createAccount(password, QStringLiteral("Rita Remember"), QStringLiteral("agent"));
+    const QString email = zelmo::testing::BackendDatabase::createAccount(password, QStringLiteral("Rita Remember"), QStringLiteral("agent"));
     auto* screen = harness->mount<LoginScreen>();
     ASSERT_TRUE(screen->rememberMe()->isChecked());
     signInThroughThePage(screen, email, password);
@@ -134,9 +134,9 @@ TEST_F(LoginBackendTest, RememberMeKeepsThePasswordInTheKeyringAndForgetsIt) {
     signOut();
 }
 
-TEST_F(LoginBackendTest, APasswordIsResetWithTheCodeFromTheOutbox) {
+TEST_F(LoginBackendTest, APasswordIsResetWithTheMailedCode) {
     start();
-    const QString email = test::BackendDatabase::createAccount(QStringLiteral("old-password-1"), QStringLiteral("Rhea Reset"),
+    const QString email = zelmo::testing::BackendDatabase::createAccount(QStringLiteral("old-password-1"), QStringLiteral("Rhea Reset"),
                                                                QStringLiteral("agent"));
     auto* screen = harness->mount<LoginScreen>();
     screen->emailField()->setText(email);
@@ -147,7 +147,7 @@ TEST_F(LoginBackendTest, APasswordIsResetWithTheCodeFromTheOutbox) {
     dialog->primaryButton()->click();
     ASSERT_TRUE(pumpUntil([&] { return dialog->step() == ResetPasswordDialog::Step::enterCode; })) << dialog->error()->toStdString();
     EXPECT_EQ(harness->toast(), "If that email has an account, a reset code has been sent to it.");
-    const QString code = test::BackendDatabase::latestResetCode(email);
+    const QString code = zelmo::testing::BackendDatabase::latestResetCode(email);
     ASSERT_EQ(code.size(), 6);
 
     dialog->newPasswordField()->setText(QStringLiteral("new-password-1"));

@@ -3,6 +3,7 @@
 #include "core/router/navigation.h"
 #include "features/auth/application/session_controller.h"
 #include "features/permissions/application/permission_providers.h"
+#include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/app_shell.h"
 #include "shared/widgets/auth_busy_overlay.h"
@@ -12,7 +13,6 @@
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/shell/app_close_request.h"
 #include "shared/widgets/shell/navigation_badges.h"
-#include "shared/widgets/shell/ui_clock_provider.h"
 
 #include <QSet>
 #include <QVBoxLayout>

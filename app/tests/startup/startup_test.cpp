@@ -9,6 +9,8 @@
 #include "main/marlinvox_app.h"
 #include "platform/preferences_store.h"
 
+#include "base/manual_clock.h"
+#include "engine/method_channel.h"
 #include "routing/router.h"
 #include "routing/router_view.h"
 #include "state/provider_container.h"
@@ -22,9 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 
+using namespace std::chrono_literals;
 using namespace zelmo;
 
 namespace {
@@ -77,6 +81,32 @@ TEST_F(StartupTest, ConfiguredBuildShowsTheApplicationAndTheSessionSettlesOnTheL
     EXPECT_TRUE(zelmo::testing::pumpUntil([&] { return location(*app) == QStringLiteral("/login"); }))
         << location(*app).toStdString();
     EXPECT_EQ(qApp->palette().color(QPalette::Window), AppTheme::light().colors().background);
+}
+
+// A keyring that starts on demand, or a locked one waiting out its time-out, takes seconds to answer:
+// the window shows the splash meanwhile, and the session settles once the stored one has been read.
+TEST_F(StartupTest, TheSplashShowsWhileSecureStorageHasNotAnswered) {
+    engine::BinaryMessenger platform;
+    engine::BinaryMessenger::link(engine.messenger, platform);
+    ManualClock keyring;
+    QStringList asked;
+    engine::MethodChannel storage(platform, QStringLiteral("zelmo/secure_storage"));
+    storage.setMethodCallHandler([&](const engine::MethodCall& call) -> QCoro::Task<QCborValue> {
+        asked << call.method;
+        co_await keyring.sleep(1s);
+        co_return QCborValue(QCborValue::Null);  // nothing stored
+    });
+
+    QCoro::waitFor(EntryRoutine::run(engine.context, kConfig));  // the process-wide backend client
+
+    auto* app = engine.rootAs<MarlinVoxApp>();
+    ASSERT_NE(app, nullptr) << "the window waits for secure storage";
+    ASSERT_TRUE(zelmo::testing::pumpUntil([&] { return !asked.isEmpty(); }));
+    EXPECT_EQ(asked, QStringList({"read"}));
+    EXPECT_EQ(location(*app), QStringLiteral("/splash"));
+    keyring.advance(1s);
+    EXPECT_TRUE(zelmo::testing::pumpUntil([&] { return location(*app) == QStringLiteral("/login"); }))
+        << location(*app).toStdString();
 }
 
 TEST_F(StartupTest, BackendFailureShowsTheReasonAndTryAgainStartsOver) {

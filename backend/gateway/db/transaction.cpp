@@ -40,6 +40,16 @@ Transaction::~Transaction() {
     }
 }
 
+void Transaction::describeClient(const QString& address, const QByteArray& userAgent) {
+    SqlParams params;
+    const QString addressParam = params.add(address);
+    const QString agentParam = params.add(QString::fromUtf8(userAgent));
+    m_connection.exec(QStringLiteral("select set_config('request.client.address', %1, true), "
+                                     "set_config('request.client.user_agent', %2, true)")
+                          .arg(addressParam, agentParam),
+                      params);
+}
+
 void Transaction::commit() {
     m_connection.exec(QStringLiteral("commit"));
     m_open = false;

@@ -17,6 +17,9 @@ public:
     Transaction& operator=(const Transaction&) = delete;
 
     PgResult exec(const QString& sql, const SqlParams& params = {}) { return m_connection.exec(sql, params); }
+    // Publishes the caller's network address and user agent (request.client.address and
+    // request.client.user_agent), which audit entries record.
+    void describeClient(const QString& address, const QByteArray& userAgent);
     void commit();
 
 private:

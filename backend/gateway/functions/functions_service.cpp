@@ -1,6 +1,9 @@
 #include "functions/functions_service.h"
 
 #include "db/db_error.h"
+#include "outbound/outbound_error.h"
+
+#include <cstdio>
 
 namespace zelmo::gateway {
 
@@ -9,32 +12,59 @@ void FunctionsService::add(std::unique_ptr<EdgeFunction> function) {
     m_functions[name] = std::move(function);
 }
 
-HttpReply FunctionsService::handle(const HttpRequest& request) {
+QStringList FunctionsService::pathsWithoutToken() const {
+    QStringList paths;
+    for (const auto& [name, function] : m_functions) {
+        if (!function->verifiesJwt()) {
+            paths.append(QLatin1Char('/') + name);
+        }
+    }
+    return paths;
+}
+
+QCoro::Task<HttpReply> FunctionsService::handle(HttpRequest request) {
     const auto it = m_functions.find(request.path.mid(1));
     if (it == m_functions.end()) {
-        return EdgeFunction::error(404, "not_found", QStringLiteral("That function does not exist."));
+        co_return EdgeFunction::error(404, "not_found", QStringLiteral("That function does not exist."));
     }
+    EdgeFunction& function = *it->second;
     if (request.method != QLatin1String("POST")) {
-        return EdgeFunction::error(405, "method_not_allowed", QStringLiteral("Only POST is supported."));
+        co_return EdgeFunction::error(405, "method_not_allowed", QStringLiteral("Only POST is supported."));
     }
-    const auto auth = m_authenticator.authenticate(request);
-    if (!auth.identity) {
-        return EdgeFunction::error(401, "invalid_jwt", QStringLiteral("Your session has expired. Sign in again."));
-    }
-    if (it->second->requiresUser() && auth.identity->userId().isEmpty()) {
-        return EdgeFunction::error(401, "unauthorized", QStringLiteral("Your session has expired. Sign in again."));
+    Identity identity;
+    if (function.verifiesJwt()) {
+        const auto auth = m_authenticator.authenticate(request);
+        if (!auth.identity) {
+            co_return EdgeFunction::error(401, "invalid_jwt", QStringLiteral("Your session has expired. Sign in again."));
+        }
+        if (function.requiresUser() && auth.identity->userId().isEmpty()) {
+            co_return EdgeFunction::error(401, "unauthorized", QStringLiteral("Your session has expired. Sign in again."));
+        }
+        identity = *auth.identity;
     }
     Json body = Json::object();
     if (!request.body.trimmed().isEmpty()) {
         body = Json::parse(request.body.begin(), request.body.end(), nullptr, false);
-        if (body.is_discarded() || !body.is_object()) {
-            return EdgeFunction::error(400, "bad_request", QStringLiteral("The request body must be a JSON object."));
+        // A function that proves its caller itself does so before it looks at the body.
+        if ((body.is_discarded() || !body.is_object()) && function.verifiesJwt()) {
+            co_return EdgeFunction::error(400, "bad_request", QStringLiteral("The request body must be a JSON object."));
+        }
+        if (body.is_discarded()) {
+            body = Json();
         }
     }
     try {
-        return it->second->invoke(FunctionCall{request, *auth.identity, body});
-    } catch (const DbError&) {
-        return EdgeFunction::error(500, "internal", QStringLiteral("The server could not complete that action."));
+        // Arguments are built outside the co_await expression: g++ 12 mishandles temporaries there.
+        QCoro::Task<HttpReply> running = function.invoke(FunctionCall{std::move(request), std::move(identity), std::move(body)});
+        co_return co_await std::move(running);
+    } catch (const OutboundError& failure) {
+        std::fprintf(stderr, "zelmo-gateway: function %s: %s\n", qPrintable(function.name()), qPrintable(failure.message()));
+        co_return EdgeFunction::error(502, "provider_unreachable",
+                                      QStringLiteral("The telephony provider could not be reached. Try again shortly."));
+    } catch (const DbError& failure) {
+        std::fprintf(stderr, "zelmo-gateway: function %s: database error %s\n", qPrintable(function.name()),
+                     qPrintable(failure.code()));
+        co_return EdgeFunction::error(500, "internal", QStringLiteral("The server could not complete that action."));
     }
 }
 

@@ -1,25 +1,16 @@
 #include "functions/password_reset_confirm_function.h"
 
 #include "db/transaction.h"
+#include "functions/constant_time.h"
 #include "functions/reset_code.h"
 
 namespace zelmo::gateway {
-namespace {
 
-bool constantTimeEqual(const QString& a, const QString& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    ushort diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        diff |= a[i].unicode() ^ b[i].unicode();
-    }
-    return diff == 0;
+QCoro::Task<HttpReply> PasswordResetConfirmFunction::invoke(FunctionCall call) {
+    co_return confirm(call);
 }
 
-}  // namespace
-
-HttpReply PasswordResetConfirmFunction::invoke(const FunctionCall& call) {
+HttpReply PasswordResetConfirmFunction::confirm(const FunctionCall& call) {
     const QString email = QString::fromStdString(call.body.value("email", std::string())).trimmed().toLower();
     const QString code = QString::fromStdString(call.body.value("code", std::string())).trimmed();
     const QString password = QString::fromStdString(call.body.value("password", std::string()));
@@ -46,7 +37,7 @@ HttpReply PasswordResetConfirmFunction::invoke(const FunctionCall& call) {
     }
     SqlParams idParam;
     const QString id = idParam.add(found.text(0, 0));
-    if (!constantTimeEqual(found.text(0, 1), ResetCode::digest(m_key, *userId, code))) {
+    if (!ConstantTime::equal(found.bytes(0, 1), ResetCode::digest(m_key, *userId, code).toLatin1())) {
         tx.exec(QStringLiteral("update auth.password_reset_codes set attempts = attempts + 1 where id = %1::uuid").arg(id), idParam);
         tx.commit();
         return invalid;

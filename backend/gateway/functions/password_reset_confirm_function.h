@@ -16,9 +16,11 @@ public:
 
     QString name() const override { return QStringLiteral("password-reset-confirm"); }
     bool requiresUser() const override { return false; }
-    HttpReply invoke(const FunctionCall& call) override;
+    QCoro::Task<HttpReply> invoke(FunctionCall call) override;
 
 private:
+    HttpReply confirm(const FunctionCall& call);
+
     PgConnection& m_connection;
     UserStore m_users;
     QByteArray m_key;

@@ -4,6 +4,7 @@
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QPointer>
 #include <QTcpSocket>
 #include <QWebSocket>
 
@@ -42,6 +43,32 @@ HttpReply gatewayError(int status, const char* message, const char* hint) {
     return HttpReply::json(status, Json{{"message", message}, {"hint", hint}});
 }
 
+void write(QHttpServerResponder& responder, const HttpReply& reply) {
+    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
+    if (!reply.contentType.isEmpty()) {
+        responder.writeHeader("Content-Type", reply.contentType);
+    }
+    for (const auto& [name, value] : reply.headers) {
+        responder.writeHeader(name, value);
+    }
+    responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+    responder.writeBody(reply.body);
+}
+
+// Runs detached: the responder writes straight to the socket, so the answer goes out only while the
+// caller is still connected.
+QCoro::Task<> answerLater(QHttpServerResponder responder, QPointer<QTcpSocket> socket, QCoro::Task<HttpReply> pending) {
+    HttpReply reply;
+    try {
+        reply = co_await std::move(pending);
+    } catch (const std::exception&) {
+        reply = gatewayError(500, "Internal error", "The request could not be completed.");
+    }
+    if (socket && socket->isOpen()) {
+        write(responder, reply);
+    }
+}
+
 }  // namespace
 
 GatewayServer::GatewayServer(const RequestAuthenticator& authenticator, qint64 maxBodyBytes, QObject* parent)
@@ -60,19 +87,24 @@ void GatewayServer::addService(QString prefix, HttpService* service) {
     m_services.emplace_back(std::move(prefix), service);
 }
 
+void GatewayServer::addService(QString prefix, AsyncHttpService* service) {
+    m_asyncServices.emplace_back(std::move(prefix), service);
+}
+
 void GatewayServer::setWebSocketAcceptor(QString path, SocketAcceptor acceptor) {
     m_webSocketPath = std::move(path);
     m_acceptor = std::move(acceptor);
 }
 
-bool GatewayServer::needsNoApiKey(const HttpRequest& request) {
+bool GatewayServer::needsNoApiKey(const HttpRequest& request) const {
     // Signed links and public-bucket downloads are meant to be opened without any key.
-    return request.method == QLatin1String("GET") &&
-           (request.path.startsWith(QLatin1String("/storage/v1/object/sign/")) ||
-            request.path.startsWith(QLatin1String("/storage/v1/object/public/")));
+    return (request.method == QLatin1String("GET") &&
+            (request.path.startsWith(QLatin1String("/storage/v1/object/sign/")) ||
+             request.path.startsWith(QLatin1String("/storage/v1/object/public/")))) ||
+           m_pathsWithoutKey.contains(request.path);
 }
 
-HttpReply GatewayServer::dispatch(const QHttpServerRequest& raw) {
+std::variant<HttpReply, QCoro::Task<HttpReply>> GatewayServer::dispatch(const QHttpServerRequest& raw) {
     if (raw.body().size() > m_maxBodyBytes) {
         return gatewayError(413, "Payload too large", "The request body exceeds the gateway's size limit.");
     }
@@ -93,6 +125,12 @@ HttpReply GatewayServer::dispatch(const QHttpServerRequest& raw) {
             return service->handle(request);
         }
     }
+    for (const auto& [prefix, service] : m_asyncServices) {
+        if (request.path == prefix || request.path.startsWith(prefix + QLatin1Char('/'))) {
+            request.path = request.path.mid(prefix.size());
+            return service->handle(std::move(request));
+        }
+    }
     return HttpReply::json(404, Json{{"message", "no Route matched with those values"}});
 }
 
@@ -108,7 +146,12 @@ bool GatewayServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
         // Writing nothing lets the server complete the upgrade.
         return true;
     }
-    send(request, socket, dispatch(request));
+    auto outcome = dispatch(request);
+    if (auto* pending = std::get_if<QCoro::Task<HttpReply>>(&outcome)) {
+        answerLater(makeResponder(request, socket), socket, std::move(*pending));
+    } else {
+        send(request, socket, std::get<HttpReply>(outcome));
+    }
     return true;
 }
 
@@ -118,15 +161,7 @@ void GatewayServer::missingHandler(const QHttpServerRequest& request, QTcpSocket
 
 void GatewayServer::send(const QHttpServerRequest& request, QTcpSocket* socket, const HttpReply& reply) {
     QHttpServerResponder responder = makeResponder(request, socket);
-    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
-    if (!reply.contentType.isEmpty()) {
-        responder.writeHeader("Content-Type", reply.contentType);
-    }
-    for (const auto& [name, value] : reply.headers) {
-        responder.writeHeader(name, value);
-    }
-    responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
-    responder.writeBody(reply.body);
+    write(responder, reply);
 }
 
 }  // namespace zelmo::gateway

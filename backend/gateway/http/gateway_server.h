@@ -1,13 +1,17 @@
 #pragma once
 
+#include "http/async_http_service.h"
 #include "http/http_service.h"
 #include "http/request_authenticator.h"
 
 #include <QAbstractHttpServer>
+#include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <variant>
 #include <vector>
 
 class QWebSocket;
@@ -15,7 +19,8 @@ class QWebSocket;
 namespace zelmo::gateway {
 
 // The single HTTP port: checks size and project key, then hands each request to the service owning
-// its prefix. WebSocket upgrades are accepted only on the realtime path.
+// its prefix. WebSocket upgrades are accepted only on the realtime path. Asynchronous services are
+// answered when their task completes; the server keeps serving other requests meanwhile.
 class GatewayServer final : public QAbstractHttpServer {
 public:
     using SocketAcceptor = std::function<void(std::unique_ptr<QWebSocket>)>;
@@ -23,6 +28,9 @@ public:
     GatewayServer(const RequestAuthenticator& authenticator, qint64 maxBodyBytes, QObject* parent = nullptr);
 
     void addService(QString prefix, HttpService* service);
+    void addService(QString prefix, AsyncHttpService* service);
+    // Exact paths that need no project key (callers that prove themselves another way, e.g. webhooks).
+    void allowWithoutApiKey(const QStringList& paths) { m_pathsWithoutKey += paths; }
     void setWebSocketAcceptor(QString path, SocketAcceptor acceptor);
 
 protected:
@@ -30,13 +38,15 @@ protected:
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
-    HttpReply dispatch(const QHttpServerRequest& request);
+    std::variant<HttpReply, QCoro::Task<HttpReply>> dispatch(const QHttpServerRequest& request);
     void send(const QHttpServerRequest& request, QTcpSocket* socket, const HttpReply& reply);
-    static bool needsNoApiKey(const HttpRequest& request);
+    bool needsNoApiKey(const HttpRequest& request) const;
 
     const RequestAuthenticator& m_authenticator;
     qint64 m_maxBodyBytes;
     std::vector<std::pair<QString, HttpService*>> m_services;
+    std::vector<std::pair<QString, AsyncHttpService*>> m_asyncServices;
+    QStringList m_pathsWithoutKey;
     QString m_webSocketPath;
     SocketAcceptor m_acceptor;
 };

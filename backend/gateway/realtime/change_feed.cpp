@@ -1,14 +1,13 @@
 #include "realtime/change_feed.h"
 
 #include "db/db_error.h"
-#include "db/transaction.h"
 
 #include <QSocketNotifier>
 
 namespace zelmo::gateway {
 
-ChangeFeed::ChangeFeed(const QByteArray& conninfo, PgConnection& reader, std::function<void(const Change&)> onChange)
-    : m_listener(conninfo), m_reader(reader), m_onChange(std::move(onChange)) {
+ChangeFeed::ChangeFeed(const QByteArray& conninfo, Reader reader, Sink onChanges)
+    : m_listener(conninfo), m_reader(std::move(reader)), m_onChanges(std::move(onChanges)) {
     m_listener.open();
     m_listener.exec(QStringLiteral("listen zelmo_changes"));
     m_notifier = std::make_unique<QSocketNotifier>(PQsocket(m_listener.handle()), QSocketNotifier::Read);
@@ -19,34 +18,27 @@ ChangeFeed::~ChangeFeed() = default;
 
 void ChangeFeed::drain() {
     PQconsumeInput(m_listener.handle());
+    QList<qint64> ids;
     while (PGnotify* notify = PQnotifies(m_listener.handle())) {
-        const QByteArray id(notify->extra);
+        bool ok = false;
+        const qint64 id = QByteArray(notify->extra).toLongLong(&ok);
         PQfreemem(notify);
-        try {
-            deliver(id);
-        } catch (const DbError& error) {
-            qWarning("realtime: cannot read change %s: %s", id.constData(), qPrintable(error.message()));
+        if (ok) {
+            ids << id;
         }
     }
-}
-
-void ChangeFeed::deliver(const QByteArray& id) {
-    Transaction tx(m_reader, Identity::service(), false);
-    SqlParams params;
-    const PgResult row = tx.exec(
-        QStringLiteral("select schema_name, table_name, change_type, record::text, old_record::text, "
-                       "to_char(committed_at at time zone 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"') "
-                       "from realtime.change_log where id = %1::bigint")
-            .arg(params.add(std::optional<QByteArray>(id))),
-        params);
-    // Old entries are only needed until delivered.
-    if (++m_sincePrune >= 200) {
-        m_sincePrune = 0;
-        tx.exec(QStringLiteral("delete from realtime.change_log where committed_at < now() - interval '10 minutes'"));
+    if (ids.isEmpty()) {
+        return;
     }
-    tx.commit();
-    if (row.rows() == 1) {
-        m_onChange(Change{row.text(0, 0), row.text(0, 1), row.text(0, 2), row.bytes(0, 3), row.bytes(0, 4), row.text(0, 5)});
+    std::vector<Change> changes;
+    try {
+        changes = m_reader(ids);
+    } catch (const DbError& error) {
+        qWarning("realtime: cannot read %lld changes: %s", static_cast<long long>(ids.size()), qPrintable(error.message()));
+        return;
+    }
+    if (!changes.empty()) {
+        m_onChanges(changes);
     }
 }
 

@@ -3,30 +3,35 @@
 #include "db/pg_connection.h"
 #include "realtime/change.h"
 
+#include <QList>
 #include <QObject>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QSocketNotifier;
 
 namespace zelmo::gateway {
 
-// Listens for change-log ids on its own connection and reads each logged change through `reader`.
+// Listens for change-log ids on its own connection. Each wake-up gathers every id that has arrived
+// and reads them with one call of `reader` (one statement, however large the burst), then hands the
+// batch, in commit order, to `onChanges`.
 class ChangeFeed final : public QObject {
 public:
-    ChangeFeed(const QByteArray& conninfo, PgConnection& reader, std::function<void(const Change&)> onChange);
+    using Reader = std::function<std::vector<Change>(const QList<qint64>& ids)>;
+    using Sink = std::function<void(const std::vector<Change>& changes)>;
+
+    ChangeFeed(const QByteArray& conninfo, Reader reader, Sink onChanges);
     ~ChangeFeed() override;
 
 private:
     void drain();
-    void deliver(const QByteArray& id);
 
     PgConnection m_listener;
-    PgConnection& m_reader;
-    std::function<void(const Change&)> m_onChange;
+    Reader m_reader;
+    Sink m_onChanges;
     std::unique_ptr<QSocketNotifier> m_notifier;
-    int m_sincePrune = 0;
 };
 
 }  // namespace zelmo::gateway

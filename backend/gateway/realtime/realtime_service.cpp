@@ -10,19 +10,30 @@ namespace zelmo::gateway {
 RealtimeService::RealtimeService(const QByteArray& conninfo, PgConnection& connection, const SchemaCatalog& catalog,
                                  const RequestAuthenticator& authenticator, Clock& clock)
     : m_catalog(catalog), m_authenticator(authenticator), m_clock(clock), m_visibility(connection, catalog),
-      m_feed(conninfo, connection, [this](const Change& change) {
-          for (const auto& session : m_sessions) {
-              session->deliver(change);
-          }
-      }) {}
+      m_log(connection), m_feed(
+                             conninfo, [this](const QList<qint64>& ids) { return m_log.read(ids); },
+                             [this](const std::vector<Change>& changes) { deliver(changes); }) {}
+
+void RealtimeService::deliver(const std::vector<Change>& changes) {
+    std::vector<Json> messages;
+    messages.reserve(changes.size());
+    for (const Change& change : changes) {
+        const TableInfo* table = m_catalog.table(change.table);
+        messages.push_back(table == nullptr ? Json() : change.message(*table));
+    }
+    for (const auto& session : m_sessions) {
+        session->deliver(changes, messages);
+    }
+}
 
 void RealtimeService::accept(std::unique_ptr<QWebSocket> socket) {
     QByteArray key = socket->request().rawHeader("apikey");
-    if (key.isEmpty()) {
-        for (const auto& [name, value] : QueryString::decode(socket->requestUrl().query(QUrl::FullyEncoded).toUtf8())) {
-            if (name == QLatin1String("apikey")) {
-                key = value.toUtf8();
-            }
+    QString vsn;
+    for (const auto& [name, value] : QueryString::decode(socket->requestUrl().query(QUrl::FullyEncoded).toUtf8())) {
+        if (name == QLatin1String("apikey") && key.isEmpty()) {
+            key = value.toUtf8();
+        } else if (name == QLatin1String("vsn")) {
+            vsn = value;
         }
     }
     const auto outcome = m_authenticator.identityFromToken(key);
@@ -30,9 +41,14 @@ void RealtimeService::accept(std::unique_ptr<QWebSocket> socket) {
         socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Invalid API key"));
         return;
     }
+    const auto version = PhoenixFrame::version(vsn);
+    if (!version) {
+        socket->close(QWebSocketProtocol::CloseCodeProtocolError, QStringLiteral("Unsupported serializer version"));
+        return;
+    }
     QWebSocket* raw = socket.get();
-    m_sessions.push_back(std::make_unique<RealtimeSession>(std::move(socket), *outcome.identity, m_authenticator,
-                                                           m_catalog, m_visibility, m_clock));
+    m_sessions.push_back(std::make_unique<RealtimeSession>(std::move(socket), *version, *outcome.identity,
+                                                           m_authenticator, m_catalog, m_visibility, m_clock));
     connect(raw, &QWebSocket::disconnected, this, [this, raw] {
         m_sessions.remove_if([raw](const auto& session) { return session->socket() == raw; });
     });

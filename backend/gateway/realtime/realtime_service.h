@@ -2,6 +2,7 @@
 
 #include "http/request_authenticator.h"
 #include "realtime/change_feed.h"
+#include "realtime/change_log.h"
 #include "realtime/realtime_session.h"
 #include "realtime/visibility_check.h"
 
@@ -21,10 +22,13 @@ public:
     void accept(std::unique_ptr<QWebSocket> socket);
 
 private:
+    void deliver(const std::vector<Change>& changes);
+
     const SchemaCatalog& m_catalog;
     const RequestAuthenticator& m_authenticator;
     Clock& m_clock;
     VisibilityCheck m_visibility;
+    ChangeLog m_log;
     std::list<std::unique_ptr<RealtimeSession>> m_sessions;
     ChangeFeed m_feed;
 };

@@ -9,17 +9,24 @@ QString channelName(const QString& topic) {
     return topic.startsWith(QLatin1String("realtime:")) ? topic.mid(9) : topic;
 }
 
-Json parseRecord(const QByteArray& text) {
-    return text.isEmpty() ? Json() : Json::parse(text.begin(), text.end(), nullptr, false);
+// A text field of a binding, the fallback when absent; nothing when it is not text.
+std::optional<QString> textField(const Json& entry, const char* key, const char* fallback) {
+    if (!entry.contains(key)) {
+        return QString::fromLatin1(fallback);
+    }
+    if (!entry[key].is_string()) {
+        return std::nullopt;
+    }
+    return QString::fromStdString(entry[key].get<std::string>());
 }
 
 }  // namespace
 
-RealtimeSession::RealtimeSession(std::unique_ptr<QWebSocket> socket, Identity socketIdentity,
+RealtimeSession::RealtimeSession(std::unique_ptr<QWebSocket> socket, PhoenixFrame::Version version, Identity socketIdentity,
                                  const RequestAuthenticator& authenticator, const SchemaCatalog& catalog,
                                  VisibilityCheck& visibility, Clock& clock)
-    : m_socket(std::move(socket)), m_socketIdentity(std::move(socketIdentity)), m_authenticator(authenticator),
-      m_catalog(catalog), m_visibility(visibility), m_clock(clock) {
+    : m_socket(std::move(socket)), m_version(version), m_socketIdentity(std::move(socketIdentity)),
+      m_authenticator(authenticator), m_catalog(catalog), m_visibility(visibility), m_clock(clock) {
     connect(m_socket.get(), &QWebSocket::textMessageReceived, this, [this](const QString& text) { receive(text); });
     // Clients heartbeat every 25-30 s; a socket silent for a minute is gone.
     m_lastFrame = m_clock.now();
@@ -32,53 +39,53 @@ RealtimeSession::RealtimeSession(std::unique_ptr<QWebSocket> socket, Identity so
 
 RealtimeSession::~RealtimeSession() = default;
 
-void RealtimeSession::reply(const QString& topic, const Json& ref, const char* status, const Json& response) {
-    const Json frame{{"topic", topic.toStdString()},
-                     {"event", "phx_reply"},
-                     {"payload", Json{{"status", status}, {"response", response}}},
-                     {"ref", ref}};
-    m_socket->sendTextMessage(QString::fromStdString(frame.dump()));
+void RealtimeSession::send(const PhoenixFrame& frame) {
+    m_socket->sendTextMessage(frame.encode(m_version));
+}
+
+void RealtimeSession::reply(const PhoenixFrame& request, const char* status, const Json& response) {
+    send(PhoenixFrame{request.joinRef, request.ref, request.topic, "phx_reply",
+                      Json{{"status", status}, {"response", response}}});
 }
 
 void RealtimeSession::push(const QString& topic, const char* event, const Json& payload) {
-    const Json frame{{"topic", topic.toStdString()}, {"event", event}, {"payload", payload}, {"ref", nullptr}};
-    m_socket->sendTextMessage(QString::fromStdString(frame.dump()));
+    const auto channel = m_channels.find(topic);
+    send(PhoenixFrame{channel == m_channels.end() ? Json() : channel->second.joinRef, Json(), topic, event, payload});
 }
 
 void RealtimeSession::receive(const QString& text) {
     m_lastFrame = m_clock.now();
-    const QByteArray bytes = text.toUtf8();
-    const Json frame = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (frame.is_discarded() || !frame.is_object() || !frame.value("topic", Json()).is_string() ||
-        !frame.value("event", Json()).is_string()) {
+    const std::optional<PhoenixFrame> frame = PhoenixFrame::parse(text, m_version);
+    if (!frame) {
         return;  // not a Phoenix frame; nothing sensible to answer
     }
-    const QString topic = QString::fromStdString(frame["topic"].get<std::string>());
-    const std::string event = frame["event"].get<std::string>();
-    const Json ref = frame.value("ref", Json());
-    const Json payload = frame.value("payload", Json::object());
-    if (topic == QLatin1String("phoenix") && event == "heartbeat") {
-        reply(topic, ref, "ok", Json::object());
+    const std::string& event = frame->event;
+    if (frame->topic == QLatin1String("phoenix") && event == "heartbeat") {
+        reply(*frame, "ok", Json::object());
     } else if (event == "phx_join") {
-        join(topic, ref, payload);
-    } else if (!m_channels.count(topic)) {
-        reply(topic, ref, "error", Json{{"reason", "unmatched topic"}});
+        join(*frame);
+    } else if (!m_channels.count(frame->topic)) {
+        reply(*frame, "error", Json{{"reason", "unmatched topic"}});
     } else if (event == "phx_leave") {
-        m_channels.erase(topic);
-        reply(topic, ref, "ok", Json::object());
+        reply(*frame, "ok", Json::object());
+        m_channels.erase(frame->topic);
     } else if (event == "access_token") {
-        updateToken(topic, payload);  // no reply, as the protocol has it
+        updateToken(frame->topic, frame->payload);  // no reply, as the protocol has it
     }
 }
 
-void RealtimeSession::join(const QString& topic, const Json& ref, const Json& payload) {
+void RealtimeSession::join(const PhoenixFrame& frame) {
+    const QString& topic = frame.topic;
+    const Json& payload = frame.payload.is_object() ? frame.payload : Json::object();
     Channel channel;
+    // 1.0.0 clients may leave join_ref out of the join itself; it is the join's ref then.
+    channel.joinRef = frame.joinRef.is_null() ? frame.ref : frame.joinRef;
     channel.identity = m_socketIdentity;
     const Json token = payload.value("access_token", Json());
     if (token.is_string() && !QString::fromStdString(token.get<std::string>()).startsWith(QLatin1String("sb_"))) {
         const auto outcome = m_authenticator.identityFromToken(QByteArray::fromStdString(token.get<std::string>()));
         if (!outcome.identity) {
-            reply(topic, ref, "error", Json{{"reason", ("InvalidJWTToken: " + outcome.message).toStdString()}});
+            reply(frame, "error", Json{{"reason", ("InvalidJWTToken: " + outcome.message).toStdString()}});
             return;
         }
         channel.identity = *outcome.identity;
@@ -87,19 +94,25 @@ void RealtimeSession::join(const QString& topic, const Json& ref, const Json& pa
     const Json changes = config.is_object() ? config.value("postgres_changes", Json::array()) : Json::array();
     Json response = Json::array();
     for (const Json& entry : changes.is_array() ? changes : Json::array()) {
+        const Json fields = entry.is_object() ? entry : Json::object();
+        const std::optional<QString> event = textField(fields, "event", "*");
+        const std::optional<QString> schema = textField(fields, "schema", "public");
+        const std::optional<QString> tableName = textField(fields, "table", "");
+        const std::optional<QString> filter = textField(fields, "filter", "");
         Binding binding;
-        binding.event = QString::fromStdString(entry.value("event", std::string("*"))).toUpper();
-        binding.schema = QString::fromStdString(entry.value("schema", std::string("public")));
-        binding.table = QString::fromStdString(entry.value("table", std::string()));
-        binding.filter = QString::fromStdString(entry.value("filter", std::string()));
-        const bool validEvent = QStringList{QStringLiteral("*"), QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
+        binding.event = event.value_or(QString()).toUpper();
+        binding.schema = schema.value_or(QString());
+        binding.table = tableName.value_or(QString());
+        binding.filter = filter.value_or(QString());
+        const bool validFields = entry.is_object() && event && schema && tableName && filter &&
+                                QStringList{QStringLiteral("*"), QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
                                             QStringLiteral("DELETE")}
                                     .contains(binding.event);
         const TableInfo* table = binding.table.isEmpty() ? nullptr : m_catalog.table(binding.table);
         const bool validTable = binding.schema == m_catalog.schema() && (binding.table.isEmpty() || table != nullptr);
-        if (!validEvent || !validTable || !binding.parseFilter() ||
+        if (!validFields || !validTable || !binding.parseFilter() ||
             (!binding.column.isEmpty() && (table == nullptr || table->column(binding.column) == nullptr))) {
-            reply(topic, ref, "error",
+            reply(frame, "error",
                   Json{{"reason", "Unable to subscribe to changes with given parameters. Please check Realtime is "
                                   "enabled for the given connect parameters: [event, schema, table, filter]"}});
             return;
@@ -113,7 +126,7 @@ void RealtimeSession::join(const QString& topic, const Json& ref, const Json& pa
     m_channels.erase(topic);  // a second join replaces the first
     scheduleExpiry(topic, channel);
     m_channels[topic] = std::move(channel);
-    reply(topic, ref, "ok", Json{{"postgres_changes", response}});
+    reply(frame, "ok", Json{{"postgres_changes", response}});
     if (!response.empty()) {
         push(topic, "system", Json{{"extension", "postgres_changes"}, {"status", "ok"},
                                    {"message", "Subscribed to PostgreSQL"}, {"channel", channelName(topic).toStdString()}});
@@ -121,7 +134,7 @@ void RealtimeSession::join(const QString& topic, const Json& ref, const Json& pa
 }
 
 void RealtimeSession::updateToken(const QString& topic, const Json& payload) {
-    const Json token = payload.value("access_token", Json());
+    const Json token = payload.is_object() ? payload.value("access_token", Json()) : Json();
     if (!token.is_string()) {
         return;
     }
@@ -157,39 +170,26 @@ void RealtimeSession::closeChannel(const QString& topic, const QString& message)
     m_channels.erase(topic);
 }
 
-void RealtimeSession::deliver(const Change& change) {
-    const TableInfo* table = m_catalog.table(change.table);
-    if (table == nullptr) {
-        return;
-    }
+void RealtimeSession::deliver(const std::vector<Change>& changes, const std::vector<Json>& messages) {
+    std::vector<size_t> candidates;
     for (auto& [topic, channel] : m_channels) {
-        Json ids = Json::array();
+        std::vector<Json> ids(changes.size(), Json::array());
         for (const Binding& binding : channel.bindings) {
-            if (binding.matches(change.schema, change.table, change.type) &&
-                m_visibility.visible(channel.identity, change, binding)) {
-                ids.push_back(binding.id);
+            candidates.clear();
+            for (size_t i = 0; i < changes.size(); ++i) {
+                if (!messages[i].is_null() && binding.matches(changes[i].schema, changes[i].table, changes[i].type)) {
+                    candidates.push_back(i);
+                }
+            }
+            for (const size_t i : m_visibility.visible(channel.identity, changes, candidates, binding)) {
+                ids[i].push_back(binding.id);
             }
         }
-        if (ids.empty()) {
-            continue;
+        for (size_t i = 0; i < changes.size(); ++i) {
+            if (!ids[i].empty()) {
+                push(topic, "postgres_changes", Json{{"ids", ids[i]}, {"data", messages[i]}});
+            }
         }
-        Json columns = Json::array();
-        for (const ColumnInfo& column : table->columns) {
-            columns.push_back(Json{{"name", column.name.toStdString()}, {"type", column.typeName.toStdString()}});
-        }
-        Json data{{"schema", change.schema.toStdString()},
-                  {"table", change.table.toStdString()},
-                  {"type", change.type.toStdString()},
-                  {"commit_timestamp", change.commitTimestamp.toStdString()},
-                  {"columns", columns}};
-        if (change.type != QLatin1String("DELETE")) {
-            data["record"] = parseRecord(change.record);
-        }
-        if (change.type != QLatin1String("INSERT")) {
-            data["old_record"] = parseRecord(change.oldRecord);
-        }
-        data["errors"] = nullptr;
-        push(topic, "postgres_changes", Json{{"ids", ids}, {"data", data}});
     }
 }
 

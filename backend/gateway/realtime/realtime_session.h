@@ -3,6 +3,7 @@
 #include "http/request_authenticator.h"
 #include "realtime/binding.h"
 #include "realtime/change.h"
+#include "realtime/phoenix_frame.h"
 #include "realtime/visibility_check.h"
 
 #include <base/timer.h>
@@ -18,33 +19,39 @@ class QWebSocket;
 
 namespace zelmo::gateway {
 
-// One realtime socket speaking Phoenix channel frames (vsn 1.0.0): joins with postgres_changes
+// One realtime socket speaking Phoenix channel frames (vsn 1.0.0 or 2.0.0): joins with postgres_changes
 // bindings, heartbeats, token updates, leaves, and delivery of visible changes.
 class RealtimeSession final : public QObject {
 public:
-    RealtimeSession(std::unique_ptr<QWebSocket> socket, Identity socketIdentity, const RequestAuthenticator& authenticator,
-                    const SchemaCatalog& catalog, VisibilityCheck& visibility, Clock& clock);
+    RealtimeSession(std::unique_ptr<QWebSocket> socket, PhoenixFrame::Version version, Identity socketIdentity,
+                    const RequestAuthenticator& authenticator, const SchemaCatalog& catalog, VisibilityCheck& visibility,
+                    Clock& clock);
     ~RealtimeSession() override;
 
-    void deliver(const Change& change);
+    // `messages[i]` is the push data of `changes[i]` (null for a table outside the catalog). Each
+    // channel checks visibility once per binding (and table) for the whole batch.
+    void deliver(const std::vector<Change>& changes, const std::vector<Json>& messages);
     QWebSocket* socket() const { return m_socket.get(); }
 
 private:
     struct Channel {
+        Json joinRef;
         Identity identity;
         std::vector<Binding> bindings;
         std::unique_ptr<Timer> expiry;
     };
 
     void receive(const QString& text);
-    void join(const QString& topic, const Json& ref, const Json& payload);
+    void join(const PhoenixFrame& frame);
     void updateToken(const QString& topic, const Json& payload);
     void scheduleExpiry(const QString& topic, Channel& channel);
     void closeChannel(const QString& topic, const QString& message);
-    void reply(const QString& topic, const Json& ref, const char* status, const Json& response);
+    void reply(const PhoenixFrame& request, const char* status, const Json& response);
     void push(const QString& topic, const char* event, const Json& payload);
+    void send(const PhoenixFrame& frame);
 
     std::unique_ptr<QWebSocket> m_socket;
+    PhoenixFrame::Version m_version;
     Identity m_socketIdentity;
     const RequestAuthenticator& m_authenticator;
     const SchemaCatalog& m_catalog;

@@ -6,58 +6,92 @@
 
 #include <QHash>
 
-namespace zelmo::gateway {
+#include <algorithm>
+#include <map>
 
-bool VisibilityCheck::visible(const Identity& identity, const Change& change, const Binding& binding) {
-    const TableInfo* table = m_catalog.table(change.table);
-    if (table == nullptr) {
-        return false;
+namespace zelmo::gateway {
+namespace {
+
+// The filter as SQL on the populated row `r`; values only ever as parameters.
+QString filterCondition(const Binding& binding, SqlParams& params) {
+    static const QHash<QString, QString> ops{{QStringLiteral("eq"), QStringLiteral("=")},
+                                             {QStringLiteral("neq"), QStringLiteral("<>")},
+                                             {QStringLiteral("lt"), QStringLiteral("<")},
+                                             {QStringLiteral("lte"), QStringLiteral("<=")},
+                                             {QStringLiteral("gt"), QStringLiteral(">")},
+                                             {QStringLiteral("gte"), QStringLiteral(">=")}};
+    const QString column = QStringLiteral("r.") + QueryBuilder::quote(binding.column);
+    if (binding.op == QLatin1String("in")) {
+        QStringList values;
+        for (const QString& value : binding.values) {
+            values << params.add(value);
+        }
+        // An empty list matches nothing.
+        return values.isEmpty() ? QStringLiteral("false") : QStringLiteral("%1 in (%2)").arg(column, values.join(QLatin1Char(',')));
     }
-    const bool deleted = change.type == QLatin1String("DELETE");
-    const QString relation = QueryBuilder::quote(table->schema) + QLatin1Char('.') + QueryBuilder::quote(table->name);
+    return QStringLiteral("%1 %2 %3").arg(column, ops.value(binding.op), params.add(binding.values.value(0)));
+}
+
+}  // namespace
+
+std::vector<size_t> VisibilityCheck::visible(const Identity& identity, const std::vector<Change>& changes,
+                                             const std::vector<size_t>& candidates, const Binding& binding) {
+    // Grouped by table and by whether the change is a delete: each group is one statement.
+    std::map<std::pair<QString, bool>, std::vector<size_t>> groups;
+    for (const size_t i : candidates) {
+        groups[{changes[i].table, changes[i].type == QLatin1String("DELETE")}].push_back(i);
+    }
+    std::vector<size_t> result;
+    for (const auto& [key, group] : groups) {
+        const TableInfo* table = m_catalog.table(key.first);
+        if (table != nullptr && (binding.column.isEmpty() || table->column(binding.column) != nullptr)) {
+            check(identity, *table, key.second, changes, group, binding, result);
+        }
+    }
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+void VisibilityCheck::check(const Identity& identity, const TableInfo& table, bool deleted, const std::vector<Change>& changes,
+                            const std::vector<size_t>& group, const Binding& binding, std::vector<size_t>& result) {
+    const QString relation = QueryBuilder::quote(table.schema) + QLatin1Char('.') + QueryBuilder::quote(table.name);
+    QByteArray rows = "[";
+    for (const size_t i : group) {
+        const QByteArray& row = deleted ? changes[i].oldRecord : changes[i].record;
+        rows += (rows.size() > 1 ? "," : "") + (row.isEmpty() ? QByteArray("null") : row);
+    }
+    rows += ']';
     SqlParams params;
-    const QString row = params.add(std::optional<QByteArray>(deleted ? change.oldRecord : change.record));
+    const QString list = params.add(std::optional<QByteArray>(rows));
     QStringList conditions;
     if (!binding.column.isEmpty()) {
-        if (table->column(binding.column) == nullptr) {
-            return false;
-        }
-        static const QHash<QString, QString> ops{{QStringLiteral("eq"), QStringLiteral("=")},
-                                                 {QStringLiteral("neq"), QStringLiteral("<>")},
-                                                 {QStringLiteral("lt"), QStringLiteral("<")},
-                                                 {QStringLiteral("lte"), QStringLiteral("<=")},
-                                                 {QStringLiteral("gt"), QStringLiteral(">")},
-                                                 {QStringLiteral("gte"), QStringLiteral(">=")}};
-        const QString col = QStringLiteral("r.") + QueryBuilder::quote(binding.column);
-        if (binding.op == QLatin1String("in")) {
-            QStringList values;
-            for (const QString& value : binding.values) {
-                values << params.add(value);
-            }
-            conditions << QStringLiteral("%1 in (%2)").arg(col, values.join(QLatin1Char(',')));
-        } else {
-            conditions << QStringLiteral("%1 %2 %3").arg(col, ops.value(binding.op), params.add(binding.values.value(0)));
-        }
+        conditions << filterCondition(binding, params);
     }
     if (deleted) {
         conditions << QStringLiteral("has_table_privilege(current_user, %1, 'select')").arg(params.add(relation));
-    } else if (!table->primaryKey.isEmpty()) {
+    } else if (!table.primaryKey.isEmpty()) {
         QStringList keys;
-        for (const QString& key : table->primaryKey) {
+        for (const QString& key : table.primaryKey) {
             keys << QStringLiteral("t.%1 = r.%1").arg(QueryBuilder::quote(key));
         }
         conditions << QStringLiteral("exists (select 1 from %1 t where %2)").arg(relation, keys.join(QLatin1String(" and ")));
     }
-    const QString sql = QStringLiteral("select 1 from json_populate_record(null::%1, %2::json) r%3")
-                            .arg(relation, row,
+    const QString sql = QStringLiteral("select e.ord from json_array_elements(%1::json) with ordinality e(value, ord) "
+                                       "cross join lateral json_populate_record(null::%2, e.value) r%3")
+                            .arg(list, relation,
                                  conditions.isEmpty() ? QString() : QStringLiteral(" where ") + conditions.join(QLatin1String(" and ")));
     try {
         Transaction tx(m_connection, identity, true);
-        const bool result = tx.exec(sql, params).rows() == 1;
+        const PgResult rowsSeen = tx.exec(sql, params);
         tx.commit();
-        return result;
+        for (int r = 0; r < rowsSeen.rows(); ++r) {
+            const long long ordinal = rowsSeen.integer(r, 0);
+            if (ordinal >= 1 && ordinal <= static_cast<long long>(group.size())) {
+                result.push_back(group[size_t(ordinal - 1)]);
+            }
+        }
     } catch (const DbError&) {
-        return false;  // no privilege on the table, or a filter value of the wrong type
+        // No privilege on the table, or a filter value of the wrong type: nothing is visible.
     }
 }
 

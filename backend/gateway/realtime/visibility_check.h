@@ -6,19 +6,27 @@
 #include "realtime/change.h"
 #include "rest/schema_catalog.h"
 
+#include <vector>
+
 namespace zelmo::gateway {
 
-// Decides whether a change reaches a subscriber, in the database under the subscriber's role and
-// claims: the binding's filter must hold for the changed row, inserts and updates must still be
-// readable by the subscriber (row-level security), deletes need read access to the table.
+// Decides which changes reach a subscriber, in the database under the subscriber's role and claims:
+// the binding's filter must hold for the changed row (the old one for deletes), inserts and updates
+// must still be readable by the subscriber (row-level security), deletes need read access to the
+// table. A batch costs one statement per table and kind (deletes, other changes).
 class VisibilityCheck {
 public:
     VisibilityCheck(PgConnection& connection, const SchemaCatalog& catalog)
         : m_connection(connection), m_catalog(catalog) {}
 
-    bool visible(const Identity& identity, const Change& change, const Binding& binding);
+    // The subset of `candidates` (indices into `changes`, ascending) the identity may see.
+    std::vector<size_t> visible(const Identity& identity, const std::vector<Change>& changes,
+                                const std::vector<size_t>& candidates, const Binding& binding);
 
 private:
+    void check(const Identity& identity, const TableInfo& table, bool deleted, const std::vector<Change>& changes,
+               const std::vector<size_t>& group, const Binding& binding, std::vector<size_t>& result);
+
     PgConnection& m_connection;
     const SchemaCatalog& m_catalog;
 };

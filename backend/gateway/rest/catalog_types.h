@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace zelmo::gateway {
@@ -20,12 +21,21 @@ struct ForeignKey {
     QStringList refColumns;
 };
 
+// A view listing rows of a table that its row-level security hides from the caller, with a subset of
+// the table's columns (declared in internal.row_directories). Reads show those rows too, with every
+// column the view lacks as null.
+struct RowDirectory {
+    QString relation;  // quoted, schema-qualified
+    QStringList columns;
+};
+
 struct TableInfo {
     QString schema;
     QString name;
     std::vector<ColumnInfo> columns;
     QStringList primaryKey;
     std::vector<QStringList> uniqueKeys;  // primary key included
+    std::optional<RowDirectory> directory;
 
     const ColumnInfo* column(const QString& columnName) const {
         for (const auto& c : columns) {

@@ -22,6 +22,27 @@ QString QueryBuilder::relation(const TableInfo& table) const {
     return quote(table.schema) + QLatin1Char('.') + quote(table.name);
 }
 
+QString QueryBuilder::readSource(const TableInfo& table) const {
+    if (!table.directory) {
+        return relation(table);
+    }
+    QStringList own;
+    QStringList listed;
+    for (const ColumnInfo& c : table.columns) {
+        own << quote(c.name);
+        listed << (table.directory->columns.contains(c.name) ? QStringLiteral("_d.") + quote(c.name) : QStringLiteral("null"));
+    }
+    QStringList sameKey;
+    for (const QString& key : table.primaryKey) {
+        sameKey << QStringLiteral("_b.%1 = _d.%1").arg(quote(key));
+    }
+    // The existence probe runs under the caller's policies: rows the caller may read whole come from
+    // the table, only the others from the directory.
+    return QStringLiteral("(select %1 from %2 union all select %3 from %4 _d where not exists (select 1 from %2 _b where %5))")
+        .arg(own.join(QLatin1String(", ")), relation(table), listed.join(QLatin1String(", ")), table.directory->relation,
+             sameKey.join(QLatin1String(" and ")));
+}
+
 const Shape* QueryBuilder::shape(const QString& path) const {
     const auto it = m_query.shapes.find(path);
     return it == m_query.shapes.end() ? nullptr : &it->second;
@@ -190,12 +211,12 @@ QString QueryBuilder::embed(const SelectItem& item, const TableInfo& parent, con
     where << childConditions;
     const QString whereSql = where.join(QLatin1String(" and "));
     if (item.inner) {
-        parentConditions << QStringLiteral("exists (select 1 from %1 %2 where %3)").arg(relation(*target), alias, whereSql);
+        parentConditions << QStringLiteral("exists (select 1 from %1 %2 where %3)").arg(readSource(*target), alias, whereSql);
     }
     const QString projAlias = QStringLiteral("_p%1").arg(m_aliases);
     if (rel.toOne) {
         return QStringLiteral("(select row_to_json(%1) from %2 %3 cross join lateral (%4) %1 where %5 limit 1)")
-            .arg(projAlias, relation(*target), alias, childProjection, whereSql);
+            .arg(projAlias, readSource(*target), alias, childProjection, whereSql);
     }
     const QString order = orderBy(childShape, *target, alias);
     QString paging;
@@ -207,7 +228,7 @@ QString QueryBuilder::embed(const SelectItem& item, const TableInfo& parent, con
     }
     return QStringLiteral("(select coalesce(json_agg(%1%2), '[]') from (select %3.* from %4 %3 where %5%2%6) %3 "
                           "cross join lateral (%7) %1)")
-        .arg(projAlias, order, alias, relation(*target), whereSql, paging, childProjection);
+        .arg(projAlias, order, alias, readSource(*target), whereSql, paging, childProjection);
 }
 
 QString QueryBuilder::read(const TableInfo& table) {
@@ -230,7 +251,7 @@ QString QueryBuilder::read(const TableInfo& table) {
     }
     return QStringLiteral("select count(*), coalesce(json_agg(_p0%1), '[]')::text, (json_agg(_p0%1) -> 0)::text, false "
                           "from (select t0.* from %2 t0%3%1%4) t0 cross join lateral (%5) _p0")
-        .arg(order, relation(table),
+        .arg(order, readSource(table),
              where.isEmpty() ? QString() : QStringLiteral(" where ") + where.join(QLatin1String(" and ")), paging, proj);
 }
 
@@ -243,7 +264,7 @@ QString QueryBuilder::count(const TableInfo& table) {
     }
     where << embedConditions;
     return QStringLiteral("select count(*) from %1 t0%2")
-        .arg(relation(table), where.isEmpty() ? QString() : QStringLiteral(" where ") + where.join(QLatin1String(" and ")));
+        .arg(readSource(table), where.isEmpty() ? QString() : QStringLiteral(" where ") + where.join(QLatin1String(" and ")));
 }
 
 QString QueryBuilder::writeResult(const QString& cte, const TableInfo& table, bool withInserted) {

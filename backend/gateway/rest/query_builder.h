@@ -28,6 +28,8 @@ public:
 
 private:
     QString relation(const TableInfo& table) const;
+    // What reads select from: the table, or with a row directory the table plus the rows it hides.
+    QString readSource(const TableInfo& table) const;
     QString projection(const std::vector<SelectItem>& items, const TableInfo& table, const QString& alias,
                        const QString& path, QStringList& parentConditions);
     QString embed(const SelectItem& item, const TableInfo& parent, const QString& parentAlias, const QString& path,

@@ -4,6 +4,7 @@
 #include "rest/query_builder.h"
 #include "rest/query_parser.h"
 #include "rest/rest_error.h"
+#include "rest/row_window.h"
 
 #include <QSet>
 #include <QUrl>
@@ -133,8 +134,13 @@ HttpReply RestService::route(const HttpRequest& request, const Identity& identit
 HttpReply RestService::read(const HttpRequest& request, const Identity& identity, const TableInfo& table,
                             const RestQuery& query) {
     PreferHeader prefer(request.header("prefer"));
+    RestQuery windowed = query;
+    Shape& root = windowed.shapes[QString()];
+    const RowWindow window = RowWindow::of(request.header("range"), request.header("range-unit"), root.offset, root.limit);
+    root.offset = window.offset;
+    root.limit = window.limit;
     SqlParams params;
-    QueryBuilder builder(m_catalog, query, params, m_maxRows);
+    QueryBuilder builder(m_catalog, windowed, params, m_maxRows);
     const QString sql = builder.read(table);
     Transaction tx(m_connection, identity, true, request.method, request.path);
     const Outcome outcome = run(tx, sql, params);
@@ -142,14 +148,20 @@ HttpReply RestService::read(const HttpRequest& request, const Identity& identity
     if (prefer.value(QStringLiteral("count")) == QLatin1String("exact")) {
         prefer.apply(QStringLiteral("count"));
         SqlParams countParams;
-        QueryBuilder counter(m_catalog, query, countParams, m_maxRows);
+        QueryBuilder counter(m_catalog, windowed, countParams, m_maxRows);
         total = tx.exec(counter.count(table), countParams).integer(0, 0);
     }
     tx.commit();
-    const auto root = query.shapes.find(QString());
-    const long long offset = root != query.shapes.end() && root->second.offset ? *root->second.offset : 0;
+    if (total && window.offset > *total) {
+        RestError error(416, QStringLiteral("PGRST103"), QStringLiteral("Requested range not satisfiable"),
+                        QStringLiteral("An offset of %1 was requested, but there are only %2 rows.").arg(window.offset).arg(*total));
+        HttpReply reply = error.reply();
+        reply.with("Content-Range", "*/" + QByteArray::number(*total));
+        return reply;
+    }
     HttpReply reply;
-    reply.status = total && offset > 0 && offset >= *total && *total > 0 ? 416 : (total && outcome.count < *total ? 206 : 200);
+    // With a count, a reply holding fewer rows than there are is partial, as the hosted service answers.
+    reply.status = total && outcome.count < *total ? 206 : 200;
     if (wantsObject(request)) {
         requireOne(outcome);
         reply.contentType = kObjectType + "; charset=utf-8";
@@ -160,7 +172,7 @@ HttpReply RestService::read(const HttpRequest& request, const Identity& identity
     if (request.method == QLatin1String("HEAD")) {
         reply.body.clear();
     }
-    reply.with("Content-Range", contentRange(offset, outcome.count, total));
+    reply.with("Content-Range", contentRange(window.offset, outcome.count, total));
     if (!prefer.applied().isEmpty()) {
         reply.with("Preference-Applied", prefer.applied());
     }
@@ -205,6 +217,7 @@ HttpReply RestService::write(const HttpRequest& request, const Identity& identit
         throw RestError(405, QStringLiteral("PGRST117"), QStringLiteral("Unsupported HTTP method"));
     }
     Transaction tx(m_connection, identity, false, request.method, request.path);
+    tx.describeClient(request.remoteAddress, request.header("user-agent"));
     Outcome outcome;
     if (returning) {
         outcome = run(tx, sql, params);
@@ -276,6 +289,7 @@ HttpReply RestService::rpc(const HttpRequest& request, const Identity& identity,
     const QString sql = builder.call(fn, keys, QByteArray::fromStdString(arguments.dump()));
     const bool readOnly = request.method == QLatin1String("GET") || !fn.isVolatile;
     Transaction tx(m_connection, identity, readOnly, request.method, request.path);
+    tx.describeClient(request.remoteAddress, request.header("user-agent"));
     const Outcome outcome = run(tx, sql, params);
     const bool singular = wantsObject(request);
     if (singular && fn.returnsSet) {

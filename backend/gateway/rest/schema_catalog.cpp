@@ -54,6 +54,26 @@ void SchemaCatalog::load(PgConnection& connection, const QString& schema) {
         }
         table.uniqueKeys.push_back(cols);
     }
+    const PgResult directories = connection.exec(
+        QStringLiteral("select b.relname, format('%I.%I', vn.nspname, v.relname), "
+                       "(select array_agg(a.attname order by a.attnum) from pg_attribute a "
+                       "  where a.attrelid = v.oid and a.attnum > 0 and not a.attisdropped)::text "
+                       "from internal.row_directories d join pg_class b on b.oid = d.base "
+                       "join pg_namespace bn on bn.oid = b.relnamespace "
+                       "join pg_class v on v.oid = d.directory join pg_namespace vn on vn.oid = v.relnamespace "
+                       "where bn.nspname = %1")
+            .arg(s),
+        params);
+    for (int i = 0; i < directories.rows(); ++i) {
+        const auto table = m_tables.find(directories.text(i, 0));
+        const QStringList listed = pgArray(directories.text(i, 2));
+        // Hidden rows are told apart by primary key, so a directory without it is unusable.
+        if (table != m_tables.end() && !table->primaryKey.isEmpty() &&
+            std::all_of(table->primaryKey.begin(), table->primaryKey.end(),
+                        [&](const QString& key) { return listed.contains(key); })) {
+            table->directory = RowDirectory{directories.text(i, 1), listed};
+        }
+    }
     const PgResult fks = connection.exec(
         QStringLiteral("select con.conname, src.relname, dst.relname, "
                        "(select array_agg(a.attname order by k.ord) from unnest(con.conkey) with ordinality k(n, ord) "

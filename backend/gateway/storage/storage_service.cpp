@@ -2,11 +2,16 @@
 
 #include "auth/jwt.h"
 #include "db/db_error.h"
+#include "storage/byte_range.h"
+#include "storage/multipart_form.h"
+#include "storage/object_list_request.h"
 #include "storage/storage_error.h"
 
 #include <QFile>
 #include <QSaveFile>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace zelmo::gateway {
 namespace {
@@ -17,6 +22,45 @@ QString encodedPath(const ObjectPath& path) {
         segments << QString::fromLatin1(QUrl::toPercentEncoding(segment));
     }
     return path.bucket + QLatin1Char('/') + segments.join(QLatin1Char('/'));
+}
+
+// What an upload stores: the body itself, or the file part of a multipart form (with the form's
+// cacheControl field in seconds).
+struct Payload {
+    QByteArray bytes;
+    QByteArray contentType;
+    QByteArray cacheControl;
+};
+
+// Form fields end up in response headers: only digits make a cache time, only printable text a type.
+bool allDigits(const QByteArray& text) {
+    return !text.isEmpty() && text.size() <= 10 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool printable(const QByteArray& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+}
+
+std::optional<Payload> payloadOf(const HttpRequest& request) {
+    const QByteArray contentType = request.header("content-type");
+    if (!MultipartForm::isMultipart(contentType)) {
+        return Payload{request.body, contentType, request.header("cache-control")};
+    }
+    const std::optional<MultipartForm> form = MultipartForm::parse(contentType, request.body);
+    const MultipartForm::Part* file = form ? form->file() : nullptr;
+    if (file == nullptr) {
+        return std::nullopt;
+    }
+    const QByteArray seconds = form->field("cacheControl").trimmed();
+    return Payload{file->body, printable(file->contentType) ? file->contentType : QByteArray(),
+                   allDigits(seconds) ? "max-age=" + seconds : QByteArray()};
+}
+
+HttpReply rangeNotSatisfiable(qint64 size) {
+    return HttpReply::json(416, Json{{"statusCode", "416"}, {"error", "InvalidRange"},
+                                     {"message", "The requested range is not satisfiable"}, {"code", "InvalidRange"}})
+        .with("Content-Range", "bytes */" + QByteArray::number(size))
+        .with("Accept-Ranges", "bytes");
 }
 
 }  // namespace
@@ -39,11 +83,12 @@ HttpReply StorageService::handle(const HttpRequest& request) {
     if (!take("/object/")) {
         return StorageError::reply("404", "not_found", QStringLiteral("Route not found"), "NotFound");
     }
-    const bool signing = take("sign/");
-    if (!signing) {
+    const bool listing = request.method == QLatin1String("POST") && take("list/");
+    const bool signing = !listing && take("sign/");
+    if (!signing && !listing) {
         take("authenticated/");
     }
-    const bool bucketOnly = request.method == QLatin1String("DELETE");
+    const bool bucketOnly = listing || request.method == QLatin1String("DELETE");
     const auto path = ObjectPath::parse(rest, !bucketOnly);
     if (!path) {
         return StorageError::reply("400", "InvalidKey", QStringLiteral("Invalid key: %1").arg(QUrl::fromPercentEncoding(rest.toUtf8())),
@@ -57,6 +102,9 @@ HttpReply StorageService::handle(const HttpRequest& request) {
         return StorageError::denied(auth.message);
     }
     try {
+        if (listing) {
+            return list(request, *auth.identity, path->bucket);
+        }
         if (signing && request.method == QLatin1String("POST")) {
             return sign(request, *auth.identity, *path);
         }
@@ -68,7 +116,7 @@ HttpReply StorageService::handle(const HttpRequest& request) {
         }
         if (request.method == QLatin1String("GET")) {
             Transaction tx(m_connection, *auth.identity, true);
-            return download(tx, *path);
+            return download(request, tx, *path);
         }
     } catch (const DbError& error) {
         if (error.code() == QLatin1String("42501")) {
@@ -83,6 +131,10 @@ HttpReply StorageService::handle(const HttpRequest& request) {
 }
 
 HttpReply StorageService::upload(const HttpRequest& request, const Identity& identity, const ObjectPath& path, bool replace) {
+    const std::optional<Payload> payload = payloadOf(request);
+    if (!payload) {
+        return StorageError::reply("400", "Error", QStringLiteral("The form carries no file part"), "InvalidRequest");
+    }
     Transaction tx(m_connection, identity, false);
     SqlParams params;
     const QString bucket = params.add(path.bucket);
@@ -90,16 +142,14 @@ HttpReply StorageService::upload(const HttpRequest& request, const Identity& ide
     if (limit.rows() == 0) {
         return StorageError::reply("404", "Bucket not found", QStringLiteral("Bucket not found"), "NoSuchBucket");
     }
-    if (!limit.isNull(0, 0) && request.body.size() > limit.integer(0, 0)) {
+    if (!limit.isNull(0, 0) && payload->bytes.size() > limit.integer(0, 0)) {
         return StorageError::reply("413", "Payload too large", QStringLiteral("The object exceeded the maximum allowed size"),
                                    "EntityTooLarge");
     }
     const QString name = params.add(path.name);
-    const Json metadata{{"mimetype", request.header("content-type").isEmpty() ? "application/octet-stream"
-                                                                               : request.header("content-type").toStdString()},
-                        {"size", request.body.size()},
-                        {"cacheControl", request.header("cache-control").isEmpty() ? "max-age=3600"
-                                                                                    : request.header("cache-control").toStdString()}};
+    const Json metadata{{"mimetype", payload->contentType.isEmpty() ? "application/octet-stream" : payload->contentType.toStdString()},
+                        {"size", payload->bytes.size()},
+                        {"cacheControl", payload->cacheControl.isEmpty() ? "max-age=3600" : payload->cacheControl.toStdString()}};
     const QString meta = params.add(QString::fromStdString(metadata.dump()));
     QString sql;
     if (replace) {
@@ -128,7 +178,7 @@ HttpReply StorageService::upload(const HttpRequest& request, const Identity& ide
     }
     const QString id = row.text(0, 0);
     QSaveFile file(filePath(id));
-    if (!file.open(QIODevice::WriteOnly) || file.write(request.body) != request.body.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(payload->bytes) != payload->bytes.size() || !file.commit()) {
         return StorageError::reply("500", "internal", QStringLiteral("Internal Server Error"), "InternalError");
     }
     tx.commit();
@@ -162,6 +212,27 @@ HttpReply StorageService::remove(const HttpRequest& request, const Identity& ide
     return reply;
 }
 
+HttpReply StorageService::list(const HttpRequest& request, const Identity& identity, const QString& bucket) {
+    QString error;
+    const auto listing = ObjectListRequest::parse(Json::parse(request.body.begin(), request.body.end(), nullptr, false), error);
+    if (!listing) {
+        return StorageError::reply("400", "Error", error, "InvalidRequest");
+    }
+    Transaction tx(m_connection, identity, true);
+    SqlParams params;
+    const QString b = params.add(bucket);
+    if (tx.exec(QStringLiteral("select 1 from storage.buckets where id = %1").arg(b), params).rows() == 0) {
+        return StorageError::reply("404", "Bucket not found", QStringLiteral("Bucket not found"), "NoSuchBucket");
+    }
+    SqlParams listParams;
+    const PgResult rows = tx.exec(listing->sql(bucket, listParams), listParams);
+    tx.commit();
+    HttpReply reply = HttpReply::empty(200);
+    reply.contentType = "application/json; charset=utf-8";
+    reply.body = rows.bytes(0, 0);
+    return reply;
+}
+
 HttpReply StorageService::sign(const HttpRequest& request, const Identity& identity, const ObjectPath& path) {
     const Json body = Json::parse(request.body.begin(), request.body.end(), nullptr, false);
     const Json expiresIn = body.is_object() ? body.value("expiresIn", Json()) : Json();
@@ -192,13 +263,13 @@ HttpReply StorageService::downloadSigned(const HttpRequest& request, const Objec
     }
     try {
         Transaction tx(m_connection, Identity::service(), true);
-        return download(tx, path);
+        return download(request, tx, path);
     } catch (const DbError&) {
         return StorageError::reply("500", "internal", QStringLiteral("Internal Server Error"), "InternalError");
     }
 }
 
-HttpReply StorageService::download(Transaction& tx, const ObjectPath& path) {
+HttpReply StorageService::download(const HttpRequest& request, Transaction& tx, const ObjectPath& path) {
     SqlParams params;
     const QString b = params.add(path.bucket);
     const QString n = params.add(path.name);
@@ -215,7 +286,20 @@ HttpReply StorageService::download(Transaction& tx, const ObjectPath& path) {
     if (!file.open(QIODevice::ReadOnly)) {
         return StorageError::notFound();
     }
-    HttpReply reply{200, row.bytes(0, 1), {}, file.readAll()};
+    const ByteRange range = ByteRange::parse(request.header("range"), file.size());
+    if (range.kind == ByteRange::Kind::Unsatisfiable) {
+        return rangeNotSatisfiable(file.size());
+    }
+    HttpReply reply{200, row.bytes(0, 1), {}, {}};
+    if (range.kind == ByteRange::Kind::Part) {
+        reply.status = 206;
+        reply.with("Content-Range", QStringLiteral("bytes %1-%2/%3").arg(range.first).arg(range.last).arg(file.size()).toLatin1());
+        file.seek(range.first);
+        reply.body = file.read(range.length());
+    } else {
+        reply.body = file.readAll();
+    }
+    reply.with("Accept-Ranges", "bytes");
     reply.with("Cache-Control", row.bytes(0, 2));
     reply.with("Last-Modified", row.bytes(0, 3));
     reply.with("ETag", '"' + row.bytes(0, 0) + '"');

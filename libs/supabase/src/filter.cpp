@@ -45,6 +45,29 @@ Filter Filter::in(QString column, QList<FilterValue> values) {
     return filter;
 }
 
+namespace {
+
+QString arrayOf(const QList<FilterValue>& elements) {
+    QStringList texts;
+    texts.reserve(elements.size());
+    for (const FilterValue& element : elements) {
+        texts.append(element.text());
+    }
+    return arrayLiteral(texts);
+}
+
+}  // namespace
+
+Filter Filter::contains(QString column, QList<FilterValue> elements) {
+    return {Kind::Compare, std::move(column), QStringLiteral("cs"), arrayOf(elements)};
+}
+Filter Filter::containedBy(QString column, QList<FilterValue> elements) {
+    return {Kind::Compare, std::move(column), QStringLiteral("cd"), arrayOf(elements)};
+}
+Filter Filter::overlaps(QString column, QList<FilterValue> elements) {
+    return {Kind::Compare, std::move(column), QStringLiteral("ov"), arrayOf(elements)};
+}
+
 Filter Filter::anyOf(QList<Filter> conditions) {
     Filter filter(Kind::Any, {}, QStringLiteral("or"), {});
     filter.m_children = std::move(conditions);

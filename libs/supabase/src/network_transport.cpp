@@ -25,7 +25,9 @@ QCoro::Task<HttpResponse> NetworkTransport::send(HttpRequest request) {
     auto body = std::make_unique<QBuffer>();
     body->setData(request.body);
     body->open(QIODevice::ReadOnly);
-    QPointer<QNetworkReply> reply = m_manager.sendCustomRequest(wire, request.method, body.get());
+    // HEAD goes through head(): as a custom verb Qt would wait for the body a Content-Length announces.
+    QPointer<QNetworkReply> reply = request.method == "HEAD" ? m_manager.head(wire)
+                                                             : m_manager.sendCustomRequest(wire, request.method, body.get());
     body->setParent(reply);
     body.release();
 

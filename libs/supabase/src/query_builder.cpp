@@ -50,6 +50,26 @@ PostgrestError notExactlyOne(qsizetype rows) {
                           QStringLiteral("The result contains %1 rows").arg(rows).toStdString(), std::nullopt, 406);
 }
 
+QCoro::Task<HttpResponse> fetch(RequestExecutor* executor, HttpRequest request) {
+    HttpResponse response = co_await executor->send(std::move(request), RequestExecutor::Bearer::Session, isRejectedToken);
+    if (!response.ok()) {
+        throw postgrestErrorFrom(response);
+    }
+    co_return response;
+}
+
+// The number after "/" in Content-Range ("0-24/3573", "*/0").
+qint64 totalOf(const HttpResponse& response) {
+    const QByteArray range = response.header("Content-Range");
+    bool ok = false;
+    const qint64 total = range.mid(range.lastIndexOf('/') + 1).toLongLong(&ok);
+    if (!range.contains('/') || !ok || total < 0) {
+        throw PostgrestError(QStringLiteral("The server did not report a row count"), std::nullopt, nullptr,
+                             std::nullopt, response.status);
+    }
+    return total;
+}
+
 }  // namespace
 
 QueryBuilder::QueryBuilder(RequestExecutor& executor, QString relation)
@@ -182,17 +202,40 @@ QCoro::Task<Json> QueryBuilder::maybeSingle() const {
     return run(m_executor, request(), Cardinality::AtMostOne);
 }
 
+HttpRequest QueryBuilder::countingRequest(const QByteArray& method) const {
+    QueryBuilder counting = *this;
+    counting.m_method = method;
+    counting.m_prefer.append(QStringLiteral("count=exact"));
+    return counting.request();
+}
+
+QCoro::Task<CountedRows> QueryBuilder::executeWithCount() const {
+    return runCounted(m_executor, countingRequest(m_method));
+}
+
+QCoro::Task<qint64> QueryBuilder::count() const {
+    return runCount(m_executor, countingRequest("HEAD"));
+}
+
 QCoro::Task<Json> QueryBuilder::run(RequestExecutor* executor, HttpRequest request, Cardinality cardinality) {
-    const HttpResponse response = co_await executor->send(std::move(request), RequestExecutor::Bearer::Session,
-                                                          isRejectedToken);
-    if (!response.ok()) {
-        throw postgrestErrorFrom(response);
-    }
+    co_return rowsOf(co_await fetch(executor, std::move(request)), cardinality);
+}
+
+QCoro::Task<CountedRows> QueryBuilder::runCounted(RequestExecutor* executor, HttpRequest request) {
+    const HttpResponse response = co_await fetch(executor, std::move(request));
+    co_return CountedRows{rowsOf(response, Cardinality::Many), totalOf(response)};
+}
+
+QCoro::Task<qint64> QueryBuilder::runCount(RequestExecutor* executor, HttpRequest request) {
+    co_return totalOf(co_await fetch(executor, std::move(request)));
+}
+
+Json QueryBuilder::rowsOf(const HttpResponse& response, Cardinality cardinality) {
     if (response.body.isEmpty()) {
         if (cardinality == Cardinality::One) {
             throw notExactlyOne(0);
         }
-        co_return Json(nullptr);
+        return Json(nullptr);
     }
     Json body = Json::parse(response.body.constData(), response.body.constData() + response.body.size(), nullptr, false);
     if (body.is_discarded()) {
@@ -203,9 +246,9 @@ QCoro::Task<Json> QueryBuilder::run(RequestExecutor* executor, HttpRequest reque
         if (body.size() > 1) {
             throw notExactlyOne(static_cast<qsizetype>(body.size()));
         }
-        co_return body.empty() ? Json(nullptr) : body.front();
+        return body.empty() ? Json(nullptr) : body.front();
     }
-    co_return body;
+    return body;
 }
 
 }  // namespace zelmo::supabase

@@ -61,6 +61,18 @@ QCoro::Task<QByteArray> StorageBucket::download(const QString& path) const {
     co_return response.body;
 }
 
+QCoro::Task<Json> StorageBucket::list(const QString& prefix, ListOptions options) const {
+    const Json body{{"prefix", prefix.toStdString()},
+                    {"limit", options.limit},
+                    {"offset", options.offset},
+                    {"sortBy", {{"column", options.sortColumn.toStdString()}, {"order", options.ascending ? "asc" : "desc"}}},
+                    {"search", options.search.toStdString()}};
+    HttpRequest request = jsonRequest("POST", objectUrl(QStringLiteral("/list"), {}), body);
+    const HttpResponse response = co_await send(m_executor, std::move(request));
+    const Json entries = parseJson(response.body);
+    co_return entries.is_array() ? entries : Json::array();
+}
+
 QCoro::Task<Json> StorageBucket::remove(const QStringList& paths) const {
     Json prefixes = Json::array();
     for (const QString& path : paths) {

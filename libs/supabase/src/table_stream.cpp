@@ -4,6 +4,7 @@
 #include "supabase/query_builder.h"
 
 #include <atomic>
+#include <utility>
 
 namespace zelmo::supabase {
 namespace {
@@ -20,21 +21,8 @@ TableStream::TableStream(RequestExecutor& executor, RealtimeClient& realtime, St
     : m_executor(executor), m_realtime(realtime), m_options(std::move(options)), m_onData(std::move(onData)),
       m_onError(std::move(onError)),
       m_rows(m_options.primaryKey, m_options.orderBy, m_options.ascending, m_options.limit) {
-    PostgresChangesFilter filter{ChangeEvent::All, m_options.schema, m_options.table, {}};
-    if (m_options.equals) {
-        filter.filter = PostgresChangesFilter::equals(m_options.equals->first, m_options.equals->second);
-    }
     m_channel = m_realtime.channel(nextChannelName(m_options));
-    m_channel->onPostgresChanges(filter, [this](const PostgresChange& change) {
-        if (change.type == ChangeEvent::Delete) {
-            if (m_rows.remove(change.oldRecord)) {
-                emitRows();
-            }
-            return;
-        }
-        m_rows.upsert(change.record);
-        emitRows();
-    });
+    listen(condition());
     bool firstJoin = true;
     m_channel->subscribe([this, firstJoin](ChannelStatus status, const QString& message) mutable {
         switch (status) {
@@ -56,6 +44,51 @@ TableStream::TableStream(RequestExecutor& executor, RealtimeClient& realtime, St
         }
     });
     fetch();
+}
+
+std::optional<StreamFilter> TableStream::condition() const {
+    if (m_options.filter) {
+        return m_options.filter;
+    }
+    if (m_options.equals) {
+        return StreamFilter::eq(m_options.equals->first, m_options.equals->second);
+    }
+    return std::nullopt;
+}
+
+void TableStream::listen(const std::optional<StreamFilter>& condition) {
+    const PostgresChangesFilter all{ChangeEvent::All, m_options.schema, m_options.table,
+                                    condition ? condition->toChannelFilter() : QString()};
+    m_channel->onPostgresChanges(all, [this](const PostgresChange& change) {
+        if (change.type == ChangeEvent::Delete) {
+            if (m_rows.remove(change.oldRecord)) {
+                emitRows();
+            }
+            return;
+        }
+        m_updateInFilter = change.type == ChangeEvent::Update;
+        m_rows.upsert(change.record);
+        emitRows();
+    });
+    if (!condition) {
+        return;
+    }
+    // The service tests a filter against the new row only, so an update that takes a row out of the
+    // filter reaches only an unfiltered binding. Bindings matching one change are called in the order
+    // they were added: an update this one hears without the filtered binding before it has left.
+    m_channel->onPostgresChanges({ChangeEvent::Update, m_options.schema, m_options.table, {}},
+                                 [this](const PostgresChange& change) {
+                                     if (!std::exchange(m_updateInFilter, false) && m_rows.remove(change.record)) {
+                                         emitRows();
+                                     }
+                                 });
+    // A delete carries only the key, which a filter on another column never matches.
+    m_channel->onPostgresChanges({ChangeEvent::Delete, m_options.schema, m_options.table, {}},
+                                 [this](const PostgresChange& change) {
+                                     if (m_rows.remove(change.oldRecord)) {
+                                         emitRows();
+                                     }
+                                 });
 }
 
 TableStream::~TableStream() {
@@ -89,8 +122,8 @@ QCoro::Task<> TableStream::fetch() {
     const quint64 generation = ++m_fetchGeneration;
     QueryBuilder query(m_executor, m_options.table);
     query.select();
-    if (m_options.equals) {
-        query.eq(m_options.equals->first, m_options.equals->second);
+    if (const std::optional<StreamFilter> filter = condition()) {
+        query.filter(filter->toFilter());
     }
     if (m_options.orderBy) {
         query.order(*m_options.orderBy, Order{m_options.ascending, false});

@@ -40,6 +40,15 @@ QString quoteListValue(const QString& value) {
     return escapeQuoted(value);
 }
 
+QString arrayLiteral(const QStringList& elements) {
+    QStringList quoted;
+    quoted.reserve(elements.size());
+    for (const QString& element : elements) {
+        quoted.append(escapeQuoted(element));
+    }
+    return QLatin1Char('{') + quoted.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
 QString quoteColumn(const QString& column) {
     static const QString kSyntax = QStringLiteral(".,:()\"\\");
     for (const QChar c : column) {

@@ -98,7 +98,7 @@ TEST_F(AuthFixture, SignInPersistsAnnouncesAndReplaysToLateListeners) {
     EXPECT_EQ(storedRefreshToken(), "refresh-1");
     EXPECT_EQ(seen, (std::vector{AuthChangeEvent::InitialSession, AuthChangeEvent::SignedIn}));
 
-    const HttpRequest& request = transport->sentTo("/auth/v1/token").front();
+    const HttpRequest request = transport->sentTo("/auth/v1/token").front();
     EXPECT_EQ(test::headerOf(request, "X-Supabase-Api-Version"), "2024-01-01");
     EXPECT_EQ(test::headerOf(request, "apikey"), kKey);
 

@@ -15,14 +15,14 @@ QCoro::Task<HttpResponse> FakeTransport::send(HttpRequest request) {
     co_return handler(request);
 }
 
-std::vector<HttpRequest> FakeTransport::sentTo(const QString& pathSuffix) const {
+SentRequests FakeTransport::sentTo(const QString& pathSuffix) const {
     std::vector<HttpRequest> matching;
     for (const HttpRequest& request : requests) {
         if (request.url.path().endsWith(pathSuffix)) {
             matching.push_back(request);
         }
     }
-    return matching;
+    return SentRequests(std::move(matching));
 }
 
 HttpResponse jsonReply(int status, const Json& body, HttpHeaders headers) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sent_requests.h"
 #include "supabase/http_transport.h"
 
 #include "base/clock.h"
@@ -22,7 +23,7 @@ public:
     QCoro::Task<HttpResponse> send(HttpRequest request) override;
 
     // Requests whose path ends with `suffix`.
-    std::vector<HttpRequest> sentTo(const QString& pathSuffix) const;
+    SentRequests sentTo(const QString& pathSuffix) const;
 
     Handler handler;
     std::vector<HttpRequest> requests;

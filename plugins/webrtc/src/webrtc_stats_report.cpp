@@ -80,14 +80,35 @@ void addLevel(QCborMap& report, const WebRtcAudioLevel& level) {
     report.insert(QStringLiteral("totalSamplesDuration"), level.totalSamplesDuration());
 }
 
+// webrtcbin reports every remote source of its session as a received stream, also one that has
+// only sent control reports: a receive-only peer, or one whose first reports went out before its
+// audio did (its sending source then has another id). Such a stream carries no audio, and is left
+// out with what refers to it, as a standard receiver never lists a stream it has not received.
+bool isUnreceivedStream(const GstStructure* entry) {
+    return scalar(gst_structure_get_value(entry, "type")).toString() == QLatin1String("inbound-rtp") &&
+           scalar(gst_structure_get_value(entry, "packets-received")).toInteger() <= 0;
+}
+
 }  // namespace
 
 QCborArray WebRtcStatsReport::fromGst(const GstStructure* stats, const Levels& levels) {
-    std::vector<const GstStructure*> entries;
+    std::vector<const GstStructure*> all;
+    QSet<QString> unreceived;
     for (int i = 0; i < gst_structure_n_fields(stats); ++i) {
         const GValue* value = gst_structure_get_value(stats, gst_structure_nth_field_name(stats, i));
         if (value && GST_VALUE_HOLDS_STRUCTURE(value)) {
-            entries.push_back(gst_value_get_structure(value));
+            all.push_back(gst_value_get_structure(value));
+            if (isUnreceivedStream(all.back())) {
+                unreceived.insert(QString::fromUtf8(gst_structure_get_string(all.back(), "id")));
+            }
+        }
+    }
+    std::vector<const GstStructure*> entries;
+    for (const GstStructure* entry : all) {
+        const char* id = gst_structure_get_string(entry, "id");
+        const char* localId = gst_structure_get_string(entry, "local-id");
+        if (!unreceived.contains(QString::fromUtf8(id)) && !(localId && unreceived.contains(QString::fromUtf8(localId)))) {
+            entries.push_back(entry);
         }
     }
     QSet<QString> selectedPairs;

@@ -1,5 +1,7 @@
 #include "core/utils/formatters/fmt.h"
 
+#include "core/utils/money/money.h"
+
 #include <QHash>
 #include <QStringList>
 #include <QTimeZone>
@@ -157,6 +159,14 @@ QString Fmt::money(const std::optional<double>& amount, const QString& currency)
     UErrorCode status = U_ZERO_ERROR;
     const QString text = fromIcu(currencyFormatter(currency).formatDouble(*amount, status).toString(status));
     return U_SUCCESS(status) ? text : QString::number(*amount, 'f', 2);
+}
+
+QString Fmt::money(const Money& amount) {
+    UErrorCode status = U_ZERO_ERROR;
+    const std::string plain = amount.toPlainText().toStdString();
+    const QString text =
+        fromIcu(currencyFormatter(amount.currency()).formatDecimal(icu::StringPiece(plain), status).toString(status));
+    return U_SUCCESS(status) ? text : amount.toPlainText();
 }
 
 QString Fmt::initials(const QString& name) {

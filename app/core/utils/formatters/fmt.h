@@ -11,6 +11,8 @@
 
 namespace zelmo {
 
+class Money;
+
 // Display text for timestamps, durations, money and names, so every screen shows them alike.
 // en_US throughout; nothing produced here is meant to be parsed back.
 class Fmt {
@@ -33,6 +35,8 @@ public:
 
     // The en_US simple currency format of an ISO 4217 code, e.g. "$1,234.50"; "--" when absent.
     static QString money(const std::optional<double>& amount, const QString& currency = QStringLiteral("USD"));
+    // The same format for an exact amount, digit for digit: no rounding on the way.
+    static QString money(const Money& amount);
 
     // One or two upper-case characters for an avatar; "?" for a blank name.
     static QString initials(const QString& name);

@@ -87,9 +87,12 @@ QCoro::Task<> SessionController::adoptSession(QString userId) {
     } else if (!profile->isActive()) {
         co_await forceSignOut(kAccountDeactivated);
     } else {
-        setState(SessionState::active(*profile));
+        // The row still holds the presence of the last session, and the write below may land before
+        // the profile channel has joined, so its change would never be seen: show what is being set.
+        const AgentPresence stored = profile->presence();
+        setState(SessionState::active(profile->copyWith(AgentPresence::available)));
         watchProfile(userId);
-        detachIgnoringFailure(auth->setPresence(AgentPresence::available));
+        detachIgnoringFailure(writePresence(AgentPresence::available, stored));
     }
 }
 
@@ -146,8 +149,13 @@ QCoro::Task<> SessionController::setPresence(AgentPresence presence) {
         co_return;
     }
     const AgentPresence previous = current->presence();
-    const int generation = m_generation;
     setState(SessionState::active(current->copyWith(presence)));
+    co_await writePresence(presence, previous);
+}
+
+QCoro::Task<> SessionController::writePresence(AgentPresence presence, AgentPresence previous) {
+    const auto alive = keepAlive();
+    const int generation = m_generation;
     const std::shared_ptr<AuthRepository> auth = repository();
     std::exception_ptr failure;
     try {

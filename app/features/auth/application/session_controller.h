@@ -20,8 +20,9 @@ namespace zelmo {
 
 // Turns the authentication events into the one SessionState: loads and watches the user's own
 // profile, forces a sign-out when it is missing, deactivated or unreadable, and marks the user
-// available on every adoption. Results that arrive after a newer adoption or a sign-out are dropped
-// by the generation counter, so once signed out no late completion makes the session active again.
+// available on every adoption (shown at once: the profile channel may miss that write). Results that
+// arrive after a newer adoption or a sign-out are dropped by the generation counter, so once signed
+// out no late completion makes the session active again.
 class SessionController : public state::Notifier<SessionState> {
 public:
     SessionState build(state::Ref& ref) override;
@@ -41,6 +42,8 @@ private:
     void onAuthEvent(const supabase::AuthState& event);
     QCoro::Task<> adoptSession(QString userId);
     QCoro::Task<> forceSignOut(QString message);
+    // Writes the presence already shown; on failure shows `previous` again (see setPresence) and fails.
+    QCoro::Task<> writePresence(AgentPresence presence, AgentPresence previous);
     void watchProfile(const QString& userId);
     void stopWatchingProfile();
     std::shared_ptr<AuthRepository> repository() const;

@@ -18,12 +18,6 @@ public:
     using enum detail::AgentTypeValue;
     using WireEnum::WireEnum;
     using WireEnum::color;
-
-    // Unlike roles and presence there is no sensible default: an unknown type is no type.
-    static std::optional<AgentType> fromWire(const std::optional<QString>& wire) {
-        const auto value = find(wire);
-        return value ? std::optional<AgentType>(*value) : std::nullopt;
-    }
 };
 
 }  // namespace zelmo

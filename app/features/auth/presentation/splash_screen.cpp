@@ -1,9 +1,9 @@
 #include "features/auth/presentation/splash_screen.h"
 
+#include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_logo.h"
 #include "shared/widgets/shell/indeterminate_bar.h"
-#include "shared/widgets/shell/ui_clock_provider.h"
 #include "shared/widgets/typography.h"
 
 #include <QLabel>

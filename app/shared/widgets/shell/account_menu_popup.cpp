@@ -2,10 +2,10 @@
 
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_pill.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/shell/nav_icons.h"
 #include "shared/widgets/typography.h"
 
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -39,9 +39,9 @@ AccountMenuPopup::AccountMenuPopup(const Profile& profile, QWidget* parent) : QF
     auto* headerColumn = new QVBoxLayout(header);
     headerColumn->setContentsMargins(12, 8, 12, 10);
     headerColumn->setSpacing(2);
-    auto* name = new QLabel(profile.fullName(), header);
+    auto* name = new PlainLabel(profile.fullName(), header);
     name->setFont(Typography::strong());
-    auto* email = new QLabel(profile.email(), header);
+    auto* email = new PlainLabel(profile.email(), header);
     email->setFont(Typography::caption());
     Typography::setMuted(email);
     headerColumn->addWidget(name);

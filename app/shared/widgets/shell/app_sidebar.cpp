@@ -3,15 +3,16 @@
 #include "core/router/navigation.h"
 #include "features/auth/application/session_controller.h"
 #include "features/permissions/application/permission_providers.h"
+#include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_logo.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/quiet_scroll_area.h"
 #include "shared/widgets/shell/nav_icons.h"
 #include "shared/widgets/shell/navigation_badges.h"
 #include "shared/widgets/shell/sidebar_collapsed_notifier.h"
 #include "shared/widgets/shell/sidebar_section_header.h"
 #include "shared/widgets/shell/sidebar_tile.h"
-#include "shared/widgets/shell/ui_clock_provider.h"
 #include "shared/widgets/shell/user_footer.h"
 
 #include "routing/router.h"
@@ -221,7 +222,7 @@ void AppSidebar::buildHeader() {
         row->setContentsMargins(18, 16, 12, 14);
         row->setSpacing(10);
         row->addWidget(logo);
-        auto* title = new QLabel(QStringLiteral("Zelmo Call Center"), m_header);
+        auto* title = new PlainLabel(QStringLiteral("Zelmo Call Center"), m_header);
         title->setObjectName(QStringLiteral("sidebarTitle"));
         row->addWidget(title, 1);
         if (toggle) {
@@ -280,7 +281,7 @@ void AppSidebar::rebuildList() {
             }
         }
         if (tiles().isEmpty()) {
-            auto* none = new QLabel(QStringLiteral("No screen matches \"%1\".").arg(m_search->text().trimmed()), m_list);
+            auto* none = new PlainLabel(QStringLiteral("No screen matches \"%1\".").arg(m_search->text().trimmed()), m_list);
             none->setObjectName(QStringLiteral("noMatch"));
             none->setWordWrap(true);
             list->addWidget(none);

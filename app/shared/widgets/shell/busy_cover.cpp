@@ -1,12 +1,12 @@
 #include "shared/widgets/shell/busy_cover.h"
 
 #include "shared/widgets/app_logo.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/quiet_scroll_area.h"
 #include "shared/widgets/shell/indeterminate_bar.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -18,7 +18,7 @@ constexpr int kMaxContentWidth = 360;
 }  // namespace
 
 BusyCover::BusyCover(Clock& clock, QWidget* parent)
-    : QWidget(parent), m_text(new QLabel),
+    : QWidget(parent), m_text(new PlainLabel),
       m_fade(clock, std::chrono::milliseconds(150), QEasingCurve::OutCubic, [this](qreal value) {
           static_cast<QGraphicsOpacityEffect*>(graphicsEffect())->setOpacity(value);
       }) {

@@ -1,8 +1,8 @@
 #include "shared/widgets/shell/confirm_dialog.h"
 
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -12,7 +12,7 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& message, const
     : ActionDialog(title, QStringLiteral("Cancel"), confirmLabel, parent) {
     setMinimumWidth(360);
     setMaximumWidth(460);
-    auto* text = new QLabel(message, this);
+    auto* text = new PlainLabel(message, this);
     text->setWordWrap(true);
     Typography::setMuted(text);
     body()->addWidget(text);

@@ -1,7 +1,7 @@
 #include "shared/widgets/shell/nav_drawer.h"
 
+#include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/shell/app_sidebar.h"
-#include "shared/widgets/shell/ui_clock_provider.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -4,6 +4,7 @@
 #include "core/theme/theme_mode_controller.h"
 #include "features/auth/application/session_controller.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/shell/account_menu.h"
 #include "shared/widgets/shell/nav_icons.h"
 #include "shared/widgets/typography.h"
@@ -11,7 +12,6 @@
 #include "routing/router.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QToolButton>
 
 namespace zelmo {
@@ -45,13 +45,13 @@ TopBar::TopBar(state::ProviderContainer& container, routing::Router& router, std
         row->addSpacing(4);
     }
     if (!compact) {
-        m_company = new QLabel(QStringLiteral("ZELMO"), this);
+        m_company = new PlainLabel(QStringLiteral("ZELMO"), this);
         QFont companyFont = Typography::overline();
         companyFont.setWeight(QFont::ExtraBold);
         companyFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.6);
         m_company->setFont(companyFont);
         m_chevron = new IconView(NavIcons::icon(QStringLiteral("chevron_right"), Qt::black), Qt::gray, 16, this);
-        m_title = new QLabel(this);
+        m_title = new PlainLabel({}, this);
         m_title->setObjectName(QStringLiteral("pageTitle"));
         m_title->setFont(Typography::title());
         row->addWidget(m_company);

@@ -26,6 +26,10 @@ public:
     // IS NULL when `value` is empty, else IS TRUE / IS FALSE.
     static Filter is(QString column, std::optional<bool> value);
     static Filter in(QString column, QList<FilterValue> values);
+    // Array columns: holds every element (@>), holds nothing else (<@), shares an element (&&).
+    static Filter contains(QString column, QList<FilterValue> elements);
+    static Filter containedBy(QString column, QList<FilterValue> elements);
+    static Filter overlaps(QString column, QList<FilterValue> elements);
     // OR / AND of the given conditions (nestable).
     static Filter anyOf(QList<Filter> conditions);
     static Filter allOf(QList<Filter> conditions);

@@ -24,6 +24,12 @@ struct UpsertOptions {
     bool ignoreDuplicates = false;
 };
 
+// One page of rows and the number of rows matching the filters, whatever the limit or range.
+struct CountedRows {
+    Json rows;
+    qint64 total = 0;
+};
+
 // Builds one REST request on a table, view or procedure. Chain the parts, then finish with
 // execute() (rows as a JSON array, or null for a write without returning rows), single() (exactly
 // one row, else PGRST116) or maybeSingle() (one row or null).
@@ -53,6 +59,15 @@ public:
     QueryBuilder& ilike(const QString& column, FilterValue pattern) { return filter(Filter::ilike(column, std::move(pattern))); }
     QueryBuilder& is(const QString& column, std::optional<bool> value) { return filter(Filter::is(column, value)); }
     QueryBuilder& in(const QString& column, QList<FilterValue> values) { return filter(Filter::in(column, std::move(values))); }
+    QueryBuilder& contains(const QString& column, QList<FilterValue> elements) {
+        return filter(Filter::contains(column, std::move(elements)));
+    }
+    QueryBuilder& containedBy(const QString& column, QList<FilterValue> elements) {
+        return filter(Filter::containedBy(column, std::move(elements)));
+    }
+    QueryBuilder& overlaps(const QString& column, QList<FilterValue> elements) {
+        return filter(Filter::overlaps(column, std::move(elements)));
+    }
     // Rows matching any of the conditions.
     QueryBuilder& orWhere(QList<Filter> conditions) { return filter(Filter::anyOf(std::move(conditions))); }
 
@@ -65,6 +80,10 @@ public:
     QCoro::Task<Json> execute() const;
     QCoro::Task<Json> single() const;
     QCoro::Task<Json> maybeSingle() const;
+    // The rows of execute() plus the exact number of matching rows (Prefer: count=exact).
+    QCoro::Task<CountedRows> executeWithCount() const;
+    // Only the exact number of matching rows: a HEAD request, no rows are sent.
+    QCoro::Task<qint64> count() const;
 
     // The request execute() would send (exposed for tests and diagnostics).
     HttpRequest request(bool singleObject = false) const;
@@ -73,7 +92,11 @@ public:
 private:
     enum class Cardinality { Many, One, AtMostOne };
 
+    HttpRequest countingRequest(const QByteArray& method) const;
     static QCoro::Task<Json> run(RequestExecutor* executor, HttpRequest request, Cardinality cardinality);
+    static QCoro::Task<CountedRows> runCounted(RequestExecutor* executor, HttpRequest request);
+    static QCoro::Task<qint64> runCount(RequestExecutor* executor, HttpRequest request);
+    static Json rowsOf(const HttpResponse& response, Cardinality cardinality);
 
     RequestExecutor* m_executor;
     QString m_path;

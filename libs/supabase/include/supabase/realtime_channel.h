@@ -42,7 +42,8 @@ public:
     RealtimeChannel(const RealtimeChannel&) = delete;
     RealtimeChannel& operator=(const RealtimeChannel&) = delete;
 
-    // Only before subscribe().
+    // Only before subscribe(). The callbacks of all bindings a change matches run one after another,
+    // in the order the bindings were added.
     RealtimeChannel& onPostgresChanges(PostgresChangesFilter filter, ChangeCallback callback);
     void subscribe(StatusCallback callback = {});
 

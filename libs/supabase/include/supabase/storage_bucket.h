@@ -16,6 +16,16 @@ struct UploadOptions {
     int cacheControlSeconds = 3600;
 };
 
+struct ListOptions {
+    int limit = 100;
+    int offset = 0;
+    // name, created_at, updated_at or last_accessed_at.
+    QString sortColumn = QStringLiteral("name");
+    bool ascending = true;
+    // Only entries whose name starts with this (case-insensitive).
+    QString search;
+};
+
 // Objects of one storage bucket. Failures throw StorageError (NetworkError without a reply).
 class StorageBucket {
 public:
@@ -24,6 +34,9 @@ public:
     // Returns the object's full key ("<bucket>/<path>").
     QCoro::Task<QString> upload(const QString& path, QByteArray data, UploadOptions options = {}) const;
     QCoro::Task<QByteArray> download(const QString& path) const;
+    // The entries directly below the folder `prefix` ("" for the top): objects as {name, id, created_at,
+    // updated_at, last_accessed_at, metadata} and sub-folders with only their name (the rest null).
+    QCoro::Task<Json> list(const QString& prefix = {}, ListOptions options = {}) const;
     // Returns the removed objects; names that do not exist (or may not be removed) are simply absent.
     QCoro::Task<Json> remove(const QStringList& paths) const;
     // An absolute link anyone can use to download the object for `expiresInSeconds`.

@@ -3,6 +3,7 @@
 #include "supabase/filter_value.h"
 #include "supabase/realtime_client.h"
 #include "supabase/request_executor.h"
+#include "supabase/stream_filter.h"
 #include "supabase/stream_rows.h"
 
 #include <QString>
@@ -19,7 +20,8 @@ struct StreamOptions {
     QString table;
     QString schema = QStringLiteral("public");
     QStringList primaryKey{QStringLiteral("id")};
-    // Only rows whose `column` equals `value`.
+    // Only rows meeting this condition; `equals` is the shorter form of StreamFilter::eq. Set one.
+    std::optional<StreamFilter> filter;
     std::optional<std::pair<QString, FilterValue>> equals;
     std::optional<QString> orderBy;
     bool ascending = false;
@@ -27,7 +29,9 @@ struct StreamOptions {
 };
 
 // A live list of a table's rows: a full read, then every change applied by primary key; each emission
-// is the whole current list. Reads again whenever the channel is re-joined after a reconnect. A failed
+// is the whole current list. With a filter, a row updated out of it leaves the list and deletes are
+// heard whatever the filter's column (a delete names only the key). Reads again whenever the
+// channel is re-joined after a reconnect. A failed
 // read is reported and ends the stream, as does the server closing the channel; channel errors are
 // reported and the channel recovers by itself. Destroying the stream leaves the channel; a stream
 // must not outlive the client that made it.
@@ -46,6 +50,8 @@ public:
     void cancel();
 
 private:
+    std::optional<StreamFilter> condition() const;
+    void listen(const std::optional<StreamFilter>& condition);
     QCoro::Task<> fetch();
     void fail(std::exception_ptr error, bool end);
     void emitRows();
@@ -58,6 +64,8 @@ private:
     StreamRows m_rows;
     std::shared_ptr<RealtimeChannel> m_channel;
     quint64 m_fetchGeneration = 0;
+    // Set while the filtered binding has taken the update being dispatched (see listen()).
+    bool m_updateInFilter = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

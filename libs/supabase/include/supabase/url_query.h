@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 
@@ -20,6 +21,10 @@ QString encodeQuery(const QueryParams& params);
 // A value inside an in-list or an or/and tree: always double-quoted, with '"' and '\' backslash-escaped,
 // so no character of user text can end the value early or open a nested group.
 QString quoteListValue(const QString& value);
+
+// An array literal for the cs/cd/ov filters: "{" + each element quoted as by quoteListValue + "}", so
+// commas, braces, quotes and spaces inside an element stay part of it.
+QString arrayLiteral(const QStringList& elements);
 
 // A column name, double-quoted when it holds a character the filter grammar treats as syntax.
 QString quoteColumn(const QString& column);

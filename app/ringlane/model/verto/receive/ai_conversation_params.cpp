@@ -1,27 +1,28 @@
 #include "ringlane/model/verto/receive/ai_conversation_params.h"
 
-#include "ringlane/utils/json_reader.h"
+#include "core/data/row_reader.h"
 
 namespace zelmo::ringlane {
 
 AiConversationParams AiConversationParams::fromJson(const Json& json) {
+    const RowReader row(json, QStringLiteral("params"));
     AiConversationParams params;
-    params.type = JsonReader::text(json, "type");
-    if (const Json* settings = JsonReader::object(json, "widget_settings")) {
-        params.widgetSettings = WidgetSettings::fromJson(*settings);
+    params.type = row.text("type");
+    if (const auto settings = row.object("widget_settings")) {
+        params.widgetSettings = WidgetSettings::fromJson(settings->json());
     }
-    if (const Json* response = JsonReader::object(json, "response")) {
-        params.response = ResponseData::fromJson(*response);
+    if (const auto response = row.object("response")) {
+        params.response = ResponseData::fromJson(response->json());
     }
-    params.contentIndex = JsonReader::integer(json, "content_index");
-    params.delta = JsonReader::text(json, "delta");
-    params.itemId = JsonReader::text(json, "item_id");
-    params.outputIndex = JsonReader::integer(json, "output_index");
-    params.responseId = JsonReader::text(json, "response_id");
-    if (const Json* item = JsonReader::object(json, "item")) {
-        params.item = ConversationItem::fromJson(*item);
+    params.contentIndex = row.integer("content_index");
+    params.delta = row.text("delta");
+    params.itemId = row.text("item_id");
+    params.outputIndex = row.integer("output_index");
+    params.responseId = row.text("response_id");
+    if (const auto item = row.object("item")) {
+        params.item = ConversationItem::fromJson(item->json());
     }
-    params.previousItemId = JsonReader::text(json, "previous_item_id");
+    params.previousItemId = row.text("previous_item_id");
     return params;
 }
 

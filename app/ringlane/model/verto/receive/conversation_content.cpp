@@ -1,17 +1,17 @@
 #include "ringlane/model/verto/receive/conversation_content.h"
 
-#include "ringlane/utils/json_reader.h"
+#include "core/data/row_reader.h"
 
 namespace zelmo::ringlane {
 
 ConversationContent ConversationContent::fromJson(const Json& json) {
-    JsonReader::requireObject(json, "content part");
+    const RowReader row(json, QStringLiteral("content part"));
     ConversationContent content;
-    content.transcript = JsonReader::text(json, "transcript");
-    content.type = JsonReader::text(json, "type");
-    content.text = JsonReader::text(json, "text");
-    if (const Json* image = JsonReader::object(json, "image_url")) {
-        content.imageUrl = JsonReader::text(*image, "url");
+    content.transcript = row.text("transcript");
+    content.type = row.text("type");
+    content.text = row.text("text");
+    if (const auto image = row.object("image_url")) {
+        content.imageUrl = image->text("url");
     }
     return content;
 }

@@ -1,11 +1,11 @@
 #include "ringlane/model/verto/receive/conversation_item.h"
 
-#include "ringlane/utils/json_reader.h"
+#include "core/data/row_reader.h"
 
 namespace zelmo::ringlane {
 
 ConversationItem ConversationItem::fromJson(const Json& json) {
-    JsonReader::requireObject(json, "item");
+    const RowReader row(json, QStringLiteral("item"));
     ConversationItem item;
     const auto content = json.find("content");
     if (content != json.end() && !content->is_null()) {
@@ -21,10 +21,10 @@ ConversationItem ConversationItem::fromJson(const Json& json) {
             }
         }
     }
-    item.id = JsonReader::text(json, "id");
-    item.role = JsonReader::text(json, "role");
-    item.status = JsonReader::text(json, "status");
-    item.type = JsonReader::text(json, "type");
+    item.id = row.text("id");
+    item.role = row.text("role");
+    item.status = row.text("status");
+    item.type = row.text("type");
     return item;
 }
 

@@ -1,6 +1,6 @@
 #include "ringlane/model/verto/receive/incoming_invite_params.h"
 
-#include "ringlane/utils/json_reader.h"
+#include "core/data/row_reader.h"
 
 namespace zelmo::ringlane {
 namespace {
@@ -12,20 +12,21 @@ Json textOrNull(const std::optional<QString>& value) {
 }  // namespace
 
 IncomingInviteParams IncomingInviteParams::fromJson(const Json& json) {
+    const RowReader row(json, QStringLiteral("params"));
     IncomingInviteParams params;
-    params.callID = JsonReader::text(json, "callID");
-    if (const Json* variables = JsonReader::object(json, "variables")) {
-        params.variables = Variables::fromJson(*variables);
+    params.callID = row.text("callID");
+    if (const auto variables = row.object("variables")) {
+        params.variables = Variables::fromJson(variables->json());
     }
-    params.sdp = JsonReader::text(json, "sdp");
-    params.callerIdName = JsonReader::text(json, "caller_id_name");
-    params.callerIdNumber = JsonReader::text(json, "caller_id_number");
-    params.calleeIdName = JsonReader::text(json, "callee_id_name");
-    params.calleeIdNumber = JsonReader::text(json, "callee_id_number");
-    params.telnyxSessionId = JsonReader::text(json, "telnyx_session_id");
-    params.telnyxLegId = JsonReader::text(json, "telnyx_leg_id");
-    params.displayDirection = JsonReader::text(json, "display_direction");
-    params.telnyxCallControlId = JsonReader::text(json, "telnyx_call_control_id");
+    params.sdp = row.text("sdp");
+    params.callerIdName = row.text("caller_id_name");
+    params.callerIdNumber = row.text("caller_id_number");
+    params.calleeIdName = row.text("callee_id_name");
+    params.calleeIdNumber = row.text("callee_id_number");
+    params.telnyxSessionId = row.text("telnyx_session_id");
+    params.telnyxLegId = row.text("telnyx_leg_id");
+    params.displayDirection = row.text("display_direction");
+    params.telnyxCallControlId = row.text("telnyx_call_control_id");
     return params;
 }
 

@@ -1,12 +1,13 @@
 #include "ringlane/model/verto/receive/reattached_params.h"
 
-#include "ringlane/utils/json_reader.h"
+#include "core/data/row_reader.h"
 
 namespace zelmo::ringlane {
 
 ReattachedParams ReattachedParams::fromJson(const Json& json) {
+    const RowReader row(json, QStringLiteral("params"));
     ReattachedParams params;
-    if (const Json* list = JsonReader::list(json, "reattached_sessions")) {
+    if (const Json* list = row.list("reattached_sessions")) {
         params.reattachedSessions = *list;
     }
     return params;

@@ -1,17 +1,17 @@
 #include "ringlane/model/verto/receive/receive_bye_message.h"
 
-#include "ringlane/utils/json_reader.h"
+#include "core/data/row_reader.h"
 
 namespace zelmo::ringlane {
 
 ReceiveByeMessage ReceiveByeMessage::fromJson(const Json& json) {
-    JsonReader::requireObject(json, "bye");
+    const RowReader row(json, QStringLiteral("bye"));
     ReceiveByeMessage message;
-    message.jsonrpc = JsonReader::text(json, "jsonrpc");
-    message.id = JsonReader::integer(json, "id");
-    message.method = JsonReader::text(json, "method");
-    if (const Json* params = JsonReader::object(json, "params")) {
-        message.params = ReceiveByeParams::fromJson(*params);
+    message.jsonrpc = row.text("jsonrpc");
+    message.id = row.integer("id");
+    message.method = row.text("method");
+    if (const auto params = row.object("params")) {
+        message.params = ReceiveByeParams::fromJson(params->json());
     }
     return message;
 }

@@ -1,6 +1,6 @@
 #include "ringlane/model/verto/receive/receive_bye_params.h"
 
-#include "ringlane/utils/json_reader.h"
+#include "core/data/row_reader.h"
 
 #include <map>
 
@@ -32,12 +32,13 @@ QString ReceiveByeParams::derivedCause() const {
 }
 
 ReceiveByeParams ReceiveByeParams::fromJson(const Json& json) {
+    const RowReader row(json, QStringLiteral("params"));
     ReceiveByeParams params;
-    params.callID = JsonReader::text(json, "callID");
-    params.sipCallId = JsonReader::text(json, "sip_call_id");
-    params.sipCode = JsonReader::integer(json, "sipCode");
-    params.causeCode = JsonReader::integer(json, "causeCode");
-    params.sipReason = JsonReader::text(json, "sipReason");
+    params.callID = row.text("callID");
+    params.sipCallId = row.text("sip_call_id");
+    params.sipCode = row.integer("sipCode");
+    params.causeCode = row.integer("causeCode");
+    params.sipReason = row.text("sipReason");
     return params;
 }
 

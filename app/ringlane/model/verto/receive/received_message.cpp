@@ -1,30 +1,31 @@
 #include "ringlane/model/verto/receive/received_message.h"
 
-#include "ringlane/utils/json_reader.h"
+#include "core/data/row_reader.h"
 
 namespace zelmo::ringlane {
 
 ReceivedMessage ReceivedMessage::fromJson(const Json& json) {
-    JsonReader::requireObject(json, "request");
+    const RowReader row(json, QStringLiteral("request"));
     ReceivedMessage message;
-    message.jsonrpc = JsonReader::text(json, "jsonrpc");
+    message.jsonrpc = row.text("jsonrpc");
     if (const auto id = json.find("id"); id != json.end()) {
         message.id = *id;
     }
-    message.method = JsonReader::text(json, "method");
-    if (const Json* params = JsonReader::object(json, "params")) {
-        message.reattachedParams = ReattachedParams::fromJson(*params);
-        message.stateParams = StateParams::fromJson(*params);
-        message.inviteParams = IncomingInviteParams::fromJson(*params);
-        message.byeParams = ReceiveByeParams::fromJson(*params);
+    message.method = row.text("method");
+    if (const auto params = row.object("params")) {
+        const Json& object = params->json();
+        message.reattachedParams = ReattachedParams::fromJson(object);
+        message.stateParams = StateParams::fromJson(object);
+        message.inviteParams = IncomingInviteParams::fromJson(object);
+        message.byeParams = ReceiveByeParams::fromJson(object);
         if (message.method == QStringLiteral("ai_conversation")) {
-            message.aiConversationParams = AiConversationParams::fromJson(*params);
+            message.aiConversationParams = AiConversationParams::fromJson(object);
         }
-        if (const Json* dialog = JsonReader::object(*params, "dialogParams")) {
-            message.dialogParams = DialogParams::fromJson(*dialog);
+        if (const auto dialog = params->object("dialogParams")) {
+            message.dialogParams = DialogParams::fromJson(dialog->json());
         }
     }
-    message.voiceSdkId = JsonReader::text(json, "voice_sdk_id");
+    message.voiceSdkId = row.text("voice_sdk_id");
     return message;
 }
 

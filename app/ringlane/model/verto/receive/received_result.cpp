@@ -1,6 +1,6 @@
 #include "ringlane/model/verto/receive/received_result.h"
 
-#include "ringlane/utils/json_reader.h"
+#include "core/data/row_reader.h"
 
 namespace zelmo::ringlane {
 namespace {
@@ -12,20 +12,20 @@ Json resultParamsJson(const ResultParams& result) {
 }  // namespace
 
 ReceivedResult ReceivedResult::fromJson(const Json& json) {
-    JsonReader::requireObject(json, "reply");
+    const RowReader row(json, QStringLiteral("reply"));
     ReceivedResult result;
-    result.jsonrpc = JsonReader::text(json, "jsonrpc");
-    result.id = JsonReader::text(json, "id");
-    JsonReader::text(json, "sessid");
-    if (const Json* body = JsonReader::object(json, "result")) {
+    result.jsonrpc = row.text("jsonrpc");
+    result.id = row.text("id");
+    row.text("sessid");
+    if (const auto body = row.object("result")) {
         ResultParams params;
-        if (const Json* state = JsonReader::object(*body, "params")) {
-            params.params = StateParams::fromJson(*state);
+        if (const auto state = body->object("params")) {
+            params.params = StateParams::fromJson(state->json());
         }
         result.resultParams = std::move(params);
     }
-    if (const Json* error = JsonReader::object(json, "error")) {
-        result.error = TelnyxSocketError::fromJson(*error);
+    if (const auto error = row.object("error")) {
+        result.error = TelnyxSocketError::fromJson(error->json());
     }
     return result;
 }

@@ -1,15 +1,15 @@
 #include "ringlane/model/verto/receive/response_data.h"
 
-#include "ringlane/utils/json_reader.h"
+#include "core/data/row_reader.h"
 
 namespace zelmo::ringlane {
 
 ResponseData ResponseData::fromJson(const Json& json) {
-    JsonReader::requireObject(json, "response");
+    const RowReader row(json, QStringLiteral("response"));
     ResponseData data;
-    data.id = JsonReader::text(json, "id");
-    data.status = JsonReader::text(json, "status");
-    if (const Json* output = JsonReader::list(json, "output")) {
+    data.id = row.text("id");
+    data.status = row.text("status");
+    if (const Json* output = row.list("output")) {
         data.output = *output;
     }
     return data;

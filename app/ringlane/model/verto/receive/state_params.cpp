@@ -1,12 +1,12 @@
 #include "ringlane/model/verto/receive/state_params.h"
 
-#include "ringlane/utils/json_reader.h"
+#include "core/data/row_reader.h"
 
 namespace zelmo::ringlane {
 
 StateParams StateParams::fromJson(const Json& json) {
-    JsonReader::requireObject(json, "params");
-    return StateParams{JsonReader::text(json, "state"), JsonReader::text(json, "call_report_id")};
+    const RowReader row(json, QStringLiteral("params"));
+    return StateParams{row.text("state"), row.text("call_report_id")};
 }
 
 Json StateParams::toJson() const {

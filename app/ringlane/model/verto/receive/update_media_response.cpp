@@ -1,14 +1,13 @@
 #include "ringlane/model/verto/receive/update_media_response.h"
 
-#include "ringlane/utils/json_reader.h"
+#include "core/data/row_reader.h"
 
 namespace zelmo::ringlane {
 
 UpdateMediaResponse UpdateMediaResponse::fromJson(const Json& json) {
-    JsonReader::requireObject(json, "result");
-    return UpdateMediaResponse{JsonReader::requireText(json, "action"), JsonReader::requireText(json, "callID"),
-                               JsonReader::requireText(json, "sdp"), JsonReader::text(json, "sessid"),
-                               JsonReader::text(json, "holdState")};
+    const RowReader row(json, QStringLiteral("result"));
+    return UpdateMediaResponse{row.requiredText("action"), row.requiredText("callID"), row.requiredText("sdp"),
+                               row.text("sessid"), row.text("holdState")};
 }
 
 Json UpdateMediaResponse::toJson() const {

@@ -1,6 +1,6 @@
 #include "ringlane/model/verto/receive/variables.h"
 
-#include "ringlane/utils/json_reader.h"
+#include "core/data/row_reader.h"
 
 #include <array>
 
@@ -16,10 +16,10 @@ constexpr std::array kNames{"Event-Name",           "Core-UUID",          "FreeS
 }  // namespace
 
 Variables Variables::fromJson(const Json& json) {
-    JsonReader::requireObject(json, "variables");
+    const RowReader row(json, QStringLiteral("variables"));
     Variables variables;
     for (const char* name : kNames) {
-        if (auto value = JsonReader::text(json, name)) {
+        if (auto value = row.text(name)) {
             variables.values.emplace(QString::fromLatin1(name), *value);
         }
     }

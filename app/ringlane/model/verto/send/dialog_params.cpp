@@ -1,7 +1,7 @@
 #include "ringlane/model/verto/send/dialog_params.h"
 
 #include "ringlane/model/verto/send/custom_header.h"
-#include "ringlane/utils/json_reader.h"
+#include "core/data/row_reader.h"
 
 namespace zelmo::ringlane {
 namespace {
@@ -76,35 +76,33 @@ Json DialogParams::toJson() const {
 }
 
 DialogParams DialogParams::fromJson(const Json& json) {
-    JsonReader::requireObject(json, "dialogParams");
+    const RowReader row(json, QStringLiteral("dialogParams"));
     DialogParams params;
-    params.attach = JsonReader::boolean(json, "attach");
-    params.audio = JsonReader::boolean(json, "audio");
-    params.callID = JsonReader::text(json, "callID").value_or(QString());
-    params.callerIdName = JsonReader::text(json, "caller_id_name");
-    params.callerIdNumber = JsonReader::text(json, "caller_id_number");
-    params.clientState = JsonReader::text(json, "clientState");
-    params.destinationNumber = JsonReader::text(json, "destination_number");
-    params.remoteCallerIdName = JsonReader::text(json, "remote_caller_id_name");
-    params.screenShare = JsonReader::boolean(json, "screenShare");
-    params.useStereo = JsonReader::boolean(json, "useStereo");
-    if (const Json* list = JsonReader::list(json, "userVariables")) {
+    params.attach = row.boolean("attach");
+    params.audio = row.boolean("audio");
+    params.callID = row.text("callID").value_or(QString());
+    params.callerIdName = row.text("caller_id_name");
+    params.callerIdNumber = row.text("caller_id_number");
+    params.clientState = row.text("clientState");
+    params.destinationNumber = row.text("destination_number");
+    params.remoteCallerIdName = row.text("remote_caller_id_name");
+    params.screenShare = row.boolean("screenShare");
+    params.useStereo = row.boolean("useStereo");
+    if (const Json* list = row.list("userVariables")) {
         params.userVariables = *list;
     }
     params.customHeaders = Headers{};
-    if (const Json* list = JsonReader::list(json, "custom_headers")) {
+    if (const Json* list = row.list("custom_headers")) {
         for (const Json& header : *list) {
             const CustomHeader parsed = CustomHeader::fromJson(header);
             params.customHeaders->emplace_back(parsed.name, parsed.value);
         }
     }
-    if (const Json* list = JsonReader::list(json, "preferred_codecs")) {
-        for (const Json& codec : *list) {
-            JsonReader::requireObject(codec, "preferred codec");
-        }
-        params.preferredCodecs = *list;
+    if (row.has("preferred_codecs")) {
+        row.objects("preferred_codecs");  // every codec must be an object
+        params.preferredCodecs = *row.list("preferred_codecs");
     }
-    params.video = JsonReader::boolean(json, "video");
+    params.video = row.boolean("video");
     return params;
 }
 

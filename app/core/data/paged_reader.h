@@ -1,0 +1,31 @@
+#pragma once
+
+#include "base/json.h"
+#include "supabase/query_builder.h"
+
+#include <QCoroTask>
+#include <QString>
+
+namespace zelmo {
+
+// Reads every row a query matches, past the server's cap of 1,000 rows per reply, one page at a
+// time, for the screens and exports that need all of them.
+//
+// Pages are cut by position, which only works over a total order: the query's own order, if any,
+// is followed by `keyColumn` (descending), which must be unique, such as the primary key, and be
+// among the selected columns. Rows then never tie, and each page starts where the previous one
+// ended. A row inserted ahead of the current page while the pages are read pushes a row already
+// seen into the next page; it is dropped by its key. A row deleted meanwhile may let one row slip
+// past unseen, as with any read of a table that changes under it.
+class PagedReader {
+public:
+    PagedReader() = delete;
+
+    static constexpr int kPageSize = 1000;
+
+    // The rows as one JSON array, in the query's order. Throws what the query throws, and
+    // RowTypeError when a row lacks a text or integer key.
+    static QCoro::Task<Json> readAll(supabase::QueryBuilder query, QString keyColumn, int pageSize = kPageSize);
+};
+
+}  // namespace zelmo

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "shared/widgets/data_column.h"
+#include "shared/widgets/data_row.h"
+
+#include <QIcon>
+#include <QWidget>
+
+#include <functional>
+
+class QStackedWidget;
+class QTableView;
+
+namespace zelmo {
+
+class DataTableDelegate;
+class DataTableFooter;
+class DataTableModel;
+
+// A list screen's table: columns declared once, rows painted by a delegate (any number of rows, no
+// widget per cell), sorting by a click on a sortable heading, row selection, a paging or "load
+// more" footer, and the loading, empty and failed states in its place. New rows are applied by key,
+// so a refresh keeps the selection and the scroll position and repaints only the rows that changed.
+class DataTable : public QWidget {
+    Q_OBJECT
+public:
+    enum class Selection { none, single, multi };
+
+    explicit DataTable(QList<DataColumn> columns, QWidget* parent = nullptr);
+
+    // Shows `rows`, or the empty state when there are none.
+    void setRows(QList<DataRow> rows);
+    // A placeholder of table bars stands in for the rows until the next setRows.
+    void showLoading();
+    // The failure's message and "Try again" in place of the rows.
+    void showError(const QString& message, std::function<void()> retry);
+    // What an empty list shows (by default a plain "Nothing here yet").
+    void setEmptyState(const QIcon& icon, const QString& title, const QString& message);
+
+    void setSelection(Selection selection);
+    QStringList selectedKeys() const;
+    void selectKeys(const QStringList& keys);
+    // Below this width the columns keep their sizes and the table scrolls sideways.
+    void setMinimumTableWidth(int width);
+
+    DataTableModel* model() const { return m_model; }
+    QTableView* view() const { return m_view; }
+    DataTableFooter* footer() const { return m_footer; }
+    // The rows' painter; a replacement must paint the same model.
+    void setDelegate(DataTableDelegate* delegate);
+
+    enum class Page { rows, loading, empty, error };
+    Page page() const;
+
+signals:
+    void rowActivated(const QString& key);
+    void selectionChanged(const QStringList& keys);
+    // The call action of a phone cell: the row's key and the number as stored.
+    void callRequested(const QString& key, const QString& number);
+    // A click on a phone cell's number, for the number's menu at `globalPos`.
+    void numberClicked(const QString& key, const QString& number, const QPoint& globalPos);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void layoutColumns();
+    void sortBy(int column);
+    void showPage(Page page);
+
+    DataTableModel* m_model;
+    QTableView* m_view;
+    DataTableFooter* m_footer;
+    QStackedWidget* m_pages;
+    QWidget* m_loading;
+    QWidget* m_empty;
+    QWidget* m_error = nullptr;
+    int m_minimumWidth = 0;
+};
+
+}  // namespace zelmo

@@ -1,0 +1,167 @@
+#include "shared/widgets/data_table_delegate.h"
+
+#include "core/utils/phone/phone.h"
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/app_icons.h"
+#include "shared/widgets/data_table_model.h"
+#include "shared/widgets/pill_painter.h"
+#include "shared/widgets/typography.h"
+
+#include <QAbstractItemView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+
+namespace zelmo {
+namespace {
+
+constexpr int kCallIcon = 18;
+
+QColor mutedText(const QPalette& palette) { return palette.color(QPalette::PlaceholderText); }
+
+}  // namespace
+
+DataTableDelegate::DataTableDelegate(const DataTableModel& model, QObject* parent)
+    : QStyledItemDelegate(parent),
+      m_model(model),
+      m_callIcon(AppIcons::icon(AppIcons::Glyph::phone, AppColors::success())),
+      m_blockedIcon(AppIcons::icon(AppIcons::Glyph::phone, AppColors::inactive())) {}
+
+QSize DataTableDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
+    return {m_model.columns()[index.column()].width, kRowHeight};
+}
+
+QRect DataTableDelegate::contentRect(const QRect& cell, const QModelIndex& index) const {
+    const int left = index.column() == 0 ? kEdgeMargin : kCellPadding;
+    const int right = index.column() == m_model.columnCount() - 1 ? kEdgeMargin : kCellPadding;
+    return cell.adjusted(left, 0, -right, 0);
+}
+
+QRect DataTableDelegate::callButtonRect(const QRect& cell, const QModelIndex& index) const {
+    const QRect content = contentRect(cell, index);
+    return {content.right() + 1 - kCallButton, content.center().y() - kCallButton / 2, kCallButton, kCallButton};
+}
+
+bool DataTableDelegate::isCallable(const DataCell& cell) const {
+    return !cell.blocked && Phone::isDialable(cell.text);
+}
+
+void DataTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    paintBackground(*painter, option);
+    const DataCell& cell = m_model.cell(index);
+    const DataColumn& column = m_model.columns()[index.column()];
+    const QRect area = contentRect(option.rect, index);
+    switch (column.kind) {
+    case CellKind::text:
+        paintText(*painter, option, area, cell, column.alignment);
+        break;
+    case CellKind::twoLine:
+        paintTwoLines(*painter, option, area, cell, column.alignment);
+        break;
+    case CellKind::pill:
+        if (!cell.text.isEmpty()) {
+            PillPainter(cell.text, cell.color, cell.icon, column.compact).paint(*painter, area, column.alignment);
+        }
+        break;
+    case CellKind::phone:
+        paintPhone(*painter, option, area, index);
+        break;
+    }
+}
+
+void DataTableDelegate::paintBackground(QPainter& painter, const QStyleOptionViewItem& option) const {
+    const QPalette& palette = option.palette;
+    if (option.state & QStyle::State_Selected) {
+        painter.fillRect(option.rect, AppColors::withOpacity(palette.color(QPalette::Highlight), 0.12));
+    } else if (option.state & QStyle::State_MouseOver) {
+        painter.fillRect(option.rect, AppColors::withOpacity(palette.color(QPalette::Text), 0.04));
+    }
+    painter.fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1), palette.color(QPalette::Mid));
+}
+
+void DataTableDelegate::paintText(QPainter& painter, const QStyleOptionViewItem& option, const QRect& area,
+                                  const DataCell& cell, Qt::Alignment alignment) const {
+    painter.setFont(option.font);
+    painter.setPen(cell.color.isValid() ? cell.color : option.palette.color(QPalette::Text));
+    painter.drawText(area, int(alignment | Qt::AlignVCenter), option.fontMetrics.elidedText(cell.text, Qt::ElideRight, area.width()));
+}
+
+void DataTableDelegate::paintTwoLines(QPainter& painter, const QStyleOptionViewItem& option, const QRect& area,
+                                      const DataCell& cell, Qt::Alignment alignment) const {
+    QFont strong = option.font;
+    strong.setWeight(QFont::DemiBold);
+    const QFontMetrics strongMetrics(strong);
+    const QFont small = Typography::caption();
+    const QFontMetrics smallMetrics(small);
+    const int height = strongMetrics.height() + (cell.secondary.isEmpty() ? 0 : 2 + smallMetrics.height());
+    const QRect first(area.left(), area.center().y() - height / 2 + 1, area.width(), strongMetrics.height());
+    painter.setFont(strong);
+    painter.setPen(cell.color.isValid() ? cell.color : option.palette.color(QPalette::Text));
+    painter.drawText(first, int(alignment | Qt::AlignVCenter), strongMetrics.elidedText(cell.text, Qt::ElideRight, area.width()));
+    if (!cell.secondary.isEmpty()) {
+        const QRect second(area.left(), first.bottom() + 3, area.width(), smallMetrics.height());
+        painter.setFont(small);
+        painter.setPen(mutedText(option.palette));
+        painter.drawText(second, int(alignment | Qt::AlignVCenter),
+                         smallMetrics.elidedText(cell.secondary, Qt::ElideRight, area.width()));
+    }
+}
+
+void DataTableDelegate::paintPhone(QPainter& painter, const QStyleOptionViewItem& option, const QRect& area,
+                                   const QModelIndex& index) const {
+    const DataCell& cell = m_model.cell(index);
+    const QString formatted = Phone::format(cell.text);
+    QRect textArea = area;
+    if (!formatted.isEmpty()) {
+        const QRect button = callButtonRect(option.rect, index);
+        textArea.setRight(button.left() - 6);
+        const QRect icon(button.center().x() - kCallIcon / 2 + 1, button.center().y() - kCallIcon / 2 + 1, kCallIcon, kCallIcon);
+        (isCallable(cell) ? m_callIcon : m_blockedIcon).paint(&painter, icon);
+    }
+    QFont font = option.font;
+    font.setStrikeOut(cell.blocked && !formatted.isEmpty());
+    painter.setFont(font);
+    painter.setPen(cell.blocked || formatted.isEmpty() ? mutedText(option.palette) : option.palette.color(QPalette::Text));
+    const QString shown = formatted.isEmpty() ? QStringLiteral("--") : formatted;
+    painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(font).elidedText(shown, Qt::ElideRight, textArea.width()));
+}
+
+bool DataTableDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) {
+    if (!index.isValid() || m_model.columns()[index.column()].kind != CellKind::phone) {
+        return false;
+    }
+    const DataCell& cell = m_model.cell(index);
+    if (Phone::format(cell.text).isEmpty()) {
+        return false;
+    }
+    const auto type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick &&
+        type != QEvent::MouseMove) {
+        return false;
+    }
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint at = mouse->position().toPoint();
+    const bool onButton = callButtonRect(option.rect, index).contains(at);
+    const bool onNumber = contentRect(option.rect, index).contains(at) && !onButton;
+    if (type == QEvent::MouseMove) {
+        if (auto* view = qobject_cast<QAbstractItemView*>(const_cast<QWidget*>(option.widget))) {
+            view->viewport()->setCursor(onButton && isCallable(cell) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        }
+        return false;
+    }
+    if (mouse->button() != Qt::LeftButton || !(onButton || onNumber)) {
+        return false;
+    }
+    // The press is taken too, so a click on the action neither selects nor activates the row.
+    if (type == QEvent::MouseButtonRelease) {
+        if (onButton && isCallable(cell)) {
+            emit callClicked(index);
+        } else if (onNumber) {
+            emit numberClicked(index, mouse->globalPosition().toPoint());
+        }
+    }
+    return onButton || type == QEvent::MouseButtonRelease;
+}
+
+}  // namespace zelmo

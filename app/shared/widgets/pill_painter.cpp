@@ -1,0 +1,75 @@
+#include "shared/widgets/pill_painter.h"
+
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/app_icons.h"
+#include "shared/widgets/typography.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QStyle>
+
+namespace zelmo {
+namespace {
+
+// The measures of AppPill's layout.
+struct Metrics {
+    QMargins padding;
+    int iconSize;
+    int spacing;
+};
+
+Metrics metrics(bool compact) {
+    return compact ? Metrics{QMargins(7, 1, 7, 1), 11, 3} : Metrics{QMargins(10, 3, 10, 3), 14, 5};
+}
+
+QFont pillFont(bool compact) {
+    QFont font = compact ? Typography::overline() : Typography::caption();
+    font.setWeight(QFont::Bold);
+    return font;
+}
+
+}  // namespace
+
+PillPainter::PillPainter(QString label, QColor color, QIcon icon, bool compact)
+    : m_label(std::move(label)), m_color(std::move(color)), m_icon(std::move(icon)), m_compact(compact) {}
+
+QSize PillPainter::size() const {
+    const Metrics m = metrics(m_compact);
+    const QFontMetrics font(pillFont(m_compact));
+    int width = font.horizontalAdvance(m_label);
+    int height = font.height();
+    if (!m_icon.isNull()) {
+        width += m.iconSize + m.spacing;
+        height = qMax(height, m.iconSize);
+    }
+    return {width + m.padding.left() + m.padding.right(), height + m.padding.top() + m.padding.bottom()};
+}
+
+void PillPainter::paint(QPainter& painter, const QRect& area, Qt::Alignment alignment) const {
+    const Metrics m = metrics(m_compact);
+    const QSize wanted = size();
+    const QRect box = QStyle::alignedRect(Qt::LeftToRight, alignment | Qt::AlignVCenter,
+                                          QSize(qMin(wanted.width(), area.width()), wanted.height()), area);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF outline = QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = outline.height() / 2;
+    painter.setBrush(AppColors::withOpacity(m_color, 0.12));
+    painter.setPen(QPen(AppColors::withOpacity(m_color, 0.35), 1));
+    painter.drawRoundedRect(outline, radius, radius);
+
+    QRect content = box.marginsRemoved(m.padding);
+    if (!m_icon.isNull()) {
+        const QRect iconRect(content.left(), content.center().y() - m.iconSize / 2 + 1, m.iconSize, m.iconSize);
+        painter.drawPixmap(iconRect, AppIcons::tinted(m_icon, m_color, iconRect.size(), painter.device()->devicePixelRatioF()));
+        content.setLeft(iconRect.right() + 1 + m.spacing);
+    }
+    const QFont font = pillFont(m_compact);
+    painter.setFont(font);
+    painter.setPen(m_color);
+    painter.drawText(content, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetrics(font).elidedText(m_label, Qt::ElideRight, content.width()));
+    painter.restore();
+}
+
+}  // namespace zelmo

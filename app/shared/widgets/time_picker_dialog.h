@@ -1,0 +1,29 @@
+#pragma once
+
+#include "shared/widgets/action_dialog.h"
+
+#include <QTime>
+
+#include <optional>
+
+class QTimeEdit;
+
+namespace zelmo {
+
+// Picks an hour and minute under a help text, with "Cancel" and "OK".
+class TimePickerDialog : public ActionDialog {
+    Q_OBJECT
+public:
+    TimePickerDialog(const QString& helpText, const QTime& initial, QWidget* parent = nullptr);
+
+    // The picked time (seconds zero), or none when the dialog was cancelled or closed.
+    static QCoro::Task<std::optional<QTime>> pick(QWidget* parent, QString helpText, QTime initial);
+
+    QTime time() const;
+    QTimeEdit* editor() const { return m_editor; }
+
+private:
+    QTimeEdit* m_editor;
+};
+
+}  // namespace zelmo

@@ -1,0 +1,57 @@
+#include "supabase_testing/backend_test.h"
+#include "testing/await.h"
+
+#include "core/data/paged_reader.h"
+
+#include <QSet>
+
+using namespace zelmo;
+using zelmo::testing::BackendTest;
+
+namespace {
+
+// 1,234 rows inserted by one statement share one created_at, so only the key keeps the pages apart.
+TEST_F(BackendTest, PagedReaderReadsEveryRowPastTheRowCap) {
+    auto client = signedIn(QStringLiteral("agent"));
+    const QString tag = uniqueTag();
+    Json rows = Json::array();
+    for (int i = 0; i < 1234; ++i) {
+        rows.push_back({{"customer_name", tag.toStdString()}});
+    }
+    const Json inserted = zelmo::testing::await(
+        client->from(QStringLiteral("bookings")).insert(rows).select(QStringLiteral("id")).execute(), 60000);
+    ASSERT_EQ(inserted.size(), 1234u);
+    QSet<QString> expected;
+    for (const Json& row : inserted) {
+        expected.insert(QString::fromStdString(row["id"].get<std::string>()));
+    }
+
+    const auto query = [&] {
+        return client->from(QStringLiteral("bookings"))
+            .select(QStringLiteral("id, created_at"))
+            .eq(QStringLiteral("customer_name"), tag)
+            .order(QStringLiteral("created_at"));
+    };
+    EXPECT_EQ(zelmo::testing::await(query().execute()).size(), 1000u) << "one reply stops at the cap";
+
+    for (int pageSize : {PagedReader::kPageSize, 100, 617}) {
+        SCOPED_TRACE(pageSize);
+        const Json all = zelmo::testing::await(PagedReader::readAll(query(), QStringLiteral("id"), pageSize), 60000);
+        QSet<QString> ids;
+        QString previous;
+        for (const Json& row : all) {
+            const QString id = QString::fromStdString(row["id"].get<std::string>());
+            if (!previous.isEmpty()) {
+                EXPECT_LT(id, previous) << "descending by key within one created_at";
+            }
+            previous = id;
+            ids.insert(id);
+        }
+        EXPECT_EQ(all.size(), 1234u);
+        EXPECT_EQ(ids, expected);
+    }
+
+    zelmo::testing::await(client->from(QStringLiteral("bookings")).remove().eq(QStringLiteral("customer_name"), tag).execute());
+}
+
+}  // namespace

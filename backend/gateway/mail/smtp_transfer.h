@@ -1,0 +1,35 @@
+#pragma once
+
+#include "mail/mail_message.h"
+#include "mail/smtp_settings.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace zelmo::gateway {
+
+// One message's SMTP transfer, planned from the settings and carried out by libcurl. The plan holds
+// copies of everything, so a worker thread can perform it while the event loop goes on.
+struct SmtpTransfer {
+    QByteArray url;
+    bool startTls = false;
+    QByteArray username;
+    QByteArray password;
+    QByteArray from;
+    QByteArray to;
+    QByteArray content;
+    long timeLimitSeconds = 30;
+
+    // Throws MailError when the settings cannot be used: sending off or not configured, a host that is
+    // not a plain name or address, an unknown encryption, no encryption to a host other than this
+    // machine, a login name without the password secret, or an address that is not plain.
+    static SmtpTransfer plan(const SmtpSettings& settings, const std::optional<QByteArray>& password,
+                             const MailMessage& message, const QDateTime& now);
+    // Blocks until the server took the message or refused it; returns the failure, empty on success.
+    QString perform() const;
+};
+
+}  // namespace zelmo::gateway

@@ -1,0 +1,164 @@
+// Edge functions awaiting the provider, against a gateway and a stub provider in this process.
+#include "in_process_gateway.h"
+#include "stub_provider.h"
+
+#include "secrets/secret_store.h"
+
+#include <base/manual_clock.h>
+#include <testing/event_loop.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTcpServer>
+
+#include <memory>
+#include <vector>
+
+using namespace zelmo;
+using namespace zelmo::gateway;
+using namespace zelmo::gateway_testing;
+using zelmo::testing::pumpUntil;
+
+namespace {
+
+// Calls functions of the in-process gateway, each call on its own connection so that many can be
+// open at once.
+class Caller {
+public:
+    explicit Caller(InProcessGateway& gateway) : m_gateway(gateway) {}
+
+    QNetworkReply* post(const QString& function, const QByteArray& body) {
+        auto& manager = *m_managers.emplace_back(std::make_unique<QNetworkAccessManager>());
+        QNetworkRequest request(QUrl(m_gateway.url().toString() + QStringLiteral("/functions/v1/") + function));
+        request.setRawHeader("apikey", m_gateway.anonKey());
+        request.setRawHeader("Content-Type", "application/json");
+        return manager.post(request, body);
+    }
+    static Json json(QNetworkReply* reply) {
+        const QByteArray body = reply->readAll();
+        return Json::parse(body.begin(), body.end(), nullptr, false);
+    }
+    static int status(QNetworkReply* reply) { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
+
+private:
+    InProcessGateway& m_gateway;
+    std::vector<std::unique_ptr<QNetworkAccessManager>> m_managers;
+};
+
+QByteArray tagBody(const std::string& tag) { return QByteArray::fromStdString(Json{{"tag", tag}}.dump()); }
+
+void writeSecret(const QString& stateDir, const QString& name, const QByteArray& value) {
+    QDir(stateDir).mkpath(QStringLiteral("secrets"));
+    QFile file(QDir(stateDir).filePath(QStringLiteral("secrets/") + name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(value + '\n');
+}
+
+class AsyncFunctionsTest : public ::testing::Test {
+protected:
+    InProcessGateway gateway{Clock::system()};
+    SecretStore secrets{gateway.stateDir()};
+    StubProvider provider;
+    Caller caller{gateway};
+};
+
+TEST_F(AsyncFunctionsTest, ConcurrentCallsWaitOnTheProviderWhileTheGatewayKeepsServing) {
+    writeSecret(gateway.stateDir(), QStringLiteral("TELNYX_API_KEY"), "KEY-test-0001");
+    ProviderHttpClient client(Clock::system(), secrets, provider.url(), {});
+    gateway.functions().add(std::make_unique<ProviderEchoFunction>(client));
+
+    // More calls than one connection pool holds, so they must not queue behind each other.
+    constexpr int kCalls = 14;
+    std::vector<QNetworkReply*> calls;
+    for (int i = 0; i < kCalls; ++i) {
+        calls.push_back(caller.post(QStringLiteral("provider-echo"), tagBody("call-" + std::to_string(i))));
+    }
+    ASSERT_TRUE(pumpUntil([&] { return provider.held() == kCalls; })) << provider.held() << " calls reached the provider";
+
+    QNetworkReply* meanwhile = caller.post(QStringLiteral("no-such-function"), "{}");
+    ASSERT_TRUE(pumpUntil([&] { return meanwhile->isFinished(); }));
+    EXPECT_EQ(Caller::status(meanwhile), 404);
+    for (QNetworkReply* call : calls) {
+        EXPECT_FALSE(call->isFinished());
+    }
+
+    provider.release();
+    ASSERT_TRUE(pumpUntil([&] { return std::all_of(calls.begin(), calls.end(), [](auto* c) { return c->isFinished(); }); }));
+    for (int i = 0; i < kCalls; ++i) {
+        ASSERT_EQ(Caller::status(calls[i]), 200);
+        const Json reply = Caller::json(calls[i]);
+        const std::string tag = "call-" + std::to_string(i);
+        EXPECT_EQ(reply["tag"], tag);
+        EXPECT_EQ(reply["caller"], "127.0.0.1");
+        EXPECT_EQ(reply["provider"]["data"]["tag"], tag);
+    }
+    EXPECT_EQ(provider.received().first().authorization, "Bearer KEY-test-0001");
+}
+
+TEST_F(AsyncFunctionsTest, ClientMistakesAre400AndProviderFailures502) {
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost, 0);
+    const QUrl nobody(QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
+    closed.close();
+
+    struct Case {
+        const char* what;
+        QUrl providerUrl;
+        int providerStatus;
+        QByteArray body;
+        int status;
+        const char* code;
+        bool reachesProvider;
+    };
+    const Case cases[] = {
+        {"no tag", provider.url(), 200, "{}", 400, "invalid_tag", false},
+        {"not a JSON object", provider.url(), 200, "[1]", 400, "bad_request", false},
+        {"provider refuses", provider.url(), 500, tagBody("x"), 502, "provider_error", true},
+        {"provider unreachable", nobody, 200, tagBody("x"), 502, "provider_unreachable", false},
+        {"no provider configured", QUrl(), 200, tagBody("x"), 502, "provider_unreachable", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InProcessGateway fresh(Clock::system());
+        ProviderHttpClient client(Clock::system(), secrets, c.providerUrl, {});
+        fresh.functions().add(std::make_unique<ProviderEchoFunction>(client));
+        provider.setDelay(std::chrono::milliseconds(1));
+        provider.setStatus(c.providerStatus);
+        const qsizetype before = provider.received().size();
+        Caller freshCaller(fresh);
+        QNetworkReply* reply = freshCaller.post(QStringLiteral("provider-echo"), c.body);
+        ASSERT_TRUE(pumpUntil([&] { return reply->isFinished(); }));
+        EXPECT_EQ(Caller::status(reply), c.status);
+        const Json body = Caller::json(reply);
+        EXPECT_EQ(body["code"], c.code);
+        EXPECT_TRUE(body["error"].is_string());
+        EXPECT_EQ(provider.received().size() > before, c.reachesProvider);
+    }
+}
+
+TEST_F(AsyncFunctionsTest, ASilentProviderTimesOutOnTheClockAndAGoneCallerIsNotAnswered) {
+    ManualClock clock;
+    ProviderHttpClient client(clock, secrets, provider.url(), {});
+    gateway.functions().add(std::make_unique<ProviderEchoFunction>(client));
+
+    QNetworkReply* waiting = caller.post(QStringLiteral("provider-echo"), tagBody("slow"));
+    QNetworkReply* leaving = caller.post(QStringLiteral("provider-echo"), tagBody("gone"));
+    ASSERT_TRUE(pumpUntil([&] { return provider.held() == 2; }));
+    leaving->abort();
+
+    clock.advance(std::chrono::milliseconds(4999));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(waiting->isFinished());
+    clock.advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(pumpUntil([&] { return waiting->isFinished(); }));
+    EXPECT_EQ(Caller::status(waiting), 502);
+    EXPECT_EQ(Caller::json(waiting)["code"], "provider_unreachable");
+    provider.release();  // answers nobody: both calls have ended
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+#include "backend_client.h"
+
+#include "realtime/change_feed.h"
+#include "realtime/change_log.h"
+
+#include <testing/event_loop.h>
+
+#include <gtest/gtest.h>
+
+#include <QUuid>
+
+#include <iostream>
+
+using zelmo::backend_tests::BackendClient;
+using zelmo::gateway::Change;
+using zelmo::gateway::ChangeFeed;
+using zelmo::gateway::ChangeLog;
+using zelmo::gateway::PgConnection;
+
+namespace {
+
+// The gateway's feed, run here against the database: one committed burst must be read in a handful
+// of statements (one per wake-up), not one per change.
+TEST(ChangeFeedTest, ABurstIsReadInAFewStatementsInCommitOrder) {
+    BackendClient client;
+    if (!BackendClient::configured()) {
+        GTEST_SKIP() << "backend not running";
+    }
+    constexpr int kRows = 500;
+    const QString tag = QStringLiteral("feed-%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+    PgConnection connection(client.db.toUtf8());
+    connection.open();
+    ChangeLog log(connection);
+    int reads = 0;
+    std::vector<Change> seen;
+    ChangeFeed feed(
+        client.db.toUtf8(),
+        [&](const QList<qint64>& ids) {
+            ++reads;
+            return log.read(ids);
+        },
+        [&](const std::vector<Change>& changes) {
+            for (const Change& change : changes) {
+                if (change.record.contains(tag.toUtf8())) {
+                    seen.push_back(change);
+                }
+            }
+        });
+    client.sql(QStringLiteral("insert into bookings (customer_name, notes) "
+                              "select 'n' || lpad(g::text, 4, '0'), '%1' from generate_series(1, %2) g")
+                   .arg(tag)
+                   .arg(kRows));
+    ASSERT_TRUE(zelmo::testing::pumpUntil([&] { return seen.size() >= size_t(kRows); }, 20000)) << seen.size();
+    std::cout << "[ figure ] " << kRows << " changes read in " << reads << " statement(s)\n";
+    EXPECT_LE(reads, 10);
+    for (int i = 0; i < kRows; ++i) {
+        EXPECT_TRUE(seen[size_t(i)].record.contains(QStringLiteral("\"n%1\"").arg(i + 1, 4, 10, QLatin1Char('0')).toUtf8()))
+            << seen[size_t(i)].record.constData();
+        EXPECT_EQ(seen[size_t(i)].type, "INSERT");
+    }
+    client.sql(QStringLiteral("delete from bookings where notes = '%1'").arg(tag));
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+#include "fixture_gateway.h"
+
+#include <QFile>
+
+namespace zelmo::backend_tests {
+
+FixtureGateway::FixtureGateway(const BackendClient& main) : client(main) {
+    client.url.clear();
+    QString db = main.db;
+    db.replace(QStringLiteral("user=zelmo"), QStringLiteral("user=authenticator"));
+    QProcess keys;
+    keys.start(QStringLiteral(ZELMO_GATEWAY_PATH), {QStringLiteral("keys"), QStringLiteral("--state"), m_state.path()});
+    if (!keys.waitForFinished()) {
+        return;
+    }
+    const QByteArray anonLine = keys.readAllStandardOutput().split('\n').value(0);
+    client.anonKey = anonLine.mid(anonLine.indexOf('=') + 1);
+    const QString portFile = m_state.filePath(QStringLiteral("port"));
+    m_process.start(QStringLiteral(ZELMO_GATEWAY_PATH), {QStringLiteral("serve"), QStringLiteral("--state"), m_state.path(),
+                                                         QStringLiteral("--db"), db, QStringLiteral("--port-file"), portFile});
+    if (!m_process.waitForReadyRead(10000)) {
+        return;
+    }
+    QFile port(portFile);
+    if (port.open(QIODevice::ReadOnly)) {
+        client.url = QStringLiteral("http://127.0.0.1:") + QString::fromUtf8(port.readAll());
+    }
+}
+
+FixtureGateway::~FixtureGateway() {
+    m_process.terminate();
+    m_process.waitForFinished();
+}
+
+}  // namespace zelmo::backend_tests

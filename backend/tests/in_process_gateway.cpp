@@ -1,0 +1,38 @@
+#include "in_process_gateway.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+
+namespace zelmo::gateway_testing {
+
+InProcessGateway::InProcessGateway(Clock& clock)
+    : m_keys(m_state.path()), m_authenticator(m_keys, clock, 30), m_server(m_authenticator, 1024 * 1024),
+      m_functions(m_authenticator) {
+    auto* tcp = new QTcpServer(&m_server);
+    tcp->listen(QHostAddress::LocalHost, 0);
+    m_server.bind(tcp);
+    m_url = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(tcp->serverPort()));
+    m_server.addService(QStringLiteral("/functions/v1"), &m_functions);
+}
+
+QCoro::Task<gateway::HttpReply> ProviderEchoFunction::invoke(gateway::FunctionCall call) {
+    const auto tag = call.body.find("tag");
+    if (tag == call.body.end() || !tag->is_string() || tag->get<std::string>().empty()) {
+        co_return error(400, "invalid_tag", QStringLiteral("A tag is required."));
+    }
+    Json request = Json::object();
+    request["tag"] = *tag;
+    auto sent = m_provider.post(QStringLiteral("/v2/echo"), request);
+    const gateway::ProviderReply reply = co_await std::move(sent);
+    if (!reply.ok()) {
+        co_return error(502, "provider_error", QStringLiteral("The provider refused the request."));
+    }
+    // The call is still the caller's own after the wait.
+    Json answer = Json::object();
+    answer["tag"] = *tag;
+    answer["caller"] = call.request.remoteAddress.toStdString();
+    answer["provider"] = reply.json();
+    co_return gateway::HttpReply::json(200, answer);
+}
+
+}  // namespace zelmo::gateway_testing

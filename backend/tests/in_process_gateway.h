@@ -1,0 +1,53 @@
+#pragma once
+
+#include "auth/key_store.h"
+#include "functions/edge_function.h"
+#include "functions/functions_service.h"
+#include "http/gateway_server.h"
+#include "http/request_authenticator.h"
+#include "outbound/provider_http_client.h"
+
+#include <base/clock.h>
+
+#include <QTemporaryDir>
+#include <QUrl>
+
+namespace zelmo::gateway_testing {
+
+// A gateway inside the test (or benchmark) process: its own keys in a temporary state folder, the
+// functions service under /functions/v1, and a free loopback port. Other services can be added.
+class InProcessGateway {
+public:
+    explicit InProcessGateway(Clock& clock);
+
+    gateway::GatewayServer& server() { return m_server; }
+    gateway::FunctionsService& functions() { return m_functions; }
+    const gateway::RequestAuthenticator& authenticator() const { return m_authenticator; }
+    QString stateDir() const { return m_state.path(); }
+    QUrl url() const { return m_url; }
+    QByteArray anonKey() const { return m_keys.anonKey(); }
+
+private:
+    QTemporaryDir m_state;
+    gateway::KeyStore m_keys;
+    gateway::RequestAuthenticator m_authenticator;
+    gateway::GatewayServer m_server;
+    gateway::FunctionsService m_functions;
+    QUrl m_url;
+};
+
+// "provider-echo": sends {"tag"} to the provider's /v2/echo and answers with what came back. A
+// function of the usual shape: check input (400), call out (502 when unreachable), answer.
+class ProviderEchoFunction final : public gateway::EdgeFunction {
+public:
+    explicit ProviderEchoFunction(gateway::ProviderHttpClient& provider) : m_provider(provider) {}
+
+    QString name() const override { return QStringLiteral("provider-echo"); }
+    bool requiresUser() const override { return false; }
+    QCoro::Task<gateway::HttpReply> invoke(gateway::FunctionCall call) override;
+
+private:
+    gateway::ProviderHttpClient& m_provider;
+};
+
+}  // namespace zelmo::gateway_testing

@@ -1,0 +1,69 @@
+#include "scheduler/job_scheduler.h"
+
+#include <base/manual_clock.h>
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <stdexcept>
+
+using namespace zelmo;
+using zelmo::gateway::JobScheduler;
+using namespace std::chrono_literals;
+
+namespace {
+
+class JobSchedulerTest : public ::testing::Test {
+protected:
+    ManualClock clock;
+    QStringList events;
+    QStringList log;
+    JobScheduler scheduler{clock, [this](const QString& line) { log.append(line); }};
+};
+
+TEST_F(JobSchedulerTest, JobsRunOneAtATimeAndADueJobIsNotQueuedTwice) {
+    scheduler.add(QStringLiteral("slow-sweep"), 10s, [this]() -> QCoro::Task<> {
+        events.append(QStringLiteral("slow start"));
+        co_await clock.sleep(25s);
+        events.append(QStringLiteral("slow end"));
+    });
+    scheduler.add(QStringLiteral("quick-sweep"), 10s, [this]() -> QCoro::Task<> {
+        events.append(QStringLiteral("quick"));
+        co_return;
+    });
+
+    clock.advance(10s);  // both fall due; the quick one waits for the slow one
+    EXPECT_EQ(events, QStringList{QStringLiteral("slow start")});
+    clock.advance(20s);  // both fall due twice more while waiting or running
+    EXPECT_EQ(events, QStringList{QStringLiteral("slow start")});
+    EXPECT_FALSE(scheduler.idle());
+    clock.advance(5s);  // the slow one ends at 35 s
+    EXPECT_EQ(events, (QStringList{QStringLiteral("slow start"), QStringLiteral("slow end"), QStringLiteral("quick")}));
+    EXPECT_TRUE(scheduler.idle());
+    EXPECT_EQ(log, (QStringList{QStringLiteral("job slow-sweep done in 25000 ms"), QStringLiteral("job quick-sweep done in 0 ms")}));
+
+    clock.advance(5s);  // next round at 40 s
+    EXPECT_EQ(events.size(), 4);
+    EXPECT_EQ(events.last(), QStringLiteral("slow start"));
+    clock.advance(25s);
+    EXPECT_EQ(events.size(), 6);
+    EXPECT_TRUE(scheduler.idle());
+}
+
+TEST_F(JobSchedulerTest, AFailedRunIsLoggedWithoutItsDetailsAndTriedAgain) {
+    int runs = 0;
+    scheduler.add(QStringLiteral("flaky"), 60s, [&runs]() -> QCoro::Task<> {
+        if (++runs == 1) {
+            throw std::runtime_error("token=s3cr3t-value");
+        }
+        co_return;
+    });
+    clock.advance(60s);
+    clock.advance(60s);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(log, (QStringList{QStringLiteral("job flaky failed in 0 ms"), QStringLiteral("job flaky done in 0 ms")}));
+    EXPECT_FALSE(log.join(QLatin1Char('\n')).contains(QStringLiteral("s3cr3t")));
+}
+
+}  // namespace

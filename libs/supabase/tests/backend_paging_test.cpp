@@ -1,0 +1,48 @@
+#include "supabase_testing/backend_test.h"
+#include "testing/await.h"
+
+#include "supabase/errors.h"
+
+#include <set>
+
+namespace zelmo::supabase {
+namespace {
+
+using zelmo::testing::await;
+
+class BackendPagingTest : public zelmo::testing::BackendTest {};
+
+// 1,050 conversations under one fresh "our number": more than the server's 1,000-row cap.
+TEST_F(BackendPagingTest, CountsAndRangesReachEveryRowPastTheCap) {
+    auto admin = signedIn("super_admin");
+    const QString ours = QStringLiteral("+1999") + uniqueTag().right(7);
+    Json rows = Json::array();
+    for (int i = 0; i < 1050; ++i) {
+        rows.push_back({{"our_number", ours.toStdString()}, {"contact_number", QStringLiteral("+1555%1").arg(i, 7, 10, QLatin1Char('0')).toStdString()}});
+    }
+    await(admin->from("sms_threads").insert(rows).execute());
+    const auto threads = [&] { return std::move(admin->from("sms_threads").select("contact_number").eq("our_number", ours)); };
+
+    EXPECT_EQ(await(threads().count()), 1050);
+    EXPECT_EQ(await(threads().execute()).size(), 1000u);  // the cap, silently
+    std::set<std::string> seen;
+    for (int from = 0; from < 1050; from += 500) {
+        const CountedRows page = await(threads().order("contact_number", Order{true}).range(from, from + 499).executeWithCount());
+        EXPECT_EQ(page.total, 1050);
+        for (const Json& row : page.rows) {
+            seen.insert(row["contact_number"].get<std::string>());
+        }
+    }
+    EXPECT_EQ(seen.size(), 1050u);
+
+    // No match counts zero; the agent's policies shape the count as they shape the rows.
+    EXPECT_EQ(await(threads().eq("contact_number", "none").count()), 0);
+    EXPECT_EQ(await(signedIn("agent")->from("sms_threads").eq("our_number", ours).count()), 0);
+    // A page past the end is the server's refusal, not an empty success.
+    EXPECT_THROW(await(threads().range(2000, 2009).executeWithCount()), PostgrestError);
+
+    await(admin->from("sms_threads").remove().eq("our_number", ours).execute());
+}
+
+}  // namespace
+}  // namespace zelmo::supabase

@@ -1,0 +1,147 @@
+#include "telephony_sim/provider/provider_api.h"
+
+#include "provider/account_patch_endpoint.h"
+#include "provider/balance_endpoint.h"
+#include "provider/event_send_endpoint.h"
+#include "provider/failure_script_endpoint.h"
+#include "provider/provider_state_endpoint.h"
+#include "telephony_sim/provider/secret_mask.h"
+
+namespace zelmo::telsim {
+namespace {
+
+Json attemptJson(const WebhookDispatcher::Attempt& attempt) {
+    return Json{{"event_id", attempt.eventId.toStdString()},
+                {"event_type", attempt.eventType.toStdString()},
+                {"url", attempt.url.toStdString()},
+                {"attempt", attempt.attempt},
+                {"status", attempt.status},
+                {"problem", attempt.problem.toStdString()},
+                {"at", attempt.at.toUTC().toString(Qt::ISODateWithMs).toStdString()}};
+}
+
+Json recordJson(const ProviderApi::Record& record) {
+    return Json{{"at", record.at.toUTC().toString(Qt::ISODateWithMs).toStdString()},
+                {"method", record.method.toStdString()},
+                {"path", record.path.toStdString()},
+                {"query", record.query.toStdString()},
+                {"authorization", record.authorization.toStdString()},
+                {"body", record.body},
+                {"status", record.status},
+                {"response", record.response}};
+}
+
+Json failureJson(const QString& path, const ScriptedFailures::Failure& failure) {
+    return Json{{"path", path.toStdString()},
+                {"status", failure.status ? Json(*failure.status) : Json(nullptr)},
+                {"delay_ms", failure.delay.count()}};
+}
+
+QString maskedAuthorization(const ProviderRequest& request) {
+    const auto found = request.headers.find("authorization");
+    return found == request.headers.end() ? QString() : maskedSecret(QString::fromUtf8(found->second));
+}
+
+}  // namespace
+
+ProviderApi::ProviderApi(Options options, Clock& clock)
+    : m_clock(clock),
+      m_secrets(options.secretsDir),
+      m_account(options.stateDir),
+      m_webhooks(clock, SecretFolder(options.secretsDir)),
+      m_http([this](ProviderRequest request) { return handle(std::move(request)); }, options.maxBodyBytes) {
+    addEndpoint(std::make_unique<ProviderStateEndpoint>(*this));
+    addEndpoint(std::make_unique<AccountPatchEndpoint>(m_account));
+    addEndpoint(std::make_unique<FailureScriptEndpoint>(m_failures));
+    addEndpoint(std::make_unique<EventSendEndpoint>(m_webhooks));
+    addEndpoint(std::make_unique<BalanceEndpoint>(m_account));
+}
+
+ProviderApi::~ProviderApi() {
+    *m_alive = false;
+}
+
+bool ProviderApi::load(QString* error) {
+    return m_account.load(error);
+}
+
+quint16 ProviderApi::listen(quint16 port) {
+    m_port = m_http.listenOnLoopback(port);
+    return m_port;
+}
+
+Json ProviderApi::stateJson() const {
+    Json requests = Json::array();
+    for (const Record& record : m_records) {
+        requests.push_back(recordJson(record));
+    }
+    Json webhooks = Json::array();
+    for (const WebhookDispatcher::Attempt& attempt : m_webhooks.attempts()) {
+        webhooks.push_back(attemptJson(attempt));
+    }
+    Json failures = Json::array();
+    for (const auto& [path, queue] : m_failures.pending()) {
+        for (const ScriptedFailures::Failure& failure : queue) {
+            failures.push_back(failureJson(path, failure));
+        }
+    }
+    return Json{{"account", maskSecrets(m_account.data())},
+                {"requests", std::move(requests)},
+                {"webhooks", std::move(webhooks)},
+                {"failures", std::move(failures)}};
+}
+
+bool ProviderApi::authorized(const ProviderRequest& request) const {
+    const std::optional<QByteArray> key = m_secrets.read(QStringLiteral("TELNYX_API_KEY"));
+    const auto found = request.headers.find("authorization");
+    if (!key || found == request.headers.end()) {
+        return false;
+    }
+    return constantTimeEquals(found->second, QByteArrayLiteral("Bearer ") + *key);
+}
+
+QCoro::Task<ProviderResponse> ProviderApi::handle(ProviderRequest request) {
+    const std::weak_ptr<bool> alive = m_alive;
+    Record record{m_clock.now(), request.method, request.path, request.query.toString(),
+                  maskedAuthorization(request),
+                  request.json.is_discarded() ? Json(QString::fromUtf8(request.body).toStdString())
+                                              : maskSecrets(request.json),
+                  0, nullptr};
+    // The stand-in's own paths are left out: tests call them, and a record of each state read would
+    // hold every earlier one.
+    const bool recorded = !request.path.startsWith(QLatin1String("/provider/"));
+    ProviderResponse response = co_await route(std::move(request));
+    if (recorded && !alive.expired()) {
+        record.status = response.status;
+        record.response = maskSecrets(response.body);
+        m_records.push_back(std::move(record));
+    }
+    co_return response;
+}
+
+QCoro::Task<ProviderResponse> ProviderApi::route(ProviderRequest request) {
+    if (!authorized(request)) {
+        co_return ProviderResponse::unauthorized();
+    }
+    if (const std::optional<ScriptedFailures::Failure> failure = m_failures.take(request.path)) {
+        const std::weak_ptr<bool> alive = m_alive;
+        co_await m_clock.sleep(failure->delay);
+        if (alive.expired()) {
+            co_return ProviderResponse::scripted(503);
+        }
+        if (failure->status) {
+            co_return ProviderResponse::scripted(*failure->status);
+        }
+    }
+    ProviderRouteTable::Match match = m_routes.match(request.method, request.path);
+    if (!match.endpoint) {
+        co_return match.pathKnown ? ProviderResponse::methodNotAllowed() : ProviderResponse::notFound();
+    }
+    if (request.json.is_discarded()) {
+        co_return ProviderResponse::invalidBody(QStringLiteral("The body is not valid JSON."));
+    }
+    request.arguments = std::move(match.arguments);
+    co_return co_await match.endpoint->handle(std::move(request));
+}
+
+}  // namespace zelmo::telsim

@@ -1,0 +1,85 @@
+#include "telephony_sim/provider/provider_http_server.h"
+
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QPointer>
+#include <QTcpSocket>
+
+#include <memory>
+
+namespace zelmo::telsim {
+namespace {
+
+QString methodName(QHttpServerRequest::Method method) {
+    switch (method) {
+    case QHttpServerRequest::Method::Get: return QStringLiteral("GET");
+    case QHttpServerRequest::Method::Put: return QStringLiteral("PUT");
+    case QHttpServerRequest::Method::Delete: return QStringLiteral("DELETE");
+    case QHttpServerRequest::Method::Post: return QStringLiteral("POST");
+    case QHttpServerRequest::Method::Head: return QStringLiteral("HEAD");
+    case QHttpServerRequest::Method::Options: return QStringLiteral("OPTIONS");
+    case QHttpServerRequest::Method::Patch: return QStringLiteral("PATCH");
+    default: return QStringLiteral("OTHER");
+    }
+}
+
+ProviderRequest toRequest(const QHttpServerRequest& raw) {
+    ProviderRequest request;
+    request.method = methodName(raw.method());
+    request.path = raw.url().path();
+    request.query = raw.query();
+    for (const auto& [name, value] : raw.headers()) {
+        request.headers[name.toLower()] = value;
+    }
+    request.body = raw.body();
+    request.json = request.body.isEmpty() ? Json(nullptr)
+                                          : Json::parse(request.body.begin(), request.body.end(), nullptr, false);
+    return request;
+}
+
+void write(QHttpServerResponder& responder, const ProviderResponse& response) {
+    const QByteArray body = response.bytes();
+    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(response.status));
+    responder.writeHeader("Content-Type", "application/json");
+    responder.writeHeader("Content-Length", QByteArray::number(body.size()));
+    responder.writeBody(body);
+}
+
+// Answers once the handler is done, unless the client has gone by then.
+QCoro::Task<> answer(QCoro::Task<ProviderResponse> handling, std::unique_ptr<QHttpServerResponder> responder,
+                     QPointer<QTcpSocket> socket) {
+    const ProviderResponse response = co_await std::move(handling);
+    if (socket) {
+        write(*responder, response);
+    } else {
+        // The responder would write to a deleted socket; nothing is left to answer.
+        static_cast<void>(responder.release());
+    }
+}
+
+}  // namespace
+
+ProviderHttpServer::ProviderHttpServer(Handler handler, qint64 maxBodyBytes, QObject* parent)
+    : QAbstractHttpServer(parent), m_handler(std::move(handler)), m_maxBodyBytes(maxBodyBytes) {}
+
+quint16 ProviderHttpServer::listenOnLoopback(quint16 port) {
+    return listen(QHostAddress::LocalHost, port);
+}
+
+bool ProviderHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+    auto responder = std::make_unique<QHttpServerResponder>(makeResponder(request, socket));
+    if (request.body().size() > m_maxBodyBytes) {
+        write(*responder, ProviderResponse::tooLarge());
+        return true;
+    }
+    answer(m_handler(toRequest(request)), std::move(responder), QPointer<QTcpSocket>(socket));
+    return true;
+}
+
+void ProviderHttpServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
+    QHttpServerResponder responder = makeResponder(request, socket);
+    write(responder, ProviderResponse::notFound());
+}
+
+}  // namespace zelmo::telsim

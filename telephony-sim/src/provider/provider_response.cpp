@@ -1,0 +1,40 @@
+#include "telephony_sim/provider/provider_response.h"
+
+#include <QString>
+
+namespace zelmo::telsim {
+
+ProviderResponse ProviderResponse::data(Json data, int status) {
+    return ProviderResponse{status, Json{{"data", std::move(data)}}};
+}
+
+ProviderResponse ProviderResponse::error(int status, const char* code, const char* title, const QString& detail) {
+    return ProviderResponse{
+        status, Json{{"errors", Json::array({Json{{"code", code}, {"title", title}, {"detail", detail.toStdString()}}})}}};
+}
+
+ProviderResponse ProviderResponse::unauthorized() {
+    return error(401, "10009", "Authentication failed", QStringLiteral("The API key is missing or not valid."));
+}
+
+ProviderResponse ProviderResponse::notFound() {
+    return error(404, "10005", "Resource not found", QStringLiteral("The requested resource or URL could not be found."));
+}
+
+ProviderResponse ProviderResponse::methodNotAllowed() {
+    return error(405, "10006", "Method not allowed", QStringLiteral("The path does not accept this method."));
+}
+
+ProviderResponse ProviderResponse::tooLarge() {
+    return error(413, "10011", "Request too large", QStringLiteral("The request body exceeds the size limit."));
+}
+
+ProviderResponse ProviderResponse::invalidBody(const QString& detail) {
+    return error(422, "10015", "Invalid request body", detail);
+}
+
+ProviderResponse ProviderResponse::scripted(int status) {
+    return error(status, "10007", "Unexpected error", QStringLiteral("A failure scripted for this path."));
+}
+
+}  // namespace zelmo::telsim
