@@ -57,7 +57,8 @@ TEST_F(ProfileScreenTest, ShowsTheAccountAsTheProfileHasIt) {
           {"telnyx_credential_id", "cred-1"},
           {"assigned_number_id", "num-1"},
           {"phone_numbers", {{"phone_number", "+12025550123"}}}},
-         {"Admin", "Away", "Softphone provisioned"},
+         // Signing in makes the user available, whatever the row said before.
+         {"Admin", "Available", "Softphone provisioned"},
          "Inbound calls to (202) 555-0123 ring on your softphone."},
     };
     auto* screen = harness.mount<ProfileScreen>();

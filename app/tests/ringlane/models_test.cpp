@@ -3,6 +3,7 @@
 #include "ringlane/model/token_config.h"
 #include "ringlane/model/tx_ice_server.h"
 #include "ringlane/model/tx_server_configuration.h"
+#include "ringlane/telephony_deployment.h"
 #include "ringlane/utils/logging/default_logger.h"
 #include "ringlane/utils/random_string.h"
 
@@ -62,14 +63,13 @@ TEST(TxIceServer, HidesCredentialsAndSerialisesOnlyWhatIsSet) {
     EXPECT_NE(qHash(turn), qHash(bare));
 }
 
-TEST(TxServerConfiguration, ProductionUsesTheFiveDefaultIceServersAndTls) {
+TEST(TxServerConfiguration, ProductionFollowsTheCompiledInDeployment) {
+    // The five-server shape of a full deployment is covered with the deployment itself; this build's
+    // values may leave STUN and TURN out.
     const TxServerConfiguration production = TxServerConfiguration::production();
-    EXPECT_TRUE(production.socketUrl().startsWith(QStringLiteral("wss://")));
-    EXPECT_TRUE(production.socketUrl().endsWith(QStringLiteral(":443")));
-    ASSERT_EQ(production.iceServers.size(), 5);
-    EXPECT_FALSE(production.iceServers[0].credential);
-    EXPECT_EQ(production.iceServers[2].username, production.iceServers[4].username);
-    EXPECT_TRUE(production.toString().endsWith(QStringLiteral("iceServers: 5 servers)")));
+    const TelephonyDeployment deployment = TelephonyDeployment::compiledIn();
+    EXPECT_EQ(production.iceServers, deployment.iceServers());
+    EXPECT_EQ(production.socketUrl().startsWith(QStringLiteral("wss://")), deployment.secure());
 }
 
 TEST(TokenConfig, ReconnectionTimeoutDefaultsToOneMinute) {
