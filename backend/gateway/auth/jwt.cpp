@@ -1,5 +1,6 @@
 #include "auth/jwt.h"
 
+#include <base/constant_time.h>
 #include <QCryptographicHash>
 #include <QList>
 #include <QMessageAuthenticationCode>
@@ -11,17 +12,6 @@ constexpr auto kBase64Url = QByteArray::Base64UrlEncoding | QByteArray::OmitTrai
 
 QByteArray mac(const QByteArray& data, const QByteArray& key) {
     return QMessageAuthenticationCode::hash(data, key, QCryptographicHash::Sha256);
-}
-
-bool constantTimeEqual(const QByteArray& a, const QByteArray& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    }
-    return diff == 0;
 }
 
 std::optional<Json> decodePart(const QByteArray& part) {
@@ -59,7 +49,7 @@ Jwt::Verified Jwt::verify(const QByteArray& token, const QByteArray& key, qint64
         return {std::nullopt, Failure::BadSignature, QStringLiteral("JWT algorithm not allowed")};
     }
     const auto signature = QByteArray::fromBase64Encoding(parts[2], kBase64Url | QByteArray::AbortOnBase64DecodingErrors);
-    if (!signature || !constantTimeEqual(signature.decoded, mac(parts[0] + '.' + parts[1], key))) {
+    if (!signature || !ConstantTime::equal(signature.decoded, mac(parts[0] + '.' + parts[1], key))) {
         return {std::nullopt, Failure::BadSignature, QStringLiteral("JWT cryptographic operation failed")};
     }
     const auto number = [&](const char* name) -> std::optional<qint64> {

@@ -1,7 +1,7 @@
 #include "functions/password_reset_confirm_function.h"
 
 #include "db/transaction.h"
-#include "functions/constant_time.h"
+#include <base/constant_time.h>
 #include "functions/reset_code.h"
 
 namespace zelmo::gateway {

@@ -1,6 +1,6 @@
 #include "functions/webhook_signature.h"
 
-#include "functions/constant_time.h"
+#include <base/constant_time.h>
 
 #include <QMessageAuthenticationCode>
 

@@ -7,6 +7,8 @@
 #include "provider/provider_state_endpoint.h"
 #include "telephony_sim/provider/secret_mask.h"
 
+#include <base/constant_time.h>
+
 namespace zelmo::telsim {
 namespace {
 
@@ -97,7 +99,7 @@ bool ProviderApi::authorized(const ProviderRequest& request) const {
     if (!key || found == request.headers.end()) {
         return false;
     }
-    return constantTimeEquals(found->second, QByteArrayLiteral("Bearer ") + *key);
+    return ConstantTime::equal(found->second, QByteArrayLiteral("Bearer ") + *key);
 }
 
 QCoro::Task<ProviderResponse> ProviderApi::handle(ProviderRequest request) {

@@ -27,15 +27,4 @@ std::optional<QByteArray> SecretFolder::read(const QString& name) const {
     return value;
 }
 
-bool constantTimeEquals(const QByteArray& a, const QByteArray& b) {
-    unsigned difference = a.size() == b.size() ? 0U : 1U;
-    const qsizetype length = std::max(a.size(), b.size());
-    for (qsizetype i = 0; i < length; ++i) {
-        const auto x = static_cast<unsigned char>(i < a.size() ? a[i] : 0);
-        const auto y = static_cast<unsigned char>(i < b.size() ? b[i] : 0);
-        difference |= static_cast<unsigned>(x ^ y);
-    }
-    return difference == 0;
-}
-
 }  // namespace zelmo::telsim

@@ -21,7 +21,4 @@ private:
     QString m_path;
 };
 
-// Compares in time that depends only on the lengths, so a caller cannot learn a key byte by byte.
-bool constantTimeEquals(const QByteArray& a, const QByteArray& b);
-
 }  // namespace zelmo::telsim

@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 
-namespace zelmo::gateway {
+namespace zelmo {
 
 // Comparison of secrets-derived values (codes, signatures) whose time does not depend on where the
 // values first differ.
@@ -20,4 +20,4 @@ public:
     }
 };
 
-}  // namespace zelmo::gateway
+}  // namespace zelmo
