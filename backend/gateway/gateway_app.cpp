@@ -50,6 +50,9 @@ int GatewayApp::run(const GatewayOptions& options) {
         RequestAuthenticator authenticator(keys, clock, options.jwtLeeway);
         GatewayServer server(authenticator, options.maxBodyBytes);
         auto* tcp = new QTcpServer(&server);
+        // Bursts of clients (hundreds of calls at once) overflow the default backlog of 50, and a
+        // dropped connection attempt is retried by the client only after a second.
+        tcp->setListenBacklogSize(1024);
         if (!tcp->listen(QHostAddress::LocalHost, options.port)) {
             std::fprintf(stderr, "zelmo-gateway: cannot listen: %s\n", qPrintable(tcp->errorString()));
             return 1;

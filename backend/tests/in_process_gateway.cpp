@@ -9,6 +9,7 @@ InProcessGateway::InProcessGateway(Clock& clock)
     : m_keys(m_state.path()), m_authenticator(m_keys, clock, 30), m_server(m_authenticator, 1024 * 1024),
       m_functions(m_authenticator) {
     auto* tcp = new QTcpServer(&m_server);
+    tcp->setListenBacklogSize(1024);  // as the real gateway: bursts of clients must not be dropped
     tcp->listen(QHostAddress::LocalHost, 0);
     m_server.bind(tcp);
     m_url = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(tcp->serverPort()));

@@ -9,6 +9,7 @@ namespace zelmo::gateway_testing {
 
 StubProvider::StubProvider() {
     auto* tcp = new QTcpServer(this);
+    tcp->setListenBacklogSize(1024);  // the benchmark opens hundreds of connections at once
     tcp->listen(QHostAddress::LocalHost, 0);
     bind(tcp);
     m_url = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(tcp->serverPort()));

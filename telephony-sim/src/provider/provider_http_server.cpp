@@ -4,6 +4,7 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QPointer>
+#include <QTcpServer>
 #include <QTcpSocket>
 
 #include <memory>
@@ -64,7 +65,16 @@ ProviderHttpServer::ProviderHttpServer(Handler handler, qint64 maxBodyBytes, QOb
     : QAbstractHttpServer(parent), m_handler(std::move(handler)), m_maxBodyBytes(maxBodyBytes) {}
 
 quint16 ProviderHttpServer::listenOnLoopback(quint16 port) {
-    return listen(QHostAddress::LocalHost, port);
+    // Edge functions may call in by the hundred at once; the default backlog of 50 would drop the rest
+    // for a second.
+    auto* tcp = new QTcpServer(this);
+    tcp->setListenBacklogSize(1024);
+    if (!tcp->listen(QHostAddress::LocalHost, port)) {
+        delete tcp;
+        return 0;
+    }
+    bind(tcp);
+    return tcp->serverPort();
 }
 
 bool ProviderHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
