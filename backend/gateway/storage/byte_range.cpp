@@ -23,13 +23,13 @@ ByteRange ByteRange::parse(const QByteArray& header, qint64 size) {
     if (!value.startsWith("bytes=") || value.contains(',')) {
         return {};
     }
-    const QByteArray spec = value.mid(6).trimmed();
-    const qsizetype dash = spec.indexOf('-');
+    const QByteArray bounds = value.mid(6).trimmed();
+    const qsizetype dash = bounds.indexOf('-');
     if (dash < 0) {
         return {};
     }
-    const QByteArray from = spec.left(dash).trimmed();
-    const QByteArray to = spec.mid(dash + 1).trimmed();
+    const QByteArray from = bounds.left(dash).trimmed();
+    const QByteArray to = bounds.mid(dash + 1).trimmed();
     if (from.isEmpty()) {
         const std::optional<qint64> count = number(to);
         if (!count) {
