@@ -6,11 +6,17 @@
 #include "main/backend_error_page.h"
 #include "main/marlinvox_app.h"
 #include "main/starting_page.h"
+#include "platform/audio_player_client.h"
+#include "shared/providers/assets_folder_provider.h"
+#include "shared/providers/audio_player_factory_provider.h"
+#include "shared/providers/preferences_store_provider.h"
 #include "shared/providers/supabase_client_provider.h"
+#include "shared/providers/webrtc_client_provider.h"
 #include "shared/widgets/shell/app_close_request.h"
 
 #include "state/provider_container.h"
 
+#include <QDir>
 #include <QPointer>
 
 #include <exception>
@@ -25,7 +31,8 @@ AppStartup::AppStartup(engine::AppContext& context, AppConfig config, BackendSet
       m_context(context),
       m_config(std::move(config)),
       m_backend(std::move(backend)),
-      m_secrets(context.messenger()) {}
+      m_secrets(context.messenger()),
+      m_webRtc(context.messenger()) {}
 
 AppStartup::~AppStartup() = default;
 
@@ -56,7 +63,13 @@ QCoro::Task<> AppStartup::start() {
         state::overrideWithValue(supabaseClientProvider, m_backend.client()),
         state::overrideWithValue(rememberedAccountsStoreProvider, std::move(rememberedAccounts)),
         state::overrideWithValue(appCloseRequestProvider,
-                                 std::function<void()>([&context = m_context] { context.requestClose(); }))};
+                                 std::function<void()>([&context = m_context] { context.requestClose(); })),
+        state::overrideWithValue(webRtcClientProvider, &m_webRtc),
+        state::overrideWithValue(preferencesStoreProvider, &m_preferences),
+        state::overrideWithValue(audioPlayerFactoryProvider, AudioPlayerFactory([&messenger = m_context.messenger()] {
+                                     return std::make_unique<AudioPlayerClient>(messenger);
+                                 })),
+        state::overrideWithValue(assetsFolderProvider, QDir(m_context.assetsPath()).filePath(QStringLiteral("sounds")))};
     m_container = std::make_unique<state::ProviderContainer>(std::move(overrides));
     m_context.setRootWidget(new MarlinVoxApp(*m_container));
 }

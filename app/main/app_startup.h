@@ -4,6 +4,7 @@
 #include "main/backend_setup.h"
 #include "platform/preferences_store.h"
 #include "platform/secure_storage_client.h"
+#include "platform/webrtc_client.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -39,6 +40,7 @@ private:
     BackendSetup m_backend;
     PreferencesStore m_preferences;
     SecureStorageClient m_secrets;
+    WebRtcClient m_webRtc;
     std::unique_ptr<state::ProviderContainer> m_container;
 };
 

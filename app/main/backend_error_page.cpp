@@ -1,6 +1,7 @@
 #include "main/backend_error_page.h"
 
 #include "main/light_theme.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -18,11 +19,11 @@ BackendErrorPage::BackendErrorPage(const QString& reason, QWidget* parent)
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(28, 28, 28, 28);
     column->setSpacing(12);
-    auto* title = new QLabel(QStringLiteral("The application could not connect to its backend"));
+    auto* title = new PlainLabel(QStringLiteral("The application could not connect to its backend"));
     title->setProperty("role", "title");
     title->setWordWrap(true);
     column->addWidget(title);
-    auto* detail = new QLabel(reason);
+    auto* detail = new PlainLabel(reason);
     detail->setObjectName(QStringLiteral("reason"));
     detail->setProperty("role", "error");
     detail->setWordWrap(true);

@@ -4,6 +4,7 @@
 #include "core/router/app_router.h"
 #include "core/theme/theme_mode_controller.h"
 #include "core/theme/theme_transition.h"
+#include "features/softphone/presentation/softphone_provider_host.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/auth_busy_overlay.h"
 
@@ -28,8 +29,10 @@ MarlinVoxApp::MarlinVoxApp(state::ProviderContainer& container, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    // The busy cover lies over every page, the splash and login pages included.
-    layout->addWidget(new AuthBusyOverlay(container, new routing::RouterView(*m_router), this));
+    // The busy cover lies over every page, the splash and login pages included, and the softphone
+    // host around it all.
+    layout->addWidget(
+        new SoftphoneProviderHost(container, new AuthBusyOverlay(container, new routing::RouterView(*m_router)), this));
 }
 
 }  // namespace zelmo

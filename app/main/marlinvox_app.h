@@ -17,7 +17,7 @@ class ProviderContainer;
 class ToastHost;
 
 // The application's root window: its title, the theme of the user's choice, the toasts and the
-// router's page.
+// router's page inside the busy overlay and the softphone host.
 class MarlinVoxApp : public QWidget {
     Q_OBJECT
 public:

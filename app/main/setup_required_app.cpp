@@ -4,6 +4,7 @@
 #include "main/app_config.h"
 #include "main/headset_badge.h"
 #include "main/light_theme.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QClipboard>
 #include <QFontDatabase>
@@ -33,7 +34,7 @@ QIcon copyIcon(const QColor& color) {
 }
 
 QLabel* textLabel(const QString& text, const char* role = nullptr) {
-    auto* label = new QLabel(text);
+    auto* label = new PlainLabel(text);
     label->setWordWrap(true);
     if (role) {
         label->setProperty("role", role);
@@ -63,7 +64,7 @@ SetupRequiredApp::SetupRequiredApp(const AppConfig& config, QWidget* parent) : Q
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
     header->addWidget(new HeadsetBadge);
-    auto* product = new QLabel(QStringLiteral("Zelmo Call Center"));
+    auto* product = new PlainLabel(QStringLiteral("Zelmo Call Center"));
     product->setStyleSheet(QStringLiteral("font-size: 16pt; font-weight: 800;"));
     header->addWidget(product, 1);
     column->addLayout(header);
@@ -85,7 +86,7 @@ SetupRequiredApp::SetupRequiredApp(const AppConfig& config, QWidget* parent) : Q
                                   .arg(theme.colors().line.name()));
     auto* commandRow = new QHBoxLayout(commandBox);
     commandRow->setContentsMargins(14, 10, 6, 10);
-    auto* command = new QLabel(buildCommand());
+    auto* command = new PlainLabel(buildCommand());
     command->setObjectName(QStringLiteral("buildCommand"));
     command->setWordWrap(true);
     command->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

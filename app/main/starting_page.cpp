@@ -2,6 +2,7 @@
 
 #include "main/headset_badge.h"
 #include "main/light_theme.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -12,7 +13,7 @@ StartingPage::StartingPage(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addStretch();
     layout->addWidget(new HeadsetBadge, 0, Qt::AlignHCenter);
-    auto* text = new QLabel(QStringLiteral("Zelmo Call Center is starting…"));
+    auto* text = new PlainLabel(QStringLiteral("Zelmo Call Center is starting…"));
     text->setProperty("role", "muted");
     layout->addWidget(text, 0, Qt::AlignHCenter);
     layout->addStretch();

@@ -41,6 +41,9 @@ public:
     void dtmf(const QString& digits);
     void onMuteUnmutePressed();
     void enableSpeakerPhone();
+    // Stops the call's own ring audio. The desktop client plays none (the application plays its
+    // tones itself), so there is nothing to stop.
+    void stopAudio() {}
     // Hands a remote description to the peer without waiting for it to be applied.
     void onRemoteSessionReceived(const std::optional<QString>& sdp);
     // Answers through the client with the client state "State"; gives the call the client answered.

@@ -2,6 +2,14 @@
 
 #include "auth/auth_service.h"
 #include "auth/key_store.h"
+#include "calls/call_log_store.h"
+#include "calls/get_webrtc_token_function.h"
+#include "calls/hangup_call_function.h"
+#include "calls/register_inbound_invite_function.h"
+#include "calls/register_outbound_intent_function.h"
+#include "calls/send_to_voicemail_function.h"
+#include "calls/telephony_provider.h"
+#include "calls/voice_webhook_function.h"
 #include "db/db_error.h"
 #include "db/pg_connection.h"
 #include "functions/functions_service.h"
@@ -78,7 +86,14 @@ int GatewayApp::run(const GatewayOptions& options) {
         const QByteArray resetKey = keys.derivedKey("password-reset-codes");
         functions.add(std::make_unique<PasswordResetRequestFunction>(db, mailer, resetKey, clock));
         functions.add(std::make_unique<PasswordResetConfirmFunction>(db, resetKey, clock));
-        functions.add(std::make_unique<WebhookFunction>(QStringLiteral("telnyx-voice-webhook"), db, secrets, clock));
+        CallLogStore callLogs(db);
+        TelephonyProvider telephony(provider);
+        functions.add(std::make_unique<GetWebrtcTokenFunction>(callLogs, telephony, clock));
+        functions.add(std::make_unique<RegisterOutboundIntentFunction>(callLogs));
+        functions.add(std::make_unique<RegisterInboundInviteFunction>(callLogs));
+        functions.add(std::make_unique<SendToVoicemailFunction>(callLogs, telephony));
+        functions.add(std::make_unique<HangupCallFunction>(callLogs, telephony, clock));
+        functions.add(std::make_unique<VoiceWebhookFunction>(db, secrets, clock));
         functions.add(std::make_unique<WebhookFunction>(QStringLiteral("telnyx-sms-webhook"), db, secrets, clock));
         server.addService(QStringLiteral("/functions/v1"), &functions);
         for (const QString& path : functions.pathsWithoutToken()) {

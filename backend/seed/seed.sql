@@ -35,3 +35,85 @@ insert into public.feature_permissions (role, route_path, enabled) values
   ('agent', '/reports', false),
   ('member', '/reports', false)
 on conflict (role, route_path) do nothing;
+
+-- Softphone demo data. Credentials are known to the telephony stand-in's default account; the admin
+-- has none, to show that state. The agent and the super admin have their own numbers, everyone
+-- else calls out on the shared line.
+update public.profiles p set telnyx_credential_id = c.credential, sip_username = c.sip_username
+  from (values (:'super_admin_email', 'cred-super-admin', 'sip-cred-super-admin'),
+               (:'agent_email', 'cred-agent', 'sip-cred-agent'),
+               (:'member_email', 'cred-member', 'sip-cred-member')) as c(email, credential, sip_username)
+ where p.email = c.email;
+
+insert into public.phone_numbers (phone_number, caller_id_name, assigned_user_id, status)
+select n.number, n.caller_id_name, p.id, 'active'
+  from (values ('+12125550100', 'Zelmo Call Center', null),
+               ('+12125550110', 'Zelmo Supervisor', :'super_admin_email'),
+               ('+12125550111', 'Zelmo Sales', :'agent_email')) as n(number, caller_id_name, email)
+  left join public.profiles p on p.email = n.email
+on conflict (phone_number) do update
+  set assigned_user_id = excluded.assigned_user_id, caller_id_name = excluded.caller_id_name, status = 'active';
+update public.telnyx_settings set default_caller_id = '+12125550100';
+
+-- One contact per scripted destination of the stand-in.
+insert into public.contacts (full_name, company, phone_primary, email, status, is_dnc, source, tags)
+select c.full_name, c.company, c.phone, c.email, c.status, c.status = 'dnc', 'demo', c.tags
+  from (values ('Ada Answers', 'Answer Co', '(212) 555-0101', 'ada@answer.example', 'active', '{vip}'::text[]),
+               ('Ben Busy', 'Busy Bees', '(212) 555-0102', 'ben@busy.example', 'active', '{}'),
+               ('Nora Noanswer', null, '(212) 555-0103', null, 'new', '{}'),
+               ('Rita Rejects', 'Reject Ltd', '(212) 555-0104', 'rita@reject.example', 'active', '{}'),
+               ('Hank Hangsup', null, '(212) 555-0105', null, 'new', '{callback}'),
+               ('Dan Donotcall', null, '(212) 555-0106', null, 'dnc', '{}'),
+               ('Olga Outbound', 'Outbound Inc', '(212) 555-0107', 'olga@outbound.example', 'active', '{}'),
+               ('Carl Caller', null, '(212) 555-0108', 'carl@caller.example', 'new', '{}'))
+       as c(full_name, company, phone, email, status, tags)
+ where not exists (select from public.contacts existing where existing.full_name = c.full_name);
+insert into public.dnc_list (phone_number, reason, source)
+values ('+12125550106', 'Asked not to be called again', 'manual')
+on conflict (phone_number) do nothing;
+
+insert into public.call_dispositions (label, color, sort_order) values
+  ('Interested', '#15803D', 60),
+  ('Callback Requested', '#1D4ED8', 50),
+  ('Left Voicemail', '#6D28D9', 40),
+  ('Not Interested', '#94A3B8', 30),
+  ('Wrong Number', '#B45309', 20),
+  ('Do Not Call', '#B91C1C', 10)
+on conflict (label) do nothing;
+
+-- Twenty past calls of the agent, spread over the last days, with the usual mix of outcomes.
+insert into public.call_logs (user_id, direction, from_number, to_number, status, started_at, answered_at, ended_at,
+                              duration_seconds, talk_time_seconds, hangup_cause, contact_id, disposition)
+select agent.id, k.direction,
+       case when k.direction = 'inbound' then contact.phone_primary_e164 else '+12125550111' end,
+       case when k.direction = 'inbound' then '+12125550111' else contact.phone_primary_e164 end,
+       k.status, k.started, case when k.status = 'completed' then k.started + interval '8 seconds' end,
+       k.started + make_interval(secs => k.seconds), k.seconds,
+       case when k.status = 'completed' then k.seconds - 8 else 0 end,
+       case k.status when 'completed' then 'normal_clearing' when 'busy' then 'user_busy'
+                     when 'rejected' then 'call_rejected' when 'no_answer' then 'no_answer' else 'originator_cancel' end,
+       contact.id, case when k.status = 'completed' then 'Interested' end
+  from public.profiles agent
+ cross join lateral (
+   select i,
+          case when i % 4 = 0 then 'inbound' else 'outbound' end as direction,
+          (array['completed', 'completed', 'busy', 'no_answer', 'completed', 'rejected', 'canceled'])[1 + i % 7] as status,
+          now() - make_interval(hours => i * 7) as started,
+          30 + (i * 37) % 400 as seconds
+     from generate_series(1, 20) as i) as k
+  join lateral (select * from public.contacts
+                 where source = 'demo' and status <> 'dnc' order by full_name offset k.i % 7 limit 1) as contact on true
+ where agent.email = :'agent_email'
+   and not exists (select from public.call_logs c where c.user_id = agent.id);
+
+-- Three pending callbacks of the agent: one overdue, two to come.
+insert into public.callbacks (call_log_id, contact_id, user_id, scheduled_for, notes)
+select c.id, c.contact_id, c.user_id, now() + make_interval(hours => s.hours), s.notes
+  from (values (1, -2, 'Wanted pricing before the end of the day'),
+               (2, 20, 'Call back after the team meeting'),
+               (3, 44, 'Follow up on the proposal')) as s(n, hours, notes)
+  join lateral (select l.* from public.call_logs l join public.profiles p on p.id = l.user_id
+                 where p.email = :'agent_email' and l.status = 'completed'
+                 order by l.started_at desc offset s.n - 1 limit 1) as c on true
+ where not exists (select from public.callbacks b join public.profiles p on p.id = b.user_id
+                    where p.email = :'agent_email' and b.status = 'pending');

@@ -5,6 +5,7 @@
 #include "secrets/secret_store.h"
 
 #include <base/manual_clock.h>
+#include <telephony_sim/test_certificate.h>
 #include <testing/event_loop.h>
 
 #include <gtest/gtest.h>
@@ -13,7 +14,9 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSslServer>
 #include <QTcpServer>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <vector>
@@ -159,6 +162,48 @@ TEST_F(AsyncFunctionsTest, ASilentProviderTimesOutOnTheClockAndAGoneCallerIsNotA
     EXPECT_EQ(Caller::status(waiting), 502);
     EXPECT_EQ(Caller::json(waiting)["code"], "provider_unreachable");
     provider.release();  // answers nobody: both calls have ended
+}
+
+// Over https the provider's certificate is verified: one signed by the CA file the client was given is
+// trusted, while without that file (the system authorities only) the handshake fails and nothing is sent.
+TEST_F(AsyncFunctionsTest, HttpsTrustsOnlyTheGivenAuthority) {
+    const auto certificate = telsim::TestCertificate::generate();
+    if (!certificate) {
+        GTEST_SKIP() << "the openssl tool is not available";
+    }
+    QTemporaryDir folder;
+    const QString caFile = folder.filePath(QStringLiteral("provider-ca.pem"));
+    QFile ca(caFile);
+    ASSERT_TRUE(ca.open(QIODevice::WriteOnly));
+    ca.write(certificate->certificate().toPem());
+    ca.close();
+    auto* tls = new QSslServer(&provider);
+    tls->setSslConfiguration(certificate->serverConfiguration());
+    ASSERT_TRUE(tls->listen(QHostAddress::LocalHost, 0));
+    provider.bind(tls);
+    provider.setDelay(std::chrono::milliseconds(1));
+    const QUrl https(QStringLiteral("https://127.0.0.1:%1").arg(tls->serverPort()));
+
+    const struct {
+        const char* what;
+        QString caFile;
+        int status;
+        qsizetype received;
+    } cases[] = {
+        {"system authorities only", QString(), 502, 0},
+        {"the test authority", caFile, 200, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        InProcessGateway fresh(Clock::system());
+        ProviderHttpClient client(Clock::system(), secrets, https, c.caFile);
+        fresh.functions().add(std::make_unique<ProviderEchoFunction>(client));
+        Caller freshCaller(fresh);
+        QNetworkReply* reply = freshCaller.post(QStringLiteral("provider-echo"), tagBody("tls"));
+        ASSERT_TRUE(pumpUntil([&] { return reply->isFinished(); }));
+        EXPECT_EQ(Caller::status(reply), c.status);
+        EXPECT_EQ(provider.received().size(), c.received);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 using namespace zelmo;
@@ -23,12 +25,12 @@ protected:
 };
 
 TEST_F(JobSchedulerTest, JobsRunOneAtATimeAndADueJobIsNotQueuedTwice) {
-    scheduler.add(QStringLiteral("slow-sweep"), 10s, [this]() -> QCoro::Task<> {
+    scheduler.add(QStringLiteral("slow-sweep"), 10s, [this](std::stop_token) -> QCoro::Task<> {
         events.append(QStringLiteral("slow start"));
         co_await clock.sleep(25s);
         events.append(QStringLiteral("slow end"));
     });
-    scheduler.add(QStringLiteral("quick-sweep"), 10s, [this]() -> QCoro::Task<> {
+    scheduler.add(QStringLiteral("quick-sweep"), 10s, [this](std::stop_token) -> QCoro::Task<> {
         events.append(QStringLiteral("quick"));
         co_return;
     });
@@ -53,7 +55,7 @@ TEST_F(JobSchedulerTest, JobsRunOneAtATimeAndADueJobIsNotQueuedTwice) {
 
 TEST_F(JobSchedulerTest, AFailedRunIsLoggedWithoutItsDetailsAndTriedAgain) {
     int runs = 0;
-    scheduler.add(QStringLiteral("flaky"), 60s, [&runs]() -> QCoro::Task<> {
+    scheduler.add(QStringLiteral("flaky"), 60s, [&runs](std::stop_token) -> QCoro::Task<> {
         if (++runs == 1) {
             throw std::runtime_error("token=s3cr3t-value");
         }
@@ -64,6 +66,37 @@ TEST_F(JobSchedulerTest, AFailedRunIsLoggedWithoutItsDetailsAndTriedAgain) {
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(log, (QStringList{QStringLiteral("job flaky failed in 0 ms"), QStringLiteral("job flaky done in 0 ms")}));
     EXPECT_FALSE(log.join(QLatin1Char('\n')).contains(QStringLiteral("s3cr3t")));
+}
+
+TEST(JobSchedulerExitTest, AJobUnderWayAtExitIsCancelledAndTheRestDropped) {
+    ManualClock clock;
+    QStringList events;
+    QStringList log;
+    auto scheduler = std::make_unique<JobScheduler>(clock, [&log](const QString& line) { log.append(line); });
+    // Set when the job's frame unwinds, as a transaction or a reply it holds would be released.
+    auto released = std::make_shared<bool>(false);
+    scheduler->add(QStringLiteral("sweep"), 10s, [&](std::stop_token stop) -> QCoro::Task<> {
+        const std::shared_ptr<bool> guard(released.get(), [](bool* flag) { *flag = true; });
+        events.append(QStringLiteral("start"));
+        co_await clock.sleep(25s);
+        if (stop.stop_requested()) {
+            co_return;
+        }
+        events.append(QStringLiteral("touched the gateway after exit"));
+    });
+    scheduler->add(QStringLiteral("waiting"), 10s, [&](std::stop_token) -> QCoro::Task<> {
+        events.append(QStringLiteral("waiting ran"));
+        co_return;
+    });
+    clock.advance(10s);
+    ASSERT_EQ(events, QStringList{QStringLiteral("start")});
+
+    scheduler.reset();
+    EXPECT_EQ(log, QStringList{QStringLiteral("job sweep cancelled")});
+    clock.advance(60s);
+    EXPECT_EQ(events, QStringList{QStringLiteral("start")});
+    EXPECT_TRUE(*released) << "the cancelled run is unwound, not left suspended";
+    EXPECT_EQ(clock.pendingTimers(), 0);
 }
 
 }  // namespace

@@ -32,6 +32,11 @@ TEST_F(RestTest, EmbedsFollowForeignKeysAndHints) {
     ASSERT_EQ(created.status, 201) << created.body.constData();
     const std::string numberId = created.json()[0]["id"];
     const std::string agentId = client.signIn("agent")["user"]["id"];
+    // The agent's own demo line goes back at the end: later tests and the demo rely on it.
+    const QString ownLine = client.sql(QStringLiteral("select coalesce(assigned_number_id::text, '') from profiles where id = '%1'")
+                                           .arg(QString::fromStdString(agentId)))
+                                .value(0)
+                                .value(0);
     client.sql(QStringLiteral("update profiles set assigned_number_id = '%1' where id = '%2'")
                    .arg(QString::fromStdString(numberId), QString::fromStdString(agentId)));
 
@@ -54,7 +59,8 @@ TEST_F(RestTest, EmbedsFollowForeignKeysAndHints) {
     const auto unrelated = client.send("GET", "/rest/v1/bookings?select=id,feature_permissions(role)", {}, {}, admin);
     EXPECT_EQ(unrelated.status, 400);
     EXPECT_EQ(unrelated.json()["code"], "PGRST200");
-    client.sql(QStringLiteral("update profiles set assigned_number_id = null where id = '%1'").arg(QString::fromStdString(agentId)));
+    client.sql(QStringLiteral("update profiles set assigned_number_id = nullif('%1', '')::uuid where id = '%2'")
+                   .arg(ownLine, QString::fromStdString(agentId)));
 }
 
 TEST_F(RestTest, OrFilterValuesWithDelimitersStayValues) {

@@ -1,21 +1,18 @@
 // The provider's event webhooks on the running gateway: signed deliveries only, each event once.
 #include "backend_client.h"
 #include "scoped_secret.h"
-
-#include <testing/event_loop.h>
+#include "signed_webhook.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
-#include <QMessageAuthenticationCode>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QUuid>
 
 using zelmo::Json;
 using zelmo::backend_tests::BackendClient;
 using zelmo::backend_tests::Reply;
 using zelmo::backend_tests::ScopedSecret;
+using zelmo::backend_tests::SignedWebhook;
 
 namespace {
 
@@ -28,36 +25,12 @@ protected:
     }
 
     static QByteArray event(const QString& id, const char* type = "call.initiated") {
-        return QByteArray::fromStdString(Json{{"data",
-                                               {{"id", id.toStdString()},
-                                                {"event_type", type},
-                                                {"occurred_at", "2026-01-02T03:04:05.000Z"},
-                                                {"payload", {{"call_control_id", "v3:abc"}}}}}}
-                                             .dump());
+        return SignedWebhook::event(id, type, {{"call_control_id", "v3:abc"}});
     }
-    // Signs as the provider does: HMAC-SHA256 over the timestamp text followed by the raw body.
-    static QByteArray sign(const QByteArray& key, qint64 timestamp, const QByteArray& body) {
-        return QMessageAuthenticationCode::hash(QByteArray::number(timestamp) + body, key, QCryptographicHash::Sha256).toHex();
+    Reply deliver(const char* function, const QByteArray& body, const SignedWebhook::Headers& headers) {
+        return hooks.deliver(function, body, headers);
     }
-    // Posts without any project key or token, as the provider does.
-    Reply deliver(const char* function, const QByteArray& body, const QList<QPair<QByteArray, QByteArray>>& headers) {
-        QNetworkRequest request(QUrl(client.url + QStringLiteral("/functions/v1/") + QLatin1String(function)));
-        request.setRawHeader("Content-Type", "application/json");
-        for (const auto& [name, value] : headers) {
-            request.setRawHeader(name, value);
-        }
-        QNetworkReply* reply = m_manager.post(request, body);
-        zelmo::testing::pumpUntil([reply] { return reply->isFinished(); });
-        Reply result{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(), {}};
-        reply->deleteLater();
-        return result;
-    }
-    Reply signedDelivery(const char* function, const QByteArray& body, qint64 skew = 0, const QByteArray& key = {}) {
-        const qint64 now = QDateTime::currentSecsSinceEpoch() + skew;
-        return deliver(function, body,
-                       {{"telnyx-timestamp", QByteArray::number(now)},
-                        {"telnyx-signature-hmac-sha256", sign(key.isEmpty() ? webhookKey : key, now, body)}});
-    }
+    Reply signedDelivery(const char* function, const QByteArray& body) { return hooks.signedDelivery(function, body); }
     int recorded(const QString& id) {
         return client.sql(QStringLiteral("select count(*) from internal.webhook_events where event_id = '%1'").arg(id))
             .value(0).value(0).toInt();
@@ -66,9 +39,7 @@ protected:
     BackendClient client;
     const QByteArray webhookKey = "whk-" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
     const ScopedSecret secret{QStringLiteral("TELNYX_WEBHOOK_KEY"), webhookKey};
-
-private:
-    QNetworkAccessManager m_manager;
+    const SignedWebhook hooks{client, webhookKey};
 };
 
 TEST_F(WebhookTest, ASignedEventIsRecordedOnceAndARedeliveryChangesNothing) {
@@ -93,7 +64,7 @@ TEST_F(WebhookTest, ForgedMissingOrStaleSignaturesAreRefused) {
     const QByteArray body = event(id);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const QByteArray ts = QByteArray::number(now);
-    const QByteArray good = sign(webhookKey, now, body);
+    const QByteArray good = SignedWebhook::sign(webhookKey, now, body);
     struct Case {
         const char* what;
         QList<QPair<QByteArray, QByteArray>> headers;
@@ -102,10 +73,10 @@ TEST_F(WebhookTest, ForgedMissingOrStaleSignaturesAreRefused) {
         {"no headers", {}},
         {"no signature", {{"telnyx-timestamp", ts}}},
         {"no timestamp", {{"telnyx-signature-hmac-sha256", good}}},
-        {"other key", {{"telnyx-timestamp", ts}, {"telnyx-signature-hmac-sha256", sign("guessed-key", now, body)}}},
-        {"another body's signature", {{"telnyx-timestamp", ts}, {"telnyx-signature-hmac-sha256", sign(webhookKey, now, body + " ")}}},
-        {"six minutes old", {{"telnyx-timestamp", QByteArray::number(now - 360)}, {"telnyx-signature-hmac-sha256", sign(webhookKey, now - 360, body)}}},
-        {"six minutes ahead", {{"telnyx-timestamp", QByteArray::number(now + 360)}, {"telnyx-signature-hmac-sha256", sign(webhookKey, now + 360, body)}}},
+        {"other key", {{"telnyx-timestamp", ts}, {"telnyx-signature-hmac-sha256", SignedWebhook::sign("guessed-key", now, body)}}},
+        {"another body's signature", {{"telnyx-timestamp", ts}, {"telnyx-signature-hmac-sha256", SignedWebhook::sign(webhookKey, now, body + " ")}}},
+        {"six minutes old", {{"telnyx-timestamp", QByteArray::number(now - 360)}, {"telnyx-signature-hmac-sha256", SignedWebhook::sign(webhookKey, now - 360, body)}}},
+        {"six minutes ahead", {{"telnyx-timestamp", QByteArray::number(now + 360)}, {"telnyx-signature-hmac-sha256", SignedWebhook::sign(webhookKey, now + 360, body)}}},
     };
     for (const Case& c : cases) {
         const auto reply = deliver("telnyx-voice-webhook", body, c.headers);

@@ -92,6 +92,12 @@ struct Screen {
 
     // Lets pending layouts and repaints happen, as the event loop would before the next frame.
     static void frame() { QApplication::processEvents(); }
+    // Lets the first rows' deferred layout and its repaint end too, so that what follows starts clean.
+    static void settle() {
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+        }
+    }
 
     QWidget window;
     DataTable* table;
@@ -147,7 +153,7 @@ BENCHMARK(BM_ScrollStep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterat
 void BM_RefreshTenRows(benchmark::State& state) {
     Screen screen;
     screen.table->setRows(rows());
-    Screen::frame();
+    Screen::settle();
     const QList<int> changed{1, 2, 4, 5, 7, 8, 10, 11, 13, 14};  // all on screen
     int generation = 0;
     double painted = 0;

@@ -1,5 +1,6 @@
 #include "telephony_sim/control_server.h"
 
+#include "telephony_sim/provider/provider_api.h"
 #include "telephony_sim/signalling_server.h"
 
 #include <QHostAddress>
@@ -54,12 +55,28 @@ Json reportJson(const CallReportRecord& report) {
     return json;
 }
 
+Json timeJson(const QDateTime& time) {
+    return time.isValid() ? Json(time.toUTC().toString(Qt::ISODateWithMs).toStdString()) : Json(nullptr);
+}
+
 Json callJson(const SimCallRecord& call, const SimMediaPeer* media) {
     Json json;
     json["callID"] = call.callId.toStdString();
     json["inbound"] = call.inbound;
     json["client_call_id"] = call.clientCallId ? Json(call.clientCallId->toStdString()) : Json(nullptr);
     json["destination_number"] = call.destinationNumber.toStdString();
+    json["call_control_id"] = call.callControlId.toStdString();
+    json["call_leg_id"] = call.legId.toStdString();
+    json["call_session_id"] = call.sessionId.toStdString();
+    json["credential_id"] = call.credentialId.toStdString();
+    json["from"] = call.from.toStdString();
+    json["to"] = call.to.toStdString();
+    json["answered"] = call.answered;
+    json["voicemail"] = call.voicemail;
+    json["start_time"] = timeJson(call.startTime);
+    json["answer_time"] = timeJson(call.answerTime);
+    json["end_time"] = timeJson(call.endTime);
+    json["hangup_cause"] = call.hangupCause.isEmpty() ? Json(nullptr) : Json(call.hangupCause.toStdString());
     json["candidates"] = call.candidates.size();
     json["end_of_candidates"] = call.endOfCandidates;
     json["modifies"] = call.modifies;
@@ -70,18 +87,61 @@ Json callJson(const SimCallRecord& call, const SimMediaPeer* media) {
     return json;
 }
 
+Json eventJson(const SignallingServer::Event& event) {
+    return Json{{"at", timeJson(event.at)},
+                {"callID", event.callId.toStdString()},
+                {"event_type", event.eventType.toStdString()},
+                {"payload", event.payload},
+                {"delivered", event.delivered ? Json(*event.delivered) : Json(nullptr)}};
+}
+
+// The body of POST /inbound; nothing when it does not fit.
+std::optional<SignallingServer::InboundCall> inboundCallOf(const QByteArray& body) {
+    const Json json = Json::parse(body.begin(), body.end(), nullptr, false);
+    const auto textAt = [&json](const char* key) {
+        const auto found = json.find(key);
+        return found != json.end() && found->is_string() ? std::optional(QString::fromStdString(found->get<std::string>()))
+                                                         : std::nullopt;
+    };
+    if (!json.is_object() || !textAt("from") || !textAt("to")) {
+        return std::nullopt;
+    }
+    const Json credential = json.value("credential_id", Json());
+    const Json media = json.value("media", Json(false));
+    if (!(credential.is_null() || credential.is_string()) || !media.is_boolean()) {
+        return std::nullopt;
+    }
+    SignallingServer::InboundCall call;
+    call.from = *textAt("from");
+    call.to = *textAt("to");
+    call.credentialId = textAt("credential_id").value_or(QString());
+    call.media = media.get<bool>();
+    call.sdp = CallScript().sdp;
+    return call;
+}
+
 }  // namespace
 
-ControlServer::ControlServer(SignallingServer& signalling) : m_signalling(signalling) {
+ControlServer::ControlServer(SignallingServer& signalling, const ProviderApi* provider)
+    : m_signalling(signalling), m_provider(provider) {
     using Method = QHttpServerRequest::Method;
     m_http.route(QStringLiteral("/state"), Method::Get, [this] {
         Json calls = Json::array();
         for (const auto& [id, call] : m_signalling.calls()) {
             calls.push_back(callJson(call, m_signalling.callMedia(id)));
         }
-        return json(Json{{"connections", m_signalling.connectionCount()},
-                         {"logins", m_signalling.loginCount()},
-                         {"calls", std::move(calls)}});
+        Json events = Json::array();
+        for (const SignallingServer::Event& event : m_signalling.events()) {
+            events.push_back(eventJson(event));
+        }
+        Json state{{"connections", m_signalling.connectionCount()},
+                   {"logins", m_signalling.loginCount()},
+                   {"calls", std::move(calls)},
+                   {"events", std::move(events)}};
+        if (m_provider) {
+            state["provider"] = m_provider->stateJson();
+        }
+        return json(state);
     });
     m_http.route(QStringLiteral("/mode/<arg>"), Method::Post, [this](const QString& name) {
         const auto mode = modeNamed(name);
@@ -103,12 +163,27 @@ ControlServer::ControlServer(SignallingServer& signalling) : m_signalling(signal
         m_signalling.closeConnection();
         return done();
     });
+    m_http.route(QStringLiteral("/inbound"), Method::Post, [this](const QHttpServerRequest& request) {
+        const std::optional<SignallingServer::InboundCall> inbound = inboundCallOf(request.body());
+        if (!inbound) {
+            return QHttpServerResponse(QHttpServerResponder::StatusCode::BadRequest);
+        }
+        const QString callId = m_signalling.placeInbound(*inbound);
+        return json(Json{{"callID", callId.toStdString()},
+                         {"call_control_id", m_signalling.calls().at(callId).callControlId.toStdString()}});
+    });
     m_http.route(QStringLiteral("/inbound/<arg>"), Method::Post, [this](const QString& caller) {
         const CallScript script;
         return json(Json{{"callID", m_signalling.placeInboundCall(caller, script.sdp).toStdString()}});
     });
     m_http.route(QStringLiteral("/hangup/<arg>"), Method::Post, [this](const QString& callId) {
-        m_signalling.hangUp(callId);
+        // A caller who gives up before the answer cancels the call.
+        const auto call = m_signalling.calls().find(callId);
+        if (call != m_signalling.calls().end() && call->second.inbound && !call->second.answered) {
+            m_signalling.hangUp(callId, 487, 487, QStringLiteral("Request Terminated"));
+        } else {
+            m_signalling.hangUp(callId);
+        }
         return done();
     });
     m_http.route(QStringLiteral("/inbound_media/<arg>"), Method::Post, [this](const QString& caller) {

@@ -1,7 +1,7 @@
 // telephony-sim: the telephony stand-in as a program, for running the application against it.
 #include "telephony_sim/control_server.h"
-#include "telephony_sim/provider/provider_api.h"
-#include "telephony_sim/signalling_server.h"
+#include "telephony_sim/provider/demo_account.h"
+#include "telephony_sim/telephony_stand_in.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -76,11 +76,19 @@ int main(int argc, char** argv) {
     const QCommandLineOption portFileOption(QStringLiteral("port-file"),
                                             QStringLiteral("File receiving the bound ports as name=port lines."),
                                             QStringLiteral("file"));
+    const QCommandLineOption demoOption(
+        QStringLiteral("demo"),
+        QStringLiteral("Give the account the demo credentials and the demo contacts' far ends (kept if set)."));
     parser.addOptions({portOption, tokenOption, modeOption, controlOption, mediaOption, toneOption, providerOption,
-                       stateOption, secretsOption, webhookOption, webhookFileOption, portFileOption});
+                       stateOption, secretsOption, webhookOption, webhookFileOption, portFileOption, demoOption});
     parser.process(app);
 
-    zelmo::telsim::SignallingServer server;
+    zelmo::telsim::ProviderApi::Options providerOptions;
+    providerOptions.stateDir = parser.value(stateOption);
+    providerOptions.secretsDir = parser.value(secretsOption);
+    zelmo::telsim::TelephonyStandIn standIn(providerOptions, zelmo::Clock::system());
+    zelmo::telsim::SignallingServer& server = standIn.signalling();
+    zelmo::telsim::ProviderApi& provider = standIn.provider();
     for (const QString& token : parser.values(tokenOption)) {
         server.acceptToken(token);
     }
@@ -105,7 +113,7 @@ int main(int argc, char** argv) {
     QTextStream out(stdout);
     out << "telephony-sim listening on ws://127.0.0.1:" << server.port() << Qt::endl;
     out << "call reports on http://127.0.0.1:" << server.port() << "/call_report" << Qt::endl;
-    zelmo::telsim::ControlServer control(server);
+    zelmo::telsim::ControlServer control(server, &provider);
     quint16 controlPort = 0;
     if (parser.isSet(controlOption)) {
         controlPort = control.listen(static_cast<quint16>(parser.value(controlOption).toUInt()));
@@ -115,13 +123,13 @@ int main(int argc, char** argv) {
         }
         out << "control on http://127.0.0.1:" << controlPort << Qt::endl;
     }
-    zelmo::telsim::ProviderApi::Options providerOptions;
-    providerOptions.stateDir = parser.value(stateOption);
-    providerOptions.secretsDir = parser.value(secretsOption);
-    zelmo::telsim::ProviderApi provider(providerOptions, zelmo::Clock::system());
     provider.webhooks().setTarget(webhookTarget(parser.value(webhookOption), parser.value(webhookFileOption)));
     if (QString error; !provider.load(&error)) {
         QTextStream(stderr) << "telephony-sim: " << error << "\n";
+        return 1;
+    }
+    if (parser.isSet(demoOption) && !zelmo::telsim::installDemoAccount(provider.account())) {
+        QTextStream(stderr) << "telephony-sim: cannot save the demo account\n";
         return 1;
     }
     if (provider.listen(static_cast<quint16>(parser.value(providerOption).toUInt())) == 0) {

@@ -35,6 +35,24 @@ void applyCandidate(SimMediaPeer& media, const Json& params) {
                              text(params, "candidate"));
 }
 
+QString freshId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QString hangupCauseOf(int causeCode) {
+    switch (causeCode) {
+    case 17: return QStringLiteral("user_busy");
+    case 19: return QStringLiteral("no_answer");
+    case 21: return QStringLiteral("call_rejected");
+    case 487: return QStringLiteral("originator_cancel");
+    default: return QStringLiteral("normal_clearing");
+    }
+}
+
+std::string isoTime(const QDateTime& time) {
+    return time.toUTC().toString(Qt::ISODateWithMs).toStdString();
+}
+
 }  // namespace
 
 SignallingServer::SignallingServer(std::optional<QSslConfiguration> tls, QObject* parent) : QObject(parent) {
@@ -54,7 +72,12 @@ SignallingServer::SignallingServer(std::optional<QSslConfiguration> tls, QObject
     connect(&m_http, &QHttpServer::newWebSocketConnection, this, &SignallingServer::onNewConnection);
 }
 
-SignallingServer::~SignallingServer() = default;
+SignallingServer::~SignallingServer() {
+    // The sockets are children, deleted after the members: their last signals must not reach us.
+    for (const auto& [socket, session] : m_sessions) {
+        socket->disconnect(this);
+    }
+}
 
 bool SignallingServer::listen(quint16 port) {
     m_port = m_http.listen(QHostAddress::LocalHost, port);
@@ -87,10 +110,12 @@ void SignallingServer::onNewConnection() {
         socket->setParent(this);
         ++m_connectionCount;
         m_connectionQueries << socket->requestUrl().query(QUrl::FullyEncoded);
+        m_sessions[socket] = Session{};
         m_client = socket;
         connect(socket, &QWebSocket::textMessageReceived, this,
                 [this, socket](const QString& message) { onText(socket, message); });
         connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+            m_sessions.erase(socket);
             if (m_client == socket) {
                 m_client = nullptr;
             }
@@ -100,7 +125,7 @@ void SignallingServer::onNewConnection() {
 }
 
 void SignallingServer::onText(QWebSocket* socket, const QString& message) {
-    if (socket != m_client) {
+    if (!m_sessions.contains(socket)) {
         return;
     }
     Json frame = Json::parse(message.toStdString(), nullptr, false);
@@ -116,130 +141,296 @@ void SignallingServer::onText(QWebSocket* socket, const QString& message) {
     }
     const QString method = text(frame, "method");
     if (method == QLatin1String("login")) {
-        handleLogin(frame);
+        handleLogin(socket, frame);
     } else if (method == QLatin1String("telnyx_rtc.gatewayState")) {
-        handleGatewayState(frame);
+        handleGatewayState(socket, frame);
     } else if (method == QLatin1String("telnyx_rtc.invite")) {
-        handleInvite(frame);
+        handleInvite(socket, frame);
     } else if (method.startsWith(QLatin1String("telnyx_rtc."))) {
         handleCallFrame(method, frame);
     }
 }
 
-void SignallingServer::reply(const Json& id, Json result) {
+void SignallingServer::reply(QWebSocket* socket, const Json& id, Json result) {
     Json frame;
     frame["jsonrpc"] = "2.0";
     frame["id"] = id;
     frame["result"] = std::move(result);
-    send(frame);
+    sendTo(socket, frame);
 }
 
-void SignallingServer::handleLogin(const Json& frame) {
+void SignallingServer::handleLogin(QWebSocket* socket, const Json& frame) {
     ++m_loginCount;
     const Json& params = frame.value("params", Json::object());
     const QString sessid = text(params, "sessid");
     const bool repeatSession = m_loginSessionIds.contains(sessid);
     m_loginSessionIds << sessid;
 
-    const bool wellFormed = params.contains("login") && params["login"].is_null() && params.contains("passwd") &&
-                            params["passwd"].is_null();
-    if (!wellFormed || !m_tokens.contains(text(params, "login_token"))) {
+    const bool wellFormed = params.is_object() && params.contains("login") && params["login"].is_null() &&
+                            params.contains("passwd") && params["passwd"].is_null();
+    const QString token = wellFormed ? text(params, "login_token") : QString();
+    std::optional<QString> credential;
+    if (m_tokens.contains(token)) {
+        credential = QString();
+    } else if (m_tokenCheck && !token.isEmpty()) {
+        credential = m_tokenCheck(token);
+    }
+    if (!credential) {
         Json error;
         error["jsonrpc"] = "2.0";
         error["id"] = frame["id"];
         error["error"] = Json{{"code", -32000}, {"message", "Authentication required"}};
-        send(error);
+        sendTo(socket, error);
         return;
     }
+    m_sessions[socket] = Session{*credential, m_loginCount};
 
     if (m_mode == RegistrationMode::shortcut) {
-        sendRegistered(frame["id"]);
+        sendRegistered(socket, frame["id"]);
     } else {
         Json result;
         result["message"] = "logged in";
         result["sessid"] = sessid.toStdString();
-        reply(frame["id"], std::move(result));
-        sendRequest(QStringLiteral("telnyx_rtc.clientReady"), Json::object());
+        reply(socket, frame["id"], std::move(result));
+        sendRequestTo(socket, QStringLiteral("telnyx_rtc.clientReady"), Json::object());
     }
     if (repeatSession && m_reattachOnLogin && m_mode == RegistrationMode::shortcut) {
-        reattachLiveCalls();
+        reattachLiveCalls(socket);
     }
 }
 
-void SignallingServer::sendRegistered(const Json& id) {
+void SignallingServer::sendRegistered(QWebSocket* socket, const Json& id) {
     Json state;
     state["state"] = "REGED";
     state["call_report_id"] = m_callReportId.toStdString();
-    reply(id, Json{{"params", std::move(state)}});
+    reply(socket, id, Json{{"params", std::move(state)}});
 }
 
-void SignallingServer::handleGatewayState(const Json& frame) {
+void SignallingServer::handleGatewayState(QWebSocket* socket, const Json& frame) {
     switch (m_mode) {
     case RegistrationMode::silent:
         return;
     case RegistrationMode::failing:
-        reply(frame["id"], Json{{"params", Json{{"state", m_failState.toStdString()}}}});
+        reply(socket, frame["id"], Json{{"params", Json{{"state", m_failState.toStdString()}}}});
         return;
     case RegistrationMode::normal:
     case RegistrationMode::shortcut:
         break;
     }
-    sendRegistered(frame["id"]);
+    sendRegistered(socket, frame["id"]);
     if (m_reattachOnLogin && m_loginCount > 1) {
-        reattachLiveCalls();
+        reattachLiveCalls(socket);
     }
 }
 
-void SignallingServer::reattachLiveCalls() {
+void SignallingServer::reattachLiveCalls(QWebSocket* socket) {
     for (const auto& [callId, call] : m_calls) {
         if (call.ended) {
             continue;
         }
+        m_callClients[callId] = socket;
         Json params;
         params["callID"] = callId.toStdString();
         params["sdp"] = m_callScript.sdp.toStdString();
         params["caller_id_number"] = call.callerIdNumber.toStdString();
         params["callee_id_name"] = call.destinationNumber.toStdString();
-        sendRequest(QStringLiteral("telnyx_rtc.attach"), std::move(params));
+        sendRequestTo(socket, QStringLiteral("telnyx_rtc.attach"), withCallIds(call, std::move(params)));
     }
 }
 
-void SignallingServer::handleInvite(const Json& frame) {
-    SimCallRecord record = SimCallRecord::fromInvite(frame.at("params"));
+QWebSocket* SignallingServer::clientFor(const QString& credentialId) const {
+    QWebSocket* chosen = nullptr;
+    qint64 latest = 0;
+    for (const auto& [socket, session] : m_sessions) {
+        if (!credentialId.isEmpty() && session.credentialId == credentialId && session.loggedInAs > latest) {
+            chosen = socket;
+            latest = session.loggedInAs;
+        }
+    }
+    return chosen ? chosen : m_client;
+}
+
+SimCallRecord& SignallingServer::addCall(SimCallRecord record, QWebSocket* socket, const QString& callControlId) {
+    record.callControlId = callControlId.isEmpty() ? QStringLiteral("v3:") + freshId() : callControlId;
+    record.legId = freshId();
+    record.sessionId = freshId();
+    record.startTime = m_clock->now();
+    const auto session = m_sessions.find(socket);
+    record.credentialId = session != m_sessions.end() ? session->second.credentialId : QString();
     const QString callId = record.callId;
+    m_callClients[callId] = socket;
+    return m_calls[callId] = std::move(record);
+}
+
+bool SignallingServer::isLive(const std::weak_ptr<bool>& alive, const QString& callId) const {
+    if (alive.expired()) {
+        return false;
+    }
+    const auto call = m_calls.find(callId);
+    return call != m_calls.end() && !call->second.ended;
+}
+
+void SignallingServer::endCall(SimCallRecord& call, const QString& cause) {
+    call.ended = true;
+    call.endTime = m_clock->now();
+    call.hangupCause = cause;
+    closeMedia(call.callId);
+}
+
+Json SignallingServer::withCallIds(const SimCallRecord& call, Json params) const {
+    params["telnyx_call_control_id"] = call.callControlId.toStdString();
+    params["telnyx_leg_id"] = call.legId.toStdString();
+    params["telnyx_session_id"] = call.sessionId.toStdString();
+    return params;
+}
+
+Json SignallingServer::eventPayload(const SimCallRecord& call, const QString& eventType) const {
+    Json payload;
+    payload["call_control_id"] = call.callControlId.toStdString();
+    payload["call_leg_id"] = call.legId.toStdString();
+    payload["call_session_id"] = call.sessionId.toStdString();
+    payload["from"] = call.from.toStdString();
+    payload["to"] = call.to.toStdString();
+    payload["direction"] = call.inbound ? "incoming" : "outgoing";
+    payload["state"] = call.ended ? "hangup" : call.voicemail ? "voicemail" : call.answered ? "answered" : "ringing";
+    if (call.clientState) {
+        payload["client_state"] = call.clientState->toStdString();
+    }
+    payload["start_time"] = isoTime(call.startTime);
+    if (call.ended) {
+        payload["end_time"] = isoTime(call.endTime);
+    }
+    if (eventType == QLatin1String("call.hangup")) {
+        payload["hangup_cause"] = call.hangupCause.toStdString();
+    }
+    return payload;
+}
+
+QCoro::Task<bool> SignallingServer::publish(QString callId, QString eventType) {
+    const auto call = m_calls.find(callId);
+    if (call == m_calls.end()) {
+        co_return false;
+    }
+    Json payload = eventPayload(call->second, eventType);
+    m_events.push_back(Event{m_clock->now(), callId, eventType, payload, std::nullopt});
+    if (!m_eventSink) {
+        co_return false;
+    }
+    const std::size_t index = m_events.size() - 1;
+    const std::weak_ptr<bool> alive = m_alive;
+    const bool delivered = co_await m_eventSink(std::move(eventType), std::move(payload));
+    if (!alive.expired()) {
+        m_events[index].delivered = delivered;
+    }
+    co_return delivered;
+}
+
+void SignallingServer::handleInvite(QWebSocket* socket, const Json& frame) {
+    SimCallRecord record;
+    try {
+        record = SimCallRecord::fromInvite(frame.at("params"));
+    } catch (const Json::exception&) {
+        return;  // malformed: nothing to call
+    }
+    const QString callId = record.callId;
+    if (callId.isEmpty() || m_calls.contains(callId)) {
+        return;  // a repeated invite changes nothing
+    }
     record.frames.push_back(frame);
     if (auto early = m_earlyCandidates.find(callId); early != m_earlyCandidates.end()) {
         record.candidates = std::move(early->second);
         m_earlyCandidates.erase(early);
     }
-    m_calls[callId] = std::move(record);
-
-    const CallScript& script = m_callScript;
-    if (script.ringing) {
-        sendRequest(QStringLiteral("telnyx_rtc.ringing"), Json{{"callID", callId.toStdString()}});
+    record.from = record.callerIdNumber;
+    record.to = record.destinationNumber;
+    std::optional<CallScript> script = m_scriptLookup ? m_scriptLookup(record.destinationNumber) : std::nullopt;
+    if (!script) {
+        script = m_callScript;
     }
-    const QString offer = text(frame.at("params"), "sdp");
-    if (m_mediaEnabled && !offer.isEmpty() && (script.earlyMedia || script.answer)) {
-        answerWithMedia(callId, offer);
-        return;
+    addCall(std::move(record), socket, script->callControlId);
+    runOutgoing(callId, *script, text(frame.at("params"), "sdp"));
+}
+
+QCoro::Task<> SignallingServer::runOutgoing(QString callId, CallScript script, QString offer) {
+    const std::weak_ptr<bool> alive = m_alive;
+    // The media answer is prepared while the events go out.
+    std::optional<QCoro::Task<QString>> answering;
+    const bool answers = script.answer && script.refusal == CallScript::Refusal::none;
+    if (m_mediaEnabled && !offer.isEmpty() && (script.earlyMedia || answers)) {
+        SimMediaPeer& media = newMedia(callId);
+        answering.emplace(media.answer(offer));
+        for (const Json& candidate : m_calls[callId].candidates) {  // those that overtook the invite
+            applyCandidate(media, candidate);
+        }
+    }
+    co_await publish(callId, QStringLiteral("call.initiated"));
+    if (!isLive(alive, callId)) {
+        co_return;
+    }
+    if (script.ringing) {
+        co_await publish(callId, QStringLiteral("call.ringing"));
+        if (!isLive(alive, callId)) {
+            co_return;
+        }
+        sendForCall(callId, QStringLiteral("telnyx_rtc.ringing"),
+                    withCallIds(m_calls[callId], Json{{"callID", callId.toStdString()}}));
+    }
+    QString sdp = script.sdp;
+    if (answering) {
+        try {
+            sdp = co_await std::move(*answering);
+        } catch (const std::exception&) {
+            co_return;  // closed, or the engine refused the offer: the call stays unanswered
+        }
+        if (!isLive(alive, callId)) {
+            co_return;
+        }
     }
     if (script.earlyMedia) {
-        sendRequest(QStringLiteral("telnyx_rtc.media"),
-                    Json{{"callID", callId.toStdString()}, {"sdp", script.sdp.toStdString()}});
+        sendForCall(callId, QStringLiteral("telnyx_rtc.media"), Json{{"callID", callId.toStdString()}, {"sdp", sdp.toStdString()}});
     }
-    if (script.answer) {
-        sendAnswer(callId, script.sdp);
+    if (script.outcomeAfter.count() > 0) {
+        co_await m_clock->sleep(script.outcomeAfter);
+        if (!isLive(alive, callId)) {
+            co_return;
+        }
+    }
+    switch (script.refusal) {
+    case CallScript::Refusal::busy:
+        co_await hangUpFromFarEnd(callId, 486, 17, QStringLiteral("User Busy"));
+        co_return;
+    case CallScript::Refusal::reject:
+        co_await hangUpFromFarEnd(callId, 603, 21, QStringLiteral("Call Rejected"));
+        co_return;
+    case CallScript::Refusal::none:
+        break;
+    }
+    if (!script.answer) {
+        co_return;  // rings until someone hangs up
+    }
+    SimCallRecord& call = m_calls[callId];
+    call.answered = true;
+    call.answerTime = m_clock->now();
+    co_await publish(callId, QStringLiteral("call.answered"));
+    if (!isLive(alive, callId)) {
+        co_return;
+    }
+    sendAnswer(callId, sdp, script);
+    if (script.hangUpAfter) {
+        co_await m_clock->sleep(*script.hangUpAfter);
+        if (isLive(alive, callId)) {
+            co_await hangUpFromFarEnd(callId, 200, 16, QStringLiteral("Normal Clearing"));
+        }
     }
 }
 
-void SignallingServer::sendAnswer(const QString& callId, const QString& sdp) {
+void SignallingServer::sendAnswer(const QString& callId, const QString& sdp, const CallScript& script) {
     Json params;
     params["callID"] = callId.toStdString();
-    if (m_callScript.answerWithSdp) {
+    if (script.answerWithSdp) {
         params["sdp"] = sdp.toStdString();
     }
-    params["telnyx_call_control_id"] = m_callScript.callControlId.toStdString();
-    sendRequest(QStringLiteral("telnyx_rtc.answer"), std::move(params));
+    sendForCall(callId, QStringLiteral("telnyx_rtc.answer"), withCallIds(m_calls[callId], std::move(params)));
 }
 
 SimMediaPeer& SignallingServer::newMedia(const QString& callId) {
@@ -251,28 +442,11 @@ SimMediaPeer& SignallingServer::newMedia(const QString& callId) {
     return *media;
 }
 
-QCoro::Task<> SignallingServer::answerWithMedia(QString callId, QString offer) {
-    SimMediaPeer& media = newMedia(callId);
-    auto answering = media.answer(offer);
-    for (const Json& candidate : m_calls[callId].candidates) {  // those that overtook the invite
-        applyCandidate(media, candidate);
-    }
-    QString sdp;
-    try {
-        sdp = co_await std::move(answering);
-    } catch (const std::exception&) {
-        co_return;  // closed, or the engine refused the offer: the call stays unanswered
-    }
-    if (m_callScript.earlyMedia) {
-        sendRequest(QStringLiteral("telnyx_rtc.media"), Json{{"callID", callId.toStdString()}, {"sdp", sdp.toStdString()}});
-    }
-    if (m_callScript.answer) {
-        sendAnswer(callId, sdp);
-    }
-}
-
 void SignallingServer::handleCallFrame(const QString& method, const Json& frame) {
     const Json& params = frame.value("params", Json::object());
+    if (!params.is_object()) {
+        return;
+    }
     const QString callId = callIdOf(params);
     if (method == QLatin1String("telnyx_rtc.candidate") && !m_calls.contains(callId)) {
         // Candidates may overtake the invite; keep them until it arrives.
@@ -298,16 +472,36 @@ void SignallingServer::handleCallFrame(const QString& method, const Json& frame)
     } else if (method == QLatin1String("telnyx_rtc.info")) {
         call.dtmf.push_back(text(params, "dtmf"));
     } else if (method == QLatin1String("telnyx_rtc.bye")) {
-        call.clientBye = params;
-        call.ended = true;
-        if (media) {
-            media->close();
-        }
+        handleClientBye(call, params);
     } else if (method == QLatin1String("telnyx_rtc.answer") || method == QLatin1String("telnyx_rtc.attach")) {
         call.localSdp = text(params, "sdp");
         if (media && call.inbound && !call.localSdp.isEmpty()) {
             media->acceptAnswer(call.localSdp);
         }
+        if (call.inbound && !call.answered && !call.ended && !call.voicemail) {
+            call.answered = true;
+            call.answerTime = m_clock->now();
+            publish(callId, QStringLiteral("call.answered"));
+        }
+    }
+}
+
+void SignallingServer::handleClientBye(SimCallRecord& call, const Json& params) {
+    call.clientBye = params;
+    if (call.ended) {
+        return;
+    }
+    QString cause = QStringLiteral("normal_clearing");
+    if (!call.answered && !call.voicemail) {
+        cause = call.inbound ? QStringLiteral("call_rejected") : QStringLiteral("originator_cancel");
+    }
+    endCall(call, cause);
+    publish(call.callId, QStringLiteral("call.hangup"));
+}
+
+void SignallingServer::sendTo(QWebSocket* socket, const Json& frame) {
+    if (socket && m_sessions.contains(socket)) {
+        socket->sendTextMessage(QString::fromStdString(frame.dump()));
     }
 }
 
@@ -318,10 +512,10 @@ void SignallingServer::sendText(const QString& message) {
 }
 
 void SignallingServer::send(const Json& frame) {
-    sendText(QString::fromStdString(frame.dump()));
+    sendTo(m_client, frame);
 }
 
-void SignallingServer::sendRequest(const QString& method, Json params, Json id) {
+void SignallingServer::sendRequestTo(QWebSocket* socket, const QString& method, Json params, Json id) {
     Json frame;
     frame["jsonrpc"] = "2.0";
     frame["id"] = id.is_null() ? nextId() : std::move(id);
@@ -330,64 +524,90 @@ void SignallingServer::sendRequest(const QString& method, Json params, Json id) 
     if (!m_voiceSdkId.isEmpty()) {
         frame["voice_sdk_id"] = m_voiceSdkId.toStdString();
     }
-    send(frame);
+    sendTo(socket, frame);
+}
+
+void SignallingServer::sendRequest(const QString& method, Json params, Json id) {
+    sendRequestTo(m_client, method, std::move(params), std::move(id));
+}
+
+// A call's frames go to its client; one whose client has gone reaches the latest client instead.
+void SignallingServer::sendForCall(const QString& callId, const QString& method, Json params) {
+    const auto found = m_callClients.find(callId);
+    QWebSocket* socket = found != m_callClients.end() && found->second && m_sessions.contains(found->second)
+                             ? found->second.data()
+                             : m_client;
+    sendRequestTo(socket, method, std::move(params));
 }
 
 void SignallingServer::sendPing(Json id) {
     sendRequest(QStringLiteral("telnyx_rtc.ping"), Json::object(), std::move(id));
 }
 
-QString SignallingServer::placeInboundCall(const QString& callerNumber, const QString& sdp) {
-    const QString callId = addInboundCall(callerNumber);
-    sendInboundInvite(callId, callerNumber, sdp);
+QString SignallingServer::placeInbound(InboundCall inbound) {
+    SimCallRecord record;
+    record.callId = freshId();
+    record.inbound = true;
+    record.callerIdNumber = inbound.from;
+    record.destinationNumber = inbound.to;
+    record.from = inbound.from;
+    record.to = inbound.to;
+    const QString callId = record.callId;
+    addCall(std::move(record), clientFor(inbound.credentialId));
+    runIncoming(callId, inbound.media, inbound.sdp);
     return callId;
+}
+
+QString SignallingServer::placeInboundCall(const QString& callerNumber, const QString& sdp) {
+    return placeInbound(InboundCall{callerNumber, {}, {}, false, sdp});
 }
 
 QString SignallingServer::placeInboundCallWithMedia(const QString& callerNumber) {
-    const QString callId = addInboundCall(callerNumber);
-    offerWithMedia(callId, callerNumber);
-    return callId;
+    return placeInbound(InboundCall{callerNumber, {}, {}, true, {}});
 }
 
-QCoro::Task<> SignallingServer::offerWithMedia(QString callId, QString callerNumber) {
-    auto offering = newMedia(callId).offer();
-    QString sdp;
-    try {
-        sdp = co_await std::move(offering);
-    } catch (const std::exception&) {
-        co_return;  // hung up or closed before the offer was ready
+QCoro::Task<> SignallingServer::runIncoming(QString callId, bool media, QString sdp) {
+    const std::weak_ptr<bool> alive = m_alive;
+    std::optional<QCoro::Task<QString>> offering;
+    if (media) {
+        offering.emplace(newMedia(callId).offer());
     }
-    sendInboundInvite(callId, callerNumber, sdp);
-}
-
-QString SignallingServer::addInboundCall(const QString& callerNumber) {
-    const QString callId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    SimCallRecord record;
-    record.callId = callId;
-    record.inbound = true;
-    record.callerIdNumber = callerNumber;
-    m_calls[callId] = record;
-    return callId;
-}
-
-void SignallingServer::sendInboundInvite(const QString& callId, const QString& callerNumber, const QString& sdp) {
+    co_await publish(callId, QStringLiteral("call.initiated"));
+    if (offering) {
+        try {
+            sdp = co_await std::move(*offering);
+        } catch (const std::exception&) {
+            co_return;  // hung up or closed before the offer was ready
+        }
+    }
+    if (!isLive(alive, callId)) {
+        co_return;
+    }
+    const SimCallRecord& call = m_calls[callId];
+    const QString callee = call.to.isEmpty() ? QStringLiteral("agent") : call.to;
     Json params;
     params["callID"] = callId.toStdString();
     params["sdp"] = sdp.toStdString();
-    params["caller_id_name"] = callerNumber.toStdString();
-    params["caller_id_number"] = callerNumber.toStdString();
-    params["callee_id_name"] = "agent";
-    params["callee_id_number"] = "agent";
-    params["telnyx_session_id"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-    params["telnyx_leg_id"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-    params["telnyx_call_control_id"] = "call-control-inbound";
+    params["caller_id_name"] = call.from.toStdString();
+    params["caller_id_number"] = call.from.toStdString();
+    params["callee_id_name"] = callee.toStdString();
+    params["callee_id_number"] = callee.toStdString();
     params["display_direction"] = "inbound";
-    sendRequest(QStringLiteral("telnyx_rtc.invite"), std::move(params));
+    sendForCall(callId, QStringLiteral("telnyx_rtc.invite"), withCallIds(call, std::move(params)));
 }
 
 void SignallingServer::hangUp(const QString& callId, int sipCode, int causeCode, const QString& reason) {
-    if (auto it = m_calls.find(callId); it != m_calls.end()) {
-        it->second.ended = true;
+    hangUpFromFarEnd(callId, sipCode, causeCode, reason);
+}
+
+QCoro::Task<> SignallingServer::hangUpFromFarEnd(QString callId, int sipCode, int causeCode, QString reason) {
+    const std::weak_ptr<bool> alive = m_alive;
+    if (auto it = m_calls.find(callId); it != m_calls.end() && !it->second.ended) {
+        endCall(it->second, hangupCauseOf(causeCode));
+        co_await publish(callId, QStringLiteral("call.hangup"));
+        if (alive.expired()) {
+            co_return;
+        }
     }
     closeMedia(callId);
     Json params;
@@ -396,7 +616,40 @@ void SignallingServer::hangUp(const QString& callId, int sipCode, int causeCode,
     params["sipCode"] = sipCode;
     params["causeCode"] = causeCode;
     params["sipReason"] = reason.toStdString();
-    sendRequest(QStringLiteral("telnyx_rtc.bye"), std::move(params));
+    sendForCall(callId, QStringLiteral("telnyx_rtc.bye"), std::move(params));
+}
+
+const SimCallRecord* SignallingServer::callWithControlId(const QString& callControlId) const {
+    // Tests may give several calls the same id; the live one is meant.
+    const SimCallRecord* found = nullptr;
+    for (const auto& [id, call] : m_calls) {
+        if (call.callControlId == callControlId && (!found || found->ended)) {
+            found = &call;
+        }
+    }
+    return found;
+}
+
+bool SignallingServer::endLeg(const QString& callControlId) {
+    const SimCallRecord* call = callWithControlId(callControlId);
+    if (!call || call->ended) {
+        return false;
+    }
+    hangUpFromFarEnd(call->callId, 200, 16, QStringLiteral("Normal Clearing"));
+    return true;
+}
+
+bool SignallingServer::moveLegToVoicemail(const QString& callControlId) {
+    const SimCallRecord* found = callWithControlId(callControlId);
+    if (!found || found->ended || !found->inbound) {
+        return false;
+    }
+    SimCallRecord& call = m_calls[found->callId];
+    if (!call.voicemail) {
+        call.voicemail = true;
+        publish(call.callId, QStringLiteral("call.voicemail"));
+    }
+    return true;
 }
 
 void SignallingServer::silence(const QString& callId, bool silent) {

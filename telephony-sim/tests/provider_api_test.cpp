@@ -1,14 +1,13 @@
 #include "telephony_sim/provider/provider_api.h"
 
+#include "fake_gateway.h"
+
 #include "base/manual_clock.h"
 #include "testing/event_loop.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QHostAddress>
-#include <QHttpServer>
-#include <QHttpServerResponse>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -16,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <memory>
 
 namespace zelmo::telsim {
@@ -47,41 +45,6 @@ QByteArray hmacSha256Hex(QByteArray key, const QByteArray& message) {
     const QByteArray innerHash = QCryptographicHash::hash(inner + message, QCryptographicHash::Sha256);
     return QCryptographicHash::hash(outer + innerHash, QCryptographicHash::Sha256).toHex();
 }
-
-// Stands in for the gateway's webhook functions: records each delivery and answers the scripted
-// statuses, then 200.
-class FakeGateway {
-public:
-    struct Delivery {
-        QString function;
-        QByteArray timestamp;
-        QByteArray signature;
-        QByteArray body;
-    };
-
-    FakeGateway() {
-        m_http.route(QStringLiteral("/functions/v1/<arg>"), QHttpServerRequest::Method::Post,
-                     [this](const QString& function, const QHttpServerRequest& request) {
-                         deliveries.push_back({function, request.value("telnyx-timestamp"),
-                                               request.value("telnyx-signature-hmac-sha256"), request.body()});
-                         int status = 200;
-                         if (!statuses.empty()) {
-                             status = statuses.front();
-                             statuses.pop_front();
-                         }
-                         return QHttpServerResponse(static_cast<QHttpServerResponder::StatusCode>(status));
-                     });
-        port = static_cast<quint16>(m_http.listen(QHostAddress::LocalHost));
-    }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
-
-    quint16 port = 0;
-    std::deque<int> statuses;
-    std::vector<Delivery> deliveries;
-
-private:
-    QHttpServer m_http;
-};
 
 // Answers its route's argument, to show that features can add endpoints with ":name" segments.
 class EchoEndpoint final : public ProviderEndpoint {

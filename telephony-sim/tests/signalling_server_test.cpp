@@ -3,6 +3,7 @@
 #include "telephony_sim/test_certificate.h"
 
 #include "candidate_lines.h"
+#include "raw_client.h"
 
 #include "testing/await.h"
 #include "testing/event_loop.h"
@@ -21,40 +22,6 @@
 
 namespace zelmo::telsim {
 namespace {
-
-// A bare WebSocket peer, so the stand-in is checked without the client under test.
-class RawClient {
-public:
-    explicit RawClient(quint16 port) {
-        QObject::connect(&m_socket, &QWebSocket::textMessageReceived,
-                         [this](const QString& text) { frames.push_back(Json::parse(text.toStdString())); });
-        // As the client does: no path before the query.
-        m_socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1?voice_sdk_id=abc").arg(port)));
-        EXPECT_TRUE(testing::pumpUntil([this] { return m_socket.state() == QAbstractSocket::ConnectedState; }));
-    }
-    void send(const Json& frame) { m_socket.sendTextMessage(QString::fromStdString(frame.dump())); }
-    bool waitFor(std::size_t count) {
-        return testing::pumpUntil([&] { return frames.size() >= count; });
-    }
-    // The first frame with this method, waiting for it.
-    std::optional<Json> waitForMethod(const char* method) {
-        std::optional<Json> found;
-        testing::pumpUntil([&] {
-            for (const Json& frame : frames) {
-                if (frame.value("method", Json()) == method) {
-                    found = frame;
-                    return true;
-                }
-            }
-            return false;
-        });
-        return found;
-    }
-    std::vector<Json> frames;
-
-private:
-    QWebSocket m_socket;
-};
 
 Json login(const char* token) {
     return Json{{"id", "login-1"},

@@ -3,6 +3,7 @@
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -31,7 +32,7 @@ AppIcons::Glyph glyphOf(ToastKind kind) {
 }  // namespace
 
 ToastBar::ToastBar(ToastKind kind, const QString& message, QWidget* parent)
-    : QWidget(parent), m_kind(kind), m_message(new QLabel(message, this)) {
+    : QWidget(parent), m_kind(kind), m_message(new PlainLabel(message, this)) {
     setAttribute(Qt::WA_StyledBackground, false);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 16, 12);

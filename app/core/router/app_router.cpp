@@ -9,6 +9,7 @@
 #include "features/payroll/application/payroll_unlock_controller.h"
 #include "features/permissions/application/permission_providers.h"
 #include "features/permissions/presentation/permissions_screen.h"
+#include "features/softphone/presentation/calling_center_screen.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_shell.h"
 #include "shared/widgets/module_placeholder.h"
@@ -67,7 +68,7 @@ std::vector<routing::RouteNode> routes(const Mount& at) {
         route(u"/"_s, at.placeholder()),
         route(u"/attendance"_s, at.placeholder()),
         route(u"/contacts"_s, at.placeholder()),
-        route(u"/calling"_s, at.placeholder()),
+        route(u"/calling"_s, at.screen<CallingCenterScreen>()),
         route(u"/phone-numbers"_s, at.placeholder()),
         route(u"/leads"_s, at.placeholder()),
         route(u"/booking"_s, at.placeholder()),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/json.h"
+
 #include <QString>
 
 #include <optional>
@@ -15,6 +17,10 @@ struct PushMetaData {
     std::optional<QString> voiceSdkId;
     bool isAnswer = false;
     bool isDecline = false;
+
+    // Reads the stored metadata object; a key of another type than text (or bool for the two
+    // flags) throws std::invalid_argument.
+    static PushMetaData fromJson(const Json& json);
 };
 
 }  // namespace zelmo::ringlane

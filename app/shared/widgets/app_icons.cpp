@@ -1,5 +1,6 @@
 #include "shared/widgets/app_icons.h"
 
+#include "shared/widgets/icon_glyph.h"
 #include "shared/widgets/stroke_icon_engine.h"
 
 #include <QPainter>
@@ -68,15 +69,7 @@ QPainterPath strokes(Glyph glyph) {
         line(p, {5, 12}, {19, 12});
         break;
     case Glyph::phone:
-        p.moveTo(8.6, 3.5);
-        p.lineTo(5.2, 4.6);
-        p.cubicTo(3.4, 9.5, 14.5, 20.6, 19.4, 18.8);
-        p.lineTo(20.5, 15.4);
-        p.lineTo(16.4, 13.2);
-        p.lineTo(14.6, 15.2);
-        p.cubicTo(12, 14, 10, 12, 8.8, 9.4);
-        p.lineTo(10.8, 7.6);
-        p.closeSubpath();
+        p = IconGlyph::handset();
         break;
     case Glyph::message:
         p.moveTo(7, 17);

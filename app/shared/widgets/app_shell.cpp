@@ -1,6 +1,7 @@
 #include "shared/widgets/app_shell.h"
 
 #include "features/auth/application/session_controller.h"
+#include "features/softphone/presentation/softphone_overlay.h"
 #include "shared/providers/mobile_navigation_provider.h"
 #include "shared/widgets/breakpoints.h"
 #include "shared/widgets/shell/app_sidebar.h"
@@ -32,9 +33,15 @@ void retire(QPointer<T>& part) {
 }  // namespace
 
 AppShell::AppShell(state::ProviderContainer& container, routing::Router& router, QWidget* parent)
-    : routing::RouteShell(parent), m_container(container), m_router(router), m_row(new QHBoxLayout(this)),
-      m_column(new QVBoxLayout), m_pageArea(new QWidget(this)), m_pageLayout(new QVBoxLayout(m_pageArea)) {
+    : routing::RouteShell(parent), m_container(container), m_router(router), m_frame(new QWidget),
+      m_row(new QHBoxLayout(m_frame)), m_column(new QVBoxLayout), m_pageArea(new QWidget(m_frame)),
+      m_pageLayout(new QVBoxLayout(m_pageArea)) {
     setObjectName(QStringLiteral("appShell"));
+    // The whole frame, drawer and bottom navigation included, lies under the softphone's layers.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_softphone = new SoftphoneOverlay(container, m_frame, this);
+    outer->addWidget(m_softphone);
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(0);
     m_column->setContentsMargins(0, 0, 0, 0);
@@ -75,7 +82,7 @@ void AppShell::applyWidth(int windowWidth) {
 void AppShell::buildFrame() {
     if (m_layout == Layout::wide) {
         if (!m_sidebar) {
-            m_sidebar = new AppSidebar(m_container, m_router, false, this);
+            m_sidebar = new AppSidebar(m_container, m_router, false, m_frame);
             m_row->insertWidget(0, m_sidebar);
         }
     } else {
@@ -83,7 +90,7 @@ void AppShell::buildFrame() {
     }
     if (m_layout == Layout::narrow) {
         if (!m_drawer) {
-            m_drawer = new NavDrawer(m_container, m_router, this);
+            m_drawer = new NavDrawer(m_container, m_router, m_frame);
         }
     } else {
         retire(m_drawer);
@@ -97,11 +104,11 @@ void AppShell::buildFrame() {
             }
         };
     }
-    m_topBar = new TopBar(m_container, m_router, std::move(onMenu), m_layout == Layout::phone, this);
+    m_topBar = new TopBar(m_container, m_router, std::move(onMenu), m_layout == Layout::phone, m_frame);
     m_column->insertWidget(0, m_topBar);
     if (m_layout == Layout::phone) {
         if (!m_mobileNav) {
-            m_mobileNav = new MobileNav(m_container, m_router, this);
+            m_mobileNav = new MobileNav(m_container, m_router, m_frame);
             connect(m_mobileNav, &MobileNav::destinationsChanged, this, &AppShell::refresh);
             m_column->addWidget(m_mobileNav);
         }

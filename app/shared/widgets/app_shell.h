@@ -19,6 +19,7 @@ namespace zelmo {
 class AppSidebar;
 class MobileNav;
 class NavDrawer;
+class SoftphoneOverlay;
 class TopBar;
 
 // The frame around every signed-in page. By window width: below 600 a compact top bar and the bottom
@@ -41,6 +42,7 @@ public:
     TopBar* topBar() const;
     MobileNav* mobileNav() const;
     bool isBottomNavigationShown() const;
+    SoftphoneOverlay* softphoneOverlay() const { return m_softphone; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -58,6 +60,8 @@ private:
     // Set once the phone layout has moved on from the current arrival at "/".
     bool m_landed = false;
 
+    QWidget* m_frame;
+    SoftphoneOverlay* m_softphone;
     QHBoxLayout* m_row;
     QVBoxLayout* m_column;
     QWidget* m_pageArea;

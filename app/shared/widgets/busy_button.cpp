@@ -9,8 +9,10 @@ constexpr int kSpinnerSize = 18;
 
 }  // namespace
 
-BusyButton::BusyButton(const QString& label, QColor spinnerColor, QWidget* parent)
-    : QPushButton(label, parent), m_label(label), m_spinner(new Spinner(kSpinnerSize, std::move(spinnerColor), this)) {
+BusyButton::BusyButton(const QString& label, QColor spinnerColor, QWidget* parent, Clock* clock)
+    : QPushButton(label, parent),
+      m_label(label),
+      m_spinner(new Spinner(kSpinnerSize, std::move(spinnerColor), this, clock)) {
     m_spinner->hide();
 }
 

@@ -5,14 +5,17 @@
 
 namespace zelmo {
 
+class Clock;
 class Spinner;
 
 // A filled button that, while its action runs, is disabled and shows a small spinner in place of its
-// label, keeping its size and colour.
+// label, keeping its size and colour. The spinner turns on `clock` (the UI clock), the system clock
+// when none is given.
 class BusyButton : public QPushButton {
     Q_OBJECT
 public:
-    explicit BusyButton(const QString& label, QColor spinnerColor = Qt::white, QWidget* parent = nullptr);
+    explicit BusyButton(const QString& label, QColor spinnerColor = Qt::white, QWidget* parent = nullptr,
+                        Clock* clock = nullptr);
 
     void setBusy(bool busy);
     // A taller button than the theme's; kept through theme and busy changes, which restyle it.

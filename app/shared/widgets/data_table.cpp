@@ -4,6 +4,7 @@
 #include "shared/widgets/data_table_delegate.h"
 #include "shared/widgets/data_table_footer.h"
 #include "shared/widgets/data_table_model.h"
+#include "shared/widgets/data_table_view.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/table_skeleton.h"
 
@@ -23,13 +24,13 @@ constexpr int kSkeletonRows = 8;
 
 }  // namespace
 
-DataTable::DataTable(QList<DataColumn> columns, QWidget* parent)
+DataTable::DataTable(QList<DataColumn> columns, QWidget* parent, Clock* clock)
     : QWidget(parent),
       m_model(new DataTableModel(std::move(columns), this)),
-      m_view(new QTableView),
-      m_footer(new DataTableFooter),
+      m_view(new DataTableView),
+      m_footer(new DataTableFooter(nullptr, clock)),
       m_pages(new QStackedWidget(this)),
-      m_loading(new TableSkeleton(kSkeletonRows, int(m_model->columns().size()))),
+      m_loading(new TableSkeleton(kSkeletonRows, int(m_model->columns().size()), nullptr, clock)),
       m_empty(new EmptyState(AppIcons::icon(AppIcons::Glyph::inbox), QStringLiteral("Nothing here yet"), QString())) {
     m_view->setModel(m_model);
     setDelegate(new DataTableDelegate(*m_model, this));

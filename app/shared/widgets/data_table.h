@@ -13,6 +13,7 @@ class QTableView;
 
 namespace zelmo {
 
+class Clock;
 class DataTableDelegate;
 class DataTableFooter;
 class DataTableModel;
@@ -26,7 +27,9 @@ class DataTable : public QWidget {
 public:
     enum class Selection { none, single, multi };
 
-    explicit DataTable(QList<DataColumn> columns, QWidget* parent = nullptr);
+    // The loading bars and the footer's spinner move on `clock` (the UI clock), the system clock when none
+    // is given.
+    explicit DataTable(QList<DataColumn> columns, QWidget* parent = nullptr, Clock* clock = nullptr);
 
     // Shows `rows`, or the empty state when there are none.
     void setRows(QList<DataRow> rows);

@@ -22,12 +22,12 @@ QPushButton* outlined(const QString& label, QWidget* parent) {
 
 }  // namespace
 
-DataTableFooter::DataTableFooter(QWidget* parent)
+DataTableFooter::DataTableFooter(QWidget* parent, Clock* clock)
     : QWidget(parent),
       m_summary(new PlainLabel({}, this)),
       m_previous(outlined(QStringLiteral("Previous"), this)),
       m_next(outlined(QStringLiteral("Next"), this)),
-      m_loadMore(new BusyButton(QStringLiteral("Load more"), palette().color(QPalette::HighlightedText), this)) {
+      m_loadMore(new BusyButton(QStringLiteral("Load more"), palette().color(QPalette::HighlightedText), this, clock)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(8);

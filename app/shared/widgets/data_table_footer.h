@@ -9,6 +9,7 @@ class QPushButton;
 namespace zelmo {
 
 class BusyButton;
+class Clock;
 class PlainLabel;
 
 // The line under a DataTable: either page controls ("51–100 of 1,234", Previous, Next) or a "Load
@@ -16,7 +17,7 @@ class PlainLabel;
 class DataTableFooter : public QWidget {
     Q_OBJECT
 public:
-    explicit DataTableFooter(QWidget* parent = nullptr);
+    explicit DataTableFooter(QWidget* parent = nullptr, Clock* clock = nullptr);
 
     // Page `page` (from 0) of `pageSize` rows; `total` rows in all when known.
     void showPages(int page, int pageSize, int shownRows, std::optional<int> total);

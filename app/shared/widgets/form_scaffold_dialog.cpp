@@ -14,11 +14,11 @@
 
 namespace zelmo {
 
-FormScaffoldDialog::FormScaffoldDialog(const QString& title, const QString& saveLabel, QWidget* parent)
+FormScaffoldDialog::FormScaffoldDialog(const QString& title, const QString& saveLabel, QWidget* parent, Clock* clock)
     : QDialog(parent),
       m_body(new QVBoxLayout),
       m_cancel(new QPushButton(QStringLiteral("Cancel"), this)),
-      m_save(new BusyButton(saveLabel, palette().color(QPalette::HighlightedText), this)) {
+      m_save(new BusyButton(saveLabel, palette().color(QPalette::HighlightedText), this, clock)) {
     setWindowTitle(title);
     setModal(true);
     setMinimumWidth(420);

@@ -11,6 +11,7 @@ class QVBoxLayout;
 namespace zelmo {
 
 class BusyButton;
+class Clock;
 class TextField;
 
 // The frame of every form dialog: a title, the fields, "Cancel" and the saving button. Saving
@@ -23,7 +24,8 @@ public:
     // The save itself; it throws (an AppFailure) when it fails.
     using Submit = std::function<QCoro::Task<>()>;
 
-    FormScaffoldDialog(const QString& title, const QString& saveLabel, QWidget* parent = nullptr);
+    // The saving button spins on `clock` (the UI clock), the system clock when none is given.
+    FormScaffoldDialog(const QString& title, const QString& saveLabel, QWidget* parent = nullptr, Clock* clock = nullptr);
 
     // Adds a text field to the form's column; its check runs on every save.
     void addField(TextField* field);

@@ -45,4 +45,18 @@ void IconGlyph::waves(QPointF centre, std::initializer_list<qreal> radii) {
     }
 }
 
+QPainterPath IconGlyph::handset() {
+    QPainterPath p;
+    p.moveTo(8.6, 3.5);
+    p.lineTo(5.2, 4.6);
+    p.cubicTo(3.4, 9.5, 14.5, 20.6, 19.4, 18.8);
+    p.lineTo(20.5, 15.4);
+    p.lineTo(16.4, 13.2);
+    p.lineTo(14.6, 15.2);
+    p.cubicTo(12, 14, 10, 12, 8.8, 9.4);
+    p.lineTo(10.8, 7.6);
+    p.closeSubpath();
+    return p;
+}
+
 }  // namespace zelmo

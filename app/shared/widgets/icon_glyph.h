@@ -26,6 +26,10 @@ struct IconGlyph {
     void person(qreal x, qreal headY, qreal headRadius, qreal halfWidth, qreal bottom);
     // Concentric arcs around `centre`, open below, as broadcast waves.
     void waves(QPointF centre, std::initializer_list<qreal> radii);
+
+    // The telephone handset every phone icon shares: earpiece at the top left, mouthpiece at the
+    // bottom right, filling the grid.
+    static QPainterPath handset();
 };
 
 }  // namespace zelmo

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QStyle>
 
+#include <cmath>
+
 namespace zelmo {
 namespace {
 
@@ -35,9 +37,10 @@ PillPainter::PillPainter(QString label, QColor color, QIcon icon, bool compact)
 
 QSize PillPainter::size() const {
     const Metrics m = metrics(m_compact);
-    const QFontMetrics font(pillFont(m_compact));
-    int width = font.horizontalAdvance(m_label);
-    int height = font.height();
+    const QFont font = pillFont(m_compact);
+    // Rounded up: a label given its rounded-down width would be elided ("N…" for "New").
+    int width = int(std::ceil(QFontMetricsF(font).horizontalAdvance(m_label)));
+    int height = QFontMetrics(font).height();
     if (!m_icon.isNull()) {
         width += m.iconSize + m.spacing;
         height = qMax(height, m.iconSize);

@@ -4,6 +4,7 @@
 #include "core/utils/phone/phone.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_icons.h"
+#include "shared/widgets/plain_tool_tip.h"
 #include "shared/widgets/softphone_line.h"
 
 #include "routing/router.h"
@@ -36,7 +37,7 @@ bool QuickCallButton::isReady() const {
 
 void QuickCallButton::refresh() {
     const bool ready = isReady();
-    setToolTip(m_isDnc ? QStringLiteral("On the Do Not Call list") : ready ? m_tooltip : QStringLiteral("Softphone not ready"));
+    setToolTip(m_isDnc ? QStringLiteral("On the Do Not Call list") : ready ? plainToolTip(m_tooltip) : QStringLiteral("Softphone not ready"));
     const QColor color = isEnabled() && ready ? AppColors::success() : AppColors::inactive();
     // The icon keeps its colour when disabled: grey already says it cannot be used.
     QIcon icon;

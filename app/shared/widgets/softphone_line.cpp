@@ -1,6 +1,7 @@
 #include "shared/widgets/softphone_line.h"
 
 #include "core/errors/app_failure.h"
+#include "features/softphone/presentation/softphone_controller_line.h"
 
 namespace zelmo {
 
@@ -14,5 +15,7 @@ QCoro::Task<> SoftphoneLine::dial(QString) {
 QCoro::Task<> SoftphoneLine::connect() { co_return; }
 
 std::optional<Profile> SoftphoneLine::signedInProfile() const { return std::nullopt; }
+
+std::shared_ptr<SoftphoneLine> makeSoftphoneLine() { return std::make_shared<SoftphoneControllerLine>(); }
 
 }  // namespace zelmo

@@ -8,14 +8,14 @@
 
 #include <QCoroTask>
 
+#include <memory>
 #include <optional>
 
 namespace zelmo {
 
-// The phone controls' way to the softphone: its state, dialling and connecting. Until the softphone
-// controller exists this line stays "Not connected", so no control ever dials. The softphone takes it
-// over by overriding softphoneLineProvider with a subclass that watches its controller and forwards
-// dial and connect to it; the signed-in profile then comes from the session.
+// The phone controls' way to the softphone: its state, dialling and connecting. This base line stays
+// "Not connected" and never dials; the application's line (makeSoftphoneLine) follows the softphone
+// controller and forwards dial and connect to it. Tests steer the controls with subclasses of this.
 class SoftphoneLine : public state::Notifier<SoftphoneLineState> {
 public:
     SoftphoneLineState build(state::Ref& ref) override;
@@ -28,6 +28,10 @@ public:
     virtual std::optional<Profile> signedInProfile() const;
 };
 
-inline const state::NotifierProvider<SoftphoneLine> softphoneLineProvider{QStringLiteral("softphoneLine")};
+// The line that follows the softphone controller.
+std::shared_ptr<SoftphoneLine> makeSoftphoneLine();
+
+inline const state::NotifierProvider<SoftphoneLine> softphoneLineProvider{QStringLiteral("softphoneLine"),
+                                                                          &makeSoftphoneLine};
 
 }  // namespace zelmo

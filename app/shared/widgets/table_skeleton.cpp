@@ -8,7 +8,7 @@
 
 namespace zelmo {
 
-TableSkeleton::TableSkeleton(int rows, int columns, QWidget* parent) : QWidget(parent) {
+TableSkeleton::TableSkeleton(int rows, int columns, QWidget* parent, Clock* clock) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kRowPitch - kBarHeight);
@@ -21,7 +21,7 @@ TableSkeleton::TableSkeleton(int rows, int columns, QWidget* parent) : QWidget(p
         bars->setContentsMargins(0, 0, 0, 0);
         bars->setSpacing(16);
         for (int c = 0; c < qMax(1, columns); ++c) {
-            bars->addWidget(new Skeleton(kBarHeight, std::nullopt, 6, row), 1);
+            bars->addWidget(new Skeleton(kBarHeight, std::nullopt, 6, row, clock), 1);
         }
         column->addWidget(row);
         m_rows.append(row);

@@ -5,15 +5,18 @@
 
 namespace zelmo {
 
+class Clock;
+
 // A table-shaped loading placeholder: rows of equal-width bars, as many rows as asked for or as fit
-// the height it is given (at least one).
+// the height it is given (at least one). The bars pulse on `clock` (the UI clock), the system clock
+// when none is given.
 class TableSkeleton : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kBarHeight = 11;
     static constexpr int kRowPitch = 25;  // bar and gap
 
-    TableSkeleton(int rows, int columns, QWidget* parent = nullptr);
+    TableSkeleton(int rows, int columns, QWidget* parent = nullptr, Clock* clock = nullptr);
 
     int shownRows() const;
 

@@ -84,7 +84,7 @@ TEST_F(CallFlows, OutgoingCallRingsIsAnsweredAndHungUp) {
     EXPECT_EQ(server.replies()[0]["result"]["method"], "telnyx_rtc.ringing");
     EXPECT_EQ(server.replies()[0]["id"], events[0].message.id);
     EXPECT_EQ(call->callState, CallState::active);
-    EXPECT_EQ(call->callControlId, QStringLiteral("call-control-1"));
+    EXPECT_EQ(call->callControlId, record.callControlId);
     EXPECT_EQ(peerOf(*call).remoteSdps, QStringList{telsim::CallScript().sdp});
 
     call->endCall();

@@ -6,10 +6,12 @@
 #include "shared/widgets/data_table_footer.h"
 #include "shared/widgets/data_table_model.h"
 #include "shared/widgets/busy_button.h"
+#include "shared/widgets/skeleton.h"
 
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -53,9 +55,22 @@ QStringList keysInOrder(const DataTableModel& model) {
     return keys;
 }
 
+// Remembers which rows it painted.
+class PaintedRows : public DataTableDelegate {
+public:
+    using DataTableDelegate::DataTableDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        painted.insert(index.row());
+        DataTableDelegate::paint(painter, option, index);
+    }
+
+    mutable QSet<int> painted;
+};
+
 class DataTableTest : public test::WidgetFixture {
 protected:
-    DataTableTest() : table(new DataTable(columns(), window.get())) {
+    DataTableTest() : table(new DataTable(columns(), window.get(), &clock)) {
         auto* layout = new QVBoxLayout(window.get());
         layout->addWidget(table);
         resizeWindow(900, 600);
@@ -138,6 +153,28 @@ TEST_F(DataTableTest, RefreshAppliesChangesByKeyAndKeepsSelectionAndScroll) {
     EXPECT_EQ(table->selectedKeys(), (QStringList{"k40", "k41", "k150"}));
     settle();
     EXPECT_EQ(scroll->value(), 30 * DataTableDelegate::kRowHeight);
+}
+
+TEST_F(DataTableTest, RepaintsOnlyRowsThatComeIntoSightOrChange) {
+    auto* rows = new PaintedRows(*table->model(), table);
+    table->setDelegate(rows);
+    table->setRows(manyRows(200));
+    settle();
+    rows->painted.clear();
+    table->view()->verticalScrollBar()->setValue(DataTableDelegate::kRowHeight);
+    settle();
+    const int lastShown = table->view()->rowAt(table->view()->viewport()->height() - 1);
+    EXPECT_TRUE(rows->painted.contains(lastShown));
+    EXPECT_LE(rows->painted.size(), 2) << "the rows shown before are moved, not painted again";
+
+    rows->painted.clear();
+    QList<DataRow> next = manyRows(200);
+    for (int n : {2, 4, 6}) {
+        next[n].cells[2] = DataCell(QStringLiteral("99")).sortBy(99);
+    }
+    table->setRows(next);
+    settle();
+    EXPECT_EQ(rows->painted, (QSet<int>{2, 4, 6}));
 }
 
 TEST_F(DataTableTest, ReorderedRowsKeepTheirSelection) {
@@ -240,6 +277,26 @@ TEST_F(DataTableTest, FooterPagesAndLoadsMore) {
     footer->setBusy(false);
     footer->showLoadMore(100, false, 100);
     EXPECT_FALSE(footer->loadMoreButton()->isVisibleTo(footer));
+}
+
+TEST_F(DataTableTest, LoadingBarsAndTheLoadMoreSpinnerMoveOnTheUiClock) {
+    const int idle = clock.pendingTimers();
+    table->showLoading();
+    const QList<Skeleton*> bars = table->findChildren<Skeleton*>();
+    ASSERT_FALSE(bars.isEmpty());
+    EXPECT_GT(clock.pendingTimers(), idle);
+    const qreal before = bars.first()->pulse();
+    clock.advance(std::chrono::milliseconds(Skeleton::kSweepMs));
+    EXPECT_NEAR(bars.first()->pulse(), 1 - before, 1e-9) << "half a pulse later";
+    table->setRows(manyRows(60));
+    EXPECT_EQ(clock.pendingTimers(), idle) << "hidden bars stop";
+
+    DataTableFooter* footer = table->footer();
+    footer->showLoadMore(50, true, std::nullopt);
+    footer->setBusy(true);
+    EXPECT_GT(clock.pendingTimers(), idle) << "the spinner turns on the same clock";
+    footer->setBusy(false);
+    EXPECT_EQ(clock.pendingTimers(), idle);
 }
 
 TEST_F(DataTableTest, NarrowTablesScrollSideways) {

@@ -134,7 +134,8 @@ TEST_F(KitControlsTest, DateRangeShortcutsFollowTheClock) {
 
 // The form's fields for the tests: a required name and an optional e-mail with a format check.
 struct ContactForm {
-    ContactForm(QWidget* parent, Clock& clock) : dialog(QStringLiteral("Add contact"), QStringLiteral("Create contact"), parent) {
+    ContactForm(QWidget* parent, Clock& clock)
+        : dialog(QStringLiteral("Add contact"), QStringLiteral("Create contact"), parent, &clock) {
         name = new TextField({.label = QStringLiteral("Full name *"), .hint = QString(), .leadingIcon = QIcon(), .hidden = false, .check = [](const QString& text) -> std::optional<QString> {
                                   if (text.trimmed().isEmpty()) {
                                       return QStringLiteral("Full name is required");

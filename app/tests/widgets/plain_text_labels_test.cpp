@@ -1,5 +1,9 @@
 #include "widget_fixture.h"
 
+#include "core/notifications/toast_bar.h"
+#include "features/auth/domain/profile.h"
+#include "features/auth/presentation/widgets/account_summary.h"
+#include "features/auth/presentation/widgets/form_dialog.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_dropdown.h"
 #include "shared/widgets/app_icons.h"
@@ -12,11 +16,14 @@
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/shell/confirm_dialog.h"
+#include "shared/widgets/shell/profile_avatar.h"
+#include "shared/widgets/shell/user_footer.h"
 #include "shared/widgets/stat_card.h"
 #include "shared/widgets/switch_row.h"
 #include "shared/widgets/text_field.h"
 
 #include <QLabel>
+#include <QTextDocument>
 
 #include <functional>
 #include <memory>
@@ -27,9 +34,14 @@ namespace {
 
 const QString kMarkup = QStringLiteral("<b>x</b>");
 
+Profile markupProfile() {
+    return Profile::fromMap(
+        {{"id", "user-1"}, {"full_name", kMarkup.toStdString()}, {"email", kMarkup.toStdString()}, {"role", "agent"}});
+}
+
 using PlainTextLabelsTest = test::WidgetFixture;
 
-// Every label of the kit that shows text it is given shows it as written: a name like "<b>x</b>"
+// Every label of the kit, and of the screens built on it, that shows text it is given shows it as written: a name like "<b>x</b>"
 // must not turn bold, and a link in it must not become live.
 TEST_F(PlainTextLabelsTest, GivenTextIsNeverReadAsMarkup) {
     const struct {
@@ -55,6 +67,14 @@ TEST_F(PlainTextLabelsTest, GivenTextIsNeverReadAsMarkup) {
         {"ConfirmDialog", [] { return new ConfirmDialog(kMarkup, kMarkup, QStringLiteral("OK")); }},
         {"CallBlockedDialog", [] { return new CallBlockedDialog(kMarkup, kMarkup, QStringLiteral("Retry")); }},
         {"FormScaffoldDialog", [] { return new FormScaffoldDialog(kMarkup, QStringLiteral("Save")); }},
+        {"ToastBar", [] { return new ToastBar(ToastKind::error, kMarkup); }},
+        {"FormDialog", [] { return new FormDialog(kMarkup, 400); }},
+        {"AccountSummary",
+         [] {
+             auto* summary = new AccountSummary;
+             summary->setProfile(markupProfile());
+             return summary;
+         }},
     };
     for (const auto& c : cases) {
         std::unique_ptr<QWidget> widget(c.make());
@@ -71,6 +91,21 @@ TEST_F(PlainTextLabelsTest, GivenTextIsNeverReadAsMarkup) {
         }
         EXPECT_GT(shown, 0) << c.name << " shows the text somewhere";
     }
+}
+
+// A tooltip reads markup as a label does; the collapsed sidebar's avatar shows the user's name as written.
+TEST_F(PlainTextLabelsTest, TheFooterAvatarsTooltipShowsTheNameAsWritten) {
+    UserFooter footer(markupProfile(), true);
+    auto* avatar = footer.findChild<ProfileAvatar*>();
+    ASSERT_NE(avatar, nullptr);
+    const QString tip = avatar->toolTip();
+    QTextDocument shown;
+    if (Qt::mightBeRichText(tip)) {
+        shown.setHtml(tip);
+    } else {
+        shown.setPlainText(tip);
+    }
+    EXPECT_EQ(shown.toPlainText(), kMarkup);
 }
 
 }  // namespace

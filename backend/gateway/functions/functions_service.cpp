@@ -1,6 +1,7 @@
 #include "functions/functions_service.h"
 
 #include "db/db_error.h"
+#include "functions/function_failure.h"
 #include "outbound/outbound_error.h"
 
 #include <cstdio>
@@ -57,6 +58,8 @@ QCoro::Task<HttpReply> FunctionsService::handle(HttpRequest request) {
         // Arguments are built outside the co_await expression: g++ 12 mishandles temporaries there.
         QCoro::Task<HttpReply> running = function.invoke(FunctionCall{std::move(request), std::move(identity), std::move(body)});
         co_return co_await std::move(running);
+    } catch (const FunctionFailure& failure) {
+        co_return failure.reply();
     } catch (const OutboundError& failure) {
         std::fprintf(stderr, "zelmo-gateway: function %s: %s\n", qPrintable(function.name()), qPrintable(failure.message()));
         co_return EdgeFunction::error(502, "provider_unreachable",

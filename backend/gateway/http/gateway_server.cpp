@@ -2,6 +2,8 @@
 
 #include "http/query_string.h"
 
+#include <base/http_method_name.h>
+
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QPointer>
@@ -11,22 +13,9 @@
 namespace zelmo::gateway {
 namespace {
 
-QString methodName(QHttpServerRequest::Method method) {
-    switch (method) {
-    case QHttpServerRequest::Method::Get: return QStringLiteral("GET");
-    case QHttpServerRequest::Method::Put: return QStringLiteral("PUT");
-    case QHttpServerRequest::Method::Delete: return QStringLiteral("DELETE");
-    case QHttpServerRequest::Method::Post: return QStringLiteral("POST");
-    case QHttpServerRequest::Method::Head: return QStringLiteral("HEAD");
-    case QHttpServerRequest::Method::Options: return QStringLiteral("OPTIONS");
-    case QHttpServerRequest::Method::Patch: return QStringLiteral("PATCH");
-    default: return QStringLiteral("OTHER");
-    }
-}
-
 HttpRequest toRequest(const QHttpServerRequest& request) {
     HttpRequest result;
-    result.method = methodName(request.method());
+    result.method = httpMethodName(request.method());
     result.path = request.url().path(QUrl::FullyEncoded);
     result.query = QueryString::decode(request.url().query(QUrl::FullyEncoded).toUtf8());
     for (const auto& [name, value] : request.headers()) {

@@ -21,6 +21,10 @@ JobScheduler::JobScheduler(Clock& clock, Log log) : m_clock(clock), m_log(std::m
 
 JobScheduler::~JobScheduler() {
     *m_alive = false;
+    if (m_current) {
+        m_log(QStringLiteral("job %1 cancelled").arg(m_current->name));
+        m_stop.request_stop();
+    }
 }
 
 void JobScheduler::add(QString name, std::chrono::milliseconds interval, Job job) {
@@ -34,21 +38,24 @@ void JobScheduler::enqueue(Entry& entry) {
     }
     entry.pending = true;
     m_queue.push_back(&entry);
-    if (!m_running) {
+    if (!m_current) {
         drain();
     }
 }
 
 QCoro::Task<> JobScheduler::drain() {
-    m_running = true;
     const std::shared_ptr<bool> alive = m_alive;
-    while (*alive && !m_queue.empty()) {
+    const std::stop_token stop = m_stop.get_token();
+    while (!m_queue.empty()) {
         Entry& entry = *m_queue.front();
         m_queue.pop_front();
+        m_current = &entry;
         const QDateTime started = m_clock.now();
         QString outcome = QStringLiteral("done");
+        // The run holds its own copy of the job, whose captures must outlive a cancelled scheduler.
+        const Job job = entry.job;
         try {
-            co_await entry.job();
+            co_await job(stop);
         } catch (const DbError& failure) {
             outcome = QStringLiteral("failed (database error %1)").arg(failure.code());
         } catch (const std::exception&) {
@@ -58,9 +65,9 @@ QCoro::Task<> JobScheduler::drain() {
             co_return;
         }
         entry.pending = false;
+        m_current = nullptr;
         m_log(QStringLiteral("job %1 %2 in %3 ms").arg(entry.name, outcome).arg(started.msecsTo(m_clock.now())));
     }
-    m_running = false;
 }
 
 }  // namespace zelmo::gateway

@@ -29,6 +29,8 @@ TEST_F(BackendRestTest, EmbedsTheAssignedNumberAsAnObjectOrNull) {
     auto admin = signedIn("super_admin");
     auto agent = signedIn("agent");
     auto member = signedIn("member");
+    // The agent's own demo line goes back at the end: later tests and the demo rely on it.
+    const Json before = await(admin->from("profiles").select("assigned_number_id").eq("id", userIdOf(*agent)).single());
     const QString number = randomE164();
     const Json created = await(admin->from("phone_numbers").insert({{"phone_number", number.toStdString()}}).select("id").single());
     const std::string numberId = created["id"];
@@ -39,7 +41,7 @@ TEST_F(BackendRestTest, EmbedsTheAssignedNumberAsAnObjectOrNull) {
     const Json other = await(member->from("profiles").select(kProfileColumns).eq("id", userIdOf(*member)).maybeSingle());
     EXPECT_TRUE(other["phone_numbers"].is_null());
 
-    await(admin->from("profiles").update({{"assigned_number_id", nullptr}}).eq("id", userIdOf(*agent)).execute());
+    await(admin->from("profiles").update({{"assigned_number_id", before["assigned_number_id"]}}).eq("id", userIdOf(*agent)).execute());
     await(admin->from("phone_numbers").remove().eq("id", QString::fromStdString(numberId)).execute());
 }
 

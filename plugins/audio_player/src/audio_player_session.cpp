@@ -43,6 +43,26 @@ AudioPlayerSession::AudioPlayerSession(engine::BinaryMessenger& messenger, int i
     });
 }
 
+// Qt 6.4's GStreamer backend reports "playing" but often stays silent when a stopped (or paused and
+// rewound) player plays the same source again. A stop therefore unloads the source, and the next play
+// loads it afresh.
+void AudioPlayerSession::stop() {
+    if (m_player.playbackState() == QMediaPlayer::StoppedState) {
+        return;
+    }
+    m_player.stop();
+    m_reload = m_player.source();
+    m_player.setSource(QUrl());
+}
+
+void AudioPlayerSession::play() {
+    if (!m_reload.isEmpty() && m_player.source().isEmpty()) {
+        m_player.setSource(m_reload);
+    }
+    m_reload.clear();
+    m_player.play();
+}
+
 void AudioPlayerSession::emitEvent(const QString& type, const QString& key, const QCborValue& value) {
     if (m_sink) {
         m_sink->success(QCborMap{{QStringLiteral("type"), type}, {key, value}});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/clock.h"
 #include "base/json.h"
 #include "telephony_sim/call_report_receiver.h"
 #include "telephony_sim/call_script.h"
@@ -11,11 +12,13 @@
 #include <QDateTime>
 #include <QHttpServer>
 #include <QObject>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,17 +29,27 @@ class QWebSocket;
 namespace zelmo::telsim {
 
 // A scriptable stand-in for the provider's signalling server, speaking the Verto JSON-RPC dialect
-// over WebSocket on the loopback interface. Tests drive it in-process through this class; it talks
-// to the most recently connected client.
+// over WebSocket on the loopback interface. Tests drive it in-process through this class. Several
+// clients may be connected; each call belongs to the client that placed or received it, and the
+// requests sent without a call (pings, raw frames) go to the most recently connected client.
 //
 // The same port serves "POST /call_report", where the client uploads its end-of-call reports (see
 // CallReportReceiver): callReports() lists them, scriptCallReportStatuses() sets the next answers.
+//
+// Calls as the provider sees them. Every call gets fresh call-control, leg and session ids, which
+// the invite (inbound), ringing and answer frames carry as "telnyx_call_control_id", "telnyx_leg_id"
+// and "telnyx_session_id". With an event sink set, the call's events ("call.initiated",
+// "call.ringing", "call.answered", "call.voicemail", "call.hangup" with a "hangup_cause") go to it,
+// each awaited before the frame it goes with is sent. A client's bye reads as "originator_cancel"
+// (an outgoing call not answered), "call_rejected" (an incoming call neither answered nor in
+// voicemail) or "normal_clearing". Outgoing calls follow the script for their destination (the
+// script lookup's, else setOutgoingCallScript's) on the clock.
 //
 // Media. By default calls are answered at the signalling level only, with the script's canned SDP.
 // After setMediaEnabled(true) each call whose invite carries an SDP gets a SimMediaPeer: the answer
 // (and early media) carry the peer's own SDP with every candidate in it, sent once gathering is
 // complete, and the client's trickled "telnyx_rtc.candidate"s (also those that overtook the invite)
-// go to the peer. placeInboundCallWithMedia() offers a call with a full SDP and applies the client's
+// go to the peer. Inbound calls with media offer a full SDP and apply the client's
 // "telnyx_rtc.answer"/"telnyx_rtc.attach" SDP to the peer. The peer sends a sine tone (440 Hz unless
 // setToneFrequency says otherwise) and measures what it receives: callMedia(callId)->heardTone(),
 // lastRmsDb(), receivedEnergy(), receivedWindows(). silence() and closeMedia() act on one call's
@@ -49,17 +62,49 @@ public:
         Json json;
     };
 
+    // One provider event of a call; `delivered` is empty while the sink has not answered (or when
+    // there is no sink).
+    struct Event {
+        QDateTime at;
+        QString callId;
+        QString eventType;
+        Json payload;
+        std::optional<bool> delivered;
+    };
+
+    // An incoming call from `from` to `to` (a DID), for the client logged in with `credentialId`,
+    // else the most recently connected one. With `media` the invite carries a media peer's offer,
+    // otherwise `sdp`.
+    struct InboundCall {
+        QString from;
+        QString to;
+        QString credentialId;
+        bool media = false;
+        QString sdp;
+    };
+
+    // The credential a login token was minted for, while it is valid.
+    using TokenCheck = std::function<std::optional<QString>(const QString& token)>;
+    using ScriptLookup = std::function<std::optional<CallScript>(const QString& destination)>;
+    // Delivers one event; true when it was delivered.
+    using EventSink = std::function<QCoro::Task<bool>(QString eventType, Json payload)>;
+
     // Plain ws on loopback, or wss with the given server configuration.
     explicit SignallingServer(std::optional<QSslConfiguration> tls = std::nullopt, QObject* parent = nullptr);
     ~SignallingServer() override;
 
     bool listen(quint16 port = 0);
-    // New connections are refused from now on; the connected client keeps its socket.
+    // New connections are refused from now on; connected clients keep their sockets.
     void stopListening();
     quint16 port() const;
 
     // Scripting.
+    void setClock(Clock& clock) { m_clock = &clock; }
+    // Logs in for good, with no credential (minted tokens come through the token check).
     void acceptToken(const QString& token) { m_tokens.insert(token); }
+    void setTokenCheck(TokenCheck check) { m_tokenCheck = std::move(check); }
+    void setScriptLookup(ScriptLookup lookup) { m_scriptLookup = std::move(lookup); }
+    void setEventSink(EventSink sink) { m_eventSink = std::move(sink); }
     void setRegistrationMode(RegistrationMode mode, QString failState = QStringLiteral("FAILED"));
     // Handed out at registration; call reports are accepted under this id only.
     void setCallReportId(QString id);
@@ -74,18 +119,22 @@ public:
     // The answers to the next well-formed call report uploads; 200 after them.
     void scriptCallReportStatuses(const std::vector<int>& statuses) { m_callReports.scriptStatuses(statuses); }
 
-    // Actions towards the connected client.
+    // Actions towards the most recently connected client.
     void sendText(const QString& text);
     void send(const Json& frame);
     void sendRequest(const QString& method, Json params, Json id = nullptr);
     void sendPing(Json id);
+    // Incoming calls; each gives the new call's id at once. With media, the invite goes out once the
+    // peer's candidates are gathered (tens of milliseconds), unless the call is hung up first.
+    QString placeInbound(InboundCall call);
     QString placeInboundCall(const QString& callerNumber, const QString& sdp);
-    // Gives the call id at once; the invite goes out with the media peer's full offer once its
-    // candidates are gathered (tens of milliseconds), unless the call is hung up first.
     QString placeInboundCallWithMedia(const QString& callerNumber);
-    // Also closes the call's media.
+    // The far end hangs up (cause from the cause code); also closes the call's media.
     void hangUp(const QString& callId, int sipCode = 200, int causeCode = 16,
                 const QString& reason = QStringLiteral("Normal Clearing"));
+    // The provider's call control: false when no live leg has this call-control id.
+    bool endLeg(const QString& callControlId);
+    bool moveLegToVoicemail(const QString& callControlId);
     // The call's tone off (silent packets keep flowing) or back on.
     void silence(const QString& callId, bool silent = true);
     // Stops the call's media without any signalling.
@@ -98,6 +147,8 @@ public:
     std::vector<Json> receivedWithMethod(const QString& method) const;
     std::vector<Json> replies() const;  // frames without a method: the client's pongs and acks
     const std::map<QString, SimCallRecord>& calls() const { return m_calls; }
+    const SimCallRecord* callWithControlId(const QString& callControlId) const;
+    const std::vector<Event>& events() const { return m_events; }
     int connectionCount() const { return m_connectionCount; }
     int loginCount() const { return m_loginCount; }
     const QStringList& loginSessionIds() const { return m_loginSessionIds; }
@@ -110,28 +161,48 @@ signals:
     void frameReceived(const zelmo::Json& frame);
 
 private:
+    struct Session {
+        QString credentialId;
+        qint64 loggedInAs = 0;  // the order of its latest login; 0 before any
+    };
+
     void onNewConnection();
     void onText(QWebSocket* socket, const QString& text);
-    void handleLogin(const Json& frame);
-    void handleGatewayState(const Json& frame);
-    void handleInvite(const Json& frame);
+    void handleLogin(QWebSocket* socket, const Json& frame);
+    void handleGatewayState(QWebSocket* socket, const Json& frame);
+    void handleInvite(QWebSocket* socket, const Json& frame);
     void handleCallFrame(const QString& method, const Json& frame);
-    void sendRegistered(const Json& id);
-    void reattachLiveCalls();
-    void reply(const Json& id, Json result);
+    void handleClientBye(SimCallRecord& call, const Json& params);
+    void sendRegistered(QWebSocket* socket, const Json& id);
+    void reattachLiveCalls(QWebSocket* socket);
+    void reply(QWebSocket* socket, const Json& id, Json result);
+    void sendTo(QWebSocket* socket, const Json& frame);
+    void sendRequestTo(QWebSocket* socket, const QString& method, Json params, Json id = nullptr);
+    void sendForCall(const QString& callId, const QString& method, Json params);
     Json nextId() { return ++m_nextRequestId; }
-    QString addInboundCall(const QString& callerNumber);
-    void sendInboundInvite(const QString& callId, const QString& callerNumber, const QString& sdp);
-    void sendAnswer(const QString& callId, const QString& sdp);
+    QWebSocket* clientFor(const QString& credentialId) const;
+    SimCallRecord& addCall(SimCallRecord record, QWebSocket* socket, const QString& callControlId = {});
+    bool isLive(const std::weak_ptr<bool>& alive, const QString& callId) const;
+    void endCall(SimCallRecord& call, const QString& cause);
+    Json eventPayload(const SimCallRecord& call, const QString& eventType) const;
+    Json withCallIds(const SimCallRecord& call, Json params) const;
+    QCoro::Task<bool> publish(QString callId, QString eventType);
+    QCoro::Task<> runOutgoing(QString callId, CallScript script, QString offer);
+    QCoro::Task<> runIncoming(QString callId, bool media, QString sdp);
+    QCoro::Task<> hangUpFromFarEnd(QString callId, int sipCode, int causeCode, QString reason);
+    void sendAnswer(const QString& callId, const QString& sdp, const CallScript& script);
     SimMediaPeer& newMedia(const QString& callId);
-    QCoro::Task<> answerWithMedia(QString callId, QString offer);
-    QCoro::Task<> offerWithMedia(QString callId, QString callerNumber);
 
     QHttpServer m_http;
     CallReportReceiver m_callReports{m_http};
     quint16 m_port = 0;
+    Clock* m_clock = &Clock::system();
+    std::map<QWebSocket*, Session> m_sessions;
     QWebSocket* m_client = nullptr;
     QSet<QString> m_tokens;
+    TokenCheck m_tokenCheck;
+    ScriptLookup m_scriptLookup;
+    EventSink m_eventSink;
     RegistrationMode m_mode = RegistrationMode::normal;
     QString m_failState = QStringLiteral("FAILED");
     QString m_callReportId = QStringLiteral("sim-call-report");
@@ -144,12 +215,16 @@ private:
 
     std::vector<Frame> m_received;
     std::map<QString, SimCallRecord> m_calls;
+    std::map<QString, QPointer<QWebSocket>> m_callClients;
     std::map<QString, std::vector<Json>> m_earlyCandidates;
     std::map<QString, std::unique_ptr<SimMediaPeer>> m_media;
+    std::vector<Event> m_events;
     int m_connectionCount = 0;
     int m_loginCount = 0;
     QStringList m_loginSessionIds;
     QStringList m_connectionQueries;
+    // Lets suspended call scripts notice that the server is gone.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 }  // namespace zelmo::telsim

@@ -5,6 +5,7 @@
 #include "provider/event_send_endpoint.h"
 #include "provider/failure_script_endpoint.h"
 #include "provider/provider_state_endpoint.h"
+#include "provider/token_endpoint.h"
 #include "telephony_sim/provider/secret_mask.h"
 
 #include <base/constant_time.h>
@@ -50,6 +51,7 @@ ProviderApi::ProviderApi(Options options, Clock& clock)
     : m_clock(clock),
       m_secrets(options.secretsDir),
       m_account(options.stateDir),
+      m_tokens(clock),
       m_webhooks(clock, SecretFolder(options.secretsDir)),
       m_http([this](ProviderRequest request) { return handle(std::move(request)); }, options.maxBodyBytes) {
     addEndpoint(std::make_unique<ProviderStateEndpoint>(*this));
@@ -57,6 +59,7 @@ ProviderApi::ProviderApi(Options options, Clock& clock)
     addEndpoint(std::make_unique<FailureScriptEndpoint>(m_failures));
     addEndpoint(std::make_unique<EventSendEndpoint>(m_webhooks));
     addEndpoint(std::make_unique<BalanceEndpoint>(m_account));
+    addEndpoint(std::make_unique<TokenEndpoint>(m_account, m_tokens));
 }
 
 ProviderApi::~ProviderApi() {
@@ -90,7 +93,8 @@ Json ProviderApi::stateJson() const {
     return Json{{"account", maskSecrets(m_account.data())},
                 {"requests", std::move(requests)},
                 {"webhooks", std::move(webhooks)},
-                {"failures", std::move(failures)}};
+                {"failures", std::move(failures)},
+                {"tokens", m_tokens.stateJson()}};
 }
 
 bool ProviderApi::authorized(const ProviderRequest& request) const {
@@ -115,7 +119,9 @@ QCoro::Task<ProviderResponse> ProviderApi::handle(ProviderRequest request) {
     ProviderResponse response = co_await route(std::move(request));
     if (recorded && !alive.expired()) {
         record.status = response.status;
-        record.response = maskSecrets(response.body);
+        // A text answer is a login token.
+        record.response = response.isText() ? Json(maskedSecret(QString::fromStdString(response.body.get<std::string>())).toStdString())
+                                            : maskSecrets(response.body);
         m_records.push_back(std::move(record));
     }
     co_return response;

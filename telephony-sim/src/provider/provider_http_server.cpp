@@ -1,5 +1,7 @@
 #include "telephony_sim/provider/provider_http_server.h"
 
+#include <base/http_method_name.h>
+
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -12,22 +14,9 @@
 namespace zelmo::telsim {
 namespace {
 
-QString methodName(QHttpServerRequest::Method method) {
-    switch (method) {
-    case QHttpServerRequest::Method::Get: return QStringLiteral("GET");
-    case QHttpServerRequest::Method::Put: return QStringLiteral("PUT");
-    case QHttpServerRequest::Method::Delete: return QStringLiteral("DELETE");
-    case QHttpServerRequest::Method::Post: return QStringLiteral("POST");
-    case QHttpServerRequest::Method::Head: return QStringLiteral("HEAD");
-    case QHttpServerRequest::Method::Options: return QStringLiteral("OPTIONS");
-    case QHttpServerRequest::Method::Patch: return QStringLiteral("PATCH");
-    default: return QStringLiteral("OTHER");
-    }
-}
-
 ProviderRequest toRequest(const QHttpServerRequest& raw) {
     ProviderRequest request;
-    request.method = methodName(raw.method());
+    request.method = httpMethodName(raw.method());
     request.path = raw.url().path();
     request.query = raw.query();
     for (const auto& [name, value] : raw.headers()) {
@@ -42,7 +31,7 @@ ProviderRequest toRequest(const QHttpServerRequest& raw) {
 void write(QHttpServerResponder& responder, const ProviderResponse& response) {
     const QByteArray body = response.bytes();
     responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(response.status));
-    responder.writeHeader("Content-Type", "application/json");
+    responder.writeHeader("Content-Type", response.contentType);
     responder.writeHeader("Content-Length", QByteArray::number(body.size()));
     responder.writeBody(body);
 }

@@ -5,12 +5,21 @@
 namespace zelmo::telsim {
 
 ProviderResponse ProviderResponse::data(Json data, int status) {
-    return ProviderResponse{status, Json{{"data", std::move(data)}}};
+    return ProviderResponse{status, Json{{"data", std::move(data)}}, QByteArrayLiteral("application/json")};
+}
+
+ProviderResponse ProviderResponse::text(const QString& text, int status) {
+    return ProviderResponse{status, Json(text.toStdString()), QByteArrayLiteral("text/plain; charset=utf-8")};
+}
+
+QByteArray ProviderResponse::bytes() const {
+    return QByteArray::fromStdString(isText() ? body.get<std::string>() : body.dump());
 }
 
 ProviderResponse ProviderResponse::error(int status, const char* code, const char* title, const QString& detail) {
     return ProviderResponse{
-        status, Json{{"errors", Json::array({Json{{"code", code}, {"title", title}, {"detail", detail.toStdString()}}})}}};
+        status, Json{{"errors", Json::array({Json{{"code", code}, {"title", title}, {"detail", detail.toStdString()}}})}},
+        QByteArrayLiteral("application/json")};
 }
 
 ProviderResponse ProviderResponse::unauthorized() {

@@ -1,5 +1,7 @@
 #include "telephony_sim/provider/scripted_failures.h"
 
+#include "provider/route_pattern.h"
+
 #include <algorithm>
 
 namespace zelmo::telsim {
@@ -13,7 +15,12 @@ void ScriptedFailures::script(const QString& path, int count, Failure failure) {
 }
 
 std::optional<ScriptedFailures::Failure> ScriptedFailures::take(const QString& path) {
-    const auto found = m_pending.find(path);
+    auto found = m_pending.find(path);
+    for (auto it = m_pending.begin(); found == m_pending.end() && it != m_pending.end(); ++it) {
+        if (RoutePattern(it->first).match(path)) {
+            found = it;
+        }
+    }
     if (found == m_pending.end()) {
         return std::nullopt;
     }

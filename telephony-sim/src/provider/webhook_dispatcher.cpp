@@ -40,17 +40,60 @@ QByteArray WebhookDispatcher::signature(const QByteArray& key, const QByteArray&
 }
 
 QCoro::Task<bool> WebhookDispatcher::send(WebhookEvent event) {
+    const std::weak_ptr<bool> alive = m_alive;
+    const FirstOutcome first = co_await tryFirst(event);
+    if (first != FirstOutcome::retry || alive.expired()) {
+        co_return first == FirstOutcome::delivered;
+    }
+    co_return co_await retry(std::move(event));
+}
+
+QCoro::Task<bool> WebhookDispatcher::sendRetryingLater(WebhookEvent event) {
+    const std::weak_ptr<bool> alive = m_alive;
+    const FirstOutcome first = co_await tryFirst(event);
+    if (first == FirstOutcome::retry && !alive.expired()) {
+        retry(std::move(event));  // runs on by itself
+    }
+    co_return first == FirstOutcome::delivered;
+}
+
+QCoro::Task<WebhookDispatcher::FirstOutcome> WebhookDispatcher::tryFirst(const WebhookEvent& event) {
     if (m_delivered.contains(event.id)) {
-        co_return true;
+        co_return FirstOutcome::delivered;
     }
     if (m_inFlight.contains(event.id)) {
         // Its first send is still trying; a second one would risk delivering it twice.
-        co_return false;
+        co_return FirstOutcome::failed;
     }
     m_inFlight.insert(event.id);
     const std::weak_ptr<bool> alive = m_alive;
+    Attempt done = co_await attempt(event, 1);
+    if (alive.expired()) {
+        co_return FirstOutcome::failed;
+    }
+    const bool ok = done.status >= 200 && done.status < 300;
+    m_attempts.push_back(std::move(done));
+    if (ok) {
+        m_inFlight.remove(event.id);
+        m_delivered.insert(event.id);
+        co_return FirstOutcome::delivered;
+    }
+    if (m_maxAttempts <= 1) {
+        m_inFlight.remove(event.id);
+        co_return FirstOutcome::failed;
+    }
+    co_return FirstOutcome::retry;
+}
+
+QCoro::Task<bool> WebhookDispatcher::retry(WebhookEvent event) {
+    const std::weak_ptr<bool> alive = m_alive;
     std::chrono::milliseconds wait = kFirstRetry;
-    for (int number = 1; number <= m_maxAttempts; ++number) {
+    for (int number = 2; number <= m_maxAttempts; ++number) {
+        co_await m_clock.sleep(wait);
+        if (alive.expired()) {
+            co_return false;
+        }
+        wait = std::min(wait * 2, kLongestRetry);
         Attempt done = co_await attempt(event, number);
         if (alive.expired()) {
             co_return false;
@@ -62,14 +105,6 @@ QCoro::Task<bool> WebhookDispatcher::send(WebhookEvent event) {
             m_delivered.insert(event.id);
             co_return true;
         }
-        if (number == m_maxAttempts) {
-            break;
-        }
-        co_await m_clock.sleep(wait);
-        if (alive.expired()) {
-            co_return false;
-        }
-        wait = std::min(wait * 2, kLongestRetry);
     }
     m_inFlight.remove(event.id);
     co_return false;

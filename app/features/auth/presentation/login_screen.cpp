@@ -7,6 +7,7 @@
 #include "features/auth/presentation/widgets/login_backdrop.h"
 #include "features/auth/presentation/widgets/login_banner.h"
 #include "features/auth/presentation/widgets/password_field.h"
+#include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/account_icons.h"
 #include "shared/widgets/app_check_box.h"
 #include "shared/widgets/app_colors.h"
@@ -14,6 +15,7 @@
 #include "shared/widgets/breakpoints.h"
 #include "shared/widgets/busy_button.h"
 #include "shared/widgets/link_button.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/quiet_scroll_area.h"
 #include "shared/widgets/text_field.h"
 #include "shared/widgets/typography.h"
@@ -46,7 +48,7 @@ std::optional<QString> checkEmail(const QString& text) {
 }
 
 QLabel* centredLabel(const QString& text, const QFont& font, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new PlainLabel(text, parent);
     label->setFont(font);
     label->setAlignment(Qt::AlignHCenter);
     return label;
@@ -123,7 +125,7 @@ QWidget* LoginScreen::buildCard() {
     m_cardLayout->addWidget(m_password);
     m_cardLayout->addWidget(buildOptionsRow());
 
-    m_login = new BusyButton(QStringLiteral("LOGIN"), Qt::white, card);
+    m_login = new BusyButton(QStringLiteral("LOGIN"), Qt::white, card, m_container.read(uiClockProvider));
     m_login->setButtonHeight(kLoginButtonHeight);
     m_login->setDefault(true);
     m_login->setCursor(Qt::PointingHandCursor);

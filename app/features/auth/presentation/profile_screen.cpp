@@ -5,10 +5,12 @@
 #include "features/auth/presentation/widgets/account_summary.h"
 #include "features/auth/presentation/widgets/change_password_dialog.h"
 #include "features/auth/presentation/widgets/width_aware_box.h"
+#include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/account_icons.h"
 #include "shared/widgets/busy_button.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/text_field.h"
 #include "shared/widgets/typography.h"
@@ -68,7 +70,7 @@ QWidget* ProfileScreen::buildEditDetails() {
     auto* buttons = new QWidget(form);
     auto* row = new WrapLayout(8, buttons);
     row->setContentsMargins(0, 0, 0, 0);
-    m_save = new BusyButton(QStringLiteral("Save changes"), Qt::white, buttons);
+    m_save = new BusyButton(QStringLiteral("Save changes"), Qt::white, buttons, m_container.read(uiClockProvider));
     m_changePassword = new QPushButton(AccountIcons::icon(AccountIcons::Glyph::lockReset, palette().color(QPalette::Highlight)),
                                        QStringLiteral("Change password"), buttons);
     m_changePassword->setProperty("role", QStringLiteral("outlined"));
@@ -76,7 +78,7 @@ QWidget* ProfileScreen::buildEditDetails() {
     row->addWidget(m_changePassword);
     column->addWidget(buttons);
 
-    auto* note = new QLabel(QStringLiteral("Role, extension and number assignment can only be changed by a super admin."), form);
+    auto* note = new PlainLabel(QStringLiteral("Role, extension and number assignment can only be changed by a super admin."), form);
     note->setWordWrap(true);
     note->setFont(Typography::caption());
     Typography::setMuted(note);

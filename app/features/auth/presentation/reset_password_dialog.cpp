@@ -3,6 +3,7 @@
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
 #include "features/auth/data/auth_repository.h"
+#include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/busy_button.h"
 #include "shared/widgets/link_button.h"
 #include "shared/widgets/text_field.h"
@@ -33,7 +34,7 @@ ResetPasswordDialog::ResetPasswordDialog(state::ProviderContainer& container, co
       m_confirm(hiddenField(QStringLiteral("Confirm new password"), this)),
       m_anotherEmail(new LinkButton(QStringLiteral("Use another email"), this)),
       m_cancel(addSecondaryAction(QStringLiteral("Cancel"))),
-      m_primary(new BusyButton(QStringLiteral("Send code"))) {
+      m_primary(new BusyButton(QStringLiteral("Send code"), Qt::white, nullptr, container.read(uiClockProvider))) {
     m_email->setText(email);
     m_email->input()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
 

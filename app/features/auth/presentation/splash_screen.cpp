@@ -3,6 +3,7 @@
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_logo.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/shell/indeterminate_bar.h"
 #include "shared/widgets/typography.h"
 
@@ -20,7 +21,7 @@ SplashScreen::SplashScreen(state::ProviderContainer& container, routing::Router&
     column->addWidget(new AppLogo(72, 36, this), 0, Qt::AlignHCenter);
     column->addSpacing(20);
 
-    auto* title = new QLabel(QStringLiteral("Zelmo Call Center"), this);
+    auto* title = new PlainLabel(QStringLiteral("Zelmo Call Center"), this);
     QFont heavy = Typography::headline();
     heavy.setWeight(QFont::Black);
     title->setFont(heavy);
@@ -31,7 +32,7 @@ SplashScreen::SplashScreen(state::ProviderContainer& container, routing::Router&
     column->addWidget(new IndeterminateBar(160, AppColors::withOpacity(Qt::white, 0.85), *container.read(uiClockProvider), this), 0, Qt::AlignHCenter);
     column->addSpacing(16);
 
-    auto* restoring = new QLabel(QStringLiteral("Restoring your session"), this);
+    auto* restoring = new PlainLabel(QStringLiteral("Restoring your session"), this);
     Typography::setTextColor(restoring, AppColors::withOpacity(Qt::white, 0.7));
     column->addWidget(restoring, 0, Qt::AlignHCenter);
     column->addStretch(1);

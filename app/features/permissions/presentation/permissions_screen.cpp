@@ -5,6 +5,7 @@
 #include "features/permissions/application/permission_providers.h"
 #include "features/permissions/presentation/permission_sections.h"
 #include "features/permissions/presentation/widgets/permission_group.h"
+#include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/empty_state.h"
@@ -31,7 +32,7 @@ const QString kNote = QStringLiteral(
 PermissionsScreen::PermissionsScreen(state::ProviderContainer& container, routing::Router&, QWidget* parent)
     : QWidget(parent),
       m_container(container),
-      m_skeleton(new TableSkeleton(8, 4)),
+      m_skeleton(new TableSkeleton(8, 4, nullptr, container.read(uiClockProvider))),
       m_errorSlot(new QWidget),
       m_groupColumn(new QWidget) {
     auto* refresh = new QPushButton(AppIcons::icon(AppIcons::Glyph::refresh, AppColors::brand()), QStringLiteral("Refresh"));

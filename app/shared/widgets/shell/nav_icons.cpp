@@ -259,17 +259,7 @@ const QHash<QString, Builder>& builders() {
              g.polyline({{5.5, 19.5}, {22, 19.5}, {22, 9}});
          }},
         {QStringLiteral("phone"),
-         [](Glyph& g) {
-             g.body.moveTo(8.6, 3.5);
-             g.body.lineTo(5.2, 4.6);
-             g.body.cubicTo(3.4, 9.5, 14.5, 20.6, 19.4, 18.8);
-             g.body.lineTo(20.5, 15.4);
-             g.body.lineTo(16.4, 13.2);
-             g.body.lineTo(14.6, 15.2);
-             g.body.cubicTo(12, 14, 10, 12, 8.8, 9.4);
-             g.body.lineTo(10.8, 7.6);
-             g.body.closeSubpath();
-         }},
+         [](Glyph& g) { g.body = IconGlyph::handset(); }},
         {QStringLiteral("menu"),
          [](Glyph& g) {
              for (const qreal y : {6.0, 12.0, 18.0}) {

@@ -1,6 +1,7 @@
 #include "shared/widgets/shell/user_footer.h"
 
 #include "shared/widgets/elided_label.h"
+#include "shared/widgets/plain_tool_tip.h"
 #include "shared/widgets/shell/profile_avatar.h"
 
 #include <QHBoxLayout>
@@ -16,7 +17,8 @@ UserFooter::UserFooter(const Profile& profile, bool collapsed, QWidget* parent) 
     avatar->setPerson(profile.fullName(), profile.avatarUrl());
     avatar->setPresenceColor(profile.presence().color());
     if (collapsed) {
-        avatar->setToolTip(profile.fullName());
+        // A tooltip guesses markup like a label does; the name is shown as written.
+        avatar->setToolTip(plainToolTip(profile.fullName()));
         row->addWidget(avatar, 0, Qt::AlignHCenter);
         return;
     }

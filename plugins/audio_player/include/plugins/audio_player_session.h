@@ -20,9 +20,9 @@ public:
     AudioPlayerSession(engine::BinaryMessenger& messenger, int id);
 
     void setSource(const QUrl& source) { m_player.setSource(source); }
-    void play() { m_player.play(); }
+    void play();
     void pause() { m_player.pause(); }
-    void stop() { m_player.stop(); }
+    void stop();
     void seek(qint64 positionMs) { m_player.setPosition(positionMs); }
     void setRate(double rate) { m_player.setPlaybackRate(rate); }
     void setVolume(double volume) { m_output.setVolume(static_cast<float>(qBound(0.0, volume, 1.0))); }
@@ -35,6 +35,7 @@ private:
     QMediaPlayer m_player;
     engine::EventChannel m_events;
     std::shared_ptr<engine::EventSink> m_sink;
+    QUrl m_reload;  // the source a stop unloaded, loaded again by the next play
 };
 
 }  // namespace zelmo::plugins

@@ -7,6 +7,7 @@
 #include "telephony_sim/provider/provider_route_table.h"
 #include "telephony_sim/provider/scripted_failures.h"
 #include "telephony_sim/provider/secret_folder.h"
+#include "telephony_sim/provider/token_book.h"
 #include "telephony_sim/provider/webhook_dispatcher.h"
 
 #include <QDateTime>
@@ -26,13 +27,15 @@ namespace zelmo::telsim {
 // - scripted failures: the next n requests to a path get a status, after an optional delay
 //   (ScriptedFailures), also settable over HTTP for tests in another process.
 // Features add their operations with addEndpoint(). Built in, for tests and tools:
-//   GET   /provider/state     the account, the requests received (but those to /provider/…) and the
-//                             webhook attempts, with keys and tokens masked
+//   GET   /provider/state     the account, the requests received (but those to /provider/…), the
+//                             webhook attempts and the minted tokens, with keys and tokens masked
 //   PATCH /provider/account   merges the body (an object) into the account's state
 //   POST  /provider/failures  {"path", "count" (default 1), "status" (optional), "delay_ms" (optional)}
 //   POST  /provider/events    {"channel": "voice"|"sms", "event_type", "payload"}: sends one event to
 //                             the gateway; answers its id at once
 //   GET   /v2/balance         the account's balance
+//   POST  /v2/telephony_credentials/:id/token   a login token for one of the account's credentials
+//                             (TokenBook); the signalling server takes it until it expires
 class ProviderApi {
 public:
     struct Options {
@@ -65,8 +68,10 @@ public:
     void addEndpoint(std::unique_ptr<ProviderEndpoint> endpoint) { m_routes.add(std::move(endpoint)); }
 
     ProviderAccount& account() { return m_account; }
+    const ProviderAccount& account() const { return m_account; }
     WebhookDispatcher& webhooks() { return m_webhooks; }
     ScriptedFailures& failures() { return m_failures; }
+    TokenBook& tokens() { return m_tokens; }
     const std::vector<Record>& records() const { return m_records; }
     // What GET /provider/state answers (inside "data").
     Json stateJson() const;
@@ -79,6 +84,7 @@ private:
     Clock& m_clock;
     SecretFolder m_secrets;
     ProviderAccount m_account;
+    TokenBook m_tokens;
     ScriptedFailures m_failures;
     WebhookDispatcher m_webhooks;
     ProviderRouteTable m_routes;

@@ -7,12 +7,15 @@
 namespace zelmo::telsim {
 
 // An answer of the provider API in its v2 shapes: `{"data": …}` on success, and
-// `{"errors": [{"code", "title", "detail"}]}` on failure.
+// `{"errors": [{"code", "title", "detail"}]}` on failure. A few answers are a bare text instead
+// (a login token): `body` then holds that text as a JSON string.
 struct ProviderResponse {
     int status = 200;
     Json body;
+    QByteArray contentType = QByteArrayLiteral("application/json");
 
     static ProviderResponse data(Json data, int status = 200);
+    static ProviderResponse text(const QString& text, int status = 200);
     static ProviderResponse error(int status, const char* code, const char* title, const QString& detail);
 
     // The stock errors every endpoint shares.
@@ -24,7 +27,8 @@ struct ProviderResponse {
     // A failure scripted by a test (any status).
     static ProviderResponse scripted(int status);
 
-    QByteArray bytes() const { return QByteArray::fromStdString(body.dump()); }
+    bool isText() const { return !contentType.startsWith("application/json"); }
+    QByteArray bytes() const;
 };
 
 }  // namespace zelmo::telsim

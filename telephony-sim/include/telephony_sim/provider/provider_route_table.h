@@ -22,12 +22,7 @@ public:
     Match match(const QString& method, const QString& path) const;
 
 private:
-    struct Route {
-        QStringList segments;
-        std::unique_ptr<ProviderEndpoint> endpoint;
-    };
-
-    std::vector<Route> m_routes;
+    std::vector<std::unique_ptr<ProviderEndpoint>> m_endpoints;
 };
 
 }  // namespace zelmo::telsim

@@ -10,7 +10,9 @@
 namespace zelmo::telsim {
 
 // Failures scripted by tests: the next `count` requests to a path wait `delay` and then get
-// `status` (or, without a status, are handled normally after the wait).
+// `status` (or, without a status, are handled normally after the wait). A scripted path may have
+// ":name" segments matching any one segment ("/v2/calls/:id/actions/hangup": the next hang-ups of
+// any call); a script for the exact path goes first.
 class ScriptedFailures {
 public:
     struct Failure {

@@ -49,6 +49,9 @@ public:
     // Delivers `event`, retrying as above; true once it is delivered (now or earlier), false when every
     // attempt failed. Destroying the dispatcher abandons pending retries.
     QCoro::Task<bool> send(WebhookEvent event);
+    // As send(), but answers after the first attempt: true when that delivered it (now or earlier);
+    // after a failed first attempt the retries go on by themselves.
+    QCoro::Task<bool> sendRetryingLater(WebhookEvent event);
 
     const std::vector<Attempt>& attempts() const { return m_attempts; }
     bool delivered(const QString& eventId) const { return m_delivered.contains(eventId); }
@@ -56,6 +59,11 @@ public:
     static QByteArray signature(const QByteArray& key, const QByteArray& timestamp, const QByteArray& body);
 
 private:
+    enum class FirstOutcome { delivered, failed, retry };
+
+    QCoro::Task<FirstOutcome> tryFirst(const WebhookEvent& event);
+    // The attempts after a failed first one, with the back-off; the event is in flight meanwhile.
+    QCoro::Task<bool> retry(WebhookEvent event);
     QCoro::Task<Attempt> attempt(const WebhookEvent& event, int number);
 
     Clock& m_clock;

@@ -5,6 +5,7 @@
 #include "shared/widgets/account_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_pill.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/shell/profile_avatar.h"
 #include "shared/widgets/typography.h"
 #include "shared/widgets/wrap_layout.h"
@@ -23,9 +24,9 @@ constexpr QRgb kAvatarInitials = 0xFF1D4ED8;
 }  // namespace
 
 AccountSummary::AccountSummary(QWidget* parent)
-    : WidthAwareBox(parent), m_avatar(new ProfileAvatar(kAvatarSize, QColor(kAvatarDisc), QColor(kAvatarInitials), this)), m_name(new QLabel(this)),
-      m_email(new QLabel(this)), m_pills(new QWidget(this)), m_pillRow(new WrapLayout(8, m_pills)),
-      m_numberLine(new QLabel(this)) {
+    : WidthAwareBox(parent), m_avatar(new ProfileAvatar(kAvatarSize, QColor(kAvatarDisc), QColor(kAvatarInitials), this)), m_name(new PlainLabel({}, this)),
+      m_email(new PlainLabel({}, this)), m_pills(new QWidget(this)), m_pillRow(new WrapLayout(8, m_pills)),
+      m_numberLine(new PlainLabel({}, this)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(18);

@@ -1,6 +1,7 @@
 #include "features/auth/presentation/widgets/form_dialog.h"
 
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
 #include <QHBoxLayout>
@@ -11,8 +12,8 @@
 namespace zelmo {
 
 FormDialog::FormDialog(const QString& title, int width, QWidget* parent)
-    : QDialog(parent), m_title(new QLabel(this)), m_message(new QLabel(this)), m_fields(new QVBoxLayout),
-      m_error(new QLabel(this)), m_actions(new QHBoxLayout) {
+    : QDialog(parent), m_title(new PlainLabel({}, this)), m_message(new PlainLabel({}, this)), m_fields(new QVBoxLayout),
+      m_error(new PlainLabel({}, this)), m_actions(new QHBoxLayout) {
     setModal(true);
     setFixedWidth(width);
     setStyleSheet(QStringLiteral("QDialog { background: palette(button); }"));

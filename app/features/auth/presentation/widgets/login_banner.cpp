@@ -2,6 +2,7 @@
 
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
 #include <QHBoxLayout>
@@ -11,7 +12,7 @@ namespace zelmo {
 
 LoginBanner::LoginBanner(const QColor& color, QWidget* parent)
     : TintedBox({.color = color, .fillOpacity = 0.09, .outlineOpacity = 0.30, .radius = 8}, parent),
-      m_text(new QLabel(this)) {
+      m_text(new PlainLabel({}, this)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);

@@ -1,6 +1,7 @@
 #include "features/permissions/presentation/widgets/permission_group.h"
 
 #include "features/permissions/presentation/widgets/permission_row.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
 #include <QFrame>
@@ -12,7 +13,7 @@ namespace zelmo {
 namespace {
 
 QLabel* heading(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new PlainLabel(text, parent);
     label->setFont(Typography::strong());
     Typography::setMuted(label);
     return label;

@@ -3,6 +3,7 @@
 #include "core/notifications/app_toast.h"
 #include "features/permissions/application/permission_providers.h"
 #include "features/permissions/data/permissions_repository.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
 #include "state/provider_container.h"
@@ -30,8 +31,8 @@ PermissionRow::PermissionRow(PermissionEntry entry, state::ProviderContainer& co
 
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    auto* label = new QLabel(m_entry.label, this);
-    auto* path = new QLabel(m_entry.path, this);
+    auto* label = new PlainLabel(m_entry.label, this);
+    auto* path = new PlainLabel(m_entry.path, this);
     path->setFont(Typography::caption());
     Typography::setMuted(path);
     names->addWidget(label);

@@ -1,0 +1,87 @@
+#include "features/softphone/data/disposition_repository.h"
+
+#include "core/errors/app_failure.h"
+
+namespace zelmo {
+namespace {
+
+Json textOrNull(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(nullptr); }
+
+QString utcIso(const QDateTime& time) { return time.toUTC().toString(Qt::ISODateWithMs); }
+
+template <class Record>
+std::vector<Record> recordsOf(const Json& rows) {
+    std::vector<Record> records;
+    for (const Json& row : rows) {
+        records.push_back(Record::fromMap(row));
+    }
+    return records;
+}
+
+// Every parameter of the procedure, in its order; absent values go as nulls, never omitted.
+Json saveArguments(const QString& callLogId, const CallDisposition& disposition, const std::optional<QString>& notes,
+                   const std::optional<QDateTime>& callbackAt, const std::optional<ContactStatus>& contactStatus) {
+    Json args = Json::object();
+    args["p_call_log_id"] = callLogId.toStdString();
+    args["p_disposition"] = disposition.label.toStdString();
+    args["p_notes"] = textOrNull(notes);
+    args["p_callback_at"] = textOrNull(callbackAt ? std::optional(utcIso(*callbackAt)) : std::nullopt);
+    args["p_contact_status"] = textOrNull(contactStatus ? std::optional(contactStatus->wire()) : std::nullopt);
+    return args;
+}
+
+}  // namespace
+
+QCoro::Task<std::vector<CallDisposition>> DispositionRepository::list() {
+    try {
+        const Json rows = co_await m_client.from(QStringLiteral("call_dispositions"))
+                              .select(QStringLiteral("id, label, color, sort_order"))
+                              .eq(QStringLiteral("is_active"), true)
+                              .order(QStringLiteral("sort_order"))
+                              .execute();
+        co_return recordsOf<CallDisposition>(rows);
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<> DispositionRepository::save(QString callLogId, CallDisposition disposition, std::optional<QString> notes,
+                                          std::optional<QDateTime> callbackAt,
+                                          std::optional<ContactStatus> contactStatus) {
+    Json args = saveArguments(callLogId, disposition, notes, callbackAt, contactStatus);
+    try {
+        co_await m_client.rpc(QStringLiteral("save_call_disposition"), std::move(args)).execute();
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<std::vector<DueCallback>> DispositionRepository::dueCallbacks() {
+    try {
+        const Json rows = co_await m_client.from(QStringLiteral("callbacks"))
+                              .select(QStringLiteral("id, scheduled_for, notes, status, contact:contacts(id, full_name, phone_primary)"))
+                              .eq(QStringLiteral("status"), QStringLiteral("pending"))
+                              .order(QStringLiteral("scheduled_for"))
+                              .limit(kDueCallbackLimit)
+                              .execute();
+        co_return recordsOf<DueCallback>(rows);
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<> DispositionRepository::completeCallback(QString id) {
+    const Json values{{"status", "completed"}, {"completed_at", utcIso(m_clock.now()).toStdString()}};
+    try {
+        co_await m_client.from(QStringLiteral("callbacks")).update(values).eq(QStringLiteral("id"), id).execute();
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+const state::FutureProvider<std::vector<CallDisposition>> dispositionsProvider{
+    "dispositions", [](state::Ref& ref) -> QCoro::Task<std::vector<CallDisposition>> {
+        co_return co_await ref.read(dispositionRepositoryProvider)->list();
+    }};
+
+}  // namespace zelmo

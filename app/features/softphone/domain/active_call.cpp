@@ -1,0 +1,25 @@
+#include "features/softphone/domain/active_call.h"
+
+namespace zelmo {
+
+ActiveCall ActiveCall::copyWith(const Changes& changes) const {
+    Fields next = m;
+    next.telnyxCallId = changes.telnyxCallId ? changes.telnyxCallId : m.telnyxCallId;
+    next.answeredAt = changes.answeredAt ? changes.answeredAt : m.answeredAt;
+    next.state = changes.state.value_or(m.state);
+    next.isMuted = changes.isMuted.value_or(m.isMuted);
+    next.isOnHold = changes.isOnHold.value_or(m.isOnHold);
+    return ActiveCall(std::move(next));
+}
+
+QString ActiveCall::displayName() const {
+    const QString name = m.contactName.value_or(QString()).trimmed();
+    return name.isEmpty() ? m.remoteNumber : name;
+}
+
+std::chrono::milliseconds ActiveCall::elapsed(const Clock& clock) const {
+    const QDateTime& from = m.answeredAt ? *m.answeredAt : m.startedAt;
+    return std::chrono::milliseconds(from.msecsTo(clock.now()));
+}
+
+}  // namespace zelmo

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "base/clock.h"
+#include "ringlane/model/call_state.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+namespace zelmo {
+
+// The one call the softphone shows: placed or accepted, up, or finished and awaiting wrap-up. Only the
+// telephony call id, the answer time, the call state and the mute and hold flags change after it is made.
+class ActiveCall {
+public:
+    struct Fields {
+        QString clientCallId{};
+        std::optional<QString> telnyxCallId{};
+        std::optional<QString> sessionId{};
+        std::optional<QString> callLogId{};
+        QString remoteNumber{};
+        std::optional<QString> contactName{};
+        std::optional<QString> lineNumber{};
+        bool isIncoming = false;
+        QDateTime startedAt{};
+        std::optional<QDateTime> answeredAt{};
+        ringlane::CallState state = ringlane::CallState::connecting;
+        bool isMuted = false;
+        bool isOnHold = false;
+
+        bool operator==(const Fields&) const = default;
+    };
+    // What copyWith may change; an absent value keeps the field.
+    struct Changes {
+        std::optional<QString> telnyxCallId{};
+        std::optional<QDateTime> answeredAt{};
+        std::optional<ringlane::CallState> state{};
+        std::optional<bool> isMuted{};
+        std::optional<bool> isOnHold{};
+    };
+
+    explicit ActiveCall(Fields fields) : m(std::move(fields)) {}
+
+    const QString& clientCallId() const { return m.clientCallId; }
+    const std::optional<QString>& telnyxCallId() const { return m.telnyxCallId; }
+    const std::optional<QString>& sessionId() const { return m.sessionId; }
+    const std::optional<QString>& callLogId() const { return m.callLogId; }
+    const QString& remoteNumber() const { return m.remoteNumber; }
+    const std::optional<QString>& contactName() const { return m.contactName; }
+    const std::optional<QString>& lineNumber() const { return m.lineNumber; }
+    bool isIncoming() const { return m.isIncoming; }
+    const QDateTime& startedAt() const { return m.startedAt; }
+    const std::optional<QDateTime>& answeredAt() const { return m.answeredAt; }
+    ringlane::CallState state() const { return m.state; }
+    bool isMuted() const { return m.isMuted; }
+    bool isOnHold() const { return m.isOnHold; }
+
+    ActiveCall copyWith(const Changes& changes) const;
+
+    // The contact's name trimmed when it has one that is not blank, else the remote number.
+    QString displayName() const;
+    // Since the answer, or since the start while unanswered (an accepted incoming call counts its ringing).
+    std::chrono::milliseconds elapsed(const Clock& clock = Clock::system()) const;
+    // Not yet done or dropped.
+    bool isUp() const { return m.state != ringlane::CallState::done && m.state != ringlane::CallState::dropped; }
+
+    bool operator==(const ActiveCall&) const = default;
+
+private:
+    Fields m;
+};
+
+}  // namespace zelmo

@@ -1,0 +1,29 @@
+#include "features/softphone/domain/call_disposition.h"
+
+#include "core/data/row_reader.h"
+
+namespace zelmo {
+
+bool CallDisposition::isDnc() const { return label.toLower().contains(QStringLiteral("do not call")); }
+
+QColor CallDisposition::color() const {
+    QString hex = colorText;
+    hex.remove(QLatin1Char('#'));
+    if (hex.size() == 6) {
+        hex.prepend(QStringLiteral("FF"));
+    }
+    bool ok = false;
+    const qulonglong value = hex.toULongLong(&ok, 16);
+    return QColor::fromRgba(ok ? QRgb(value & 0xFFFFFFFFu) : QRgb(0xFF94A3B8));
+}
+
+CallDisposition CallDisposition::fromMap(const Json& row) {
+    const RowReader reader(row, QStringLiteral("call_dispositions"));
+    CallDisposition disposition{reader.requiredText("id"), reader.text("label").value_or(QString())};
+    if (const auto color = reader.text("color")) {
+        disposition.colorText = *color;
+    }
+    return disposition;
+}
+
+}  // namespace zelmo

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "features/auth/domain/wire_enum.h"
+
+namespace zelmo {
+
+namespace detail {
+enum class SoftphoneStatusValue { idle, requestingMic, micDenied, connecting, registering, registered, reconnecting, failed };
+inline constexpr std::array<WireEntry, 8> kSoftphoneStatusEntries = {{
+    {"idle", "Not connected"},
+    {"requestingMic", "Waiting for microphone"},
+    {"micDenied", "Microphone blocked"},
+    {"connecting", "Connecting"},
+    {"registering", "Registering"},
+    {"registered", "Ready"},
+    {"reconnecting", "Reconnecting"},
+    {"failed", "Registration failed"},
+}};
+}  // namespace detail
+
+// Where the softphone's registration stands. The controller never enters `reconnecting` itself (the
+// telephony client reconnects underneath), but every screen that maps statuses maps it.
+class SoftphoneStatus : public WireEnum<detail::SoftphoneStatusValue, detail::kSoftphoneStatusEntries> {
+public:
+    using enum detail::SoftphoneStatusValue;
+    using WireEnum::WireEnum;
+};
+
+}  // namespace zelmo

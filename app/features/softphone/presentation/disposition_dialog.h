@@ -1,0 +1,92 @@
+#pragma once
+
+#include "features/contacts/domain/contact_status.h"
+#include "features/softphone/domain/active_call.h"
+#include "features/softphone/domain/call_disposition.h"
+#include "shared/widgets/form_scaffold_dialog.h"
+
+#include "state/provider_subscription.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+
+#include <optional>
+#include <vector>
+
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+
+namespace zelmo {
+
+class CallingChoiceChip;
+class PlainLabel;
+namespace state {
+class ProviderContainer;
+}
+
+// "How did that call go?": the outcome of a finished call, notes, a callback and the contact's new
+// status, saved together in one request, or skipped. A click outside does not close it.
+class DispositionDialog : public FormScaffoldDialog {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 480;
+
+    DispositionDialog(state::ProviderContainer& container, ActiveCall call, QWidget* parent = nullptr);
+
+    // Opens the dialog over `context`; true after a successful save, false after "Skip" or for a call
+    // the server has no log of.
+    static QCoro::Task<bool> show(QWidget* context, state::ProviderContainer& container, ActiveCall call);
+
+    // The callback date, then time, pickers; a cancelled picker keeps what was chosen before.
+    QCoro::Task<> pickCallback();
+    void chooseDisposition(const QString& id);
+    // None: leave the contact's status as it is.
+    void chooseStatus(std::optional<ContactStatus> status);
+    void clearCallback() { setCallback(std::nullopt); }
+    void setCallback(std::optional<QDateTime> time);
+
+    const std::optional<CallDisposition>& disposition() const { return m_disposition; }
+    const std::optional<ContactStatus>& status() const { return m_status; }
+    const std::optional<QDateTime>& callback() const { return m_callback; }
+    QPlainTextEdit* notes() const { return m_notes; }
+    QWidget* dncNotice() const { return m_dncNotice; }
+    PlainLabel* summaryLine() const { return m_summaryLine; }
+    PlainLabel* emptyDispositions() const { return m_empty; }
+    QPushButton* callbackButton() const { return m_callbackButton; }
+    QToolButton* clearCallbackButton() const { return m_clearCallback; }
+    // The disposition chips in the list's order, and "Leave as is" followed by the four statuses.
+    const QList<CallingChoiceChip*>& dispositionChips() const { return m_dispositionChips; }
+    const QList<CallingChoiceChip*>& statusChips() const { return m_statusChips; }
+
+private:
+    QWidget* buildSummary();
+    QWidget* buildStatusChips();
+    void showDispositions(const std::vector<CallDisposition>& dispositions);
+    void refresh();
+    void fitForm();
+    bool checkBeforeSave();
+    QCoro::Task<> submit();
+
+    state::ProviderContainer& m_container;
+    const ActiveCall m_call;
+    std::vector<CallDisposition> m_dispositions;
+    std::optional<CallDisposition> m_disposition;
+    std::optional<ContactStatus> m_status;
+    std::optional<QDateTime> m_callback;
+
+    QWidget* m_content = nullptr;
+    QWidget* m_scroll = nullptr;
+    PlainLabel* m_summaryLine = nullptr;
+    QWidget* m_chipArea;
+    PlainLabel* m_empty;
+    QList<CallingChoiceChip*> m_dispositionChips;
+    QWidget* m_dncNotice;
+    QPlainTextEdit* m_notes;
+    QPushButton* m_callbackButton;
+    QToolButton* m_clearCallback;
+    QList<CallingChoiceChip*> m_statusChips;
+    state::ProviderSubscription m_dispositionsWatch;
+};
+
+}  // namespace zelmo

@@ -1,0 +1,142 @@
+#include "features/softphone/presentation/softphone_overlay.h"
+
+#include "features/auth/application/session_controller.h"
+#include "features/softphone/application/softphone_controller.h"
+#include "features/softphone/presentation/dialpad_open_notifier.h"
+#include "features/softphone/presentation/dialpad_panel.h"
+#include "features/softphone/presentation/incoming_call_overlay.h"
+#include "features/softphone/presentation/widgets/dock.h"
+#include "features/softphone/presentation/widgets/fade_in.h"
+#include "shared/providers/ui_clock_provider.h"
+#include "shared/widgets/breakpoints.h"
+#include "shared/widgets/window_width_watcher.h"
+
+#include <QVBoxLayout>
+
+namespace zelmo {
+namespace {
+
+// Takes a layer off the screen now; deleted once the event loop is back, since the change that
+// removes it may come from a click inside it.
+template <class T>
+void retire(QPointer<T>& layer) {
+    if (layer) {
+        layer->hide();
+        layer->deleteLater();
+        layer = nullptr;
+    }
+}
+
+constexpr std::chrono::milliseconds kCornerFade{180};
+
+}  // namespace
+
+SoftphoneOverlay::SoftphoneOverlay(state::ProviderContainer& container, QWidget* child, QWidget* parent)
+    : QWidget(parent), m_container(container), m_child(child) {
+    setObjectName(QStringLiteral("softphoneOverlay"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(child);
+    m_subscriptions.push_back(container.listen(
+        sessionControllerProvider,
+        [this](const SessionState& session) {
+            m_signedIn = session.isActive();
+            refresh();
+        },
+        true));
+    m_subscriptions.push_back(container.listen(
+        softphoneControllerProvider,
+        [this](const SoftphoneState& state) {
+            m_softphone = state;
+            refresh();
+        },
+        true));
+    m_subscriptions.push_back(container.listen(
+        dialpadOpenProvider,
+        [this](bool open) {
+            m_dialpadOpen = open;
+            refresh();
+        },
+        true));
+    new WindowWidthWatcher(this, [this](int width) {
+        m_windowWidth = width;
+        refresh();
+    });
+}
+
+SoftphoneOverlay::~SoftphoneOverlay() = default;
+
+IncomingCallOverlay* SoftphoneOverlay::incomingOverlay() const { return m_incoming; }
+detail::Dock* SoftphoneOverlay::dock() const { return m_dock; }
+DialpadPanel* SoftphoneOverlay::dialpad() const { return m_dialpad; }
+
+void SoftphoneOverlay::refresh() {
+    const std::optional<IncomingCall>& incoming = m_softphone.incoming();
+    const bool wide = m_windowWidth > 0 && !Breakpoints::isPhone(m_windowWidth);
+    if (!m_signedIn || !incoming || (m_incoming && m_incoming->call().callId != incoming->callId)) {
+        retire(m_incoming);
+    }
+    if (m_signedIn && incoming && !m_incoming) {
+        m_incoming = new IncomingCallOverlay(m_container, *incoming, m_child, this);
+        m_incoming->setGeometry(rect());
+        m_incoming->show();
+    } else if (m_incoming) {
+        m_incoming->setCall(*incoming);
+    }
+
+    const bool showDock = m_signedIn && wide && (!m_dialpadOpen || m_softphone.hasCall());
+    const bool showDialpad = m_signedIn && wide && !showDock;
+    const bool switching = (m_dock && !showDock) || (m_dialpad && !showDialpad);
+    if (!showDock) {
+        retire(m_dock);
+    }
+    if (!showDialpad) {
+        retire(m_dialpad);
+    }
+    // The one that takes the other's place fades in.
+    if (showDock && !m_dock) {
+        m_dock = new detail::Dock(m_container, this);
+        connect(m_dock, &detail::Dock::resized, this, &SoftphoneOverlay::placeCorner);
+        m_dock->show();
+        if (switching) {
+            detail::FadeIn::start(m_dock, *m_container.read(uiClockProvider), kCornerFade);
+        }
+    }
+    if (showDialpad && !m_dialpad) {
+        m_dialpad = new DialpadPanel(m_container, this);
+        m_dialpad->show();
+        if (switching) {
+            detail::FadeIn::start(m_dialpad, *m_container.read(uiClockProvider), kCornerFade);
+        }
+    }
+    if (m_dock) {
+        m_dock->setState(m_softphone);
+    }
+    if (m_incoming) {
+        m_incoming->raise();
+    }
+    placeCorner();
+}
+
+void SoftphoneOverlay::placeCorner() {
+    // The corner panel is the top layer, above the incoming-call view.
+    QWidget* corner = m_dock ? static_cast<QWidget*>(m_dock) : m_dialpad;
+    if (!corner) {
+        return;
+    }
+    corner->adjustSize();
+    // Both keep a margin for their frame's shadow.
+    const int inset = kEdge - 12;
+    corner->move(width() - corner->width() - inset, height() - corner->height() - inset);
+    corner->raise();
+}
+
+void SoftphoneOverlay::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_incoming) {
+        m_incoming->setGeometry(rect());
+    }
+    placeCorner();
+}
+
+}  // namespace zelmo

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "features/softphone/domain/softphone_state.h"
+
+#include "state/provider_container.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
+namespace zelmo {
+
+class DialpadPanel;
+class IncomingCallOverlay;
+namespace detail {
+class Dock;
+}
+
+// Lays the softphone over the signed-in frame: the incoming-call view over the whole window while
+// an invite rings and, from 600 pixels wide, the dock or the dial pad at the bottom-right corner.
+// Signed out, the frame shows alone.
+class SoftphoneOverlay : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kEdge = 20;
+
+    SoftphoneOverlay(state::ProviderContainer& container, QWidget* child, QWidget* parent = nullptr);
+    ~SoftphoneOverlay() override;
+
+    IncomingCallOverlay* incomingOverlay() const;
+    detail::Dock* dock() const;
+    DialpadPanel* dialpad() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refresh();
+    void placeCorner();
+
+    state::ProviderContainer& m_container;
+    QWidget* m_child;
+    int m_windowWidth = 0;
+    bool m_signedIn = false;
+    SoftphoneState m_softphone;
+    bool m_dialpadOpen = false;
+    QPointer<IncomingCallOverlay> m_incoming;
+    QPointer<detail::Dock> m_dock;
+    QPointer<DialpadPanel> m_dialpad;
+    std::vector<state::ProviderSubscription> m_subscriptions;
+};
+
+}  // namespace zelmo

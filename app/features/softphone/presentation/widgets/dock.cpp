@@ -1,0 +1,129 @@
+#include "features/softphone/presentation/widgets/dock.h"
+
+#include "features/auth/application/session_controller.h"
+#include "features/softphone/application/softphone_controller.h"
+#include "features/softphone/presentation/dialpad_open_notifier.h"
+#include "features/softphone/presentation/disposition_dialog.h"
+#include "features/softphone/presentation/widgets/active_call_panel.h"
+#include "features/softphone/presentation/widgets/collapsed_dock.h"
+#include "features/softphone/presentation/widgets/dock_header.h"
+#include "features/softphone/presentation/widgets/idle_panel.h"
+#include "features/softphone/presentation/widgets/raised_panel.h"
+#include "features/softphone/presentation/widgets/wrap_up_panel.h"
+#include "shared/providers/app_clock_provider.h"
+
+#include <QVBoxLayout>
+
+#include <chrono>
+
+namespace zelmo::detail {
+
+Dock::Dock(state::ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_container(container), m_clock(*container.read(appClockProvider)), m_layout(new QVBoxLayout(this)) {
+    setObjectName(QStringLiteral("softphoneDock"));
+    // Room for the panel's shadow.
+    m_layout->setContentsMargins(12, 12, 12, 12);
+    m_layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_profile = container.listen(currentProfileProvider, [this](const auto&...) { rebuild(); });
+}
+
+Dock::~Dock() = default;
+
+void Dock::setState(const SoftphoneState& state) {
+    m_state = state;
+    rebuild();
+}
+
+void Dock::setExpanded(bool expanded) {
+    m_expanded = expanded;
+    rebuild();
+}
+
+QSize Dock::sizeHint() const { return m_layout->sizeHint(); }
+
+void Dock::rebuild() {
+    if (m_content) {
+        // Deleted once the event loop is back: the rebuild may come from a click inside it.
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_activePanel = nullptr;
+    m_pill = nullptr;
+    if (!m_expanded) {
+        m_pill = new CollapsedDock(m_state, m_clock, [this] { setExpanded(true); }, this);
+        m_content = m_pill;
+    } else {
+        auto* panel = new RaisedPanel(14, this);
+        panel->setObjectName(QStringLiteral("dockPanel"));
+        panel->setFixedWidth(kWidth);
+        auto* column = new QVBoxLayout(panel);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        std::optional<AgentPresence> presence;
+        if (const std::optional<Profile> profile = m_container.read(currentProfileProvider)) {
+            presence = profile->presence();
+        }
+        column->addWidget(new DockHeader(m_container, m_state.status(), presence, [this] { setExpanded(false); }, panel));
+        column->addWidget(buildBody(panel));
+        m_content = panel;
+    }
+    m_layout->addWidget(m_content);
+    m_content->show();
+    m_layout->activate();
+    adjustSize();
+    emit resized();
+}
+
+QWidget* Dock::buildBody(QWidget* parent) {
+    const std::optional<ActiveCall>& call = m_state.call();
+    if (call && call->isUp()) {
+        m_activePanel = new ActiveCallPanel(m_container, *call, m_state.noiseCancellation(), m_clock, parent);
+        return m_activePanel;
+    }
+    if (call) {
+        return new WrapUpPanel(
+            *call, m_clock, [this, finished = *call] { addDisposition(finished); },
+            [this] { m_container.notifier(softphoneControllerProvider).clearFinishedCall(); }, parent);
+    }
+    return new IdlePanel(
+        m_state, [this] { m_container.notifier(dialpadOpenProvider).toggle(); },
+        [this] { m_container.notifier(softphoneControllerProvider).connect(); }, parent);
+}
+
+QCoro::Task<> Dock::addDisposition(ActiveCall call) {
+    QPointer<Dock> self(this);
+    state::ProviderContainer& container = m_container;
+    try {
+        QCoro::Task<bool> dialog = DispositionDialog::show(this, container, std::move(call));
+        co_await std::move(dialog);
+    } catch (...) {
+        // Whatever the dialog's outcome, the wrap-up is over once it closes.
+    }
+    if (self) {
+        container.notifier(softphoneControllerProvider).clearFinishedCall();
+    }
+}
+
+void Dock::tick() {
+    if (!m_state.hasCall()) {
+        return;
+    }
+    if (m_activePanel) {
+        m_activePanel->tick();
+    }
+    if (m_pill) {
+        m_pill->tick();
+    }
+}
+
+void Dock::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_ticks = m_clock.periodic(std::chrono::seconds(1), [this] { tick(); });
+}
+
+void Dock::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_ticks.reset();
+}
+
+}  // namespace zelmo::detail

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "features/softphone/domain/softphone_state.h"
+
+#include "state/provider_container.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QVBoxLayout;
+
+namespace zelmo {
+class Clock;
+class Timer;
+}
+
+namespace zelmo::detail {
+
+class ActiveCallPanel;
+class CollapsedDock;
+
+// The floating softphone panel: the registration status and the agent's presence on top, and below
+// it the call in progress, the wrap-up of the call that ended, or the idle actions. Folds into a
+// pill. While a call is up it moves its talk time on every second.
+class Dock : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 320;
+
+    Dock(state::ProviderContainer& container, QWidget* parent = nullptr);
+    ~Dock() override;
+
+    void setState(const SoftphoneState& state);
+    bool isExpanded() const { return m_expanded; }
+    void setExpanded(bool expanded);
+
+    QSize sizeHint() const override;
+
+signals:
+    // The dock's size may have changed.
+    void resized();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void rebuild();
+    void tick();
+    QWidget* buildBody(QWidget* parent);
+    QCoro::Task<> addDisposition(ActiveCall call);
+
+    state::ProviderContainer& m_container;
+    Clock& m_clock;
+    SoftphoneState m_state;
+    bool m_expanded = true;
+    QVBoxLayout* m_layout;
+    QPointer<QWidget> m_content;
+    QPointer<ActiveCallPanel> m_activePanel;
+    QPointer<CollapsedDock> m_pill;
+    std::unique_ptr<Timer> m_ticks;
+    state::ProviderSubscription m_profile;
+};
+
+}  // namespace zelmo::detail

@@ -1,0 +1,60 @@
+#include "features/softphone/presentation/widgets/presence_menu.h"
+
+#include "core/notifications/app_toast.h"
+#include "features/auth/application/session_controller.h"
+#include "shared/widgets/account_icons.h"
+
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+
+namespace zelmo::detail {
+namespace {
+
+constexpr int kDot = 12;
+
+QIcon dot(const QColor& color) {
+    QPixmap pixmap(kDot * 2, kDot * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(QRectF(0, 0, kDot, kDot));
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+PresenceMenu::PresenceMenu(state::ProviderContainer& container, AgentPresence presence, QWidget* parent)
+    : QToolButton(parent), m_container(container), m_presence(presence) {
+    setObjectName(QStringLiteral("presenceMenu"));
+    setIcon(dot(presence.color()));
+    setIconSize(QSize(kDot, kDot));
+    setToolTip(QStringLiteral("AgentPresence -- ") + presence.label());
+    setAccessibleName(toolTip());
+    setPopupMode(QToolButton::InstantPopup);
+    setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    auto* menu = new QMenu(this);
+    for (const AgentPresence choice :
+         {AgentPresence::available, AgentPresence::busy, AgentPresence::away, AgentPresence::offline}) {
+        QAction* action = menu->addAction(AccountIcons::presence(choice, choice.color()), choice.label());
+        connect(action, &QAction::triggered, this, [this, choice] { choose(choice); });
+    }
+    setMenu(menu);
+}
+
+QCoro::Task<> PresenceMenu::choose(AgentPresence presence) {
+    QPointer<PresenceMenu> self(this);
+    try {
+        QCoro::Task<> writing = m_container.notifier(sessionControllerProvider).setPresence(presence);
+        co_await std::move(writing);
+    } catch (...) {
+        if (self) {
+            AppToast::error(self, std::current_exception());
+        }
+    }
+}
+
+}  // namespace zelmo::detail

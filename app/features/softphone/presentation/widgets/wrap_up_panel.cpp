@@ -1,0 +1,55 @@
+#include "features/softphone/presentation/widgets/wrap_up_panel.h"
+
+#include "base/clock.h"
+#include "core/utils/formatters/fmt.h"
+#include "features/softphone/presentation/widgets/softphone_icons.h"
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/elided_label.h"
+#include "shared/widgets/icon_view.h"
+#include "shared/widgets/plain_label.h"
+#include "shared/widgets/typography.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zelmo::detail {
+
+WrapUpPanel::WrapUpPanel(const ActiveCall& call, const Clock& clock, std::function<void()> onAddDisposition,
+                         std::function<void()> onSkip, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("wrapUpPanel"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 12, 16, 14);
+    column->setSpacing(6);
+
+    auto* title = new QHBoxLayout;
+    title->setSpacing(8);
+    title->addWidget(new IconView(SoftphoneIcons::icon(SoftphoneIcons::Glyph::callEnd), AppColors::muted(), 18, this));
+    auto* ended = new ElidedLabel(QStringLiteral("Call ended -- ") + call.displayName(), 1, this);
+    ended->setFont(Typography::strong());
+    title->addWidget(ended, 1);
+    column->addLayout(title);
+
+    const std::chrono::milliseconds talk =
+        call.answeredAt() ? std::chrono::milliseconds(qMax<qint64>(0, call.answeredAt()->msecsTo(clock.now())))
+                          : std::chrono::milliseconds(0);
+    auto* talkTime = new PlainLabel(QStringLiteral("Talk time ") + Fmt::callDuration(talk), this);
+    talkTime->setObjectName(QStringLiteral("talkTime"));
+    Typography::setMuted(talkTime);
+    column->addWidget(talkTime);
+    column->addSpacing(6);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    auto* add = new QPushButton(QStringLiteral("Add disposition"), this);
+    connect(add, &QPushButton::clicked, this, [onAddDisposition = std::move(onAddDisposition)] { onAddDisposition(); });
+    auto* skip = new QPushButton(QStringLiteral("Skip"), this);
+    skip->setProperty("role", QStringLiteral("outlined"));
+    connect(skip, &QPushButton::clicked, this, [onSkip = std::move(onSkip)] { onSkip(); });
+    buttons->addWidget(add, 1);
+    buttons->addWidget(skip, 1);
+    column->addLayout(buttons);
+}
+
+}  // namespace zelmo::detail

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "core/notifications/push_notification_service.h"
+
+#include "state/provider.h"
+
+namespace zelmo {
+
+// The push bridge of this process (device token, native call actions).
+inline const state::Provider<PushNotificationService*> pushServiceProvider{
+    "pushService", [](state::Ref&) { return &PushNotificationService::instance(); }};
+
+}  // namespace zelmo

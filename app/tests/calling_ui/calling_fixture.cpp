@@ -1,0 +1,166 @@
+#include "calling_fixture.h"
+
+#include "core/errors/app_failure.h"
+#include "features/contacts/application/contact_picker_provider.h"
+#include "features/softphone/application/caller_id_options_provider.h"
+#include "features/softphone/data/disposition_repository.h"
+#include "features/softphone/presentation/calling_center_screen.h"
+#include "shared/providers/supabase_client_provider.h"
+#include "shared/providers/ui_clock_provider.h"
+#include "shared/widgets/app_dropdown.h"
+
+#include "routing/route.h"
+#include "state/override.h"
+
+#include <QComboBox>
+#include <QVBoxLayout>
+
+namespace zelmo::test {
+namespace {
+
+QCoro::Task<> failWhen(bool fail) {
+    if (fail) {
+        throw AppFailure(QStringLiteral("That did not work."));
+    }
+    co_return;
+}
+
+QCoro::Task<std::vector<Contact>> contactsOf(const std::vector<Contact>* contacts) { co_return *contacts; }
+
+}  // namespace
+
+QCoro::Task<> FakeSoftphone::connect() {
+    ++connects;
+    co_return;
+}
+
+QCoro::Task<> FakeSoftphone::dial(QString number, std::optional<QString> fromNumber) {
+    dials.emplace_back(number, fromNumber);
+    co_await failWhen(failDial);
+    if (callUpAfterDial) {
+        set(softphoneState(SoftphoneStatus::registered, ringlane::CallState::ringing));
+    }
+}
+
+QCoro::Task<> FakeSoftphone::hangup() {
+    ++hangups;
+    co_return;
+}
+
+QCoro::Task<> FakeSoftphone::setSpeakerphone(bool enabled) {
+    speakerCalls.push_back(enabled);
+    co_await failWhen(failDevices);
+}
+
+QCoro::Task<> FakeSoftphone::selectAudioInput(QString deviceId) {
+    co_await failWhen(failDevices);
+    selectedInputs.push_back(deviceId);
+}
+
+QCoro::Task<> FakeSoftphone::selectAudioOutput(QString) { co_await failWhen(failDevices); }
+
+QCoro::Task<AudioDeviceProbe> FakeSoftphone::probeAudioDevices() { co_return probe; }
+
+QCoro::Task<> FakeSoftphone::setNoiseCancellation(NoiseCancellationMode mode) {
+    co_await failWhen(failDevices);
+    set(current().copyWith({.noiseCancellation = mode}));
+}
+
+QCoro::Task<> FakeSoftphone::setEchoCancellation(bool enabled) {
+    co_await failWhen(failDevices);
+    set(current().copyWith({.echoCancellation = enabled}));
+}
+
+QCoro::Task<> FakeSoftphone::setAutoGainControl(bool enabled) {
+    co_await failWhen(failDevices);
+    set(current().copyWith({.autoGainControl = enabled}));
+}
+
+SoftphoneState softphoneState(SoftphoneStatus status, std::optional<ringlane::CallState> callState, bool incoming) {
+    SoftphoneState::Fields fields;
+    fields.status = status;
+    if (callState) {
+        const QDateTime started = QDateTime(QDate(2026, 3, 5), QTime(10, 0), Qt::UTC).toLocalTime();
+        fields.call = ActiveCall({.clientCallId = QStringLiteral("call-1"),
+                                  .callLogId = QStringLiteral("2b5c1a8e-5a9f-4a57-9d3c-111111111111"),
+                                  .remoteNumber = QStringLiteral("+12125550101"),
+                                  .contactName = QStringLiteral("Ada Answers"),
+                                  .lineNumber = QStringLiteral("+12125550111"),
+                                  .isIncoming = incoming,
+                                  .startedAt = started,
+                                  .answeredAt = *callState == ringlane::CallState::active ||
+                                                        *callState == ringlane::CallState::held
+                                                    ? std::optional(started.addSecs(5))
+                                                    : std::nullopt,
+                                  .state = *callState,
+                                  .isOnHold = *callState == ringlane::CallState::held});
+    }
+    return SoftphoneState(fields);
+}
+
+void choose(AppDropdown* dropdown, int index) {
+    dropdown->combo()->setCurrentIndex(index);
+    emit dropdown->combo()->activated(index);
+}
+
+CallingFixture::CallingFixture() : transport(std::make_shared<supabase::test::FakeTransport>()) {
+    clock.setNow(QDateTime(QDate(2026, 3, 5), QTime(10, 2, 5), Qt::UTC));
+    transport->handler = [](const supabase::HttpRequest&) { return supabase::test::jsonReply(200, Json(nullptr)); };
+    client = std::make_unique<supabase::SupabaseClient>(
+        QUrl(QStringLiteral("http://backend.test")), QStringLiteral("key"),
+        supabase::ClientOptions{.autoRefreshToken = false, .sessionStore = nullptr, .clock = nullptr, .transport = transport});
+    const QList<CallerIdOption> callerIds{
+        {QStringLiteral("n1"), QStringLiteral("Sales"), QStringLiteral("+12125550111")},
+        {QStringLiteral("n2"), std::nullopt, QStringLiteral("+12125550100")},
+    };
+    const std::vector<CallDisposition> dispositions{
+        {QStringLiteral("d1"), QStringLiteral("Interested"), QStringLiteral("#15803D")},
+        {QStringLiteral("d2"), QStringLiteral("Call back later"), QStringLiteral("#1D4ED8")},
+        {QStringLiteral("d3"), QStringLiteral("Do Not Call"), QStringLiteral("#B91C1C")},
+    };
+    container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
+        state::overrideWith(softphoneControllerProvider, [] { return std::make_shared<FakeSoftphone>(); }),
+        state::overrideWithValue(callerIdOptionsProvider, callerIds),
+        state::overrideWithValue(dispositionsProvider, dispositions),
+        state::overrideWithValue(supabaseClientProvider, client.get()),
+        state::overrideWithValue(uiClockProvider, static_cast<Clock*>(&clock)),
+        state::overrideWith(contactPickerProvider, [this](state::Ref&) { return contactsOf(&contacts); }),
+    });
+    auto page = [](const QString& path) {
+        return routing::Route{path, [](const routing::RouteState&) -> QWidget* { return new QWidget; }};
+    };
+    router = std::make_unique<routing::Router>(
+        std::vector<routing::RouteNode>{page(QStringLiteral("/")), page(QStringLiteral("/calling")),
+                                        page(QStringLiteral("/sms"))},
+        routing::RouterOptions{.initialLocation = QStringLiteral("/calling")});
+    softphone().set(softphoneState(SoftphoneStatus::registered));
+}
+
+CallingFixture::~CallingFixture() {
+    delete screen;
+    screen = nullptr;
+    settle();
+}
+
+CallingCenterScreen* CallingFixture::openScreen(int width, int height) {
+    delete screen;
+    screen = new CallingCenterScreen(*container, *router, window.get());
+    if (!window->layout()) {
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    window->layout()->addWidget(screen);
+    resizeWindow(width, height);
+    return screen;
+}
+
+FakeSoftphone& CallingFixture::softphone() const {
+    return static_cast<FakeSoftphone&>(container->notifier(softphoneControllerProvider));
+}
+
+void CallingFixture::setState(const SoftphoneState& next) {
+    softphone().set(next);
+    settle();
+}
+
+}  // namespace zelmo::test

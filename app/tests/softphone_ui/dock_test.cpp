@@ -1,0 +1,182 @@
+#include "softphone_ui_fixture.h"
+
+#include "core/utils/formatters/fmt.h"
+#include "features/softphone/presentation/dialpad_open_notifier.h"
+#include "features/softphone/presentation/disposition_dialog.h"
+#include "features/softphone/presentation/softphone_overlay.h"
+#include "features/softphone/presentation/widgets/collapsed_dock.h"
+#include "features/softphone/presentation/widgets/dock.h"
+#include "features/softphone/presentation/widgets/dock_header.h"
+#include "features/softphone/presentation/widgets/in_call_keypad.h"
+#include "shared/widgets/app_colors.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+
+using namespace zelmo;
+
+namespace {
+
+using test::SoftphoneUiFixture;
+using ringlane::CallState;
+
+class DockTest : public SoftphoneUiFixture {
+protected:
+    DockTest() {
+        signIn();
+        showOverlay(1100);
+    }
+
+    detail::Dock* dock() const { return overlay->dock(); }
+    QStringList texts() const { return visibleTexts(dock()); }
+    QAbstractButton* control(const QString& caption) const { return button(dock(), caption); }
+};
+
+TEST_F(DockTest, HeaderShowsTheStatusInItsColour) {
+    struct Case {
+        SoftphoneStatus status;
+        QColor color;
+    };
+    for (const Case& c : {Case{SoftphoneStatus::registered, AppColors::success()},
+                          Case{SoftphoneStatus::connecting, AppColors::warning()},
+                          Case{SoftphoneStatus::requestingMic, AppColors::warning()},
+                          Case{SoftphoneStatus::reconnecting, AppColors::warning()},
+                          Case{SoftphoneStatus::micDenied, AppColors::danger()},
+                          Case{SoftphoneStatus::failed, AppColors::danger()},
+                          Case{SoftphoneStatus::idle, AppColors::inactive()}}) {
+        setState({.status = c.status});
+        detail::DockHeader* header = nullptr;
+        for (detail::DockHeader* candidate : dock()->findChildren<detail::DockHeader*>()) {
+            header = candidate->isVisibleTo(window.get()) ? candidate : header;
+        }
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(header->color(), c.color) << c.status.label().toStdString();
+        EXPECT_TRUE(texts().contains(c.status.label()));
+        EXPECT_NE(button(dock(), QStringLiteral("AgentPresence -- Available")), nullptr) << "presence dot while signed in";
+    }
+}
+
+TEST_F(DockTest, IdlePanelNoticesAndActions) {
+    setState({.status = SoftphoneStatus::registered, .callerIdNumber = QStringLiteral("+12125550111")});
+    EXPECT_TRUE(texts().contains(QStringLiteral("Caller ID (212) 555-0111")));
+    EXPECT_TRUE(texts().contains(QStringLiteral("No number assigned -- you can dial out but cannot receive calls.")));
+    EXPECT_EQ(control(QStringLiteral("Reconnect")), nullptr);
+
+    setState({.status = SoftphoneStatus::failed,
+              .errorMessage = QStringLiteral("The softphone could not register with the telephony gateway.")});
+    EXPECT_TRUE(texts().contains(QStringLiteral("The softphone could not register with the telephony gateway.")));
+    EXPECT_FALSE(texts().contains(QStringLiteral("No number assigned -- you can dial out but cannot receive calls.")));
+    control(QStringLiteral("Reconnect"))->click();
+    EXPECT_EQ(softphone->connects, 1);
+
+    control(QStringLiteral("Dialer"))->click();
+    EXPECT_TRUE(container->read(dialpadOpenProvider));
+}
+
+TEST_F(DockTest, CallControlsWaitForTheCallToBeLiveButEndAlwaysWorks) {
+    for (const bool incoming : {false, true}) {
+        for (const CallState state : {CallState::connecting, CallState::ringing}) {
+            setState({.status = SoftphoneStatus::registered, .call = call(state, incoming)});
+            EXPECT_TRUE(texts().contains(QStringLiteral("Ringing")));
+            for (const char* caption : {"Mute", "Hold", "Noise standard", "Keypad"}) {
+                EXPECT_FALSE(control(QString::fromLatin1(caption))->isEnabled()) << caption;
+            }
+        }
+    }
+    setState({.status = SoftphoneStatus::registered, .call = call(CallState::reconnecting)});
+    EXPECT_TRUE(texts().contains(QStringLiteral("Connecting")));
+    control(QStringLiteral("End"))->click();
+    EXPECT_EQ(softphone->hangups, 1);
+
+    setState({.status = SoftphoneStatus::registered, .call = call(CallState::active)});
+    EXPECT_TRUE(texts().contains(QStringLiteral("Ada Answers")));
+    EXPECT_TRUE(texts().contains(QStringLiteral("(212) 555-0101")));
+    const QString talk = Fmt::callDuration(std::chrono::seconds(90));
+    EXPECT_TRUE(texts().contains(talk)) << texts().join(QLatin1Char('|')).toStdString();
+    advance(std::chrono::seconds(1));
+    EXPECT_TRUE(texts().contains(Fmt::callDuration(std::chrono::seconds(91)))) << "the talk time moves every second";
+
+    control(QStringLiteral("Mute"))->click();
+    control(QStringLiteral("Hold"))->click();
+    EXPECT_EQ(softphone->mutes, 1);
+    EXPECT_EQ(softphone->holds, 1);
+}
+
+TEST_F(DockTest, HeldCallAndNoiseModes) {
+    ActiveCall held = call(CallState::held);
+    setState({.status = SoftphoneStatus::registered, .call = held.copyWith({.isMuted = true})});
+    EXPECT_TRUE(texts().contains(QStringLiteral("ON HOLD")));
+    EXPECT_NE(control(QStringLiteral("Unmute")), nullptr);
+    EXPECT_NE(control(QStringLiteral("Resume")), nullptr);
+
+    const std::vector<std::tuple<NoiseCancellationMode, QString, NoiseCancellationMode>> modes{
+        {NoiseCancellationMode::off, QStringLiteral("Noise off"), NoiseCancellationMode::standard},
+        {NoiseCancellationMode::standard, QStringLiteral("Noise standard"), NoiseCancellationMode::off},
+        {NoiseCancellationMode::enhanced, QStringLiteral("Noise enhanced"), NoiseCancellationMode::off},
+    };
+    for (const auto& [mode, caption, next] : modes) {
+        setState({.status = SoftphoneStatus::registered, .call = call(CallState::active), .noiseCancellation = mode});
+        ASSERT_NE(control(caption), nullptr) << caption.toStdString();
+        control(caption)->click();
+        EXPECT_EQ(softphone->noiseModes.back(), next);
+    }
+}
+
+TEST_F(DockTest, InCallKeypadSendsEachToneAndShowsTheDigits) {
+    setState({.status = SoftphoneStatus::registered, .call = call(CallState::active)});
+    control(QStringLiteral("Keypad"))->click();
+    settle();
+    auto* keypad = window->findChild<detail::InCallKeypad*>();
+    ASSERT_NE(keypad, nullptr);
+    EXPECT_TRUE(visibleTexts(keypad).contains(QStringLiteral("Tones are sent as you press")));
+    for (const char* key : {"1", "#", "0"}) {
+        button(keypad, QString::fromLatin1(key))->click();
+    }
+    EXPECT_EQ(softphone->digits, QStringLiteral("1#0"));
+    EXPECT_EQ(keypad->digits(), QStringLiteral("1#0"));
+    keypad->close();
+}
+
+TEST_F(DockTest, WrapUpShowsTalkTimeAndSkipClearsTheCall) {
+    ActiveCall::Fields unanswered;
+    unanswered.clientCallId = QStringLiteral("c");
+    unanswered.remoteNumber = QStringLiteral("+12125550103");
+    unanswered.startedAt = clock.now().addSecs(-95);
+    unanswered.state = CallState::done;
+    setState({.status = SoftphoneStatus::registered, .call = ActiveCall(unanswered)});
+    EXPECT_TRUE(texts().contains(QStringLiteral("Call ended -- +12125550103")));
+    EXPECT_TRUE(texts().contains(QStringLiteral("Talk time ") + Fmt::callDuration(std::chrono::milliseconds(0))));
+
+    setState({.status = SoftphoneStatus::registered, .call = call(CallState::done)});
+    EXPECT_TRUE(texts().contains(QStringLiteral("Talk time ") + Fmt::callDuration(std::chrono::seconds(90))));
+    control(QStringLiteral("Skip"))->click();
+    EXPECT_EQ(softphone->clears, 1);
+
+    control(QStringLiteral("Add disposition"))->click();
+    settle();
+    auto* dialog = dock()->findChild<DispositionDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(softphone->clears, 1) << "the wrap-up stays while the outcome is being recorded";
+    dialog->done(QDialog::Rejected);
+    settle();
+    EXPECT_EQ(softphone->clears, 2);
+}
+
+TEST_F(DockTest, CollapsedPillShowsTheCallAndExpandsAgain) {
+    setState({.status = SoftphoneStatus::registered, .call = call(CallState::active)});
+    control(QStringLiteral("Collapse"))->click();
+    settle();
+    EXPECT_FALSE(dock()->isExpanded());
+    auto* pill = dock()->findChild<detail::CollapsedDock*>();
+    ASSERT_NE(pill, nullptr);
+    EXPECT_EQ(pill->timeText(), Fmt::callDuration(std::chrono::seconds(90)));
+    advance(std::chrono::seconds(2));
+    EXPECT_EQ(pill->timeText(), Fmt::callDuration(std::chrono::seconds(92)));
+
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(pill, &release);
+    settle();
+    EXPECT_TRUE(dock()->isExpanded());
+}
+
+}  // namespace

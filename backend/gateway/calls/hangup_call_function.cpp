@@ -1,0 +1,33 @@
+#include "calls/hangup_call_function.h"
+
+#include "calls/call_request.h"
+#include "functions/function_failure.h"
+
+namespace zelmo::gateway {
+namespace {
+
+// How far ahead of ours a client's clock may run when it reports an answer time.
+constexpr int kClockSkewSeconds = 30;
+
+}  // namespace
+
+QCoro::Task<HttpReply> HangupCallFunction::invoke(FunctionCall call) {
+    const CallRequest request(call.body);
+    const QString callLogId = request.uuid("call_log_id");
+    const auto answeredAt = request.optionalTimestamp("answered_at");
+    if (answeredAt && *answeredAt > m_clock.now().addSecs(kClockSkewSeconds)) {
+        throw FunctionFailure::badInput("invalid_answered_at", QStringLiteral("\"answered_at\" lies in the future."));
+    }
+    const Json target = m_store.callForAction(call.identity, callLogId, true);
+    if (!target["open"].get<bool>()) {
+        co_return HttpReply::json(200, Json{{"success", true}});
+    }
+    if (target["call_control_id"].is_string()) {
+        QCoro::Task<bool> ending = m_provider.hangup(QString::fromStdString(target["call_control_id"].get<std::string>()));
+        co_await std::move(ending);
+    }
+    m_store.close(call.identity, callLogId, answeredAt);
+    co_return HttpReply::json(200, Json{{"success", true}});
+}
+
+}  // namespace zelmo::gateway

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "base/clock.h"
+#include "telephony_sim/provider/provider_api.h"
+#include "telephony_sim/signalling_server.h"
+
+#include <QSslConfiguration>
+
+#include <optional>
+
+namespace zelmo::telsim {
+
+// The whole telephony provider in one object: the signalling server and the provider's HTTP API,
+// joined the way the real provider joins them:
+// - the signalling login takes the tokens the API mints (TokenBook), until they expire;
+// - outgoing calls follow the account's "call_scripts" ({"<E.164 destination>" or "*": a script as
+//   CallScript::fromJson reads it}), else the signalling server's own script;
+// - call events go to the gateway's voice webhook (the first attempt is awaited before the frame
+//   that goes with the event; retries go on behind it);
+// - POST /v2/calls/:id/actions/hangup and …/transfer act on the signalling server's calls.
+class TelephonyStandIn {
+public:
+    TelephonyStandIn(ProviderApi::Options options, Clock& clock,
+                     std::optional<QSslConfiguration> tls = std::nullopt);
+
+    SignallingServer& signalling() { return m_signalling; }
+    ProviderApi& provider() { return m_provider; }
+
+private:
+    std::optional<CallScript> scriptFor(const QString& destination) const;
+    QCoro::Task<bool> deliver(QString eventType, Json payload);
+
+    SignallingServer m_signalling;
+    ProviderApi m_provider;
+};
+
+}  // namespace zelmo::telsim

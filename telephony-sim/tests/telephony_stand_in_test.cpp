@@ -1,0 +1,442 @@
+#include "telephony_sim/control_server.h"
+#include "telephony_sim/provider/demo_account.h"
+#include "telephony_sim/telephony_stand_in.h"
+
+#include "fake_gateway.h"
+#include "raw_client.h"
+
+#include "base/manual_clock.h"
+#include "testing/event_loop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace zelmo::telsim {
+namespace {
+
+const QByteArray kApiKey = "KEY0123456789abcdefWXYZ";
+const QString kAgentDid = QStringLiteral("+12125550111");
+
+struct Reply {
+    int status = 0;
+    QByteArray contentType;
+    QByteArray body;
+    Json json;
+};
+
+Json verto(const char* method, Json params) {
+    return Json{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()},
+                {"jsonrpc", "2.0"},
+                {"method", method},
+                {"params", std::move(params)}};
+}
+
+Json login(const QString& token) {
+    return verto("login", Json{{"login", nullptr},
+                               {"login_token", token.toStdString()},
+                               {"passwd", nullptr},
+                               {"sessid", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()}});
+}
+
+const std::string kClientState = QByteArray(R"({"client_call_id":"cc-1"})").toBase64().toStdString();
+
+Json invite(const std::string& callId, const QString& destination) {
+    return verto("telnyx_rtc.invite", Json{{"dialogParams",
+                                            {{"callID", callId},
+                                             {"caller_id_number", "+12125550100"},
+                                             {"clientState", kClientState},
+                                             {"destination_number", destination.toStdString()}}},
+                                           {"sdp", "offer"}});
+}
+
+// A call to the agent's DID with the canned SDP.
+SignallingServer::InboundCall toAgent(const char* from, const char* credential = "") {
+    return {QString::fromLatin1(from), kAgentDid, QString::fromLatin1(credential), false, CallScript().sdp};
+}
+
+Json bye(const std::string& callId) {
+    return verto("telnyx_rtc.bye", Json{{"cause", "NORMAL_CLEARING"}, {"causeCode", 16}, {"dialogParams", {{"callId", callId}}}});
+}
+
+// The stand-in as the program runs it (demo account, webhooks to a fake gateway) on a manual clock.
+// `timeline` interleaves the gateway's deliveries ("event call.ringing") and the frames the clients
+// received ("frame telnyx_rtc.ringing"), in the order they happened.
+class TelephonyStandInTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_secrets.isValid());
+        for (const auto& [name, value] : {std::pair{"TELNYX_API_KEY", kApiKey}, std::pair{"TELNYX_WEBHOOK_KEY", QByteArray("whsec-1")}}) {
+            QFile file(QDir(m_secrets.path()).filePath(QString::fromLatin1(name)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(value);
+        }
+        ProviderApi::Options options;
+        options.secretsDir = m_secrets.path();
+        standIn = std::make_unique<TelephonyStandIn>(options, clock);
+        ASSERT_TRUE(installDemoAccount(standIn->provider().account()));
+        ASSERT_NE(standIn->provider().listen(), 0);
+        ASSERT_TRUE(standIn->signalling().listen());
+        standIn->provider().webhooks().setTarget([this] { return gateway.url(); });
+        gateway.onDelivery = [this](const FakeGateway::Delivery& delivery) {
+            const Json body = Json::parse(delivery.body.toStdString());
+            events.push_back(body["data"]);
+            timeline.push_back("event " + body["data"]["event_type"].get<std::string>());
+        };
+    }
+
+    // To the provider API with its key, or to another loopback port without.
+    Reply request(const QByteArray& method, const QString& path, const QByteArray& body = {}, quint16 port = 0) {
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port ? port : standIn->provider().port()).arg(path)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        if (port == 0) {
+            request.setRawHeader("Authorization", "Bearer " + kApiKey);
+        }
+        QNetworkReply* reply = m_network.sendCustomRequest(request, method, body);
+        EXPECT_TRUE(testing::pumpUntil([reply] { return reply->isFinished(); }));
+        reply->deleteLater();
+        Reply result{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                     reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), reply->readAll(), nullptr};
+        result.json = Json::parse(result.body.begin(), result.body.end(), nullptr, false);
+        return result;
+    }
+
+    QString mint(const QString& credential) {
+        const Reply minted = request("POST", QStringLiteral("/v2/telephony_credentials/%1/token").arg(credential));
+        EXPECT_EQ(minted.status, 201) << minted.body.toStdString();
+        return QString::fromUtf8(minted.body);
+    }
+
+    // A client logged in with a fresh token of `credential`.
+    std::unique_ptr<RawClient> connect(const QString& credential) {
+        auto client = std::make_unique<RawClient>(standIn->signalling().port());
+        client->send(login(mint(credential)));
+        EXPECT_TRUE(client->waitFor(1));
+        EXPECT_TRUE(client->frames[0].contains("result")) << client->frames[0].dump();
+        client->onFrame = [this](const Json& frame) { timeline.push_back("frame " + frame.value("method", std::string())); };
+        return client;
+    }
+
+    // The error message of a login with `token` on a new connection; empty when it logged in.
+    std::string loginError(const QString& token) {
+        RawClient client(standIn->signalling().port());
+        client.send(login(token));
+        EXPECT_TRUE(client.waitFor(1));
+        return client.frames[0].contains("error") ? client.frames[0]["error"]["message"].get<std::string>() : "";
+    }
+
+    // Moves the clock once the call's script waits on it.
+    void advanceWhenWaiting(int ms) {
+        ASSERT_TRUE(testing::pumpUntil([this] { return clock.pendingTimers() > 0; }));
+        clock.advance(std::chrono::milliseconds(ms));
+    }
+
+    Json eventOf(const std::string& type) const {
+        for (const Json& event : events) {
+            if (event["event_type"] == type) {
+                return event["payload"];
+            }
+        }
+        return nullptr;
+    }
+
+    bool hasEvent(const std::string& type) const { return !eventOf(type).is_null(); }
+
+    ManualClock clock;
+    FakeGateway gateway;
+    std::unique_ptr<TelephonyStandIn> standIn;
+    std::vector<Json> events;
+    std::vector<std::string> timeline;
+
+private:
+    QTemporaryDir m_secrets;
+    QNetworkAccessManager m_network;
+};
+
+TEST_F(TelephonyStandInTest, MintedTokensLogInUntilTheyExpire) {
+    ASSERT_EQ(request("PATCH", QStringLiteral("/provider/account"), R"({"token_ttl_seconds":121})").status, 200);
+    const Reply minted = request("POST", QStringLiteral("/v2/telephony_credentials/cred-agent/token"), "{}");
+    EXPECT_EQ(minted.status, 201);
+    EXPECT_TRUE(minted.contentType.startsWith("text/plain"));
+    const QList<QByteArray> parts = minted.body.split('.');
+    ASSERT_EQ(parts.size(), 3);
+    const QByteArray payloadText = QByteArray::fromBase64(parts[1], QByteArray::Base64UrlEncoding);
+    const Json payload = Json::parse(payloadText.toStdString());
+    EXPECT_EQ(payload["sub"], "cred-agent");
+    EXPECT_EQ(payload["iat"], clock.now().toSecsSinceEpoch());
+    EXPECT_EQ(payload["exp"].get<qint64>() - payload["iat"].get<qint64>(), 121);
+    EXPECT_FALSE(payload["jti"].get<std::string>().empty());
+
+    const QString token = QString::fromUtf8(minted.body);
+    const QString forged = QString::fromUtf8(parts[0] + '.' + parts[1] + '.' + QByteArray("c2lnbmF0dXJl"));
+    EXPECT_EQ(loginError(token), "");
+    EXPECT_EQ(loginError(forged), "Authentication required");
+    EXPECT_EQ(loginError(QStringLiteral("token-nobody-minted")), "Authentication required");
+    clock.advance(std::chrono::seconds(120));
+    EXPECT_EQ(loginError(token), "");
+    clock.advance(std::chrono::seconds(1));
+    EXPECT_EQ(loginError(token), "Authentication required");
+
+    // Only active credentials of the account get tokens.
+    request("PATCH", QStringLiteral("/provider/account"), R"({"credentials":{"cred-member":{"revoked":true}}})");
+    for (const char* credential : {"cred-member", "cred-nobody"}) {
+        const Reply refused = request("POST", QStringLiteral("/v2/telephony_credentials/%1/token").arg(QLatin1String(credential)));
+        EXPECT_EQ(refused.status, 404) << credential;
+        EXPECT_EQ(refused.json["errors"][0]["code"], "10005") << credential;
+    }
+
+    // The records show which credential got a token, never the token.
+    const QByteArray state = QByteArray::fromStdString(request("GET", QStringLiteral("/provider/state")).json.dump());
+    EXPECT_FALSE(state.contains(minted.body));
+    EXPECT_FALSE(state.contains(parts[2]));
+    EXPECT_TRUE(state.contains("cred-agent"));
+}
+
+TEST_F(TelephonyStandInTest, HangupEndsALiveLegOnceAfterItsEvent) {
+    auto client = connect(QStringLiteral("cred-agent"));
+    SignallingServer& signalling = standIn->signalling();
+    const QString callId = signalling.placeInbound(toAgent("+12125550101", "cred-agent"));
+    const std::optional<Json> offered = client->waitForMethod("telnyx_rtc.invite");
+    ASSERT_TRUE(offered);
+    const Json& params = (*offered)["params"];
+    const SimCallRecord& call = signalling.calls().at(callId);
+    EXPECT_EQ(params["telnyx_call_control_id"], call.callControlId.toStdString());
+    EXPECT_EQ(params["telnyx_leg_id"], call.legId.toStdString());
+    EXPECT_EQ(params["telnyx_session_id"], call.sessionId.toStdString());
+    EXPECT_EQ(params["callee_id_number"], kAgentDid.toStdString());
+    EXPECT_EQ(params["caller_id_number"], "+12125550101");
+
+    // The next hang-ups of any call fail, after those scripted for this one.
+    const QString path = QStringLiteral("/v2/calls/%1/actions/hangup").arg(call.callControlId);
+    request("POST", QStringLiteral("/provider/failures"), R"({"path":"/v2/calls/:id/actions/hangup","status":502})");
+    request("POST", QStringLiteral("/provider/failures"),
+            QByteArray::fromStdString(Json{{"path", path.toStdString()}, {"count", 2}, {"status", 500}}.dump()));
+    for (const int status : {500, 500, 502}) {
+        EXPECT_EQ(request("POST", path, "{}").status, status);
+    }
+    const Reply ended = request("POST", path, R"({"client_state":"eyJ4IjoxfQ=="})");
+    EXPECT_EQ(ended.status, 200);
+    EXPECT_EQ(ended.json, (Json{{"data", {{"result", "ok"}}}}));
+    ASSERT_TRUE(client->waitForMethod("telnyx_rtc.bye"));
+    EXPECT_EQ(timeline, (std::vector<std::string>{"event call.initiated", "frame telnyx_rtc.invite", "event call.hangup",
+                                                  "frame telnyx_rtc.bye"}));
+    const Json hangup = eventOf("call.hangup");
+    EXPECT_EQ(hangup["hangup_cause"], "normal_clearing");
+    EXPECT_EQ(hangup["direction"], "incoming");
+    EXPECT_EQ(hangup["to"], kAgentDid.toStdString());
+    EXPECT_TRUE(hangup.contains("end_time"));
+
+    for (const QString& gone : {path, QStringLiteral("/v2/calls/v3:nobody/actions/hangup")}) {
+        const Reply refused = request("POST", gone, "{}");
+        EXPECT_EQ(refused.status, 422);
+        EXPECT_EQ(refused.json["errors"][0]["code"], "90018");
+        EXPECT_EQ(refused.json["errors"][0]["title"], "Call has already ended");
+    }
+}
+
+TEST_F(TelephonyStandInTest, VoicemailTakesAnInboundLegWithoutABye) {
+    auto client = connect(QStringLiteral("cred-agent"));
+    SignallingServer& signalling = standIn->signalling();
+    const QString callId = signalling.placeInbound(toAgent("+12125550108"));
+    ASSERT_TRUE(client->waitForMethod("telnyx_rtc.invite"));
+    const QString path = QStringLiteral("/v2/calls/%1/actions/transfer").arg(signalling.calls().at(callId).callControlId);
+
+    EXPECT_EQ(request("POST", path, R"({"to":"+12125550199"})").json["errors"][0]["code"], "10015");
+    EXPECT_EQ(request("POST", path, R"({"to":"voicemail"})").status, 200);
+    ASSERT_TRUE(testing::pumpUntil([this] { return hasEvent("call.voicemail"); }));
+    EXPECT_EQ(eventOf("call.voicemail")["state"], "voicemail");
+
+    // The app turns its own invite down; that reads as the end of a voicemail call, not a rejection.
+    client->send(bye(callId.toStdString()));
+    ASSERT_TRUE(testing::pumpUntil([this] { return hasEvent("call.hangup"); }));
+    EXPECT_EQ(eventOf("call.hangup")["hangup_cause"], "normal_clearing");
+    EXPECT_EQ(request("POST", path, R"({"to":"voicemail"})").json["errors"][0]["code"], "90018");
+    for (const std::string& line : timeline) {
+        EXPECT_NE(line, "frame telnyx_rtc.bye");
+    }
+
+    // Only an incoming leg goes to voicemail.
+    client->send(invite("out-1", QStringLiteral("+12125550103")));
+    ASSERT_TRUE(client->waitForMethod("telnyx_rtc.ringing"));
+    const QString outbound = signalling.calls().at(QStringLiteral("out-1")).callControlId;
+    EXPECT_EQ(request("POST", QStringLiteral("/v2/calls/%1/actions/transfer").arg(outbound), R"({"to":"voicemail"})").status, 422);
+}
+
+TEST_F(TelephonyStandInTest, OutgoingCallsPlayTheirDestinationsScript) {
+    struct Case {
+        const char* to;
+        bool rings;
+        int outcomeMs;
+        int causeCode;  // of the far end's bye; 0 when it answers
+        const char* cause;
+        int hangUpMs;  // the far end hangs up this long after answering; 0 never
+    };
+    const std::vector<Case> cases{
+        {"+12125550101", true, 2000, 0, "", 0},
+        {"+12125550102", false, 0, 17, "user_busy", 0},
+        {"+12125550104", true, 1000, 21, "call_rejected", 0},
+        {"+12125550105", true, 1000, 0, "", 20000},
+        {"+12125550107", true, 1500, 0, "", 0},
+        {"+12125550199", true, 1000, 0, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        timeline.clear();
+        events.clear();
+        auto client = connect(QStringLiteral("cred-agent"));
+        const std::string callId = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+        client->send(invite(callId, QString::fromLatin1(c.to)));
+        std::vector<std::string> expected{"event call.initiated"};
+        if (c.rings) {
+            ASSERT_TRUE(client->waitForMethod("telnyx_rtc.ringing"));
+            expected.insert(expected.end(), {"event call.ringing", "frame telnyx_rtc.ringing"});
+        }
+        const char* outcome = c.causeCode ? "telnyx_rtc.bye" : "telnyx_rtc.answer";
+        if (c.outcomeMs > 0) {
+            advanceWhenWaiting(c.outcomeMs - 1);
+            testing::pumpUntil([] { return false; }, 30);
+            EXPECT_FALSE(client->frames.back().value("method", std::string()) == outcome);
+            clock.advance(std::chrono::milliseconds(1));
+        }
+        const std::optional<Json> ending = client->waitForMethod(outcome);
+        ASSERT_TRUE(ending);
+        if (c.causeCode) {
+            EXPECT_EQ((*ending)["params"]["causeCode"], c.causeCode);
+            EXPECT_EQ(eventOf("call.hangup")["hangup_cause"], c.cause);
+            expected.insert(expected.end(), {"event call.hangup", "frame telnyx_rtc.bye"});
+        } else {
+            const SimCallRecord& call = standIn->signalling().calls().at(QString::fromStdString(callId));
+            EXPECT_EQ((*ending)["params"]["telnyx_call_control_id"], call.callControlId.toStdString());
+            EXPECT_EQ((*ending)["params"]["telnyx_leg_id"], call.legId.toStdString());
+            const Json answered = eventOf("call.answered");
+            EXPECT_EQ(answered["call_control_id"], call.callControlId.toStdString());
+            EXPECT_EQ(answered["client_state"], kClientState);
+            EXPECT_EQ(answered["direction"], "outgoing");
+            EXPECT_EQ(answered["from"], "+12125550100");
+            EXPECT_EQ(answered["to"], c.to);
+            expected.insert(expected.end(), {"event call.answered", "frame telnyx_rtc.answer"});
+        }
+        if (c.hangUpMs) {
+            advanceWhenWaiting(c.hangUpMs);
+            ASSERT_TRUE(client->waitForMethod("telnyx_rtc.bye"));
+            EXPECT_EQ(eventOf("call.hangup")["hangup_cause"], "normal_clearing");
+            expected.insert(expected.end(), {"event call.hangup", "frame telnyx_rtc.bye"});
+        }
+        EXPECT_EQ(timeline, expected);
+        EXPECT_EQ(clock.pendingTimers(), 0);
+    }
+}
+
+TEST_F(TelephonyStandInTest, ClientByeReadsAsCancelRejectionOrNormalClearing) {
+    SignallingServer& signalling = standIn->signalling();
+    struct Case {
+        const char* name;
+        std::function<std::string(RawClient&)> callUp;  // gives the call id
+        const char* cause;
+    };
+    const auto outgoing = [this](const char* to, bool answered) {
+        return [this, to, answered](RawClient& client) {
+            client.send(invite("out-" + std::string(to), QString::fromLatin1(to)));
+            EXPECT_TRUE(client.waitForMethod("telnyx_rtc.ringing"));
+            if (answered) {
+                advanceWhenWaiting(1000);
+                EXPECT_TRUE(client.waitForMethod("telnyx_rtc.answer"));
+            }
+            return "out-" + std::string(to);
+        };
+    };
+    const auto incoming = [this, &signalling](bool answered) {
+        return [this, &signalling, answered](RawClient& client) {
+            const std::string callId = signalling.placeInbound(toAgent("+12125550101", "cred-agent")).toStdString();
+            EXPECT_TRUE(client.waitForMethod("telnyx_rtc.invite"));
+            if (answered) {
+                client.send(verto("telnyx_rtc.answer", Json{{"dialogParams", {{"callID", callId}}}, {"sdp", "answer"}}));
+                EXPECT_TRUE(testing::pumpUntil([this] { return hasEvent("call.answered"); }));
+            }
+            return callId;
+        };
+    };
+    const std::vector<Case> cases{
+        {"outgoing, still ringing", outgoing("+12125550103", false), "originator_cancel"},
+        {"outgoing, answered", outgoing("+12125550199", true), "normal_clearing"},
+        {"incoming, not answered", incoming(false), "call_rejected"},
+        {"incoming, answered", incoming(true), "normal_clearing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        auto client = connect(QStringLiteral("cred-agent"));
+        const std::string callId = c.callUp(*client);
+        client->send(bye(callId));
+        ASSERT_TRUE(testing::pumpUntil([this] { return hasEvent("call.hangup"); }));
+        EXPECT_EQ(eventOf("call.hangup")["hangup_cause"], c.cause);
+        EXPECT_TRUE(signalling.calls().at(QString::fromStdString(callId)).ended);
+    }
+}
+
+TEST_F(TelephonyStandInTest, InboundCallsReachTheCredentialsClientElseTheLatest) {
+    SignallingServer& signalling = standIn->signalling();
+    ControlServer control(signalling, &standIn->provider());
+    const quint16 controlPort = control.listen();
+    ASSERT_NE(controlPort, 0);
+    auto agent = connect(QStringLiteral("cred-agent"));
+    auto admin = connect(QStringLiteral("cred-super-admin"));
+    const auto invitesOf = [](const RawClient& client) {
+        std::vector<std::string> callIds;
+        for (const Json& frame : client.frames) {
+            if (frame.value("method", std::string()) == "telnyx_rtc.invite") {
+                callIds.push_back(frame["params"]["callID"]);
+            }
+        }
+        return callIds;
+    };
+
+    const QString first = signalling.placeInbound(toAgent("+12125550101", "cred-agent"));
+    const QString second = signalling.placeInbound(toAgent("+12125550102", "cred-agent"));
+    const QString unnamed = signalling.placeInbound(toAgent("+12125550103"));
+    const QString nobodys = signalling.placeInbound(toAgent("+12125550104", "cred-member"));
+    const Reply placed = request("POST", QStringLiteral("/inbound"),
+                                 R"({"from":"+12125550105","to":"+12125550111","credential_id":"cred-agent"})", controlPort);
+    ASSERT_EQ(placed.status, 200);
+    const std::string overHttp = placed.json["callID"];
+    ASSERT_TRUE(testing::pumpUntil([&] { return invitesOf(*agent).size() == 3 && invitesOf(*admin).size() == 2; }));
+    EXPECT_EQ(invitesOf(*agent), (std::vector<std::string>{first.toStdString(), second.toStdString(), overHttp}));
+    EXPECT_EQ(invitesOf(*admin), (std::vector<std::string>{unnamed.toStdString(), nobodys.toStdString()}));
+    const SimCallRecord& viaHttp = signalling.calls().at(QString::fromStdString(overHttp));
+    EXPECT_EQ(placed.json["call_control_id"], viaHttp.callControlId.toStdString());
+    EXPECT_NE(viaHttp.callControlId, signalling.calls().at(first).callControlId);
+    EXPECT_EQ(viaHttp.credentialId, QStringLiteral("cred-agent"));
+
+    for (const QByteArray& body : {QByteArray("[]"), QByteArray(R"({"from":"+12125550105"})"),
+                                   QByteArray(R"({"from":"+12125550105","to":"+12125550111","media":"yes"})")}) {
+        EXPECT_EQ(request("POST", QStringLiteral("/inbound"), body, controlPort).status, 400) << body.toStdString();
+    }
+
+    // The caller gives up before anyone answers.
+    EXPECT_EQ(request("POST", QStringLiteral("/hangup/") + first, {}, controlPort).status, 204);
+    ASSERT_TRUE(testing::pumpUntil([this] { return hasEvent("call.hangup"); }));
+    EXPECT_EQ(eventOf("call.hangup")["hangup_cause"], "originator_cancel");
+
+    // The records: every call with its ids, every event with its delivery, the provider's side masked.
+    ASSERT_TRUE(testing::pumpUntil([this] { return events.size() == 6; }));
+    const Json state = request("GET", QStringLiteral("/state"), {}, controlPort).json;
+    EXPECT_EQ(state["calls"].size(), 5U);
+    ASSERT_EQ(state["events"].size(), 6U);
+    EXPECT_EQ(state["events"][0]["event_type"], "call.initiated");
+    EXPECT_EQ(state["events"][0]["delivered"], true);
+    EXPECT_EQ(state["provider"]["tokens"].size(), 2U);
+    EXPECT_EQ(state["provider"]["webhooks"].size(), 6U);
+    EXPECT_EQ(state["provider"]["requests"][0]["path"], "/v2/telephony_credentials/cred-agent/token");
+}
+
+}  // namespace
+}  // namespace zelmo::telsim
