@@ -1,3 +1,4 @@
+#include "../widgets/ui_shot.h"
 #include "testing/event_loop.h"
 #include "account_fake.h"
 #include "auth_screen_harness.h"
@@ -38,12 +39,8 @@ protected:
 
     static void save(QWidget* widget, const QString& name) {
         test::AuthScreenHarness::settle();
-        const QString dir = QString::fromUtf8(ZELMO_UI_SHOTS_DIR);
-        QDir().mkpath(dir);
-        const QImage image = widget->grab().toImage();
-        ASSERT_FALSE(image.isNull());
-        EXPECT_GT(image.width(), 100);
-        ASSERT_TRUE(image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+        EXPECT_GT(widget->width(), 100);
+        zelmo::test::saveUiShot(widget, QString::fromUtf8(ZELMO_UI_SHOTS_DIR), name);
     }
 
     void signInWithProfile() {

@@ -1,3 +1,4 @@
+#include "../widgets/ui_shot.h"
 #include "calling_fixture.h"
 
 #include "core/theme/app_theme.h"
@@ -28,11 +29,7 @@ protected:
 
     void save(QWidget* widget, const QString& name) {
         settle();
-        const QString dir = QString::fromUtf8(ZELMO_UI_SHOTS_DIR);
-        QDir().mkpath(dir);
-        const QImage image = widget->grab().toImage();
-        ASSERT_FALSE(image.isNull());
-        ASSERT_TRUE(image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+        zelmo::test::saveUiShot(widget, QString::fromUtf8(ZELMO_UI_SHOTS_DIR), name);
     }
 
     SoftphoneState onCall() const {

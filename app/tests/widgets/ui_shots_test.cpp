@@ -1,3 +1,4 @@
+#include "ui_shot.h"
 #include "widget_fixture.h"
 
 #include "core/notifications/app_toast.h"
@@ -53,12 +54,8 @@ protected:
 
     void save(QWidget* widget, const QString& name) {
         settle();
-        const QString dir = QString::fromUtf8(ZELMO_UI_SHOTS_DIR);
-        QDir().mkpath(dir);
-        const QImage image = widget->grab().toImage();
-        ASSERT_FALSE(image.isNull());
-        EXPECT_GT(image.width(), 100);
-        ASSERT_TRUE(image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+        EXPECT_GT(widget->width(), 100);
+        zelmo::test::saveUiShot(widget, QString::fromUtf8(ZELMO_UI_SHOTS_DIR), name);
     }
 
     QWidget* contactsTable() {
