@@ -135,14 +135,7 @@ TEST_F(CallLifetime, TokenRefreshWaitsForTheCallToEnd) {
 
 TEST_F(CallLifetime, ASocketErrorEndsTheCallBeforeClearingIt) {
     const QString callId = answeredCall();
-    Json error = Json::object();
-    error["code"] = -32002;
-    error["message"] = "Gateway lost";
-    Json frame = Json::object();
-    frame["jsonrpc"] = "2.0";
-    frame["id"] = "e-1";
-    frame["error"] = error;
-    server.send(frame);
+    server.send(errorFrame(-32002, QStringLiteral("Gateway lost")));
     ASSERT_TRUE(waitFor([&] { return state().status() == SoftphoneStatus::failed; }));
     EXPECT_FALSE(state().call());
     EXPECT_EQ(repository->countOf(QStringLiteral("forceHangup")), 1);

@@ -149,14 +149,7 @@ TEST_F(IncomingCallTest, AnInviteDeclinedDuringRegistrationIsClosedWhenItReturns
 TEST_F(IncomingCallTest, ASocketErrorTurnsTheRingingInviteAway) {
     const QString callId = ring(QStringLiteral("+12125550108"));
     const QString inviteLog = state().incoming()->callLogId;
-    Json error = Json::object();
-    error["code"] = -32002;
-    error["message"] = "Gateway lost";
-    Json frame = Json::object();
-    frame["jsonrpc"] = "2.0";
-    frame["id"] = "e-1";
-    frame["error"] = error;
-    server.send(frame);
+    server.send(errorFrame(-32002, QStringLiteral("Gateway lost")));
     ASSERT_TRUE(waitFor([&] { return state().status() == SoftphoneStatus::failed; }));
     EXPECT_FALSE(state().incoming());
     EXPECT_TRUE(waitFor([&] { return server.calls().at(callId).clientBye.has_value(); }));

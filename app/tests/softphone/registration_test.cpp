@@ -9,17 +9,6 @@ using namespace std::chrono_literals;
 
 class Registration : public SoftphoneFixture {};
 
-Json errorFrame(qint64 code, const QString& message) {
-    Json error = Json::object();
-    error["code"] = code;
-    error["message"] = message.toStdString();
-    Json frame = Json::object();
-    frame["jsonrpc"] = "2.0";
-    frame["id"] = "e-1";
-    frame["error"] = error;
-    return frame;
-}
-
 TEST_F(Registration, ConnectMintsATokenAndBecomesReady) {
     start();
     EXPECT_EQ(state().status(), SoftphoneStatus::idle);

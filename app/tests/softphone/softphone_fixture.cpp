@@ -119,4 +119,15 @@ QString SoftphoneFixture::callLogId() const {
                                                       repository->countOf(QStringLiteral("registerInboundInvitation")));
 }
 
+Json SoftphoneFixture::errorFrame(qint64 code, const QString& message) {
+    Json error = Json::object();
+    error["code"] = code;
+    error["message"] = message.toStdString();
+    Json frame = Json::object();
+    frame["jsonrpc"] = "2.0";
+    frame["id"] = "e-1";
+    frame["error"] = error;
+    return frame;
+}
+
 }  // namespace zelmo::testing

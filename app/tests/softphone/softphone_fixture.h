@@ -76,6 +76,8 @@ protected:
     QString ring(const QString& from, bool shown = true);
 
     QString callLogId() const;
+    // A JSON-RPC error frame from the server, as a socket error reaches the client.
+    static Json errorFrame(qint64 code, const QString& message);
 
     ManualClock clock;
     engine::BinaryMessenger app;
