@@ -212,9 +212,6 @@ void DataTable::sortBy(int column) {
                                     ? Qt::DescendingOrder
                                     : Qt::AscendingOrder;
     m_model->sort(column, order);
-    QHeaderView* heading = m_view->horizontalHeader();
-    heading->setSortIndicatorShown(true);
-    heading->setSortIndicator(column, order);
 }
 
 bool DataTable::eventFilter(QObject* watched, QEvent* event) {

@@ -39,7 +39,13 @@ QVariant DataTableModel::headerData(int section, Qt::Orientation orientation, in
         return {};
     }
     if (role == Qt::DisplayRole) {
-        return m_columns[section].title.toUpper();
+        const QString title = m_columns[section].title.toUpper();
+        if (section != m_sortColumn) {
+            return title;
+        }
+        // The order mark goes on the side away from the cells' text, so it never covers the title.
+        const QString mark = m_sortOrder == Qt::AscendingOrder ? QStringLiteral("\u2191") : QStringLiteral("\u2193");
+        return m_columns[section].alignment & Qt::AlignRight ? mark + u' ' + title : title + u' ' + mark;
     }
     if (role == Qt::TextAlignmentRole) {
         return QVariant::fromValue(m_columns[section].alignment | Qt::AlignVCenter);
@@ -77,6 +83,7 @@ void DataTableModel::sort(int column, Qt::SortOrder order) {
     }
     m_sortColumn = column;
     m_sortOrder = order;
+    emit headerDataChanged(Qt::Horizontal, 0, int(m_columns.size()) - 1);
     QList<int> sequence(m_rows.size());
     std::iota(sequence.begin(), sequence.end(), 0);
     const auto less = [this](int a, int b) { return lessThan(m_rows[a], m_rows[b]); };

@@ -97,6 +97,13 @@ TEST_F(DataTableTest, SortsByHeadingClicksAndKeepsTheOrderForNewRows) {
     EXPECT_EQ(keysInOrder(model), (QStringList{"k4", "k1", "k3", "k2"}));
     heading->sectionClicked(1);
     EXPECT_EQ(model.sortColumn(), 2) << "the phone column is not sortable";
+    // The order mark sits away from the cells' text: before a right-aligned title, after the others.
+    const auto title = [&model](int column) { return model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(); };
+    EXPECT_EQ(title(2), QStringLiteral("\u2191 TRIES"));
+    EXPECT_EQ(title(0), QStringLiteral("NAME"));
+    heading->sectionClicked(0);
+    EXPECT_EQ(title(0), QStringLiteral("NAME \u2191"));
+    heading->sectionClicked(2);
 
     // A new list is shown in the order in force.
     table->setRows({row(5, QStringLiteral("erin"), 3), row(2, QStringLiteral("Alice"), 12), row(4, QStringLiteral("dave"), 0)});

@@ -56,7 +56,7 @@ protected:
             DataColumn(QStringLiteral("Agent")).fixedWidth(130).sortOnClick(),
             DataColumn(QStringLiteral("Tries")).fixedWidth(70).align(Qt::AlignRight).sortOnClick(),
             DataColumn(QStringLiteral("Status"), CellKind::pill).fixedWidth(135),
-            DataColumn(QStringLiteral("Last contact")).fixedWidth(120),
+            DataColumn(QStringLiteral("Last contact")).fixedWidth(132),
         };
     }
 
