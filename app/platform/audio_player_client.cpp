@@ -32,6 +32,7 @@ QCoro::Task<> AudioPlayerClient::call(const QString& method, const QString& key,
 }
 
 QCoro::Task<> AudioPlayerClient::setSource(const QString& source) { return call(QStringLiteral("setSource"), QStringLiteral("source"), source); }
+QCoro::Task<> AudioPlayerClient::load(const QString& source) { return call(QStringLiteral("load"), QStringLiteral("source"), source); }
 QCoro::Task<> AudioPlayerClient::play() { return call(QStringLiteral("play")); }
 QCoro::Task<> AudioPlayerClient::pause() { return call(QStringLiteral("pause")); }
 QCoro::Task<> AudioPlayerClient::stop() { return call(QStringLiteral("stop")); }
@@ -48,6 +49,10 @@ void AudioPlayerClient::onEvent(const QCborValue& event) {
         emit positionChanged(event[QStringLiteral("positionMs")].toInteger());
     } else if (type == QLatin1String("duration")) {
         emit durationChanged(event[QStringLiteral("durationMs")].toInteger());
+    } else if (type == QLatin1String("status")) {
+        emit statusChanged(event[QStringLiteral("status")].toString());
+    } else if (type == QLatin1String("volume")) {
+        emit volumeChanged(event[QStringLiteral("volume")].toDouble());
     } else if (type == QLatin1String("error")) {
         emit failed(event[QStringLiteral("message")].toString());
     }

@@ -22,10 +22,19 @@
 #include "mail/smtp_mailer.h"
 #include "outbound/provider_http_client.h"
 #include "realtime/realtime_service.h"
+#include "records/analysis_queue.h"
+#include "records/analysis_worker.h"
+#include "records/audio_link.h"
+#include "records/get_recording_url_function.h"
+#include "records/get_voicemail_audio_function.h"
+#include "records/process_conversation_ai_function.h"
+#include "records/recording_store.h"
+#include "records/retention_sweep.h"
 #include "rest/rest_service.h"
 #include "rest/schema_catalog.h"
 #include "scheduler/job_scheduler.h"
 #include "secrets/secret_store.h"
+#include "storage/object_files.h"
 #include "storage/storage_service.h"
 
 #include <base/clock.h>
@@ -76,8 +85,8 @@ int GatewayApp::run(const GatewayOptions& options) {
         RestService rest(db, catalog, authenticator, options.maxRows);
         server.addService(QStringLiteral("/rest/v1"), &rest);
         const SecretStore secrets(options.stateDir);
-        // Edge functions that call the provider take this client (see ProviderHttpClient).
-        ProviderHttpClient provider(clock, secrets, QUrl(options.providerUrl), options.providerCa);
+        // Edge functions that call the provider take this client (see ProviderHttpClient), 10 s per request.
+        ProviderHttpClient provider(clock, secrets, QUrl(options.providerUrl), options.providerCa, std::chrono::seconds(10));
         SmtpMailer mailer(db, secrets, clock);
         // Sweeps that later features add run here, one at a time, on the gateway's clock.
         JobScheduler scheduler(clock);
@@ -95,11 +104,24 @@ int GatewayApp::run(const GatewayOptions& options) {
         functions.add(std::make_unique<HangupCallFunction>(callLogs, telephony, clock));
         functions.add(std::make_unique<VoiceWebhookFunction>(db, secrets, clock));
         functions.add(std::make_unique<WebhookFunction>(QStringLiteral("telnyx-sms-webhook"), db, secrets, clock));
+        const QString storageDir = QDir(options.stateDir).filePath(QStringLiteral("storage"));
+        ObjectFiles objectFiles(storageDir);
+        RecordingStore recordings(db, objectFiles);
+        const AudioLink audioLinks(authenticator, origin);
+        AnalysisQueue analysisQueue(db);
+        functions.add(std::make_unique<GetRecordingUrlFunction>(recordings, telephony, audioLinks));
+        functions.add(std::make_unique<GetVoicemailAudioFunction>(db, audioLinks));
+        functions.add(std::make_unique<ProcessConversationAiFunction>(analysisQueue));
+        const std::chrono::milliseconds analysisStep(options.analysisStepMs);
+        AnalysisWorker analysisWorker(db, analysisStep / 2);
+        analysisWorker.schedule(scheduler, analysisStep);
+        RetentionSweep retention(recordings);
+        retention.schedule(scheduler);
         server.addService(QStringLiteral("/functions/v1"), &functions);
         for (const QString& path : functions.pathsWithoutToken()) {
             server.allowWithoutApiKey({QStringLiteral("/functions/v1") + path});
         }
-        StorageService storage(db, authenticator, QDir(options.stateDir).filePath(QStringLiteral("storage")));
+        StorageService storage(db, authenticator, storageDir);
         server.addService(QStringLiteral("/storage/v1"), &storage);
         RealtimeService realtime(options.db.toUtf8(), db, catalog, authenticator, clock);
         server.setWebSocketAcceptor(QStringLiteral("/realtime/v1/websocket"),

@@ -1,7 +1,8 @@
 #include "gateway_options.h"
 
+#include "outbound/provider_http_client.h"
+
 #include <QCommandLineParser>
-#include <QHostAddress>
 #include <QUrl>
 
 namespace zelmo::gateway {
@@ -19,7 +20,9 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
     const QCommandLineOption maxRows(QStringLiteral("max-rows"), QStringLiteral("rows"), QStringLiteral("n"), QStringLiteral("1000"));
     const QCommandLineOption providerUrl(QStringLiteral("provider-url"), QStringLiteral("provider API base URL"), QStringLiteral("url"));
     const QCommandLineOption providerCa(QStringLiteral("provider-ca"), QStringLiteral("extra CA file (PEM)"), QStringLiteral("file"));
-    parser.addOptions({state, db, port, portFile, lifetime, leeway, maxBody, maxRows, providerUrl, providerCa});
+    const QCommandLineOption analysisStep(QStringLiteral("analysis-step-ms"), QStringLiteral("milliseconds"), QStringLiteral("ms"),
+                                          QString::number(options.analysisStepMs));
+    parser.addOptions({state, db, port, portFile, lifetime, leeway, maxBody, maxRows, providerUrl, providerCa, analysisStep});
     if (!parser.parse(arguments)) {
         return parser.errorText();
     }
@@ -30,12 +33,13 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
     options.portFile = parser.value(portFile);
     options.providerUrl = parser.value(providerUrl);
     options.providerCa = parser.value(providerCa);
-    bool ok[5] = {};
+    bool ok[6] = {};
     options.port = parser.value(port).toUShort(&ok[0]);
     options.accessTokenLifetime = parser.value(lifetime).toInt(&ok[1]);
     options.jwtLeeway = parser.value(leeway).toInt(&ok[2]);
     options.maxBodyBytes = parser.value(maxBody).toLongLong(&ok[3]);
     options.maxRows = parser.value(maxRows).toInt(&ok[4]);
+    options.analysisStepMs = parser.value(analysisStep).toInt(&ok[5]);
     for (bool valid : ok) {
         if (!valid) {
             return QStringLiteral("numeric option expected");
@@ -47,14 +51,12 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
     if (options.stateDir.isEmpty() || (options.command == QLatin1String("serve") && options.db.isEmpty())) {
         return QStringLiteral("--state (and --db for serve) are required");
     }
-    if (options.accessTokenLifetime < 1 || options.jwtLeeway < 0 || options.maxBodyBytes < 1024 || options.maxRows < 1) {
+    if (options.accessTokenLifetime < 1 || options.jwtLeeway < 0 || options.maxBodyBytes < 1024 || options.maxRows < 1 ||
+        options.analysisStepMs < 1) {
         return QStringLiteral("option out of range");
     }
     if (!options.providerUrl.isEmpty()) {
-        const QUrl url(options.providerUrl, QUrl::StrictMode);
-        const bool loopback = url.host() == QLatin1String("localhost") || QHostAddress(url.host()).isLoopback();
-        if (!url.isValid() || url.host().isEmpty() ||
-            !(url.scheme() == QLatin1String("https") || (url.scheme() == QLatin1String("http") && loopback))) {
+        if (!ProviderHttpClient::allowedUrl(QUrl(options.providerUrl, QUrl::StrictMode))) {
             return QStringLiteral("--provider-url must be an https URL (http only to a loopback host)");
         }
     }

@@ -17,6 +17,11 @@ StubProvider::StubProvider() {
 
 bool StubProvider::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
     m_received.append({request.url().path(), request.body(), request.value("authorization")});
+    if (const auto scripted = m_scripts.constFind(request.url().path()); scripted != m_scripts.constEnd()) {
+        QHttpServerResponder responder = makeResponder(request, socket);
+        write(responder, scripted->status, scripted->contentType, scripted->body);
+        return true;
+    }
     auto held = std::make_unique<Held>(Held{makeResponder(request, socket), socket, request.body()});
     if (m_delay.count() > 0) {
         QTimer::singleShot(m_delay, this, [this, shared = std::shared_ptr<Held>(std::move(held))] { answer(*shared); });
@@ -39,11 +44,14 @@ void StubProvider::answer(Held& held) {
     if (!held.socket || !held.socket->isOpen()) {
         return;
     }
-    const QByteArray body = "{\"data\":" + (held.body.isEmpty() ? QByteArray("null") : held.body) + "}";
-    held.responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(m_status));
-    held.responder.writeHeader("Content-Type", "application/json");
-    held.responder.writeHeader("Content-Length", QByteArray::number(body.size()));
-    held.responder.writeBody(body);
+    write(held.responder, m_status, "application/json", "{\"data\":" + (held.body.isEmpty() ? QByteArray("null") : held.body) + "}");
+}
+
+void StubProvider::write(QHttpServerResponder& responder, int status, const QByteArray& contentType, const QByteArray& body) {
+    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(status));
+    responder.writeHeader("Content-Type", contentType);
+    responder.writeHeader("Content-Length", QByteArray::number(body.size()));
+    responder.writeBody(body);
 }
 
 }  // namespace zelmo::gateway_testing

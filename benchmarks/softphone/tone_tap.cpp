@@ -4,8 +4,8 @@ namespace zelmo::bench {
 namespace {
 
 const QString kMethods = QStringLiteral("zelmo/audio_player");
-// Players get ids from 1; a softphone run makes one or two.
-constexpr int kPlayerIds = 8;
+// Players get ids from 1; the softphone makes one for every tone it plays.
+constexpr int kPlayerIds = 1024;
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 #include "telephony_sim/control_server.h"
 
-#include "telephony_sim/provider/provider_api.h"
 #include "telephony_sim/signalling_server.h"
+#include "telephony_sim/telephony_stand_in.h"
 
 #include <QHostAddress>
 #include <QHttpServerResponse>
@@ -13,6 +13,11 @@ namespace {
 
 QHttpServerResponse json(const Json& body) {
     return QHttpServerResponse(QByteArrayLiteral("application/json"), QByteArray::fromStdString(body.dump()));
+}
+
+QHttpServerResponse created(const Json& body) {
+    return QHttpServerResponse(QByteArrayLiteral("application/json"), QByteArray::fromStdString(body.dump()),
+                               QHttpServerResponder::StatusCode::Created);
 }
 
 QHttpServerResponse done() {
@@ -95,6 +100,32 @@ Json eventJson(const SignallingServer::Event& event) {
                 {"delivered", event.delivered ? Json(*event.delivered) : Json(nullptr)}};
 }
 
+Json requestJson(const ProviderRequestRecord& record) {
+    return Json{{"at", timeJson(record.at)},
+                {"method", record.method.toStdString()},
+                {"path", record.path.toStdString()},
+                {"query", record.query.toStdString()},
+                {"key_valid", record.keyValid},
+                {"body", record.body},
+                {"status", record.status}};
+}
+
+// The body of POST /recordings; nothing when it does not fit.
+std::optional<RecordingLibrary::Recording> recordingOf(const QByteArray& body) {
+    const Json json = Json::parse(body.begin(), body.end(), nullptr, false);
+    if (!json.is_object() || !json.value("id", Json()).is_string()) {
+        return std::nullopt;
+    }
+    const Json duration = json.value("duration_ms", Json(30000));
+    const Json control = json.value("call_control_id", Json());
+    if (!duration.is_number_integer() || !(control.is_null() || control.is_string())) {
+        return std::nullopt;
+    }
+    return RecordingLibrary::Recording{QString::fromStdString(json["id"].get<std::string>()), duration.get<qint64>(),
+                                       control.is_string() ? QString::fromStdString(control.get<std::string>()) : QString(),
+                                       {}};
+}
+
 // The body of POST /inbound; nothing when it does not fit.
 std::optional<SignallingServer::InboundCall> inboundCallOf(const QByteArray& body) {
     const Json json = Json::parse(body.begin(), body.end(), nullptr, false);
@@ -122,8 +153,8 @@ std::optional<SignallingServer::InboundCall> inboundCallOf(const QByteArray& bod
 
 }  // namespace
 
-ControlServer::ControlServer(SignallingServer& signalling, const ProviderApi* provider)
-    : m_signalling(signalling), m_provider(provider) {
+ControlServer::ControlServer(SignallingServer& signalling, TelephonyStandIn* standIn)
+    : m_signalling(signalling), m_standIn(standIn) {
     using Method = QHttpServerRequest::Method;
     m_http.route(QStringLiteral("/state"), Method::Get, [this] {
         Json calls = Json::array();
@@ -138,8 +169,8 @@ ControlServer::ControlServer(SignallingServer& signalling, const ProviderApi* pr
                    {"logins", m_signalling.loginCount()},
                    {"calls", std::move(calls)},
                    {"events", std::move(events)}};
-        if (m_provider) {
-            state["provider"] = m_provider->stateJson();
+        if (m_standIn) {
+            state["provider"] = m_standIn->provider().stateJson();
         }
         return json(state);
     });
@@ -234,6 +265,45 @@ ControlServer::ControlServer(SignallingServer& signalling, const ProviderApi* pr
         }
         m_signalling.scriptCallReportStatuses(statuses);
         return done();
+    });
+    if (m_standIn) {
+        addStandInRoutes(*m_standIn);
+    }
+}
+
+void ControlServer::addStandInRoutes(TelephonyStandIn& standIn) {
+    using Method = QHttpServerRequest::Method;
+    m_http.route(QStringLiteral("/provider_requests"), Method::Get, [this] {
+        Json requests = Json::array();
+        for (const ProviderRequestRecord& record : m_signalling.providerRequests()) {
+            requests.push_back(requestJson(record));
+        }
+        return json(requests);
+    });
+    m_http.route(QStringLiteral("/recordings"), Method::Post, [&standIn](const QHttpServerRequest& request) {
+        const std::optional<RecordingLibrary::Recording> recording = recordingOf(request.body());
+        if (!recording || !standIn.recordings().add(*recording)) {
+            return QHttpServerResponse(QHttpServerResponder::StatusCode::BadRequest);
+        }
+        return created(Json{{"id", recording->id.toStdString()}});
+    });
+    m_http.route(QStringLiteral("/demo_calls"), Method::Post, [&standIn](const QHttpServerRequest& request) {
+        const Json body = Json::parse(request.body().begin(), request.body().end(), nullptr, false);
+        const Json id = body.is_object() ? body.value("call_control_id", Json()) : Json();
+        if (!id.is_string() || !standIn.demoCalls().open(QString::fromStdString(id.get<std::string>()), body)) {
+            return QHttpServerResponse(QHttpServerResponder::StatusCode::BadRequest);
+        }
+        return created(Json{{"call_control_id", id}});
+    });
+    m_http.route(QStringLiteral("/demo_calls"), Method::Get, [&standIn] {
+        Json calls = Json::array();
+        for (const auto& [id, call] : standIn.demoCalls().calls()) {
+            calls.push_back(Json{{"call_control_id", id.toStdString()},
+                                 {"details", call.details},
+                                 {"opened_at", timeJson(call.openedAt)},
+                                 {"ended_at", call.endedAt ? timeJson(*call.endedAt) : Json(nullptr)}});
+        }
+        return json(calls);
     });
 }
 

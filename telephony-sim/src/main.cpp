@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
                                             QStringLiteral("file"));
     const QCommandLineOption demoOption(
         QStringLiteral("demo"),
-        QStringLiteral("Give the account the demo credentials and the demo contacts' far ends (kept if set)."));
+        QStringLiteral("Give the account the demo credentials and the demo contacts' far ends (kept if set), and "
+                       "hold a recording for every id starting with \"demo-rec-\"."));
     parser.addOptions({portOption, tokenOption, modeOption, controlOption, mediaOption, toneOption, providerOption,
                        stateOption, secretsOption, webhookOption, webhookFileOption, portFileOption, demoOption});
     parser.process(app);
@@ -113,7 +114,7 @@ int main(int argc, char** argv) {
     QTextStream out(stdout);
     out << "telephony-sim listening on ws://127.0.0.1:" << server.port() << Qt::endl;
     out << "call reports on http://127.0.0.1:" << server.port() << "/call_report" << Qt::endl;
-    zelmo::telsim::ControlServer control(server, &provider);
+    zelmo::telsim::ControlServer control(server, &standIn);
     quint16 controlPort = 0;
     if (parser.isSet(controlOption)) {
         controlPort = control.listen(static_cast<quint16>(parser.value(controlOption).toUInt()));
@@ -132,6 +133,7 @@ int main(int argc, char** argv) {
         QTextStream(stderr) << "telephony-sim: cannot save the demo account\n";
         return 1;
     }
+    standIn.recordings().setDemo(parser.isSet(demoOption));
     if (provider.listen(static_cast<quint16>(parser.value(providerOption).toUInt())) == 0) {
         QTextStream(stderr) << "telephony-sim: cannot open the provider port\n";
         return 1;

@@ -619,6 +619,11 @@ QCoro::Task<> SignallingServer::hangUpFromFarEnd(QString callId, int sipCode, in
     sendForCall(callId, QStringLiteral("telnyx_rtc.bye"), std::move(params));
 }
 
+const std::vector<ProviderRequestRecord>& SignallingServer::providerRequests() const {
+    static const std::vector<ProviderRequestRecord> none;
+    return m_providerLog ? *m_providerLog : none;
+}
+
 const SimCallRecord* SignallingServer::callWithControlId(const QString& callControlId) const {
     // Tests may give several calls the same id; the live one is meant.
     const SimCallRecord* found = nullptr;

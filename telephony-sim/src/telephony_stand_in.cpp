@@ -1,11 +1,16 @@
 #include "telephony_sim/telephony_stand_in.h"
 
 #include "provider/call_action_endpoint.h"
+#include "provider/recording_endpoint.h"
+#include "provider/recording_file_endpoint.h"
 
 namespace zelmo::telsim {
 
 TelephonyStandIn::TelephonyStandIn(ProviderApi::Options options, Clock& clock, std::optional<QSslConfiguration> tls)
-    : m_signalling(std::move(tls)), m_provider(std::move(options), clock) {
+    : m_signalling(std::move(tls)),
+      m_provider(std::move(options), clock),
+      m_demoCalls(clock),
+      m_recordings(m_provider.account(), clock) {
     m_signalling.setClock(clock);
     m_signalling.setTokenCheck([this](const QString& token) { return m_provider.tokens().credentialOf(token); });
     m_signalling.setScriptLookup([this](const QString& destination) { return scriptFor(destination); });
@@ -13,8 +18,12 @@ TelephonyStandIn::TelephonyStandIn(ProviderApi::Options options, Clock& clock, s
         return deliver(std::move(eventType), std::move(payload));
     });
     using Action = CallActionEndpoint::Action;
-    m_provider.addEndpoint(std::make_unique<CallActionEndpoint>(Action::hangup, m_signalling));
-    m_provider.addEndpoint(std::make_unique<CallActionEndpoint>(Action::transfer, m_signalling));
+    m_provider.addEndpoint(std::make_unique<CallActionEndpoint>(Action::hangup, m_signalling, m_demoCalls));
+    m_provider.addEndpoint(std::make_unique<CallActionEndpoint>(Action::transfer, m_signalling, m_demoCalls));
+    m_provider.addEndpoint(std::make_unique<RecordingEndpoint>(
+        m_recordings, [this] { return QStringLiteral("http://127.0.0.1:%1").arg(m_provider.port()); }));
+    m_provider.addEndpoint(std::make_unique<RecordingFileEndpoint>(m_recordings));
+    m_signalling.setProviderLog(&m_provider.records());
 }
 
 std::optional<CallScript> TelephonyStandIn::scriptFor(const QString& destination) const {

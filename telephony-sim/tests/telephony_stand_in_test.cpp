@@ -14,12 +14,16 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTemporaryDir>
+#include <QUrlQuery>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace zelmo::telsim {
 namespace {
@@ -108,6 +112,15 @@ protected:
                      reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), reply->readAll(), nullptr};
         result.json = Json::parse(result.body.begin(), result.body.end(), nullptr, false);
         return result;
+    }
+
+    // An absolute URL, without the API key (as a download link is fetched).
+    Reply fetch(const QString& url) {
+        QNetworkReply* reply = m_network.get(QNetworkRequest(QUrl(url)));
+        EXPECT_TRUE(testing::pumpUntil([reply] { return reply->isFinished(); }));
+        reply->deleteLater();
+        return Reply{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                     reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), reply->readAll(), nullptr};
     }
 
     QString mint(const QString& credential) {
@@ -235,12 +248,11 @@ TEST_F(TelephonyStandInTest, HangupEndsALiveLegOnceAfterItsEvent) {
     EXPECT_EQ(hangup["to"], kAgentDid.toStdString());
     EXPECT_TRUE(hangup.contains("end_time"));
 
-    for (const QString& gone : {path, QStringLiteral("/v2/calls/v3:nobody/actions/hangup")}) {
-        const Reply refused = request("POST", gone, "{}");
-        EXPECT_EQ(refused.status, 422);
-        EXPECT_EQ(refused.json["errors"][0]["code"], "90018");
-        EXPECT_EQ(refused.json["errors"][0]["title"], "Call has already ended");
-    }
+    const Reply refused = request("POST", path, "{}");
+    EXPECT_EQ(refused.status, 422);
+    EXPECT_EQ(refused.json["errors"][0]["code"], "90018");
+    EXPECT_EQ(refused.json["errors"][0]["title"], "Call has already ended");
+    EXPECT_EQ(request("POST", QStringLiteral("/v2/calls/v3:nobody/actions/hangup"), "{}").status, 404);
 }
 
 TEST_F(TelephonyStandInTest, VoicemailTakesAnInboundLegWithoutABye) {
@@ -385,7 +397,7 @@ TEST_F(TelephonyStandInTest, ClientByeReadsAsCancelRejectionOrNormalClearing) {
 
 TEST_F(TelephonyStandInTest, InboundCallsReachTheCredentialsClientElseTheLatest) {
     SignallingServer& signalling = standIn->signalling();
-    ControlServer control(signalling, &standIn->provider());
+    ControlServer control(signalling, standIn.get());
     const quint16 controlPort = control.listen();
     ASSERT_NE(controlPort, 0);
     auto agent = connect(QStringLiteral("cred-agent"));
@@ -436,6 +448,156 @@ TEST_F(TelephonyStandInTest, InboundCallsReachTheCredentialsClientElseTheLatest)
     EXPECT_EQ(state["provider"]["tokens"].size(), 2U);
     EXPECT_EQ(state["provider"]["webhooks"].size(), 6U);
     EXPECT_EQ(state["provider"]["requests"][0]["path"], "/v2/telephony_credentials/cred-agent/token");
+}
+
+// The little-endian number of `size` bytes at `at`.
+quint32 littleEndian(const QByteArray& bytes, int at, int size) {
+    quint32 value = 0;
+    for (int i = size - 1; i >= 0; --i) {
+        value = (value << 8) | static_cast<quint8>(bytes[at + i]);
+    }
+    return value;
+}
+
+// The longest run of silent samples in 16-bit PCM, and the loudest sample.
+std::pair<int, int> silenceAndPeak(const QByteArray& pcm) {
+    int longest = 0, run = 0, peak = 0;
+    for (int i = 0; i + 1 < pcm.size(); i += 2) {
+        const int sample = std::abs(static_cast<qint16>(littleEndian(pcm, i, 2)));
+        run = sample < 64 ? run + 1 : 0;
+        longest = std::max(longest, run);
+        peak = std::max(peak, sample);
+    }
+    return {longest, peak};
+}
+
+TEST_F(TelephonyStandInTest, RecordingsServeTheirAudioBehindSignedLinks) {
+    ControlServer control(standIn->signalling(), standIn.get());
+    const quint16 controlPort = control.listen();
+    ASSERT_NE(controlPort, 0);
+    ASSERT_EQ(request("POST", QStringLiteral("/recordings"),
+                      R"({"id":"rec-1","duration_ms":2500,"call_control_id":"v3:call-1"})", controlPort).status, 201);
+    for (const QByteArray& body : {QByteArray(R"({"id":"../etc"})"), QByteArray(R"({"id":"r","duration_ms":"long"})"),
+                                   QByteArray(R"({"id":"r","duration_ms":-1})"), QByteArray("[]")}) {
+        EXPECT_EQ(request("POST", QStringLiteral("/recordings"), body, controlPort).status, 400) << body.toStdString();
+    }
+
+    const Reply found = request("GET", QStringLiteral("/v2/recordings/rec-1"));
+    ASSERT_EQ(found.status, 200) << found.body.toStdString();
+    const Json& data = found.json["data"];
+    EXPECT_EQ(data["id"], "rec-1");
+    EXPECT_EQ(data["record_type"], "recording");
+    EXPECT_EQ(data["status"], "completed");
+    EXPECT_EQ(data["call_control_id"], "v3:call-1");
+    EXPECT_EQ(data["duration_millis"], 2500);
+    EXPECT_TRUE(data["created_at"].is_string());
+
+    const QString wavUrl = QString::fromStdString(data["download_urls"]["wav"]);
+    const Reply wav = fetch(wavUrl);
+    ASSERT_EQ(wav.status, 200);
+    EXPECT_EQ(wav.contentType, "audio/wav");
+    ASSERT_GT(wav.body.size(), 44);
+    EXPECT_TRUE(wav.body.startsWith("RIFF") && wav.body.mid(8, 8) == "WAVEfmt ");
+    EXPECT_EQ(littleEndian(wav.body, 4, 4), static_cast<quint32>(wav.body.size() - 8));
+    EXPECT_EQ(littleEndian(wav.body, 20, 2), 1U);      // PCM
+    EXPECT_EQ(littleEndian(wav.body, 22, 2), 1U);      // mono
+    EXPECT_EQ(littleEndian(wav.body, 24, 4), 16000U);  // Hz
+    ASSERT_EQ(wav.body.mid(36, 4), "data");
+    const quint32 dataSize = littleEndian(wav.body, 40, 4);
+    EXPECT_EQ(dataSize, 2500U * 16 * 2);
+    // A conversation: voices, and pauses of at least a quarter second between the turns.
+    const auto [silence, peak] = silenceAndPeak(wav.body.mid(44, static_cast<qsizetype>(dataSize)));
+    EXPECT_GE(silence, 16000 / 4);
+    EXPECT_GT(peak, 4000);
+
+    const Reply mp3 = fetch(QString::fromStdString(data["download_urls"]["mp3"]));
+    ASSERT_EQ(mp3.status, 200);
+    EXPECT_EQ(mp3.contentType, "audio/mpeg");
+    ASSERT_GT(mp3.body.size(), 4);
+    EXPECT_EQ(static_cast<quint8>(mp3.body[0]), 0xFF);  // a frame header first, then the length tag
+    EXPECT_TRUE(mp3.body.left(400).contains("Xing") || mp3.body.left(400).contains("Info"));
+    EXPECT_NEAR(mp3.body.size(), 2.5 * 32000 / 8, 2000);  // 32 kbit/s
+    EXPECT_EQ(fetch(wavUrl).body, wav.body);
+
+    // Links are good for ten minutes and only as given; ids nobody holds are not found.
+    QString forged = wavUrl;
+    forged.replace(QStringLiteral("rec-1"), QStringLiteral("rec-2"));
+    EXPECT_EQ(fetch(forged).status, 403);
+    EXPECT_EQ(fetch(QString(wavUrl).replace(QStringLiteral("audio.wav"), QStringLiteral("audio.mp3"))).status, 403);
+    clock.advance(std::chrono::seconds(601));
+    EXPECT_EQ(fetch(wavUrl).status, 403);
+    const Reply unknown = request("GET", QStringLiteral("/v2/recordings/demo-rec-7"));
+    EXPECT_EQ(unknown.status, 404);
+    EXPECT_EQ(unknown.json["errors"][0]["code"], "10005");
+    EXPECT_EQ(unknown.json["errors"][0]["title"], "Resource not found");
+    EXPECT_EQ(request("GET", QStringLiteral("/v2/recordings/rec-1"), {}, standIn->provider().port()).status, 401);
+
+    // In the demo every "demo-rec-" id is held, its length and sound fixed by the id.
+    standIn->recordings().setDemo(true);
+    const Reply demo = request("GET", QStringLiteral("/v2/recordings/demo-rec-7"));
+    ASSERT_EQ(demo.status, 200);
+    EXPECT_EQ(demo.json["data"]["duration_millis"],
+              std::chrono::milliseconds(ToneAudio::lengthFor("demo-rec-7")).count());
+    const auto rendered = [](const char* id) {
+        return ToneAudio::render(id, std::chrono::milliseconds(1500), ToneAudio::Format::wav);
+    };
+    EXPECT_EQ(rendered("demo-rec-7"), rendered("demo-rec-7"));
+    EXPECT_NE(rendered("demo-rec-7"), rendered("demo-rec-8"));
+
+    // The request log keeps no usable link.
+    const std::vector<ProviderRequestRecord>& log = standIn->signalling().providerRequests();
+    const QString signature = QUrlQuery(QUrl(wavUrl)).queryItemValue(QStringLiteral("signature"));
+    EXPECT_TRUE(std::none_of(log.begin(), log.end(), [&signature](const ProviderRequestRecord& record) {
+        return record.query.contains(signature);
+    }));
+
+    // Answers are scriptable like any other path.
+    request("POST", QStringLiteral("/provider/failures"), R"({"path":"/v2/recordings/:id","status":500})");
+    EXPECT_EQ(request("GET", QStringLiteral("/v2/recordings/demo-rec-7")).status, 500);
+}
+
+TEST_F(TelephonyStandInTest, HangupEndsDemoLiveCallsAndEveryRequestIsLogged) {
+    ControlServer control(standIn->signalling(), standIn.get());
+    const quint16 controlPort = control.listen();
+    ASSERT_NE(controlPort, 0);
+    ASSERT_EQ(request("POST", QStringLiteral("/demo_calls"), R"({"call_control_id":"demo-live-1","status":"on_hold"})",
+                      controlPort).status, 201);
+    EXPECT_EQ(request("POST", QStringLiteral("/demo_calls"), R"({"call_control_id":"a/b"})", controlPort).status, 400);
+
+    const QString path = QStringLiteral("/v2/calls/demo-live-1/actions/hangup");
+    EXPECT_EQ(request("POST", path, "{}").status, 200);
+    EXPECT_EQ(request("POST", path, "{}").status, 422);
+    EXPECT_EQ(request("POST", QStringLiteral("/v2/calls/demo-live-2/actions/hangup"), "{}").status, 404);
+    const Json calls = request("GET", QStringLiteral("/demo_calls"), {}, controlPort).json;
+    ASSERT_EQ(calls.size(), 1U);
+    EXPECT_EQ(calls[0]["details"]["status"], "on_hold");
+    EXPECT_TRUE(calls[0]["ended_at"].is_string());
+
+    // A request with another key is refused and logged as such; the log never holds the key.
+    QNetworkRequest wrongKey(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(standIn->provider().port()).arg(path)));
+    wrongKey.setRawHeader("Authorization", "Bearer not-the-key");
+    wrongKey.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    QNetworkAccessManager network;
+    QNetworkReply* refused = network.post(wrongKey, QByteArray(R"({"client_state":"x"})"));
+    ASSERT_TRUE(testing::pumpUntil([refused] { return refused->isFinished(); }));
+    EXPECT_EQ(refused->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 401);
+    refused->deleteLater();
+
+    const std::vector<ProviderRequestRecord>& log = standIn->signalling().providerRequests();
+    ASSERT_EQ(log.size(), 4U);
+    EXPECT_EQ(log[0].method, QStringLiteral("POST"));
+    EXPECT_EQ(log[0].path, path);
+    EXPECT_TRUE(log[0].keyValid);
+    EXPECT_EQ(log[0].status, 200);
+    EXPECT_FALSE(log[3].keyValid);
+    EXPECT_EQ(log[3].body, (Json{{"client_state", "x"}}));
+    const Reply listed = request("GET", QStringLiteral("/provider_requests"), {}, controlPort);
+    ASSERT_EQ(listed.json.size(), 4U);
+    EXPECT_EQ(listed.json[2]["path"], "/v2/calls/demo-live-2/actions/hangup");
+    EXPECT_EQ(listed.json[2]["status"], 404);
+    EXPECT_EQ(listed.json[3]["key_valid"], false);
+    EXPECT_FALSE(listed.json[0].contains("authorization"));
+    EXPECT_FALSE(listed.body.contains(kApiKey.right(4)));
 }
 
 }  // namespace

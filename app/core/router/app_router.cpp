@@ -6,10 +6,14 @@
 #include "features/auth/presentation/login_screen.h"
 #include "features/auth/presentation/profile_screen.h"
 #include "features/auth/presentation/splash_screen.h"
+#include "features/calls/presentation/active_calls_screen.h"
+#include "features/calls/presentation/call_history_screen.h"
+#include "features/calls/presentation/recordings_screen.h"
 #include "features/payroll/application/payroll_unlock_controller.h"
 #include "features/permissions/application/permission_providers.h"
 #include "features/permissions/presentation/permissions_screen.h"
 #include "features/softphone/presentation/calling_center_screen.h"
+#include "features/voicemail/presentation/voicemail_screen.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_shell.h"
 #include "shared/widgets/module_placeholder.h"
@@ -77,10 +81,10 @@ std::vector<routing::RouteNode> routes(const Mount& at) {
         route(u"/sms"_s, at.placeholder()),
         route(u"/sms-templates"_s, at.placeholder()),
         route(u"/zelmo-clients"_s, at.placeholder()),
-        route(u"/active-calls"_s, at.placeholder()),
-        route(u"/call-history"_s, at.placeholder()),
-        route(u"/recordings"_s, at.placeholder()),
-        route(u"/voicemail"_s, at.placeholder()),
+        route(u"/active-calls"_s, at.screen<ActiveCallsScreen>()),
+        route(u"/call-history"_s, at.screen<CallHistoryScreen>()),
+        route(u"/recordings"_s, at.screen<RecordingsScreen>()),
+        route(u"/voicemail"_s, at.screen<VoicemailScreen>()),
         route(u"/routing"_s, at.placeholder()),
         route(u"/sms-history"_s, at.placeholder()),
         route(u"/audit"_s, at.placeholder()),

@@ -11,6 +11,7 @@ enum class CellKind {
     twoLine,  // semi-bold text with a small grey line below
     pill,     // a status pill in the cell's colour, like AppPill
     phone,    // a formatted number and a call action at the end of the cell
+    actions,  // a row of small icon buttons (DataCell::actions)
 };
 
 // A DataTable column, declared once: the heading, the width and how its cells look and sort. The
@@ -23,6 +24,7 @@ struct DataColumn {
     Qt::Alignment alignment = Qt::AlignLeft;
     bool sortable = false;
     bool compact = false;  // pill: the small form
+    bool callAction = true;  // phone: the call button at the end (without it the number's menu is the way to call)
 
     DataColumn(QString heading, CellKind cellKind = CellKind::text) : title(std::move(heading)), kind(cellKind) {}
 
@@ -31,6 +33,7 @@ struct DataColumn {
     DataColumn& align(Qt::Alignment value) { alignment = value; return *this; }
     DataColumn& sortOnClick() { sortable = true; return *this; }
     DataColumn& compactPills() { compact = true; return *this; }
+    DataColumn& withoutCallAction() { callAction = false; return *this; }
 };
 
 }  // namespace zelmo

@@ -98,6 +98,9 @@ void DataTable::setDelegate(DataTableDelegate* delegate) {
     connect(delegate, &DataTableDelegate::numberClicked, this, [this](const QModelIndex& index, const QPoint& at) {
         emit numberClicked(m_model->row(index.row()).key, m_model->cell(index).text, at);
     });
+    connect(delegate, &DataTableDelegate::actionClicked, this, [this](const QModelIndex& index, const QString& id) {
+        emit actionTriggered(m_model->row(index.row()).key, id);
+    });
 }
 
 void DataTable::setRows(QList<DataRow> rows) {

@@ -62,6 +62,8 @@ signals:
     void callRequested(const QString& key, const QString& number);
     // A click on a phone cell's number, for the number's menu at `globalPos`.
     void numberClicked(const QString& key, const QString& number, const QPoint& globalPos);
+    // A press on an icon button of an actions cell: the row's key and the button's id.
+    void actionTriggered(const QString& key, const QString& actionId);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

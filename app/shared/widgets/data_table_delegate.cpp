@@ -8,14 +8,29 @@
 #include "shared/widgets/typography.h"
 
 #include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QToolTip>
 
 namespace zelmo {
 namespace {
 
 constexpr int kCallIcon = 18;
+constexpr int kActionIcon = 18;
+constexpr int kTextIcon = 16;
+
+bool isMouseEvent(QEvent::Type type) {
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick ||
+           type == QEvent::MouseMove;
+}
+
+void setViewCursor(const QStyleOptionViewItem& option, bool pointing) {
+    if (auto* view = qobject_cast<QAbstractItemView*>(const_cast<QWidget*>(option.widget))) {
+        view->viewport()->setCursor(pointing ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
+}
 
 QColor mutedText(const QPalette& palette) { return palette.color(QPalette::PlaceholderText); }
 
@@ -42,6 +57,25 @@ QRect DataTableDelegate::callButtonRect(const QRect& cell, const QModelIndex& in
     return {content.right() + 1 - kCallButton, content.center().y() - kCallButton / 2, kCallButton, kCallButton};
 }
 
+QRect DataTableDelegate::actionRect(const QRect& cell, const QModelIndex& index, int action) const {
+    const QRect content = contentRect(cell, index);
+    const int count = int(m_model.cell(index).actions.size());
+    const int total = count * kActionButton + qMax(0, count - 1) * kActionGap;
+    const Qt::Alignment alignment = m_model.columns()[index.column()].alignment;
+    int left = content.left();
+    if (alignment & Qt::AlignRight) {
+        left = content.right() + 1 - total;
+    } else if (alignment & Qt::AlignHCenter) {
+        left = content.center().x() - total / 2;
+    }
+    return {left + action * (kActionButton + kActionGap), content.center().y() - kActionButton / 2, kActionButton,
+            kActionButton};
+}
+
+bool DataTableDelegate::hasCallAction(const QModelIndex& index) const {
+    return m_model.columns()[index.column()].callAction;
+}
+
 bool DataTableDelegate::isCallable(const DataCell& cell) const {
     return !cell.blocked && Phone::isDialable(cell.text);
 }
@@ -66,6 +100,9 @@ void DataTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     case CellKind::phone:
         paintPhone(*painter, option, area, index);
         break;
+    case CellKind::actions:
+        paintActions(*painter, option, index);
+        break;
     }
 }
 
@@ -81,9 +118,15 @@ void DataTableDelegate::paintBackground(QPainter& painter, const QStyleOptionVie
 
 void DataTableDelegate::paintText(QPainter& painter, const QStyleOptionViewItem& option, const QRect& area,
                                   const DataCell& cell, Qt::Alignment alignment) const {
+    QRect textArea = area;
+    if (!cell.icon.isNull()) {
+        cell.icon.paint(&painter, QRect(area.left(), area.center().y() - kTextIcon / 2 + 1, kTextIcon, kTextIcon));
+        textArea.setLeft(area.left() + kTextIcon + 6);
+    }
     painter.setFont(option.font);
     painter.setPen(cell.color.isValid() ? cell.color : option.palette.color(QPalette::Text));
-    painter.drawText(area, int(alignment | Qt::AlignVCenter), option.fontMetrics.elidedText(cell.text, Qt::ElideRight, area.width()));
+    painter.drawText(textArea, int(alignment | Qt::AlignVCenter),
+                     option.fontMetrics.elidedText(cell.text, Qt::ElideRight, textArea.width()));
 }
 
 void DataTableDelegate::paintTwoLines(QPainter& painter, const QStyleOptionViewItem& option, const QRect& area,
@@ -112,7 +155,7 @@ void DataTableDelegate::paintPhone(QPainter& painter, const QStyleOptionViewItem
     const DataCell& cell = m_model.cell(index);
     const QString formatted = Phone::format(cell.text);
     QRect textArea = area;
-    if (!formatted.isEmpty()) {
+    if (!formatted.isEmpty() && hasCallAction(index)) {
         const QRect button = callButtonRect(option.rect, index);
         textArea.setRight(button.left() - 6);
         const QRect icon(button.center().x() - kCallIcon / 2 + 1, button.center().y() - kCallIcon / 2 + 1, kCallIcon, kCallIcon);
@@ -126,28 +169,89 @@ void DataTableDelegate::paintPhone(QPainter& painter, const QStyleOptionViewItem
     painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(font).elidedText(shown, Qt::ElideRight, textArea.width()));
 }
 
+void DataTableDelegate::paintActions(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const QList<CellAction>& actions = m_model.cell(index).actions;
+    for (int n = 0; n < actions.size(); ++n) {
+        const QRect button = actionRect(option.rect, index, n);
+        const QRect icon(button.center().x() - kActionIcon / 2 + 1, button.center().y() - kActionIcon / 2 + 1, kActionIcon,
+                         kActionIcon);
+        actions[n].icon.paint(&painter, icon, Qt::AlignCenter, actions[n].enabled ? QIcon::Normal : QIcon::Disabled);
+    }
+}
+
+int DataTableDelegate::actionAt(const QStyleOptionViewItem& option, const QModelIndex& index, const QPoint& at) const {
+    for (int n = 0; n < m_model.cell(index).actions.size(); ++n) {
+        if (actionRect(option.rect, index, n).contains(at)) {
+            return n;
+        }
+    }
+    return -1;
+}
+
+bool DataTableDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) {
+    if (event->type() == QEvent::ToolTip && index.isValid() &&
+        m_model.columns()[index.column()].kind == CellKind::actions) {
+        const int action = actionAt(option, index, event->pos());
+        const QString tip = action < 0 ? QString() : m_model.cell(index).actions[action].toolTip;
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+        } else {
+            QToolTip::showText(event->globalPos(), Qt::convertFromPlainText(tip), view,
+                               actionRect(option.rect, index, action));
+        }
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
 bool DataTableDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
                                     const QModelIndex& index) {
-    if (!index.isValid() || m_model.columns()[index.column()].kind != CellKind::phone) {
+    if (!index.isValid() || !isMouseEvent(event->type())) {
         return false;
     }
+    switch (m_model.columns()[index.column()].kind) {
+    case CellKind::phone:
+        return phoneEvent(event, option, index);
+    case CellKind::actions:
+        return actionsEvent(event, option, index);
+    default:
+        return false;
+    }
+}
+
+bool DataTableDelegate::actionsEvent(QEvent* event, const QStyleOptionViewItem& option, const QModelIndex& index) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const int action = actionAt(option, index, mouse->position().toPoint());
+    const bool pressable = action >= 0 && m_model.cell(index).actions[action].enabled &&
+                           !m_model.cell(index).actions[action].id.isEmpty();
+    if (event->type() == QEvent::MouseMove) {
+        setViewCursor(option, pressable);
+        return false;
+    }
+    if (mouse->button() != Qt::LeftButton || action < 0) {
+        return false;
+    }
+    // The press is taken too, so a click on a button (even one that does nothing) neither selects nor
+    // activates the row.
+    if (pressable && event->type() == QEvent::MouseButtonRelease) {
+        emit actionClicked(index, m_model.cell(index).actions[action].id);
+    }
+    return true;
+}
+
+bool DataTableDelegate::phoneEvent(QEvent* event, const QStyleOptionViewItem& option, const QModelIndex& index) {
     const DataCell& cell = m_model.cell(index);
     if (Phone::format(cell.text).isEmpty()) {
         return false;
     }
     const auto type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick &&
-        type != QEvent::MouseMove) {
-        return false;
-    }
     const auto* mouse = static_cast<QMouseEvent*>(event);
     const QPoint at = mouse->position().toPoint();
-    const bool onButton = callButtonRect(option.rect, index).contains(at);
+    const bool onButton = hasCallAction(index) && callButtonRect(option.rect, index).contains(at);
     const bool onNumber = contentRect(option.rect, index).contains(at) && !onButton;
     if (type == QEvent::MouseMove) {
-        if (auto* view = qobject_cast<QAbstractItemView*>(const_cast<QWidget*>(option.widget))) {
-            view->viewport()->setCursor(onButton && isCallable(cell) ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        }
+        setViewCursor(option, (onButton && isCallable(cell)) || (onNumber && !hasCallAction(index)));
         return false;
     }
     if (mouse->button() != Qt::LeftButton || !(onButton || onNumber)) {

@@ -9,8 +9,8 @@ class DataTableModel;
 struct DataCell;
 
 // Paints every DataTable cell by its column's kind, so a table of any length costs no widgets: text,
-// two lines, status pills and phone numbers with a call action. A click on the call action of a
-// callable number is reported, not handled here.
+// two lines, status pills, phone numbers with a call action and rows of icon buttons. Clicks on the
+// call action of a callable number, on a number and on an icon button are reported, not handled here.
 class DataTableDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -18,6 +18,8 @@ public:
     static constexpr int kEdgeMargin = 16;  // before the first and after the last column
     static constexpr int kCellPadding = 11; // either side of a cell: 22 between columns
     static constexpr int kCallButton = 28;
+    static constexpr int kActionButton = 28;
+    static constexpr int kActionGap = 4;
 
     explicit DataTableDelegate(const DataTableModel& model, QObject* parent = nullptr);
 
@@ -28,10 +30,16 @@ public:
 
     // Where a phone cell's call action sits in a cell occupying `cell`.
     QRect callButtonRect(const QRect& cell, const QModelIndex& index) const;
+    // Where icon button `action` of an actions cell occupying `cell` sits.
+    QRect actionRect(const QRect& cell, const QModelIndex& index, int action) const;
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
 signals:
     void callClicked(const QModelIndex& index);
     void numberClicked(const QModelIndex& index, const QPoint& globalPos);
+    void actionClicked(const QModelIndex& index, const QString& actionId);
 
 private:
     QRect contentRect(const QRect& cell, const QModelIndex& index) const;
@@ -41,6 +49,12 @@ private:
     void paintTwoLines(QPainter& painter, const QStyleOptionViewItem& option, const QRect& area, const DataCell& cell,
                        Qt::Alignment alignment) const;
     void paintPhone(QPainter& painter, const QStyleOptionViewItem& option, const QRect& area, const QModelIndex& index) const;
+    void paintActions(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    bool phoneEvent(QEvent* event, const QStyleOptionViewItem& option, const QModelIndex& index);
+    bool actionsEvent(QEvent* event, const QStyleOptionViewItem& option, const QModelIndex& index);
+    // The icon button under `at` in the cell, or -1.
+    int actionAt(const QStyleOptionViewItem& option, const QModelIndex& index, const QPoint& at) const;
+    bool hasCallAction(const QModelIndex& index) const;
     bool isCallable(const DataCell& cell) const;
 
     const DataTableModel& m_model;

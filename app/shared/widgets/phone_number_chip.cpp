@@ -116,13 +116,16 @@ void PhoneNumberChip::mousePressEvent(QMouseEvent* event) {
 
 void PhoneNumberChip::mouseReleaseEvent(QMouseEvent* event) {
     if (hasNumber() && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        openMenu();
+        openMenuAt(mapToGlobal(QPoint(0, kMenuOffset)));
         return;
     }
     QWidget::mouseReleaseEvent(event);
 }
 
-void PhoneNumberChip::openMenu() {
+void PhoneNumberChip::openMenuAt(const QPoint& globalPos) {
+    if (!hasNumber()) {
+        return;
+    }
     const bool dnc = m_options.isDnc;
     const bool smsBlocked = dnc || m_options.smsOptedOut;
     auto* menu = new QMenu(this);
@@ -141,7 +144,7 @@ void PhoneNumberChip::openMenu() {
     add(PhoneAction::history, AppIcons::Glyph::history, plain, QStringLiteral("History"), true);
     menu->addSeparator();
     add(PhoneAction::copy, AppIcons::Glyph::copy, plain, QStringLiteral("Copy number"), true);
-    menu->popup(mapToGlobal(QPoint(0, kMenuOffset)));
+    menu->popup(globalPos);
 }
 
 void PhoneNumberChip::handle(PhoneAction action) {

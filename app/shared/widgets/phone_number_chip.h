@@ -35,6 +35,8 @@ public:
 
     // Whether there is a number to act on (otherwise the chip shows "--" and offers nothing).
     bool hasNumber() const { return !m_formatted.isEmpty(); }
+    // Opens the number's menu at `globalPos`; tables that paint their numbers use a hidden chip for this.
+    void openMenuAt(const QPoint& globalPos);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -44,7 +46,6 @@ private:
     enum class PhoneAction { call, sms, history, copy };
 
     void buildRow();
-    void openMenu();
     void handle(PhoneAction action);
     QCoro::Task<> call(QString e164);
 

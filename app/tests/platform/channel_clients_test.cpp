@@ -116,10 +116,14 @@ TEST_F(ChannelClientsTest, EventClientsTurnEventsIntoSignals) {
     AudioPlayerClient player(app);
     QSignalSpy states(&player, &AudioPlayerClient::stateChanged);
     QSignalSpy positions(&player, &AudioPlayerClient::positionChanged);
+    QSignalSpy statuses(&player, &AudioPlayerClient::statusChanged);
+    QSignalSpy volumes(&player, &AudioPlayerClient::volumeChanged);
     QCoro::waitFor(player.create());
     ASSERT_TRUE(pumpUntil([&] { return playerSink != nullptr; }));
     playerSink->success(QCborMap{{QStringLiteral("type"), QStringLiteral("state")}, {QStringLiteral("state"), QStringLiteral("playing")}});
     playerSink->success(QCborMap{{QStringLiteral("type"), QStringLiteral("position")}, {QStringLiteral("positionMs"), 1500}});
+    playerSink->success(QCborMap{{QStringLiteral("type"), QStringLiteral("status")}, {QStringLiteral("status"), QStringLiteral("buffering")}});
+    playerSink->success(QCborMap{{QStringLiteral("type"), QStringLiteral("volume")}, {QStringLiteral("volume"), 0.25}});
 
     ConnectivityClient network(app);
     QSignalSpy changes(&network, &ConnectivityClient::changed);
@@ -127,7 +131,9 @@ TEST_F(ChannelClientsTest, EventClientsTurnEventsIntoSignals) {
     ASSERT_TRUE(pumpUntil([&] { return networkSink != nullptr; }));
     networkSink->success(QCborArray{QStringLiteral("none")});
 
-    ASSERT_TRUE(pumpUntil([&] { return positions.count() == 1 && changes.count() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return positions.count() == 1 && volumes.count() == 1 && changes.count() == 1; }));
+    EXPECT_EQ(statuses.at(0).at(0).toString(), QStringLiteral("buffering"));
+    EXPECT_EQ(volumes.at(0).at(0).toDouble(), 0.25);
     EXPECT_EQ(states.at(0).at(0).toString(), QStringLiteral("playing"));
     EXPECT_EQ(positions.at(0).at(0).toLongLong(), 1500);
     const QStringList kinds = changes.at(0).at(0).toStringList();

@@ -1,5 +1,6 @@
 #include "softphone_fixture.h"
 
+#include "features/softphone/application/call_tone_player.h"
 #include "testing/await.h"
 
 #include <QCborArray>
@@ -120,6 +121,35 @@ TEST_F(AudioSettings, AToneStoppedWhileLoadingStaysSilent) {
     EXPECT_EQ(audio.countOf(QStringLiteral("setSource")), 1);
     EXPECT_EQ(audio.countOf(QStringLiteral("play")), 0) << audio.trail().join(QStringLiteral(",")).toStdString();
     EXPECT_TRUE(audio.playing().isEmpty());
+}
+
+// The ringback loads while the backend registers the call, so it plays the moment the invite is out.
+// Every play has a player of its own, and a load that waited over a second is not played (the player
+// would stay silent): the start loads a new one.
+TEST_F(AudioSettings, TheRingbackLoadsWhileTheCallIsRegistered) {
+    const QString ringback = QString::fromLatin1(CallTonePlayer::kRingback);
+    telsim::CallScript neverAnswers;
+    neverAnswers.answer = false;
+    server.setOutgoingCallScript(neverAnswers);
+    start();
+    connectReady();
+    for (const std::chrono::milliseconds registration : {0ms, 1500ms}) {
+        SCOPED_TRACE(registration.count());
+        const int players = audio.countOf(QStringLiteral("create"));
+        const int loads = audio.countOf(QStringLiteral("setSource"));
+        Gate& intent = repository->gates[QStringLiteral("registerOutboundIntent")];
+        intent.close();
+        QCoro::Task<> dialling = controller().dial(QStringLiteral("+12125550103"));
+        ASSERT_TRUE(waitFor([&] { return audio.countOf(QStringLiteral("setSource")) == loads + 1; })) << "not loaded ahead";
+        advance(registration);
+        intent.open();
+        await(std::move(dialling));
+        ASSERT_TRUE(waitFor([&] { return audio.playing() == ringback; }));
+        EXPECT_EQ(audio.countOf(QStringLiteral("create")), players + (registration < 1s ? 1 : 2));
+        await(controller().hangup());
+        controller().clearFinishedCall();
+        EXPECT_TRUE(waitFor([&] { return audio.playing().isEmpty(); }));
+    }
 }
 
 }  // namespace

@@ -39,6 +39,44 @@ TEST_F(CallLifetime, TheFarEndHangsUpAnAnsweredCall) {
     EXPECT_FALSE(state().call());
 }
 
+// Microphone activation, started when the call is attached, tries every 100 ms (on the clock)
+// while no microphone track can be enabled, and stops for good once one is live: the liveness
+// ticks that follow start no new tries.
+TEST_F(CallLifetime, MicrophoneActivationRetriesUntilATrackIsLiveThenStops) {
+    const QString kEnable = QStringLiteral("mediaStreamTrackSetEnabled");
+    webRtcPlugin.failingMethod = kEnable;
+    answeredCall();
+    for (int tick = 1; tick <= 3; ++tick) {
+        const int tries = webRtcPlugin.countOf(kEnable);
+        advance(100ms);
+        EXPECT_GT(webRtcPlugin.countOf(kEnable), tries) << "no try at " << tick * 100 << " ms";
+    }
+    webRtcPlugin.failingMethod.clear();
+    advance(100ms);
+    const int live = webRtcPlugin.countOf(kEnable);
+    advance(3s);
+    EXPECT_EQ(webRtcPlugin.countOf(kEnable), live);
+    EXPECT_FALSE(state().call()->isMuted());
+}
+
+// When no track ever comes live, the first activation gives up after its 50th try, 100 ms apart:
+// 5 s after the call was attached it marks the microphone live anyway and clears the error shown.
+TEST_F(CallLifetime, MicrophoneActivationGivesUpAfterFiftyTries) {
+    webRtcPlugin.failingMethod = QStringLiteral("mediaStreamTrackSetEnabled");
+    answeredCall();
+    // An error to clear: a second caller whose registration fails while the agent is busy.
+    repository->failures[QStringLiteral("registerInboundInvitation")] = 1;
+    ring(QStringLiteral("+12125550108"), false);
+    ASSERT_TRUE(waitFor([&] { return state().errorMessage().has_value(); }));
+    for (int tick = 1; tick <= 49; ++tick) {
+        advance(100ms);
+    }
+    EXPECT_TRUE(state().errorMessage().has_value()) << "gave up before the 50th try";
+    advance(100ms);
+    EXPECT_FALSE(state().errorMessage().has_value()) << "still trying after 50 tries";
+    EXPECT_FALSE(state().call()->isMuted());
+}
+
 TEST_F(CallLifetime, PresenceSetBusyByHandReturnsToTheOneBeforeTheEarlierCall) {
     answeredCall();
     await(controller().hangup());

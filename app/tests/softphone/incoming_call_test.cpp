@@ -85,13 +85,13 @@ TEST_F(IncomingCallTest, FailedRegistrationRejectsAndARepeatIsHandledAgain) {
 TEST_F(IncomingCallTest, ABusyAgentsSecondCallerGoesToVoicemailUnheard) {
     dial(QStringLiteral("+12125550101"));
     ASSERT_TRUE(waitFor([&] { return state().call()->answeredAt().has_value(); }));
-    const int ringPlays = audio.trail().count(QStringLiteral("setSource:") + kRingTone);
+    const int ringPlays = audio.playsOf(kRingTone);
     const QString second = ring(QStringLiteral("+12125550108"), false);
     ASSERT_TRUE(waitFor([&] { return repository->countOf(QStringLiteral("sendToVoicemail")) == 1; }));
     EXPECT_TRUE(waitFor([&] { return server.calls().at(second).clientBye.has_value(); }));
     settle();
     EXPECT_FALSE(state().incoming());
-    EXPECT_EQ(audio.trail().count(QStringLiteral("setSource:") + kRingTone), ringPlays);
+    EXPECT_EQ(audio.playsOf(kRingTone), ringPlays);
     // The id-less bye the client reports for the turned-away call leaves the call in progress alone.
     EXPECT_TRUE(state().hasCall());
     EXPECT_EQ(repository->countOf(QStringLiteral("forceHangup")), 0);

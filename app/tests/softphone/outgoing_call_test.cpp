@@ -123,16 +123,19 @@ TEST_F(OutgoingCall, AnAnsweredCallOutlivesTheNoAnswerLimit) {
     EXPECT_EQ(repository->countOf(QStringLiteral("forceHangup")), 0);
 }
 
-TEST_F(OutgoingCall, ARingingMessageRestartsTheRingback) {
+// The ringback already sounds when the far end's ringing arrives: it goes on, neither cut off nor
+// begun anew.
+TEST_F(OutgoingCall, ARingingMessageLeavesTheRingbackGoing) {
     start();
     connectReady();
     const QString callId = dial(QStringLiteral("+12125550101"));
     ASSERT_TRUE(waitFor([&] { return audio.playing() == kRingback; }));
-    const int plays = audio.countOf(QStringLiteral("play"));
+    const QStringList before = audio.trail();
     Json params = Json::object();
     params["callID"] = callId.toStdString();
     server.sendRequest(QStringLiteral("telnyx_rtc.ringing"), params);
-    EXPECT_TRUE(waitFor([&] { return audio.countOf(QStringLiteral("play")) == plays + 1; }));
+    settle();
+    EXPECT_EQ(audio.trail(), before);
     EXPECT_EQ(audio.playing(), kRingback);
 }
 

@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace zelmo::testing {
 
 RecordingAudioPlayer::RecordingAudioPlayer(engine::BinaryMessenger& platform)
@@ -10,23 +12,35 @@ RecordingAudioPlayer::RecordingAudioPlayer(engine::BinaryMessenger& platform)
         const QCborMap arguments = call.arguments.toMap();
         calls.push_back(Call{call.method, arguments});
         if (call.method == QLatin1String("create")) {
-            const int id = ++m_nextPlayer;
+            const qint64 id = static_cast<qint64>(m_players.size()) + 1;
+            m_players[id] = Player{};
             auto events = std::make_unique<engine::EventChannel>(m_platform, QStringLiteral("zelmo/audio_player/events/%1").arg(id));
             events->setStreamHandler([](const QCborValue&, std::shared_ptr<engine::EventSink>) {});
             m_events.push_back(std::move(events));
             co_return QCborValue(id);
         }
+        const qint64 id = arguments.value(QStringLiteral("id")).toInteger();
         if (call.method == QLatin1String("setSource")) {
             co_await loading;
-            m_source = QFileInfo(arguments.value(QStringLiteral("source")).toString()).fileName();
-            m_playing = false;
+            m_players[id] = Player{QFileInfo(arguments.value(QStringLiteral("source")).toString()).fileName(), false};
         } else if (call.method == QLatin1String("play")) {
-            m_playing = true;
+            m_players[id].playing = true;
+            m_played.push_back(m_players[id].source);
         } else if (call.method == QLatin1String("stop") || call.method == QLatin1String("pause")) {
-            m_playing = false;
+            m_players[id].playing = false;
         }
         co_return QCborValue(QCborValue::Null);
     });
+}
+
+QString RecordingAudioPlayer::playing() const {
+    QStringList sources;
+    for (const auto& [id, player] : m_players) {
+        if (player.playing) {
+            sources << player.source;
+        }
+    }
+    return sources.join(u'+');
 }
 
 QStringList RecordingAudioPlayer::trail() const {
@@ -40,11 +54,11 @@ QStringList RecordingAudioPlayer::trail() const {
 }
 
 int RecordingAudioPlayer::countOf(const QString& method) const {
-    int count = 0;
-    for (const Call& call : calls) {
-        count += call.method == method ? 1 : 0;
-    }
-    return count;
+    return static_cast<int>(std::ranges::count_if(calls, [&](const Call& call) { return call.method == method; }));
+}
+
+int RecordingAudioPlayer::playsOf(const QString& file) const {
+    return static_cast<int>(std::ranges::count(m_played, file));
 }
 
 }  // namespace zelmo::testing

@@ -1,6 +1,7 @@
 #include "widget_fixture.h"
 
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/app_icons.h"
 #include "shared/widgets/data_table.h"
 #include "shared/widgets/data_table_delegate.h"
 #include "shared/widgets/data_table_footer.h"
@@ -8,6 +9,7 @@
 #include "shared/widgets/busy_button.h"
 #include "shared/widgets/skeleton.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScrollBar>
@@ -229,6 +231,45 @@ TEST_F(DataTableTest, ClicksSelectActivateAndCall) {
     QTest::keyClick(table->view(), Qt::Key_Return);
     ASSERT_EQ(activated.count(), 1);
     EXPECT_EQ(activated[0][0].toString(), QStringLiteral("k3"));
+}
+
+// Icon buttons in a cell report the row and the button; a disabled button and a plain mark do not,
+// and a phone column without its call action hands the whole cell to the number's menu.
+TEST(DataTableActionsTest, IconButtonsAndMenuOnlyNumbers) {
+    QWidget window;
+    auto* table = new DataTable({DataColumn(QStringLiteral("Phone"), CellKind::phone).fixedWidth(170).withoutCallAction(),
+                                 DataColumn(QStringLiteral("Actions"), CellKind::actions).fixedWidth(120)},
+                                &window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(table);
+    window.resize(400, 300);
+    window.show();
+    const QIcon icon = AppIcons::icon(AppIcons::Glyph::info);
+    table->setSelection(DataTable::Selection::single);
+    table->setRows({{QStringLiteral("k1"),
+                     {DataCell(QStringLiteral("+12025550001")),
+                      DataCell().withActions({CellAction{QStringLiteral("open"), icon, QStringLiteral("Open")},
+                                              CellAction{QStringLiteral("off"), icon, QStringLiteral("Off"), false},
+                                              CellAction{QString(), icon, QStringLiteral("Just a mark")}})}}});
+    QApplication::processEvents();
+    QSignalSpy actions(table, &DataTable::actionTriggered);
+    QSignalSpy calls(table, &DataTable::callRequested);
+    QSignalSpy numbers(table, &DataTable::numberClicked);
+    auto* delegate = static_cast<DataTableDelegate*>(table->view()->itemDelegate());
+    QWidget* viewport = table->view()->viewport();
+    const QModelIndex cell = table->model()->index(0, 1);
+    for (int n = 0; n < 3; ++n) {
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, delegate->actionRect(table->view()->visualRect(cell), cell, n).center());
+    }
+    ASSERT_EQ(actions.count(), 1);
+    EXPECT_EQ(actions[0][0].toString(), QStringLiteral("k1"));
+    EXPECT_EQ(actions[0][1].toString(), QStringLiteral("open"));
+    EXPECT_TRUE(table->selectedKeys().isEmpty()) << "a button does not select the row";
+
+    const QModelIndex phone = table->model()->index(0, 0);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, delegate->callButtonRect(table->view()->visualRect(phone), phone).center());
+    EXPECT_EQ(calls.count(), 0);
+    EXPECT_EQ(numbers.count(), 1);
 }
 
 TEST_F(DataTableTest, StatesTakeTheRowsPlace) {

@@ -18,7 +18,16 @@ QCoro::Task<HttpReply> HangupCallFunction::invoke(FunctionCall call) {
     if (answeredAt && *answeredAt > m_clock.now().addSecs(kClockSkewSeconds)) {
         throw FunctionFailure::badInput("invalid_answered_at", QStringLiteral("\"answered_at\" lies in the future."));
     }
-    const Json target = m_store.callForAction(call.identity, callLogId, true);
+    const Json target = [&] {
+        try {
+            return m_store.callForAction(call.identity, callLogId, true);
+        } catch (const FunctionFailure& failure) {
+            if (failure.code() == "forbidden") {  // neither the call's agent nor a supervisor
+                throw FunctionFailure(403, failure.code(), QStringLiteral("You cannot end this call."));
+            }
+            throw;
+        }
+    }();
     if (!target["open"].get<bool>()) {
         co_return HttpReply::json(200, Json{{"success", true}});
     }

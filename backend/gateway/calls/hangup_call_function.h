@@ -9,8 +9,9 @@
 namespace zelmo::gateway {
 
 // "hangup-call": ends a live call at the provider and closes its call log, once. Callers end their
-// own calls; admins any (the active-calls board). A closed call log is not an error; a provider that
-// fails leaves the row as it was (502), so the caller can try again.
+// own calls; admins and super admins any (the active-calls board), which is audited ("hangup_call").
+// A closed call log is not an error, nor a provider leg that is already gone; a provider that fails
+// leaves the row as it was (502), so the caller can try again.
 class HangupCallFunction final : public EdgeFunction {
 public:
     HangupCallFunction(CallLogStore& store, TelephonyProvider& provider, Clock& clock)

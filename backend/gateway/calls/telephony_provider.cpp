@@ -1,8 +1,12 @@
 #include "calls/telephony_provider.h"
 
 #include "functions/function_failure.h"
+#include "outbound/outbound_error.h"
 
+#include <QHash>
 #include <QUrl>
+
+#include <cstdio>
 
 namespace zelmo::gateway {
 namespace {
@@ -11,21 +15,18 @@ FunctionFailure providerRefused() {
     return FunctionFailure(502, "provider_error", QStringLiteral("The telephony provider refused the request. Try again shortly."));
 }
 
-// The provider's answer for a call that is gone: 422 with the error code "90018".
+// The provider's answers for a call that is gone: it no longer knows the leg (404), or refuses the
+// action because the call has ended (422).
 bool callHasEnded(const ProviderReply& reply) {
-    if (reply.status != 422) {
-        return false;
-    }
-    const Json body = reply.json();
-    if (!body.is_object() || !body.contains("errors") || !body["errors"].is_array()) {
-        return false;
-    }
-    for (const Json& error : body["errors"]) {
-        if (error.is_object() && error.value("code", Json()) == "90018") {
-            return true;
-        }
-    }
-    return false;
+    return reply.status == 404 || reply.status == 422;
+}
+
+FunctionFailure recordingFailed() {
+    return FunctionFailure(502, "provider_error", QStringLiteral("The recording could not be fetched from Telnyx. Try again."));
+}
+
+QString encodedId(const QString& id) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(id, ":"));
 }
 
 }  // namespace
@@ -65,7 +66,16 @@ QCoro::Task<TelephonyProvider::Token> TelephonyProvider::mintToken(QString crede
 }
 
 QCoro::Task<bool> TelephonyProvider::hangup(QString callControlId) {
-    return callAction(std::move(callControlId), QStringLiteral("hangup"), Json::object());
+    const FunctionFailure notEnded(502, "provider_error", QStringLiteral("Telnyx could not end the call. Try again."));
+    try {
+        QCoro::Task<bool> ending = callAction(std::move(callControlId), QStringLiteral("hangup"), Json::object());
+        co_return co_await std::move(ending);
+    } catch (const FunctionFailure&) {
+        throw notEnded;
+    } catch (const OutboundError& failure) {
+        std::fprintf(stderr, "zelmo-gateway: hangup: %s\n", qPrintable(failure.message()));
+        throw notEnded;
+    }
 }
 
 QCoro::Task<bool> TelephonyProvider::sendToVoicemail(QString callControlId) {
@@ -73,8 +83,7 @@ QCoro::Task<bool> TelephonyProvider::sendToVoicemail(QString callControlId) {
 }
 
 QCoro::Task<bool> TelephonyProvider::callAction(QString callControlId, QString action, Json body) {
-    const QString path = QStringLiteral("/v2/calls/%1/actions/%2")
-                             .arg(QString::fromLatin1(QUrl::toPercentEncoding(callControlId, ":")), action);
+    const QString path = QStringLiteral("/v2/calls/%1/actions/%2").arg(encodedId(callControlId), action);
     QCoro::Task<ProviderReply> sending = m_client.post(path, body);
     const ProviderReply reply = co_await std::move(sending);
     if (reply.ok()) {
@@ -84,6 +93,40 @@ QCoro::Task<bool> TelephonyProvider::callAction(QString callControlId, QString a
         co_return false;
     }
     throw providerRefused();
+}
+
+QCoro::Task<TelephonyProvider::RecordingAudio> TelephonyProvider::recordingAudio(QString recordingId) {
+    QCoro::Task<ProviderReply> asking = m_client.get(QStringLiteral("/v2/recordings/%1").arg(encodedId(recordingId)));
+    const ProviderReply found = co_await std::move(asking);
+    if (found.status == 404) {
+        throw FunctionFailure(404, "recording_unavailable", QStringLiteral("Telnyx no longer has this recording."));
+    }
+    const Json body = found.json();
+    const Json urls = found.ok() && body.is_object() && body.value("data", Json()).is_object()
+                          ? body["data"].value("download_urls", Json())
+                          : Json();
+    QUrl link;
+    for (const char* format : {"mp3", "wav"}) {
+        if (urls.is_object() && urls.value(format, Json()).is_string()) {
+            link = QUrl(QString::fromStdString(urls[format].get<std::string>()), QUrl::StrictMode);
+            break;
+        }
+    }
+    if (link.isEmpty()) {
+        throw recordingFailed();
+    }
+    QCoro::Task<ProviderReply> fetching = m_client.download(link, kMaxRecordingBytes);
+    const ProviderReply file = co_await std::move(fetching);
+    static const QHash<QByteArray, QString> formats{{"audio/mpeg", QStringLiteral("mp3")},
+                                                     {"audio/mp3", QStringLiteral("mp3")},
+                                                     {"audio/wav", QStringLiteral("wav")},
+                                                     {"audio/x-wav", QStringLiteral("wav")},
+                                                     {"audio/wave", QStringLiteral("wav")}};
+    if (!file.ok() || !formats.contains(file.contentType) || file.body.isEmpty()) {
+        throw recordingFailed();
+    }
+    const QString format = formats.value(file.contentType);
+    co_return RecordingAudio{file.body, format == QLatin1String("mp3") ? QByteArray("audio/mpeg") : QByteArray("audio/wav"), format};
 }
 
 }  // namespace zelmo::gateway

@@ -3,6 +3,7 @@
 #include "outbound/outbound_error.h"
 
 #include <QBuffer>
+#include <QHostAddress>
 #include <QCoroNetworkReply>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -56,18 +57,39 @@ ProviderHttpClient::Lane& ProviderHttpClient::freeLane() {
                               [](const auto& a, const auto& b) { return a->inFlight < b->inFlight; });
 }
 
+bool ProviderHttpClient::allowedUrl(const QUrl& url) {
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty()) {
+        return false;
+    }
+    const bool loopback = url.host() == QLatin1String("localhost") || QHostAddress(url.host()).isLoopback();
+    return url.scheme() == QLatin1String("https") || (url.scheme() == QLatin1String("http") && loopback);
+}
+
 QCoro::Task<ProviderReply> ProviderHttpClient::send(QByteArray method, QString pathAndQuery, QByteArray body) {
     if (m_baseUrl.isEmpty()) {
         throw OutboundError(QStringLiteral("no provider is configured"));
     }
     QNetworkRequest request(QUrl(m_baseUrl.toString(QUrl::StripTrailingSlash) + pathAndQuery));
-    request.setSslConfiguration(m_tls);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setRawHeader("Accept", "application/json");
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (const auto key = m_secrets.read(SecretStore::kTelnyxApiKey)) {
         request.setRawHeader("Authorization", "Bearer " + *key);
     }
+    QCoro::Task<ProviderReply> sending = perform(std::move(request), std::move(method), std::move(body), -1);
+    co_return co_await std::move(sending);
+}
+
+QCoro::Task<ProviderReply> ProviderHttpClient::download(QUrl url, qint64 maxBytes) {
+    if (!allowedUrl(url)) {
+        throw OutboundError(QStringLiteral("the provider linked to an address the gateway does not fetch from"));
+    }
+    QCoro::Task<ProviderReply> fetching = perform(QNetworkRequest(url), "GET", {}, maxBytes);
+    co_return co_await std::move(fetching);
+}
+
+QCoro::Task<ProviderReply> ProviderHttpClient::perform(QNetworkRequest request, QByteArray method, QByteArray body, qint64 maxBytes) {
+    request.setSslConfiguration(m_tls);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
     Lane& lane = freeLane();
     auto upload = std::make_unique<QBuffer>();
@@ -78,12 +100,22 @@ QCoro::Task<ProviderReply> ProviderHttpClient::send(QByteArray method, QString p
     ++lane.inFlight;
 
     bool timedOut = false;
+    bool tooLarge = false;
     const auto timer = m_clock.singleShot(m_timeout, [reply, &timedOut] {
         timedOut = true;
         if (reply) {
             reply->abort();
         }
     });
+    if (maxBytes >= 0) {
+        // Checked as data arrives (and against the announced length), so an oversized body is never held.
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, maxBytes, &tooLarge](qint64 received, qint64 total) {
+            if (received > maxBytes || total > maxBytes) {
+                tooLarge = true;
+                reply->abort();
+            }
+        });
+    }
     co_await reply.data();
     --lane.inFlight;
     if (!reply) {
@@ -94,10 +126,14 @@ QCoro::Task<ProviderReply> ProviderHttpClient::send(QByteArray method, QString p
     if (timedOut) {
         throw OutboundError(QStringLiteral("the provider did not answer in time"));
     }
+    if (tooLarge) {
+        throw OutboundError(QStringLiteral("the provider's file is larger than the gateway accepts"));
+    }
     if (!status.isValid()) {
         throw OutboundError(QStringLiteral("the provider could not be reached: %1").arg(reply->errorString()));
     }
-    co_return ProviderReply{status.toInt(), reply->readAll()};
+    const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray().split(';').value(0).trimmed().toLower();
+    co_return ProviderReply{status.toInt(), reply->readAll(), contentType};
 }
 
 }  // namespace zelmo::gateway

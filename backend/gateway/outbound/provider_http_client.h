@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QNetworkAccessManager>
+#include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QUrl>
 
@@ -21,6 +22,7 @@ namespace zelmo::gateway {
 struct ProviderReply {
     int status = 0;
     QByteArray body;
+    QByteArray contentType;  // lower-cased, without parameters
 
     bool ok() const { return status >= 200 && status < 300; }
     // The body as JSON; a discarded value when it is not JSON.
@@ -46,10 +48,18 @@ public:
     QCoro::Task<ProviderReply> post(QString pathAndQuery, const Json& body) {
         return send("POST", std::move(pathAndQuery), QByteArray::fromStdString(body.dump()));
     }
+    // GET of a file the provider links to (a recording's download URL): any https address, or http
+    // to a loopback host, with the same trust and time limit but without the API key, which belongs
+    // to the API alone. A body beyond `maxBytes` aborts the transfer; like an unusable address, it
+    // throws OutboundError.
+    QCoro::Task<ProviderReply> download(QUrl url, qint64 maxBytes);
+    // Whether the gateway may send requests to `url`: https, or http to a loopback host.
+    static bool allowedUrl(const QUrl& url);
 
 private:
     struct Lane;
     Lane& freeLane();
+    QCoro::Task<ProviderReply> perform(QNetworkRequest request, QByteArray method, QByteArray body, qint64 maxBytes);
 
     Clock& m_clock;
     const SecretStore& m_secrets;

@@ -10,6 +10,22 @@ RestError unknownColumn(const TableInfo& table, const QString& column) {
                      QStringLiteral("column %1.%2 does not exist").arg(table.name, column));
 }
 
+// A like pattern as written in a filter, where '*' stands for '%'. A character after a backslash is
+// kept as it is, so "\*", "\%" and "\_" match a literal star, percent sign and underscore.
+QString likePattern(const QString& value) {
+    QString pattern;
+    pattern.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] == QLatin1Char('\\') && i + 1 < value.size()) {
+            pattern += value[i];
+            pattern += value[++i];
+        } else {
+            pattern += value[i] == QLatin1Char('*') ? QLatin1Char('%') : value[i];
+        }
+    }
+    return pattern;
+}
+
 }  // namespace
 
 QString QueryBuilder::quote(const QString& identifier) {
@@ -95,9 +111,7 @@ QString QueryBuilder::filter(const FilterNode& node, const TableInfo& table, con
             sql = node.value == QLatin1String("not_null") ? col + QLatin1String(" is not null")
                                                           : col + QLatin1String(" is ") + node.value;  // from a fixed set
         } else if (node.op == QLatin1String("like") || node.op == QLatin1String("ilike")) {
-            QString pattern = node.value;
-            pattern.replace(QLatin1Char('*'), QLatin1Char('%'));
-            sql = QStringLiteral("%1::text %2 %3").arg(col, node.op, m_params.add(pattern));
+            sql = QStringLiteral("%1::text %2 %3").arg(col, node.op, m_params.add(likePattern(node.value)));
         } else if (node.op == QLatin1String("match") || node.op == QLatin1String("imatch")) {
             sql = QStringLiteral("%1::text %2 %3").arg(col, comparisons.value(node.op), m_params.add(node.value));
         } else {

@@ -5,6 +5,7 @@
 #include "storage/byte_range.h"
 #include "storage/multipart_form.h"
 #include "storage/object_list_request.h"
+#include "storage/signed_link.h"
 #include "storage/storage_error.h"
 
 #include <QFile>
@@ -15,14 +16,6 @@
 
 namespace zelmo::gateway {
 namespace {
-
-QString encodedPath(const ObjectPath& path) {
-    QStringList segments;
-    for (const QString& segment : path.name.split(QLatin1Char('/'))) {
-        segments << QString::fromLatin1(QUrl::toPercentEncoding(segment));
-    }
-    return path.bucket + QLatin1Char('/') + segments.join(QLatin1Char('/'));
-}
 
 // What an upload stores: the body itself, or the file part of a multipart form (with the form's
 // cacheControl field in seconds).
@@ -247,12 +240,7 @@ HttpReply StorageService::sign(const HttpRequest& request, const Identity& ident
         return StorageError::notFound();
     }
     tx.commit();
-    const qint64 now = m_authenticator.nowSeconds();
-    const QByteArray token = Jwt::sign(Json{{"url", path.key().toStdString()}, {"iat", now}, {"exp", now + expiresIn.get<long long>()}},
-                                       m_authenticator.keys().signingKey());
-    return HttpReply::json(200, Json{{"signedURL", QStringLiteral("/object/sign/%1?token=%2")
-                                                        .arg(encodedPath(path), QString::fromLatin1(token))
-                                                        .toStdString()}});
+    return HttpReply::json(200, Json{{"signedURL", SignedLink::path(m_authenticator, path, expiresIn.get<long long>()).toStdString()}});
 }
 
 HttpReply StorageService::downloadSigned(const HttpRequest& request, const ObjectPath& path) {

@@ -33,6 +33,12 @@ Filter Filter::like(QString column, FilterValue pattern) {
 Filter Filter::ilike(QString column, FilterValue pattern) {
     return {Kind::Compare, std::move(column), QStringLiteral("ilike"), pattern.text()};
 }
+Filter Filter::match(QString column, FilterValue pattern) {
+    return {Kind::Compare, std::move(column), QStringLiteral("match"), pattern.text()};
+}
+Filter Filter::imatch(QString column, FilterValue pattern) {
+    return {Kind::Compare, std::move(column), QStringLiteral("imatch"), pattern.text()};
+}
 
 Filter Filter::is(QString column, std::optional<bool> value) {
     const QString keyword = !value ? QStringLiteral("null") : *value ? QStringLiteral("true") : QStringLiteral("false");

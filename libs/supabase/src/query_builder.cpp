@@ -128,6 +128,12 @@ QueryBuilder& QueryBuilder::filter(const Filter& condition) {
     return *this;
 }
 
+QueryBuilder& QueryBuilder::filterEmbedded(const QString& embed, const Filter& condition) {
+    auto [key, value] = condition.toParam();
+    m_filters.append({embed + QLatin1Char('.') + key, std::move(value)});
+    return *this;
+}
+
 QueryBuilder& QueryBuilder::order(const QString& column, Order order) {
     m_order.append(quoteColumn(column) + (order.ascending ? QStringLiteral(".asc") : QStringLiteral(".desc")) +
                    (order.nullsFirst ? QStringLiteral(".nullsfirst") : QStringLiteral(".nullslast")));

@@ -6,8 +6,8 @@
 
 namespace zelmo::plugins {
 
-AudioPlayerPlugin::AudioPlayerPlugin(engine::BinaryMessenger& messenger)
-    : m_messenger(messenger), m_channel(messenger, QStringLiteral("zelmo/audio_player")) {
+AudioPlayerPlugin::AudioPlayerPlugin(engine::BinaryMessenger& messenger, Clock& clock, std::chrono::milliseconds loadTimeout)
+    : m_messenger(messenger), m_clock(clock), m_loadTimeout(loadTimeout), m_channel(messenger, QStringLiteral("zelmo/audio_player")) {
     m_channel.setMethodCallHandler([this](const engine::MethodCall& call) { return handle(call); });
 }
 
@@ -37,7 +37,7 @@ QCoro::Task<QCborValue> AudioPlayerPlugin::handle(const engine::MethodCall& call
     const QString& m = call.method;
     if (m == QLatin1String("create")) {
         const int id = m_nextId++;
-        m_sessions.emplace(id, std::make_unique<AudioPlayerSession>(m_messenger, id));
+        m_sessions.emplace(id, std::make_unique<AudioPlayerSession>(m_messenger, id, m_clock, m_loadTimeout));
         co_return id;
     }
     if (m == QLatin1String("dispose")) {
@@ -45,7 +45,14 @@ QCoro::Task<QCborValue> AudioPlayerPlugin::handle(const engine::MethodCall& call
         co_return QCborValue(QCborValue::Null);
     }
     AudioPlayerSession& player = session(call);
-    if (m == QLatin1String("setSource")) {
+    if (m == QLatin1String("load")) {
+        // The player may be disposed while this waits: nothing below touches it.
+        AudioPlayerLoad::Awaiter loading = player.load(sourceUrl(call.argument(QStringLiteral("source")).toString()));
+        const std::optional<QString> error = co_await loading;
+        if (error) {
+            throw engine::ChannelError(QStringLiteral("load_failed"), *error);
+        }
+    } else if (m == QLatin1String("setSource")) {
         player.setSource(sourceUrl(call.argument(QStringLiteral("source")).toString()));
     } else if (m == QLatin1String("play")) {
         player.play();

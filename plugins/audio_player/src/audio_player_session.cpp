@@ -17,20 +17,44 @@ QString stateName(QMediaPlayer::PlaybackState state) {
     return QStringLiteral("stopped");
 }
 
+// Until the media has been loaded once, the buffer levels of a stream are part of loading: the
+// player reports "buffered" before it knows whether the bytes are audio at all.
+QString statusName(QMediaPlayer::MediaStatus status, bool loaded) {
+    switch (status) {
+    case QMediaPlayer::NoMedia:
+        break;
+    case QMediaPlayer::LoadingMedia:
+        return QStringLiteral("loading");
+    case QMediaPlayer::StalledMedia:
+    case QMediaPlayer::BufferingMedia:
+        return loaded ? QStringLiteral("buffering") : QStringLiteral("loading");
+    case QMediaPlayer::BufferedMedia:
+        return loaded ? QStringLiteral("ready") : QStringLiteral("loading");
+    case QMediaPlayer::LoadedMedia:
+        return QStringLiteral("ready");
+    case QMediaPlayer::EndOfMedia:
+        return QStringLiteral("completed");
+    case QMediaPlayer::InvalidMedia:
+        return QStringLiteral("invalid");
+    }
+    return {};
+}
+
 }  // namespace
 
-AudioPlayerSession::AudioPlayerSession(engine::BinaryMessenger& messenger, int id)
-    : m_events(messenger, QStringLiteral("zelmo/audio_player/events/%1").arg(id)) {
+AudioPlayerSession::AudioPlayerSession(engine::BinaryMessenger& messenger, int id, Clock& clock,
+                                       std::chrono::milliseconds loadTimeout)
+    : m_clock(clock), m_loadTimeout(loadTimeout), m_events(messenger, QStringLiteral("zelmo/audio_player/events/%1").arg(id)) {
     m_player.setAudioOutput(&m_output);
     m_events.setStreamHandler([this](const QCborValue&, std::shared_ptr<engine::EventSink> sink) { m_sink = std::move(sink); },
                               [this] { m_sink.reset(); });
     QObject::connect(&m_player, &QMediaPlayer::playbackStateChanged, &m_player, [this](QMediaPlayer::PlaybackState state) {
         emitEvent(QStringLiteral("state"), QStringLiteral("state"), stateName(state));
     });
-    QObject::connect(&m_player, &QMediaPlayer::mediaStatusChanged, &m_player, [this](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::EndOfMedia) {
-            emitEvent(QStringLiteral("state"), QStringLiteral("state"), QStringLiteral("completed"));
-        }
+    QObject::connect(&m_player, &QMediaPlayer::mediaStatusChanged, &m_player,
+                     [this](QMediaPlayer::MediaStatus status) { onStatus(status); });
+    QObject::connect(&m_output, &QAudioOutput::volumeChanged, &m_output, [this](float volume) {
+        emitEvent(QStringLiteral("volume"), QStringLiteral("volume"), static_cast<double>(volume));
     });
     QObject::connect(&m_player, &QMediaPlayer::positionChanged, &m_player, [this](qint64 position) {
         emitEvent(QStringLiteral("position"), QStringLiteral("positionMs"), position);
@@ -40,7 +64,53 @@ AudioPlayerSession::AudioPlayerSession(engine::BinaryMessenger& messenger, int i
     });
     QObject::connect(&m_player, &QMediaPlayer::errorOccurred, &m_player, [this](QMediaPlayer::Error, const QString& message) {
         emitEvent(QStringLiteral("error"), QStringLiteral("message"), message);
+        settleLoad(message);
     });
+}
+
+AudioPlayerSession::~AudioPlayerSession() {
+    settleLoad(QStringLiteral("The player was released."));
+}
+
+void AudioPlayerSession::onStatus(QMediaPlayer::MediaStatus status) {
+    if (status == QMediaPlayer::EndOfMedia) {
+        emitEvent(QStringLiteral("state"), QStringLiteral("state"), QStringLiteral("completed"));
+    }
+    if (status == QMediaPlayer::LoadedMedia) {
+        m_loaded = true;
+    }
+    const QString name = statusName(status, m_loaded);
+    if (!name.isEmpty()) {
+        emitEvent(QStringLiteral("status"), QStringLiteral("status"), name);
+    }
+    if (status == QMediaPlayer::LoadedMedia) {
+        settleLoad(std::nullopt);
+    } else if (status == QMediaPlayer::InvalidMedia) {
+        const QString error = m_player.errorString();
+        settleLoad(error.isEmpty() ? QStringLiteral("The audio could not be played.") : error);
+    }
+}
+
+void AudioPlayerSession::settleLoad(std::optional<QString> error) {
+    if (const std::shared_ptr<AudioPlayerLoad> load = std::exchange(m_load, nullptr)) {
+        load->settle(std::move(error));
+    }
+}
+
+void AudioPlayerSession::setSource(const QUrl& source) {
+    settleLoad(QStringLiteral("Another source was loaded."));
+    m_reload.clear();
+    m_loaded = false;
+    m_player.setSource(source);
+}
+
+// Loads afresh even when the source is the current one, so that a ready answer is about this load.
+AudioPlayerLoad::Awaiter AudioPlayerSession::load(const QUrl& source) {
+    setSource(QUrl());
+    auto load = std::make_shared<AudioPlayerLoad>(m_clock, m_loadTimeout);
+    m_load = load;
+    m_player.setSource(source);
+    return AudioPlayerLoad::Awaiter{std::move(load)};
 }
 
 // Qt 6.4's GStreamer backend reports "playing" but often stays silent when a stopped (or paused and

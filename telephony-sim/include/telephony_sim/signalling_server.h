@@ -4,6 +4,7 @@
 #include "base/json.h"
 #include "telephony_sim/call_report_receiver.h"
 #include "telephony_sim/call_script.h"
+#include "telephony_sim/provider/provider_request_record.h"
 #include "telephony_sim/registration_mode.h"
 #include "telephony_sim/sim_call_record.h"
 #include "telephony_sim/sim_media_peer.h"
@@ -116,6 +117,8 @@ public:
     // Off by default: calls get no media and answers carry the script's canned SDP.
     void setMediaEnabled(bool enabled) { m_mediaEnabled = enabled; }
     void setToneFrequency(double hz) { m_toneHz = hz; }
+    // Where the provider API keeps its request log (TelephonyStandIn joins the two).
+    void setProviderLog(const std::vector<ProviderRequestRecord>* log) { m_providerLog = log; }
     // The answers to the next well-formed call report uploads; 200 after them.
     void scriptCallReportStatuses(const std::vector<int>& statuses) { m_callReports.scriptStatuses(statuses); }
 
@@ -156,6 +159,9 @@ public:
     // The call's media peer, or null when the call has none. Closed peers stay readable.
     SimMediaPeer* callMedia(const QString& callId) const;
     const std::vector<CallReportRecord>& callReports() const { return m_callReports.records(); }
+    // Every request the provider API received (hang-ups, recordings, …), oldest first; empty when
+    // no API is joined.
+    const std::vector<ProviderRequestRecord>& providerRequests() const;
 
 signals:
     void frameReceived(const zelmo::Json& frame);
@@ -219,6 +225,7 @@ private:
     std::map<QString, std::vector<Json>> m_earlyCandidates;
     std::map<QString, std::unique_ptr<SimMediaPeer>> m_media;
     std::vector<Event> m_events;
+    const std::vector<ProviderRequestRecord>* m_providerLog = nullptr;
     int m_connectionCount = 0;
     int m_loginCount = 0;
     QStringList m_loginSessionIds;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "base/clock.h"
+#include "telephony_sim/provider/demo_live_calls.h"
 #include "telephony_sim/provider/provider_api.h"
+#include "telephony_sim/provider/recording_library.h"
 #include "telephony_sim/signalling_server.h"
 
 #include <QSslConfiguration>
@@ -17,7 +19,11 @@ namespace zelmo::telsim {
 //   CallScript::fromJson reads it}), else the signalling server's own script;
 // - call events go to the gateway's voice webhook (the first attempt is awaited before the frame
 //   that goes with the event; retries go on behind it);
-// - POST /v2/calls/:id/actions/hangup and …/transfer act on the signalling server's calls.
+// - POST /v2/calls/:id/actions/hangup and …/transfer act on the signalling server's calls (a hang-up
+//   also on the demo data's live calls, DemoLiveCalls);
+// - GET /v2/recordings/:id answers the recordings of the RecordingLibrary, whose audio files the API
+//   serves behind signed links;
+// - the signalling server lists the API's requests (SignallingServer::providerRequests).
 class TelephonyStandIn {
 public:
     TelephonyStandIn(ProviderApi::Options options, Clock& clock,
@@ -25,6 +31,8 @@ public:
 
     SignallingServer& signalling() { return m_signalling; }
     ProviderApi& provider() { return m_provider; }
+    DemoLiveCalls& demoCalls() { return m_demoCalls; }
+    RecordingLibrary& recordings() { return m_recordings; }
 
 private:
     std::optional<CallScript> scriptFor(const QString& destination) const;
@@ -32,6 +40,8 @@ private:
 
     SignallingServer m_signalling;
     ProviderApi m_provider;
+    DemoLiveCalls m_demoCalls;
+    RecordingLibrary m_recordings;
 };
 
 }  // namespace zelmo::telsim

@@ -1,5 +1,6 @@
 #include "provider/call_action_endpoint.h"
 
+#include "telephony_sim/provider/demo_live_calls.h"
 #include "telephony_sim/signalling_server.h"
 
 namespace zelmo::telsim {
@@ -8,6 +9,10 @@ namespace {
 ProviderResponse alreadyEnded() {
     return ProviderResponse::error(422, "90018", "Call has already ended",
                                    QStringLiteral("This call is no longer active and can't receive commands."));
+}
+
+ProviderResponse answered(bool done) {
+    return done ? ProviderResponse::data(Json{{"result", "ok"}}) : alreadyEnded();
 }
 
 }  // namespace
@@ -23,16 +28,31 @@ QCoro::Task<ProviderResponse> CallActionEndpoint::handle(ProviderRequest request
         co_return ProviderResponse::invalidBody(QStringLiteral("The body must be a JSON object."));
     }
     const QString callControlId = request.arguments.value(0);
-    bool done = false;
     if (m_action == Action::hangup) {
-        done = m_signalling.endLeg(callControlId);
-    } else {
-        if (!body.is_object() || body.value("to", Json()) != "voicemail") {
-            co_return ProviderResponse::invalidBody(QStringLiteral("Expected {\"to\": \"voicemail\"}."));
-        }
-        done = m_signalling.moveLegToVoicemail(callControlId);
+        co_return hangup(callControlId);
     }
-    co_return done ? ProviderResponse::data(Json{{"result", "ok"}}) : alreadyEnded();
+    if (!body.is_object() || body.value("to", Json()) != "voicemail") {
+        co_return ProviderResponse::invalidBody(QStringLiteral("Expected {\"to\": \"voicemail\"}."));
+    }
+    if (!m_signalling.callWithControlId(callControlId)) {
+        co_return ProviderResponse::notFound();
+    }
+    co_return answered(m_signalling.moveLegToVoicemail(callControlId));
+}
+
+ProviderResponse CallActionEndpoint::hangup(const QString& callControlId) {
+    if (m_signalling.callWithControlId(callControlId)) {
+        return answered(m_signalling.endLeg(callControlId));
+    }
+    switch (m_demoCalls.end(callControlId)) {
+    case DemoLiveCalls::Ending::ended:
+        return answered(true);
+    case DemoLiveCalls::Ending::alreadyEnded:
+        return alreadyEnded();
+    case DemoLiveCalls::Ending::unknown:
+        break;
+    }
+    return ProviderResponse::notFound();
 }
 
 }  // namespace zelmo::telsim

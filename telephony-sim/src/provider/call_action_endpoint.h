@@ -4,17 +4,20 @@
 
 namespace zelmo::telsim {
 
+class DemoLiveCalls;
 class SignallingServer;
 
-// POST /v2/calls/:call_control_id/actions/hangup (body {} or {"client_state"}) ends a live leg;
-// POST /v2/calls/:call_control_id/actions/transfer with {"to": "voicemail"} moves a live inbound
-// leg to voicemail. Both answer {"data": {"result": "ok"}}; a leg that is unknown or has ended gets
-// 422 with code "90018".
+// POST /v2/calls/:call_control_id/actions/hangup (body {} or {"client_state"}) ends a live leg (the
+// client gets a bye) or a live demo call; POST /v2/calls/:call_control_id/actions/transfer with
+// {"to": "voicemail"} moves a live inbound leg to voicemail. Both answer {"data": {"result": "ok"}};
+// a call that has ended (or, for a transfer, is not an inbound leg) gets 422 with code "90018", an
+// unknown call-control id 404.
 class CallActionEndpoint final : public ProviderEndpoint {
 public:
     enum class Action { hangup, transfer };
 
-    CallActionEndpoint(Action action, SignallingServer& signalling) : m_action(action), m_signalling(signalling) {}
+    CallActionEndpoint(Action action, SignallingServer& signalling, DemoLiveCalls& demoCalls)
+        : m_action(action), m_signalling(signalling), m_demoCalls(demoCalls) {}
 
     QString method() const override { return QStringLiteral("POST"); }
     QString route() const override;
@@ -22,7 +25,10 @@ public:
 
 private:
     Action m_action;
+    ProviderResponse hangup(const QString& callControlId);
+
     SignallingServer& m_signalling;
+    DemoLiveCalls& m_demoCalls;
 };
 
 }  // namespace zelmo::telsim

@@ -29,6 +29,7 @@ Json recordJson(const ProviderApi::Record& record) {
                 {"path", record.path.toStdString()},
                 {"query", record.query.toStdString()},
                 {"authorization", record.authorization.toStdString()},
+                {"key_valid", record.keyValid},
                 {"body", record.body},
                 {"status", record.status},
                 {"response", record.response}};
@@ -38,6 +39,17 @@ Json failureJson(const QString& path, const ScriptedFailures::Failure& failure) 
     return Json{{"path", path.toStdString()},
                 {"status", failure.status ? Json(*failure.status) : Json(nullptr)},
                 {"delay_ms", failure.delay.count()}};
+}
+
+// Download links carry their proof in the query.
+QString maskedQuery(QUrlQuery query) {
+    const QString name = QStringLiteral("signature");
+    if (query.hasQueryItem(name)) {
+        const QString signature = query.queryItemValue(name);
+        query.removeAllQueryItems(name);
+        query.addQueryItem(name, maskedSecret(signature));
+    }
+    return query.toString();
 }
 
 QString maskedAuthorization(const ProviderRequest& request) {
@@ -108,8 +120,8 @@ bool ProviderApi::authorized(const ProviderRequest& request) const {
 
 QCoro::Task<ProviderResponse> ProviderApi::handle(ProviderRequest request) {
     const std::weak_ptr<bool> alive = m_alive;
-    Record record{m_clock.now(), request.method, request.path, request.query.toString(),
-                  maskedAuthorization(request),
+    Record record{m_clock.now(), request.method, request.path, maskedQuery(request.query),
+                  maskedAuthorization(request), authorized(request),
                   request.json.is_discarded() ? Json(QString::fromUtf8(request.body).toStdString())
                                               : maskSecrets(request.json),
                   0, nullptr};
@@ -120,15 +132,18 @@ QCoro::Task<ProviderResponse> ProviderApi::handle(ProviderRequest request) {
     if (recorded && !alive.expired()) {
         record.status = response.status;
         // A text answer is a login token.
-        record.response = response.isText() ? Json(maskedSecret(QString::fromStdString(response.body.get<std::string>())).toStdString())
-                                            : maskSecrets(response.body);
+        record.response = response.isFile()   ? Json{{"content_type", response.contentType.toStdString()},
+                                                     {"size", response.file->size()}}
+                          : response.isText() ? Json(maskedSecret(QString::fromStdString(response.body.get<std::string>())).toStdString())
+                                              : maskSecrets(response.body);
         m_records.push_back(std::move(record));
     }
     co_return response;
 }
 
 QCoro::Task<ProviderResponse> ProviderApi::route(ProviderRequest request) {
-    if (!authorized(request)) {
+    ProviderRouteTable::Match match = m_routes.match(request.method, request.path);
+    if ((!match.endpoint || match.endpoint->needsKey()) && !authorized(request)) {
         co_return ProviderResponse::unauthorized();
     }
     if (const std::optional<ScriptedFailures::Failure> failure = m_failures.take(request.path)) {
@@ -141,7 +156,6 @@ QCoro::Task<ProviderResponse> ProviderApi::route(ProviderRequest request) {
             co_return ProviderResponse::scripted(*failure->status);
         }
     }
-    ProviderRouteTable::Match match = m_routes.match(request.method, request.path);
     if (!match.endpoint) {
         co_return match.pathKnown ? ProviderResponse::methodNotAllowed() : ProviderResponse::notFound();
     }

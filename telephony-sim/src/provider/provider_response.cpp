@@ -5,21 +5,28 @@
 namespace zelmo::telsim {
 
 ProviderResponse ProviderResponse::data(Json data, int status) {
-    return ProviderResponse{status, Json{{"data", std::move(data)}}, QByteArrayLiteral("application/json")};
+    return ProviderResponse{status, Json{{"data", std::move(data)}}, QByteArrayLiteral("application/json"), std::nullopt};
 }
 
 ProviderResponse ProviderResponse::text(const QString& text, int status) {
-    return ProviderResponse{status, Json(text.toStdString()), QByteArrayLiteral("text/plain; charset=utf-8")};
+    return ProviderResponse{status, Json(text.toStdString()), QByteArrayLiteral("text/plain; charset=utf-8"), std::nullopt};
+}
+
+ProviderResponse ProviderResponse::fileOf(QByteArray bytes, QByteArray contentType) {
+    return ProviderResponse{200, nullptr, std::move(contentType), std::move(bytes)};
 }
 
 QByteArray ProviderResponse::bytes() const {
+    if (file) {
+        return *file;
+    }
     return QByteArray::fromStdString(isText() ? body.get<std::string>() : body.dump());
 }
 
 ProviderResponse ProviderResponse::error(int status, const char* code, const char* title, const QString& detail) {
     return ProviderResponse{
         status, Json{{"errors", Json::array({Json{{"code", code}, {"title", title}, {"detail", detail.toStdString()}}})}},
-        QByteArrayLiteral("application/json")};
+        QByteArrayLiteral("application/json"), std::nullopt};
 }
 
 ProviderResponse ProviderResponse::unauthorized() {

@@ -7,90 +7,105 @@
 
 namespace zelmo {
 
-CallTonePlayer::CallTonePlayer(std::unique_ptr<AudioPlayerClient> player, QString assetsFolder,
-                               std::function<bool()> isDue)
-    : m_player(std::move(player)), m_assetsFolder(std::move(assetsFolder)), m_isDue(std::move(isDue)) {}
+CallTonePlayer::CallTonePlayer(AudioPlayerFactory makePlayer, QString assetsFolder, Clock& clock, std::function<bool()> isDue)
+    : m_makePlayer(std::move(makePlayer)), m_assetsFolder(std::move(assetsFolder)), m_clock(clock), m_isDue(std::move(isDue)) {}
 
 CallTonePlayer::~CallTonePlayer() {
     *m_alive = false;
 }
 
+std::shared_ptr<PreloadedTone> CallTonePlayer::take(CallTone tone) {
+    std::shared_ptr<PreloadedTone>& prepared = tone == CallTone::ring ? m_preparedRing : m_preparedRingback;
+    if (prepared && prepared->isFresh()) {
+        return std::exchange(prepared, nullptr);
+    }
+    prepared.reset();
+    std::unique_ptr<AudioPlayerClient> player = m_makePlayer ? m_makePlayer() : nullptr;
+    if (!player) {
+        return nullptr;
+    }
+    const QString file = QDir(m_assetsFolder).filePath(QLatin1String(tone == CallTone::ring ? kRingTone : kRingback));
+    return std::make_shared<PreloadedTone>(std::move(player), file, m_clock);
+}
+
+void CallTonePlayer::prepare(CallTone tone) {
+    std::shared_ptr<PreloadedTone>& prepared = tone == CallTone::ring ? m_preparedRing : m_preparedRingback;
+    if (prepared && prepared->isFresh()) {
+        return;
+    }
+    prepared = take(tone);
+    if (prepared) {
+        load(prepared);
+    }
+}
+
 void CallTonePlayer::start(CallTone tone) {
+    // Starting the tone that already sounds would cut it off and begin its cadence anew.
+    if (m_sounding == tone) {
+        return;
+    }
     stop();
+    m_sounding = tone;
     ++m_generation;
-    play(tone, m_generation);
+    m_playing = take(tone);
+    if (m_playing) {
+        play(m_playing, m_generation);
+    }
 }
 
 void CallTonePlayer::stop() {
+    m_sounding.reset();
     ++m_generation;
-    if (m_player && m_created) {
-        [](AudioPlayerClient* player, std::shared_ptr<bool> alive) -> QCoro::Task<> {
-            try {
-                QCoro::Task<> stopping = player->stop();
-                co_await std::move(stopping);
-            } catch (const std::exception& error) {
-                if (*alive) {
-                    qDebug().noquote() << "Unable to stop the ring tone:" << error.what();
-                }
-            }
-        }(m_player.get(), m_alive);
+    if (m_playing) {
+        stopPlaying(std::exchange(m_playing, nullptr));
     }
 }
 
-QCoro::Task<bool> CallTonePlayer::ensureCreated() {
-    if (m_created) {
-        co_return true;
-    }
+QCoro::Task<> CallTonePlayer::load(std::shared_ptr<PreloadedTone> tone) {
     const auto alive = m_alive;
-    QCoro::Task<bool> creating = m_creating.run([this, alive]() -> QCoro::Task<bool> {
-        QCoro::Task<> create = m_player->create();
-        co_await std::move(create);
-        if (*alive) {
-            m_created = true;
-        }
-        co_return true;
-    });
-    co_return co_await std::move(creating);
-}
-
-QCoro::Task<> CallTonePlayer::play(CallTone tone, int generation) {
-    if (!m_player) {
-        co_return;
-    }
-    const auto alive = m_alive;
-    AudioPlayerClient* player = m_player.get();
-    const QString asset = QDir(m_assetsFolder).filePath(QLatin1String(tone == CallTone::ring ? kRingTone : kRingback));
     try {
-        QCoro::Task<bool> creating = ensureCreated();
-        co_await std::move(creating);
-        if (!*alive) {
-            co_return;
-        }
-        QCoro::Task<> volume = player->setVolume(1.0);
-        co_await std::move(volume);
-        if (!*alive) {
-            co_return;
-        }
-        QCoro::Task<> looping = player->setLooping(true);
-        co_await std::move(looping);
-        if (!*alive) {
-            co_return;
-        }
-        QCoro::Task<> loading = player->setSource(asset);
+        QCoro::Task<> loading = tone->load();
         co_await std::move(loading);
-        if (!*alive || generation != m_generation || !m_isDue()) {
-            co_return;
+    } catch (const std::exception& error) {
+        if (*alive) {
+            qDebug().noquote() << QStringLiteral("Unable to load a call tone: ") + QString::fromUtf8(error.what());
         }
-        QCoro::Task<> rewinding = player->seek(0);
-        co_await std::move(rewinding);
+    }
+}
+
+// The player goes with the last reference to its play, once stopped.
+QCoro::Task<> CallTonePlayer::stopPlaying(std::shared_ptr<PreloadedTone> tone) {
+    const auto alive = m_alive;
+    try {
+        QCoro::Task<> stopping = tone->stop();
+        co_await std::move(stopping);
+    } catch (const std::exception& error) {
+        if (*alive) {
+            qDebug().noquote() << QStringLiteral("Unable to stop a call tone: ") + QString::fromUtf8(error.what());
+        }
+    }
+}
+
+QCoro::Task<> CallTonePlayer::play(std::shared_ptr<PreloadedTone> tone, int generation) {
+    const auto alive = m_alive;
+    try {
+        QCoro::Task<> loading = tone->load();
+        co_await std::move(loading);
         if (!*alive || generation != m_generation) {
             co_return;
         }
-        QCoro::Task<> playing = player->play();
+        if (!m_isDue()) {
+            m_sounding.reset();
+            co_return;
+        }
+        QCoro::Task<> playing = tone->play();
         co_await std::move(playing);
     } catch (const std::exception& error) {
         if (*alive) {
-            qDebug().noquote() << "Unable to play incoming ringtone: " + QString::fromUtf8(error.what());
+            if (generation == m_generation) {
+                m_sounding.reset();
+            }
+            qDebug().noquote() << QStringLiteral("Unable to play incoming ringtone: ") + QString::fromUtf8(error.what());
         }
     }
 }

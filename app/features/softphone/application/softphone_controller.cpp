@@ -4,6 +4,8 @@
 #include "core/notifications/push_notification_service.h"
 #include "core/utils/phone/phone.h"
 #include "features/auth/application/session_controller.h"
+#include "features/softphone/application/call_log_finalizer.h"
+#include "features/softphone/application/call_presence.h"
 #include "features/softphone/application/call_tone_player.h"
 #include "features/softphone/application/softphone_audio_devices.h"
 #include "features/softphone/data/softphone_repository.h"
@@ -62,7 +64,6 @@ constexpr auto kRingLimit = 60s;
 constexpr auto kLivenessInterval = 750ms;
 constexpr auto kActivationInterval = 100ms;
 constexpr int kActivationAttempts = 50;
-constexpr int kFinalisationAttempts = 3;
 
 bool isTerminalStatus(const QString& status) {
     static const QSet<QString> terminal{QStringLiteral("completed"), QStringLiteral("busy"), QStringLiteral("no_answer"),
@@ -121,7 +122,8 @@ auto SoftphoneController::guarded(F work) {
 }
 
 // Screens may read the device choices of a controller that was never built (a test's fake).
-SoftphoneController::SoftphoneController() : m_devices(std::make_unique<SoftphoneAudioDevices>(nullptr, Clock::system())) {}
+SoftphoneController::SoftphoneController()
+    : m_devices(std::make_unique<SoftphoneAudioDevices>(nullptr, Clock::system())), m_presence(std::make_unique<CallPresence>()) {}
 
 SoftphoneController::~SoftphoneController() = default;
 
@@ -131,11 +133,14 @@ SoftphoneController::~SoftphoneController() = default;
 SoftphoneState SoftphoneController::build(state::Ref& ref) {
     m_clock = ref.read(appClockProvider);
     m_devices = std::make_unique<SoftphoneAudioDevices>(ref.read(webRtcClientProvider), clock());
+    if (!m_callLogs) {
+        m_callLogs = std::make_unique<CallLogFinalizer>(clock());
+    }
     m_push = ref.read(pushServiceProvider);
     m_preferences = ref.read(preferencesStoreProvider);
     m_server = ref.read(telephonyServerProvider);
     if (!m_tones) {
-        m_tones = std::make_unique<CallTonePlayer>(ref.read(audioPlayerFactoryProvider)(), ref.read(assetsFolderProvider),
+        m_tones = std::make_unique<CallTonePlayer>(ref.read(audioPlayerFactoryProvider), ref.read(assetsFolderProvider), clock(),
                                                    [this] { return isMounted() && _shouldPlayCallTone(); });
     }
     ref.onDispose([this] { dispose(); });
@@ -478,6 +483,9 @@ QCoro::Task<> SoftphoneController::placeCall(QString e164, std::optional<QString
         // as the overlay's Decline sends it.
         QCoro::Task<> declining = declineIncoming();
         co_await std::move(declining);
+    }
+    if (m_tones) {
+        m_tones->prepare(CallTone::ringback);  // loads while the backend registers the call
     }
     const QString clientCallId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const std::optional<QString> callerId = fromNumber ? fromNumber : state().callerIdNumber();
@@ -1096,35 +1104,7 @@ void SoftphoneController::endCurrentCall() {
 }
 
 void SoftphoneController::closeCallLogOnce(const QString& callLogId, const std::optional<QDateTime>& answeredAt) {
-    if (_finalisedCallLogs.contains(callLogId)) {
-        return;
-    }
-    _finalisedCallLogs.insert(callLogId);
-    _finalizeCallLog(callLogId, answeredAt);
-}
-
-QCoro::Task<> SoftphoneController::_finalizeCallLog(QString callLogId, std::optional<QDateTime> answeredAt) {
-    const auto alive = keepAlive();
-    const std::shared_ptr<SoftphoneRepository> backend = repository();
-    Clock& timers = clock();
-    for (int attempt = 1; attempt <= kFinalisationAttempts; ++attempt) {
-        bool closed = false;
-        try {
-            QCoro::Task<> closing = backend->forceHangup(callLogId, answeredAt);
-            co_await std::move(closing);
-            closed = true;
-        } catch (...) {
-        }
-        if (closed) {
-            co_return;
-        }
-        if (attempt < kFinalisationAttempts) {
-            QCoro::Task<> waiting = timers.sleep(std::chrono::seconds(attempt));
-            co_await std::move(waiting);
-        }
-    }
-    // Left open for a later finish or voicemail hand-off to try again.
-    _finalisedCallLogs.remove(callLogId);
+    m_callLogs->finalizeOnce(repository(), callLogId, answeredAt);
 }
 
 void SoftphoneController::_updateCall(const ActiveCall::Changes& change) {
@@ -1250,14 +1230,8 @@ QCoro::Task<> SoftphoneController::_setPresenceBusy() {
     if (!isMounted()) {
         co_return;
     }
-    if (const std::optional<Profile> signedIn = profile(); signedIn && signedIn->presence() != AgentPresence::busy) {
-        _presenceBeforeCall = signedIn->presence();
-    }
-    try {
-        QCoro::Task<> setting = ref().notifier(sessionControllerProvider).setPresence(AgentPresence::busy);
-        co_await std::move(setting);
-    } catch (...) {
-    }
+    QCoro::Task<> setting = m_presence->setBusy(ref().notifier(sessionControllerProvider), profile());
+    co_await std::move(setting);
 }
 
 QCoro::Task<> SoftphoneController::_restorePresence() {
@@ -1265,11 +1239,8 @@ QCoro::Task<> SoftphoneController::_restorePresence() {
     if (!isMounted()) {
         co_return;
     }
-    try {
-        QCoro::Task<> setting = ref().notifier(sessionControllerProvider).setPresence(_presenceBeforeCall);
-        co_await std::move(setting);
-    } catch (...) {
-    }
+    QCoro::Task<> setting = m_presence->restore(ref().notifier(sessionControllerProvider));
+    co_await std::move(setting);
 }
 
 // ---------------------------------------------------------------------------------------------------

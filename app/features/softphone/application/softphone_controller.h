@@ -2,7 +2,6 @@
 
 #include "base/clock.h"
 #include "base/timer.h"
-#include "features/auth/domain/agent_presence.h"
 #include "features/auth/domain/profile.h"
 #include "features/softphone/domain/audio_device_probe.h"
 #include "features/softphone/domain/noise_cancellation_mode.h"
@@ -37,6 +36,8 @@ class TelnyxClient;
 struct TokenConfig;
 }  // namespace ringlane
 
+class CallLogFinalizer;
+class CallPresence;
 class CallTonePlayer;
 class PreferencesStore;
 class PushNotificationService;
@@ -147,7 +148,6 @@ private:
     void onCallLogStatus(const QString& callLogId, bool incomingOnly, const QString& status);
     void _onRemoteBye(const std::optional<QString>& callId);
     void _finishCall();
-    QCoro::Task<> _finalizeCallLog(QString callLogId, std::optional<QDateTime> answeredAt);
     void closeCallLogOnce(const QString& callLogId, const std::optional<QDateTime>& answeredAt);
     void endCurrentCall();
     void releaseCurrentCall();
@@ -186,11 +186,12 @@ private:
     QMetaObject::Connection m_pushActionSubscription;
     std::unique_ptr<CallTonePlayer> m_tones;
     std::unique_ptr<SoftphoneAudioDevices> m_devices;
+    std::unique_ptr<CallLogFinalizer> m_callLogs;
+    std::unique_ptr<CallPresence> m_presence;
     std::unique_ptr<RemoteAudioSink> m_remoteAudio;
     supabase::Subscription m_statusWatch;
     std::optional<QString> m_statusWatchLogId;
     quint64 m_statusWatchGeneration = 0;
-    QSet<QString> _finalisedCallLogs;
     QSet<QString> _seenInvites;
     QSet<QString> _earlyByeCallIds;
     // Invites declined or rejected while the backend was still registering them: never shown, and
@@ -202,7 +203,6 @@ private:
     std::optional<ringlane::IncomingInviteParams> _pendingInvite;
     std::optional<QString> _activatedCallId;
     std::optional<QString> _attachedStreamId;
-    AgentPresence _presenceBeforeCall = AgentPresence::available;
     // Set from a dial's start until its call is placed or given up, so a second dial cannot pass.
     bool m_dialing = false;
     // Replaced clients and watches are deleted from here, on the event loop, never inside their own

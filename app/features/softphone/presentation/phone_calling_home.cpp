@@ -2,7 +2,9 @@
 
 #include "features/softphone/application/softphone_controller.h"
 #include "features/softphone/presentation/in_call_view.h"
+#include "core/utils/phone/phone.h"
 #include "features/softphone/presentation/phone_dial_pad.h"
+#include "features/softphone/presentation/widgets/mobile_recent_calls_list.h"
 #include "features/softphone/presentation/widgets/softphone_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/plain_label.h"
@@ -13,6 +15,7 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedLayout>
@@ -93,10 +96,9 @@ MobilePhoneHome::MobilePhoneHome(state::ProviderContainer& container, routing::R
     auto* heading = new PlainLabel(QStringLiteral("Recent calls"), m_home);
     heading->setFont(Typography::title());
     column->addWidget(heading);
-    m_listMessage = new PlainLabel(QString(), m_home);
-    m_listMessage->setAlignment(Qt::AlignCenter);
-    Typography::setMuted(m_listMessage);
-    column->addWidget(m_listMessage, 1);
+    m_recentCalls = new MobileRecentCallsList(
+        m_container, [this](const CallLog& call) { redial(call); }, m_home);
+    column->addWidget(m_recentCalls, 1);
 
     m_dialPadButton = new QToolButton(m_home);
     m_dialPadButton->setIcon(SoftphoneIcons::icon(SoftphoneIcons::Glyph::dialpad, Qt::white));
@@ -125,13 +127,16 @@ void MobilePhoneHome::setFilter(MobileCallFilter filter) {
     _filter = filter;
     m_all->setChecked(filter == MobileCallFilter::all);
     m_missed->setChecked(filter == MobileCallFilter::missed);
-    renderList();
+    m_recentCalls->setMissedOnly(filter == MobileCallFilter::missed);
 }
 
-void MobilePhoneHome::renderList() {
-    // The user's recent calls join this list with the call records; until then it has none to show.
-    m_listMessage->setText(_filter == MobileCallFilter::missed ? QStringLiteral("No missed calls")
-                                                               : QStringLiteral("No recent calls"));
+PlainLabel* MobilePhoneHome::listMessage() const { return m_recentCalls->message(); }
+
+// The number goes into the field as if typed, so the sheet opens ready to call it.
+void MobilePhoneHome::redial(const CallLog& call) {
+    m_number.field->setText(Phone::formatAsTyped(call.otherNumber()));
+    m_number.onDigit(QString());
+    _openDialPad();
 }
 
 void MobilePhoneHome::present(const SoftphoneState& state) {

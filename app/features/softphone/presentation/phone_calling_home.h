@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/calls/domain/call_log.h"
 #include "features/softphone/domain/softphone_state.h"
 #include "features/softphone/presentation/in_call_view.h"
 #include "features/softphone/presentation/phone_dial_pad.h"
@@ -23,6 +24,7 @@ class Router;
 namespace state {
 class ProviderContainer;
 }
+class MobileRecentCallsList;
 class PlainLabel;
 
 // The calling page on a phone-width window: "Phone" with the recent calls (all or missed), a strip
@@ -47,7 +49,8 @@ public:
     QWidget* strip() const { return m_strip; }
     PlainLabel* stripText() const { return m_stripText; }
     QPushButton* reconnectButton() const { return m_reconnect; }
-    PlainLabel* listMessage() const { return m_listMessage; }
+    PlainLabel* listMessage() const;
+    MobileRecentCallsList* recentCalls() const { return m_recentCalls; }
     QToolButton* dialPadButton() const { return m_dialPadButton; }
     MobileActiveCall* inCallView() const { return m_inCall; }
     MobileDialPadSheet* dialPadSheet() const { return m_sheet; }
@@ -57,7 +60,7 @@ protected:
 
 private:
     void present(const SoftphoneState& state);
-    void renderList();
+    void redial(const CallLog& call);
 
     state::ProviderContainer& m_container;
     routing::Router& m_router;
@@ -70,7 +73,7 @@ private:
     QWidget* m_strip;
     PlainLabel* m_stripText;
     QPushButton* m_reconnect;
-    PlainLabel* m_listMessage;
+    MobileRecentCallsList* m_recentCalls;
     QToolButton* m_dialPadButton;
     QPointer<MobileActiveCall> m_inCall;
     QPointer<MobileDialPadSheet> m_sheet;

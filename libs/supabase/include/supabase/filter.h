@@ -23,6 +23,9 @@ public:
     // '*' in the pattern is the wildcard.
     static Filter like(QString column, FilterValue pattern);
     static Filter ilike(QString column, FilterValue pattern);
+    // POSIX regular expressions, case-sensitive (~) and not (~*).
+    static Filter match(QString column, FilterValue pattern);
+    static Filter imatch(QString column, FilterValue pattern);
     // IS NULL when `value` is empty, else IS TRUE / IS FALSE.
     static Filter is(QString column, std::optional<bool> value);
     static Filter in(QString column, QList<FilterValue> values);

@@ -70,6 +70,9 @@ public:
     }
     // Rows matching any of the conditions.
     QueryBuilder& orWhere(QList<Filter> conditions) { return filter(Filter::anyOf(std::move(conditions))); }
+    // A condition on the rows of an embed, named by its alias or name (dots for nesting); on an
+    // "!inner" embed it also drops the parents left without a matching row.
+    QueryBuilder& filterEmbedded(const QString& embed, const Filter& condition);
 
     // Default: descending, nulls last.
     QueryBuilder& order(const QString& column, Order order = {});

@@ -5,6 +5,9 @@
 #include "engine_embedder.h"
 #include "plugins/audio_player_session.h"
 
+#include "base/clock.h"
+
+#include <chrono>
 #include <map>
 #include <memory>
 
@@ -16,7 +19,9 @@ namespace zelmo::plugins {
 // gave. Sources are http(s) or file URLs, or local paths.
 class AudioPlayerPlugin : public engine::Plugin {
 public:
-    explicit AudioPlayerPlugin(engine::BinaryMessenger& messenger);
+    // A load that is not ready within `loadTimeout` on `clock` fails.
+    explicit AudioPlayerPlugin(engine::BinaryMessenger& messenger, Clock& clock = Clock::system(),
+                               std::chrono::milliseconds loadTimeout = std::chrono::seconds(20));
     ~AudioPlayerPlugin() override;
 
 private:
@@ -25,6 +30,8 @@ private:
     static QUrl sourceUrl(const QString& source);
 
     engine::BinaryMessenger& m_messenger;
+    Clock& m_clock;
+    std::chrono::milliseconds m_loadTimeout;
     engine::MethodChannel m_channel;
     std::map<int, std::unique_ptr<AudioPlayerSession>> m_sessions;
     int m_nextId = 1;

@@ -4,6 +4,7 @@
 #include "base/json.h"
 #include "telephony_sim/provider/provider_account.h"
 #include "telephony_sim/provider/provider_http_server.h"
+#include "telephony_sim/provider/provider_request_record.h"
 #include "telephony_sim/provider/provider_route_table.h"
 #include "telephony_sim/provider/scripted_failures.h"
 #include "telephony_sim/provider/secret_folder.h"
@@ -26,7 +27,8 @@ namespace zelmo::telsim {
 // - events go to the gateway's webhook functions, signed (WebhookDispatcher);
 // - scripted failures: the next n requests to a path get a status, after an optional delay
 //   (ScriptedFailures), also settable over HTTP for tests in another process.
-// Features add their operations with addEndpoint(). Built in, for tests and tools:
+// Features add their operations with addEndpoint(); an endpoint that serves files behind signed
+// links (ProviderEndpoint::needsKey) is reached without the key. Built in, for tests and tools:
 //   GET   /provider/state     the account, the requests received (but those to /provider/…), the
 //                             webhook attempts and the minted tokens, with keys and tokens masked
 //   PATCH /provider/account   merges the body (an object) into the account's state
@@ -44,17 +46,7 @@ public:
         qint64 maxBodyBytes = 1024 * 1024;
     };
 
-    // One request as the API saw it and what it answered, with secrets masked.
-    struct Record {
-        QDateTime at;
-        QString method;
-        QString path;
-        QString query;
-        QString authorization;  // masked
-        Json body;  // parsed and masked; the raw text when it is not JSON
-        int status = 0;
-        Json response;  // masked
-    };
+    using Record = ProviderRequestRecord;
 
     ProviderApi(Options options, Clock& clock);
     ~ProviderApi();

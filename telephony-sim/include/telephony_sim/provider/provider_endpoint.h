@@ -18,6 +18,8 @@ public:
     virtual QString method() const = 0;
     virtual QString route() const = 0;
     virtual QCoro::Task<ProviderResponse> handle(ProviderRequest request) = 0;
+    // False for the few paths that carry their own proof (signed download links).
+    virtual bool needsKey() const { return true; }
 };
 
 }  // namespace zelmo::telsim

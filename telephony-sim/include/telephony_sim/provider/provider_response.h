@@ -4,18 +4,23 @@
 
 #include <QByteArray>
 
+#include <optional>
+
 namespace zelmo::telsim {
 
 // An answer of the provider API in its v2 shapes: `{"data": …}` on success, and
 // `{"errors": [{"code", "title", "detail"}]}` on failure. A few answers are a bare text instead
-// (a login token): `body` then holds that text as a JSON string.
+// (a login token): `body` then holds that text as a JSON string. A file (recording audio) is sent
+// as `file`, with `body` unused.
 struct ProviderResponse {
     int status = 200;
     Json body;
     QByteArray contentType = QByteArrayLiteral("application/json");
+    std::optional<QByteArray> file;
 
     static ProviderResponse data(Json data, int status = 200);
     static ProviderResponse text(const QString& text, int status = 200);
+    static ProviderResponse fileOf(QByteArray bytes, QByteArray contentType);
     static ProviderResponse error(int status, const char* code, const char* title, const QString& detail);
 
     // The stock errors every endpoint shares.
@@ -27,7 +32,8 @@ struct ProviderResponse {
     // A failure scripted by a test (any status).
     static ProviderResponse scripted(int status);
 
-    bool isText() const { return !contentType.startsWith("application/json"); }
+    bool isFile() const { return file.has_value(); }
+    bool isText() const { return !isFile() && !contentType.startsWith("application/json"); }
     QByteArray bytes() const;
 };
 

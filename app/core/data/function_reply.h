@@ -1,0 +1,23 @@
+#pragma once
+
+#include "base/json.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace zelmo {
+
+// Reading the replies of edge functions that answer 2xx with {"error": ...} when they refuse.
+class FunctionReply {
+public:
+    FunctionReply() = delete;
+
+    // The reply's "error" member when the reply is an object holding one that is not null: a text as
+    // itself, any other value as its JSON text.
+    static std::optional<QString> error(const Json& reply);
+    // Throws AppFailure (message only, no code) with error(reply) when there is one.
+    static void throwIfError(const Json& reply);
+};
+
+}  // namespace zelmo

@@ -1,0 +1,164 @@
+#include "features/ai_assistant/presentation/conversation_ai_dialog.h"
+
+#include "core/errors/app_failure.h"
+#include "features/ai_assistant/application/ai_assistant_providers.h"
+#include "features/ai_assistant/presentation/widgets/ai_analysis_body.h"
+#include "features/ai_assistant/presentation/widgets/ai_not_processed.h"
+#include "shared/providers/ui_clock_provider.h"
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/app_icons.h"
+#include "shared/widgets/empty_state.h"
+#include "shared/widgets/icon_view.h"
+#include "shared/widgets/plain_label.h"
+#include "shared/widgets/spinner.h"
+#include "shared/widgets/typography.h"
+
+#include "state/provider_container.h"
+
+#include <QCoroSignal>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zelmo {
+namespace {
+
+constexpr int kMargin = 24;
+constexpr int kMinimumWidth = 420;
+
+// A centred column for the small states.
+QVBoxLayout* centredColumn(QWidget* box) {
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->setAlignment(Qt::AlignCenter);
+    return column;
+}
+
+PlainLabel* centredText(const QString& text, QWidget* parent) {
+    auto* label = new PlainLabel(text, parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+}  // namespace
+
+ConversationAiDialog::ConversationAiDialog(state::ProviderContainer& container, QString callLogId, QString caption,
+                                           QWidget* parent)
+    : QDialog(parent),
+      m_container(container),
+      m_callLogId(std::move(callLogId)),
+      m_caption(std::move(caption)),
+      m_frame(new QVBoxLayout(this)) {
+    setWindowTitle(QStringLiteral("Zelmo AI Assistant"));
+    setModal(true);
+    setMaximumSize(kMaxWidth, kMaxHeight);
+    setMinimumWidth(kMinimumWidth);
+    m_frame->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    m_analysis = container.listen(
+        callAiAnalysisProvider(m_callLogId),
+        [this](const state::AsyncValue<std::optional<ConversationAi>>& analysis) { present(analysis); }, true);
+}
+
+QCoro::Task<> ConversationAiDialog::show(QWidget* context, state::ProviderContainer& container, QString callLogId,
+                                         QString caption) {
+    QPointer<ConversationAiDialog> dialog =
+        new ConversationAiDialog(container, std::move(callLogId), std::move(caption), context ? context->window() : nullptr);
+    dialog->open();
+    co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog) {
+        // Its subscription goes with it, which releases the analysis: the next opening reads afresh.
+        dialog->deleteLater();
+    }
+}
+
+void ConversationAiDialog::present(const state::AsyncValue<std::optional<ConversationAi>>& analysis) {
+    if (analysis.isLoading()) {
+        auto* box = new QWidget;
+        centredColumn(box)->addWidget(new Spinner(32, AppColors::brand(), box, m_container.read(uiClockProvider)), 0,
+                                      Qt::AlignCenter);
+        showContent(View::loading, box);
+    } else if (analysis.hasError()) {
+        showContent(View::failed, EmptyState::error(AppFailure::from(analysis.error()).message(), [this] { fetchAgain(); }));
+    } else if (const std::optional<ConversationAi>& found = analysis.value(); !found) {
+        auto* view = new AiNotProcessed(m_container, m_callLogId, m_caption);
+        connect(view, &AiNotProcessed::closeRequested, this, &QDialog::reject);
+        showContent(View::notProcessed, view);
+    } else if (found->isProcessing()) {
+        showContent(View::processing, processingView(*found));
+    } else if (found->isFailed()) {
+        showContent(View::unavailable, unavailableView(*found));
+    } else {
+        auto* view = new AiAnalysisBody(m_container, m_callLogId, m_caption, *found);
+        connect(view, &AiAnalysisBody::closeRequested, this, &QDialog::reject);
+        showContent(View::results, view);
+    }
+}
+
+void ConversationAiDialog::showContent(View view, QWidget* content) {
+    if (m_content) {
+        // It may be running the click that led here.
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_view = view;
+    m_content = content;
+    m_frame->addWidget(content);
+    if (view == View::results) {
+        // The results take the room they are allowed; the other states stay compact.
+        const QSize room = parentWidget() ? parentWidget()->size() - QSize(2 * kMargin, 2 * kMargin) : QSize(kMaxWidth, kMaxHeight);
+        resize(qBound(kMinimumWidth, room.width(), kMaxWidth), qBound(320, room.height(), kMaxHeight));
+    } else {
+        adjustSize();
+    }
+}
+
+void ConversationAiDialog::fetchAgain() { m_container.invalidate(callAiAnalysisProvider(m_callLogId)); }
+
+QWidget* ConversationAiDialog::processingView(const ConversationAi& analysis) {
+    auto* box = new QWidget;
+    QVBoxLayout* column = centredColumn(box);
+    column->addWidget(new Spinner(28, AppColors::brand(), box, m_container.read(uiClockProvider)), 0, Qt::AlignCenter);
+    column->addWidget(centredText(QStringLiteral("AI ") + analysis.processingStatus + QStringLiteral("..."), box));
+    auto* refresh = new QPushButton(AppIcons::icon(AppIcons::Glyph::refresh, AppColors::brand()), QStringLiteral("Refresh"), box);
+    refresh->setProperty("role", QStringLiteral("outlined"));
+    connect(refresh, &QPushButton::clicked, this, &ConversationAiDialog::fetchAgain);
+    column->addWidget(refresh, 0, Qt::AlignCenter);
+    return box;
+}
+
+QWidget* ConversationAiDialog::unavailableView(const ConversationAi& analysis) {
+    auto* box = new QWidget;
+    QVBoxLayout* column = centredColumn(box);
+    column->addWidget(new IconView(AppIcons::icon(AppIcons::Glyph::errorCircle), AppColors::danger(), 40, box), 0,
+                      Qt::AlignCenter);
+    auto* title = centredText(QStringLiteral("AI analysis unavailable"), box);
+    title->setFont(Typography::title());
+    column->addWidget(title);
+    auto* reason = centredText(analysis.lastError && !analysis.lastError->isEmpty()
+                                   ? *analysis.lastError
+                                   : QStringLiteral("The recording and call history remain available."),
+                               box);
+    Typography::setMuted(reason);
+    column->addWidget(reason);
+    auto* retry = new QPushButton(AppIcons::icon(AppIcons::Glyph::refresh, Qt::white), QStringLiteral("Retry"), box);
+    retry->setDefault(true);
+    connect(retry, &QPushButton::clicked, this, [this] { _retry(); });
+    column->addWidget(retry, 0, Qt::AlignCenter);
+    return box;
+}
+
+QCoro::Task<> ConversationAiDialog::_retry() {
+    state::ProviderContainer& container = m_container;
+    const QString callLogId = m_callLogId;
+    const std::shared_ptr<AiAssistantRepository> repository = container.read(aiAssistantRepositoryProvider);
+    try {
+        co_await repository->processCall(callLogId);
+    } catch (...) {
+        co_return;  // nothing shows and nothing is fetched
+    }
+    container.invalidate(callAiAnalysisProvider(callLogId));
+}
+
+}  // namespace zelmo

@@ -1,0 +1,251 @@
+#include "features/ai_assistant/presentation/widgets/ai_analysis_body.h"
+
+#include "core/utils/formatters/fmt.h"
+#include "features/ai_assistant/application/ai_assistant_providers.h"
+#include "features/ai_assistant/presentation/widgets/ai_review_dialog.h"
+#include "features/calls/presentation/widgets/call_record_icons.h"
+#include "shared/providers/ui_clock_provider.h"
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/app_pill.h"
+#include "shared/widgets/elided_label.h"
+#include "shared/widgets/icon_view.h"
+#include "shared/widgets/plain_label.h"
+#include "shared/widgets/plain_tool_tip.h"
+#include "shared/widgets/quiet_scroll_area.h"
+#include "shared/widgets/typography.h"
+#include "shared/widgets/wrap_layout.h"
+
+#include "state/provider_container.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zelmo {
+namespace {
+
+using Glyph = CallRecordIcons::Glyph;
+
+const QString kNotDetected = QStringLiteral("Not detected.");
+
+bool isBlank(const std::optional<QString>& text) { return !text || text->trimmed().isEmpty(); }
+
+QToolButton* iconButton(Glyph glyph, const QString& tip, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setIcon(CallRecordIcons::icon(glyph, AppColors::muted()));
+    button->setIconSize(QSize(18, 18));
+    button->setAutoRaise(true);
+    button->setToolTip(tip);
+    return button;
+}
+
+PlainLabel* heading(const QString& text, QWidget* parent) {
+    auto* label = new PlainLabel(text, parent);
+    label->setFont(Typography::strong());
+    return label;
+}
+
+// A bold title (with a control at its right) over a selectable text; blank text reads "Not detected.".
+QWidget* section(const QString& title, const std::optional<QString>& text, QWidget* control = nullptr) {
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addWidget(heading(title, box), 1);
+    if (control) {
+        titleRow->addWidget(control);
+    }
+    column->addLayout(titleRow);
+    auto* body = new PlainLabel(isBlank(text) ? kNotDetected : *text, box);
+    body->setWordWrap(true);
+    body->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(body);
+    return box;
+}
+
+QWidget* chip(Glyph glyph, const QString& text) { return new AppPill(text, AppColors::brand(), CallRecordIcons::icon(glyph)); }
+
+QCoro::Task<> saveReview(std::shared_ptr<AiAssistantRepository> repository, ConversationAi analysis,
+                         AiReviewDialog::Corrections typed) {
+    co_await repository->review(std::move(analysis), typed.summary, typed.disposition, typed.outcome, typed.sentiment,
+                                typed.priority);
+}
+
+}  // namespace
+
+AiAnalysisBody::AiAnalysisBody(state::ProviderContainer& container, QString callLogId, const QString& caption,
+                               ConversationAi analysis, QWidget* parent)
+    : QWidget(parent),
+      m_container(container),
+      m_callLogId(std::move(callLogId)),
+      m_analysis(std::move(analysis)),
+      m_close(iconButton(Glyph::close, QStringLiteral("Close"), this)),
+      // "&&" shows one ampersand rather than marking a shortcut.
+      m_edit(new QPushButton(CallRecordIcons::icon(Glyph::edit, AppColors::brand()), QStringLiteral("Edit && review"), this)),
+      m_review(new QPushButton(this)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(10);
+    header->addWidget(new IconView(CallRecordIcons::icon(Glyph::sparkle), AppColors::brand(), 24, this));
+    auto* title = new ElidedLabel(QStringLiteral("Zelmo AI Assistant - ") + caption, 1, this);
+    title->setFont(Typography::title());
+    title->setToolTip(plainToolTip(title->text()));
+    title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    header->addWidget(title, 1, Qt::AlignVCenter);
+    connect(m_close, &QToolButton::clicked, this, &AiAnalysisBody::closeRequested);
+    header->addWidget(m_close);
+    column->addLayout(header);
+
+    auto* middle = new QWidget;
+    auto* middleColumn = new QVBoxLayout(middle);
+    middleColumn->setContentsMargins(0, 0, 8, 0);
+    middleColumn->setSpacing(16);
+    middleColumn->addWidget(chips());
+    middleColumn->addWidget(sections());
+    middleColumn->addStretch(1);
+    column->addWidget(new QuietScrollArea(middle, Qt::Vertical, this), 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    m_edit->setProperty("role", QStringLiteral("outlined"));
+    m_edit->setAutoDefault(false);
+    connect(m_edit, &QPushButton::clicked, this, [this] { _edit(); });
+    buttons->addWidget(m_edit);
+    const bool reviewed = m_analysis.isReviewed();
+    m_review->setText(reviewed ? QStringLiteral("Reviewed") : QStringLiteral("Mark reviewed"));
+    m_review->setIcon(CallRecordIcons::icon(Glyph::verified, Qt::white));
+    m_review->setEnabled(!reviewed);
+    m_review->setAutoDefault(false);
+    connect(m_review, &QPushButton::clicked, this, [this] { _markReviewed(); });
+    buttons->addWidget(m_review);
+    column->addLayout(buttons);
+}
+
+QWidget* AiAnalysisBody::chips() {
+    auto* row = new QWidget;
+    auto* wrap = new WrapLayout(8, row);
+    wrap->setContentsMargins(0, 0, 0, 0);
+    const auto add = [wrap](Glyph glyph, const std::optional<QString>& value, const QString& suffix = {}) {
+        if (!isBlank(value)) {
+            wrap->addWidget(chip(glyph, *value + suffix));
+        }
+    };
+    add(Glyph::flag, m_analysis.outcome);
+    add(Glyph::tag, m_analysis.disposition);
+    add(Glyph::mood, m_analysis.sentiment);
+    add(Glyph::priority, m_analysis.priority, QStringLiteral(" priority"));
+    if (m_analysis.callbackRequired) {
+        wrap->addWidget(chip(Glyph::callback, QStringLiteral("Callback required")));
+    }
+    row->setVisible(wrap->count() > 0);
+    return row;
+}
+
+QWidget* AiAnalysisBody::sections() {
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+
+    m_copy = iconButton(Glyph::copy, QStringLiteral("Copy summary"), box);
+    connect(m_copy, &QToolButton::clicked, this,
+            [this] { QGuiApplication::clipboard()->setText(m_analysis.summary.value_or(QString())); });
+    column->addWidget(section(QStringLiteral("Summary"), m_analysis.summary, m_copy));
+    if (m_analysis.primaryIntent) {
+        column->addWidget(section(QStringLiteral("Customer intent"), m_analysis.primaryIntent));
+    }
+    if (m_analysis.callbackRequired) {
+        QStringList lines;
+        if (m_analysis.callbackAt) {
+            lines.append(Fmt::dateTime(m_analysis.callbackAt));
+        }
+        if (m_analysis.callbackReason && !m_analysis.callbackReason->isEmpty()) {
+            lines.append(*m_analysis.callbackReason);
+        }
+        column->addWidget(section(QStringLiteral("Callback"),
+                                  lines.isEmpty() ? std::nullopt : std::optional(lines.join(QLatin1Char('\n')))));
+    }
+    if (m_analysis.nextBestAction) {
+        column->addWidget(section(QStringLiteral("Next best action"), m_analysis.nextBestAction));
+    }
+    if (!m_analysis.topics.empty()) {
+        column->addWidget(heading(QStringLiteral("Topics"), box));
+        auto* topics = new QWidget(box);
+        auto* wrap = new WrapLayout(8, topics);
+        wrap->setContentsMargins(0, 0, 0, 0);
+        for (const AiTopic& topic : m_analysis.topics) {
+            wrap->addWidget(new AppPill(topic.topic, AppColors::muted()));
+        }
+        column->addWidget(topics);
+    }
+    if (!m_analysis.actionItems.empty()) {
+        column->addWidget(heading(QStringLiteral("Action items"), box));
+        for (const AiActionItem& item : m_analysis.actionItems) {
+            auto* row = new QHBoxLayout;
+            row->setSpacing(10);
+            row->addWidget(new IconView(CallRecordIcons::icon(Glyph::task), AppColors::brand(), 18, box), 0, Qt::AlignTop);
+            auto* texts = new QVBoxLayout;
+            texts->setSpacing(2);
+            auto* description = new PlainLabel(item.description, box);
+            description->setWordWrap(true);
+            texts->addWidget(description);
+            QString detail = item.priority;
+            if (item.dueAt) {
+                detail += QStringLiteral(" - Due ") + Fmt::dateTime(item.dueAt);
+            }
+            auto* meta = new PlainLabel(detail, box);
+            meta->setFont(Typography::caption());
+            Typography::setMuted(meta);
+            texts->addWidget(meta);
+            row->addLayout(texts, 1);
+            column->addLayout(row);
+        }
+    }
+    QString transcriptTitle = QStringLiteral("Transcript");
+    if (m_analysis.detectedLanguage && !m_analysis.detectedLanguage->isEmpty()) {
+        transcriptTitle += QStringLiteral(" (") + *m_analysis.detectedLanguage + QLatin1Char(')');
+    }
+    column->addWidget(section(transcriptTitle, m_analysis.transcript));
+    return box;
+}
+
+QCoro::Task<> AiAnalysisBody::_markReviewed() {
+    state::ProviderContainer& container = m_container;
+    const QString callLogId = m_callLogId;
+    const std::shared_ptr<AiAssistantRepository> repository = container.read(aiAssistantRepositoryProvider);
+    try {
+        co_await repository->markReviewed(m_analysis.id);
+    } catch (...) {
+        co_return;  // the dialog stays as it was
+    }
+    container.invalidate(callAiAnalysisProvider(callLogId));
+}
+
+QCoro::Task<> AiAnalysisBody::_edit() {
+    state::ProviderContainer& container = m_container;
+    const QString callLogId = m_callLogId;
+    const std::shared_ptr<AiAssistantRepository> repository = container.read(aiAssistantRepositoryProvider);
+    const ConversationAi analysis = m_analysis;
+    // The review belongs to the analysis dialog, not to this view, which a fetch replaces.
+    QPointer<AiReviewDialog> review = new AiReviewDialog(analysis, window(), container.read(uiClockProvider));
+    AiReviewDialog* dialog = review.data();
+    review->setSubmit([repository, analysis, dialog] { return saveReview(repository, analysis, dialog->corrections()); });
+    const bool saved = co_await review->ask();
+    if (review) {
+        review->deleteLater();
+    }
+    if (saved) {
+        container.invalidate(callAiAnalysisProvider(callLogId));
+    }
+}
+
+}  // namespace zelmo

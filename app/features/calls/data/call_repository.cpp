@@ -1,0 +1,223 @@
+#include "features/calls/data/call_repository.h"
+
+#include "core/data/paged_reader.h"
+#include "core/data/row_reader.h"
+#include "core/errors/app_failure.h"
+#include "features/calls/data/call_history_watch.h"
+#include "features/calls/data/number_search.h"
+
+#include "supabase/table_stream.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace zelmo {
+namespace {
+
+const QString kCallLogs = QStringLiteral("call_logs");
+
+QString utcText(const QDateTime& time) { return time.toUTC().toString(Qt::ISODateWithMs); }
+
+std::vector<CallLog> callLogsOf(const Json& rows, const QDateTime& now) {
+    std::vector<CallLog> calls;
+    calls.reserve(rows.size());
+    for (const RowReader& row : RowReader::rows(rows, kCallLogs)) {
+        calls.push_back(CallLog::fromMap(row.json(), now));
+    }
+    return calls;
+}
+
+// Live calls only, without the dialling or ringing ones the backend never closed.
+std::vector<CallLog> liveOnly(std::vector<CallLog> calls, const QDateTime& now) {
+    std::erase_if(calls, [&](const CallLog& call) { return !call.status.isLive() || call.isStaleRinging(now); });
+    return calls;
+}
+
+// The reply's "error" text, if it is an object that carries one.
+std::optional<QString> replyError(const Json& reply) {
+    if (reply.is_object()) {
+        if (const auto it = reply.find("error"); it != reply.end() && it->is_string()) {
+            return QString::fromStdString(it->get<std::string>());
+        }
+    }
+    return std::nullopt;
+}
+
+bool containsFolded(const std::optional<QString>& text, const QString& needle) {
+    return text && text->toLower().contains(needle);
+}
+
+}  // namespace
+
+// Every coroutine below copies what it needs before its first suspension and never touches the
+// repository afterwards: the provider may replace (and destroy) it while a read is in flight.
+
+QCoro::Task<std::vector<CallLog>> CallRepository::history(std::optional<QString> userId, CallHistoryQuery query) const {
+    Clock* const clock = m_clock;
+    try {
+        supabase::QueryBuilder builder = m_client->from(kCallLogs).select(QString::fromLatin1(kHistorySelect));
+        if (userId) {
+            builder.eq(QStringLiteral("user_id"), *userId);
+        }
+        if (query.direction) {
+            builder.eq(QStringLiteral("direction"), *query.direction);
+        }
+        if (query.status) {
+            builder.eq(QStringLiteral("status"), query.status->wire());
+        }
+        if (query.from) {
+            builder.gte(QStringLiteral("started_at"), utcText(*query.from));
+        }
+        if (query.to) {
+            builder.lte(QStringLiteral("started_at"), utcText(*query.to));
+        }
+        if (query.search) {
+            if (const auto search = NumberSearch::filter(*query.search)) {
+                builder.filter(*search);
+            }
+        }
+        builder.order(QStringLiteral("started_at")).limit(query.limit);
+        QCoro::Task<Json> read = builder.execute();
+        const Json rows = co_await std::move(read);
+        co_return callLogsOf(rows, clock->now());
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+supabase::Subscription CallRepository::watchHistory(QString userId, ListListener onData, ErrorListener onError) const {
+    auto watch = std::make_shared<CallHistoryWatch>(*this, *m_client, std::move(userId), std::move(onData),
+                                                    std::move(onError));
+    return supabase::Subscription([watch]() mutable { watch.reset(); });
+}
+
+supabase::Subscription CallRepository::watchActive(ListListener onData, ErrorListener onError) const {
+    supabase::StreamOptions options;
+    options.table = kCallLogs;
+    options.orderBy = QStringLiteral("started_at");
+    options.limit = kLiveWindow;
+    Clock* const clock = m_clock;
+    std::shared_ptr<supabase::TableStream> stream = m_client->stream(
+        std::move(options),
+        [clock, onData, onError](const Json& rows) {
+            std::vector<CallLog> calls;
+            try {
+                const QDateTime now = clock->now();
+                calls = liveOnly(callLogsOf(rows, now), now);
+            } catch (...) {
+                onError(std::current_exception());
+                return;
+            }
+            onData(std::move(calls));
+        },
+        onError);
+    return supabase::Subscription([stream]() mutable { stream.reset(); });
+}
+
+QCoro::Task<std::vector<CallLog>> CallRepository::activeWithDetail() const {
+    Clock* const clock = m_clock;
+    try {
+        QList<supabase::FilterValue> live;
+        for (const QString& wire : CallStatus::liveWire()) {
+            live.append(wire);
+        }
+        supabase::QueryBuilder query = m_client->from(kCallLogs)
+                                           .select(QString::fromLatin1(kHistorySelect))
+                                           .in(QStringLiteral("status"), live)
+                                           .order(QStringLiteral("started_at"));
+        QCoro::Task<Json> read = PagedReader::readAll(std::move(query), QStringLiteral("id"));
+        const Json rows = co_await std::move(read);
+        const QDateTime now = clock->now();
+        co_return liveOnly(callLogsOf(rows, now), now);
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<CallStats> CallRepository::statsSince(QDateTime since) const {
+    try {
+        // The key is read only to cut the pages.
+        supabase::QueryBuilder query = m_client->from(kCallLogs)
+                                           .select(QStringLiteral("id, status, direction, duration_seconds, talk_time_seconds"))
+                                           .gte(QStringLiteral("started_at"), utcText(since));
+        QCoro::Task<Json> read = PagedReader::readAll(std::move(query), QStringLiteral("id"));
+        const Json rows = co_await std::move(read);
+        co_return CallStats::tally(rows);
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<std::vector<Recording>> CallRepository::recordings(std::optional<QString> search,
+                                                               std::optional<QString> userId) const {
+    Clock* const clock = m_clock;
+    try {
+        // Given a user, the call log joins as an inner join on that user's calls.
+        const QString embed = QStringLiteral("call_logs!recordings_call_log_id_fkey%1(%2)")
+                                  .arg(userId ? QStringLiteral("!inner") : QString(), QString::fromLatin1(kHistorySelect));
+        supabase::QueryBuilder builder =
+            m_client->from(QStringLiteral("recordings"))
+                .select(QStringLiteral("id, call_log_id, storage_path, file_size, duration_seconds, format, expires_at, "
+                                       "created_at, ") +
+                        embed);
+        if (userId) {
+            builder.filterEmbedded(kCallLogs, supabase::Filter::eq(QStringLiteral("user_id"), *userId));
+        }
+        builder.order(QStringLiteral("created_at")).limit(kRecordingsLimit);
+        QCoro::Task<Json> read = builder.execute();
+        const Json rows = co_await std::move(read);
+        const QDateTime now = clock->now();
+        std::vector<Recording> recordings;
+        for (const RowReader& row : RowReader::rows(rows, QStringLiteral("recordings"))) {
+            recordings.push_back(Recording::fromMap(row.json(), now));
+        }
+        const QString needle = search.value_or(QString()).trimmed().toLower();
+        if (!needle.isEmpty()) {
+            std::erase_if(recordings, [&](const Recording& recording) {
+                const auto& call = recording.call;
+                return !call || !(call->fromNumber.toLower().contains(needle) ||
+                                  call->toNumber.toLower().contains(needle) ||
+                                  containsFolded(call->contactName, needle) || containsFolded(call->agentName, needle));
+            });
+        }
+        co_return recordings;
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<QString> CallRepository::recordingUrl(QString recordingId) const {
+    try {
+        Json body = Json::object();
+        body["recording_id"] = recordingId.toStdString();
+        QCoro::Task<Json> call = m_client->functions().invoke(QStringLiteral("get-recording-url"), std::move(body));
+        const Json reply = co_await std::move(call);
+        if (const auto error = replyError(reply)) {
+            throw AppFailure(*error);
+        }
+        if (reply.is_object()) {
+            if (const auto it = reply.find("url"); it != reply.end() && it->is_string() && !it->get_ref<const std::string&>().empty()) {
+                co_return QString::fromStdString(it->get<std::string>());
+            }
+        }
+        throw AppFailure(QStringLiteral("No playback URL was returned."));
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<> CallRepository::hangup(CallLog call) const {
+    try {
+        Json body = Json::object();
+        body["call_log_id"] = call.id.toStdString();
+        QCoro::Task<Json> request = m_client->functions().invoke(QStringLiteral("hangup-call"), std::move(body));
+        const Json reply = co_await std::move(request);
+        if (const auto error = replyError(reply)) {
+            throw AppFailure(*error);
+        }
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+}  // namespace zelmo

@@ -1,0 +1,70 @@
+#include "features/calls/domain/call_log.h"
+
+#include "core/data/row_reader.h"
+#include "features/calls/domain/row_numbers.h"
+
+namespace zelmo {
+namespace {
+
+std::optional<QString> embeddedText(const RowReader& row, const char* embed, const char* key) {
+    const auto object = row.object(embed);
+    return object ? object->text(key) : std::nullopt;
+}
+
+}  // namespace
+
+CallLog CallLog::fromMap(const Json& row, const QDateTime& now) {
+    const RowReader reader(row, QStringLiteral("call_logs"));
+    CallLog log;
+    log.id = reader.requiredText("id");
+    log.direction = reader.text("direction").value_or(QStringLiteral("outbound"));
+    log.fromNumber = reader.text("from_number").value_or(QString());
+    log.toNumber = reader.text("to_number").value_or(QString());
+    log.status = CallStatus::fromWire(reader.text("status"));
+    log.startedAt = reader.timestamp("started_at").value_or(now);
+    log.contactName = embeddedText(reader, "contact", "full_name");
+    log.agentName = embeddedText(reader, "agent", "full_name");
+    log.answeredAt = reader.timestamp("answered_at");
+    log.endedAt = reader.timestamp("ended_at");
+    log.durationSeconds = calls::truncatedInteger(reader, "duration_seconds");
+    log.talkTimeSeconds = calls::truncatedInteger(reader, "talk_time_seconds");
+    log.isRecorded = reader.boolean("is_recorded").value_or(false);
+    log.recordingId = reader.text("recording_id");
+    log.disposition = reader.text("disposition");
+    log.bookingReference = embeddedText(reader, "bookings", "reference");
+    return log;
+}
+
+QString CallLog::displayName() const {
+    if (contactName && !contactName->trimmed().isEmpty()) {
+        return *contactName;
+    }
+    return otherNumber();
+}
+
+std::optional<qint64> CallLog::effectiveDurationSeconds(const QDateTime& now) const {
+    if (durationSeconds) {
+        return durationSeconds;
+    }
+    if (endedAt) {
+        return std::max<qint64>(0, startedAt.msecsTo(*endedAt) / 1000);
+    }
+    if (status.isLive()) {
+        return std::max<qint64>(0, startedAt.msecsTo(now) / 1000);
+    }
+    return std::nullopt;
+}
+
+std::chrono::milliseconds CallLog::elapsed(const QDateTime& now) const {
+    if (endedAt) {
+        return std::chrono::seconds(durationSeconds.value_or(0));
+    }
+    return std::chrono::milliseconds(answeredAt.value_or(startedAt).msecsTo(now));
+}
+
+bool CallLog::isStaleRinging(const QDateTime& now) const {
+    return (status == CallStatus::initiating || status == CallStatus::ringing) &&
+           startedAt < now.addSecs(-kStaleRinging.count());
+}
+
+}  // namespace zelmo

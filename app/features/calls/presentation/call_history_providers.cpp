@@ -1,0 +1,45 @@
+#include "features/calls/presentation/call_history_providers.h"
+
+#include "features/auth/application/session_controller.h"
+#include "features/calls/application/call_repository_provider.h"
+
+#include <QTime>
+
+namespace zelmo {
+
+const state::NotifierProvider<ValueNotifier<bool>> historyShowAllCallsProvider{
+    "historyShowAllCalls", ValueNotifier<bool>::starting(true)};
+const state::NotifierProvider<ValueNotifier<std::optional<QString>>> historyAgentProvider{
+    "historyAgent", ValueNotifier<std::optional<QString>>::starting(std::nullopt)};
+const state::NotifierProvider<ValueNotifier<std::optional<QString>>> historyDirectionProvider{
+    "historyDirection", ValueNotifier<std::optional<QString>>::starting(std::nullopt)};
+const state::NotifierProvider<ValueNotifier<std::optional<CallStatus>>> historyStatusProvider{
+    "historyStatus", ValueNotifier<std::optional<CallStatus>>::starting(std::nullopt)};
+const state::NotifierProvider<ValueNotifier<std::optional<DateRange>>> historyDateRangeProvider{
+    "historyDateRange", ValueNotifier<std::optional<DateRange>>::starting(std::nullopt)};
+const state::NotifierProvider<ValueNotifier<QString>> historySearchProvider{
+    "historySearch", ValueNotifier<QString>::starting(QString())};
+
+const state::FutureProvider<std::vector<CallLog>> callHistoryProvider{
+    "callHistory", [](state::Ref& ref) -> QCoro::Task<std::vector<CallLog>> {
+        const std::optional<Profile> profile = ref.watch(currentProfileProvider);
+        if (!profile) {
+            co_return std::vector<CallLog>{};
+        }
+        const std::shared_ptr<CallRepository> repository = ref.watch(callRepositoryProvider);
+        // Only a super admin's choice counts, and the agent filter only in his all-calls view.
+        const bool allCalls = profile->role() == AppRole::superAdmin && ref.watch(historyShowAllCallsProvider);
+        const std::optional<QString> user = allCalls ? ref.watch(historyAgentProvider) : std::optional(profile->id());
+        CallHistoryQuery query;
+        query.direction = ref.watch(historyDirectionProvider);
+        query.status = ref.watch(historyStatusProvider);
+        query.search = ref.watch(historySearchProvider);
+        if (const std::optional<DateRange> range = ref.watch(historyDateRangeProvider)) {
+            // Whole local days: the first from midnight, the last to its final millisecond.
+            query.from = QDateTime(range->first, QTime(0, 0));
+            query.to = QDateTime(range->last, QTime(23, 59, 59, 999));
+        }
+        co_return co_await repository->history(user, std::move(query));
+    }};
+
+}  // namespace zelmo

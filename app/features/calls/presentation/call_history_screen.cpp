@@ -1,0 +1,186 @@
+#include "features/calls/presentation/call_history_screen.h"
+
+#include "core/errors/app_failure.h"
+#include "core/utils/formatters/fmt.h"
+#include "features/ai_assistant/presentation/conversation_ai_dialog.h"
+#include "features/auth/application/session_controller.h"
+#include "features/calls/presentation/call_history_filter_bar.h"
+#include "features/calls/presentation/call_history_providers.h"
+#include "features/calls/presentation/call_history_table.h"
+#include "features/calls/presentation/call_history_totals.h"
+#include "features/calls/presentation/recording_player_dialog.h"
+#include "features/calls/presentation/widgets/call_record_icons.h"
+#include "shared/providers/ui_clock_provider.h"
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/app_icons.h"
+#include "shared/widgets/page_body.h"
+#include "shared/widgets/page_header.h"
+#include "shared/widgets/phone_number_chip.h"
+#include "shared/widgets/section_card.h"
+#include "shared/widgets/segmented_switch.h"
+#include "shared/widgets/stat_card.h"
+#include "shared/widgets/stat_card_row.h"
+
+#include "routing/router.h"
+#include "state/provider_container.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zelmo {
+namespace {
+
+using Glyph = CallRecordIcons::Glyph;
+
+QVBoxLayout* slotLayout(QWidget* slot) {
+    auto* layout = new QVBoxLayout(slot);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return layout;
+}
+
+// Puts `replacement` where the slot's widget was; the old one goes once control is back, since it may
+// be the sender of the click that led here.
+void replaceIn(QWidget* slot, QWidget* old, QWidget* replacement) {
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
+    slot->layout()->addWidget(replacement);
+}
+
+}  // namespace
+
+CallHistoryScreen::CallHistoryScreen(state::ProviderContainer& container, routing::Router& router, QWidget* parent)
+    : QWidget(parent),
+      m_container(container),
+      m_router(router),
+      m_clock(*container.read(uiClockProvider)),
+      m_headerSlot(new QWidget),
+      m_totalsSlot(new QWidget),
+      m_tableSlot(new QWidget) {
+    // The phone chip's "History" sends the number it was opened on.
+    if (const std::optional<QString> number = router.currentLocation().queryParameter(QStringLiteral("number"));
+        number && !number->trimmed().isEmpty()) {
+        container.notifier(historySearchProvider).set(number->trimmed());
+    }
+    m_filters = new CallHistoryFilterBar(container);
+    slotLayout(m_headerSlot);
+    slotLayout(m_totalsSlot);
+    slotLayout(m_tableSlot);
+    auto* card = new SectionCard(m_tableSlot, QMargins(0, 0, 0, 0), std::nullopt, {}, true);
+    m_body = new PageBody({m_headerSlot, m_filters, m_totalsSlot, card}, false, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_body);
+    showTotals();
+
+    m_profileSubscription = container.listen(
+        currentProfileProvider,
+        [this](const std::optional<Profile>& profile) {
+            m_profile = profile;
+            showView();
+        },
+        true);
+    m_viewSubscription = container.listen(
+        historyShowAllCallsProvider,
+        [this](bool all) {
+            m_allCalls = all;
+            showView();
+        },
+        true);
+    m_history = container.listen(
+        callHistoryProvider, [this](const state::AsyncValue<std::vector<CallLog>>& calls) { present(calls); }, true);
+}
+
+bool CallHistoryScreen::showsAllCalls() const {
+    return m_profile && m_profile->role() == AppRole::superAdmin && m_allCalls;
+}
+
+void CallHistoryScreen::showView() {
+    // Nobody signed in: nothing at all.
+    m_body->setVisible(m_profile.has_value());
+    const bool superAdmin = m_profile && m_profile->role() == AppRole::superAdmin;
+    const bool all = showsAllCalls();
+
+    auto* refresh = new QPushButton(AppIcons::icon(AppIcons::Glyph::refresh, AppColors::brand()), QStringLiteral("Refresh"));
+    refresh->setProperty("role", QStringLiteral("outlined"));
+    connect(refresh, &QPushButton::clicked, this, &CallHistoryScreen::reload);
+    QList<QWidget*> actions;
+    m_viewSwitch = nullptr;
+    if (superAdmin) {
+        m_viewSwitch = new SegmentedSwitch({QStringLiteral("All calls"), QStringLiteral("My calls")});
+        m_viewSwitch->setCurrentIndex(m_allCalls ? 0 : 1);
+        connect(m_viewSwitch, &SegmentedSwitch::indexRequested, this,
+                [this](int index) { m_container.notifier(historyShowAllCallsProvider).set(index == 0); });
+        actions.append(m_viewSwitch);
+    }
+    actions.append(refresh);
+    auto* header = all ? new PageHeader(QStringLiteral("All Calls"), QStringLiteral("Calls made and received across the platform"),
+                                        actions)
+                       : new PageHeader(QStringLiteral("My Calls"), QStringLiteral("Calls you made and received"), actions);
+    replaceIn(m_headerSlot, m_header, header);
+    m_header = header;
+
+    m_filters->setAgentFilterShown(all);
+    if (!m_table || m_table->showsAgent() != all) {
+        auto* table = new CallHistoryTable(all, m_clock);
+        connect(table, &CallHistoryTable::numberClicked, this, &CallHistoryScreen::openNumberMenu);
+        connect(table, &CallHistoryTable::analysisRequested, this, [this](const CallLog& call) {
+            ConversationAiDialog::show(this, m_container, call.id, call.displayName());
+        });
+        connect(table, &CallHistoryTable::recordingRequested, this, [this](const CallLog& call) {
+            RecordingPlayerDialog::show(this, m_container, call.recordingId.value_or(QString()), call.displayName());
+        });
+        replaceIn(m_tableSlot, m_table, table);
+        m_table = table;
+        if (m_history.isActive()) {
+            present(m_container.read(callHistoryProvider));
+        }
+    }
+}
+
+void CallHistoryScreen::present(const state::AsyncValue<std::vector<CallLog>>& calls) {
+    calls.when(
+        [this](const std::vector<CallLog>& list) {
+            m_lastCalls = list;
+            m_table->setCalls(list, m_clock.now());
+            showTotals();
+        },
+        [this](std::exception_ptr error) {
+            // The totals keep describing the last list that loaded.
+            m_table->showError(AppFailure::from(error).message(), [this] { reload(); });
+        },
+        [this] { m_table->showLoading(); });
+}
+
+void CallHistoryScreen::showTotals() {
+    const CallHistoryTotals totals = CallHistoryTotals::of(m_lastCalls);
+    auto* row = new StatCardRow({
+        new StatCard(QStringLiteral("Total calls"), QString::number(totals.total),
+                     AppIcons::icon(AppIcons::Glyph::phone), AppColors::brand()),
+        new StatCard(QStringLiteral("Inbound"), QString::number(totals.inbound), CallRecordIcons::icon(Glyph::callReceived),
+                     AppColors::success()),
+        new StatCard(QStringLiteral("Outbound"), QString::number(totals.outbound), CallRecordIcons::icon(Glyph::callMade),
+                     AppColors::info()),
+        new StatCard(QStringLiteral("Talk time"), Fmt::seconds(totals.talkSeconds), CallRecordIcons::icon(Glyph::timer),
+                     AppColors::sms()),
+    });
+    replaceIn(m_totalsSlot, m_totals, row);
+    m_totals = row;
+}
+
+void CallHistoryScreen::reload() { m_container.invalidate(callHistoryProvider); }
+
+void CallHistoryScreen::openNumberMenu(const QString& number, const QPoint& globalPos) {
+    // One hidden chip lends the table its number menu; a new click replaces it.
+    if (m_numberMenu) {
+        m_numberMenu->deleteLater();
+    }
+    PhoneNumberChip::Options options;
+    options.compact = true;
+    m_numberMenu = new PhoneNumberChip(m_container, m_router, number, options, this);
+    m_numberMenu->hide();
+    m_numberMenu->openMenuAt(globalPos);
+}
+
+}  // namespace zelmo

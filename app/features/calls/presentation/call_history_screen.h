@@ -1,0 +1,77 @@
+#pragma once
+
+#include "features/auth/domain/profile.h"
+#include "features/calls/domain/call_log.h"
+
+#include "state/async_value.h"
+#include "state/provider_subscription.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+namespace zelmo {
+
+namespace routing {
+class Router;
+}
+namespace state {
+class ProviderContainer;
+}
+class CallHistoryFilterBar;
+class CallHistoryTable;
+class Clock;
+class PageBody;
+class PhoneNumberChip;
+class SegmentedSwitch;
+class StatCardRow;
+
+// "/call-history": the signed-in user's calls (a super admin may look at everybody's, and narrow
+// them to one agent) with filters, four totals over the loaded rows, and per recorded call its
+// analysis and its recording. A "number" in the address fills the number search.
+class CallHistoryScreen : public QWidget {
+    Q_OBJECT
+public:
+    CallHistoryScreen(state::ProviderContainer& container, routing::Router& router, QWidget* parent = nullptr);
+
+    CallHistoryFilterBar* filterBar() const { return m_filters; }
+    CallHistoryTable* table() const { return m_table; }
+    StatCardRow* totals() const { return m_totals; }
+    // The all/my switch, for a super admin only.
+    SegmentedSwitch* viewSwitch() const { return m_viewSwitch; }
+    QWidget* header() const { return m_header; }
+    PageBody* body() const { return m_body; }
+
+private:
+    // Whether the signed-in user is a super admin looking at all calls.
+    bool showsAllCalls() const;
+    void showView();
+    void present(const state::AsyncValue<std::vector<CallLog>>& calls);
+    void showTotals();
+    void reload();
+    void openNumberMenu(const QString& number, const QPoint& globalPos);
+
+    state::ProviderContainer& m_container;
+    routing::Router& m_router;
+    Clock& m_clock;
+    std::optional<Profile> m_profile;
+    bool m_allCalls = true;
+    std::vector<CallLog> m_lastCalls;
+    PageBody* m_body;
+    QWidget* m_headerSlot;
+    QWidget* m_header = nullptr;
+    SegmentedSwitch* m_viewSwitch = nullptr;
+    CallHistoryFilterBar* m_filters;
+    QWidget* m_totalsSlot;
+    StatCardRow* m_totals = nullptr;
+    QWidget* m_tableSlot;
+    CallHistoryTable* m_table = nullptr;
+    QPointer<PhoneNumberChip> m_numberMenu;
+    state::ProviderSubscription m_profileSubscription;
+    state::ProviderSubscription m_viewSubscription;
+    state::ProviderSubscription m_history;
+};
+
+}  // namespace zelmo

@@ -1,0 +1,138 @@
+#include "features/calls/presentation/call_history_table.h"
+
+#include "core/utils/formatters/fmt.h"
+#include "features/calls/presentation/widgets/call_record_icons.h"
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/app_icons.h"
+#include "shared/widgets/data_table.h"
+
+#include <QVBoxLayout>
+
+namespace zelmo {
+namespace {
+
+using Glyph = CallRecordIcons::Glyph;
+
+const QString kSeparator = QStringLiteral("  -  ");
+
+QList<DataColumn> columns(bool showAgent) {
+    QList<DataColumn> list{
+        DataColumn(QStringLiteral("Direction")).fixedWidth(124),
+        DataColumn(QStringLiteral("Contact"), CellKind::twoLine).share(3),
+        DataColumn(QStringLiteral("Number"), CellKind::phone).fixedWidth(140).withoutCallAction(),
+    };
+    if (showAgent) {
+        list.append(DataColumn(QStringLiteral("Agent")).share(2));
+    }
+    list.append({
+        DataColumn(QStringLiteral("Outcome"), CellKind::pill).fixedWidth(124).compactPills(),
+        DataColumn(QStringLiteral("Duration")).fixedWidth(96),
+        DataColumn(QStringLiteral("Start Time")).fixedWidth(108),
+        DataColumn(QStringLiteral("AI / Audio"), CellKind::actions).fixedWidth(96),
+    });
+    return list;
+}
+
+// Talk time of at least a second, or an answer time.
+bool connected(const CallLog& call) { return call.talkTimeSeconds.value_or(0) >= 1 || call.answeredAt.has_value(); }
+
+// The disposition and the booking reference that are present, in that order.
+QString detailLine(const CallLog& call) {
+    QStringList parts;
+    for (const std::optional<QString>& part : {call.disposition, call.bookingReference}) {
+        if (part && !part->isEmpty()) {
+            parts.append(*part);
+        }
+    }
+    return parts.join(kSeparator);
+}
+
+}  // namespace
+
+CallHistoryTable::CallHistoryTable(bool showAgent, Clock& clock, QWidget* parent)
+    : QWidget(parent),
+      m_showAgent(showAgent),
+      m_table(new DataTable(columns(showAgent), this, &clock)),
+      m_inboundConnected(CallRecordIcons::icon(Glyph::callReceived, AppColors::success())),
+      m_inboundMissed(CallRecordIcons::icon(Glyph::callReceived, AppColors::muted())),
+      m_outboundConnected(CallRecordIcons::icon(Glyph::callMade, AppColors::success())),
+      m_outboundMissed(CallRecordIcons::icon(Glyph::callMade, AppColors::muted())),
+      m_analysis(CallRecordIcons::icon(Glyph::sparkle, AppColors::brand())),
+      m_recording(CallRecordIcons::icon(Glyph::play, AppColors::muted())),
+      m_waiting(CallRecordIcons::icon(Glyph::hourglass, AppColors::inactive())) {
+    m_table->setMinimumTableWidth(showAgent ? kMinimumWidthWithAgent : kMinimumWidth);
+    m_table->setEmptyState(AppIcons::icon(AppIcons::Glyph::history), QStringLiteral("No calls to show"),
+                           QStringLiteral("Nothing matches the current filter."));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_table);
+
+    connect(m_table, &DataTable::numberClicked, this,
+            [this](const QString&, const QString& number, const QPoint& at) { emit numberClicked(number, at); });
+    connect(m_table, &DataTable::actionTriggered, this, [this](const QString& key, const QString& action) {
+        const auto call = m_calls.constFind(key);
+        if (call == m_calls.constEnd()) {
+            return;
+        }
+        if (action == QLatin1String(kAnalysisAction)) {
+            emit analysisRequested(*call);
+        } else if (action == QLatin1String(kRecordingAction)) {
+            emit recordingRequested(*call);
+        }
+    });
+}
+
+void CallHistoryTable::setCalls(const std::vector<CallLog>& calls, const QDateTime& now) {
+    m_calls.clear();
+    QList<DataRow> rows;
+    rows.reserve(qsizetype(calls.size()));
+    for (const CallLog& call : calls) {
+        m_calls.insert(call.id, call);
+        rows.append(row(call, now));
+    }
+    m_table->setRows(std::move(rows));
+}
+
+void CallHistoryTable::showLoading() { m_table->showLoading(); }
+
+void CallHistoryTable::showError(const QString& message, std::function<void()> retry) {
+    m_table->showError(message, std::move(retry));
+}
+
+const QIcon& CallHistoryTable::statusIcon(const CallStatus& status) {
+    auto icon = m_statusIcons.find(status.index());
+    if (icon == m_statusIcons.end()) {
+        icon = m_statusIcons.insert(status.index(), CallRecordIcons::named(status.icon(), status.color()));
+    }
+    return *icon;
+}
+
+DataRow CallHistoryTable::row(const CallLog& call, const QDateTime& now) {
+    const bool talked = connected(call);
+    const QIcon& arrow = call.isInbound() ? (talked ? m_inboundConnected : m_inboundMissed)
+                                          : (talked ? m_outboundConnected : m_outboundMissed);
+    QList<DataCell> cells{
+        DataCell(call.isInbound() ? QStringLiteral("Inbound") : QStringLiteral("Outbound")).withIcon(arrow),
+        DataCell(call.displayName()).withSecondary(detailLine(call)),
+        DataCell(call.otherNumber()),
+    };
+    if (m_showAgent) {
+        cells.append(DataCell(call.agentName.value_or(QStringLiteral("--"))));
+    }
+    QList<CellAction> actions;
+    if (call.recordingId) {
+        actions = {CellAction{QString::fromLatin1(kAnalysisAction), m_analysis, QStringLiteral("Zelmo AI Assistant")},
+                   CellAction{QString::fromLatin1(kRecordingAction), m_recording, QStringLiteral("Play recording")}};
+    } else if (call.isRecorded) {
+        actions = {CellAction{QString(), m_waiting, QStringLiteral("Recorded, but the file has not arrived yet")}};
+    }
+    cells.append({
+        DataCell(call.status.label()).withColor(call.status.color()).withIcon(statusIcon(call.status)),
+        DataCell(Fmt::seconds(call.effectiveDurationSeconds(now))),
+        DataCell(Fmt::time(call.startedAt)).withToolTip(Fmt::dateTime(call.startedAt)),
+        DataCell().withActions(std::move(actions)),
+    });
+    return DataRow{call.id, std::move(cells)};
+}
+
+}  // namespace zelmo

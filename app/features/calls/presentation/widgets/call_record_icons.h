@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QString>
+
+namespace zelmo {
+
+// The line icons of the call records pages and the call analysis (history, live board, analysis
+// dialog), drawn in the style of the other icon sets; the phone glyphs come from the softphone's set.
+class CallRecordIcons {
+public:
+    enum class Glyph {
+        callReceived,  // an incoming arrow
+        callMade,      // an outgoing arrow
+        callEnd,       // hang up
+        phoneOff,      // a crossed-out handset: nothing live
+        phoneInTalk,
+        ringing,
+        sparkle,       // the analysis assistant
+        play,
+        hourglass,     // waiting for a file
+        timer,
+        person,
+        flag,          // outcome
+        tag,           // disposition
+        mood,          // sentiment
+        priority,      // an exclamation mark
+        callback,      // a handset with a return arrow
+        task,          // action item
+        verified,      // a rosette with a check
+        edit,          // a pencil
+        close,
+        search,
+        copy,
+        pauseCircle,     // on hold
+        phoneForwarded,  // transferring
+        phoneMissed,
+        cancelCircle,    // a cross in a circle outline
+    };
+
+    CallRecordIcons() = delete;
+
+    static QIcon icon(Glyph glyph, const QColor& color = Qt::black);
+    // The icon an enumeration names by its Material Icons name (a call status's "phone_in_talk"); a
+    // name without a drawing gives a plain circle, so a status never goes without a mark.
+    static QIcon named(const QString& name, const QColor& color = Qt::black);
+};
+
+}  // namespace zelmo

@@ -1,0 +1,29 @@
+#include "features/voicemail/application/voicemail_providers.h"
+
+#include "shared/providers/app_clock_provider.h"
+#include "shared/providers/supabase_client_provider.h"
+
+namespace zelmo {
+
+const state::Provider<std::shared_ptr<VoicemailRepository>> voicemailRepositoryProvider{
+    "voicemailRepository", [](state::Ref& ref) {
+        return std::make_shared<VoicemailRepository>(*ref.watch(supabaseClientProvider), *ref.read(appClockProvider));
+    }};
+
+const state::StreamProvider<std::vector<Voicemail>> voicemailStreamProvider{
+    "voicemailStream", [](state::Ref& ref, state::StreamSink<std::vector<Voicemail>> sink) {
+        const std::shared_ptr<VoicemailRepository> repository = ref.watch(voicemailRepositoryProvider);
+        std::shared_ptr<supabase::TableStream> stream = repository->watch(
+            [sink](std::vector<Voicemail> messages) { sink.add(std::move(messages)); },
+            [sink](std::exception_ptr error) { sink.addError(std::move(error)); });
+        ref.onDispose([stream] { stream->cancel(); });
+    }};
+
+const state::Provider<VoicemailCacheOptions> voicemailCacheOptionsProvider{
+    "voicemailCacheOptions", [](state::Ref& ref) {
+        VoicemailCacheOptions options;
+        options.clock = ref.watch(appClockProvider);
+        return options;
+    }};
+
+}  // namespace zelmo

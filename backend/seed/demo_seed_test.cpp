@@ -1,0 +1,214 @@
+// Runs zelmo-seed-demo twice against a local stack of its own (backend/run start in a temporary
+// folder) and checks what the demo data promises.
+#include "db/pg_connection.h"
+#include "testing/event_loop.h"
+
+#include "base/json.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+namespace zelmo::seed {
+namespace {
+
+// backend/run's stack in a temporary folder, stopped at the end.
+class DemoStack {
+public:
+    DemoStack() {
+        m_environment = QProcessEnvironment::systemEnvironment();
+        m_environment.insert(QStringLiteral("ZELMO_GATEWAY"), QStringLiteral(ZELMO_GATEWAY_PATH));
+        m_environment.insert(QStringLiteral("ZELMO_TELEPHONY_SIM"), QStringLiteral(ZELMO_TELEPHONY_SIM_PATH));
+        // Analyses stay where the seed left them while the test looks.
+        m_environment.insert(QStringLiteral("ZELMO_GATEWAY_ARGS"), QStringLiteral("--analysis-step-ms 3600000"));
+        m_started = runScript(QStringLiteral("start"), 180000);
+        QFile env(QDir(m_state.path()).filePath(QStringLiteral("env")));
+        if (m_started && env.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : env.readAll().split('\n')) {
+                const QByteArray assignment = line.startsWith("export ") ? line.mid(7) : QByteArray();
+                const qsizetype equals = assignment.indexOf('=');
+                if (equals > 0) {
+                    QByteArray value = assignment.mid(equals + 1);
+                    if (value.startsWith('\'') && value.endsWith('\'')) {
+                        value = value.mid(1, value.size() - 2);
+                    }
+                    m_environment.insert(QString::fromUtf8(assignment.left(equals)), QString::fromUtf8(value));
+                }
+            }
+        }
+    }
+    ~DemoStack() { runScript(QStringLiteral("stop"), 60000); }
+
+    bool started() const { return m_started && !value("ZELMO_BACKEND_DB").isEmpty(); }
+    QString value(const char* name) const { return m_environment.value(QString::fromLatin1(name)); }
+
+    // Runs the seed; its exit code and output.
+    std::pair<int, QString> seed(const QStringList& arguments) const {
+        QProcess process;
+        process.setProcessEnvironment(m_environment);
+        process.start(QStringLiteral(ZELMO_SEED_PATH), arguments);
+        process.waitForFinished(180000);
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError())};
+    }
+
+private:
+    bool runScript(const QString& command, int timeoutMs) {
+        QProcess process;
+        process.setProcessEnvironment(m_environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral("bash"), {QStringLiteral(ZELMO_SOURCE_DIR "/backend/run"), command, m_state.path()});
+        const bool done = process.waitForFinished(timeoutMs) && process.exitCode() == 0;
+        if (!done) {
+            ADD_FAILURE() << "backend/run " << command.toStdString() << ": " << process.readAll().toStdString();
+        }
+        return done;
+    }
+
+    QTemporaryDir m_state;
+    QProcessEnvironment m_environment;
+    bool m_started = false;
+};
+
+class DemoSeedTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { stack = std::make_unique<DemoStack>(); }
+    static void TearDownTestSuite() { stack.reset(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(stack->started());
+        db = std::make_unique<gateway::PgConnection>(stack->value("ZELMO_BACKEND_DB").toUtf8());
+        db->open();
+    }
+
+    long long count(const char* sql) { return db->exec(QString::fromUtf8(sql)).integer(0, 0); }
+    std::set<QString> texts(const char* sql) {
+        const gateway::PgResult result = db->exec(QString::fromUtf8(sql));
+        std::set<QString> values;
+        for (int i = 0; i < result.rows(); ++i) {
+            values.insert(result.text(i, 0));
+        }
+        return values;
+    }
+
+    Json get(const QString& url, const QByteArray& authorization = {}) {
+        QNetworkRequest request{QUrl(url)};
+        if (!authorization.isEmpty()) {
+            request.setRawHeader("Authorization", authorization);
+        }
+        QNetworkReply* reply = m_network.get(request);
+        EXPECT_TRUE(testing::pumpUntil([reply] { return reply->isFinished(); }));
+        reply->deleteLater();
+        const QByteArray body = reply->readAll();
+        return Json::parse(body.begin(), body.end(), nullptr, false);
+    }
+
+    static inline std::unique_ptr<DemoStack> stack;
+    std::unique_ptr<gateway::PgConnection> db;
+
+private:
+    QNetworkAccessManager m_network;
+};
+
+TEST_F(DemoSeedTest, FillsEveryStateOnceAndOpensFreshLiveCallsAtEachRun) {
+    const long long fedBefore = count("select count(*) from realtime.change_log where table_name in ('call_logs', 'voicemails')");
+    const auto [firstCode, first] = stack->seed({QStringLiteral("--calls"), QStringLiteral("400"), QStringLiteral("--today"), QStringLiteral("60")});
+    ASSERT_EQ(firstCode, 0) << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("history added (400 calls)"))) << first.toStdString();
+    const char* const totals =
+        "select (select count(*) from call_logs where telnyx_call_control_id like 'v3:%') * 1000000000 "
+        "+ (select count(*) from recordings) * 1000000 + (select count(*) from voicemails) * 1000 "
+        "+ (select count(*) from conversation_ai_analysis)";
+    const long long seeded = count(totals);
+
+    // History: 400 ended calls before today, with the demo shares and all twelve statuses (the live
+    // ones from the live step).
+    EXPECT_EQ(count("select count(*) from call_logs where telnyx_call_control_id like 'v3:%' and started_at < current_date"), 400);
+    EXPECT_EQ(count("select count(distinct status) from call_logs"), 12);
+    EXPECT_GE(count("select count(*) from call_logs c join profiles p on p.id = c.user_id "
+                    "where p.email = 'agent@zelmo.local' and c.telnyx_call_control_id like 'v3:%'"), 80);
+    EXPECT_GE(count("select count(*) from call_logs c join profiles p on p.id = c.user_id where p.email = 'admin@zelmo.local'"), 12);
+    EXPECT_GE(count("select count(*) from call_logs c join profiles p on p.id = c.user_id where p.email = 'member@zelmo.local'"), 6);
+    EXPECT_EQ(count("select count(*) from profiles where role = 'agent' and email not like 'agent%@zelmo.local'"), 8);
+    EXPECT_EQ(count("select count(*) from contacts where source = 'seed'"), 400);
+    EXPECT_EQ(count("select count(*) from bookings where booking_status = 'confirmed'"), 13);
+    EXPECT_GE(count("select count(*) from call_logs where started_at >= date_trunc('day', now())"), 60);
+
+    // Recordings: a quarter of the calls, 30 in the bucket, some expired, and recorded calls still
+    // waiting for theirs.
+    EXPECT_EQ(count("select count(*) from recordings"), 100);
+    EXPECT_EQ(count("select count(*) from recordings r join storage.objects o on o.bucket_id = 'call-recordings' "
+                    "and o.name = r.storage_path"), 30);
+    EXPECT_GT(count("select count(*) from recordings where expires_at < now() and storage_path is null"), 0);
+    EXPECT_GT(count("select count(*) from call_logs where is_recorded and recording_id is null"), 0);
+
+    // Analyses in every state, and prepared results for the unfinished ones and some more.
+    EXPECT_EQ(texts("select distinct processing_status from conversation_ai_analysis"),
+              (std::set<QString>{"queued", "transcribing", "analyzing", "completed", "failed"}));
+    EXPECT_EQ(texts("select distinct review_status from conversation_ai_analysis where processing_status = 'completed'"),
+              (std::set<QString>{"pending", "reviewed", "corrected"}));
+    EXPECT_EQ(count("select count(*) from conversation_ai_analysis where review_status <> 'pending' and reviewed_by is null"), 0);
+    EXPECT_GT(count("select count(*) from conversation_topics"), 0);
+    EXPECT_GE(count("select count(*) from internal.prepared_analyses p where recording_id is not null and not exists "
+                    "(select from conversation_ai_analysis a join recordings r on r.call_log_id = a.call_id where r.id = p.recording_id)"),
+              5);
+
+    // Voicemail: one per inbound voicemail call, every mailbox filter, audio stored with its type.
+    const QString midnight = QDateTime::currentDateTime().date().startOfDay().toUTC().toString(Qt::ISODate);
+    EXPECT_EQ(count("select count(*) from voicemails"),
+              count(QStringLiteral("select least(120, count(*)) from call_logs where status = 'voicemail' and direction = 'inbound' "
+                                   "and started_at < '%1'").arg(midnight).toUtf8().constData()));
+    for (const char* filter : {"not is_read and not is_archived", "is_read", "callback_required", "status = 'completed'",
+                               "is_archived", "transcription_confidence < 0.65", "processing_status = 'pending'"}) {
+        EXPECT_GT(count(QStringLiteral("select count(*) from voicemails where %1").arg(QLatin1String(filter)).toUtf8().constData()), 0)
+            << filter;
+    }
+    EXPECT_EQ(count("select count(*) from voicemails v join storage.objects o on o.bucket_id = 'voicemail-audio' "
+                    "and o.name = v.storage_path and o.metadata ->> 'mimetype' = v.content_type"),
+              count("select count(*) from voicemails where storage_path is not null"));
+    EXPECT_EQ(count("select count(*) from realtime.change_log where table_name in ('call_logs', 'voicemails')"), fedBefore);
+
+    // The provider holds the recordings the database names, with the same length.
+    const QString secret = QDir(stack->value("ZELMO_SECRETS_DIR")).filePath(QStringLiteral("TELNYX_API_KEY"));
+    QFile keyFile(secret);
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
+    const gateway::PgResult fetched = db->exec(QStringLiteral(
+        "select provider_recording_id, duration_seconds from recordings where storage_path is null limit 1"));
+    const Json recording = get(stack->value("ZELMO_PROVIDER_URL") + QStringLiteral("/v2/recordings/") + fetched.text(0, 0),
+                               "Bearer " + keyFile.readAll().trimmed());
+    EXPECT_EQ(recording["data"]["duration_millis"], fetched.integer(0, 1) * 1000);
+
+    // A second run adds no history; it replaces the live calls and the stand-in knows the new ones.
+    const auto [secondCode, second] = stack->seed({QStringLiteral("--calls"), QStringLiteral("400"), QStringLiteral("--today"), QStringLiteral("60")});
+    ASSERT_EQ(secondCode, 0) << second.toStdString();
+    EXPECT_TRUE(second.contains(QStringLiteral("history already there; 8 live calls closed, 8 opened"))) << second.toStdString();
+    EXPECT_EQ(count(totals), seeded);
+    const char* const live = "from call_logs where telnyx_call_control_id like 'demo-live-%' "
+                             "and status in ('initiating', 'ringing', 'answered', 'on_hold', 'transferring')";
+    EXPECT_EQ(count(QStringLiteral("select count(*) %1").arg(QLatin1String(live)).toUtf8().constData()), 8);
+    EXPECT_EQ(texts(QStringLiteral("select distinct status %1").arg(QLatin1String(live)).toUtf8().constData()),
+              (std::set<QString>{"initiating", "ringing", "answered", "on_hold", "transferring"}));
+    EXPECT_EQ(count(QStringLiteral("select count(*) %1 and is_recorded").arg(QLatin1String(live)).toUtf8().constData()), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) %1 and user_id is null").arg(QLatin1String(live)).toUtf8().constData()), 1);
+    std::set<QString> known;
+    for (const Json& call : get(stack->value("ZELMO_TELEPHONY_CONTROL_URL") + QStringLiteral("/demo_calls"))) {
+        known.insert(QString::fromStdString(call["call_control_id"].get<std::string>()));
+    }
+    for (const QString& id : texts(QStringLiteral("select telnyx_call_control_id %1").arg(QLatin1String(live)).toUtf8().constData())) {
+        EXPECT_TRUE(known.contains(id)) << id.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace zelmo::seed

@@ -1,0 +1,88 @@
+// zelmo-seed-demo: fills a local backend with the demo's call centre data (see history_seed.h and
+// live_calls_seed.h). scripts/run runs it at every start, after backend/run start:
+//   zelmo-seed-demo [--calls N] [--today N]
+// It reads the stack's settings from the environment that backend/run writes (STATE_DIR/env):
+// ZELMO_BACKEND_DB (owner connection), ZELMO_BACKEND_URL, ZELMO_BACKEND_SERVICE_KEY and, when the
+// telephony stand-in runs, ZELMO_TELEPHONY_CONTROL_URL. The key is never taken from the command line.
+#include "history_seed.h"
+#include "live_calls_seed.h"
+
+#include "base/clock.h"
+#include "db/db_error.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QTextStream>
+
+#include <stdexcept>
+
+namespace {
+
+QString setting(const char* name) {
+    return qEnvironmentVariable(name);
+}
+
+int positive(const QCommandLineParser& parser, const QCommandLineOption& option) {
+    bool valid = false;
+    const int value = parser.value(option).toInt(&valid);
+    if (!valid || value < 0 || value > 1000000) {
+        throw std::invalid_argument(QStringLiteral("--%1 must be a whole number from 0 to 1000000").arg(option.names().first()).toStdString());
+    }
+    return value;
+}
+
+QCoro::Task<QString> seed(int calls, int today) {
+    const QString conninfo = setting("ZELMO_BACKEND_DB");
+    const QUrl backend(setting("ZELMO_BACKEND_URL"));
+    const QByteArray serviceKey = setting("ZELMO_BACKEND_SERVICE_KEY").toUtf8();
+    if (conninfo.isEmpty() || !backend.isValid() || backend.isEmpty() || serviceKey.isEmpty()) {
+        throw std::invalid_argument("ZELMO_BACKEND_DB, ZELMO_BACKEND_URL and ZELMO_BACKEND_SERVICE_KEY must be set "
+                                    "(source the env file of backend/run start)");
+    }
+    zelmo::gateway::PgConnection db(conninfo.toUtf8());
+    db.open();
+    db.exec(QStringLiteral("set statement_timeout = 0; set client_min_messages = warning"));
+    zelmo::seed::SeedHttp http;
+    const QDateTime now = zelmo::Clock::system().now();
+    QCoro::Task<bool> history = zelmo::seed::HistorySeed::run(db, http, {backend, serviceKey}, now, calls);
+    const bool added = co_await std::move(history);
+    QCoro::Task<zelmo::seed::LiveCallsOutcome> opening =
+        zelmo::seed::LiveCallsSeed::run(db, http, QUrl(setting("ZELMO_TELEPHONY_CONTROL_URL")), now, today);
+    const zelmo::seed::LiveCallsOutcome live = co_await std::move(opening);
+    co_return QStringLiteral("history %1; %2 live calls closed, %3 opened%4; %5 calls added for today")
+        .arg(added ? QStringLiteral("added (%1 calls)").arg(calls) : QStringLiteral("already there"))
+        .arg(live.closed)
+        .arg(live.opened)
+        .arg(live.standInKnowsThem ? QString() : QStringLiteral(" (no telephony stand-in: they cannot be ended there)"))
+        .arg(live.addedToday);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Fills the local backend with the demo's calls, recordings, analyses and voicemail."));
+    parser.addHelpOption();
+    const QCommandLineOption callsOption(QStringLiteral("calls"), QStringLiteral("Calls in the 120 days of history (first run only)."),
+                                         QStringLiteral("n"), QStringLiteral("8000"));
+    const QCommandLineOption todayOption(QStringLiteral("today"), QStringLiteral("Calls today, topped up at every run."),
+                                         QStringLiteral("n"), QStringLiteral("1200"));
+    parser.addOptions({callsOption, todayOption});
+    parser.process(app);
+    QTextStream err(stderr);
+    try {
+        QElapsedTimer timer;
+        timer.start();
+        const QString summary = QCoro::waitFor(seed(positive(parser, callsOption), positive(parser, todayOption)));
+        QTextStream(stdout) << "demo data: " << summary << " (" << timer.elapsed() << " ms)" << Qt::endl;
+        return 0;
+    } catch (const zelmo::gateway::DbError& error) {
+        err << "zelmo-seed-demo: database: " << error.message() << Qt::endl;
+    } catch (const std::exception& error) {
+        err << "zelmo-seed-demo: " << error.what() << Qt::endl;
+    }
+    return 1;
+}
