@@ -15,6 +15,18 @@ bool BackendClient::configured() {
     return !qEnvironmentVariableIsEmpty("ZELMO_BACKEND_URL") && !qEnvironmentVariableIsEmpty("ZELMO_BACKEND_ACCOUNTS");
 }
 
+Reply awaitReply(QNetworkReply* reply) {
+    zelmo::testing::pumpUntil([reply] { return reply->isFinished(); }, 20000);
+    Reply result;
+    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.body = reply->readAll();
+    for (const auto& [name, value] : reply->rawHeaderPairs()) {
+        result.headers[name.toLower()] = value;
+    }
+    reply->deleteLater();
+    return result;
+}
+
 BackendClient::BackendClient()
     : url(qEnvironmentVariable("ZELMO_BACKEND_URL")), anonKey(qgetenv("ZELMO_BACKEND_ANON_KEY")),
       serviceKey(qgetenv("ZELMO_BACKEND_SERVICE_KEY")), db(qEnvironmentVariable("ZELMO_BACKEND_DB")) {
@@ -37,16 +49,7 @@ Reply BackendClient::send(const QByteArray& method, const QString& path, const Q
     for (const auto& [name, value] : headers) {
         request.setRawHeader(name, value);
     }
-    QNetworkReply* reply = manager.sendCustomRequest(request, method, body);
-    zelmo::testing::pumpUntil([reply] { return reply->isFinished(); }, 20000);
-    Reply result;
-    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    result.body = reply->readAll();
-    for (const auto& [name, value] : reply->rawHeaderPairs()) {
-        result.headers[name.toLower()] = value;
-    }
-    reply->deleteLater();
-    return result;
+    return awaitReply(manager.sendCustomRequest(request, method, body));
 }
 
 QString BackendClient::email(const QString& role) const {

@@ -8,6 +8,8 @@
 #include <QPair>
 #include <QString>
 
+class QNetworkReply;
+
 namespace zelmo::backend_tests {
 
 struct Reply {
@@ -17,6 +19,9 @@ struct Reply {
 
     Json json() const { return Json::parse(body.begin(), body.end(), nullptr, false); }
 };
+
+// Waits (pumping events, up to 20 s) for a request to finish, takes what it answered and deletes it.
+Reply awaitReply(QNetworkReply* reply);
 
 // Talks HTTP to the running gateway named by the ZELMO_BACKEND_* variables.
 class BackendClient {

@@ -178,7 +178,7 @@ TEST_F(RecordsFunctionsTest, AProviderThatFailsLeavesTheRecordingUnstored) {
     zelmo::testing::pumpUntil([] { return false; }, 50);
     EXPECT_FALSE(pending->isFinished());
     r.clock.advance(1ms);
-    const Reply late = RecordsGateway::finish(pending);
+    const Reply late = zelmo::backend_tests::awaitReply(pending);
     EXPECT_EQ(late.status, 502);
     EXPECT_EQ(r.count(QStringLiteral("select 1 from audit_logs where action = 'play_recording' and entity_id = '%1'").arg(silent)), 0);
 }

@@ -90,20 +90,8 @@ QNetworkReply* RecordsGateway::start(const char* function, const Json& body, con
     return m_network.post(request, QByteArray::fromStdString(body.dump()));
 }
 
-Reply RecordsGateway::finish(QNetworkReply* reply) {
-    zelmo::testing::pumpUntil([reply] { return reply->isFinished(); }, 20000);
-    Reply result;
-    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    result.body = reply->readAll();
-    for (const auto& [name, value] : reply->rawHeaderPairs()) {
-        result.headers[name.toLower()] = value;
-    }
-    reply->deleteLater();
-    return result;
-}
-
 Reply RecordsGateway::invoke(const char* function, const Json& body, const QString& role) {
-    return finish(start(function, body, role));
+    return awaitReply(start(function, body, role));
 }
 
 Reply RecordsGateway::fetch(const QString& url, const BackendClient::Headers& headers) {
@@ -111,7 +99,7 @@ Reply RecordsGateway::fetch(const QString& url, const BackendClient::Headers& he
     for (const auto& [name, value] : headers) {
         request.setRawHeader(name, value);
     }
-    return finish(m_network.get(request));
+    return awaitReply(m_network.get(request));
 }
 
 QString RecordsGateway::insert(const QString& table, const QString& statement, const QString& columns) {

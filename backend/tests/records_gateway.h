@@ -44,7 +44,6 @@ public:
     Reply invoke(const char* function, const Json& body, const QString& role);
     // Starts a call without waiting (for answers that depend on the clock).
     QNetworkReply* start(const char* function, const Json& body, const QString& role);
-    static Reply finish(QNetworkReply* reply);
     // GET of a link the gateway gave, with extra headers.
     Reply fetch(const QString& url, const BackendClient::Headers& headers = {});
 

@@ -105,7 +105,7 @@ TEST_F(RecordsHangupTest, AFailingProviderLeavesTheCallOpenAndOthersCannotEndIt)
     const qsizetype before = r.provider.received().size();
     ASSERT_TRUE(zelmo::testing::pumpUntil([&] { return r.provider.received().size() > before; }));
     r.clock.advance(10s);
-    const Reply timedOut = RecordsGateway::finish(pending);
+    const Reply timedOut = zelmo::backend_tests::awaitReply(pending);
     EXPECT_EQ(timedOut.status, 502);
     EXPECT_EQ(timedOut.json()["error"], notEnded);
 
