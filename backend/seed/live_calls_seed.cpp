@@ -11,14 +11,14 @@ namespace {
 
 const QString kLivePrefix = QStringLiteral("demo-live-");
 
-struct LiveSpec {
+struct LiveCallShape {
     const char* status;
     const char* owner;  // e-mail; empty: nobody has it yet
     bool recorded;
     int startedAgo;     // seconds
 };
 
-constexpr LiveSpec kLive[] = {
+constexpr LiveCallShape kLive[] = {
     {"answered", "agent@zelmo.local", true, 420},       {"on_hold", "agent2@zelmo.local", true, 720},
     {"transferring", "agent3@zelmo.local", false, 240}, {"answered", "priya.patel@zelmo.local", false, 130},
     {"ringing", "agent4@zelmo.local", false, 20},       {"initiating", "admin@zelmo.local", false, 5},
@@ -48,11 +48,11 @@ int closeLeftovers(gateway::PgConnection& db, const QDateTime& now) {
 std::vector<SeededCall> liveCalls(telsim::SeededRandom& random, const SeedPeople& people, const QDateTime& now) {
     const CallFactory factory(people);
     std::vector<SeededCall> calls;
-    for (const LiveSpec& spec : kLive) {
-        const StaffMember* owner = spec.owner[0] ? people.byEmail(QLatin1String(spec.owner)) : nullptr;
-        SeededCall call = factory.make(random, now.addSecs(-spec.startedAgo), owner ? owner->id : QString());
+    for (const LiveCallShape& shape : kLive) {
+        const StaffMember* owner = shape.owner[0] ? people.byEmail(QLatin1String(shape.owner)) : nullptr;
+        SeededCall call = factory.make(random, now.addSecs(-shape.startedAgo), owner ? owner->id : QString());
         call.controlId = kLivePrefix + random.uuid();
-        call.status = QLatin1String(spec.status);
+        call.status = QLatin1String(shape.status);
         const bool answered = call.status != QLatin1String("ringing") && call.status != QLatin1String("initiating");
         call.answeredAt = answered ? std::optional(call.startedAt.addSecs(random.between(4, 15))) : std::nullopt;
         call.endedAt.reset();
@@ -62,7 +62,7 @@ std::vector<SeededCall> liveCalls(telsim::SeededRandom& random, const SeedPeople
         call.hangupCause.clear();
         call.disposition.clear();
         call.notes.clear();
-        call.recorded = spec.recorded;
+        call.recorded = shape.recorded;
         calls.push_back(std::move(call));
     }
     return calls;
