@@ -40,15 +40,23 @@ QString statusName(QMediaPlayer::MediaStatus status, bool loaded) {
     return {};
 }
 
+// How long the position may sit at the duration, with no progress while playing, before the end
+// counts as reached although the backend did not report it.
+constexpr std::chrono::milliseconds kLostEndQuiet{1000};
+
 }  // namespace
 
 AudioPlayerSession::AudioPlayerSession(engine::BinaryMessenger& messenger, int id, Clock& clock,
                                        std::chrono::milliseconds loadTimeout)
-    : m_clock(clock), m_loadTimeout(loadTimeout), m_events(messenger, QStringLiteral("zelmo/audio_player/events/%1").arg(id)) {
+    : m_clock(clock),
+      m_loadTimeout(loadTimeout),
+      m_events(messenger, QStringLiteral("zelmo/audio_player/events/%1").arg(id)),
+      m_endWatch(clock, kLostEndQuiet, [this] { finishLostEnd(); }) {
     m_player.setAudioOutput(&m_output);
     m_events.setStreamHandler([this](const QCborValue&, std::shared_ptr<engine::EventSink> sink) { m_sink = std::move(sink); },
                               [this] { m_sink.reset(); });
     QObject::connect(&m_player, &QMediaPlayer::playbackStateChanged, &m_player, [this](QMediaPlayer::PlaybackState state) {
+        m_endWatch.setPlaying(state == QMediaPlayer::PlayingState);
         emitEvent(QStringLiteral("state"), QStringLiteral("state"), stateName(state));
     });
     QObject::connect(&m_player, &QMediaPlayer::mediaStatusChanged, &m_player,
@@ -57,9 +65,11 @@ AudioPlayerSession::AudioPlayerSession(engine::BinaryMessenger& messenger, int i
         emitEvent(QStringLiteral("volume"), QStringLiteral("volume"), static_cast<double>(volume));
     });
     QObject::connect(&m_player, &QMediaPlayer::positionChanged, &m_player, [this](qint64 position) {
+        m_endWatch.setPosition(position);
         emitEvent(QStringLiteral("position"), QStringLiteral("positionMs"), position);
     });
     QObject::connect(&m_player, &QMediaPlayer::durationChanged, &m_player, [this](qint64 duration) {
+        m_endWatch.setDuration(duration);
         emitEvent(QStringLiteral("duration"), QStringLiteral("durationMs"), duration);
     });
     QObject::connect(&m_player, &QMediaPlayer::errorOccurred, &m_player, [this](QMediaPlayer::Error, const QString& message) {
@@ -73,7 +83,9 @@ AudioPlayerSession::~AudioPlayerSession() {
 }
 
 void AudioPlayerSession::onStatus(QMediaPlayer::MediaStatus status) {
+    m_endWatch.setFlowing(status == QMediaPlayer::BufferedMedia || status == QMediaPlayer::LoadedMedia);
     if (status == QMediaPlayer::EndOfMedia) {
+        m_endWatch.reset();
         emitEvent(QStringLiteral("state"), QStringLiteral("state"), QStringLiteral("completed"));
     }
     if (status == QMediaPlayer::LoadedMedia) {
@@ -91,6 +103,15 @@ void AudioPlayerSession::onStatus(QMediaPlayer::MediaStatus status) {
     }
 }
 
+// The backend lost the end of the media (see AudioPlayerEndWatch): the player is stopped as at a real
+// end, keeping the source (and so the duration) until the next play loads it afresh.
+void AudioPlayerSession::finishLostEnd() {
+    m_player.stop();
+    m_reload = m_player.source();
+    emitEvent(QStringLiteral("state"), QStringLiteral("state"), QStringLiteral("completed"));
+    emitEvent(QStringLiteral("status"), QStringLiteral("status"), QStringLiteral("completed"));
+}
+
 void AudioPlayerSession::settleLoad(std::optional<QString> error) {
     if (const std::shared_ptr<AudioPlayerLoad> load = std::exchange(m_load, nullptr)) {
         load->settle(std::move(error));
@@ -101,6 +122,7 @@ void AudioPlayerSession::setSource(const QUrl& source) {
     settleLoad(QStringLiteral("Another source was loaded."));
     m_reload.clear();
     m_loaded = false;
+    m_endWatch.reset();
     m_player.setSource(source);
 }
 
@@ -126,10 +148,11 @@ void AudioPlayerSession::stop() {
 }
 
 void AudioPlayerSession::play() {
-    if (!m_reload.isEmpty() && m_player.source().isEmpty()) {
-        m_player.setSource(m_reload);
+    if (!m_reload.isEmpty()) {
+        const QUrl source = std::exchange(m_reload, QUrl());
+        m_player.setSource(QUrl());
+        m_player.setSource(source);
     }
-    m_reload.clear();
     m_player.play();
 }
 

@@ -15,6 +15,9 @@ namespace zelmo {
 namespace {
 
 const QString kCallLogs = QStringLiteral("call_logs");
+// "started_at" is never null, so where nulls sort changes no result; nulls first is the order of the
+// (started_at desc) indexes, which lets a read stop after its rows instead of sorting every call.
+constexpr supabase::Order kNewestFirst{.ascending = false, .nullsFirst = true};
 
 QString utcText(const QDateTime& time) { return time.toUTC().toString(Qt::ISODateWithMs); }
 
@@ -76,7 +79,7 @@ QCoro::Task<std::vector<CallLog>> CallRepository::history(std::optional<QString>
                 builder.filter(*search);
             }
         }
-        builder.order(QStringLiteral("started_at")).limit(query.limit);
+        builder.order(QStringLiteral("started_at"), kNewestFirst).limit(query.limit);
         QCoro::Task<Json> read = builder.execute();
         const Json rows = co_await std::move(read);
         co_return callLogsOf(rows, clock->now());
@@ -124,7 +127,7 @@ QCoro::Task<std::vector<CallLog>> CallRepository::activeWithDetail() const {
         supabase::QueryBuilder query = m_client->from(kCallLogs)
                                            .select(QString::fromLatin1(kHistorySelect))
                                            .in(QStringLiteral("status"), live)
-                                           .order(QStringLiteral("started_at"));
+                                           .order(QStringLiteral("started_at"), kNewestFirst);
         QCoro::Task<Json> read = PagedReader::readAll(std::move(query), QStringLiteral("id"));
         const Json rows = co_await std::move(read);
         const QDateTime now = clock->now();

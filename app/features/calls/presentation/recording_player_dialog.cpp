@@ -95,9 +95,12 @@ QCoro::Task<> RecordingPlayerDialog::show(QWidget* context, state::ProviderConta
                                           QString title) {
     QPointer<RecordingPlayerDialog> dialog =
         new RecordingPlayerDialog(container, std::move(recordingId), std::move(title), context ? context->window() : nullptr);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     co_await qCoro(dialog.data(), &QDialog::finished);
+    // Deleted here rather than on close, which could destroy it before the finished signal reaches this task.
+    if (dialog) {
+        dialog->deleteLater();
+    }
 }
 
 QCoro::Task<> RecordingPlayerDialog::_load() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugins/audio_player_end_watch.h"
 #include "plugins/audio_player_load.h"
 
 #include "base/clock.h"
@@ -38,6 +39,7 @@ public:
 
 private:
     void onStatus(QMediaPlayer::MediaStatus status);
+    void finishLostEnd();
     void settleLoad(std::optional<QString> error);
     void emitEvent(const QString& type, const QString& key, const QCborValue& value);
 
@@ -47,9 +49,10 @@ private:
     QMediaPlayer m_player;
     engine::EventChannel m_events;
     std::shared_ptr<engine::EventSink> m_sink;
-    QUrl m_reload;  // the source a stop unloaded, loaded again by the next play
+    QUrl m_reload;  // loaded afresh by the next play: the source a stop unloaded, or one whose end was lost
     bool m_loaded = false;  // the current source has been loaded once
     std::shared_ptr<AudioPlayerLoad> m_load;
+    AudioPlayerEndWatch m_endWatch;
 };
 
 }  // namespace zelmo::plugins

@@ -1,0 +1,334 @@
+// The call screens against a local backend with 50,000 calls, signed in as the demo admin, offscreen:
+//   backend/run start DIR; source DIR/env; zelmo-seed-demo --calls 50000; calls_bench
+// Targets (medians): 300 history rows through the gateway < 40 ms (unfiltered; agent + status + 30
+// days; a 3-digit number search); 300 rows painted < 50 ms after they arrive; 10,000 rows into the
+// table model < 200 ms; a scroll step < 8 ms; with 200 live calls on the board, a committed change
+// repainted < 150 ms and a one-second tick < 5 ms. The 200 live calls are inserted for the run (as the
+// database owner) and deleted after it.
+#include "features/auth/application/session_controller.h"
+#include "features/calls/data/call_repository.h"
+#include "features/calls/presentation/active_call_card.h"
+#include "features/calls/presentation/active_calls_board.h"
+#include "features/calls/presentation/active_calls_screen.h"
+#include "features/calls/presentation/call_history_table.h"
+#include "shared/providers/supabase_client_provider.h"
+#include "shared/widgets/data_table.h"
+#include "shared/widgets/data_table_delegate.h"
+
+#include "base/clock.h"
+#include "base/json.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/phone/phone.h"
+#include "routing/route.h"
+#include "routing/router.h"
+#include "state/override.h"
+#include "state/provider_container.h"
+#include "supabase/memory_session_store.h"
+#include "testing/await.h"
+#include "testing/event_loop.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QScrollBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using namespace zelmo;
+using zelmo::testing::await;
+using zelmo::testing::pumpUntil;
+using Steady = std::chrono::steady_clock;
+
+constexpr int kRuns = 20;
+constexpr int kLiveCalls = 200;
+constexpr int kModelRows = 10'000;
+// Marks the live calls this program adds, so that it removes exactly those.
+constexpr const char* kLiveMark = "calls-bench-";
+
+double msSince(Steady::time_point start) { return std::chrono::duration<double, std::milli>(Steady::now() - start).count(); }
+
+double median(std::vector<double> values) {
+    std::ranges::sort(values);
+    return values.empty() ? -1 : values[values.size() / 2];
+}
+
+// Lets pending layouts and repaints happen, as the event loop would before the next frame.
+void frame() {
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+    }
+}
+
+// The figures of the run, printed as one table with their targets.
+struct Figures {
+    std::vector<std::tuple<std::string, double, double>> rows;
+    void add(const std::string& name, const std::vector<double>& samples, double target) {
+        rows.emplace_back(name, median(samples), target);
+    }
+    void print() const {
+        std::printf("%-52s %9s %9s\n", "(ms)", "median", "target");
+        for (const auto& [name, value, target] : rows) {
+            std::printf("%-52s %9.1f %8s%.0f%s\n", name.c_str(), value, "< ", target, value < target ? "" : "  MISSED");
+        }
+    }
+};
+
+// SQL as the database owner (the bench's live calls and look-ups).
+class OwnerSql {
+public:
+    OwnerSql() : m_db(PQconnectdb(qgetenv("ZELMO_BACKEND_DB").constData())) {}
+    ~OwnerSql() { PQfinish(m_db); }
+    bool ok() const { return PQstatus(m_db) == CONNECTION_OK; }
+    QString value(const QString& sql) {
+        PGresult* result = PQexec(m_db, sql.toUtf8().constData());
+        const bool good = PQresultStatus(result) == PGRES_TUPLES_OK || PQresultStatus(result) == PGRES_COMMAND_OK;
+        if (!good) {
+            std::fprintf(stderr, "calls_bench: %s\n", PQresultErrorMessage(result));
+        }
+        const QString text = good && PQntuples(result) > 0 ? QString::fromUtf8(PQgetvalue(result, 0, 0)) : QString();
+        PQclear(result);
+        return text;
+    }
+
+private:
+    PGconn* m_db;
+};
+
+QString adminPassword() {
+    QFile file(qEnvironmentVariable("ZELMO_BACKEND_ACCOUNTS"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    for (const Json& entry : Json::parse(file.readAll().toStdString(), nullptr, false)) {
+        if (entry.value("email", std::string()) == "admin@zelmo.local") {
+            return QString::fromStdString(entry.value("password", std::string()));
+        }
+    }
+    return {};
+}
+
+class Bench {
+public:
+    Bench() {
+        supabase::ClientOptions options;
+        options.sessionStore = std::make_shared<supabase::MemorySessionStore>();
+        backend = std::make_unique<supabase::SupabaseClient>(QUrl(qEnvironmentVariable("ZELMO_BACKEND_URL")),
+                                                             qEnvironmentVariable("ZELMO_BACKEND_ANON_KEY"), options);
+        container = std::make_unique<state::ProviderContainer>(
+            std::vector<state::Override>{state::overrideWithValue(supabaseClientProvider, backend.get())});
+    }
+    ~Bench() { sql.value(QStringLiteral("delete from call_logs where telnyx_call_control_id like '%1%'").arg(QLatin1String(kLiveMark))); }
+
+    bool signIn(const QString& password) {
+        await(container->notifier(sessionControllerProvider).signIn(QStringLiteral("admin@zelmo.local"), password));
+        return pumpUntil([&] { return container->read(sessionControllerProvider).isActive(); }, 10000);
+    }
+
+    void history(Figures& figures) {
+        const CallRepository calls(backend.get());
+        const QString agentId = sql.value(QStringLiteral("select id from profiles where email = 'agent@zelmo.local'"));
+        CallHistoryQuery narrowed;
+        narrowed.status = CallStatus::completed;
+        narrowed.from = QDateTime::currentDateTimeUtc().addDays(-30);
+        CallHistoryQuery search;
+        search.search = QStringLiteral("371");
+        const std::vector<std::tuple<std::string, std::optional<QString>, CallHistoryQuery>> queries{
+            {"history 300 rows, unfiltered", std::nullopt, CallHistoryQuery{}},
+            {"history 300 rows, agent + completed + 30 days", agentId, narrowed},
+            {"history 300 rows, number search \"371\"", std::nullopt, search}};
+        for (const auto& [name, user, query] : queries) {
+            std::vector<double> samples;
+            std::size_t rows = 0;
+            await(calls.history(user, query));  // warm: connection and query plan
+            for (int i = 0; i < kRuns; ++i) {
+                const auto start = Steady::now();
+                rows = await(calls.history(user, query)).size();
+                samples.push_back(msSince(start));
+            }
+            figures.add(name + " (" + std::to_string(rows) + ")", samples, 40);
+        }
+        m_page = await(calls.history(std::nullopt, CallHistoryQuery{}));
+    }
+
+    void historyTable(Figures& figures) {
+        std::vector<double> painted;
+        for (int i = 0; i < kRuns; ++i) {
+            QWidget window;
+            auto* table = new CallHistoryTable(true, Clock::system(), &window);
+            show(window, table);
+            const auto start = Steady::now();
+            table->setCalls(m_page, QDateTime::currentDateTimeUtc());
+            frame();
+            window.repaint();
+            painted.push_back(msSince(start));
+        }
+        figures.add("300 rows painted after arrival", painted, 50);
+
+        std::vector<CallLog> many;
+        many.reserve(kModelRows);
+        for (int n = 0; many.size() < std::size_t(kModelRows); ++n) {
+            CallLog call = m_page[std::size_t(n) % m_page.size()];
+            call.id = QStringLiteral("bench-%1").arg(n);
+            many.push_back(std::move(call));
+        }
+        QWidget window;
+        auto* table = new CallHistoryTable(true, Clock::system(), &window);
+        show(window, table);
+        std::vector<double> filled;
+        for (int i = 0; i < 5; ++i) {
+            table->setCalls({}, QDateTime::currentDateTimeUtc());
+            frame();
+            const auto start = Steady::now();
+            table->setCalls(many, QDateTime::currentDateTimeUtc());
+            frame();
+            filled.push_back(msSince(start));
+        }
+        figures.add("10,000 rows into the table model, first frame", filled, 200);
+
+        QScrollBar* scroll = table->table()->view()->verticalScrollBar();
+        std::vector<double> steps;
+        for (int i = 0; i < 200; ++i) {
+            const auto start = Steady::now();
+            scroll->setValue((scroll->value() + 3 * DataTableDelegate::kRowHeight) % std::max(1, scroll->maximum()));
+            QApplication::processEvents();
+            steps.push_back(msSince(start));
+        }
+        figures.add("scroll step (3 rows)", steps, 8);
+    }
+
+    void board(Figures& figures) {
+        sql.value(QStringLiteral(
+                      "insert into call_logs (telnyx_call_control_id, user_id, direction, from_number, to_number, status, "
+                      "started_at, answered_at) "
+                      "select '%1' || n, (select id from profiles where email = 'agent@zelmo.local'), 'inbound', "
+                      "'+1202555' || lpad(n::text, 4, '0'), '+12125550111', "
+                      "case when n % 4 = 1 and n < 120 then 'ringing' when n % 4 = 2 then 'on_hold' else 'answered' end, "
+                      "now() - make_interval(secs => n), case when n % 4 = 1 and n < 120 then null else now() - make_interval(secs => n) end "
+                      "from generate_series(1, %2) n")
+                      .arg(QLatin1String(kLiveMark))
+                      .arg(kLiveCalls));
+        auto page = [](const QString& path) {
+            return routing::Route{path, [](const routing::RouteState&) -> QWidget* { return new QWidget; }};
+        };
+        routing::Router router(std::vector<routing::RouteNode>{page(QStringLiteral("/")), page(QStringLiteral("/active-calls"))},
+                               routing::RouterOptions{.initialLocation = QStringLiteral("/active-calls")});
+        QWidget window;
+        auto* screen = new ActiveCallsScreen(*container, router, &window);
+        show(window, screen);
+        const QString oldest = idOf(kLiveCalls);
+        const bool loaded = pumpUntil([&] { return cardOf(screen, oldest) != nullptr; }, 20000);
+        std::fprintf(stderr, "board: %lld cards%s\n", static_cast<long long>(screen->board()->cards().size()),
+                     loaded ? "" : " (the bench's live calls did not show)");
+        if (!loaded) {
+            return;
+        }
+        frame();
+
+        // What each change costs the board before it can paint: the live calls read again with their names.
+        const CallRepository calls(backend.get());
+        std::vector<double> reads;
+        for (int i = 0; i < kRuns; ++i) {
+            const auto start = Steady::now();
+            await(calls.activeWithDetail());
+            reads.push_back(msSince(start));
+        }
+        figures.add("board: live calls read with names (part of a change)", reads, 150);
+
+        std::vector<double> changes;
+        for (int i = 0; i < kRuns; ++i) {
+            // The oldest of the bench's calls (an answered one), put on hold and taken off it again.
+            const QString next = i % 2 == 0 ? QStringLiteral("on_hold") : QStringLiteral("answered");
+            const auto start = Steady::now();
+            sql.value(QStringLiteral("update call_logs set status = '%1' where id = '%2'").arg(next, oldest));
+            const bool shown = pumpUntil([&] {
+                const ActiveCallCard* card = cardOf(screen, oldest);
+                return card && card->call().status.wire() == next;
+            }, 5000);
+            frame();
+            changes.push_back(shown ? msSince(start) : 1e9);
+            pumpUntil([] { return false; }, 300);  // lets the change feed settle before the next one
+        }
+        figures.add("board: committed change repainted (" + std::to_string(screen->board()->cards().size()) + " cards)", changes, 150);
+
+        std::vector<double> ticks;
+        std::vector<double> clocksSet;
+        QDateTime now = QDateTime::currentDateTimeUtc();
+        for (int i = 0; i < 50; ++i) {
+            frame();
+            now = now.addSecs(1);
+            const auto start = Steady::now();
+            screen->board()->tick(now);
+            clocksSet.push_back(msSince(start));
+            frame();
+            ticks.push_back(msSince(start));
+        }
+        figures.add("board: one-second tick, UI time", ticks, 5);
+        figures.add("board: one-second tick, clocks set (before painting)", clocksSet, 5);
+    }
+
+    OwnerSql sql;
+
+private:
+    static void show(QWidget& window, QWidget* content) {
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
+        window.resize(1280, 800);
+        window.show();
+        frame();
+    }
+    // The call log id of the bench's live call number `n`.
+    QString idOf(int n) {
+        return sql.value(QStringLiteral("select id from call_logs where telnyx_call_control_id = '%1%2'").arg(QLatin1String(kLiveMark)).arg(n));
+    }
+    static const ActiveCallCard* cardOf(ActiveCallsScreen* screen, const QString& id) {
+        for (const ActiveCallCard* card : screen->board()->cards()) {
+            if (card->call().id == id) {
+                return card;
+            }
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<supabase::SupabaseClient> backend;
+    std::unique_ptr<state::ProviderContainer> container;
+    std::vector<CallLog> m_page;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    AppTheme::light().applyTo(app);
+    Phone::format(QStringLiteral("+12025550123"));  // the phone library reads its metadata once per process
+    const QString password = adminPassword();
+    Bench bench;
+    if (password.isEmpty() || !bench.sql.ok()) {
+        std::fprintf(stderr, "calls_bench: needs a running backend: source the env file of `backend/run start`\n");
+        return 1;
+    }
+    if (!bench.signIn(password)) {
+        std::fprintf(stderr, "calls_bench: the admin could not sign in\n");
+        return 1;
+    }
+    const QString calls = bench.sql.value(QStringLiteral("select count(*) from call_logs"));
+    std::printf("%s call logs in the backend\n", qPrintable(calls));
+    Figures figures;
+    bench.history(figures);
+    bench.historyTable(figures);
+    bench.board(figures);
+    figures.print();
+    return 0;
+}
