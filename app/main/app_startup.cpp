@@ -9,6 +9,7 @@
 #include "platform/audio_player_client.h"
 #include "shared/providers/assets_folder_provider.h"
 #include "shared/providers/audio_player_factory_provider.h"
+#include "shared/providers/file_saver_provider.h"
 #include "shared/providers/preferences_store_provider.h"
 #include "shared/providers/supabase_client_provider.h"
 #include "shared/providers/webrtc_client_provider.h"
@@ -32,7 +33,8 @@ AppStartup::AppStartup(engine::AppContext& context, AppConfig config, BackendSet
       m_config(std::move(config)),
       m_backend(std::move(backend)),
       m_secrets(context.messenger()),
-      m_webRtc(context.messenger()) {}
+      m_webRtc(context.messenger()),
+      m_fileSaver(context.messenger()) {}
 
 AppStartup::~AppStartup() = default;
 
@@ -65,6 +67,7 @@ QCoro::Task<> AppStartup::start() {
         state::overrideWithValue(appCloseRequestProvider,
                                  std::function<void()>([&context = m_context] { context.requestClose(); })),
         state::overrideWithValue(webRtcClientProvider, &m_webRtc),
+        state::overrideWithValue(fileSaverProvider, &m_fileSaver),
         state::overrideWithValue(preferencesStoreProvider, &m_preferences),
         state::overrideWithValue(audioPlayerFactoryProvider, AudioPlayerFactory([&messenger = m_context.messenger()] {
                                      return std::make_unique<AudioPlayerClient>(messenger);

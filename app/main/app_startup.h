@@ -2,6 +2,7 @@
 
 #include "main/app_config.h"
 #include "main/backend_setup.h"
+#include "platform/file_saver_client.h"
 #include "platform/preferences_store.h"
 #include "platform/secure_storage_client.h"
 #include "platform/webrtc_client.h"
@@ -41,6 +42,7 @@ private:
     PreferencesStore m_preferences;
     SecureStorageClient m_secrets;
     WebRtcClient m_webRtc;
+    FileSaverClient m_fileSaver;
     std::unique_ptr<state::ProviderContainer> m_container;
 };
 

@@ -12,7 +12,7 @@ long long bulkInsert(gateway::PgConnection& db, const QString& table, const QStr
     }
     gateway::SqlParams params;
     const QString data = params.add(QString::fromStdString(rows.dump()));
-    const QString sql = QStringLiteral("insert into %1 (%2) select %2 from jsonb_to_recordset(%3::jsonb) as r(%4) "
+    const QString sql = QStringLiteral("insert into %1 (%2) select %2 from json_to_recordset(%3::json) as r(%4) "
                                        "on conflict do nothing")
                             .arg(table, names.join(QStringLiteral(", ")), data, columns.join(QStringLiteral(", ")));
     return db.exec(sql, params).affectedRows();

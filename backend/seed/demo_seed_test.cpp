@@ -122,7 +122,9 @@ private:
 };
 
 TEST_F(DemoSeedTest, FillsEveryStateOnceAndOpensFreshLiveCallsAtEachRun) {
-    const long long fedBefore = count("select count(*) from realtime.change_log where table_name in ('call_logs', 'voicemails')");
+    const char* const fed = "select count(*) from realtime.change_log where table_name in ('call_logs', 'voicemails', "
+                            "'contacts', 'contact_notes', 'dnc_list', 'sms_logs', 'booking_categories', 'lead_batches', 'leads')";
+    const long long fedBefore = count(fed);
     const auto [firstCode, first] = stack->seed({QStringLiteral("--calls"), QStringLiteral("400"), QStringLiteral("--today"), QStringLiteral("60")});
     ASSERT_EQ(firstCode, 0) << first.toStdString();
     EXPECT_TRUE(first.contains(QStringLiteral("history added (400 calls)"))) << first.toStdString();
@@ -177,7 +179,32 @@ TEST_F(DemoSeedTest, FillsEveryStateOnceAndOpensFreshLiveCallsAtEachRun) {
     EXPECT_EQ(count("select count(*) from voicemails v join storage.objects o on o.bucket_id = 'voicemail-audio' "
                     "and o.name = v.storage_path and o.metadata ->> 'mimetype' = v.content_type"),
               count("select count(*) from voicemails where storage_path is not null"));
-    EXPECT_EQ(count("select count(*) from realtime.change_log where table_name in ('call_logs', 'voicemails')"), fedBefore);
+    EXPECT_EQ(count(fed), fedBefore);
+
+    // Contacts in every state with timelines, and three lead lists over both demo agents in every outcome.
+    EXPECT_EQ(texts("select distinct status from contacts"), (std::set<QString>{"new", "active", "dnc", "archived"}));
+    EXPECT_EQ(count("select count(*) from contacts where source <> 'seed' and source <> 'demo'"), 60);
+    EXPECT_GT(count("select count(*) from contacts where sms_opted_out"), 0);
+    EXPECT_GT(count("select count(*) from contacts where phone_primary is null and phone_mobile is null and phone_alt is null"), 0);
+    EXPECT_GE(count("select count(distinct timezone) from contacts"), 4);
+    EXPECT_GT(count("select count(*) from contacts where cardinality(tags) > 0"), 0);
+    EXPECT_EQ(count("select count(*) from contacts c where c.status = 'dnc' and c.phone_primary_e164 is not null "
+                    "and not exists (select from dnc_list d where d.phone_number = c.phone_primary_e164)"), 0);
+    EXPECT_GT(count("select count(*) from contact_notes"), 0);
+    EXPECT_GT(count("select count(*) from sms_logs"), 0);
+    EXPECT_EQ(count("select count(*) from booking_categories"), 3);
+    EXPECT_EQ(count("select count(*) from lead_batches"), 3);
+    EXPECT_EQ(count("select count(*) from leads"), 450);
+    EXPECT_EQ(count("select count(distinct call_status) from leads"), 7);
+    EXPECT_EQ(texts("select distinct p.email from leads l join profiles p on p.id = l.assigned_agent_id"),
+              (std::set<QString>{"agent@zelmo.local", "agent2@zelmo.local"}));
+    EXPECT_GT(count("select count(*) from leads where call_status = 'callback' and callback_at < now()"), 0);
+    EXPECT_GT(count("select count(*) from leads where call_status = 'callback' and callback_at > now()"), 0);
+    EXPECT_GT(count("select count(*) from leads where notes is not null"), 0);
+    EXPECT_TRUE(db->exec(QStringLiteral("select extra_data::text from leads l join lead_batches b on b.id = l.batch_id "
+                                        "where b.name = 'Spring Home Expo 2026' limit 1"))
+                    .text(0, 0)
+                    .startsWith(QStringLiteral("{\"Zip code\"")));
 
     // The provider holds the recordings the database names, with the same length.
     const QString secret = QDir(stack->value("ZELMO_SECRETS_DIR")).filePath(QStringLiteral("TELNYX_API_KEY"));
@@ -194,6 +221,8 @@ TEST_F(DemoSeedTest, FillsEveryStateOnceAndOpensFreshLiveCallsAtEachRun) {
     ASSERT_EQ(secondCode, 0) << second.toStdString();
     EXPECT_TRUE(second.contains(QStringLiteral("history already there; 8 live calls closed, 8 opened"))) << second.toStdString();
     EXPECT_EQ(count(totals), seeded);
+    EXPECT_TRUE(second.contains(QStringLiteral("contacts and leads already there"))) << second.toStdString();
+    EXPECT_EQ(count("select count(*) from leads"), 450);
     const char* const live = "from call_logs where telnyx_call_control_id like 'demo-live-%' "
                              "and status in ('initiating', 'ringing', 'answered', 'on_hold', 'transferring')";
     EXPECT_EQ(count(QStringLiteral("select count(*) %1").arg(QLatin1String(live)).toUtf8().constData()), 8);

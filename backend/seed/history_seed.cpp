@@ -68,7 +68,7 @@ QCoro::Task<bool> HistorySeed::run(gateway::PgConnection& db, SeedHttp& http, St
     }
     telsim::SeededRandom random(kSeed);
     db.exec(QStringLiteral("begin"));
-    ChangeFeedPause peopleFeed(db, {QStringLiteral("profiles"), QStringLiteral("contacts")});
+    ChangeFeedPause peopleFeed(db, {QStringLiteral("profiles"), QStringLiteral("contacts"), QStringLiteral("dnc_list")});
     PeopleSeed::add(db, random, now);
     peopleFeed.resume();
     db.exec(QStringLiteral("commit"));
@@ -83,8 +83,9 @@ QCoro::Task<bool> HistorySeed::run(gateway::PgConnection& db, SeedHttp& http, St
     co_await std::move(storing);
 
     db.exec(QStringLiteral("begin"));
+    // Calls also move their contacts' last contact time.
     ChangeFeedPause feed(db, {QStringLiteral("bookings"), QStringLiteral("call_logs"), QStringLiteral("recordings"),
-                              QStringLiteral("voicemails")});
+                              QStringLiteral("voicemails"), QStringLiteral("contacts")});
     bulkInsert(db, QStringLiteral("public.bookings"), CallPlan::bookingColumns(), callPlan.bookings);
     bulkInsert(db, QStringLiteral("public.call_logs"), SeededCall::columns(), callPlan.callRows());
     bulkInsert(db, QStringLiteral("public.recordings"), CallPlan::recordingColumns(), callPlan.recordingRows());

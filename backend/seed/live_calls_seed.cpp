@@ -87,7 +87,8 @@ QCoro::Task<LiveCallsOutcome> LiveCallsSeed::run(gateway::PgConnection& db, Seed
     const std::vector<SeededCall> live = liveCalls(random, people, now);
 
     db.exec(QStringLiteral("begin"));
-    ChangeFeedPause feed(db, {QStringLiteral("call_logs")});
+    // Calls also move their contacts' last contact time and their leads' attempts.
+    ChangeFeedPause feed(db, {QStringLiteral("call_logs"), QStringLiteral("contacts"), QStringLiteral("leads")});
     outcome.closed = closeLeftovers(db, now);
     Json rows = Json::array();
     for (const SeededCall& call : live) {

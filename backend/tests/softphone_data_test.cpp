@@ -201,8 +201,7 @@ TEST_F(SoftphoneDataTest, RowSecurityPerRole) {
         {"agent", "PATCH", QStringLiteral("callbacks?id=eq.") + callback, {{"notes", "rewritten"}}},
         {"agent", "POST", QStringLiteral("call_dispositions"), {{"label", "Agent made this"}}},
         {"admin", "POST", QStringLiteral("call_dispositions"), {{"label", "Admin made this"}}},
-        {"agent", "GET", QStringLiteral("dnc_list?select=phone_number"), nullptr},
-        {"admin", "GET", QStringLiteral("dnc_list?select=phone_number"), nullptr},
+        {"member", "POST", QStringLiteral("dnc_list"), {{"phone_number", "+12125550198"}}},
     };
     for (const Write& w : denied) {
         SCOPED_TRACE(std::string(w.role) + " " + w.method.toStdString() + " " + w.path.toStdString());

@@ -9,6 +9,8 @@
 #include "features/calls/presentation/active_calls_screen.h"
 #include "features/calls/presentation/call_history_screen.h"
 #include "features/calls/presentation/recordings_screen.h"
+#include "features/contacts/presentation/contacts_screen.h"
+#include "features/leads/presentation/leads_screen.h"
 #include "features/payroll/application/payroll_unlock_controller.h"
 #include "features/permissions/application/permission_providers.h"
 #include "features/permissions/presentation/permissions_screen.h"
@@ -71,10 +73,10 @@ std::vector<routing::RouteNode> routes(const Mount& at) {
     std::vector<routing::RouteNode> signedIn{
         route(u"/"_s, at.placeholder()),
         route(u"/attendance"_s, at.placeholder()),
-        route(u"/contacts"_s, at.placeholder()),
+        route(u"/contacts"_s, at.screen<ContactsScreen>()),
         route(u"/calling"_s, at.screen<CallingCenterScreen>()),
         route(u"/phone-numbers"_s, at.placeholder()),
-        route(u"/leads"_s, at.placeholder()),
+        route(u"/leads"_s, at.screen<LeadsScreen>()),
         route(u"/booking"_s, at.placeholder()),
         route(u"/email-templates"_s, at.placeholder()),
         route(u"/smtp-settings"_s, at.placeholder()),

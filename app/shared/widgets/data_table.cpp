@@ -120,9 +120,10 @@ void DataTable::showError(const QString& message, std::function<void()> retry) {
     showPage(Page::error);
 }
 
-void DataTable::setEmptyState(const QIcon& icon, const QString& title, const QString& message) {
+void DataTable::setEmptyState(const QIcon& icon, const QString& title, const QString& message,
+                              const std::optional<QString>& actionLabel, std::function<void()> onAction) {
     const bool shown = page() == Page::empty;
-    auto* replacement = new EmptyState(icon, title, message);
+    auto* replacement = new EmptyState(icon, title, message, actionLabel, std::move(onAction));
     m_pages->insertWidget(m_pages->indexOf(m_empty), replacement);
     m_pages->removeWidget(m_empty);
     m_empty->deleteLater();

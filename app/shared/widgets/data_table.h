@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QStackedWidget;
 class QTableView;
@@ -37,8 +38,9 @@ public:
     void showLoading();
     // The failure's message and "Try again" in place of the rows.
     void showError(const QString& message, std::function<void()> retry);
-    // What an empty list shows (by default a plain "Nothing here yet").
-    void setEmptyState(const QIcon& icon, const QString& title, const QString& message);
+    // What an empty list shows (by default a plain "Nothing here yet"), with a button when given one.
+    void setEmptyState(const QIcon& icon, const QString& title, const QString& message,
+                       const std::optional<QString>& actionLabel = std::nullopt, std::function<void()> onAction = {});
 
     void setSelection(Selection selection);
     QStringList selectedKeys() const;

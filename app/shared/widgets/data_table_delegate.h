@@ -41,9 +41,13 @@ signals:
     void numberClicked(const QModelIndex& index, const QPoint& globalPos);
     void actionClicked(const QModelIndex& index, const QString& actionId);
 
-private:
+protected:
+    // For delegates that paint a column of their own: a cell's area inside its padding, and the
+    // row background (hover, selection and the line below) every cell starts with.
     QRect contentRect(const QRect& cell, const QModelIndex& index) const;
     void paintBackground(QPainter& painter, const QStyleOptionViewItem& option) const;
+
+private:
     void paintText(QPainter& painter, const QStyleOptionViewItem& option, const QRect& area, const DataCell& cell,
                    Qt::Alignment alignment) const;
     void paintTwoLines(QPainter& painter, const QStyleOptionViewItem& option, const QRect& area, const DataCell& cell,

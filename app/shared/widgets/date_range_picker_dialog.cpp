@@ -1,17 +1,18 @@
 #include "shared/widgets/date_range_picker_dialog.h"
 
 #include "core/utils/formatters/fmt.h"
+#include "shared/widgets/breakpoints.h"
 #include "shared/widgets/date_range_presets.h"
-#include "shared/widgets/kit_calendar.h"
 #include "shared/widgets/plain_label.h"
+#include "shared/widgets/range_calendar.h"
 #include "shared/widgets/typography.h"
+#include "shared/widgets/wrap_layout.h"
 
 #include "base/clock.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
-#include <QTextCharFormat>
 #include <QVBoxLayout>
 
 namespace zelmo {
@@ -19,17 +20,15 @@ namespace {
 
 QString dayText(const QDate& day) { return Fmt::date(QDateTime(day, QTime(0, 0))); }
 
+bool phoneSized(const QWidget* parent) { return parent && Breakpoints::isPhone(parent->window()->width()); }
+
 }  // namespace
 
 DateRangePickerDialog::DateRangePickerDialog(Clock& clock, const std::optional<DateRange>& initial, const QDate& first,
                                              const QDate& last, QWidget* parent)
     : ActionDialog(QStringLiteral("Select dates"), QStringLiteral("Cancel"), QStringLiteral("Apply"), parent),
-      m_calendar(new KitCalendar(first, last, this)),
+      m_calendar(new RangeCalendar(first, last, clock.now().toLocalTime().date(), phoneSized(parent) ? 1 : 2, this)),
       m_caption(new PlainLabel({}, this)) {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(16);
-    auto* shortcuts = new QVBoxLayout;
-    shortcuts->setSpacing(2);
     const QDate today = clock.now().toLocalTime().date();
     for (const DateRangePreset& preset : DateRangePresets::forToday(today)) {
         const DateRange cut{qMax(preset.range.first, first), qMin(preset.range.last, last)};
@@ -40,57 +39,50 @@ DateRangePickerDialog::DateRangePickerDialog(Clock& clock, const std::optional<D
                                              "QPushButton:hover { background: palette(alternate-base); }"));
         button->setEnabled(cut.first <= cut.last);
         connect(button, &QPushButton::clicked, this, [this, cut] { setRange(cut); });
-        shortcuts->addWidget(button);
         m_presets.append(button);
     }
-    shortcuts->addStretch(1);
-    row->addLayout(shortcuts);
-
-    auto* pickerColumn = new QVBoxLayout;
     m_caption->setFont(Typography::strong());
+    auto* pickerColumn = new QVBoxLayout;
     pickerColumn->addWidget(m_caption);
-    pickerColumn->addWidget(m_calendar, 1);
-    row->addLayout(pickerColumn, 1);
-    body()->addLayout(row);
-    connect(m_calendar, &QCalendarWidget::clicked, this, &DateRangePickerDialog::onDayClicked);
+    pickerColumn->addWidget(m_calendar, 0, Qt::AlignHCenter);
+    if (m_calendar->monthCount() == 1) {
+        // Phone-sized: the shortcuts wrap above the single month.
+        auto* shortcuts = new WrapLayout(4);
+        for (QPushButton* button : m_presets) {
+            shortcuts->addWidget(button);
+        }
+        body()->addLayout(shortcuts);
+        body()->addLayout(pickerColumn);
+        // The shortcuts wrap rather than widen the dialog past the window.
+        setMaximumWidth(qMax(minimumSizeHint().width(), parent->window()->width() - 32));
+    } else {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(16);
+        auto* shortcuts = new QVBoxLayout;
+        shortcuts->setSpacing(2);
+        for (QPushButton* button : m_presets) {
+            shortcuts->addWidget(button);
+        }
+        shortcuts->addStretch(1);
+        row->addLayout(shortcuts);
+        row->addLayout(pickerColumn, 1);
+        body()->addLayout(row);
+    }
+    connect(m_calendar, &RangeCalendar::rangeChanged, this, &DateRangePickerDialog::showRange);
     setRange(initial);
 }
 
-void DateRangePickerDialog::onDayClicked(const QDate& day) {
-    if (m_awaitingEnd && m_range) {
-        setRange(DateRange{qMin(m_range->first, day), qMax(m_range->first, day)});
-        return;
-    }
-    setRange(DateRange{day, day});
-    m_awaitingEnd = true;
-}
+std::optional<DateRange> DateRangePickerDialog::range() const { return m_calendar->range(); }
 
-void DateRangePickerDialog::setRange(const std::optional<DateRange>& range) {
-    m_range = range;
-    m_awaitingEnd = false;
-    if (range) {
-        m_calendar->setCurrentPage(range->last.year(), range->last.month());
-    }
-    showRange();
-}
+void DateRangePickerDialog::setRange(const std::optional<DateRange>& range) { m_calendar->setRange(range); }
 
 QString DateRangePickerDialog::caption() const { return m_caption->text(); }
 
 void DateRangePickerDialog::showRange() {
-    m_caption->setText(m_range ? dayText(m_range->first) + QStringLiteral(" \u2013 ") + dayText(m_range->last)
-                               : QStringLiteral("Pick the first day"));
-    actionButton()->setEnabled(m_range.has_value());
-    m_calendar->setDateTextFormat(QDate(), QTextCharFormat());
-    if (!m_range) {
-        return;
-    }
-    QTextCharFormat inRange;
-    QColor tint = palette().color(QPalette::Highlight);
-    tint.setAlphaF(0.18f);
-    inRange.setBackground(tint);
-    for (QDate day = m_range->first; day <= m_range->last; day = day.addDays(1)) {
-        m_calendar->setDateTextFormat(day, inRange);
-    }
+    const std::optional<DateRange> picked = range();
+    m_caption->setText(picked ? dayText(picked->first) + QStringLiteral(" \u2013 ") + dayText(picked->last)
+                              : QStringLiteral("Pick the first day"));
+    actionButton()->setEnabled(picked.has_value());
 }
 
 QCoro::Task<std::optional<DateRange>> DateRangePickerDialog::pick(Clock& clock, QWidget* parent,

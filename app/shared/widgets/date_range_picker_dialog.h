@@ -10,12 +10,13 @@ class QPushButton;
 namespace zelmo {
 
 class Clock;
-class KitCalendar;
 class PlainLabel;
+class RangeCalendar;
 
 // Picks a span of days: shortcuts (Today, Last 7 days, This month, …) worked out on the given clock,
-// and a calendar where a first click starts a range and a second click ends it. Days outside
-// [first, last] cannot be picked, and shortcuts are cut to them.
+// and a calendar of two months side by side (one when the window is phone-sized) where a first click
+// starts a range and a second click ends it. Days outside [first, last] cannot be picked, and
+// shortcuts are cut to them.
 class DateRangePickerDialog : public ActionDialog {
     Q_OBJECT
 public:
@@ -26,22 +27,19 @@ public:
     static QCoro::Task<std::optional<DateRange>> pick(Clock& clock, QWidget* parent, std::optional<DateRange> initial,
                                                       QDate first, QDate last);
 
-    std::optional<DateRange> range() const { return m_range; }
+    std::optional<DateRange> range() const;
     void setRange(const std::optional<DateRange>& range);
     // The shortcut buttons, in order.
     const QList<QPushButton*>& presetButtons() const { return m_presets; }
-    KitCalendar* calendar() const { return m_calendar; }
+    RangeCalendar* calendar() const { return m_calendar; }
     QString caption() const;
 
 private:
-    void onDayClicked(const QDate& day);
     void showRange();
 
-    KitCalendar* m_calendar;
+    RangeCalendar* m_calendar;
     PlainLabel* m_caption;
     QList<QPushButton*> m_presets;
-    std::optional<DateRange> m_range;
-    bool m_awaitingEnd = false;
 };
 
 }  // namespace zelmo

@@ -1,8 +1,12 @@
 #include "shared/widgets/form_scaffold_dialog.h"
 
 #include "core/notifications/app_toast.h"
+#include "shared/widgets/app_icons.h"
 #include "shared/widgets/busy_button.h"
+#include "shared/widgets/icon_glyph.h"
 #include "shared/widgets/plain_label.h"
+#include "shared/widgets/spinner.h"
+#include "shared/widgets/stroke_icon_engine.h"
 #include "shared/widgets/text_field.h"
 #include "shared/widgets/typography.h"
 
@@ -10,24 +14,56 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace zelmo {
+namespace {
+
+constexpr int kBarIcon = 20;
+
+QIcon barIcon(std::initializer_list<std::initializer_list<QPointF>> strokes, const QColor& color) {
+    IconGlyph glyph;
+    for (const auto& stroke : strokes) {
+        QPainterPath path;
+        bool first = true;
+        for (const QPointF& point : stroke) {
+            first ? path.moveTo(point) : path.lineTo(point);
+            first = false;
+        }
+        glyph.details.addPath(path);
+    }
+    return QIcon(new StrokeIconEngine(glyph, color));
+}
+
+QToolButton* barButton(const QIcon& icon, const QString& tip, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setIcon(icon);
+    button->setIconSize(QSize(kBarIcon, kBarIcon));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setAutoRaise(true);
+    return button;
+}
+
+}  // namespace
 
 FormScaffoldDialog::FormScaffoldDialog(const QString& title, const QString& saveLabel, QWidget* parent, Clock* clock)
     : QDialog(parent),
       m_body(new QVBoxLayout),
-      m_cancel(new QPushButton(QStringLiteral("Cancel"), this)),
-      m_save(new BusyButton(saveLabel, palette().color(QPalette::HighlightedText), this, clock)) {
+      m_heading(new PlainLabel(title, this)),
+      m_buttons(new QWidget(this)),
+      m_cancel(new QPushButton(QStringLiteral("Cancel"), m_buttons)),
+      m_save(new BusyButton(saveLabel, palette().color(QPalette::HighlightedText), m_buttons, clock)),
+      m_clock(clock) {
     setWindowTitle(title);
     setModal(true);
     setMinimumWidth(420);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 22, 24, 18);
     column->setSpacing(14);
-    auto* heading = new PlainLabel(title, this);
-    heading->setFont(Typography::title());
-    column->addWidget(heading);
+    m_heading->setFont(Typography::title());
+    column->addWidget(m_heading);
     m_body->setSpacing(12);
     column->addLayout(m_body);
     column->addSpacing(4);
@@ -35,12 +71,13 @@ FormScaffoldDialog::FormScaffoldDialog(const QString& title, const QString& save
     m_cancel->setProperty("role", QStringLiteral("outlined"));
     m_cancel->setAutoDefault(false);
     m_save->setDefault(true);
-    auto* buttons = new QHBoxLayout;
+    auto* buttons = new QHBoxLayout(m_buttons);
+    buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(8);
     buttons->addStretch(1);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_save);
-    column->addLayout(buttons);
+    column->addWidget(m_buttons);
 
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
@@ -62,11 +99,52 @@ bool FormScaffoldDialog::validate() {
     return valid;
 }
 
+void FormScaffoldDialog::useFullScreen(QWidget* window) {
+    if (m_bar) {
+        return;
+    }
+    setWindowFlag(Qt::FramelessWindowHint);
+    if (window) {
+        setGeometry(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
+    }
+    setMinimumWidth(0);
+    m_heading->hide();
+    m_buttons->hide();
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->setContentsMargins(16, 0, 16, 16);
+
+    const QColor ink = palette().color(QPalette::WindowText);
+    m_bar = new QWidget(this);
+    auto* bar = new QHBoxLayout(m_bar);
+    bar->setContentsMargins(0, 8, 0, 8);
+    bar->setSpacing(8);
+    m_closeIcon = barButton(barIcon({{{6, 6}, {18, 18}}, {{18, 6}, {6, 18}}}, ink), QStringLiteral("Cancel"), m_bar);
+    m_saveIcon = barButton(barIcon({{{4.5, 12.5}, {9.5, 17.5}, {19.5, 7}}}, palette().color(QPalette::Highlight)),
+                           QStringLiteral("Save"), m_bar);
+    m_saveSpinner = new Spinner(kBarIcon, palette().color(QPalette::Highlight), m_bar, m_clock);
+    m_saveSpinner->hide();
+    auto* title = new PlainLabel(windowTitle(), m_bar);
+    title->setFont(Typography::title());
+    bar->addWidget(m_closeIcon);
+    bar->addWidget(title, 1);
+    bar->addWidget(m_saveSpinner);
+    bar->addWidget(m_saveIcon);
+    column->insertWidget(0, m_bar);
+    connect(m_closeIcon, &QToolButton::clicked, this, &QDialog::reject);
+    connect(m_saveIcon, &QToolButton::clicked, this, [this] { save(); });
+}
+
 bool FormScaffoldDialog::isSaving() const { return m_save->isBusy(); }
 
 void FormScaffoldDialog::setSaving(bool saving) {
     m_save->setBusy(saving);
     m_cancel->setEnabled(!saving);
+    if (m_bar) {
+        m_closeIcon->setEnabled(!saving);
+        m_saveIcon->setEnabled(!saving);
+        m_saveIcon->setVisible(!saving);
+        m_saveSpinner->setVisible(saving);
+    }
 }
 
 void FormScaffoldDialog::reject() {

@@ -6,12 +6,14 @@
 #include <functional>
 
 class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 
 namespace zelmo {
 
 class BusyButton;
 class Clock;
+class Spinner;
 class TextField;
 
 // The frame of every form dialog: a title, the fields, "Cancel" and the saving button. Saving
@@ -40,8 +42,16 @@ public:
     // Runs what the saving button runs.
     QCoro::Task<> save();
 
+    // The phone form: the dialog covers `window` without margins or rounded corners, and a top bar
+    // with a close button ("Cancel"), the title and a check-mark button ("Save") stands in for the
+    // heading and the buttons below the fields. Call before showing.
+    void useFullScreen(QWidget* window);
+    bool isFullScreen() const { return m_bar != nullptr; }
     QPushButton* cancelButton() const { return m_cancel; }
     BusyButton* saveButton() const { return m_save; }
+    // The top bar's buttons of the full-screen form (none otherwise).
+    QToolButton* closeIconButton() const { return m_closeIcon; }
+    QToolButton* saveIconButton() const { return m_saveIcon; }
     bool isSaving() const;
 
 protected:
@@ -52,8 +62,15 @@ private:
     void setSaving(bool saving);
 
     QVBoxLayout* m_body;
+    QWidget* m_heading;
+    QWidget* m_buttons;
     QPushButton* m_cancel;
     BusyButton* m_save;
+    QWidget* m_bar = nullptr;
+    QToolButton* m_closeIcon = nullptr;
+    QToolButton* m_saveIcon = nullptr;
+    Spinner* m_saveSpinner = nullptr;
+    Clock* m_clock;
     QList<std::function<bool()>> m_checks;
     Submit m_submit;
 };

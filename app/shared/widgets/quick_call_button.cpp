@@ -21,7 +21,7 @@ QuickCallButton::QuickCallButton(state::ProviderContainer& container, routing::R
     setAutoRaise(true);
     setIconSize(QSize(18, 18));
     setEnabled(Phone::isDialable(m_number) && !m_isDnc);
-    connect(this, &QToolButton::clicked, this, [this] { press(); });
+    connect(this, &QToolButton::clicked, this, [this] { press(this, m_container, m_router, m_line, m_number); });
     m_lineSubscription = container.listen(
         softphoneLineProvider,
         [this](const SoftphoneLineState& line) {
@@ -31,8 +31,10 @@ QuickCallButton::QuickCallButton(state::ProviderContainer& container, routing::R
         true);
 }
 
-bool QuickCallButton::isReady() const {
-    return m_line.status == SoftphoneLineState::Status::registered && !m_line.hasCall;
+bool QuickCallButton::isReady() const { return isReady(m_line); }
+
+bool QuickCallButton::isReady(const SoftphoneLineState& line) {
+    return line.status == SoftphoneLineState::Status::registered && !line.hasCall;
 }
 
 void QuickCallButton::refresh() {
@@ -47,17 +49,17 @@ void QuickCallButton::refresh() {
     setIcon(icon);
 }
 
-QCoro::Task<> QuickCallButton::press() {
-    QPointer<QuickCallButton> self(this);
-    if (!isReady()) {
-        AppToast::warning(this, m_line.hasCall ? QStringLiteral("Finish the current call first.")
-                                               : QStringLiteral("The softphone is ") + m_line.statusLabel().toLower() +
-                                                     QLatin1Char('.'));
+QCoro::Task<> QuickCallButton::press(QWidget* context, state::ProviderContainer& container, routing::Router& router,
+                                     SoftphoneLineState line, std::optional<QString> number) {
+    QPointer<QWidget> self(context);
+    if (!isReady(line)) {
+        AppToast::warning(context, line.hasCall ? QStringLiteral("Finish the current call first.")
+                                                : QStringLiteral("The softphone is ") + line.statusLabel().toLower() +
+                                                      QLatin1Char('.'));
         co_return;
     }
-    routing::Router& router = m_router;
     try {
-        co_await m_container.notifier(softphoneLineProvider).dial(m_number.value_or(QString()));
+        co_await container.notifier(softphoneLineProvider).dial(number.value_or(QString()));
     } catch (...) {
         if (self) {
             AppToast::error(self, std::current_exception());

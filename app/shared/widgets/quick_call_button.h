@@ -26,9 +26,15 @@ public:
 
     bool isReady() const;
 
+    // Whether the softphone can place a call now: registered and without a call up.
+    static bool isReady(const SoftphoneLineState& line);
+    // What a press does, for controls that paint the button instead of holding one: dials `number`
+    // when `line` is ready and opens the calling page, otherwise warns why it cannot.
+    static QCoro::Task<> press(QWidget* context, state::ProviderContainer& container, routing::Router& router,
+                               SoftphoneLineState line, std::optional<QString> number);
+
 private:
     void refresh();
-    QCoro::Task<> press();
 
     state::ProviderContainer& m_container;
     routing::Router& m_router;

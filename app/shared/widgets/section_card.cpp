@@ -42,7 +42,8 @@ SectionCard::SectionCard(QWidget* child, QMargins padding, const std::optional<Q
     column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);
 
-    if (title || !actions.isEmpty()) {
+    m_hasActions = !actions.isEmpty();
+    if (title || m_hasActions) {
         m_header = new QWidget(this);
         m_header->setMinimumHeight(52);
         m_header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -71,7 +72,7 @@ SectionCard::SectionCard(QWidget* child, QMargins padding, const std::optional<Q
 
 void SectionCard::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
-    if (m_title) {
+    if (m_title && m_hasActions) {
         // The title keeps at most 35% of the header; the rest belongs to the actions.
         m_title->setMaximumWidth(int(event->size().width() * kTitleShare));
         m_title->setMinimumWidth(qMin(m_title->sizeHint().width(), m_title->maximumWidth()));

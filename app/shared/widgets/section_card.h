@@ -35,6 +35,7 @@ private:
 
     QWidget* m_header = nullptr;
     ElidedLabel* m_title = nullptr;
+    bool m_hasActions = false;
     QWidget* m_body;
 };
 

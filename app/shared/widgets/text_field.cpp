@@ -22,7 +22,8 @@ constexpr int kButton = 30;
 }  // namespace
 
 TextField::TextField(Options options, QWidget* parent)
-    : QWidget(parent), m_input(new QLineEdit(this)), m_error(new PlainLabel({}, this)), m_check(std::move(options.check)) {
+    : QWidget(parent), m_input(new QLineEdit(this)), m_error(new PlainLabel({}, this)),
+      m_helper(new PlainLabel({}, this)), m_check(std::move(options.check)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(5);
@@ -49,6 +50,37 @@ TextField::TextField(Options options, QWidget* parent)
     Typography::setTextColor(m_error, AppColors::danger());
     m_error->hide();
     column->addWidget(m_error);
+    m_helper->setFont(Typography::caption());
+    m_helper->setWordWrap(true);
+    m_helper->hide();
+    column->addWidget(m_helper);
+}
+
+void TextField::setHelper(const QString& text, const QColor& color) {
+    m_helper->setText(text);
+    Typography::setTextColor(m_helper, color);
+    m_helper->setVisible(!text.isEmpty() && m_error->isHidden());
+}
+
+QString TextField::helper() const { return m_helper->text(); }
+
+void TextField::setStatusIcon(const QIcon& icon) {
+    if (icon.isNull()) {
+        delete m_status;
+        m_status = nullptr;
+        m_input->setTextMargins(m_input->textMargins().left(), 0, m_trailing ? kButton - kInset + 6 : 0, 0);
+        return;
+    }
+    if (!m_status) {
+        m_status = new QLabel(m_input);
+        m_status->setFixedSize(kIcon, kIcon);
+        m_status->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_status->show();
+    }
+    m_status->setPixmap(icon.pixmap(QSize(kIcon, kIcon), devicePixelRatioF()));
+    const QMargins margins = m_input->textMargins();
+    m_input->setTextMargins(margins.left(), 0, kIcon + kIconGap, 0);
+    placeDecorations();
 }
 
 void TextField::addTrailingAction(QAction* action) {
@@ -82,6 +114,9 @@ void TextField::placeDecorations() {
     if (m_trailing) {
         m_trailing->move(m_input->width() - kButton - 6, (height - kButton) / 2);
     }
+    if (m_status) {
+        m_status->move(m_input->width() - kIcon - kInset, (height - kIcon) / 2);
+    }
 }
 
 QString TextField::text() const { return m_input->text(); }
@@ -101,6 +136,7 @@ std::optional<QString> TextField::error() const {
 void TextField::showError(const std::optional<QString>& message) {
     m_error->setText(message.value_or(QString()));
     m_error->setVisible(message.has_value());
+    m_helper->setVisible(!message && !m_helper->text().isEmpty());
     // The outline turns red while the message stands.
     m_input->setStyleSheet(message ? QStringLiteral("QLineEdit { border-color: %1; }").arg(AppColors::danger().name())
                                    : QString());

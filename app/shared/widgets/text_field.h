@@ -36,6 +36,12 @@ public:
     QString text() const;
     void setText(const QString& text);
 
+    // A small line under the input, such as what the text will be stored as; hidden while the check's
+    // message stands, and gone for an empty text.
+    void setHelper(const QString& text, const QColor& color);
+    QString helper() const;
+    // A status mark at the right end of the input (a null icon removes it); it cannot be pressed.
+    void setStatusIcon(const QIcon& icon);
     // Runs the check and shows its message (or clears it); true when the text passes.
     bool validate();
     std::optional<QString> error() const;
@@ -51,6 +57,8 @@ private:
     QWidget* m_leading = nullptr;
     QWidget* m_trailing = nullptr;
     QLabel* m_error;
+    QLabel* m_helper;
+    QLabel* m_status = nullptr;
     Check m_check;
 };
 

@@ -27,6 +27,21 @@ QCoro::Task<> failWhen(bool fail) {
 
 QCoro::Task<std::vector<Contact>> contactsOf(const std::vector<Contact>* contacts) { co_return *contacts; }
 
+Json optionalText(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(nullptr); }
+
+// The contacts as the backend lists them; the number search of the dial pad keeps what fits itself.
+Json contactRows(const std::vector<Contact>& contacts) {
+    Json rows = Json::array();
+    for (const Contact& contact : contacts) {
+        rows.push_back({{"id", contact.id.toStdString()},
+                        {"full_name", contact.fullName.toStdString()},
+                        {"phone_primary", optionalText(contact.phonePrimary)},
+                        {"phone_mobile", optionalText(contact.phoneMobile)},
+                        {"phone_alt", optionalText(contact.phoneAlt)}});
+    }
+    return rows;
+}
+
 }  // namespace
 
 QCoro::Task<> FakeSoftphone::connect() {
@@ -105,7 +120,12 @@ void choose(AppDropdown* dropdown, int index) {
 
 CallingFixture::CallingFixture() : transport(std::make_shared<supabase::test::FakeTransport>()) {
     clock.setNow(QDateTime(QDate(2026, 3, 5), QTime(10, 2, 5), Qt::UTC));
-    transport->handler = [](const supabase::HttpRequest&) { return supabase::test::jsonReply(200, Json(nullptr)); };
+    transport->handler = [this](const supabase::HttpRequest& request) {
+        if (request.url.path() == QStringLiteral("/rest/v1/contacts")) {
+            return supabase::test::jsonReply(200, contactRows(contacts));
+        }
+        return supabase::test::jsonReply(200, Json(nullptr));
+    };
     client = std::make_unique<supabase::SupabaseClient>(
         QUrl(QStringLiteral("http://backend.test")), QStringLiteral("key"),
         supabase::ClientOptions{.autoRefreshToken = false, .sessionStore = nullptr, .clock = nullptr, .transport = transport});

@@ -6,10 +6,12 @@
 #include "features/softphone/presentation/phone_calling_home.h"
 #include "features/softphone/presentation/phone_dial_pad.h"
 #include "features/softphone/presentation/widgets/calling_keypad.h"
+#include "features/softphone/presentation/widgets/fading_picture.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/plain_label.h"
 #include "core/notifications/toast_bar.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -92,6 +94,53 @@ TEST_F(PhoneLayoutTest, SheetEditsThePageNumberAndDialsOnlyWhenItCan) {
     EXPECT_FALSE(sheet->isVisible());
     ASSERT_NE(home()->inCallView(), nullptr);
     EXPECT_TRUE(home()->inCallView()->isVisibleTo(home()));
+}
+
+TEST_F(PhoneLayoutTest, ChangedNumberCrossFades) {
+    openScreen(420, 800);
+    MobileDialPadSheet* sheet = openDialPad();
+    ASSERT_NE(sheet, nullptr);
+    const auto fading = [sheet] {
+        QList<detail::FadingPicture*> shown;
+        for (detail::FadingPicture* picture : sheet->findChildren<detail::FadingPicture*>()) {
+            if (picture->isVisible()) {
+                shown << picture;
+            }
+        }
+        return shown;
+    };
+    const auto labelOpacity = [sheet] {
+        const auto* effect = qobject_cast<QGraphicsOpacityEffect*>(sheet->numberLabel()->graphicsEffect());
+        return effect ? effect->opacity() : 1.0;
+    };
+    const auto step = [this](int ms) {
+        settle();
+        clock.advance(std::chrono::milliseconds(ms));
+        settle();
+    };
+
+    const QRect placeholder = sheet->numberLabel()->geometry();
+    sheet->keypad()->press(QStringLiteral("5"));
+    ASSERT_EQ(fading().size(), 1) << "the placeholder fades out over the first digit";
+    EXPECT_EQ(fading()[0]->geometry(), placeholder);
+    EXPECT_DOUBLE_EQ(fading()[0]->opacity(), 1.0);
+    EXPECT_DOUBLE_EQ(labelOpacity(), 0.0);
+    step(60);
+    EXPECT_GT(labelOpacity(), 0.0);
+
+    // A digit mid-fade starts one new fade from what is on screen.
+    sheet->keypad()->press(QStringLiteral("5"));
+    EXPECT_EQ(fading().size(), 1);
+    EXPECT_DOUBLE_EQ(labelOpacity(), 0.0);
+    step(150 + 16);
+    EXPECT_TRUE(fading().isEmpty());
+    EXPECT_EQ(sheet->numberLabel()->graphicsEffect(), nullptr);
+    EXPECT_EQ(sheet->numberLabel()->text(), QStringLiteral("55"));
+
+    // A redraw for another reason leaves the number alone.
+    setState(test::softphoneState(SoftphoneStatus::reconnecting));
+    EXPECT_TRUE(fading().isEmpty());
+    EXPECT_EQ(sheet->numberLabel()->graphicsEffect(), nullptr);
 }
 
 TEST_F(PhoneLayoutTest, DeleteTapsAndHoldAndFailedDialKeepsTheSheet) {

@@ -1,5 +1,6 @@
 #include "router_fixture.h"
 
+#include "features/contacts/presentation/contacts_screen.h"
 #include "features/permissions/presentation/permissions_screen.h"
 #include "features/auth/presentation/login_screen.h"
 #include "features/auth/presentation/splash_screen.h"
@@ -23,18 +24,20 @@ QString placeholderTitle(QWidget* page) {
 TEST_F(AppRouterViewTest, SignedInPagesSitInTheShellAndUnknownOnesShowNotFoundWithout) {
     signIn("agent");
     view();
-    ASSERT_EQ(go("/contacts"), "/contacts");
+    ASSERT_EQ(go("/attendance"), "/attendance");
     EXPECT_EQ(view().shells().size(), 1u);
     // Titled as the navigation lists the page to the signed-in role.
-    EXPECT_EQ(placeholderTitle(view().page()), "My Contacts");
+    EXPECT_EQ(placeholderTitle(view().page()), "My Attendance");
+    ASSERT_EQ(go("/contacts"), "/contacts");
+    EXPECT_NE(qobject_cast<ContactsScreen*>(view().page()), nullptr);
 
     ASSERT_EQ(go("/contacts/42"), "/contacts/42");
     EXPECT_TRUE(view().shells().empty());
     EXPECT_NE(qobject_cast<NotFoundScreen*>(view().page()), nullptr);
 
     signIn("admin");
-    ASSERT_EQ(go("/contacts"), "/contacts");
-    EXPECT_EQ(placeholderTitle(view().page()), "Contacts");
+    ASSERT_EQ(go("/attendance"), "/attendance");
+    EXPECT_EQ(placeholderTitle(view().page()), "Attendance");
     ASSERT_EQ(go("/member/payment-history"), "/");
     EXPECT_EQ(placeholderTitle(view().page()), "Dashboard");
 }

@@ -4,7 +4,11 @@
 #include "features/softphone/presentation/dialpad_panel.h"
 #include "features/softphone/presentation/incoming_call_overlay.h"
 #include "features/softphone/presentation/softphone_overlay.h"
+#include "features/softphone/presentation/widgets/corner_switcher.h"
 #include "features/softphone/presentation/widgets/dock.h"
+#include "features/softphone/presentation/widgets/fading_picture.h"
+
+#include <QGraphicsOpacityEffect>
 
 
 using namespace zelmo;
@@ -14,7 +18,29 @@ namespace {
 using test::SoftphoneUiFixture;
 using ringlane::CallState;
 
-class SoftphoneOverlayTest : public SoftphoneUiFixture {};
+class SoftphoneOverlayTest : public SoftphoneUiFixture {
+protected:
+    // Pictures of an old look still fading over `host`.
+    static QList<detail::FadingPicture*> fading(const QWidget* host) {
+        QList<detail::FadingPicture*> shown;
+        for (detail::FadingPicture* picture : host->findChildren<detail::FadingPicture*>(Qt::FindDirectChildrenOnly)) {
+            if (picture->isVisible()) {
+                shown << picture;
+            }
+        }
+        return shown;
+    }
+
+    static qreal opacityOf(const QWidget* widget) {
+        const auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
+        return effect ? effect->opacity() : 1.0;
+    }
+
+    void openDialpad(bool open) {
+        container->notifier(dialpadOpenProvider).set(open);
+        settle();
+    }
+};
 
 TEST_F(SoftphoneOverlayTest, BreakpointsDecideTheDockAndTheLayoutOfTheRingingCall) {
     for (const int width : {599, 600, 1099, 1100}) {
@@ -29,8 +55,8 @@ TEST_F(SoftphoneOverlayTest, BreakpointsDecideTheDockAndTheLayoutOfTheRingingCal
         EXPECT_EQ(overlay->incomingOverlay()->geometry(), overlay->rect());
         EXPECT_EQ(overlay->incomingOverlay()->showsBlurredBackdrop(), wide);
         if (wide) {
-            const QRect dock = overlay->dock()->findChild<QWidget*>(QStringLiteral("dockPanel"))->geometry().translated(
-                overlay->dock()->pos());
+            const QWidget* panel = overlay->dock()->findChild<QWidget*>(QStringLiteral("dockPanel"));
+            const QRect dock(panel->mapTo(overlay, QPoint(0, 0)), panel->size());
             EXPECT_EQ(overlay->width() - dock.right() - 1, SoftphoneOverlay::kEdge);
             EXPECT_EQ(overlay->height() - dock.bottom() - 1, SoftphoneOverlay::kEdge);
             EXPECT_TRUE(overlay->dock()->isVisible());
@@ -90,6 +116,103 @@ TEST_F(SoftphoneOverlayTest, EachNewInviteStartsRingingAndWideningKeepsTheAction
     setState({.status = SoftphoneStatus::registered});
     EXPECT_EQ(overlay->incomingOverlay(), nullptr);
     advance(std::chrono::seconds(1));  // the first answer completes after its overlay has gone
+}
+
+TEST_F(SoftphoneOverlayTest, DockAndDialPadCrossFadeWhileTheCornerResizesFromItsBottomRight) {
+    signIn();
+    showOverlay(1100);
+    detail::CornerSwitcher* corner = overlay->corner();
+    EXPECT_EQ(corner->size(), overlay->dock()->size()) << "the first panel arrives at its own size";
+    EXPECT_FALSE(corner->isResizing());
+    const QPoint anchor = corner->geometry().bottomRight();
+
+    // The dock's own growth (the no-number notice once registered) moves the corner too.
+    const QSize before = corner->size();
+    setState({.status = SoftphoneStatus::registered});
+    const QSize dockSize = overlay->dock()->size();
+    ASSERT_NE(dockSize, before);
+    EXPECT_TRUE(corner->isResizing());
+    EXPECT_EQ(corner->size(), before);
+    advance(detail::CornerSwitcher::kResize + std::chrono::milliseconds(16));
+    EXPECT_EQ(corner->size(), dockSize);
+    EXPECT_EQ(corner->geometry().bottomRight(), anchor);
+    EXPECT_TRUE(fading(corner).isEmpty()) << "the same panel does not fade";
+
+    openDialpad(true);
+    DialpadPanel* dialpad = overlay->dialpad();
+    ASSERT_NE(dialpad, nullptr);
+    const QSize dialpadSize = dialpad->size();
+    ASSERT_NE(dialpadSize.height(), dockSize.height());
+    EXPECT_EQ(corner->size(), dockSize) << "the move starts from the old panel's size";
+    ASSERT_EQ(fading(corner).size(), 1);
+    EXPECT_DOUBLE_EQ(fading(corner)[0]->opacity(), 1.0);
+    EXPECT_DOUBLE_EQ(opacityOf(dialpad), 0.0);
+
+    advance(std::chrono::milliseconds(100));
+    EXPECT_GT(corner->height(), qMin(dockSize.height(), dialpadSize.height()));
+    EXPECT_LT(corner->height(), qMax(dockSize.height(), dialpadSize.height()));
+    EXPECT_EQ(corner->geometry().bottomRight(), anchor);
+    EXPECT_GT(opacityOf(dialpad), 0.0);
+    ASSERT_EQ(fading(corner).size(), 1);
+    EXPECT_LT(fading(corner)[0]->opacity(), 1.0);
+
+    // Back before the move has ended: the corner turns from where it stands.
+    const QSize midway = corner->size();
+    openDialpad(false);
+    ASSERT_NE(overlay->dock(), nullptr);
+    EXPECT_EQ(overlay->dialpad(), nullptr);
+    EXPECT_EQ(corner->size(), midway);
+    EXPECT_EQ(fading(corner).size(), 1) << "one picture, holding what was on screen";
+
+    advance(detail::CornerSwitcher::kResize + std::chrono::milliseconds(16));
+    EXPECT_FALSE(corner->isResizing());
+    EXPECT_EQ(corner->size(), dockSize);
+    EXPECT_EQ(corner->geometry().bottomRight(), anchor);
+    EXPECT_TRUE(fading(corner).isEmpty());
+    EXPECT_EQ(overlay->dock()->graphicsEffect(), nullptr) << "the dock paints plainly again";
+    EXPECT_EQ(overlay->dock()->mapTo(overlay, QPoint(0, 0)), corner->pos());
+}
+
+TEST_F(SoftphoneOverlayTest, RingingCallCrossFadesBetweenItsLayouts) {
+    signIn();
+    showOverlay(1100);
+    setState({.status = SoftphoneStatus::registered, .incoming = invite(QStringLiteral("c1"), std::nullopt, std::nullopt)});
+    IncomingCallOverlay* ringing = overlay->incomingOverlay();
+    ASSERT_NE(ringing, nullptr);
+    EXPECT_TRUE(fading(ringing).isEmpty());
+
+    resizeWindow(599);
+    EXPECT_FALSE(ringing->isDesktopLayout());
+    ASSERT_EQ(fading(ringing).size(), 1) << "the desktop card fades out over the narrow layout";
+    EXPECT_EQ(fading(ringing)[0]->geometry(), ringing->rect());
+    EXPECT_DOUBLE_EQ(fading(ringing)[0]->opacity(), 1.0);
+
+    advance(std::chrono::milliseconds(120));
+    ASSERT_EQ(fading(ringing).size(), 1);
+    EXPECT_GT(fading(ringing)[0]->opacity(), 0.0);
+    EXPECT_LT(fading(ringing)[0]->opacity(), 1.0);
+
+    // Widened again mid-way: one fade, from what is on screen, to the desktop card.
+    resizeWindow(1100);
+    EXPECT_TRUE(ringing->isDesktopLayout());
+    ASSERT_EQ(fading(ringing).size(), 1);
+    advance(std::chrono::milliseconds(240 + 16));
+    EXPECT_TRUE(fading(ringing).isEmpty());
+    const QWidget* card = nullptr;
+    for (const QWidget* shown : ringing->findChildren<QWidget*>(QStringLiteral("incomingCallCard"))) {
+        card = shown->isVisible() ? shown : card;
+    }
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->graphicsEffect(), nullptr);
+
+    // The same call with the caller's name found: the new name blends in.
+    setState({.status = SoftphoneStatus::registered,
+              .incoming = invite(QStringLiteral("c1"), QStringLiteral("Carl Caller"), QStringLiteral("k1"))});
+    ASSERT_EQ(overlay->incomingOverlay(), ringing);
+    EXPECT_EQ(ringing->displayedName(), QStringLiteral("Carl Caller"));
+    EXPECT_EQ(fading(ringing).size(), 1);
+    advance(std::chrono::milliseconds(220 + 16));
+    EXPECT_TRUE(fading(ringing).isEmpty());
 }
 
 }  // namespace

@@ -96,6 +96,8 @@ protected:
         showOverlay(1100);
         setState({.status = SoftphoneStatus::registered});
         container->notifier(dialpadOpenProvider).set(true);
+        advance(std::chrono::milliseconds(100));
+        save(overlay, name + QStringLiteral("_switching"));  // the dock fading out as the corner grows
         advance(std::chrono::milliseconds(300));  // past the fade
         overlay->dialpad()->input()->setText(QStringLiteral("2125550107"));
         save(overlay->dialpad(), name);

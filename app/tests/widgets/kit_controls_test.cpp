@@ -10,7 +10,7 @@
 #include "shared/widgets/filter_chip.h"
 #include "shared/widgets/form_scaffold_dialog.h"
 #include "shared/widgets/busy_button.h"
-#include "shared/widgets/kit_calendar.h"
+#include "shared/widgets/range_calendar.h"
 #include "shared/widgets/text_field.h"
 
 #include <QComboBox>
@@ -119,9 +119,9 @@ TEST_F(KitControlsTest, DateRangeShortcutsFollowTheClock) {
     EXPECT_EQ(picker.caption(), QStringLiteral("Feb 1, 2025 \u2013 Feb 28, 2025"));
 
     // Two clicks on the calendar make a range, in either order.
-    picker.calendar()->clicked(QDate(2025, 3, 12));
+    picker.calendar()->pickDay(QDate(2025, 3, 12));
     EXPECT_EQ(picker.range(), (DateRange{QDate(2025, 3, 12), QDate(2025, 3, 12)}));
-    picker.calendar()->clicked(QDate(2025, 3, 4));
+    picker.calendar()->pickDay(QDate(2025, 3, 4));
     EXPECT_EQ(picker.range(), (DateRange{QDate(2025, 3, 4), QDate(2025, 3, 12)}));
     EXPECT_TRUE(picker.actionButton()->isEnabled());
 

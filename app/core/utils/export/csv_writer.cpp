@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace zelmo {
 namespace {
 
@@ -23,17 +25,22 @@ bool needsQuotes(const QString& cell) {
            cell.startsWith(u' ') || cell.endsWith(u' ');
 }
 
+QString guarded(const QString& cell) { return runsAsFormula(cell) ? QLatin1Char('\'') + cell : cell; }
+
+QString quoted(const QString& cell) {
+    return QLatin1Char('"') + QString(cell).replace(u'"', QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
 }  // namespace
 
 QString CsvWriter::field(const QString& cell) {
-    const QString guarded = runsAsFormula(cell) ? QLatin1Char('\'') + cell : cell;
-    if (!needsQuotes(guarded)) {
-        return guarded;
-    }
-    return QLatin1Char('"') + QString(guarded).replace(u'"', QStringLiteral("\"\"")) + QLatin1Char('"');
+    const QString text = guarded(cell);
+    return needsQuotes(text) ? quoted(text) : text;
 }
 
-void CsvWriter::addRow(const QStringList& cells) {
+void CsvWriter::addRow(const QStringList& cells) { addRow(cells, {}); }
+
+void CsvWriter::addRow(const QStringList& cells, std::initializer_list<qsizetype> quotedColumns) {
     if (!m_empty) {
         m_text += QStringLiteral("\r\n");
     }
@@ -42,7 +49,8 @@ void CsvWriter::addRow(const QStringList& cells) {
         if (i > 0) {
             m_text += u',';
         }
-        m_text += field(cells[i]);
+        const bool alwaysQuoted = std::find(quotedColumns.begin(), quotedColumns.end(), i) != quotedColumns.end();
+        m_text += alwaysQuoted ? quoted(guarded(cells[i])) : field(cells[i]);
     }
 }
 

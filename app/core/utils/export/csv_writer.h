@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+
 namespace zelmo {
 
 // Builds a comma-separated file (RFC 4180) in UTF-8: rows joined by CR LF, no line break after the
@@ -25,6 +27,9 @@ public:
     explicit CsvWriter(Options options) : m_options(options) {}
 
     void addRow(const QStringList& cells);
+    // The same, with the cells at `quotedColumns` enclosed in quotes whatever they hold, for files
+    // whose free-text column is quoted on every line.
+    void addRow(const QStringList& cells, std::initializer_list<qsizetype> quotedColumns);
     QByteArray bytes() const;
 
     // One cell as written: guarded, then quoted when it needs to be.

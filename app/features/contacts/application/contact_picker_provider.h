@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/contacts/application/contact_repository_provider.h"
 #include "features/contacts/domain/contact.h"
 
 #include "state/future_provider.h"
@@ -8,9 +9,13 @@
 
 namespace zelmo {
 
-// The contacts that pickers offer and typed numbers are matched against, in the contact list's order.
-// Empty until the contacts list is served from the backend.
+// The contacts that pickers offer and typed numbers are matched against: the unfiltered list, in its
+// order. Loads again on every backend change.
 inline const state::FutureProvider<std::vector<Contact>> contactPickerProvider{
-    "contactPicker", state::FutureProvider<std::vector<Contact>>::constant({})};
+    "contactPicker", [](state::Ref& ref) -> QCoro::Task<std::vector<Contact>> {
+        const std::shared_ptr<ContactRepository> repository = ref.watch(contactRepositoryProvider);
+        QCoro::Task<std::vector<Contact>> list = repository->list(ContactFilter{});
+        co_return co_await std::move(list);
+    }};
 
 }  // namespace zelmo

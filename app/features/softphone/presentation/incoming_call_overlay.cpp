@@ -8,6 +8,7 @@
 #include "features/softphone/presentation/widgets/backdrop_blur.h"
 #include "features/softphone/presentation/widgets/caller_avatar.h"
 #include "features/softphone/presentation/widgets/fade_in.h"
+#include "features/softphone/presentation/widgets/fading_picture.h"
 #include "features/softphone/presentation/widgets/ringing_icon.h"
 #include "features/softphone/presentation/widgets/softphone_icons.h"
 #include "shared/providers/ui_clock_provider.h"
@@ -33,6 +34,8 @@ namespace {
 
 constexpr qint64 kPulseHalfMs = 1800;
 constexpr std::chrono::milliseconds kLayoutFade{240};
+// Newer details of the same call: only what changed (the name) visibly blends.
+constexpr std::chrono::milliseconds kDetailsFade{220};
 constexpr std::chrono::milliseconds kStatusFade{180};
 constexpr qreal kBlurSigma = 6;
 constexpr int kCardMinWidth = 420;
@@ -72,6 +75,7 @@ void IncomingCallOverlay::setCall(const IncomingCall& call) {
     if (call == m_call) {
         return;
     }
+    pictureCurrentLook(kDetailsFade);
     m_call = call;
     announce();
     build();
@@ -94,6 +98,9 @@ void IncomingCallOverlay::applyWidth(int windowWidth) {
     const bool desktop = !Breakpoints::isPhone(windowWidth);
     if (m_built && desktop == m_desktop) {
         return;
+    }
+    if (m_built) {
+        pictureCurrentLook(kLayoutFade);
     }
     m_desktop = desktop;
     m_built = true;
@@ -140,8 +147,20 @@ void IncomingCallOverlay::build() {
     }
     refresh();
     update();
-    if (replacing) {
-        detail::FadeIn::start(m_layer, m_clock, kLayoutFade);
+    if (replacing && m_lookFade.count() > 0) {
+        detail::FadeIn::start(m_layer, m_clock, m_lookFade);
+    }
+    // The picture of the old look stays above the new one until it has faded.
+    for (detail::FadingPicture* picture : findChildren<detail::FadingPicture*>(Qt::FindDirectChildrenOnly)) {
+        picture->raise();
+    }
+}
+
+void IncomingCallOverlay::pictureCurrentLook(std::chrono::milliseconds duration) {
+    m_lookFade = duration;
+    // The old look, backdrop included, fades out over the new one.
+    if (m_layer && isVisible()) {
+        detail::FadingPicture::crossFade(this, rect(), nullptr, m_clock, duration);
     }
 }
 
@@ -267,6 +286,9 @@ void IncomingCallOverlay::fitCard() {
 
 void IncomingCallOverlay::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    for (detail::FadingPicture* picture : findChildren<detail::FadingPicture*>(Qt::FindDirectChildrenOnly)) {
+        picture->setGeometry(rect());
+    }
     captureBackdrop();
     fitCard();
 }

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -66,6 +67,9 @@ private:
     void captureBackdrop();
     void takeBackdrop();
     void applyWidth(int windowWidth);
+    // Lays a picture of what is shown now over the overlay, to fade out over `duration` as the
+    // rebuilt look fades in.
+    void pictureCurrentLook(std::chrono::milliseconds duration);
     void build();
     QWidget* buildContent();
     void fitCard();
@@ -79,6 +83,7 @@ private:
     std::optional<QString> m_error;
     bool m_desktop = true;
     bool m_built = false;
+    std::chrono::milliseconds m_lookFade{0};
     qint64 m_pulseStart = 0;
     std::unique_ptr<Timer> m_pulseFrames;
 

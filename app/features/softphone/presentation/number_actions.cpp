@@ -1,7 +1,12 @@
 #include "features/softphone/presentation/number_actions.h"
 
 #include "core/notifications/app_toast.h"
+#include "features/contacts/application/contact_filter_notifier.h"
 #include "features/contacts/application/contact_picker_provider.h"
+#include "features/contacts/application/contact_repository_provider.h"
+#include "features/contacts/application/contacts_providers.h"
+#include "features/contacts/presentation/contact_form_dialog.h"
+#include "features/contacts/presentation/contact_picker_dialog.h"
 #include "features/softphone/presentation/widgets/calling_bottom_sheet.h"
 #include "features/softphone/presentation/widgets/softphone_icons.h"
 #include "shared/widgets/app_colors.h"
@@ -11,7 +16,9 @@
 #include "routing/uri.h"
 #include "state/provider_container.h"
 
+#include <QCoroFuture>
 #include <QPointer>
+#include <QPromise>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -20,13 +27,32 @@ namespace {
 
 using NumberAction = NumberActionsMenu::NumberAction;
 
-// The sheet's entries; creating and filling contacts comes with the contact form.
+using PickerList = state::AsyncValue<std::vector<Contact>>;
+
+// The sheet's entries.
 QPushButton* entry(const QIcon& icon, const QString& label, bool enabled, QWidget* parent) {
     auto* button = new QPushButton(icon, label, parent);
     button->setFlat(true);
     button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 20px; border: none; min-height: 48px; }"));
     button->setEnabled(enabled);
     return button;
+}
+
+// The picker's contacts once they have loaded (a failure is thrown).
+QCoro::Task<std::vector<Contact>> loadedPickerContacts(state::ProviderContainer& container) {
+    PickerList current = container.read(contactPickerProvider);
+    if (current.isLoading()) {
+        auto promise = std::make_shared<QPromise<PickerList>>();
+        promise->start();
+        state::ProviderSubscription watch = container.listen(contactPickerProvider, [promise](const PickerList& next) {
+            if (!next.isLoading() && !promise->future().isFinished()) {
+                promise->addResult(next);
+                promise->finish();
+            }
+        });
+        current = co_await promise->future();
+    }
+    co_return current.value();
 }
 
 }  // namespace
@@ -53,7 +79,7 @@ QCoro::Task<> NumberActionsMenu::_showNumberActions(QWidget* context, state::Pro
     std::optional<NumberAction> chosen;
     const QColor ink = sheet->palette().color(QPalette::WindowText);
     const std::tuple<NumberAction, QIcon, QString, bool> entries[] = {
-        {NumberAction::create, AppIcons::icon(AppIcons::Glyph::plus, ink), QStringLiteral("Create new contact"), false},
+        {NumberAction::create, AppIcons::icon(AppIcons::Glyph::plus, ink), QStringLiteral("Create new contact"), true},
         {NumberAction::save, AppIcons::icon(AppIcons::Glyph::users, ink), QStringLiteral("Save to existing"), true},
         {NumberAction::message, AppIcons::icon(AppIcons::Glyph::message, ink), QStringLiteral("Send message"), true},
     };
@@ -79,9 +105,14 @@ QCoro::Task<> NumberActionsMenu::run(NumberAction action, QWidget* context, stat
     case NumberAction::message:
         router.go(QStringLiteral("/sms?to=") + routing::Uri::encodeComponent(number));
         break;
-    case NumberAction::create:
-        // Offered once contacts can be created from here; the entry stays disabled until then.
+    case NumberAction::create: {
+        QCoro::Task<bool> form = ContactFormDialog::show(context, container, std::nullopt, number);
+        co_await std::move(form);
+        if (onDone) {
+            onDone();
+        }
         break;
+    }
     case NumberAction::save:
         co_await _saveNumberToExisting(context, container, number);
         if (onDone) {
@@ -91,16 +122,33 @@ QCoro::Task<> NumberActionsMenu::run(NumberAction action, QWidget* context, stat
     }
 }
 
-QCoro::Task<> NumberActionsMenu::_saveNumberToExisting(QWidget* context, state::ProviderContainer& container, QString) {
-    // Picking a contact and filling the number into its form comes with the contact form; until then
-    // the picker has no contacts to offer.
-    const state::AsyncValue<std::vector<Contact>> contacts = container.read(contactPickerProvider);
-    if (contacts.hasError()) {
-        AppToast::error(context, contacts.error());
-    } else if (contacts.valueOrNull().value_or(std::vector<Contact>{}).empty()) {
-        AppToast::warning(context, QStringLiteral("There are no existing contacts yet."));
+QCoro::Task<> NumberActionsMenu::_saveNumberToExisting(QWidget* context, state::ProviderContainer& container,
+                                                       QString number) {
+    QPointer<QWidget> asker(context);
+    try {
+        QCoro::Task<std::vector<Contact>> load = loadedPickerContacts(container);
+        std::vector<Contact> contacts = co_await std::move(load);
+        if (!asker) {
+            co_return;
+        }
+        if (contacts.empty()) {
+            AppToast::warning(context, QStringLiteral("There are no existing contacts yet."));
+            co_return;
+        }
+        QCoro::Task<std::optional<Contact>> pick = ContactPickerDialog::pick(std::move(contacts), context->window());
+        std::optional<Contact> chosen = co_await std::move(pick);
+        if (!chosen || !asker) {
+            co_return;
+        }
+        QCoro::Task<bool> form = ContactFormDialog::show(context, container, std::move(chosen), number);
+        if (co_await std::move(form)) {
+            container.invalidate(contactPickerProvider);
+        }
+    } catch (...) {
+        if (asker) {
+            AppToast::error(asker, std::current_exception());
+        }
     }
-    co_return;
 }
 
 }  // namespace zelmo

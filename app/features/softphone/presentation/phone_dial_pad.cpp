@@ -1,10 +1,11 @@
 #include "features/softphone/presentation/phone_dial_pad.h"
 
 #include "core/utils/phone/phone.h"
-#include "features/contacts/application/contact_picker_provider.h"
+#include "features/contacts/application/contact_repository_provider.h"
 #include "features/softphone/application/softphone_controller.h"
 #include "features/softphone/presentation/number_actions.h"
 #include "features/softphone/presentation/widgets/calling_keypad.h"
+#include "features/softphone/presentation/widgets/fading_picture.h"
 #include "features/softphone/presentation/widgets/softphone_icons.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
@@ -23,10 +24,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <chrono>
+
 namespace zelmo {
 namespace {
 
 constexpr int kMaxMatches = 6;
+constexpr std::chrono::milliseconds kNumberFade{150};
 constexpr int kMinDigits = 3;
 constexpr int kLongPressMs = 500;
 
@@ -62,7 +66,7 @@ std::vector<Contact> numberMatches(const QString& digits, const std::vector<Cont
     return matches;
 }
 
-// The matches come from the contacts the picker holds until the contact search is served here.
+// The contact search also matches names, so the contacts it finds are kept only when a number holds the digits.
 const state::FutureProviderFamily<std::vector<Contact>, QString> _mobileNumberMatchesProvider{
     "mobileNumberMatches",
     [](state::Ref& ref, const QString& number) -> QCoro::Task<std::vector<Contact>> {
@@ -70,8 +74,10 @@ const state::FutureProviderFamily<std::vector<Contact>, QString> _mobileNumberMa
         if (digits.size() < kMinDigits) {
             co_return std::vector<Contact>{};
         }
-        const auto contacts = ref.watch(contactPickerProvider).valueOrNull().value_or(std::vector<Contact>{});
-        co_return numberMatches(digits, contacts);
+        const std::shared_ptr<ContactRepository> contacts = ref.watch(contactRepositoryProvider);
+        QCoro::Task<std::vector<Contact>> search = contacts->list(ContactFilter{.search = digits});
+        const std::vector<Contact> found = co_await std::move(search);
+        co_return numberMatches(digits, found);
     },
     state::autoDispose};
 
@@ -214,7 +220,12 @@ void MobileDialPadSheet::render() {
     watchMatches();
     const QString number = _number();
     const bool compact = isCompact();
-    m_numberLabel->setText(number.isEmpty() ? QStringLiteral("Enter phone number") : number);
+    const QString shown = number.isEmpty() ? QStringLiteral("Enter phone number") : number;
+    if (shown != m_numberLabel->text() && m_numberLabel->isVisible()) {
+        detail::FadingPicture::crossFade(m_numberLabel->parentWidget(), m_numberLabel->geometry(), m_numberLabel,
+                                         *m_container.read(uiClockProvider), kNumberFade);
+    }
+    m_numberLabel->setText(shown);
     QFont numberFont = font();
     numberFont.setPixelSize(numberPixelSize(number));
     numberFont.setWeight(number.isEmpty() ? QFont::Normal : QFont::DemiBold);

@@ -6,7 +6,7 @@
 #include "features/softphone/presentation/dialpad_panel.h"
 #include "features/softphone/presentation/incoming_call_overlay.h"
 #include "features/softphone/presentation/widgets/dock.h"
-#include "features/softphone/presentation/widgets/fade_in.h"
+#include "features/softphone/presentation/widgets/corner_switcher.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/breakpoints.h"
 #include "shared/widgets/window_width_watcher.h"
@@ -18,16 +18,13 @@ namespace {
 
 // Takes a layer off the screen now; deleted once the event loop is back, since the change that
 // removes it may come from a click inside it.
-template <class T>
-void retire(QPointer<T>& layer) {
+void retire(QPointer<IncomingCallOverlay>& layer) {
     if (layer) {
         layer->hide();
         layer->deleteLater();
         layer = nullptr;
     }
 }
-
-constexpr std::chrono::milliseconds kCornerFade{180};
 
 }  // namespace
 
@@ -37,6 +34,7 @@ SoftphoneOverlay::SoftphoneOverlay(state::ProviderContainer& container, QWidget*
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(child);
+    m_corner = new detail::CornerSwitcher(*container.read(uiClockProvider), this);
     m_subscriptions.push_back(container.listen(
         sessionControllerProvider,
         [this](const SessionState& session) {
@@ -86,31 +84,29 @@ void SoftphoneOverlay::refresh() {
 
     const bool showDock = m_signedIn && wide && (!m_dialpadOpen || m_softphone.hasCall());
     const bool showDialpad = m_signedIn && wide && !showDock;
-    const bool switching = (m_dock && !showDock) || (m_dialpad && !showDialpad);
+    // The corner deletes the panel it gives up; the one that takes its place cross-fades in.
+    QWidget* next = nullptr;
     if (!showDock) {
-        retire(m_dock);
+        m_dock = nullptr;
     }
     if (!showDialpad) {
-        retire(m_dialpad);
+        m_dialpad = nullptr;
     }
-    // The one that takes the other's place fades in.
     if (showDock && !m_dock) {
-        m_dock = new detail::Dock(m_container, this);
-        connect(m_dock, &detail::Dock::resized, this, &SoftphoneOverlay::placeCorner);
-        m_dock->show();
-        if (switching) {
-            detail::FadeIn::start(m_dock, *m_container.read(uiClockProvider), kCornerFade);
-        }
+        m_dock = new detail::Dock(m_container, m_corner);
+        connect(m_dock, &detail::Dock::resized, m_corner, &detail::CornerSwitcher::panelResized);
+        next = m_dock;
     }
     if (showDialpad && !m_dialpad) {
-        m_dialpad = new DialpadPanel(m_container, this);
-        m_dialpad->show();
-        if (switching) {
-            detail::FadeIn::start(m_dialpad, *m_container.read(uiClockProvider), kCornerFade);
-        }
+        m_dialpad = new DialpadPanel(m_container, m_corner);
+        next = m_dialpad;
     }
     if (m_dock) {
+        // Before it takes the corner, so that it arrives at its full size.
         m_dock->setState(m_softphone);
+    }
+    if (next || (!showDock && !showDialpad)) {
+        m_corner->setPanel(next);
     }
     if (m_incoming) {
         m_incoming->raise();
@@ -119,16 +115,10 @@ void SoftphoneOverlay::refresh() {
 }
 
 void SoftphoneOverlay::placeCorner() {
-    // The corner panel is the top layer, above the incoming-call view.
-    QWidget* corner = m_dock ? static_cast<QWidget*>(m_dock) : m_dialpad;
-    if (!corner) {
-        return;
-    }
-    corner->adjustSize();
-    // Both keep a margin for their frame's shadow.
+    // Both panels keep a margin for their frame's shadow. The corner is the top layer, above the
+    // incoming-call view.
     const int inset = kEdge - 12;
-    corner->move(width() - corner->width() - inset, height() - corner->height() - inset);
-    corner->raise();
+    m_corner->setAnchor(QPoint(width() - inset - 1, height() - inset - 1));
 }
 
 void SoftphoneOverlay::resizeEvent(QResizeEvent* event) {

@@ -14,6 +14,7 @@ namespace zelmo {
 class DialpadPanel;
 class IncomingCallOverlay;
 namespace detail {
+class CornerSwitcher;
 class Dock;
 }
 
@@ -31,6 +32,8 @@ public:
     IncomingCallOverlay* incomingOverlay() const;
     detail::Dock* dock() const;
     DialpadPanel* dialpad() const;
+    // Where the dock or the dial pad lies.
+    detail::CornerSwitcher* corner() const { return m_corner; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -41,6 +44,7 @@ private:
 
     state::ProviderContainer& m_container;
     QWidget* m_child;
+    detail::CornerSwitcher* m_corner;
     int m_windowWidth = 0;
     bool m_signedIn = false;
     SoftphoneState m_softphone;

@@ -1,0 +1,43 @@
+#include "features/attendance/application/monitored_users_provider.h"
+
+#include "core/data/paged_reader.h"
+#include "core/errors/app_failure.h"
+#include "features/auth/application/session_controller.h"
+#include "shared/providers/supabase_client_provider.h"
+
+namespace zelmo {
+namespace {
+
+QCoro::Task<std::vector<Profile>> loadActiveProfiles(supabase::SupabaseClient* client) {
+    try {
+        supabase::QueryBuilder query = client->from(QStringLiteral("profiles"))
+                                           .select(QString::fromLatin1(Profile::kSelectColumns))
+                                           .eq(QStringLiteral("is_active"), true)
+                                           .order(QStringLiteral("full_name"));
+        QCoro::Task<Json> read = PagedReader::readAll(std::move(query), QStringLiteral("id"));
+        const Json rows = co_await std::move(read);
+        std::vector<Profile> profiles;
+        profiles.reserve(rows.size());
+        for (const Json& row : rows) {
+            profiles.push_back(Profile::fromMap(row));
+        }
+        co_return profiles;
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<std::vector<Profile>> noProfiles() { co_return {}; }
+
+}  // namespace
+
+const state::FutureProvider<std::vector<Profile>> monitoredUsersProvider{
+    "monitoredUsers", [](state::Ref& ref) -> QCoro::Task<std::vector<Profile>> {
+        const auto profile = ref.watch(currentProfileProvider);
+        if (!profile || (profile->role() != AppRole::admin && profile->role() != AppRole::superAdmin)) {
+            return noProfiles();
+        }
+        return loadActiveProfiles(ref.watch(supabaseClientProvider));
+    }};
+
+}  // namespace zelmo

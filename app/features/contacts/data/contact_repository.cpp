@@ -1,0 +1,253 @@
+#include "features/contacts/data/contact_repository.h"
+
+#include "core/data/like_pattern.h"
+#include "core/data/row_reader.h"
+#include "core/errors/app_failure.h"
+#include "core/utils/phone/phone.h"
+
+#include <algorithm>
+
+namespace zelmo {
+namespace {
+
+const QString kContacts = QStringLiteral("contacts");
+const QString kDncReason = QStringLiteral("Marked do-not-call on the contact record");
+
+Json textOrNull(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(nullptr); }
+
+// None for a text that is blank once trimmed, else the trimmed text.
+Json blankToNull(const QString& text) {
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? Json(nullptr) : Json(trimmed.toStdString());
+}
+
+// The E.164 form of a typed number, or none when it cannot be dialled.
+Json dialableOrNull(const QString& typed) {
+    return Phone::isDialable(typed) ? textOrNull(Phone::toE164(typed)) : Json(nullptr);
+}
+
+Json userIdOf(supabase::SupabaseClient* client) { return textOrNull(client->auth().currentUserId()); }
+
+// Rows whose column holds `text` anywhere, in any letter case, every character standing for itself.
+supabase::Filter containing(const char* column, const QString& text) {
+    return supabase::Filter::ilike(QString::fromLatin1(column), LikePattern::containing(text));
+}
+
+QString digitsOf(const QString& text) {
+    QString digits;
+    for (const QChar c : text) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            digits.append(c);
+        }
+    }
+    return digits;
+}
+
+std::vector<Contact> contactsOf(const Json& rows) {
+    std::vector<Contact> contacts;
+    contacts.reserve(rows.size());
+    for (const RowReader& row : RowReader::rows(rows, kContacts)) {
+        contacts.push_back(Contact::fromMap(row.json()));
+    }
+    return contacts;
+}
+
+template <class Make>
+void appendEntries(std::vector<TimelineEntry>& entries, const Json& rows, const QString& table, Make make) {
+    for (const RowReader& row : RowReader::rows(rows, table)) {
+        entries.push_back(make(row.json()));
+    }
+}
+
+}  // namespace
+
+// Every coroutine below copies what it needs before its first suspension and never touches the
+// repository afterwards: the provider replaces (and destroys) it on every backend change.
+
+std::optional<supabase::Filter> ContactRepository::searchFilter(const QString& search) {
+    using supabase::Filter;
+    const QString text = search.trimmed();
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    const QString digits = digitsOf(text);
+    if (digits.size() >= 3 && digits.size() >= text.size() - 4) {
+        return Filter::anyOf({containing("phone_primary_e164", digits),
+                              containing("phone_mobile_e164", digits),
+                              containing("phone_alt_e164", digits),
+                              containing("full_name", text)});
+    }
+    return Filter::anyOf({containing("full_name", text),
+                          containing("company", text),
+                          containing("email", text)});
+}
+
+QCoro::Task<std::vector<Contact>> ContactRepository::list(ContactFilter filter) const {
+    try {
+        supabase::QueryBuilder query = m_client->from(kContacts).select(QString::fromLatin1(Contact::kSelect));
+        if (filter.status) {
+            query.eq(QStringLiteral("status"), filter.status->wire());
+        }
+        if (filter.tag) {
+            query.contains(QStringLiteral("tags"), {*filter.tag});
+        }
+        if (const auto search = searchFilter(filter.search)) {
+            query.filter(*search);
+        }
+        query.order(QStringLiteral("full_name")).limit(kListLimit);
+        QCoro::Task<Json> read = query.execute();
+        const Json rows = co_await std::move(read);
+        co_return contactsOf(rows);
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<QStringList> ContactRepository::tags() const {
+    // One procedure answers with the distinct tags: a select of every contact's tags would stop at
+    // the server's row cap and lose the tags of the contacts past it.
+    QStringList tags;
+    try {
+        QCoro::Task<Json> call = m_client->rpc(QStringLiteral("contact_tags")).execute();
+        const Json reply = co_await std::move(call);
+        if (reply.is_array()) {
+            for (const Json& tag : reply) {
+                if (tag.is_string()) {
+                    tags.append(QString::fromStdString(tag.get<std::string>()));
+                }
+            }
+        }
+    } catch (...) {
+        co_return QStringList();
+    }
+    std::sort(tags.begin(), tags.end());
+    tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
+    co_return tags;
+}
+
+QCoro::Task<std::optional<Contact>> ContactRepository::byId(QString id) const {
+    try {
+        QCoro::Task<Json> read =
+            m_client->from(kContacts).select(QString::fromLatin1(Contact::kSelect)).eq(QStringLiteral("id"), id).maybeSingle();
+        const Json row = co_await std::move(read);
+        if (row.is_null()) {
+            co_return std::nullopt;
+        }
+        co_return Contact::fromMap(row);
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<> ContactRepository::addNote(QString contactId, QString body) const {
+    try {
+        Json row{{"contact_id", contactId.toStdString()},
+                 {"user_id", userIdOf(m_client)},
+                 {"body", body.trimmed().toStdString()}};
+        QCoro::Task<Json> insert = m_client->from(QStringLiteral("contact_notes")).insert(std::move(row)).execute();
+        co_await std::move(insert);
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<std::vector<TimelineEntry>> ContactRepository::timeline(QString contactId) const {
+    try {
+        // Started together; each request is on its way before the first is awaited.
+        QCoro::Task<Json> calls =
+            m_client->from(QStringLiteral("call_logs"))
+                .select(QStringLiteral("direction, status, started_at, duration_seconds, disposition, notes, "
+                                       "agent:profiles!call_logs_user_id_fkey(full_name)"))
+                .eq(QStringLiteral("contact_id"), contactId)
+                .order(QStringLiteral("started_at"))
+                .limit(kTimelineLimit)
+                .execute();
+        QCoro::Task<Json> messages =
+            m_client->from(QStringLiteral("sms_logs"))
+                .select(QStringLiteral("direction, body, status, created_at, agent:profiles!sms_logs_user_id_fkey(full_name)"))
+                .eq(QStringLiteral("contact_id"), contactId)
+                .order(QStringLiteral("created_at"))
+                .limit(kTimelineLimit)
+                .execute();
+        QCoro::Task<Json> notes = m_client->from(QStringLiteral("contact_notes"))
+                                      .select(QStringLiteral("body, created_at, author:profiles(full_name)"))
+                                      .eq(QStringLiteral("contact_id"), contactId)
+                                      .order(QStringLiteral("created_at"))
+                                      .limit(kTimelineLimit)
+                                      .execute();
+        const Json callRows = co_await std::move(calls);
+        const Json messageRows = co_await std::move(messages);
+        const Json noteRows = co_await std::move(notes);
+
+        std::vector<TimelineEntry> entries;
+        appendEntries(entries, callRows, QStringLiteral("call_logs"), &TimelineEntry::fromCall);
+        appendEntries(entries, messageRows, QStringLiteral("sms_logs"), &TimelineEntry::fromMessage);
+        appendEntries(entries, noteRows, QStringLiteral("contact_notes"), &TimelineEntry::fromNote);
+        // Stable, so items of the same moment keep calls before messages before notes.
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const TimelineEntry& a, const TimelineEntry& b) { return a.time > b.time; });
+        co_return entries;
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<> ContactRepository::setDnc(Contact contact, bool on) const {
+    supabase::SupabaseClient* const client = m_client;
+    try {
+        Json values{{"is_dnc", on}, {"status", on ? "dnc" : "active"}};
+        QCoro::Task<Json> update = client->from(kContacts).update(std::move(values)).eq(QStringLiteral("id"), contact.id).execute();
+        co_await std::move(update);
+        // One number after the other, so a failure leaves a known prefix done.
+        for (const QString& number : contact.e164Numbers()) {
+            supabase::QueryBuilder write = client->from(QStringLiteral("dnc_list"));
+            if (on) {
+                Json row{{"phone_number", number.toStdString()},
+                         {"reason", kDncReason.toStdString()},
+                         {"source", "manual"},
+                         {"added_by", userIdOf(client)}};
+                write.upsert(std::move(row), {.onConflict = {QStringLiteral("phone_number")}});
+            } else {
+                write.remove().eq(QStringLiteral("phone_number"), number);
+            }
+            QCoro::Task<Json> sent = write.execute();
+            co_await std::move(sent);
+        }
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<Contact> ContactRepository::save(Form form) const {
+    try {
+        Json values{{"full_name", form.fullName.trimmed().toStdString()},
+                    {"company", blankToNull(form.company)},
+                    {"phone_primary", dialableOrNull(form.phonePrimary)},
+                    {"phone_mobile", dialableOrNull(form.phoneMobile)},
+                    {"phone_alt", dialableOrNull(form.phoneAlt)},
+                    {"email", blankToNull(form.email)},
+                    {"city", blankToNull(form.city)},
+                    {"state", blankToNull(form.state)},
+                    {"zip", blankToNull(form.zip)},
+                    {"source", blankToNull(form.source)},
+                    {"tags", Json::array()},
+                    {"status", form.status.wire().toStdString()},
+                    {"assigned_user_id", textOrNull(form.assignedUserId)}};
+        for (const QString& tag : form.tags) {
+            values["tags"].push_back(tag.toStdString());
+        }
+        supabase::QueryBuilder write = m_client->from(kContacts);
+        if (form.id) {
+            write.update(std::move(values)).eq(QStringLiteral("id"), *form.id);
+        } else {
+            write.insert(std::move(values));
+        }
+        QCoro::Task<Json> stored = write.select(QString::fromLatin1(Contact::kSelect)).single();
+        const Json row = co_await std::move(stored);
+        co_return Contact::fromMap(row);
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+}  // namespace zelmo

@@ -1,0 +1,210 @@
+#include "features/contacts/presentation/contact_detail.h"
+
+#include "core/notifications/app_toast.h"
+#include "features/contacts/application/contact_filter_notifier.h"
+#include "features/contacts/application/contact_picker_provider.h"
+#include "features/contacts/application/contact_repository_provider.h"
+#include "features/contacts/application/contacts_providers.h"
+#include "features/contacts/presentation/contact_detail_providers.h"
+#include "features/contacts/presentation/contact_dnc_toggle.h"
+#include "features/contacts/presentation/contact_form_dialog.h"
+#include "features/contacts/presentation/contact_note_dialog.h"
+#include "features/contacts/presentation/contact_timeline.h"
+#include "features/contacts/presentation/widgets/contact_icons.h"
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/app_pill.h"
+#include "shared/widgets/icon_view.h"
+#include "shared/widgets/phone_number_chip.h"
+#include "shared/widgets/plain_label.h"
+#include "shared/widgets/quick_call_button.h"
+#include "shared/widgets/section_card.h"
+#include "shared/widgets/typography.h"
+#include "shared/widgets/wrap_layout.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zelmo {
+namespace {
+
+using Glyph = ContactIcons::Glyph;
+
+QToolButton* headerButton(Glyph glyph, const QString& tip) {
+    auto* button = new QToolButton;
+    button->setIcon(ContactIcons::icon(glyph, AppColors::muted()));
+    button->setIconSize(QSize(18, 18));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setAutoRaise(true);
+    return button;
+}
+
+PlainLabel* sectionLabel(const QString& text) {
+    auto* label = new PlainLabel(text);
+    label->setFont(Typography::overline());
+    Typography::setMuted(label);
+    return label;
+}
+
+QWidget* iconLine(const QIcon& icon, const QString& text) {
+    auto* line = new QWidget;
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(new IconView(icon, AppColors::muted(), 16));
+    row->addWidget(new PlainLabel(text), 1);
+    return line;
+}
+
+}  // namespace
+
+ContactDetail::ContactDetail(state::ProviderContainer& container, routing::Router& router, Contact contact,
+                             QWidget* parent)
+    : QWidget(parent),
+      m_container(container),
+      m_contact(std::move(contact)),
+      m_edit(headerButton(Glyph::edit, QStringLiteral("Edit"))),
+      m_close(headerButton(Glyph::close, QStringLiteral("Close"))) {
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(buildBody(router));
+    auto* card = new SectionCard(scroll, QMargins(0, 0, 0, 0), m_contact.displayName(), {m_edit, m_close}, true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(card);
+    connect(m_edit, &QToolButton::clicked, this, [this] { edit(); });
+    connect(m_close, &QToolButton::clicked, this, &ContactDetail::close);
+}
+
+QWidget* ContactDetail::buildBody(routing::Router& router) {
+    const Contact& contact = m_contact;
+    const bool dnc = contact.isDnc || contact.status == ContactStatus::dnc;
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+
+    if (contact.company && !contact.company->isEmpty()) {
+        column->addWidget(iconLine(ContactIcons::icon(Glyph::business), *contact.company));
+    }
+    auto* pills = new QWidget;
+    auto* pillRow = new WrapLayout(6, pills);
+    pillRow->setContentsMargins(0, 0, 0, 0);
+    pillRow->addWidget(new AppPill(contact.status.label(), contact.status.color()));
+    if (contact.smsOptedOut) {
+        pillRow->addWidget(new AppPill(QStringLiteral("SMS opted out"), AppColors::warning(),
+                                       ContactIcons::icon(Glyph::unsubscribe)));
+    }
+    for (const QString& tag : contact.tags) {
+        pillRow->addWidget(new AppPill(tag, AppColors::info(), {}, true));
+    }
+    column->addWidget(pills);
+
+    column->addSpacing(6);
+    column->addWidget(sectionLabel(QStringLiteral("PHONE")));
+    const auto phones = contact.phones();
+    auto* phoneLines = new QVBoxLayout;
+    phoneLines->setSpacing(0);
+    column->addLayout(phoneLines);
+    for (const auto& phone : phones) {
+        auto* line = new QWidget;
+        auto* row = new QHBoxLayout(line);
+        row->setContentsMargins(0, 0, 0, 0);
+        PhoneNumberChip::Options options;
+        options.label = phone.label;
+        options.isDnc = dnc;
+        options.smsOptedOut = contact.smsOptedOut;
+        row->addWidget(new PhoneNumberChip(m_container, router, phone.number, options), 1);
+        row->addWidget(new QuickCallButton(m_container, router, phone.number, dnc,
+                                           QStringLiteral("Call ") + contact.displayName()));
+        phoneLines->addWidget(line);
+    }
+    if (phones.empty()) {
+        auto* none = new PlainLabel(QStringLiteral("No number on record — this contact cannot be called."));
+        none->setWordWrap(true);
+        Typography::setTextColor(none, AppColors::warning());
+        column->addWidget(none);
+    }
+    if (contact.email && !contact.email->isEmpty()) {
+        column->addSpacing(6);
+        column->addWidget(sectionLabel(QStringLiteral("EMAIL")));
+        auto* email = new PlainLabel(*contact.email);
+        email->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        column->addWidget(email);
+    }
+    if (const QString address = contact.addressLine(); !address.isEmpty()) {
+        column->addSpacing(6);
+        column->addWidget(sectionLabel(QStringLiteral("LOCATION")));
+        column->addWidget(new PlainLabel(address));
+        if (contact.timezone) {
+            auto* zone = new PlainLabel(*contact.timezone);
+            zone->setFont(Typography::caption());
+            Typography::setMuted(zone);
+            column->addWidget(zone);
+        }
+    }
+    column->addSpacing(6);
+    m_dnc = new ContactDncToggle(m_container, contact);
+    column->addWidget(m_dnc);
+
+    auto* divider = new QFrame;
+    divider->setProperty("role", QStringLiteral("divider"));
+    column->addWidget(divider);
+    auto* timelineHead = new QHBoxLayout;
+    timelineHead->addWidget(sectionLabel(QStringLiteral("TIMELINE")), 1);
+    auto* note = new QPushButton(ContactIcons::icon(Glyph::add, AppColors::brand()), QStringLiteral("Note"));
+    note->setFlat(true);
+    connect(note, &QPushButton::clicked, this, [this] { addNote(); });
+    m_note = note;
+    timelineHead->addWidget(note);
+    column->addLayout(timelineHead);
+    m_timeline = new ContactTimeline(m_container, contact.id);
+    column->addWidget(m_timeline);
+    column->addStretch(1);
+    return body;
+}
+
+void ContactDetail::close() {
+    m_container.notifier(selectedContactProvider).set(std::nullopt);
+    emit closed();
+}
+
+QCoro::Task<> ContactDetail::edit() {
+    state::ProviderContainer& container = m_container;
+    QCoro::Task<bool> form = ContactFormDialog::show(this, container, m_contact);
+    if (co_await std::move(form)) {
+        container.invalidate(contactsProvider);
+    }
+}
+
+QCoro::Task<> ContactDetail::addNote() {
+    QPointer<ContactDetail> self(this);
+    state::ProviderContainer& container = m_container;
+    const QString id = m_contact.id;
+    QCoro::Task<std::optional<QString>> ask = ContactNoteDialog::askForNote(m_contact.displayName(), window());
+    const std::optional<QString> text = co_await std::move(ask);
+    if (!text || text->trimmed().isEmpty()) {
+        co_return;
+    }
+    try {
+        const std::shared_ptr<ContactRepository> repository = container.read(contactRepositoryProvider);
+        QCoro::Task<> write = repository->addNote(id, *text);
+        co_await std::move(write);
+        container.invalidate(contactTimelineProvider(id));
+        if (self) {
+            AppToast::success(self, QStringLiteral("Note added."));
+        }
+    } catch (...) {
+        if (self) {
+            AppToast::error(self, std::current_exception());
+        }
+    }
+}
+
+}  // namespace zelmo

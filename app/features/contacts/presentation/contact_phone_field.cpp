@@ -1,0 +1,47 @@
+#include "features/contacts/presentation/contact_phone_field.h"
+
+#include "core/utils/phone/phone.h"
+#include "features/contacts/presentation/widgets/contact_icons.h"
+#include "shared/widgets/app_colors.h"
+
+#include <QLineEdit>
+
+namespace zelmo {
+
+ContactPhoneField::ContactPhoneField(const QString& label, bool required, QWidget* parent)
+    : TextField({.label = required ? label + QStringLiteral(" *") : label,
+                 .hint = QString(),
+                 .leadingIcon = QIcon(),
+                 .hidden = false,
+                 .check = [label, required](const QString& text) { return problem(label, required, text); }},
+                parent) {
+    input()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    connect(input(), &QLineEdit::textChanged, this, &ContactPhoneField::refresh);
+    refresh();
+}
+
+std::optional<QString> ContactPhoneField::problem(const QString& label, bool required, const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (!trimmed.isEmpty()) {
+        return Phone::toE164(trimmed) ? std::nullopt : std::optional(QStringLiteral("Not a dialable number"));
+    }
+    return required ? std::optional(label + QStringLiteral(" is required")) : std::nullopt;
+}
+
+void ContactPhoneField::refresh() {
+    const QString trimmed = text().trimmed();
+    if (trimmed.isEmpty()) {
+        setHelper(QString(), AppColors::muted());
+        setStatusIcon(QIcon());
+        return;
+    }
+    if (const std::optional<QString> e164 = Phone::toE164(trimmed)) {
+        setHelper(QStringLiteral("Stored as ") + *e164, AppColors::muted());
+        setStatusIcon(ContactIcons::icon(ContactIcons::Glyph::checkCircle, AppColors::success()));
+    } else {
+        setHelper(QStringLiteral("Not recognised as a dialable number"), AppColors::danger());
+        setStatusIcon(ContactIcons::icon(ContactIcons::Glyph::errorCircle, AppColors::danger()));
+    }
+}
+
+}  // namespace zelmo

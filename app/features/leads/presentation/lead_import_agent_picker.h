@@ -1,0 +1,44 @@
+#pragma once
+
+#include "features/auth/domain/profile.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <vector>
+
+namespace zelmo {
+
+class FilterChip;
+class PlainLabel;
+class SwitchRow;
+
+// Who gets the imported leads: one chip per active agent (with the agent's type beside the name)
+// and, once two or more are chosen, the switch that spreads the leads over them in turn.
+class LeadImportAgentPicker : public QWidget {
+    Q_OBJECT
+public:
+    explicit LeadImportAgentPicker(QWidget* parent = nullptr);
+
+    // The chips: one per active agent of `profiles`, in their order; other roles are left out.
+    void setProfiles(const std::vector<Profile>& profiles);
+    // Shows the chosen ids, the round-robin switch (only for two or more) and its subtitle.
+    void showChoice(const QStringList& selected, bool roundRobin, const QString& subtitle);
+
+    FilterChip* chip(const QString& profileId) const;
+    QStringList agentNames() const;
+    SwitchRow* roundRobinRow() const { return m_roundRobin; }
+    QString heading() const;
+
+signals:
+    void agentToggled(const QString& profileId, bool selected);
+    void roundRobinToggled(bool on);
+
+private:
+    PlainLabel* m_heading;
+    QWidget* m_chips;
+    QList<std::pair<QString, FilterChip*>> m_chipOf;
+    SwitchRow* m_roundRobin;
+};
+
+}  // namespace zelmo

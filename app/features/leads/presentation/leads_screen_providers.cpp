@@ -1,0 +1,34 @@
+#include "features/leads/presentation/leads_screen_providers.h"
+
+#include "features/auth/application/session_controller.h"
+#include "features/leads/application/lead_repository_provider.h"
+
+namespace zelmo::detail {
+
+const state::NotifierProvider<ValueNotifier<std::optional<QString>>> batchFilterProvider{
+    "leadsBatchFilter", ValueNotifier<std::optional<QString>>::starting(std::nullopt)};
+const state::NotifierProvider<ValueNotifier<std::optional<LeadCallStatus>>> statusFilterProvider{
+    "leadsStatusFilter", ValueNotifier<std::optional<LeadCallStatus>>::starting(std::nullopt)};
+const state::NotifierProvider<ValueNotifier<QString>> searchProvider{"leadsSearch",
+                                                                     ValueNotifier<QString>::starting(QString())};
+const state::NotifierProvider<ValueNotifier<bool>> callbacksOnlyProvider{"leadsCallbacksOnly",
+                                                                         ValueNotifier<bool>::starting(false)};
+
+const state::FutureProvider<std::vector<Lead>> leadsProvider{
+    "leads", [](state::Ref& ref) -> QCoro::Task<std::vector<Lead>> {
+        const std::optional<Profile> profile = ref.watch(currentProfileProvider);
+        const std::shared_ptr<LeadRepository> repository = ref.watch(leadRepositoryProvider);
+        const std::optional<QString> batch = ref.watch(batchFilterProvider);
+        const std::optional<LeadCallStatus> status = ref.watch(statusFilterProvider);
+        const QString search = ref.watch(searchProvider);
+        const bool callbacksOnly = ref.watch(callbacksOnlyProvider);
+        if (!profile) {
+            co_return std::vector<Lead>{};
+        }
+        const std::optional<QString> agent =
+            profile->role() == AppRole::agent ? std::optional<QString>(profile->id()) : std::nullopt;
+        QCoro::Task<std::vector<Lead>> listed = repository->leads(agent, batch, status, callbacksOnly, search);
+        co_return co_await std::move(listed);
+    }};
+
+}  // namespace zelmo::detail

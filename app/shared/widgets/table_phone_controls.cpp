@@ -1,0 +1,57 @@
+#include "shared/widgets/table_phone_controls.h"
+
+#include "core/utils/phone/phone.h"
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/app_icons.h"
+#include "shared/widgets/quick_call_button.h"
+#include "shared/widgets/softphone_line.h"
+
+namespace zelmo {
+
+TablePhoneControls::TablePhoneControls(state::ProviderContainer& container, routing::Router& router, QWidget* table)
+    : QObject(table),
+      m_container(container),
+      m_router(router),
+      m_table(table),
+      m_ready(AppIcons::icon(AppIcons::Glyph::phone, AppColors::success())),
+      m_notReady(AppIcons::icon(AppIcons::Glyph::phone, AppColors::inactive())) {
+    m_lineSubscription = container.listen(
+        softphoneLineProvider,
+        [this](const SoftphoneLineState& line) {
+            const bool changed = QuickCallButton::isReady(line) != QuickCallButton::isReady(m_line) ||
+                                 line.hasCall != m_line.hasCall;
+            m_line = line;
+            if (changed) {
+                emit lineChanged();
+            }
+        },
+        true);
+}
+
+bool TablePhoneControls::isReady() const { return QuickCallButton::isReady(m_line); }
+
+CellAction TablePhoneControls::callAction(const QString& id, const std::optional<QString>& number, bool isDnc,
+                                          const QString& tooltip) const {
+    const bool enabled = Phone::isDialable(number) && !isDnc;
+    const QString tip = isDnc ? QStringLiteral("On the Do Not Call list")
+                        : isReady() ? tooltip
+                                    : QStringLiteral("Softphone not ready");
+    return CellAction{id, enabled && isReady() ? m_ready : m_notReady, tip, enabled};
+}
+
+void TablePhoneControls::call(const std::optional<QString>& number) {
+    QuickCallButton::press(m_table, m_container, m_router, m_line, number);
+}
+
+void TablePhoneControls::openMenu(const std::optional<QString>& number, const PhoneNumberChipOptions& options,
+                                  const QPoint& globalPos) {
+    // One hidden chip lends the table its menu; the next click replaces it.
+    if (m_menuChip) {
+        m_menuChip->deleteLater();
+    }
+    m_menuChip = new PhoneNumberChip(m_container, m_router, number, options, m_table);
+    m_menuChip->hide();
+    m_menuChip->openMenuAt(globalPos);
+}
+
+}  // namespace zelmo
