@@ -57,12 +57,14 @@ AnalysisPlan AnalysisPlan::make(telsim::SeededRandom& random, const CallPlan& ca
         const std::string processing = state.processing;
         const std::string id = random.uuid().toStdString();
         const QDateTime created = recording.createdAt.addSecs(random.between(60, 3600));
+        const bool underWay = processing != "completed" && processing != "failed";
         Json row{{"id", id},
                  {"call_id", recording.callId.toStdString()},
                  {"processing_status", processing},
                  {"review_status", state.review},
                  {"callback_required", false},
-                 {"created_at", iso(created)}};
+                 {"created_at", iso(created)},
+                 {"updated_at", iso(underWay ? heldUntil(now) : created)}};
         if (processing == "completed") {
             for (const auto& [key, value] : result.items()) {
                 if (key != "topics" && key != "action_items") {
@@ -97,7 +99,7 @@ AnalysisPlan AnalysisPlan::make(telsim::SeededRandom& random, const CallPlan& ca
         } else if (processing == "failed") {
             row["last_error"] = kFailures[random.between(0, 1)];
         } else {
-            // Still running: the worker finishes it with this result.
+            // Shown under way; the worker finishes it with this result once it is no longer held.
             plan.prepared.push_back(Json{{"id", random.uuid().toStdString()}, {"recording_id", recording.id.toStdString()},
                                          {"result", result}});
         }
@@ -119,9 +121,11 @@ const QStringList& AnalysisPlan::analysisColumns() {
         QStringLiteral("callback_reason text"),    QStringLiteral("next_best_action text"),
         QStringLiteral("last_error text"),         QStringLiteral("human_corrections jsonb"),
         QStringLiteral("reviewed_by uuid"),        QStringLiteral("reviewed_at timestamptz"),
-        QStringLiteral("created_at timestamptz")};
+        QStringLiteral("created_at timestamptz"),  QStringLiteral("updated_at timestamptz")};
     return list;
 }
+
+QDateTime AnalysisPlan::heldUntil(const QDateTime& now) { return now.addDays(1); }
 
 const QStringList& AnalysisPlan::topicColumns() {
     static const QStringList list{QStringLiteral("id uuid"), QStringLiteral("analysis_id uuid"), QStringLiteral("topic text"),

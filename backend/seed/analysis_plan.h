@@ -27,6 +27,10 @@ public:
     Json actionItems = Json::array();
     Json prepared = Json::array();  // for internal.prepared_analyses
 
+    // The local worker takes a job once it has settled since its last update, so the demo's analyses
+    // under way carry an update time this far ahead of the run; each run moves it on again.
+    static QDateTime heldUntil(const QDateTime& now);
+
     static const QStringList& analysisColumns();
     static const QStringList& topicColumns();
     static const QStringList& actionItemColumns();

@@ -223,6 +223,12 @@ TEST_F(DemoSeedTest, FillsEveryStateOnceAndOpensFreshLiveCallsAtEachRun) {
     EXPECT_EQ(count(totals), seeded);
     EXPECT_TRUE(second.contains(QStringLiteral("contacts and leads already there"))) << second.toStdString();
     EXPECT_EQ(count("select count(*) from leads"), 450);
+    // The demo's analyses under way stay so: held a day ahead of this run, out of the worker's reach.
+    EXPECT_EQ(texts("select distinct processing_status from conversation_ai_analysis where processing_status not in ('completed', 'failed')"),
+              (std::set<QString>{"queued", "transcribing", "analyzing"}));
+    EXPECT_EQ(count("select count(*) from conversation_ai_analysis where processing_status in ('queued', 'transcribing', 'analyzing') "
+                    "and updated_at < now() + interval '23 hours'"),
+              0);
     const char* const live = "from call_logs where telnyx_call_control_id like 'demo-live-%' "
                              "and status in ('initiating', 'ringing', 'answered', 'on_hold', 'transferring')";
     EXPECT_EQ(count(QStringLiteral("select count(*) %1").arg(QLatin1String(live)).toUtf8().constData()), 8);

@@ -60,10 +60,27 @@ QCoro::Task<> storeAudio(SeedHttp& http, const StorageAccess& storage, CallPlan&
     }
 }
 
+// Moves the hold of the demo's analyses under way on by a day (nothing the worker or a user queued
+// has an update time ahead of now). The touch trigger would set it to now, so it is off meanwhile.
+void keepDemoAnalysesUnderWay(gateway::PgConnection& db, const QDateTime& now) {
+    gateway::SqlParams params;
+    const QString at = params.add(now.toUTC().toString(Qt::ISODateWithMs));
+    const QString until = params.add(AnalysisPlan::heldUntil(now).toUTC().toString(Qt::ISODateWithMs));
+    db.exec(QStringLiteral("begin"));
+    db.exec(QStringLiteral("alter table public.conversation_ai_analysis disable trigger conversation_ai_analysis_touch"));
+    db.exec(QStringLiteral("update public.conversation_ai_analysis set updated_at = %2::timestamptz "
+                           "where updated_at > %1::timestamptz and processing_status in ('queued', 'transcribing', 'analyzing')")
+                .arg(at, until),
+            params);
+    db.exec(QStringLiteral("alter table public.conversation_ai_analysis enable trigger conversation_ai_analysis_touch"));
+    db.exec(QStringLiteral("commit"));
+}
+
 }  // namespace
 
 QCoro::Task<bool> HistorySeed::run(gateway::PgConnection& db, SeedHttp& http, StorageAccess storage, QDateTime now, int calls) {
     if (alreadySeeded(db)) {
+        keepDemoAnalysesUnderWay(db, now);
         co_return false;
     }
     telsim::SeededRandom random(kSeed);
