@@ -1,13 +1,14 @@
 include(GoogleTest)
 enable_testing()
 
-# zelmo_add_test(<target> LABEL <label> SOURCES <files...> [LIBS <targets...>])
+# zelmo_add_test(<target> LABEL <label> [SERIAL] SOURCES <files...> [LIBS <targets...>])
 # One GoogleTest binary, registered with CTest under one label. Tests are listed when ctest runs,
 # not at build time, so binaries that need services or a display never run during the build.
 # Backend tests run one at a time: they share the demo accounts, whose sessions, presence and
-# totals over shared tables they change.
+# totals over shared tables they change. SERIAL does the same for other tests on the running stack
+# (the demo agent's softphone line).
 function(zelmo_add_test target)
-  cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT T_LABEL)
     message(FATAL_ERROR "zelmo_add_test(${target}) needs a LABEL")
   endif()
@@ -15,7 +16,7 @@ function(zelmo_add_test target)
     set(T_TIMEOUT 120)
   endif()
   set(serial FALSE)
-  if(T_LABEL STREQUAL "backend")
+  if(T_LABEL STREQUAL "backend" OR T_SERIAL)
     set(serial TRUE)
   endif()
   add_executable(${target} ${T_SOURCES})
