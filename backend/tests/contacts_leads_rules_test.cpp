@@ -280,6 +280,54 @@ TEST_F(ContactsLeadsRulesTest, ASecondContactOnAPrimaryNumberIsRefusedByName) {
     }
 }
 
+// Searches are matched before the read rules are applied (so that they can use the search indexes):
+// what each caller finds must still be only what they may read.
+TEST_F(ContactsLeadsRulesTest, SearchesFindOnlyTheCallersRows) {
+    const QString batchId = batch();
+    const QString mine = lead(batchId, contact(QStringLiteral("full_name, phone_primary"),
+                                               QStringLiteral("'Found %1 one', '%2'").arg(tag, number(50))),
+                              QStringLiteral("agent"));
+    const QString theirs = lead(batchId, contact(QStringLiteral("full_name, phone_primary"),
+                                                 QStringLiteral("'Found %1 two', '%2'").arg(tag, number(51))),
+                                QStringLiteral("agent2"));
+    const auto numberCall = [&](const QString& who, int n) {
+        return value(QStringLiteral("insert into call_logs (user_id, direction, status, from_number, to_number, started_at) "
+                                    "values ('%1', 'outbound', 'completed', '+12125550111', '%2', now()) returning id")
+                         .arg(userId(who), number(n)));
+    };
+    const QString myCall = numberCall(QStringLiteral("agent"), 52);
+    const QString theirCall = numberCall(QStringLiteral("agent2"), 53);
+
+    const QString leadSearch = QStringLiteral("leads?select=id,contact:contacts!inner(full_name)&order=created_at.desc.nullslast"
+                                              "&contact.full_name=ilike.*Found%20") + tag + QStringLiteral("*");
+    const QString callSearch = QStringLiteral("call_logs?select=id&order=started_at.desc&or=(from_number.imatch.1646") + tag +
+                               QStringLiteral(",to_number.imatch.1646") + tag + QStringLiteral(")");
+    const struct {
+        const char* who;
+        QString path;
+        QStringList found;
+    } cases[] = {
+        {"agent", leadSearch, {mine}},
+        {"agent2", leadSearch, {theirs}},
+        {"admin", leadSearch, {theirs, mine}},
+        {"member", leadSearch, {}},
+        {"agent", callSearch, {myCall}},
+        {"agent2", callSearch, {theirCall}},
+        {"member", callSearch, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.who) + " " + c.path.toStdString());
+        const Reply reply = rest("GET", c.path, nullptr, QString::fromLatin1(c.who));
+        ASSERT_LT(reply.status, 300) << reply.body.constData();
+        QStringList found;
+        for (const Json& row : reply.json()) {
+            found << QString::fromStdString(row["id"].get<std::string>());
+        }
+        EXPECT_EQ(found, c.found) << reply.body.constData();
+    }
+    client.sql(QStringLiteral("delete from call_logs where id in ('%1', '%2')").arg(myCall, theirCall));
+}
+
 TEST_F(ContactsLeadsRulesTest, TheLeadSourceIsTheNewestBatchTheCallerSees) {
     const QString person = contact(QStringLiteral("full_name, phone_primary"), QStringLiteral("'Source %1', '%2'").arg(tag, number(40)));
     lead(batch(QStringLiteral("Older list")), person, QStringLiteral("agent"), QStringLiteral("now() - interval '2 days'"));

@@ -440,7 +440,12 @@ TEST_F(TelephonyStandInTest, InboundCallsReachTheCredentialsClientElseTheLatest)
 
     // The records: every call with its ids, every event with its delivery, the provider's side masked.
     ASSERT_TRUE(testing::pumpUntil([this] { return events.size() == 6; }));
-    const Json state = request("GET", QStringLiteral("/state"), {}, controlPort).json;
+    // A delivery is recorded once its answer is back, which may come after the receiver has the event.
+    Json state;
+    EXPECT_TRUE(testing::pumpUntil([&] {
+        state = request("GET", QStringLiteral("/state"), {}, controlPort).json;
+        return state["provider"]["webhooks"].size() == 6U;
+    }));
     EXPECT_EQ(state["calls"].size(), 5U);
     ASSERT_EQ(state["events"].size(), 6U);
     EXPECT_EQ(state["events"][0]["event_type"], "call.initiated");

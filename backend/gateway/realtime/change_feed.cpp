@@ -27,18 +27,21 @@ void ChangeFeed::drain() {
             ids << id;
         }
     }
-    if (ids.isEmpty()) {
-        return;
-    }
-    std::vector<Change> changes;
-    try {
-        changes = m_reader(ids);
-    } catch (const DbError& error) {
-        qWarning("realtime: cannot read %lld changes: %s", static_cast<long long>(ids.size()), qPrintable(error.message()));
-        return;
-    }
-    if (!changes.empty()) {
-        m_onChanges(changes);
+    // In slices, so that a burst of any size is held in memory, and checked by the database, a bounded
+    // part at a time.
+    for (qsizetype from = 0; from < ids.size(); from += kMaxBatch) {
+        const QList<qint64> slice = ids.mid(from, kMaxBatch);
+        std::vector<Change> changes;
+        try {
+            changes = m_reader(slice);
+        } catch (const DbError& error) {
+            qWarning("realtime: cannot read %lld changes: %s", static_cast<long long>(ids.size() - from),
+                     qPrintable(error.message()));
+            return;
+        }
+        if (!changes.empty()) {
+            m_onChanges(changes);
+        }
     }
 }
 

@@ -15,8 +15,8 @@ class QSocketNotifier;
 namespace zelmo::gateway {
 
 // Listens for change-log ids on its own connection. Each wake-up gathers every id that has arrived
-// and reads them with one call of `reader` (one statement, however large the burst), then hands the
-// batch, in commit order, to `onChanges`.
+// and reads them with one call of `reader` per few thousand ids (one statement each, however large the
+// burst), handing each batch, in commit order, to `onChanges`.
 class ChangeFeed final : public QObject {
 public:
     using Reader = std::function<std::vector<Change>(const QList<qint64>& ids)>;
@@ -26,6 +26,8 @@ public:
     ~ChangeFeed() override;
 
 private:
+    static constexpr qsizetype kMaxBatch = 5000;
+
     void drain();
 
     PgConnection m_listener;

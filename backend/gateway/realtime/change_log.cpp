@@ -6,6 +6,18 @@
 
 namespace zelmo::gateway {
 
+void ChangeLog::prune(Transaction& tx) {
+    // Ids grow with time, so the old entries are those below the first young one. Finding it walks
+    // the key over what goes, and the delete is a key range: a scan of the whole log, which holds every
+    // change of the last minutes, would stall the feed in the middle of a burst.
+    const PgResult first = tx.exec(
+        QStringLiteral("select coalesce((select id from realtime.change_log "
+                       "where committed_at >= now() - interval '10 minutes' order by id limit 1), "
+                       "(select coalesce(max(id), 0) + 1 from realtime.change_log))"));
+    SqlParams params;
+    tx.exec(QStringLiteral("delete from realtime.change_log where id < %1::bigint").arg(params.add(first.text(0, 0))), params);
+}
+
 std::vector<Change> ChangeLog::read(const QList<qint64>& ids) {
     QStringList list;
     for (const qint64 id : ids) {
@@ -23,7 +35,7 @@ std::vector<Change> ChangeLog::read(const QList<qint64>& ids) {
     m_sincePrune += ids.size();
     if (m_sincePrune >= 200) {
         m_sincePrune = 0;
-        tx.exec(QStringLiteral("delete from realtime.change_log where committed_at < now() - interval '10 minutes'"));
+        prune(tx);
     }
     tx.commit();
     std::vector<Change> changes;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/pg_connection.h"
+#include "db/transaction.h"
 #include "realtime/change.h"
 
 #include <QList>
@@ -19,6 +20,8 @@ public:
     std::vector<Change> read(const QList<qint64>& ids);
 
 private:
+    void prune(Transaction& tx);
+
     PgConnection& m_connection;
     qsizetype m_sincePrune = 0;
 };

@@ -15,6 +15,9 @@ RealtimeService::RealtimeService(const QByteArray& conninfo, PgConnection& conne
                              [this](const std::vector<Change>& changes) { deliver(changes); }) {}
 
 void RealtimeService::deliver(const std::vector<Change>& changes) {
+    if (m_sessions.empty()) {
+        return;
+    }
     std::vector<Json> messages;
     messages.reserve(changes.size());
     for (const Change& change : changes) {
@@ -49,9 +52,12 @@ void RealtimeService::accept(std::unique_ptr<QWebSocket> socket) {
     QWebSocket* raw = socket.get();
     m_sessions.push_back(std::make_unique<RealtimeSession>(std::move(socket), *version, *outcome.identity,
                                                            m_authenticator, m_catalog, m_visibility, m_clock));
-    connect(raw, &QWebSocket::disconnected, this, [this, raw] {
-        m_sessions.remove_if([raw](const auto& session) { return session->socket() == raw; });
-    });
+    // Never freed inside the socket's own signal (the socket is still at work when it emits) nor while a
+    // delivery walks the sessions: the session goes once control is back in the event loop.
+    connect(
+        raw, &QWebSocket::disconnected, this,
+        [this, raw] { m_sessions.remove_if([raw](const auto& session) { return session->socket() == raw; }); },
+        Qt::QueuedConnection);
 }
 
 }  // namespace zelmo::gateway

@@ -40,7 +40,25 @@ RealtimeSession::RealtimeSession(std::unique_ptr<QWebSocket> socket, PhoenixFram
 RealtimeSession::~RealtimeSession() = default;
 
 void RealtimeSession::send(const PhoenixFrame& frame) {
+    if (m_socket->state() != QAbstractSocket::ConnectedState) {
+        return;
+    }
+    // A client that does not keep up is dropped rather than buffered for without limit; it reconnects
+    // and reads its data afresh, as after any lost connection.
+    if (!keepsUp()) {
+        qWarning("realtime: dropping a client %lld bytes behind", static_cast<long long>(m_socket->bytesToWrite()));
+        m_socket->abort();
+        return;
+    }
     m_socket->sendTextMessage(frame.encode(m_version));
+}
+
+bool RealtimeSession::keepsUp() {
+    if (m_socket->bytesToWrite() <= kMaxBacklogBytes) {
+        return true;
+    }
+    m_socket->flush();  // a client that reads takes what the network carries right now
+    return m_socket->bytesToWrite() <= kMaxBacklogBytes;
 }
 
 void RealtimeSession::reply(const PhoenixFrame& request, const char* status, const Json& response) {
@@ -171,6 +189,9 @@ void RealtimeSession::closeChannel(const QString& topic, const QString& message)
 }
 
 void RealtimeSession::deliver(const std::vector<Change>& changes, const std::vector<Json>& messages) {
+    if (m_socket->state() != QAbstractSocket::ConnectedState) {
+        return;  // gone or dropped, and about to be removed
+    }
     std::vector<size_t> candidates;
     for (auto& [topic, channel] : m_channels) {
         std::vector<Json> ids(changes.size(), Json::array());

@@ -34,6 +34,9 @@ public:
     QWebSocket* socket() const { return m_socket.get(); }
 
 private:
+    // What may wait unsent for one client before it is dropped.
+    static constexpr qint64 kMaxBacklogBytes = 16LL * 1024 * 1024;
+
     struct Channel {
         Json joinRef;
         Identity identity;
@@ -49,6 +52,8 @@ private:
     void reply(const PhoenixFrame& request, const char* status, const Json& response);
     void push(const QString& topic, const char* event, const Json& payload);
     void send(const PhoenixFrame& frame);
+    // Whether what waits unsent for the client is within bounds.
+    bool keepsUp();
 
     std::unique_ptr<QWebSocket> m_socket;
     PhoenixFrame::Version m_version;

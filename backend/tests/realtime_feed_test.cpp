@@ -1,0 +1,194 @@
+#include "fixture_gateway.h"
+#include "phoenix_socket.h"
+
+#include <testing/event_loop.h>
+
+#include <gtest/gtest.h>
+
+#include <QTcpSocket>
+#include <QUrl>
+#include <QUuid>
+
+#include <memory>
+
+using zelmo::Json;
+using zelmo::backend_tests::BackendClient;
+using zelmo::backend_tests::FixtureGateway;
+using zelmo::backend_tests::PhoenixSocket;
+
+namespace {
+
+const Json kEveryPublicChange = Json::array({Json{{"event", "*"}, {"schema", "public"}}});
+
+// A realtime client that joins and then stops reading, as a stalled or very slow machine would: what
+// the gateway pushes to it piles up on the gateway's side of the connection.
+class StalledSubscriber {
+public:
+    StalledSubscriber(const BackendClient& client, const QByteArray& token) {
+        QObject::connect(&socket, &QTcpSocket::disconnected, [this] { closed = true; });
+        socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 8192);
+        const QUrl url(client.url);
+        socket.connectToHost(url.host(), quint16(url.port()));
+        if (!zelmo::testing::pumpUntil([this] { return socket.state() == QAbstractSocket::ConnectedState; }, 15000)) {
+            return;
+        }
+        socket.write("GET /realtime/v1/websocket?vsn=1.0.0&apikey=" + client.anonKey +
+                     " HTTP/1.1\r\nHost: " + url.host().toUtf8() +
+                     "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                     "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        if (!readUntil("\r\n\r\n") || !received.startsWith("HTTP/1.1 101")) {
+            return;
+        }
+        const Json join{{"topic", "realtime:stalled"}, {"event", "phx_join"}, {"ref", "1"}, {"join_ref", "1"},
+                        {"payload", Json{{"config", Json{{"postgres_changes", kEveryPublicChange}}},
+                                         {"access_token", token.toStdString()}}}};
+        sendText(QByteArray::fromStdString(join.dump()));
+        joined = readUntil("Subscribed to PostgreSQL");
+        // From here on nothing is read: the socket keeps at most this much, then the kernel's window closes.
+        socket.setReadBufferSize(4096);
+    }
+
+    // Reads everything that arrives until the gateway closes the connection, or `timeoutMs` passes.
+    bool drainUntilClosed(int timeoutMs) {
+        socket.setReadBufferSize(0);
+        return zelmo::testing::pumpUntil(
+            [this] {
+                received += socket.readAll();
+                return closed;
+            },
+            timeoutMs);
+    }
+
+    QTcpSocket socket;
+    QByteArray received;
+    bool joined = false;
+    bool closed = false;
+
+private:
+    bool readUntil(const QByteArray& text) {
+        return zelmo::testing::pumpUntil(
+            [&] {
+                received += socket.readAll();
+                return received.contains(text);
+            },
+            15000);
+    }
+    // One client text frame: masked (with a zero key, which leaves the bytes as they are).
+    void sendText(const QByteArray& payload) {
+        QByteArray frame("\x81", 1);
+        if (payload.size() < 126) {
+            frame += char(0x80 | payload.size());
+        } else {
+            frame += char(0x80 | 126);
+            frame += char((payload.size() >> 8) & 0xff);
+            frame += char(payload.size() & 0xff);
+        }
+        frame += QByteArray(4, '\0');
+        socket.write(frame + payload);
+    }
+};
+
+// Each test runs its own gateway process, so that a crash shows as that process being gone and no
+// other suite is disturbed.
+class RealtimeFeedTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!BackendClient::configured()) {
+            GTEST_SKIP() << "backend not running";
+        }
+        gateway = std::make_unique<FixtureGateway>(BackendClient());
+        ASSERT_TRUE(gateway->running()) << "fixture gateway did not start";
+        token = gateway->client.token("admin");
+        ASSERT_FALSE(token.isEmpty());
+        tag = QStringLiteral("burst-%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+        watcher = std::make_unique<PhoenixSocket>(gateway->client, QStringLiteral("1.0.0"));
+        const Json reply = watcher->join(QStringLiteral("realtime:watcher"), token,
+                                         Json::array({Json{{"event", "INSERT"}, {"schema", "public"}, {"table", "bookings"},
+                                                           {"filter", ("notes=eq." + tag + "-end").toStdString()}}}));
+        ASSERT_EQ(reply["payload"]["status"], "ok") << reply.dump();
+    }
+    void TearDown() override {
+        watcher.reset();
+        gateway.reset();
+        if (!tag.isEmpty()) {
+            // Only this test's own rows, which nothing refers to: removed without feeding the change
+            // log (the replica role skips the row triggers), which would take long for a burst.
+            BackendClient().sql(QStringLiteral("set session_replication_role = replica; "
+                                               "delete from bookings where notes like '%1%'")
+                                    .arg(tag));
+        }
+    }
+
+    // One statement inserting `rows` bookings with notes of about `noteBytes`, as the database owner.
+    void insertBurst(int rows, int noteBytes) const {
+        BackendClient().sql(QStringLiteral("insert into bookings (customer_name, notes) "
+                                           "select 'n' || g, '%1 ' || repeat('x', %3) from generate_series(1, %2) g")
+                                .arg(tag)
+                                .arg(rows)
+                                .arg(noteBytes));
+    }
+    // A row written after the burst: once the watcher has it, the gateway has fed the whole burst.
+    bool feedReachesTheEnd() const {
+        BackendClient().sql(QStringLiteral("insert into bookings (customer_name, notes) values ('end', '%1-end')").arg(tag));
+        return zelmo::testing::pumpUntil([this] { return !watcher->changes().empty(); }, 60000);
+    }
+    void expectGatewayServes() const {
+        ASSERT_TRUE(gateway->running()) << "the gateway process died";
+        const auto reply = gateway->client.send("GET", QStringLiteral("/rest/v1/bookings?select=id&limit=1"), {}, {}, token);
+        EXPECT_EQ(reply.status, 200) << reply.body.constData();
+    }
+
+    std::unique_ptr<FixtureGateway> gateway;
+    QByteArray token;
+    QString tag;
+    std::unique_ptr<PhoenixSocket> watcher;
+};
+
+// A client subscribed to every change that goes away while a large burst is being fed to it (reset,
+// or closed with much still unsent to it): the gateway lets the connection go and carries on with
+// its other clients, which get every change of the bursts.
+TEST_F(RealtimeFeedTest, ClientDroppingMidBurstLeavesTheGatewayServing) {
+    constexpr int kRows = 6000;
+    PhoenixSocket survivor(gateway->client, QStringLiteral("1.0.0"));
+    ASSERT_EQ(survivor.join(QStringLiteral("realtime:survivor"), token, kEveryPublicChange)["payload"]["status"], "ok");
+    for (const bool reset : {true, false}) {
+        PhoenixSocket client(gateway->client, QStringLiteral("1.0.0"));
+        ASSERT_TRUE(client.connected);
+        ASSERT_EQ(client.join(QStringLiteral("realtime:everything"), token, kEveryPublicChange)["payload"]["status"], "ok");
+        insertBurst(kRows, 20);
+        ASSERT_TRUE(zelmo::testing::pumpUntil([&] { return !client.changes().empty(); }, 30000)) << "no change arrived";
+        if (reset) {
+            client.socket.abort();
+        } else {
+            client.socket.close();
+        }
+        ASSERT_TRUE(gateway->running()) << "the gateway process died, reset " << reset;
+    }
+    ASSERT_TRUE(feedReachesTheEnd());
+    expectGatewayServes();
+    const auto burstChanges = [&] {
+        int n = 0;
+        for (const Json& change : survivor.changes()) {
+            n += QString::fromStdString(change["record"].value("notes", std::string())).startsWith(tag + QLatin1Char(' '));
+        }
+        return n;
+    };
+    zelmo::testing::pumpUntil([&] { return burstChanges() >= 2 * kRows; }, 30000);
+    EXPECT_EQ(burstChanges(), 2 * kRows);
+}
+
+// A client that stops reading while far more is pushed to it than the gateway keeps for one client:
+// the gateway cuts it off (it reconnects and reads afresh) instead of holding the whole backlog.
+TEST_F(RealtimeFeedTest, StalledClientIsCutOffInsteadOfPilingUpItsBacklog) {
+    StalledSubscriber stalled(gateway->client, token);
+    ASSERT_TRUE(stalled.joined) << stalled.received.constData();
+    constexpr int kRows = 30000;
+    constexpr int kNoteBytes = 3000;  // each change is well over 3 KB on the wire: ~100 MB in all
+    insertBurst(kRows, kNoteBytes);
+    ASSERT_TRUE(feedReachesTheEnd());
+    EXPECT_TRUE(stalled.drainUntilClosed(20000)) << "still open after reading " << stalled.received.size() << " bytes";
+    EXPECT_LT(stalled.received.size(), qint64(kRows) * kNoteBytes / 2);
+    expectGatewayServes();
+}
+
+}  // namespace
