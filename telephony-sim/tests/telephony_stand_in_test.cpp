@@ -421,8 +421,13 @@ TEST_F(TelephonyStandInTest, InboundCallsReachTheCredentialsClientElseTheLatest)
     ASSERT_EQ(placed.status, 200);
     const std::string overHttp = placed.json["callID"];
     ASSERT_TRUE(testing::pumpUntil([&] { return invitesOf(*agent).size() == 3 && invitesOf(*admin).size() == 2; }));
-    EXPECT_EQ(invitesOf(*agent), (std::vector<std::string>{first.toStdString(), second.toStdString(), overHttp}));
-    EXPECT_EQ(invitesOf(*admin), (std::vector<std::string>{unnamed.toStdString(), nobodys.toStdString()}));
+    // Each invite travels on its own, so they may arrive in any order.
+    const auto sorted = [](std::vector<std::string> ids) {
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    EXPECT_EQ(sorted(invitesOf(*agent)), sorted({first.toStdString(), second.toStdString(), overHttp}));
+    EXPECT_EQ(sorted(invitesOf(*admin)), sorted({unnamed.toStdString(), nobodys.toStdString()}));
     const SimCallRecord& viaHttp = signalling.calls().at(QString::fromStdString(overHttp));
     EXPECT_EQ(placed.json["call_control_id"], viaHttp.callControlId.toStdString());
     EXPECT_NE(viaHttp.callControlId, signalling.calls().at(first).callControlId);

@@ -63,7 +63,7 @@ TEST_F(AudioDeviceDialogTest, DevicePickersNameUnlabelledDevicesAndFallBackToThe
 
     // A refused choice shows the error and keeps the device in use.
     softphone().failDevices = true;
-    test::choose(dialog->microphonePicker(), 0);
+    choose(dialog->microphonePicker(), 0);
     settle();
     EXPECT_EQ(toasts().size(), 1);
     EXPECT_EQ(dialog->microphonePicker()->currentValue(), QVariant(QStringLiteral("m2")));
@@ -73,7 +73,7 @@ TEST_F(AudioDeviceDialogTest, ProcessingSettingsShowWhatTheSoftphoneStored) {
     AudioDeviceDialog* dialog = open({});
     EXPECT_EQ(items(dialog->noisePicker()), (QStringList{"Off", "Standard", "Enhanced (Windows WebRTC APM)"}));
     EXPECT_EQ(dialog->noisePicker()->currentValue(), QVariant(QStringLiteral("standard")));
-    test::choose(dialog->noisePicker(), 2);
+    choose(dialog->noisePicker(), 2);
     dialog->echoSwitch()->click();
     settle();
     EXPECT_EQ(softphone().current().noiseCancellation(), NoiseCancellationMode::enhanced);

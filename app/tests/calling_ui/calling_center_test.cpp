@@ -94,7 +94,7 @@ TEST_F(CallingCenterTest, DialPassesTheTextAndCallerIdAndEmptiesTheFieldOnlyOnSu
     QComboBox* picker = screen->dialer()->callerIdPicker()->combo();
     ASSERT_EQ(picker->count(), 3);
     EXPECT_EQ(picker->itemText(1), Phone::format(QStringLiteral("+12125550111")) + QStringLiteral("  (Sales)"));
-    test::choose(screen->dialer()->callerIdPicker(), 2);
+    choose(screen->dialer()->callerIdPicker(), 2);
     screen->numberField()->setText(QStringLiteral(" (212) 555-0101 "));
     softphone().failDial = true;
     screen->_dial();

@@ -5,15 +5,10 @@
 #include "features/softphone/application/caller_id_options_provider.h"
 #include "features/softphone/data/disposition_repository.h"
 #include "features/softphone/presentation/calling_center_screen.h"
+#include "row_values.h"
+
 #include "shared/providers/supabase_client_provider.h"
 #include "shared/providers/ui_clock_provider.h"
-#include "shared/widgets/app_dropdown.h"
-
-#include "routing/route.h"
-#include "state/override.h"
-
-#include <QComboBox>
-#include <QVBoxLayout>
 
 namespace zelmo::test {
 namespace {
@@ -27,17 +22,15 @@ QCoro::Task<> failWhen(bool fail) {
 
 QCoro::Task<std::vector<Contact>> contactsOf(const std::vector<Contact>* contacts) { co_return *contacts; }
 
-Json optionalText(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(nullptr); }
-
 // The contacts as the backend lists them; the number search of the dial pad keeps what fits itself.
 Json contactRows(const std::vector<Contact>& contacts) {
     Json rows = Json::array();
     for (const Contact& contact : contacts) {
         rows.push_back({{"id", contact.id.toStdString()},
                         {"full_name", contact.fullName.toStdString()},
-                        {"phone_primary", optionalText(contact.phonePrimary)},
-                        {"phone_mobile", optionalText(contact.phoneMobile)},
-                        {"phone_alt", optionalText(contact.phoneAlt)}});
+                        {"phone_primary", textOrNull(contact.phonePrimary)},
+                        {"phone_mobile", textOrNull(contact.phoneMobile)},
+                        {"phone_alt", textOrNull(contact.phoneAlt)}});
     }
     return rows;
 }
@@ -113,12 +106,7 @@ SoftphoneState softphoneState(SoftphoneStatus status, std::optional<ringlane::Ca
     return SoftphoneState(fields);
 }
 
-void choose(AppDropdown* dropdown, int index) {
-    dropdown->combo()->setCurrentIndex(index);
-    emit dropdown->combo()->activated(index);
-}
-
-CallingFixture::CallingFixture() : transport(std::make_shared<supabase::test::FakeTransport>()) {
+CallingFixture::CallingFixture() {
     clock.setNow(QDateTime(QDate(2026, 3, 5), QTime(10, 2, 5), Qt::UTC));
     transport->handler = [this](const supabase::HttpRequest& request) {
         if (request.url.path() == QStringLiteral("/rest/v1/contacts")) {
@@ -126,9 +114,6 @@ CallingFixture::CallingFixture() : transport(std::make_shared<supabase::test::Fa
         }
         return supabase::test::jsonReply(200, Json(nullptr));
     };
-    client = std::make_unique<supabase::SupabaseClient>(
-        QUrl(QStringLiteral("http://backend.test")), QStringLiteral("key"),
-        supabase::ClientOptions{.autoRefreshToken = false, .sessionStore = nullptr, .clock = nullptr, .transport = transport});
     const QList<CallerIdOption> callerIds{
         {QStringLiteral("n1"), QStringLiteral("Sales"), QStringLiteral("+12125550111")},
         {QStringLiteral("n2"), std::nullopt, QStringLiteral("+12125550100")},
@@ -146,31 +131,12 @@ CallingFixture::CallingFixture() : transport(std::make_shared<supabase::test::Fa
         state::overrideWithValue(uiClockProvider, static_cast<Clock*>(&clock)),
         state::overrideWith(contactPickerProvider, [this](state::Ref&) { return contactsOf(&contacts); }),
     });
-    auto page = [](const QString& path) {
-        return routing::Route{path, [](const routing::RouteState&) -> QWidget* { return new QWidget; }};
-    };
-    router = std::make_unique<routing::Router>(
-        std::vector<routing::RouteNode>{page(QStringLiteral("/")), page(QStringLiteral("/calling")),
-                                        page(QStringLiteral("/sms"))},
-        routing::RouterOptions{.initialLocation = QStringLiteral("/calling")});
+    startRouter({QStringLiteral("/"), QStringLiteral("/calling"), QStringLiteral("/sms")}, QStringLiteral("/calling"));
     softphone().set(softphoneState(SoftphoneStatus::registered));
 }
 
-CallingFixture::~CallingFixture() {
-    delete screen;
-    screen = nullptr;
-    settle();
-}
-
 CallingCenterScreen* CallingFixture::openScreen(int width, int height) {
-    delete screen;
-    screen = new CallingCenterScreen(*container, *router, window.get());
-    if (!window->layout()) {
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-    }
-    window->layout()->addWidget(screen);
-    resizeWindow(width, height);
+    screen = open<CallingCenterScreen>(width, height);
     return screen;
 }
 

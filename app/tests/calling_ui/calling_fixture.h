@@ -1,21 +1,14 @@
 #pragma once
 
-#include "../widgets/widget_fixture.h"
-#include "../../../libs/supabase/tests/fake_transport.h"
+#include "screen_fixture.h"
 
 #include "features/contacts/domain/contact.h"
 #include "features/softphone/application/softphone_controller.h"
 
-#include "routing/router.h"
-#include "state/provider_container.h"
-#include "supabase/supabase_client.h"
-
-#include <memory>
 #include <optional>
 #include <vector>
 
 namespace zelmo {
-class AppDropdown;
 class CallingCenterScreen;
 }
 
@@ -62,15 +55,11 @@ public:
 SoftphoneState softphoneState(SoftphoneStatus status, std::optional<ringlane::CallState> callState = std::nullopt,
                               bool incoming = false);
 
-// Picks entry `index` of a drop-down as a user would.
-void choose(AppDropdown* dropdown, int index);
-
-// The calling page's world: a fake softphone, a backend client on a recording transport, caller IDs,
-// dispositions, the UI clock, and a router that records where the page sends the user.
-class CallingFixture : public WidgetFixture {
+// The calling page's world: a fake softphone, caller IDs, dispositions and the contacts the backend
+// lists.
+class CallingFixture : public ScreenFixture {
 protected:
     CallingFixture();
-    ~CallingFixture() override;
 
     // The calling page in the window at `width`.
     CallingCenterScreen* openScreen(int width, int height = 800);
@@ -80,10 +69,6 @@ protected:
 
     // What the contact picker holds (read when the picker first loads).
     std::vector<Contact> contacts;
-    std::shared_ptr<supabase::test::FakeTransport> transport;
-    std::unique_ptr<supabase::SupabaseClient> client;
-    std::unique_ptr<state::ProviderContainer> container;
-    std::unique_ptr<routing::Router> router;
     CallingCenterScreen* screen = nullptr;
 };
 

@@ -1,3 +1,4 @@
+#include "../support/failure_of.h"
 #include "gated_transport.h"
 
 #include "supabase_testing/backend_database.h"
@@ -21,6 +22,7 @@
 #include <QUuid>
 
 using namespace zelmo;
+using zelmo::test::failureOf;
 using zelmo::testing::await;
 using zelmo::testing::BackendDatabase;
 using zelmo::testing::pumpUntil;
@@ -48,19 +50,6 @@ QStringList idsOf(const std::vector<Recording>& recordings) {
         ids.append(recording.id);
     }
     return ids;
-}
-
-// The message of the AppFailure `task` fails with; empty when it succeeds.
-template <class T>
-QString failureOf(QCoro::Task<T> task) {
-    try {
-        await(std::move(task));
-    } catch (const AppFailure& failure) {
-        return failure.message();
-    } catch (const std::exception& error) {
-        return QStringLiteral("not an AppFailure: ") + QString::fromUtf8(error.what());
-    }
-    return {};
 }
 
 class CallRepositoryBackendTest : public zelmo::testing::BackendTest {

@@ -1,4 +1,5 @@
 #include "../../../libs/supabase/tests/fake_transport.h"
+#include "../support/failure_of.h"
 
 #include "core/errors/app_failure.h"
 #include "features/calls/data/call_repository.h"
@@ -8,6 +9,8 @@
 
 namespace zelmo {
 namespace {
+
+using test::failureOf;
 
 using supabase::test::FakeTransport;
 using supabase::test::jsonReply;
@@ -20,16 +23,6 @@ protected:
                   supabase::ClientOptions{.autoRefreshToken = false, .sessionStore = nullptr, .clock = nullptr,
                                           .transport = transport}),
           repository(&backend) {}
-
-    template <class T>
-    QString failureOf(QCoro::Task<T> task) {
-        try {
-            zelmo::testing::await(std::move(task));
-        } catch (const AppFailure& failure) {
-            return failure.message();
-        }
-        return {};
-    }
 
     Json sentBody() const { return Json::parse(transport->requests.back().body.toStdString()); }
 

@@ -22,7 +22,7 @@ protected:
     ActiveCallsTest() : CallsUiFixture(QStringLiteral("/active-calls")) {}
 
     ActiveCallsScreen* openBoard(int width = 1280) { return open<ActiveCallsScreen>(width); }
-    ActiveCallsScreen* board() const { return static_cast<ActiveCallsScreen*>(screen); }
+    ActiveCallsScreen* board() const { return static_cast<ActiveCallsScreen*>(shownScreen()); }
     QList<ActiveCallCard*> cards() const { return board()->board()->cards(); }
     ActiveCallCard* card(const QString& id) const {
         for (ActiveCallCard* card : cards()) {
@@ -84,7 +84,7 @@ TEST_F(ActiveCallsTest, TotalsFromTheBoardAndToday) {
             << statTexts(board()->totals()).join(u',').toStdString();
         EXPECT_EQ(statTexts(board()->totals()).mid(0, 2),
                   (QStringList{"ON A CALL NOW|0|0 live total", "RINGING|0"}));
-        EXPECT_TRUE(textsIn(board()->pages()->currentWidget()).contains(QStringLiteral("Nothing live right now")));
+        EXPECT_TRUE(labelTexts(board()->pages()->currentWidget()).contains(QStringLiteral("Nothing live right now")));
     }
 }
 
@@ -107,11 +107,11 @@ TEST_F(ActiveCallsTest, CardsShowTheCallAndItsClock) {
     EXPECT_EQ(card("talking")->clockText(), QStringLiteral("1:00:00"));
     EXPECT_EQ(card("ringing")->clockText(), QStringLiteral("00:21"));
 
-    const QStringList ringing = textsIn(card("ringing"));
+    const QStringList ringing = labelTexts(card("ringing"));
     EXPECT_TRUE(ringing.contains(QStringLiteral("Unassigned"))) << ringing.join(u',').toStdString();
     EXPECT_TRUE(ringing.contains(QStringLiteral("(212) 555-0101")));
-    EXPECT_TRUE(textsIn(card("talking")).contains(QStringLiteral("Ada Lovelace")));
-    EXPECT_TRUE(textsIn(card("talking")).contains(QStringLiteral("Ben Agent")));
+    EXPECT_TRUE(labelTexts(card("talking")).contains(QStringLiteral("Ada Lovelace")));
+    EXPECT_TRUE(labelTexts(card("talking")).contains(QStringLiteral("Ben Agent")));
 }
 
 TEST_F(ActiveCallsTest, OnlySupervisorsCanEndACall) {
@@ -153,7 +153,7 @@ TEST_F(ActiveCallsTest, EndingACallAsksFirstAndSurvivesAFailure) {
 
 TEST_F(ActiveCallsTest, LiveChangesReloadAndFailuresOfferTryAgain) {
     openBoard();
-    ASSERT_TRUE(waitFor([&] { return textsIn(board()).contains(QStringLiteral("Nothing live right now")); }));
+    ASSERT_TRUE(waitFor([&] { return labelTexts(board()).contains(QStringLiteral("Nothing live right now")); }));
     liveRows = Json::array({live("new", 5, std::nullopt, "ringing")});
     pushLive({CallRow{.id = QStringLiteral("new"), .status = QStringLiteral("ringing"), .startedAt = clock.now()}
                   .toCallLog(clock.now())});
@@ -161,7 +161,7 @@ TEST_F(ActiveCallsTest, LiveChangesReloadAndFailuresOfferTryAgain) {
 
     functionReplies[QStringLiteral("/call_logs")] = supabase::test::jsonReply(500, Json{{"message", "down"}});
     pushLive({});
-    ASSERT_TRUE(waitFor([&] { return textsIn(board()).contains(QStringLiteral("Something went wrong")); }));
+    ASSERT_TRUE(waitFor([&] { return labelTexts(board()).contains(QStringLiteral("Something went wrong")); }));
     EXPECT_EQ(statTexts(board()->totals()).value(1), QStringLiteral("RINGING|1")) << "the last list that loaded";
 }
 

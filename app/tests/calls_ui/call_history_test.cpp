@@ -46,7 +46,7 @@ protected:
     }
 
     CallHistoryScreen* openHistory(int width = 1280) { return open<CallHistoryScreen>(width); }
-    CallHistoryScreen* history() const { return static_cast<CallHistoryScreen*>(screen); }
+    CallHistoryScreen* history() const { return static_cast<CallHistoryScreen*>(shownScreen()); }
     const DataTableModel& model() const { return *history()->table()->table()->model(); }
 
     QStringList headings() const {
@@ -56,7 +56,7 @@ protected:
         }
         return titles;
     }
-    QString title() const { return textsIn(history()->header()).value(0); }
+    QString title() const { return labelTexts(history()->header()).value(0); }
     // The filters the latest history request sent.
     QString query() const { return lastQuery(QStringLiteral("/call_logs")); }
     bool reloads(const std::function<void()>& change) {
@@ -215,7 +215,7 @@ TEST_F(CallHistoryTest, TotalsDescribeTheLastListThatLoaded) {
     ASSERT_NE(retry, nullptr);
     retry->click();
     ASSERT_TRUE(waitFor([&] { return history()->table()->table()->page() == DataTable::Page::empty; }));
-    EXPECT_TRUE(textsIn(history()->table()).contains(QStringLiteral("No calls to show")));
+    EXPECT_TRUE(labelTexts(history()->table()).contains(QStringLiteral("No calls to show")));
     EXPECT_EQ(statTexts(history()->totals()).value(0), QStringLiteral("TOTAL CALLS|0"));
 }
 

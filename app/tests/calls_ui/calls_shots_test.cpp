@@ -97,7 +97,7 @@ protected:
 TEST_F(CallsShotsTest, CallHistory) {
     historyRows = history(clock.now());
     const auto loaded = [&] {
-        return waitFor([&] { return static_cast<CallHistoryScreen*>(screen)->table()->table()->model()->rowCount() == 8; });
+        return waitFor([&] { return static_cast<CallHistoryScreen*>(shownScreen())->table()->table()->model()->rowCount() == 8; });
     };
     open<CallHistoryScreen>(1440, 820);
     ASSERT_TRUE(loaded());
@@ -129,14 +129,14 @@ TEST_F(CallsShotsTest, CallHistory) {
     clock.advance(std::chrono::seconds(5));
     transport->latency = std::chrono::milliseconds(0);
     ASSERT_TRUE(waitFor([&] {
-        return static_cast<CallHistoryScreen*>(screen)->table()->table()->page() == DataTable::Page::empty;
+        return static_cast<CallHistoryScreen*>(shownScreen())->table()->table()->page() == DataTable::Page::empty;
     }));
     save(window.get(), QStringLiteral("calls"), QStringLiteral("history_empty"));
 
     unreachable = {QStringLiteral("/call_logs")};
     container->invalidate(callHistoryProvider);
     ASSERT_TRUE(waitFor([&] {
-        return static_cast<CallHistoryScreen*>(screen)->table()->table()->page() == DataTable::Page::error;
+        return static_cast<CallHistoryScreen*>(shownScreen())->table()->table()->page() == DataTable::Page::error;
     }));
     save(window.get(), QStringLiteral("calls"), QStringLiteral("history_error"));
 }
@@ -148,10 +148,10 @@ TEST_F(CallsShotsTest, ActiveCallsBoard) {
                              {{"id", "t3"}, {"status", "completed"}, {"talk_time_seconds", 125}}});
     signIn(AppRole::admin);
     open<ActiveCallsScreen>(1440, 900);
-    ASSERT_TRUE(waitFor([&] { return static_cast<ActiveCallsScreen*>(screen)->board()->cards().size() == 6; }));
+    ASSERT_TRUE(waitFor([&] { return static_cast<ActiveCallsScreen*>(shownScreen())->board()->cards().size() == 6; }));
     save(window.get(), QStringLiteral("calls"), QStringLiteral("board_admin"));
 
-    static_cast<ActiveCallsScreen*>(screen)->board()->cards().front()->endButton()->click();
+    static_cast<ActiveCallsScreen*>(shownScreen())->board()->cards().front()->endButton()->click();
     ConfirmDialog* confirm = nullptr;
     ASSERT_TRUE(waitFor([&] { return (confirm = window->findChild<ConfirmDialog*>()) != nullptr; }));
     save(confirm, QStringLiteral("calls"), QStringLiteral("board_end_call_confirmation"));
@@ -169,7 +169,7 @@ TEST_F(CallsShotsTest, ActiveCallsBoard) {
     CallRow ended;
     ended.id = QStringLiteral("gone");
     pushLive({ended.toCallLog(clock.now())});  // the feed's news is only the cue to load again
-    ASSERT_TRUE(waitFor([&] { return static_cast<ActiveCallsScreen*>(screen)->board()->cards().isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return static_cast<ActiveCallsScreen*>(shownScreen())->board()->cards().isEmpty(); }));
     resizeWindow(1280, 800);
     save(window.get(), QStringLiteral("calls"), QStringLiteral("board_empty"));
 }

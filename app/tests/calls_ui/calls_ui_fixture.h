@@ -1,26 +1,14 @@
 #pragma once
 
-#include "../widgets/widget_fixture.h"
-#include "../../../libs/supabase/tests/fake_transport.h"
+#include "screen_fixture.h"
 
-#include "features/auth/domain/profile.h"
 #include "features/calls/domain/call_log.h"
 
-#include "routing/router.h"
-#include "state/provider_container.h"
 #include "state/stream_sink.h"
-#include "supabase/supabase_client.h"
 
-#include <QVBoxLayout>
-
-#include <memory>
+#include <map>
 #include <optional>
 #include <vector>
-
-namespace zelmo {
-class AppDropdown;
-class StatCardRow;
-}
 
 namespace zelmo::test {
 
@@ -46,33 +34,17 @@ struct CallRow {
     CallLog toCallLog(const QDateTime& now) const;
 };
 
-// The call screens' world: a backend client on a recording transport whose replies the tests set, a
-// signed-in profile the test chooses, the live call list pushed by hand, the UI clock on a manual
-// clock, and a router that records where the page sends the user.
-class CallsUiFixture : public WidgetFixture {
+// The call screens' world: the backend answers from the rows the tests set, the signed-in profile is
+// the test's choice and the live call list is pushed by hand.
+class CallsUiFixture : public ScreenFixture {
 protected:
     static const QString kOwnId;
     static const QString kOtherAgentId;
 
     explicit CallsUiFixture(const QString& initialLocation = QStringLiteral("/call-history"));
-    ~CallsUiFixture() override;
 
-    // Puts `screen` into the window at the given size (deleting the screen shown before).
-    template <class Screen>
-    Screen* open(int width, int height = 800) {
-        auto* screen = new Screen(*container, *router, window.get());
-        show(screen, width, height);
-        return screen;
-    }
-    void closeScreen();
-    void signIn(std::optional<AppRole> role, const QString& id = kOwnId);
     // A new list of live calls from the realtime feed.
     void pushLive(const std::vector<CallLog>& calls);
-    static Profile profile(const QString& id, const QString& name, AppRole role);
-    // Picks entry `index` of a drop-down as a user would.
-    static void choose(AppDropdown* dropdown, int index);
-    // Runs the event loop until `done` (a few seconds at most).
-    static bool waitFor(const std::function<bool()>& done);
 
     // What the backend answers.
     Json historyRows = Json::array();
@@ -86,25 +58,9 @@ protected:
     // Paths that fail as if the network were down.
     QStringList unreachable;
 
-    // The requests to a path, oldest first.
-    std::vector<supabase::HttpRequest> sent(const QString& pathEnd, const QByteArray& method = {}) const;
-    // The query of the latest request to a path, decoded.
-    QString lastQuery(const QString& pathEnd) const;
-
-    // The texts of the stat cards in `row`, label upper-cased, as "LABEL|value|caption".
-    static QStringList statTexts(StatCardRow* row);
-    // The visible text of every label under `widget`.
-    static QStringList textsIn(const QWidget* widget);
-
-    std::shared_ptr<supabase::test::FakeTransport> transport;
-    std::unique_ptr<supabase::SupabaseClient> client;
-    std::unique_ptr<state::ProviderContainer> container;
-    std::unique_ptr<routing::Router> router;
     std::optional<state::StreamSink<std::vector<CallLog>>> liveSink;
-    QWidget* screen = nullptr;
 
 private:
-    void show(QWidget* next, int width, int height);
     supabase::HttpResponse answer(const supabase::HttpRequest& request);
 };
 

@@ -54,7 +54,7 @@ protected:
         return dialog;
     }
     View view() const { return dialog->view(); }
-    QStringList texts() const { return textsIn(dialog->content()); }
+    QStringList texts() const { return labelTexts(dialog->content()); }
     template <class T>
     T* content() const { return qobject_cast<T*>(dialog->content()); }
     QPushButton* button(const QString& text) const {

@@ -1,3 +1,4 @@
+#include "../support/failure_of.h"
 #include "supabase_testing/backend_database.h"
 #include "supabase_testing/backend_test.h"
 #include "testing/await.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 
 using namespace zelmo;
+using zelmo::test::failureOf;
 using zelmo::testing::await;
 using zelmo::testing::BackendDatabase;
 
@@ -22,18 +24,6 @@ QStringList namesOf(const std::vector<Contact>& contacts) {
         names.append(contact.fullName);
     }
     return names;
-}
-
-template <class T>
-QString failureOf(QCoro::Task<T> task) {
-    try {
-        await(std::move(task));
-    } catch (const AppFailure& failure) {
-        return failure.message();
-    } catch (const std::exception& error) {
-        return QStringLiteral("not an AppFailure: ") + QString::fromUtf8(error.what());
-    }
-    return {};
 }
 
 // Runs a statement as the database owner with one JSON parameter; returns the first column of the first row.

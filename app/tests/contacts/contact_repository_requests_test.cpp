@@ -1,4 +1,5 @@
 #include "../../../libs/supabase/tests/fake_transport.h"
+#include "../support/failure_of.h"
 
 #include "base/manual_clock.h"
 #include "core/errors/app_failure.h"
@@ -12,6 +13,8 @@
 
 namespace zelmo {
 namespace {
+
+using test::failureOf;
 
 using namespace std::chrono_literals;
 using supabase::HttpRequest;
@@ -56,16 +59,6 @@ protected:
             }
         }
         return jsonReply(200, Json::array());
-    }
-
-    template <class T>
-    QString failureOf(QCoro::Task<T> task) {
-        try {
-            await(std::move(task));
-        } catch (const AppFailure& failure) {
-            return failure.message();
-        }
-        return {};
     }
 
     std::map<QString, std::pair<int, Json>> replies;

@@ -137,7 +137,7 @@ TEST_F(ContactDetailTest, ADoNotCallStatusBlocksTheNumbersWhileTheSwitchShowsThe
     for (QuickCallButton* call : calls) {
         EXPECT_FALSE(call->isEnabled());
     }
-    const QStringList texts = textsIn(panel);
+    const QStringList texts = labelTexts(panel);
     EXPECT_TRUE(texts.contains(QStringLiteral("Primary ")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Mobile ")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Ruiz & Co")));
@@ -151,7 +151,7 @@ TEST_F(ContactDetailTest, MissingNumbersAndPlacesAreSaidOrLeftOut) {
     bare.timezone = QStringLiteral("America/New_York");
     contacts.push_back(bare);
     ContactDetailPanel* panel = openPanel(QStringLiteral("c9"));
-    const QStringList texts = textsIn(panel);
+    const QStringList texts = labelTexts(panel);
     EXPECT_TRUE(texts.contains(QStringLiteral("No number on record — this contact cannot be called.")));
     EXPECT_TRUE(panel->findChildren<QuickCallButton*>().isEmpty());
     EXPECT_FALSE(texts.contains(QStringLiteral("LOCATION"))) << "a time zone alone shows no location";
@@ -159,7 +159,7 @@ TEST_F(ContactDetailTest, MissingNumbersAndPlacesAreSaidOrLeftOut) {
 
     ContactDetailPanel* gone = openPanel(QStringLiteral("c404"));
     EXPECT_EQ(gone->detail(), nullptr);
-    EXPECT_TRUE(textsIn(gone).contains(QStringLiteral("Contact not found")));
+    EXPECT_TRUE(labelTexts(gone).contains(QStringLiteral("Contact not found")));
 }
 
 TEST_F(ContactDetailTest, TheTimelineMergesNewestFirstAndSaysWhenItFails) {
@@ -174,13 +174,13 @@ TEST_F(ContactDetailTest, TheTimelineMergesNewestFirstAndSaysWhenItFails) {
     ASSERT_NE(panel->detail(), nullptr);
     EXPECT_EQ(panel->detail()->timeline()->titles(),
               (QStringList{QStringLiteral("Message sent"), QStringLiteral("Inbound call"), QStringLiteral("Note")}));
-    EXPECT_TRUE(textsIn(panel).contains(QStringLiteral("30m ago")));
+    EXPECT_TRUE(labelTexts(panel).contains(QStringLiteral("30m ago")));
 
     failing = {QStringLiteral("/sms_logs")};
     container->invalidate(contactTimelineProvider(QStringLiteral("c1")));
     settleLoads();
     ASSERT_NE(panel->detail(), nullptr);
-    EXPECT_TRUE(textsIn(panel).contains(QStringLiteral("Could not load the timeline.")));
+    EXPECT_TRUE(labelTexts(panel).contains(QStringLiteral("Could not load the timeline.")));
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ protected:
     // Opens the form the way the pages do and returns it once shown.
     ContactFormDialog* openForm(std::optional<Contact> existing = std::nullopt,
                                 std::optional<QString> initialPhone = std::nullopt) {
-        m_pending.emplace_back(showForm(&result, screen, container.get(), std::move(existing), std::move(initialPhone)));
+        m_pending.emplace_back(showForm(&result, shownScreen(), container.get(), std::move(existing), std::move(initialPhone)));
         return shownDialog<ContactFormDialog>();
     }
 
@@ -205,7 +205,7 @@ TEST_F(ContactFormTest, CancelledPickersWriteNothing) {
     contacts = {person(QStringLiteral("c1"), QStringLiteral("Ana Ruiz"), QStringLiteral("2125550101"))};
     settleLoads();
     bool done = false;
-    auto save = NumberActionsMenu::run(NumberActionsMenu::NumberAction::save, screen, *container, *router,
+    auto save = NumberActionsMenu::run(NumberActionsMenu::NumberAction::save, shownScreen(), *container, *router,
                                        QStringLiteral("2125550177"), [&done] { done = true; });
     ContactPickerDialog* picker = shownDialog<ContactPickerDialog>();
     ASSERT_NE(picker, nullptr);
@@ -216,7 +216,7 @@ TEST_F(ContactFormTest, CancelledPickersWriteNothing) {
     EXPECT_EQ(topDialog<ContactFormDialog>(), nullptr);
 
     done = false;
-    auto create = NumberActionsMenu::run(NumberActionsMenu::NumberAction::create, screen, *container, *router,
+    auto create = NumberActionsMenu::run(NumberActionsMenu::NumberAction::create, shownScreen(), *container, *router,
                                          QStringLiteral("2125550177"), [&done] { done = true; });
     ContactFormDialog* form = shownDialog<ContactFormDialog>();
     ASSERT_NE(form, nullptr);

@@ -143,7 +143,7 @@ TEST_F(ContactsScreenTest, TheCardShowsFailureEmptinessAndRows) {
     auto* contactsScreen = open<ContactsScreen>(1000);
     ContactsDesktop* desktop = contactsScreen->desktop();
     ASSERT_NE(qobject_cast<EmptyState*>(desktop->cardContent()), nullptr);
-    EXPECT_TRUE(textsIn(desktop->cardContent()).contains(QStringLiteral("Something went wrong")));
+    EXPECT_TRUE(labelTexts(desktop->cardContent()).contains(QStringLiteral("Something went wrong")));
     EXPECT_TRUE(desktop->countText().isEmpty());
 
     failing.clear();
@@ -151,7 +151,7 @@ TEST_F(ContactsScreenTest, TheCardShowsFailureEmptinessAndRows) {
     contacts.clear();
     desktop->cardContent()->findChild<QPushButton*>()->click();  // "Try again"
     settleLoads();
-    EXPECT_TRUE(textsIn(desktop->cardContent()).contains(QStringLiteral("No contacts match")));
+    EXPECT_TRUE(labelTexts(desktop->cardContent()).contains(QStringLiteral("No contacts match")));
 
     contacts = kept;
     desktop->refreshButton()->click();

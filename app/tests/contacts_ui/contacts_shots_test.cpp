@@ -88,7 +88,7 @@ protected:
     ~ContactsShotsTest() override { AppTheme::light().applyTo(*qApp); }
 
     ContactFormDialog* openForm(std::optional<Contact> existing = std::nullopt) {
-        m_pending.emplace_back(showForm(screen, container.get(), std::move(existing)));
+        m_pending.emplace_back(showForm(shownScreen(), container.get(), std::move(existing)));
         return shownDialog<ContactFormDialog>();
     }
 

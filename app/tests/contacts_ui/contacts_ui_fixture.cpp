@@ -1,29 +1,14 @@
 #include "contacts_ui_fixture.h"
 
+#include "row_values.h"
+
 #include "core/utils/phone/phone.h"
-#include "features/auth/application/session_controller.h"
-#include "shared/providers/app_clock_provider.h"
-#include "shared/providers/database_revision_provider.h"
-#include "shared/providers/supabase_client_provider.h"
-#include "shared/providers/ui_clock_provider.h"
-#include "shared/widgets/app_dropdown.h"
 
-#include "routing/route.h"
-#include "state/override.h"
-#include "supabase/memory_session_store.h"
-#include "testing/await.h"
-#include "testing/event_loop.h"
-
-#include <QComboBox>
 #include <QDialog>
-#include <QLabel>
 #include <QUrlQuery>
-#include <QVBoxLayout>
 
 namespace zelmo::test {
 namespace {
-
-Json textOrNull(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(nullptr); }
 
 // The value of `column=eq.value` in a request's query, if any.
 std::optional<QString> equalTo(const supabase::HttpRequest& request, const QString& column) {
@@ -71,58 +56,20 @@ Json ContactRow::toJson() const {
             {"is_dnc", isDnc},
             {"sms_opted_out", smsOptedOut},
             {"custom_fields", Json::object()},
-            {"last_contacted_at",
-             lastContactedAt ? Json(lastContactedAt->toUTC().toString(Qt::ISODateWithMs).toStdString()) : Json(nullptr)},
+            {"last_contacted_at", timeOrNull(lastContactedAt)},
             {"created_at", "2026-01-05T10:00:00Z"},
-            {"assigned", assignedName ? Json{{"full_name", assignedName->toStdString()}} : Json(nullptr)}};
+            {"assigned", nameOrNull(assignedName, "full_name")}};
 }
 
-SoftphoneLineState ContactsTestLine::build(state::Ref&) {
-    SoftphoneLineState ready;
-    ready.status = SoftphoneLineState::Status::registered;
-    return ready;
-}
-
-QCoro::Task<> ContactsTestLine::dial(QString number) {
-    dialled << number;
-    co_return;
-}
-
-ContactsUiFixture::ContactsUiFixture() : transport(std::make_shared<supabase::test::FakeTransport>()) {
-    clock.setNow(QDateTime(QDate(2026, 3, 5), QTime(15, 0), Qt::UTC));
+ContactsUiFixture::ContactsUiFixture() : ScreenFixture(kOwnId) {
     transport->handler = [this](const supabase::HttpRequest& request) { return answer(request); };
-    const qint64 expiresAt = clock.now().toSecsSinceEpoch() + 3600;
-    const Json session{{"access_token", "access"}, {"token_type", "bearer"}, {"expires_in", 3600},
-                       {"expires_at", expiresAt}, {"refresh_token", "refresh"},
-                       {"user", {{"id", kOwnId.toStdString()}}}};
-    client = std::make_unique<supabase::SupabaseClient>(
-        QUrl(QStringLiteral("http://backend.test")), QStringLiteral("key"),
-        supabase::ClientOptions{.autoRefreshToken = false,
-                                .sessionStore = std::make_shared<supabase::MemorySessionStore>(
-                                    QByteArray::fromStdString(session.dump())),
-                                .clock = &clock,
-                                .transport = transport});
-    zelmo::testing::await(client->auth().initialize());
-    Profile::Fields agent;
-    agent.id = kOwnId;
-    agent.fullName = QStringLiteral("Dana Demo");
-    agent.role = AppRole::agent;
-    container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
-        state::overrideWithValue(supabaseClientProvider, client.get()),
-        state::overrideWithValue(uiClockProvider, static_cast<Clock*>(&clock)),
-        state::overrideWithValue(appClockProvider, static_cast<Clock*>(&clock)),
-        state::overrideWithValue(databaseRevisionProvider, 0),
-        state::overrideWithValue(currentProfileProvider, std::optional<Profile>(Profile(agent))),
-        state::overrideWith(softphoneLineProvider, [] { return std::make_shared<ContactsTestLine>(); }),
+    startContainer({
+        state::overrideWith(softphoneLineProvider, [] { return std::make_shared<FakeSoftphoneLine>(true); }),
     });
-    auto page = [](const QString& path) {
-        return routing::Route{path, [](const routing::RouteState&) -> QWidget* { return new QWidget; }};
-    };
-    router = std::make_unique<routing::Router>(
-        std::vector<routing::RouteNode>{page(QStringLiteral("/")), page(QStringLiteral("/contacts")),
-                                        page(QStringLiteral("/calling")), page(QStringLiteral("/call-history")),
-                                        page(QStringLiteral("/sms"))},
-        routing::RouterOptions{.initialLocation = QStringLiteral("/contacts")});
+    startRouter({QStringLiteral("/"), QStringLiteral("/contacts"), QStringLiteral("/calling"),
+                 QStringLiteral("/call-history"), QStringLiteral("/sms")},
+                QStringLiteral("/contacts"));
+    signIn(AppRole::agent);
 }
 
 ContactsUiFixture::~ContactsUiFixture() {
@@ -134,25 +81,12 @@ ContactsUiFixture::~ContactsUiFixture() {
     closeScreen();
 }
 
-ContactsTestLine& ContactsUiFixture::line() {
-    return static_cast<ContactsTestLine&>(container->notifier(softphoneLineProvider));
-}
-
-void ContactsUiFixture::closeScreen() {
-    delete screen;
-    screen = nullptr;
-    settle();
+FakeSoftphoneLine& ContactsUiFixture::line() {
+    return static_cast<FakeSoftphoneLine&>(container->notifier(softphoneLineProvider));
 }
 
 void ContactsUiFixture::show(QWidget* next, int width, int height) {
-    delete screen;
-    screen = next;
-    if (!window->layout()) {
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-    }
-    window->layout()->addWidget(screen);
-    resizeWindow(width, height);
+    ScreenFixture::show(next, width, height);
     settleLoads();
 }
 
@@ -169,36 +103,6 @@ ContactRow ContactsUiFixture::person(const QString& id, const QString& name, con
     row.fullName = name;
     row.phonePrimary = phone;
     return row;
-}
-
-void ContactsUiFixture::choose(AppDropdown* dropdown, int index) {
-    dropdown->combo()->setCurrentIndex(index);
-    emit dropdown->combo()->activated(index);
-    settle();
-}
-
-bool ContactsUiFixture::waitFor(const std::function<bool()>& done) { return zelmo::testing::pumpUntil(done, 300); }
-
-std::vector<supabase::HttpRequest> ContactsUiFixture::sent(const QString& pathEnd, const QByteArray& method) const {
-    std::vector<supabase::HttpRequest> matching;
-    for (const supabase::HttpRequest& request : transport->requests) {
-        if (request.url.path().endsWith(pathEnd) && (method.isEmpty() || request.method == method)) {
-            matching.push_back(request);
-        }
-    }
-    return matching;
-}
-
-Json ContactsUiFixture::bodyOf(const supabase::HttpRequest& request) { return Json::parse(request.body.toStdString()); }
-
-QStringList ContactsUiFixture::textsIn(const QWidget* widget) {
-    QStringList texts;
-    for (const QLabel* label : widget->findChildren<QLabel*>()) {
-        if (label->isVisibleTo(widget) && !label->text().isEmpty()) {
-            texts.append(label->text());
-        }
-    }
-    return texts;
 }
 
 Json ContactsUiFixture::writtenRow(const supabase::HttpRequest& request) {

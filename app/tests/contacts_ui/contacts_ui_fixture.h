@@ -1,26 +1,14 @@
 #pragma once
 
-#include "../widgets/widget_fixture.h"
-#include "../../../libs/supabase/tests/fake_transport.h"
-
-#include "features/auth/domain/profile.h"
-#include "shared/widgets/softphone_line.h"
-
-#include "routing/router.h"
-#include "state/provider_container.h"
-#include "supabase/supabase_client.h"
+#include "fake_softphone_line.h"
+#include "screen_fixture.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QStringList>
 
-#include <memory>
 #include <optional>
 #include <vector>
-
-namespace zelmo {
-class AppDropdown;
-}
 
 namespace zelmo::test {
 
@@ -48,62 +36,41 @@ struct ContactRow {
     Json toJson() const;
 };
 
-// A softphone line the tests steer: registered and idle unless told otherwise; dialled numbers are kept.
-class ContactsTestLine : public SoftphoneLine {
-public:
-    SoftphoneLineState build(state::Ref& ref) override;
-    void set(SoftphoneLineState next) { setState(std::move(next)); }
-    QCoro::Task<> dial(QString number) override;
-
-    QStringList dialled;
-};
-
-// The contacts pages' world: a backend client on a recording transport that answers from the rows the
-// tests set, a signed-in agent, the UI clock on a manual clock, a steerable softphone line and a
-// router that records where the page sends the user.
-class ContactsUiFixture : public WidgetFixture {
+// The contacts pages' world: the backend answers from the rows the tests set, an agent is signed in and
+// the softphone line is steered (registered and idle unless told otherwise).
+class ContactsUiFixture : public ScreenFixture {
 protected:
     static const QString kOwnId;
 
     ContactsUiFixture();
     ~ContactsUiFixture() override;
 
-    // Puts `screen` into the window at the given size (deleting the screen shown before).
+    // Puts `screen`, or any widget, into the window at the given size and lets its loads land.
     template <class Screen>
     Screen* open(int width, int height = 800) {
-        auto* next = new Screen(*container, *router, window.get());
-        show(next, width, height);
+        Screen* next = ScreenFixture::open<Screen>(width, height);
+        settleLoads();
         return next;
     }
-    // Any widget in the window at the given size.
     void show(QWidget* next, int width, int height = 800);
-    void closeScreen();
     // Lets the pending loads and their rebuilds land.
     static void settleLoads();
 
     static ContactRow person(const QString& id, const QString& name, const QString& phone);
-    // Picks entry `index` of a drop-down as a user would.
-    static void choose(AppDropdown* dropdown, int index);
-    // Runs the event loop until `done` (a few seconds at most).
-    static bool waitFor(const std::function<bool()>& done);
     // The shown top-level dialog of type D, once one is there.
     template <class D>
     static D* shownDialog() {
         D* found = nullptr;
-        waitFor([&found] {
-            found = topDialog<D>();
-            return found != nullptr;
-        });
+        waitFor(
+            [&found] {
+                found = topDialog<D>();
+                return found != nullptr;
+            },
+            300);
         return found;
     }
     template <class D>
     static D* topDialog();
-
-    // The requests to a path, oldest first; with a method, only those.
-    std::vector<supabase::HttpRequest> sent(const QString& pathEnd, const QByteArray& method = {}) const;
-    static Json bodyOf(const supabase::HttpRequest& request);
-    // The visible text of every label under `widget`.
-    static QStringList textsIn(const QWidget* widget);
 
     // What the backend holds and answers.
     std::vector<ContactRow> contacts;
@@ -114,13 +81,7 @@ protected:
     // Paths that fail with a server error.
     QStringList failing;
 
-    std::shared_ptr<supabase::test::FakeTransport> transport;
-    std::unique_ptr<supabase::SupabaseClient> client;
-    std::unique_ptr<state::ProviderContainer> container;
-    std::unique_ptr<routing::Router> router;
-    QWidget* screen = nullptr;
-
-    ContactsTestLine& line();
+    FakeSoftphoneLine& line();
 
 private:
     supabase::HttpResponse answer(const supabase::HttpRequest& request);

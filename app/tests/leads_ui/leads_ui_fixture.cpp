@@ -1,53 +1,21 @@
 #include "leads_ui_fixture.h"
 
+#include "row_values.h"
+
 #include "core/notifications/toast_bar.h"
-#include "features/auth/application/session_controller.h"
 #include "features/leads/presentation/lead_table.h"
 #include "features/leads/presentation/lead_table_delegate.h"
 #include "features/leads/presentation/leads_screen.h"
 #include "shared/widgets/data_table.h"
 #include "shared/widgets/data_table_model.h"
-#include "shared/providers/app_clock_provider.h"
-#include "shared/providers/database_revision_provider.h"
-#include "shared/providers/supabase_client_provider.h"
-#include "shared/providers/ui_clock_provider.h"
-#include "shared/providers/value_notifier.h"
-#include "shared/widgets/stat_card.h"
-#include "shared/widgets/stat_card_row.h"
 
-#include "routing/route.h"
-#include "state/override.h"
 #include "supabase/errors.h"
-#include "supabase/memory_session_store.h"
-#include "testing/await.h"
-#include "testing/event_loop.h"
 
-#include <QAbstractButton>
-#include <QHeaderView>
-#include <QLabel>
 #include <QMenu>
 #include <QTableView>
 #include <QTest>
-#include <QVBoxLayout>
 
 namespace zelmo::test {
-namespace {
-
-// Who the tests have signed in; the app's own profile provider follows it.
-const state::NotifierProvider<ValueNotifier<std::optional<Profile>>> signedInProfileProvider{
-    "testLeadsSignedInProfile", ValueNotifier<std::optional<Profile>>::starting(std::nullopt)};
-
-Json timeOrNull(const std::optional<QDateTime>& time) {
-    return time ? Json(time->toUTC().toString(Qt::ISODateWithMs).toStdString()) : Json(nullptr);
-}
-
-Json textOrNull(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(nullptr); }
-
-Json nameOrNull(const std::optional<QString>& name, const char* key) {
-    return name ? Json{{key, name->toStdString()}} : Json(nullptr);
-}
-
-}  // namespace
 
 const QString LeadsUiFixture::kOwnId = QStringLiteral("7a1e2d3c-0000-4000-8000-000000000001");
 
@@ -77,118 +45,47 @@ Json LeadRow::toJson() const {
               {"sms_opted_out", smsOptedOut}}}};
 }
 
-void TestLine::setReady(bool ready) {
-    SoftphoneLineState next;
-    next.status = ready ? SoftphoneLineState::Status::registered : SoftphoneLineState::Status::idle;
-    setState(next);
-}
-
-QCoro::Task<> TestLine::dial(QString number) {
-    dialled << number;
-    co_return;
-}
-
-LeadsUiFixture::LeadsUiFixture() : transport(std::make_shared<supabase::test::FakeTransport>()) {
-    clock.setNow(QDateTime(QDate(2026, 3, 5), QTime(15, 0), Qt::UTC));
+LeadsUiFixture::LeadsUiFixture() : ScreenFixture(kOwnId) {
     transport->handler = [this](const supabase::HttpRequest& request) { return answer(request); };
-    const qint64 expiresAt = clock.now().toSecsSinceEpoch() + 3600;
-    const Json session{{"access_token", "access"}, {"token_type", "bearer"}, {"expires_in", 3600},
-                       {"expires_at", expiresAt}, {"refresh_token", "refresh"},
-                       {"user", {{"id", kOwnId.toStdString()}}}};
-    client = std::make_unique<supabase::SupabaseClient>(
-        QUrl(QStringLiteral("http://backend.test")), QStringLiteral("key"),
-        supabase::ClientOptions{.autoRefreshToken = false,
-                                .sessionStore = std::make_shared<supabase::MemorySessionStore>(
-                                    QByteArray::fromStdString(session.dump())),
-                                .clock = &clock,
-                                .transport = transport});
-    zelmo::testing::await(client->auth().initialize());
-    container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
-        state::overrideWithValue(supabaseClientProvider, client.get()),
-        state::overrideWithValue(uiClockProvider, static_cast<Clock*>(&clock)),
-        state::overrideWithValue(appClockProvider, static_cast<Clock*>(&clock)),
-        state::overrideWithValue(databaseRevisionProvider, 0),
-        state::overrideWith(currentProfileProvider, [](state::Ref& ref) { return ref.watch(signedInProfileProvider); }),
+    startContainer({
         state::overrideWith(leadBookingFormOpenerProvider, [this](state::Ref&) { return bookingForm; }),
         state::overrideWith(softphoneLineProvider,
                             [this] {
-                                line = std::make_shared<TestLine>();
+                                line = std::make_shared<FakeSoftphoneLine>();
                                 return line;
                             }),
     });
     container->notifier(softphoneLineProvider);
-    auto page = [](const QString& path) {
-        return routing::Route{path, [](const routing::RouteState&) -> QWidget* { return new QWidget; }};
-    };
-    router = std::make_unique<routing::Router>(
-        std::vector<routing::RouteNode>{page(QStringLiteral("/")), page(QStringLiteral("/leads")),
-                                        page(QStringLiteral("/calling")), page(QStringLiteral("/sms")),
-                                        page(QStringLiteral("/call-history"))},
-        routing::RouterOptions{.initialLocation = QStringLiteral("/leads")});
+    startRouter({QStringLiteral("/"), QStringLiteral("/leads"), QStringLiteral("/calling"), QStringLiteral("/sms"),
+                 QStringLiteral("/call-history")},
+                QStringLiteral("/leads"));
     signIn(AppRole::agent);
 }
 
-LeadsUiFixture::~LeadsUiFixture() { closeScreen(); }
-
 LeadsScreen* LeadsUiFixture::open(int width, int height) {
     closeScreen();
-    screen = new LeadsScreen(*container, *router, window.get());
-    if (!window->layout()) {
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-    }
-    window->layout()->addWidget(screen);
-    resizeWindow(width, height);
+    screen = ScreenFixture::open<LeadsScreen>(width, height);
     waitFor([this] { return !transport->requests.empty(); });
     settle();
     return screen;
 }
 
 void LeadsUiFixture::closeScreen() {
-    delete screen;
+    ScreenFixture::closeScreen();
     screen = nullptr;
-    settle();
-}
-
-void LeadsUiFixture::signIn(std::optional<AppRole> role) {
-    std::optional<Profile> profile;
-    if (role) {
-        Profile::Fields fields;
-        fields.id = kOwnId;
-        fields.fullName = QStringLiteral("Dana Demo");
-        fields.role = *role;
-        profile = Profile(fields);
-    }
-    container->notifier(signedInProfileProvider).set(profile);
-    settle();
-}
-
-bool LeadsUiFixture::waitFor(const std::function<bool()>& done) { return zelmo::testing::pumpUntil(done, 3000); }
-
-std::vector<supabase::HttpRequest> LeadsUiFixture::sent(const QString& pathEnd, const QByteArray& method) const {
-    std::vector<supabase::HttpRequest> matching;
-    for (const supabase::HttpRequest& request : transport->requests) {
-        if (request.url.path().endsWith(pathEnd) && (method.isEmpty() || request.method == method)) {
-            matching.push_back(request);
-        }
-    }
-    return matching;
 }
 
 std::vector<Json> LeadsUiFixture::updates() const {
     std::vector<Json> bodies;
     for (const supabase::HttpRequest& request : sent(QStringLiteral("/leads"), "PATCH")) {
-        bodies.push_back(Json::parse(request.body.toStdString()));
+        bodies.push_back(bodyOf(request));
     }
     return bodies;
 }
 
 int LeadsUiFixture::leadReads() const { return int(sent(QStringLiteral("/leads"), "GET").size()); }
 
-QString LeadsUiFixture::lastLeadQuery() const {
-    const std::vector<supabase::HttpRequest> reads = sent(QStringLiteral("/leads"), "GET");
-    return reads.empty() ? QString() : supabase::test::decodedQuery(reads.back());
-}
+QString LeadsUiFixture::lastLeadQuery() const { return lastQuery(QStringLiteral("/leads"), "GET"); }
 
 QString LeadsUiFixture::toastText() const { return toasts().isEmpty() ? QString() : toasts().first()->message(); }
 
@@ -213,40 +110,6 @@ supabase::HttpResponse LeadsUiFixture::answer(const supabase::HttpRequest& reque
         return supabase::test::jsonReply(200, batchRows);
     }
     return supabase::test::jsonReply(200, Json::object());
-}
-
-QStringList LeadsUiFixture::statTexts(StatCardRow* row) {
-    QStringList cards;
-    for (const StatCard* card : row->findChildren<StatCard*>()) {
-        QStringList parts;
-        for (const QLabel* label : card->findChildren<QLabel*>()) {
-            if (!label->text().isEmpty()) {
-                parts.append(label->text());
-            }
-        }
-        cards.append(parts.join(QLatin1Char('|')));
-    }
-    return cards;
-}
-
-QStringList LeadsUiFixture::buttonTexts(const QWidget* widget) {
-    QStringList texts;
-    for (const QAbstractButton* button : widget->findChildren<QAbstractButton*>()) {
-        if (button->isVisibleTo(widget) && !button->text().isEmpty()) {
-            texts.append(button->text());
-        }
-    }
-    return texts;
-}
-
-QStringList LeadsUiFixture::labelTexts(const QWidget* widget) {
-    QStringList texts;
-    for (const QLabel* label : widget->findChildren<QLabel*>()) {
-        if (label->isVisibleTo(widget) && !label->text().isEmpty()) {
-            texts.append(label->text());
-        }
-    }
-    return texts;
 }
 
 LeadTable* LeadsUiFixture::leadTable() const { return screen ? screen->table() : nullptr; }

@@ -1,15 +1,9 @@
 #pragma once
 
-#include "../widgets/widget_fixture.h"
-#include "../../../libs/supabase/tests/fake_transport.h"
+#include "fake_softphone_line.h"
+#include "screen_fixture.h"
 
-#include "features/auth/domain/profile.h"
 #include "features/leads/application/lead_booking_form_opener_provider.h"
-#include "shared/widgets/softphone_line.h"
-
-#include "routing/router.h"
-#include "state/provider_container.h"
-#include "supabase/supabase_client.h"
 
 #include <QDateTime>
 
@@ -23,7 +17,6 @@ namespace zelmo {
 class DataTable;
 class LeadsScreen;
 class LeadTable;
-class StatCardRow;
 struct CellAction;
 }
 
@@ -51,33 +44,19 @@ struct LeadRow {
     Json toJson() const;
 };
 
-// A softphone line the tests steer: ready or not, and what it was asked to dial.
-class TestLine : public SoftphoneLine {
-public:
-    void setReady(bool ready);
-    QCoro::Task<> dial(QString number) override;
-    QCoro::Task<> connect() override { co_return; }
-
-    QStringList dialled;
-};
-
-// The leads page's world: a backend client on a recording transport whose replies the tests set, a
-// signed-in profile the test chooses, a steerable softphone line, the UI clock on a manual clock, an
-// optional booking form, and a router that records where the page sends the user.
-class LeadsUiFixture : public WidgetFixture {
+// The leads page's world: the backend answers from the rows the tests set, the signed-in profile is the
+// test's choice, the softphone line is steered and the booking form is optional.
+class LeadsUiFixture : public ScreenFixture {
 public:
     // The signed-in user, and the agent of every assigned lead.
     static const QString kOwnId;
 
 protected:
     LeadsUiFixture();
-    ~LeadsUiFixture() override;
 
+    // The page in the window, once it has asked for its rows.
     LeadsScreen* open(int width = 1280, int height = 800);
     void closeScreen();
-    void signIn(std::optional<AppRole> role);
-    // Runs the event loop until `done` (a few seconds at most).
-    static bool waitFor(const std::function<bool()>& done);
 
     // What the backend answers.
     Json leadRows = Json::array();
@@ -88,20 +67,12 @@ protected:
     // The booking form the page may open; none hides the booking actions. Set before open().
     LeadBookingFormOpener bookingForm;
 
-    // The requests to a path, oldest first.
-    std::vector<supabase::HttpRequest> sent(const QString& pathEnd, const QByteArray& method = {}) const;
     // The bodies of the lead updates, oldest first.
     std::vector<Json> updates() const;
     // How many times the leads were read.
     int leadReads() const;
     QString lastLeadQuery() const;
 
-    // The texts of the stat cards in `row`, as "LABEL|value|caption".
-    static QStringList statTexts(StatCardRow* row);
-    // The visible texts of the buttons under `widget`.
-    static QStringList buttonTexts(const QWidget* widget);
-    // The visible text of every label under `widget`.
-    static QStringList labelTexts(const QWidget* widget);
     QString toastText() const;
 
     // The page's table and its painted cells.
@@ -120,11 +91,7 @@ protected:
     // The column titles, in order.
     QStringList columnTitles() const;
 
-    std::shared_ptr<supabase::test::FakeTransport> transport;
-    std::unique_ptr<supabase::SupabaseClient> client;
-    std::unique_ptr<state::ProviderContainer> container;
-    std::unique_ptr<routing::Router> router;
-    std::shared_ptr<TestLine> line;
+    std::shared_ptr<FakeSoftphoneLine> line;
     LeadsScreen* screen = nullptr;
 
 private:

@@ -1,33 +1,27 @@
 #pragma once
 
-#include "../widgets/widget_fixture.h"
-#include "../../../libs/supabase/tests/fake_transport.h"
 #include "audio_file_server.h"
 #include "fake_audio_player.h"
+#include "screen_fixture.h"
 
 #include "engine/binary_messenger.h"
-#include "features/auth/domain/profile.h"
 #include "features/voicemail/domain/voicemail.h"
 
-#include "routing/router.h"
-#include "state/provider_container.h"
 #include "state/stream_sink.h"
-#include "supabase/supabase_client.h"
 
 #include <QTemporaryDir>
 
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <vector>
 
 namespace zelmo::test {
 
-// The records pages' world: a signed-in profile, a backend client on a recording transport whose
-// replies the test sets per path, the audio-playback plug-in played by FakeAudioPlayer, the mailbox
-// stream fed by the test, a local server for voicemail audio, a private cache folder and a manual clock.
-class RecordsFixture : public WidgetFixture {
+// The records pages' world: the backend's replies set per path, the audio-playback plug-in played by
+// FakeAudioPlayer, the mailbox stream fed by the test, a local server for voicemail audio and a private
+// cache folder.
+class RecordsFixture : public ScreenFixture {
 protected:
     using Reply = std::function<supabase::HttpResponse(const supabase::HttpRequest&)>;
 
@@ -39,12 +33,8 @@ protected:
     // Puts a page into the window at `width` and lets it settle.
     template <class Page>
     Page* open(int width = 1200, int height = 760) {
-        auto* page = new Page(*container, *router, window.get());
-        place(page, width, height);
-        return page;
+        return ScreenFixture::open<Page>(width, height);
     }
-    // Waits (on the real event loop) until `done` holds.
-    static bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000);
 
     // Replies for requests whose path ends with the key; any other request gets 200 null.
     void replyTo(const QString& pathSuffix, Reply reply);
@@ -59,22 +49,15 @@ protected:
 
     static Profile profileOf(AppRole role);
 
-    std::shared_ptr<supabase::test::FakeTransport> transport;
-    std::unique_ptr<supabase::SupabaseClient> client;
     engine::BinaryMessenger app;
     engine::BinaryMessenger platform;
     FakeAudioPlayer player{platform};
     AudioFileServer audio;
     QTemporaryDir cacheDir;
-    std::unique_ptr<state::ProviderContainer> container;
-    std::unique_ptr<routing::Router> router;
 
 private:
-    void place(QWidget* page, int width, int height);
-
     std::map<QString, Reply> m_replies;
     std::optional<state::StreamSink<std::vector<Voicemail>>> m_mailbox;
-    QWidget* m_page = nullptr;
 };
 
 // A voicemail row as the stream carries it, changed by `edit`.

@@ -1,3 +1,4 @@
+#include "../support/failure_of.h"
 #include "supabase_testing/backend_test.h"
 #include "testing/await.h"
 
@@ -9,21 +10,13 @@
 #include <QUuid>
 
 using namespace zelmo;
+using zelmo::test::failureOf;
 using zelmo::testing::await;
 using zelmo::testing::BackendTest;
 
 namespace {
 
 QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
-
-QString failureOf(QCoro::Task<> task) {
-    try {
-        await(std::move(task));
-    } catch (const AppFailure& failure) {
-        return failure.message();
-    }
-    return QString();
-}
 
 TEST_F(BackendTest, SoftphoneTokenAndCallerIds) {
     auto agentClient = signedIn(QStringLiteral("agent"));

@@ -54,19 +54,9 @@ QString formatted(const PhoneNumber& number, PhoneNumberUtil::PhoneNumberFormat 
     return QString::fromStdString(out).remove(QLatin1Char(' '));
 }
 
-QString digitsOf(QStringView text) {
-    QString digits;
-    for (const QChar c : text) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            digits.append(c);
-        }
-    }
-    return digits;
-}
-
 // A best guess from the digits alone, for numbers the parser cannot place.
 std::optional<QString> fallbackE164(const QString& trimmed) {
-    const QString digits = digitsOf(trimmed);
+    const QString digits = Phone::digits(trimmed);
     const QString plus = QStringLiteral("+");
     if (digits.isEmpty()) {
         return std::nullopt;
@@ -129,7 +119,7 @@ QString Phone::format(const std::optional<QString>& text) {
         }
         return formatted(*number, PhoneNumberUtil::E164);
     }
-    const QString digits = digitsOf(*text);
+    const QString digits = Phone::digits(*text);
     if (digits.size() == 11 && digits.startsWith(QLatin1Char('1'))) {
         return formatUs(QStringView(digits).mid(1));
     }
@@ -143,7 +133,7 @@ QString Phone::formatAsTyped(const QString& text) {
     if (text.startsWith(QLatin1Char('+'))) {
         return text;
     }
-    const QString digits = digitsOf(text);
+    const QString digits = Phone::digits(text);
     const QStringView d(digits);
     if (digits.size() <= 3) {
         return digits;
@@ -155,6 +145,16 @@ QString Phone::formatAsTyped(const QString& text) {
         return formatUs(d);
     }
     return QLatin1Char('+') + digits;
+}
+
+QString Phone::digits(QStringView text) {
+    QString digits;
+    for (const QChar c : text) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            digits.append(c);
+        }
+    }
+    return digits;
 }
 
 }  // namespace zelmo

@@ -21,6 +21,8 @@ public:
     static QString format(const std::optional<QString>& text);
     // Live mask for an input field; international input (starting with "+") is left as typed.
     static QString formatAsTyped(const QString& text);
+    // The digits 0 to 9 of the text, in order; everything else dropped.
+    static QString digits(QStringView text);
 };
 
 }  // namespace zelmo

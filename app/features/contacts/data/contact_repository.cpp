@@ -33,16 +33,6 @@ supabase::Filter containing(const char* column, const QString& text) {
     return supabase::Filter::ilike(QString::fromLatin1(column), LikePattern::containing(text));
 }
 
-QString digitsOf(const QString& text) {
-    QString digits;
-    for (const QChar c : text) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            digits.append(c);
-        }
-    }
-    return digits;
-}
-
 std::vector<Contact> contactsOf(const Json& rows) {
     std::vector<Contact> contacts;
     contacts.reserve(rows.size());
@@ -70,7 +60,7 @@ std::optional<supabase::Filter> ContactRepository::searchFilter(const QString& s
     if (text.isEmpty()) {
         return std::nullopt;
     }
-    const QString digits = digitsOf(text);
+    const QString digits = Phone::digits(text);
     if (digits.size() >= 3 && digits.size() >= text.size() - 4) {
         return Filter::anyOf({containing("phone_primary_e164", digits),
                               containing("phone_mobile_e164", digits),

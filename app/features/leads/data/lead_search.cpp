@@ -1,6 +1,7 @@
 #include "features/leads/data/lead_search.h"
 
 #include "core/data/like_pattern.h"
+#include "core/utils/phone/phone.h"
 
 namespace zelmo {
 
@@ -9,12 +10,7 @@ std::optional<supabase::Filter> LeadSearch::contactFilter(const QString& search)
     if (text.isEmpty()) {
         return std::nullopt;
     }
-    QString digits;
-    for (const QChar c : text) {
-        if (c >= u'0' && c <= u'9') {
-            digits += c;
-        }
-    }
+    const QString digits = Phone::digits(text);
     if (digits.size() >= 3) {
         return supabase::Filter::ilike(QStringLiteral("phone_primary_e164"), LikePattern::containing(digits));
     }

@@ -34,16 +34,6 @@ constexpr std::chrono::milliseconds kNumberFade{150};
 constexpr int kMinDigits = 3;
 constexpr int kLongPressMs = 500;
 
-QString digitsOf(const QString& text) {
-    QString digits;
-    for (const QChar c : text) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            digits.append(c);
-        }
-    }
-    return digits;
-}
-
 int numberPixelSize(const QString& number) {
     if (number.isEmpty()) {
         return 18;
@@ -58,7 +48,7 @@ std::vector<Contact> numberMatches(const QString& digits, const std::vector<Cont
     for (const Contact& contact : contacts) {
         const auto phones = contact.phones();
         const bool matching = std::any_of(phones.begin(), phones.end(),
-                                          [&](const Contact::Phone& phone) { return digitsOf(phone.number).contains(digits); });
+                                          [&](const Contact::Phone& phone) { return Phone::digits(phone.number).contains(digits); });
         if (matching && matches.size() < kMaxMatches) {
             matches.push_back(contact);
         }
@@ -70,7 +60,7 @@ std::vector<Contact> numberMatches(const QString& digits, const std::vector<Cont
 const state::FutureProviderFamily<std::vector<Contact>, QString> _mobileNumberMatchesProvider{
     "mobileNumberMatches",
     [](state::Ref& ref, const QString& number) -> QCoro::Task<std::vector<Contact>> {
-        const QString digits = digitsOf(number);
+        const QString digits = Phone::digits(number);
         if (digits.size() < kMinDigits) {
             co_return std::vector<Contact>{};
         }

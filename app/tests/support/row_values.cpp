@@ -1,0 +1,15 @@
+#include "row_values.h"
+
+namespace zelmo::test {
+
+Json textOrNull(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(nullptr); }
+
+Json timeOrNull(const std::optional<QDateTime>& time) {
+    return time ? Json(time->toUTC().toString(Qt::ISODateWithMs).toStdString()) : Json(nullptr);
+}
+
+Json nameOrNull(const std::optional<QString>& name, const char* key) {
+    return name ? Json{{key, name->toStdString()}} : Json(nullptr);
+}
+
+}  // namespace zelmo::test
