@@ -11,6 +11,7 @@
 #include "features/calls/presentation/recording_player_dialog.h"
 #include "features/calls/presentation/widgets/call_record_icons.h"
 #include "shared/providers/ui_clock_provider.h"
+#include "shared/widgets/widget_slot.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/page_body.h"
@@ -32,22 +33,6 @@ namespace {
 
 using Glyph = CallRecordIcons::Glyph;
 
-QVBoxLayout* slotLayout(QWidget* slot) {
-    auto* layout = new QVBoxLayout(slot);
-    layout->setContentsMargins(0, 0, 0, 0);
-    return layout;
-}
-
-// Puts `replacement` where the slot's widget was; the old one goes once control is back, since it may
-// be the sender of the click that led here.
-void replaceIn(QWidget* slot, QWidget* old, QWidget* replacement) {
-    if (old) {
-        old->hide();
-        old->deleteLater();
-    }
-    slot->layout()->addWidget(replacement);
-}
-
 }  // namespace
 
 CallHistoryScreen::CallHistoryScreen(state::ProviderContainer& container, routing::Router& router, QWidget* parent)
@@ -64,9 +49,9 @@ CallHistoryScreen::CallHistoryScreen(state::ProviderContainer& container, routin
         container.notifier(historySearchProvider).set(number->trimmed());
     }
     m_filters = new CallHistoryFilterBar(container);
-    slotLayout(m_headerSlot);
-    slotLayout(m_totalsSlot);
-    slotLayout(m_tableSlot);
+    WidgetSlot::layoutOf(m_headerSlot);
+    WidgetSlot::layoutOf(m_totalsSlot);
+    WidgetSlot::layoutOf(m_tableSlot);
     auto* card = new SectionCard(m_tableSlot, QMargins(0, 0, 0, 0), std::nullopt, {}, true);
     m_body = new PageBody({m_headerSlot, m_filters, m_totalsSlot, card}, false, this);
     auto* layout = new QVBoxLayout(this);
@@ -118,7 +103,7 @@ void CallHistoryScreen::showView() {
     auto* header = all ? new PageHeader(QStringLiteral("All Calls"), QStringLiteral("Calls made and received across the platform"),
                                         actions)
                        : new PageHeader(QStringLiteral("My Calls"), QStringLiteral("Calls you made and received"), actions);
-    replaceIn(m_headerSlot, m_header, header);
+    WidgetSlot::replace(m_headerSlot, m_header, header);
     m_header = header;
 
     m_filters->setAgentFilterShown(all);
@@ -131,7 +116,7 @@ void CallHistoryScreen::showView() {
         connect(table, &CallHistoryTable::recordingRequested, this, [this](const CallLog& call) {
             RecordingPlayerDialog::show(this, m_container, call.recordingId.value_or(QString()), call.displayName());
         });
-        replaceIn(m_tableSlot, m_table, table);
+        WidgetSlot::replace(m_tableSlot, m_table, table);
         m_table = table;
         if (m_history.isActive()) {
             present(m_container.read(callHistoryProvider));
@@ -165,7 +150,7 @@ void CallHistoryScreen::showTotals() {
         new StatCard(QStringLiteral("Talk time"), Fmt::seconds(totals.talkSeconds), CallRecordIcons::icon(Glyph::timer),
                      AppColors::sms()),
     });
-    replaceIn(m_totalsSlot, m_totals, row);
+    WidgetSlot::replace(m_totalsSlot, m_totals, row);
     m_totals = row;
 }
 

@@ -13,6 +13,7 @@
 #include "features/leads/presentation/leads_screen_providers.h"
 #include "features/leads/presentation/widgets/lead_icons.h"
 #include "shared/providers/ui_clock_provider.h"
+#include "shared/widgets/widget_slot.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/breakpoints.h"
@@ -40,24 +41,6 @@ using Glyph = LeadIcons::Glyph;
 constexpr int kFigureSkeletonRows = 2;
 constexpr int kFigureSkeletonColumns = 4;
 
-QVBoxLayout* slotLayout(QWidget* slot) {
-    auto* layout = new QVBoxLayout(slot);
-    layout->setContentsMargins(0, 0, 0, 0);
-    return layout;
-}
-
-// Puts `replacement` (or nothing) where the slot's widget was; the old one goes once control is back,
-// since it may be the sender of the click that led here.
-void replaceIn(QWidget* slot, QWidget* old, QWidget* replacement) {
-    if (old) {
-        old->hide();
-        old->deleteLater();
-    }
-    if (replacement) {
-        slot->layout()->addWidget(replacement);
-    }
-}
-
 QPushButton* headerButton(const QIcon& icon, const QString& text, bool outlined = false) {
     auto* button = new QPushButton(icon, text);
     if (outlined) {
@@ -76,9 +59,9 @@ LeadsScreen::LeadsScreen(state::ProviderContainer& container, routing::Router& r
       m_headerSlot(new QWidget),
       m_figuresSlot(new QWidget),
       m_cardSlot(new QWidget) {
-    slotLayout(m_headerSlot);
-    slotLayout(m_figuresSlot);
-    slotLayout(m_cardSlot);
+    WidgetSlot::layoutOf(m_headerSlot);
+    WidgetSlot::layoutOf(m_figuresSlot);
+    WidgetSlot::layoutOf(m_cardSlot);
     m_cardSlot->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     m_body = new PageBody({m_headerSlot, m_figuresSlot, m_cardSlot}, false, this);
     auto* layout = new QVBoxLayout(this);
@@ -162,7 +145,7 @@ void LeadsScreen::showHeader() {
                                         QStringLiteral("Work your list -- call, text, and convert the good ones"), actions)
                        : new PageHeader(QStringLiteral("Leads"),
                                         QStringLiteral("Upload lead lists and track how they are being consumed"), actions);
-    replaceIn(m_headerSlot, m_header, header);
+    WidgetSlot::replace(m_headerSlot, m_header, header);
     m_header = header;
 }
 
@@ -199,7 +182,7 @@ void LeadsScreen::showCard() {
     } else {
         card = new SectionCard(m_table, QMargins(0, 0, 0, 0), title, {m_filters}, true);
     }
-    replaceIn(m_cardSlot, m_card, card);
+    WidgetSlot::replace(m_cardSlot, m_card, card);
     m_card = card;
 }
 
@@ -230,7 +213,7 @@ void LeadsScreen::showFigures() {
         },
         [](std::exception_ptr) -> QWidget* { return nullptr; },
         [this]() -> QWidget* { return new TableSkeleton(kFigureSkeletonRows, kFigureSkeletonColumns, nullptr, &m_clock); });
-    replaceIn(m_figuresSlot, m_figures, figures);
+    WidgetSlot::replace(m_figuresSlot, m_figures, figures);
     m_figures = figures;
     m_figuresSlot->setVisible(figures != nullptr);
 }
