@@ -2,6 +2,8 @@
 
 #include "auth/auth_service.h"
 #include "auth/key_store.h"
+#include "bookings/confirmation_store.h"
+#include "bookings/send_booking_confirmation_function.h"
 #include "calls/call_log_store.h"
 #include "calls/get_webrtc_token_function.h"
 #include "calls/hangup_call_function.h"
@@ -87,7 +89,9 @@ int GatewayApp::run(const GatewayOptions& options) {
         const SecretStore secrets(options.stateDir);
         // Edge functions that call the provider take this client (see ProviderHttpClient), 10 s per request.
         ProviderHttpClient provider(clock, secrets, QUrl(options.providerUrl), options.providerCa, std::chrono::seconds(10));
-        SmtpMailer mailer(db, secrets, clock);
+        SmtpMailer::Options mailOptions;
+        mailOptions.extraCaFile = options.extraCaFile;
+        SmtpMailer mailer(db, secrets, clock, mailOptions);
         // Sweeps that later features add run here, one at a time, on the gateway's clock.
         JobScheduler scheduler(clock);
         FunctionsService functions(authenticator);
@@ -95,6 +99,12 @@ int GatewayApp::run(const GatewayOptions& options) {
         const QByteArray resetKey = keys.derivedKey("password-reset-codes");
         functions.add(std::make_unique<PasswordResetRequestFunction>(db, mailer, resetKey, clock));
         functions.add(std::make_unique<PasswordResetConfirmFunction>(db, resetKey, clock));
+        ConfirmationStore confirmations(db);
+        // A confirmation cut short by the last stop never finishes: it ends 'failed', not 'sending'.
+        if (const long long interrupted = confirmations.failInterrupted(); interrupted > 0) {
+            std::fprintf(stderr, "zelmo-gateway: %lld interrupted booking confirmation(s) marked failed\n", interrupted);
+        }
+        functions.add(std::make_unique<SendBookingConfirmationFunction>(confirmations, mailer, provider));
         CallLogStore callLogs(db);
         TelephonyProvider telephony(provider);
         functions.add(std::make_unique<GetWebrtcTokenFunction>(callLogs, telephony, clock));

@@ -20,9 +20,10 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
     const QCommandLineOption maxRows(QStringLiteral("max-rows"), QStringLiteral("rows"), QStringLiteral("n"), QStringLiteral("1000"));
     const QCommandLineOption providerUrl(QStringLiteral("provider-url"), QStringLiteral("provider API base URL"), QStringLiteral("url"));
     const QCommandLineOption providerCa(QStringLiteral("provider-ca"), QStringLiteral("extra CA file (PEM)"), QStringLiteral("file"));
+    const QCommandLineOption extraCa(QStringLiteral("extra-ca-file"), QStringLiteral("extra CA file for mail (PEM)"), QStringLiteral("file"));
     const QCommandLineOption analysisStep(QStringLiteral("analysis-step-ms"), QStringLiteral("milliseconds"), QStringLiteral("ms"),
                                           QString::number(options.analysisStepMs));
-    parser.addOptions({state, db, port, portFile, lifetime, leeway, maxBody, maxRows, providerUrl, providerCa, analysisStep});
+    parser.addOptions({state, db, port, portFile, lifetime, leeway, maxBody, maxRows, providerUrl, providerCa, extraCa, analysisStep});
     if (!parser.parse(arguments)) {
         return parser.errorText();
     }
@@ -33,6 +34,7 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
     options.portFile = parser.value(portFile);
     options.providerUrl = parser.value(providerUrl);
     options.providerCa = parser.value(providerCa);
+    options.extraCaFile = parser.value(extraCa);
     bool ok[6] = {};
     options.port = parser.value(port).toUShort(&ok[0]);
     options.accessTokenLifetime = parser.value(lifetime).toInt(&ok[1]);

@@ -9,9 +9,10 @@ namespace zelmo::gateway {
 //   zelmo-gateway keys  --state DIR          prints the project keys as shell exports
 //   zelmo-gateway serve --state DIR --db CONNINFO [--port N] [--port-file F] [--access-token-lifetime S]
 //                       [--jwt-leeway S] [--max-body BYTES] [--max-rows N]
-//                       [--provider-url URL] [--provider-ca FILE] [--analysis-step-ms MS]
+//                       [--provider-url URL] [--provider-ca FILE] [--extra-ca-file FILE] [--analysis-step-ms MS]
 // --provider-url is the telephony provider's API base (http only to a loopback host); --provider-ca
-// a PEM file of extra certificate authorities trusted for it (a test CA), besides the system ones.
+// a PEM file of extra certificate authorities trusted for it (a test CA), besides the system ones;
+// --extra-ca-file the same for the mail server (the local capture server's throw-away certificate).
 // --analysis-step-ms is how long the analysis worker waits between two states of a job.
 struct GatewayOptions {
     QString command;
@@ -25,6 +26,7 @@ struct GatewayOptions {
     int maxRows = 1000;
     QString providerUrl;
     QString providerCa;
+    QString extraCaFile;
     int analysisStepMs = 1500;
 
     // Returns an error text, or an empty string when the arguments are usable.

@@ -1,5 +1,6 @@
 #include "call_plan.h"
 
+#include "booking_seed_catalog.h"
 #include "call_factory.h"
 #include "telephony_sim/audio/seeded_random.h"
 #include "telephony_sim/audio/tone_audio.h"
@@ -27,21 +28,43 @@ void shuffle(std::vector<T>& items, telsim::SeededRandom& random) {
     }
 }
 
+// Confirmed bookings of the past promotion, each with its submission and its confirmation.
 void addBookings(CallPlan& plan, telsim::SeededRandom& random, const SeedPeople& people, std::vector<SeededCall*> completed,
                  int count) {
+    const StaffMember* confirmer = people.byEmail(QStringLiteral("admin@zelmo.local"));
+    const Json confirmedBy = confirmer ? Json(confirmer->id.toStdString()) : Json(nullptr);
     for (int i = 0; i < count && i < static_cast<int>(completed.size()); ++i) {
         SeededCall& call = *completed[static_cast<std::size_t>(i)];
+        if (call.userId.isEmpty()) {
+            continue;
+        }
         const auto contact = std::find_if(people.contacts.begin(), people.contacts.end(),
                                           [&call](const ContactEntry& entry) { return entry.id == call.contactId; });
         call.bookingId = random.uuid();
-        plan.bookings.push_back(Json{
-            {"id", call.bookingId.toStdString()},
-            {"reference", QStringLiteral("ZB%1").arg(random.next() % 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper().toStdString()},
+        const QDateTime submitted = *call.endedAt;
+        const QDateTime confirmed = submitted.addSecs(3600L * random.between(2, 30));
+        const QDateTime appointment = call.startedAt.addDays(random.between(1, 21));
+        const std::string id = call.bookingId.toStdString();
+        plan.bookings.push_back(BookingSeedColumns::bookingRow(Json{
+            {"id", id},
+            {"category_id", PastBookingCategory::kId},
+            {"agent_id", call.userId.toStdString()},
+            {"name", contact != people.contacts.end() ? contact->name.toStdString() : std::string("Walk-in client")},
+            {"number", contact != people.contacts.end() ? contact->phone.toStdString() : std::string()},
+            {"schedule_date", appointment.date().toString(Qt::ISODate).toStdString()},
+            {"schedule_time", QStringLiteral("%1:00:00").arg(random.between(9, 17), 2, 10, QLatin1Char('0')).toStdString()},
             {"booking_status", "confirmed"},
-            {"agent_id", call.userId.isEmpty() ? Json(nullptr) : Json(call.userId.toStdString())},
-            {"customer_name", contact != people.contacts.end() ? Json(contact->name.toStdString()) : Json(nullptr)},
-            {"scheduled_at", iso(call.startedAt.addDays(random.between(1, 21)))},
-            {"created_at", iso(*call.endedAt)}});
+            {"email_status", "sent"},
+            {"sms_status", "sent"},
+            {"submitted_at", iso(submitted)},
+            {"confirmed_by", confirmedBy},
+            {"confirmed_at", iso(confirmed)},
+            {"updated_at", iso(confirmed)}}));
+        plan.bookingHistory.push_back(Json{{"booking_id", id}, {"from_status", nullptr}, {"to_status", "pending"},
+                                           {"note", "Submitted"}, {"changed_by", call.userId.toStdString()},
+                                           {"created_at", iso(submitted)}});
+        plan.bookingHistory.push_back(Json{{"booking_id", id}, {"from_status", "pending"}, {"to_status", "confirmed"},
+                                           {"note", nullptr}, {"changed_by", confirmedBy}, {"created_at", iso(confirmed)}});
     }
 }
 
@@ -126,13 +149,6 @@ Json CallPlan::recordingRows() const {
             {"provider_recording_id", recording.providerId.toStdString()}});
     }
     return rows;
-}
-
-const QStringList& CallPlan::bookingColumns() {
-    static const QStringList list{QStringLiteral("id uuid"), QStringLiteral("reference text"), QStringLiteral("booking_status text"),
-                                  QStringLiteral("agent_id uuid"), QStringLiteral("customer_name text"),
-                                  QStringLiteral("scheduled_at timestamptz"), QStringLiteral("created_at timestamptz")};
-    return list;
 }
 
 const QStringList& CallPlan::recordingColumns() {

@@ -43,11 +43,11 @@ public:
 
     std::vector<SeededCall> calls;
     Json bookings = Json::array();
+    Json bookingHistory = Json::array();
     std::vector<PlannedRecording> recordings;
 
     Json callRows() const;
     Json recordingRows() const;
-    static const QStringList& bookingColumns();
     static const QStringList& recordingColumns();
 };
 

@@ -123,7 +123,9 @@ private:
 
 TEST_F(DemoSeedTest, FillsEveryStateOnceAndOpensFreshLiveCallsAtEachRun) {
     const char* const fed = "select count(*) from realtime.change_log where table_name in ('call_logs', 'voicemails', "
-                            "'contacts', 'contact_notes', 'dnc_list', 'sms_logs', 'booking_categories', 'lead_batches', 'leads')";
+                            "'contacts', 'contact_notes', 'dnc_list', 'sms_logs', 'booking_categories', 'lead_batches', 'leads', "
+                            "'bookings', 'email_templates', 'sms_templates', 'zelmo_years', 'zelmo_months', 'zelmo_days', "
+                            "'zelmo_column_defs', 'zelmo_clients', 'zelmo_row_history')";
     const long long fedBefore = count(fed);
     const auto [firstCode, first] = stack->seed({QStringLiteral("--calls"), QStringLiteral("400"), QStringLiteral("--today"), QStringLiteral("60")});
     ASSERT_EQ(firstCode, 0) << first.toStdString();
@@ -144,7 +146,8 @@ TEST_F(DemoSeedTest, FillsEveryStateOnceAndOpensFreshLiveCallsAtEachRun) {
     EXPECT_GE(count("select count(*) from call_logs c join profiles p on p.id = c.user_id where p.email = 'member@zelmo.local'"), 6);
     EXPECT_EQ(count("select count(*) from profiles where role = 'agent' and email not like 'agent%@zelmo.local'"), 8);
     EXPECT_EQ(count("select count(*) from contacts where source = 'seed'"), 400);
-    EXPECT_EQ(count("select count(*) from bookings where booking_status = 'confirmed'"), 13);
+    EXPECT_EQ(count("select count(*) from bookings b join booking_categories c on c.id = b.category_id "
+                    "where not c.is_active and b.booking_status = 'confirmed' and b.confirmed_at > b.submitted_at"), 13);
     EXPECT_GE(count("select count(*) from call_logs where started_at >= date_trunc('day', now())"), 60);
 
     // Recordings: a quarter of the calls, 30 in the bucket, some expired, and recorded calls still
@@ -192,7 +195,25 @@ TEST_F(DemoSeedTest, FillsEveryStateOnceAndOpensFreshLiveCallsAtEachRun) {
                     "and not exists (select from dnc_list d where d.phone_number = c.phone_primary_e164)"), 0);
     EXPECT_GT(count("select count(*) from contact_notes"), 0);
     EXPECT_GT(count("select count(*) from sms_logs"), 0);
-    EXPECT_EQ(count("select count(*) from booking_categories"), 3);
+    EXPECT_EQ(count("select count(*) from booking_categories"), 4);
+    EXPECT_EQ(count("select count(*) from booking_categories where not is_active"), 1);
+
+    // Bookings of the agent and the admin in every stage, each history ending in the booking's stage;
+    // an edit request, channels sent and failed, and confirmation templates for every active category.
+    EXPECT_EQ(count("select count(distinct b.booking_status) from bookings b join profiles p on p.id = b.agent_id "
+                    "where p.email = 'agent@zelmo.local'"), 7);
+    EXPECT_GT(count("select count(*) from bookings b join profiles p on p.id = b.agent_id where p.email = 'admin@zelmo.local'"), 0);
+    EXPECT_EQ(count("select count(*) from bookings b where b.booking_status <> (select h.to_status from booking_status_history h "
+                    "where h.booking_id = b.id order by h.created_at desc limit 1)"), 0);
+    EXPECT_EQ(count("select count(*) from bookings where edit_requested"), 1);
+    EXPECT_GT(count("select count(*) from bookings where booking_status = 'returned' and return_note is not null"), 0);
+    EXPECT_GT(count("select count(*) from bookings where booking_status = 'rejected' and rejection_reason is not null"), 0);
+    EXPECT_EQ(texts("select distinct email_status || '/' || sms_status from bookings where booking_status = 'confirmed' "
+                    "and email_status <> sms_status"), (std::set<QString>{"sent/failed", "failed/not_sent"}));
+    EXPECT_EQ(count("select count(*) from bookings where number_e164 is null"), 0);
+    EXPECT_EQ(count("select count(*) from booking_categories c where c.is_active and not exists "
+                    "(select from email_templates t where t.category_id = c.id) "
+                    "or c.is_active and not exists (select from sms_templates t where t.booking_category_id = c.id and t.is_active)"), 0);
     EXPECT_EQ(count("select count(*) from lead_batches"), 3);
     EXPECT_EQ(count("select count(*) from leads"), 450);
     EXPECT_EQ(count("select count(distinct call_status) from leads"), 7);
@@ -205,6 +226,24 @@ TEST_F(DemoSeedTest, FillsEveryStateOnceAndOpensFreshLiveCallsAtEachRun) {
                                         "where b.name = 'Spring Home Expo 2026' limit 1"))
                     .text(0, 0)
                     .startsWith(QStringLiteral("{\"Zip code\"")));
+
+    // The client sheet: two years, three months, 60 rows with colours, highlights, spacers, extra
+    // columns and history; the history lists each step of a row in its own order.
+    EXPECT_EQ(count("select count(*) from zelmo_years"), 2);
+    EXPECT_EQ(count("select count(*) from zelmo_months"), 3);
+    EXPECT_EQ(count("select count(*) from zelmo_clients"), 60);
+    EXPECT_EQ(count("select count(*) from zelmo_column_defs where not is_system"), 2);
+    EXPECT_EQ(count("select count(distinct data_type) from zelmo_column_defs"), 7);
+    EXPECT_GT(count("select count(*) from zelmo_clients where is_spacer"), 0);
+    EXPECT_GT(count("select count(*) from zelmo_clients where cell_highlights <> '{}'"), 0);
+    EXPECT_GE(count("select count(distinct row_color) from zelmo_clients"), 5);
+    EXPECT_GT(count("select count(*) from zelmo_clients where extra_data ? 'deposit'"), 0);
+    EXPECT_GT(count("select count(*) from zelmo_clients where not is_spacer and primary_number_e164 is null"), 0);
+    EXPECT_GT(count("select count(*) from zelmo_row_history"), 0);
+    EXPECT_EQ(count("select count(*) from zelmo_days d where exists (select from zelmo_clients c where c.day_id = d.id)"), 10);
+    EXPECT_TRUE(db->exec(QStringLiteral("select changes::text from zelmo_row_history where changes::text like '{\"tour_time\"%row_color%' "
+                                        "limit 1"))
+                    .rows() == 1);
 
     // The provider holds the recordings the database names, with the same length.
     const QString secret = QDir(stack->value("ZELMO_SECRETS_DIR")).filePath(QStringLiteral("TELNYX_API_KEY"));

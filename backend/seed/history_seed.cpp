@@ -1,6 +1,7 @@
 #include "history_seed.h"
 
 #include "analysis_plan.h"
+#include "booking_seed_catalog.h"
 #include "bulk_insert.h"
 #include "call_plan.h"
 #include "change_feed_pause.h"
@@ -101,9 +102,12 @@ QCoro::Task<bool> HistorySeed::run(gateway::PgConnection& db, SeedHttp& http, St
 
     db.exec(QStringLiteral("begin"));
     // Calls also move their contacts' last contact time.
-    ChangeFeedPause feed(db, {QStringLiteral("bookings"), QStringLiteral("call_logs"), QStringLiteral("recordings"),
-                              QStringLiteral("voicemails"), QStringLiteral("contacts")});
-    bulkInsert(db, QStringLiteral("public.bookings"), CallPlan::bookingColumns(), callPlan.bookings);
+    ChangeFeedPause feed(db, {QStringLiteral("booking_categories"), QStringLiteral("bookings"), QStringLiteral("call_logs"),
+                              QStringLiteral("recordings"), QStringLiteral("voicemails"), QStringLiteral("contacts")});
+    bulkInsert(db, QStringLiteral("public.booking_categories"), PastBookingCategory::columns(),
+               Json::array({PastBookingCategory::row(now.addDays(-CallPlan::kDays - 30))}));
+    bulkInsert(db, QStringLiteral("public.bookings"), BookingSeedColumns::bookings(), callPlan.bookings);
+    bulkInsert(db, QStringLiteral("public.booking_status_history"), BookingSeedColumns::history(), callPlan.bookingHistory);
     bulkInsert(db, QStringLiteral("public.call_logs"), SeededCall::columns(), callPlan.callRows());
     bulkInsert(db, QStringLiteral("public.recordings"), CallPlan::recordingColumns(), callPlan.recordingRows());
     bulkInsert(db, QStringLiteral("public.conversation_ai_analysis"), AnalysisPlan::analysisColumns(), analyses.analyses);

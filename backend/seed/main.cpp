@@ -1,12 +1,14 @@
-// zelmo-seed-demo: fills a local backend with the demo's call centre data (see history_seed.h, leads_seed.h and
-// live_calls_seed.h). scripts/run runs it at every start, after backend/run start:
+// zelmo-seed-demo: fills a local backend with the demo's call centre data (see history_seed.h, leads_seed.h,
+// booking_seed.h and live_calls_seed.h). scripts/run runs it at every start, after backend/run start:
 //   zelmo-seed-demo [--calls N] [--today N]
 // It reads the stack's settings from the environment that backend/run writes (STATE_DIR/env):
 // ZELMO_BACKEND_DB (owner connection), ZELMO_BACKEND_URL, ZELMO_BACKEND_SERVICE_KEY and, when the
 // telephony stand-in runs, ZELMO_TELEPHONY_CONTROL_URL. The key is never taken from the command line.
+#include "booking_seed.h"
 #include "history_seed.h"
 #include "leads_seed.h"
 #include "live_calls_seed.h"
+#include "sheet_seed.h"
 
 #include "base/clock.h"
 #include "db/db_error.h"
@@ -50,17 +52,23 @@ QCoro::Task<QString> seed(int calls, int today) {
     QCoro::Task<bool> history = zelmo::seed::HistorySeed::run(db, http, {backend, serviceKey}, now, calls);
     const bool added = co_await std::move(history);
     const zelmo::seed::LeadsOutcome leads = zelmo::seed::LeadsSeed::run(db, now);
+    const zelmo::seed::BookingsOutcome bookings = zelmo::seed::BookingSeed::run(db, now);
     QCoro::Task<zelmo::seed::LiveCallsOutcome> opening =
         zelmo::seed::LiveCallsSeed::run(db, http, QUrl(setting("ZELMO_TELEPHONY_CONTROL_URL")), now, today);
     const zelmo::seed::LiveCallsOutcome live = co_await std::move(opening);
-    co_return QStringLiteral("history %1; %2 live calls closed, %3 opened%4; %5 calls added for today; %6")
+    const zelmo::seed::SheetOutcome sheet = zelmo::seed::SheetSeed::run(db, now);
+    co_return QStringLiteral("history %1; %2 live calls closed, %3 opened%4; %5 calls added for today; %6; %7; %8")
         .arg(added ? QStringLiteral("added (%1 calls)").arg(calls) : QStringLiteral("already there"))
         .arg(live.closed)
         .arg(live.opened)
         .arg(live.standInKnowsThem ? QString() : QStringLiteral(" (no telephony stand-in: they cannot be ended there)"))
         .arg(live.addedToday)
         .arg(leads.added ? QStringLiteral("contacts and leads added (%1 contacts, %2 leads)").arg(leads.contacts).arg(leads.leads)
-                         : QStringLiteral("contacts and leads already there"));
+                         : QStringLiteral("contacts and leads already there"))
+        .arg(bookings.added ? QStringLiteral("bookings added (%1 bookings, %2 templates)").arg(bookings.bookings).arg(bookings.templates)
+                            : QStringLiteral("bookings already there"))
+        .arg(sheet.added ? QStringLiteral("client sheet added (%1 days, %2 rows)").arg(sheet.days).arg(sheet.rows)
+                         : QStringLiteral("client sheet already there"));
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 #include "call_records_fixture.h"
 
 #include <supabase/url_query.h>
+#include <supabase_testing/scratch_booking_category.h>
 
 using zelmo::Json;
 using zelmo::backend_tests::CallRecordsTest;
 using zelmo::backend_tests::Reply;
+using zelmo::testing::ScratchBookingCategory;
 
 namespace {
 
@@ -18,8 +20,10 @@ const QString kHistorySelect = QStringLiteral(
 
 TEST_F(CallRecordsHistoryTest, HistoryEmbedsResolveWithoutHints) {
     const QString person = contact(QStringLiteral("Hilda History"));
-    const QString booking = value(QStringLiteral("insert into bookings (reference, booking_status, agent_id) values ('H%1', 'confirmed', '%2') returning id")
-                                     .arg(tag, backend.userId("agent")));
+    const ScratchBookingCategory category(tag);
+    const QString booking = value(QStringLiteral("insert into bookings (category_id, reference, booking_status, agent_id, name) "
+                                                 "values ('%1', 'H%2', 'confirmed', '%3', 'Hilda History') returning id")
+                                     .arg(category.id(), tag, backend.userId("agent")));
     const QString withBoth = call(QStringLiteral("agent"), {}, {}, QStringLiteral("contact_id, booking_id"),
                                   QStringLiteral("'%1', '%2'").arg(person, booking));
     const QString bare = call(QStringLiteral("agent"));
@@ -45,7 +49,7 @@ TEST_F(CallRecordsHistoryTest, HistoryEmbedsResolveWithoutHints) {
         EXPECT_TRUE(plain["bookings"].is_null());
         EXPECT_EQ(plain["agent"], (Json{{"full_name", agentName}}));
     }
-    client.sql(QStringLiteral("delete from call_logs where booking_id = '%1'; delete from bookings where id = '%1'").arg(booking));
+    client.sql(QStringLiteral("delete from call_logs where booking_id = '%1'").arg(booking));
 }
 
 // The typed text as a quoted value of an "or" filter on both numbers, in the two literal forms a

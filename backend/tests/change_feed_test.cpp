@@ -6,12 +6,14 @@
 #include <testing/event_loop.h>
 
 #include <gtest/gtest.h>
+#include <supabase_testing/scratch_booking_category.h>
 
 #include <QUuid>
 
 #include <iostream>
 
 using zelmo::backend_tests::BackendClient;
+using zelmo::testing::ScratchBookingCategory;
 using zelmo::gateway::Change;
 using zelmo::gateway::ChangeFeed;
 using zelmo::gateway::ChangeLog;
@@ -28,6 +30,7 @@ TEST(ChangeFeedTest, ABurstIsReadInAFewStatementsInCommitOrder) {
     }
     constexpr int kRows = 500;
     const QString tag = QStringLiteral("feed-%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+    const ScratchBookingCategory category(tag);  // before the feed: its own change holds the tag
     PgConnection connection(client.db.toUtf8());
     connection.open();
     ChangeLog log(connection);
@@ -46,9 +49,10 @@ TEST(ChangeFeedTest, ABurstIsReadInAFewStatementsInCommitOrder) {
                 }
             }
         });
-    client.sql(QStringLiteral("insert into bookings (customer_name, notes) "
-                              "select 'n' || lpad(g::text, 4, '0'), '%1' from generate_series(1, %2) g")
-                   .arg(tag)
+    client.sql(QStringLiteral("insert into bookings (category_id, agent_id, name, remarks) "
+                              "select '%1', (select id from profiles where email = 'agent@zelmo.local'), "
+                              "'n' || lpad(g::text, 4, '0'), '%2' from generate_series(1, %3) g")
+                   .arg(category.id(), tag)
                    .arg(kRows));
     ASSERT_TRUE(zelmo::testing::pumpUntil([&] { return seen.size() >= size_t(kRows); }, 20000)) << seen.size();
     std::cout << "[ figure ] " << kRows << " changes read in " << reads << " statement(s)\n";
@@ -58,7 +62,6 @@ TEST(ChangeFeedTest, ABurstIsReadInAFewStatementsInCommitOrder) {
             << seen[size_t(i)].record.constData();
         EXPECT_EQ(seen[size_t(i)].type, "INSERT");
     }
-    client.sql(QStringLiteral("delete from bookings where notes = '%1'").arg(tag));
 }
 
 }  // namespace

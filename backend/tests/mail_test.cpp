@@ -40,7 +40,7 @@ TEST(MimeMessageTest, HeaderValuesCannotAddHeaders) {
 
     for (const char* bad : {"a@b.c\r\nRCPT TO:<x@y.z>", "a b@c.d", "<a@b.c>", "nobody", "a@b.c,d@e.f"}) {
         EXPECT_FALSE(MimeMessage::isPlainAddress(QString::fromLatin1(bad))) << bad;
-        EXPECT_THROW(MimeMessage::compose({}, QStringLiteral("desk@zelmo.local"), {}, MailMessage{QString::fromLatin1(bad), {}, {}}, kNow),
+        EXPECT_THROW(MimeMessage::compose({}, QStringLiteral("desk@zelmo.local"), {}, MailMessage{QString::fromLatin1(bad)}, kNow),
                      MailError);
     }
 }
@@ -61,6 +61,35 @@ TEST(MimeMessageTest, TextOutsideAsciiIsEncodedInWordsOfLegalLength) {
         decoded += QString::fromUtf8(QByteArray::fromBase64(trimmed.mid(10, trimmed.size() - 12)));
     }
     EXPECT_EQ(decoded, subject);
+}
+
+TEST(MimeMessageTest, CopiesAreAddressedButBlindCopiesStayInTheEnvelope) {
+    MailMessage message{QStringLiteral("client@example.com"), QStringLiteral("Booked")};
+    message.html = QStringLiteral("<p>See you</p>");
+    message.cc = {QStringLiteral("desk@zelmo.local"), QStringLiteral("boss@zelmo.local")};
+    message.bcc = {QStringLiteral("archive@zelmo.local")};
+    const QByteArray text = MimeMessage::compose({}, QStringLiteral("desk@zelmo.local"), {}, message, kNow);
+    const QByteArray head = text.left(text.indexOf("\r\n\r\n") + 2);
+    EXPECT_TRUE(head.contains("\r\nCc: desk@zelmo.local, boss@zelmo.local\r\n"));
+    EXPECT_TRUE(head.contains("Content-Type: text/html; charset=utf-8\r\n"));
+    EXPECT_FALSE(text.contains("archive@zelmo.local"));
+    EXPECT_EQ(QByteArray::fromBase64(text.mid(text.indexOf("\r\n\r\n") + 4)), "<p>See you</p>");
+
+    SmtpSettings settings = loopbackSettings();
+    const SmtpTransfer transfer = SmtpTransfer::plan(settings, {}, message, kNow);
+    EXPECT_EQ(transfer.recipients, (QList<QByteArray>{"<client@example.com>", "<desk@zelmo.local>", "<boss@zelmo.local>",
+                                                      "<archive@zelmo.local>"}));
+
+    message.bcc = {QStringLiteral("archive@zelmo.local\r\nRCPT TO:<spy@example.com>")};
+    EXPECT_THROW(MimeMessage::compose({}, QStringLiteral("desk@zelmo.local"), {}, message, kNow), MailError);
+    // Settings that leave nothing to try are told apart from attempts that failed.
+    settings.isActive = false;
+    try {
+        SmtpTransfer::plan(settings, {}, MailMessage{QStringLiteral("a@zelmo.local")}, kNow);
+        ADD_FAILURE() << "sending switched off was planned";
+    } catch (const MailError& error) {
+        EXPECT_TRUE(error.wasNotAttempted());
+    }
 }
 
 TEST(SmtpTransferTest, EncryptionAndHostDecideHowItIsSent) {

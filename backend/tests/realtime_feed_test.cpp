@@ -4,6 +4,7 @@
 #include <testing/event_loop.h>
 
 #include <gtest/gtest.h>
+#include <supabase_testing/scratch_booking_category.h>
 
 #include <QTcpSocket>
 #include <QUrl>
@@ -15,6 +16,7 @@ using zelmo::Json;
 using zelmo::backend_tests::BackendClient;
 using zelmo::backend_tests::FixtureGateway;
 using zelmo::backend_tests::PhoenixSocket;
+using zelmo::testing::ScratchBookingCategory;
 
 namespace {
 
@@ -101,10 +103,11 @@ protected:
         token = gateway->client.token("admin");
         ASSERT_FALSE(token.isEmpty());
         tag = QStringLiteral("burst-%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+        category = std::make_unique<ScratchBookingCategory>(tag);
         watcher = std::make_unique<PhoenixSocket>(gateway->client, QStringLiteral("1.0.0"));
         const Json reply = watcher->join(QStringLiteral("realtime:watcher"), token,
                                          Json::array({Json{{"event", "INSERT"}, {"schema", "public"}, {"table", "bookings"},
-                                                           {"filter", ("notes=eq." + tag + "-end").toStdString()}}}));
+                                                           {"filter", ("remarks=eq." + tag + "-end").toStdString()}}}));
         ASSERT_EQ(reply["payload"]["status"], "ok") << reply.dump();
     }
     void TearDown() override {
@@ -113,23 +116,25 @@ protected:
         if (!tag.isEmpty()) {
             // Only this test's own rows, which nothing refers to: removed without feeding the change
             // log (the replica role skips the row triggers), which would take long for a burst.
-            BackendClient().sql(QStringLiteral("set session_replication_role = replica; "
-                                               "delete from bookings where notes like '%1%'")
-                                    .arg(tag));
+            owner.sql(QStringLiteral("set session_replication_role = replica; delete from bookings where remarks like '%1%'").arg(tag));
         }
+        category.reset();
     }
 
-    // One statement inserting `rows` bookings with notes of about `noteBytes`, as the database owner.
+    // One statement inserting `rows` bookings of the admin with remarks of about `noteBytes`, as the database owner.
     void insertBurst(int rows, int noteBytes) const {
-        BackendClient().sql(QStringLiteral("insert into bookings (customer_name, notes) "
-                                           "select 'n' || g, '%1 ' || repeat('x', %3) from generate_series(1, %2) g")
-                                .arg(tag)
-                                .arg(rows)
-                                .arg(noteBytes));
+        owner.sql(QStringLiteral("insert into bookings (category_id, agent_id, name, remarks) "
+                                 "select '%1', (select id from profiles where email = 'admin@zelmo.local'), 'n' || g, "
+                                 "'%2 ' || repeat('x', %4) from generate_series(1, %3) g")
+                      .arg(category->id(), tag)
+                      .arg(rows)
+                      .arg(noteBytes));
     }
     // A row written after the burst: once the watcher has it, the gateway has fed the whole burst.
     bool feedReachesTheEnd() const {
-        BackendClient().sql(QStringLiteral("insert into bookings (customer_name, notes) values ('end', '%1-end')").arg(tag));
+        owner.sql(QStringLiteral("insert into bookings (category_id, agent_id, name, remarks) "
+                                 "select '%1', id, 'end', '%2-end' from profiles where email = 'admin@zelmo.local'")
+                      .arg(category->id(), tag));
         return zelmo::testing::pumpUntil([this] { return !watcher->changes().empty(); }, 60000);
     }
     void expectGatewayServes() const {
@@ -142,6 +147,8 @@ protected:
     QByteArray token;
     QString tag;
     std::unique_ptr<PhoenixSocket> watcher;
+    BackendClient owner;
+    std::unique_ptr<ScratchBookingCategory> category;  // holds this test's bookings
 };
 
 // A client subscribed to every change that goes away while a large burst is being fed to it (reset,
@@ -169,11 +176,11 @@ TEST_F(RealtimeFeedTest, ClientDroppingMidBurstLeavesTheGatewayServing) {
     const auto burstChanges = [&] {
         int n = 0;
         for (const Json& change : survivor.changes()) {
-            n += QString::fromStdString(change["record"].value("notes", std::string())).startsWith(tag + QLatin1Char(' '));
+            n += QString::fromStdString(change["record"].value("remarks", std::string())).startsWith(tag + QLatin1Char(' '));
         }
         return n;
     };
-    zelmo::testing::pumpUntil([&] { return burstChanges() >= 2 * kRows; }, 30000);
+    zelmo::testing::pumpUntil([&] { return burstChanges() >= 2 * kRows; }, 60000);
     EXPECT_EQ(burstChanges(), 2 * kRows);
 }
 

@@ -4,15 +4,18 @@
 #include <testing/event_loop.h>
 
 #include <gtest/gtest.h>
+#include <supabase_testing/scratch_booking_category.h>
 
 #include <QElapsedTimer>
 #include <QUuid>
 
 #include <iostream>
+#include <memory>
 
 using zelmo::Json;
 using zelmo::backend_tests::BackendClient;
 using zelmo::backend_tests::PhoenixSocket;
+using zelmo::testing::ScratchBookingCategory;
 using zelmo::testing::pumpUntil;
 
 namespace {
@@ -27,12 +30,9 @@ protected:
         agentId = QString::fromStdString(session["user"]["id"].get<std::string>());
         agentToken = QByteArray::fromStdString(session["access_token"].get<std::string>());
         tag = QStringLiteral("rt-%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+        category = std::make_unique<ScratchBookingCategory>(tag);
     }
-    void TearDown() override {
-        if (BackendClient::configured()) {
-            client.sql(QStringLiteral("delete from bookings where notes = '%1' or customer_name = '%1'").arg(tag));
-        }
-    }
+    void TearDown() override { category.reset(); }
     static Json bookings(const QString& event = QStringLiteral("*"), const QString& filter = {}) {
         Json binding{{"event", event.toStdString()}, {"schema", "public"}, {"table", "bookings"}};
         if (!filter.isEmpty()) {
@@ -41,14 +41,15 @@ protected:
         return Json::array({binding});
     }
     QString insertBooking() {
-        return client.sql(QStringLiteral("insert into bookings (agent_id, customer_name) values ('%1', '%2') returning id")
-                              .arg(agentId, tag)).value(0).value(0);
+        return client.sql(QStringLiteral("insert into bookings (category_id, agent_id, name) values ('%1', '%2', '%3') returning id")
+                              .arg(category->id(), agentId, tag)).value(0).value(0);
     }
 
     BackendClient client;
     QString agentId;
     QByteArray agentToken;
     QString tag;
+    std::unique_ptr<ScratchBookingCategory> category;  // holds this test's bookings
 };
 
 TEST_F(RealtimeProtocolTest, Version2FramesAreArraysBothWays) {
@@ -104,7 +105,7 @@ TEST_F(RealtimeProtocolTest, DeletesCarryOnlyTheKeyWhateverTheReplicaIdentity) {
     PhoenixSocket s(client, QStringLiteral("1.0.0"));
     ASSERT_TRUE(s.connected);
     ASSERT_EQ(s.join(QStringLiteral("realtime:deletes"), agentToken,
-                     bookings(QStringLiteral("DELETE"), QStringLiteral("customer_name=eq.") + tag))["payload"]["status"],
+                     bookings(QStringLiteral("DELETE"), QStringLiteral("name=eq.") + tag))["payload"]["status"],
               "ok");
     const QString id = insertBooking();
     client.sql(QStringLiteral("delete from bookings where id = '%1'").arg(id));
@@ -122,15 +123,15 @@ TEST_F(RealtimeProtocolTest, ABurstOfChangesArrivesWholeAndInOrder) {
     PhoenixSocket agent(client, QStringLiteral("1.0.0"));
     PhoenixSocket member(client, QStringLiteral("2.0.0"));
     ASSERT_TRUE(agent.connected && member.connected);
-    const QString filter = QStringLiteral("notes=eq.") + tag;
+    const QString filter = QStringLiteral("remarks=eq.") + tag;
     ASSERT_EQ(agent.join(QStringLiteral("realtime:burst"), agentToken, bookings(QStringLiteral("INSERT"), filter))["payload"]["status"], "ok");
     ASSERT_EQ(member.join(QStringLiteral("realtime:burst"), client.token("member"), bookings(QStringLiteral("INSERT"), filter))["payload"]["status"], "ok");
 
     QElapsedTimer elapsed;
     elapsed.start();
-    client.sql(QStringLiteral("insert into bookings (agent_id, customer_name, notes) "
-                              "select '%1', 'n' || lpad(g::text, 4, '0'), '%2' from generate_series(1, %3) g")
-                   .arg(agentId, tag).arg(kRows));
+    client.sql(QStringLiteral("insert into bookings (category_id, agent_id, name, remarks) "
+                              "select '%1', '%2', 'n' || lpad(g::text, 4, '0'), '%3' from generate_series(1, %4) g")
+                   .arg(category->id(), agentId, tag).arg(kRows));
     ASSERT_TRUE(pumpUntil([&] { return agent.changes().size() >= size_t(kRows); }, 30000))
         << agent.changes().size() << " of " << kRows << " changes";
     const qint64 ms = elapsed.elapsed();
@@ -139,7 +140,7 @@ TEST_F(RealtimeProtocolTest, ABurstOfChangesArrivesWholeAndInOrder) {
     const std::vector<Json> changes = agent.changes();
     ASSERT_EQ(changes.size(), size_t(kRows));
     for (int i = 0; i < kRows; ++i) {
-        EXPECT_EQ(changes[size_t(i)]["record"]["customer_name"], QStringLiteral("n%1").arg(i + 1, 4, 10, QLatin1Char('0')).toStdString());
+        EXPECT_EQ(changes[size_t(i)]["record"]["name"], QStringLiteral("n%1").arg(i + 1, 4, 10, QLatin1Char('0')).toStdString());
     }
     pumpUntil([] { return false; }, 300);
     EXPECT_TRUE(member.changes().empty()) << "a member saw an agent's bookings";

@@ -3,12 +3,14 @@
 #include <testing/event_loop.h>
 
 #include <gtest/gtest.h>
+#include <supabase_testing/scratch_booking_category.h>
 
 #include <QDateTime>
 #include <QWebSocket>
 
 using zelmo::Json;
 using zelmo::backend_tests::BackendClient;
+using zelmo::testing::ScratchBookingCategory;
 
 namespace {
 
@@ -134,8 +136,10 @@ TEST_F(RealtimeTest, DeletesCarryOnlyThePrimaryKey) {
     const QString agentId = QString::fromStdString(session["user"]["id"].get<std::string>());
     Subscriber agent(client, QByteArray::fromStdString(session["access_token"].get<std::string>()),
                      Json::array({Json{{"event", "*"}, {"schema", "public"}, {"table", "bookings"}}}));
-    const QString id = client.sql(QStringLiteral("insert into bookings (agent_id, customer_name) values ('%1', 'rt-delete') returning id")
-                                      .arg(agentId)).value(0).value(0);
+    const ScratchBookingCategory category(QStringLiteral("rt-delete"));
+    const QString id = client.sql(QStringLiteral("insert into bookings (category_id, agent_id, name) values ('%1', '%2', 'rt-delete') "
+                                                 "returning id")
+                                      .arg(category.id(), agentId)).value(0).value(0);
     const auto events = [&](const char* type) {
         std::vector<Json> found;
         for (const Json& frame : agent.frames) {
@@ -153,7 +157,7 @@ TEST_F(RealtimeTest, DeletesCarryOnlyThePrimaryKey) {
     client.sql(QStringLiteral("delete from bookings where id = '%1'").arg(id));
     ASSERT_TRUE(zelmo::testing::pumpUntil([&] { return !events("DELETE").empty(); }, 20000));
     ASSERT_EQ(events("INSERT").size(), 1u);
-    EXPECT_EQ(events("INSERT")[0]["record"]["customer_name"], "rt-delete");
+    EXPECT_EQ(events("INSERT")[0]["record"]["name"], "rt-delete");
     EXPECT_EQ(events("DELETE")[0]["old_record"], (Json{{"id", id.toStdString()}}));
     EXPECT_FALSE(events("DELETE")[0].contains("record"));
 }

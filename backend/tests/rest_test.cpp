@@ -40,7 +40,7 @@ TEST_F(RestTest, EmbedsFollowForeignKeysAndHints) {
     client.sql(QStringLiteral("update profiles set assigned_number_id = '%1' where id = '%2'")
                    .arg(QString::fromStdString(numberId), QString::fromStdString(agentId)));
 
-    const auto hinted = client.send("GET", QStringLiteral("/rest/v1/profiles?select=id,full_name,phone_numbers!profiles_assigned_number_fkey(phone_number),bookings(id)&id=eq.%1")
+    const auto hinted = client.send("GET", QStringLiteral("/rest/v1/profiles?select=id,full_name,phone_numbers!profiles_assigned_number_fkey(phone_number),bookings!bookings_agent_id_fkey(id)&id=eq.%1")
                                                .arg(QString::fromStdString(agentId)),
                                     {}, {}, admin);
     ASSERT_EQ(hinted.status, 200) << hinted.body.constData();

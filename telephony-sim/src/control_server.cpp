@@ -151,6 +151,22 @@ std::optional<SignallingServer::InboundCall> inboundCallOf(const QByteArray& bod
     return call;
 }
 
+// A JSON array of HTTP statuses (scripted answers); nothing when the body is anything else.
+std::optional<std::vector<int>> statusesOf(const QByteArray& body) {
+    const Json json = Json::parse(body.begin(), body.end(), nullptr, false);
+    const bool valid = json.is_array() && std::all_of(json.begin(), json.end(), [](const Json& status) {
+        return status.is_number_integer() && status.get<int>() >= 100 && status.get<int>() <= 599;
+    });
+    if (!valid) {
+        return std::nullopt;
+    }
+    std::vector<int> statuses;
+    for (const Json& status : json) {
+        statuses.push_back(status.get<int>());
+    }
+    return statuses;
+}
+
 }  // namespace
 
 ControlServer::ControlServer(SignallingServer& signalling, TelephonyStandIn* standIn)
@@ -252,18 +268,11 @@ ControlServer::ControlServer(SignallingServer& signalling, TelephonyStandIn* sta
         return json(reports);
     });
     m_http.route(QStringLiteral("/call_report_statuses"), Method::Post, [this](const QHttpServerRequest& request) {
-        const Json body = Json::parse(request.body().toStdString(), nullptr, false);
-        std::vector<int> statuses;
-        const bool valid = body.is_array() && std::all_of(body.begin(), body.end(), [](const Json& status) {
-            return status.is_number_integer() && status.get<int>() >= 100 && status.get<int>() <= 599;
-        });
-        if (!valid) {
+        const std::optional<std::vector<int>> statuses = statusesOf(request.body());
+        if (!statuses) {
             return QHttpServerResponse(QHttpServerResponder::StatusCode::BadRequest);
         }
-        for (const Json& status : body) {
-            statuses.push_back(status.get<int>());
-        }
-        m_signalling.scriptCallReportStatuses(statuses);
+        m_signalling.scriptCallReportStatuses(*statuses);
         return done();
     });
     if (m_standIn) {
@@ -304,6 +313,15 @@ void ControlServer::addStandInRoutes(TelephonyStandIn& standIn) {
                                  {"ended_at", call.endedAt ? timeJson(*call.endedAt) : Json(nullptr)}});
         }
         return json(calls);
+    });
+    m_http.route(QStringLiteral("/messages"), Method::Get, [&standIn] { return json(standIn.messages().json()); });
+    m_http.route(QStringLiteral("/message_statuses"), Method::Post, [&standIn](const QHttpServerRequest& request) {
+        const std::optional<std::vector<int>> statuses = statusesOf(request.body());
+        if (!statuses) {
+            return QHttpServerResponse(QHttpServerResponder::StatusCode::BadRequest);
+        }
+        standIn.messages().scriptStatuses(*statuses);
+        return done();
     });
 }
 

@@ -610,5 +610,31 @@ TEST_F(TelephonyStandInTest, HangupEndsDemoLiveCallsAndEveryRequestIsLogged) {
     EXPECT_FALSE(listed.body.contains(kApiKey.right(4)));
 }
 
+TEST_F(TelephonyStandInTest, TextMessagesAreRecordedAndAnswerAsScripted) {
+    ControlServer control(standIn->signalling(), standIn.get());
+    const quint16 controlPort = control.listen();
+    ASSERT_NE(controlPort, 0);
+    const QString path = QStringLiteral("/v2/messages");
+    const Reply sent = request("POST", path, R"({"from":"+12125550100","to":"+12125550142","text":"See you at 1:30 PM"})");
+    EXPECT_EQ(sent.status, 200) << sent.body.toStdString();
+    EXPECT_EQ(sent.json["data"]["to"][0], (Json{{"phone_number", "+12125550142"}, {"status", "queued"}}));
+    EXPECT_EQ(request("POST", path, R"({"from":"+12125550100","to":"555","text":"x"})").status, 422);
+    EXPECT_EQ(request("POST", QStringLiteral("/message_statuses"), "[422]", controlPort).status, 204);
+    EXPECT_EQ(request("POST", QStringLiteral("/message_statuses"), R"(["422"])", controlPort).status, 400);
+    const Reply refused = request("POST", path, R"({"from":"+12125550100","to":"+12125550142","text":"again"})");
+    EXPECT_EQ(refused.status, 422);
+    EXPECT_TRUE(refused.json["errors"][0]["detail"].is_string());
+    EXPECT_EQ(request("POST", path, R"({"from":"+12125550100","to":"+12125550142","text":"third"})").status, 200);
+
+    const Json messages = request("GET", QStringLiteral("/messages"), {}, controlPort).json;
+    ASSERT_EQ(messages.size(), 4U);
+    EXPECT_EQ(messages[0]["id"], sent.json["data"]["id"]);
+    EXPECT_EQ(messages[0]["text"], "See you at 1:30 PM");
+    EXPECT_EQ(messages[1]["status"], 422);
+    EXPECT_TRUE(messages[2]["id"].is_null());
+    EXPECT_EQ(messages[2]["status"], 422);
+    EXPECT_EQ(messages[3]["status"], 200);
+}
+
 }  // namespace
 }  // namespace zelmo::telsim

@@ -110,9 +110,14 @@ std::optional<int> readOffset(Scanner& in) {
     return sign * (hours * 3600 + minutes * 60);
 }
 
-}  // namespace
+// The date and time as written and the zone's offset, if the text names one.
+struct Reading {
+    QDate date;
+    QTime time;
+    std::optional<int> offset;
+};
 
-std::optional<QDateTime> BackendTimestamp::parse(QStringView text) {
+std::optional<Reading> readTimestamp(QStringView text) {
     Scanner in(text);
     const std::optional<QDate> date = readDate(in);
     if (!date) {
@@ -127,13 +132,31 @@ std::optional<QDateTime> BackendTimestamp::parse(QStringView text) {
         time = *read;
     }
     if (in.atEnd()) {
-        return QDateTime(*date, time, Qt::LocalTime);
+        return Reading{*date, time, std::nullopt};
     }
     const std::optional<int> offset = readOffset(in);
     if (!offset || !in.atEnd()) {
         return std::nullopt;
     }
-    return QDateTime(*date, time, Qt::OffsetFromUTC, *offset).toLocalTime();
+    return Reading{*date, time, offset};
+}
+
+}  // namespace
+
+std::optional<QDateTime> BackendTimestamp::parse(QStringView text) {
+    const std::optional<Reading> reading = readTimestamp(text);
+    if (!reading) {
+        return std::nullopt;
+    }
+    if (!reading->offset) {
+        return QDateTime(reading->date, reading->time, Qt::LocalTime);
+    }
+    return QDateTime(reading->date, reading->time, Qt::OffsetFromUTC, *reading->offset).toLocalTime();
+}
+
+std::optional<QDateTime> BackendTimestamp::parseAsWritten(QStringView text) {
+    const std::optional<Reading> reading = readTimestamp(text);
+    return reading ? std::optional(QDateTime(reading->date, reading->time, Qt::LocalTime)) : std::nullopt;
 }
 
 std::optional<QDateTime> BackendTimestamp::fromJson(const Json& value) {

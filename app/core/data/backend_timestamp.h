@@ -21,6 +21,9 @@ public:
     BackendTimestamp() = delete;
 
     static std::optional<QDateTime> parse(QStringView text);
+    // The same reading, but the date and time as written, taken as local without converting a zone
+    // (calendar columns such as an appointment's day, which name no instant).
+    static std::optional<QDateTime> parseAsWritten(QStringView text);
     // Null reads as none; a text as itself; a number or a boolean by its JSON text (which only a
     // basic-form date such as 20260305 survives); objects and lists as none.
     static std::optional<QDateTime> fromJson(const Json& value);

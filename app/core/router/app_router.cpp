@@ -6,6 +6,8 @@
 #include "features/auth/presentation/login_screen.h"
 #include "features/auth/presentation/profile_screen.h"
 #include "features/auth/presentation/splash_screen.h"
+#include "features/booking/presentation/booking_categories_screen.h"
+#include "features/booking/presentation/booking_screen.h"
 #include "features/calls/presentation/active_calls_screen.h"
 #include "features/calls/presentation/call_history_screen.h"
 #include "features/calls/presentation/recordings_screen.h"
@@ -77,7 +79,7 @@ std::vector<routing::RouteNode> routes(const Mount& at) {
         route(u"/calling"_s, at.screen<CallingCenterScreen>()),
         route(u"/phone-numbers"_s, at.placeholder()),
         route(u"/leads"_s, at.screen<LeadsScreen>()),
-        route(u"/booking"_s, at.placeholder()),
+        route(u"/booking"_s, at.screen<BookingScreen>()),
         route(u"/email-templates"_s, at.placeholder()),
         route(u"/smtp-settings"_s, at.placeholder()),
         route(u"/sms"_s, at.placeholder()),
@@ -91,7 +93,7 @@ std::vector<routing::RouteNode> routes(const Mount& at) {
         route(u"/sms-history"_s, at.placeholder()),
         route(u"/audit"_s, at.placeholder()),
         route(u"/reports"_s, at.placeholder()),
-        route(u"/booking-categories"_s, at.placeholder()),
+        route(u"/booking-categories"_s, at.screen<BookingCategoriesScreen>()),
         route(u"/users"_s, at.placeholder()),
         route(u"/telnyx-settings"_s, at.placeholder()),
         route(u"/profile"_s, at.screen<ProfileScreen>()),

@@ -90,6 +90,21 @@ void FormScaffoldDialog::addField(TextField* field) {
 
 void FormScaffoldDialog::addCheck(std::function<bool()> check) { m_checks.append(std::move(check)); }
 
+void FormScaffoldDialog::addHeadingBadge(QWidget* badge) {
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    const int at = column->indexOf(m_heading);
+    auto* heading = new QWidget(this);
+    auto* row = new QHBoxLayout(heading);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    column->insertWidget(at, heading);
+    row->addWidget(m_heading);
+    row->addWidget(badge, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    // Hidden with the title in the phone form, whose top bar shows the title alone.
+    m_heading = heading;
+}
+
 bool FormScaffoldDialog::validate() {
     // Every check runs, so that every failing field shows its message at once.
     bool valid = true;

@@ -33,6 +33,8 @@ public:
     void addField(TextField* field);
     // A check for a field that is not a TextField: true when it passes (it shows its own message).
     void addCheck(std::function<bool()> check);
+    // Puts `badge` (a status pill) at the right of the title.
+    void addHeadingBadge(QWidget* badge);
     // Where fields that need a layout of their own go (rows of two, notes); add their checks separately.
     QVBoxLayout* body() const { return m_body; }
     void setSubmit(Submit submit) { m_submit = std::move(submit); }

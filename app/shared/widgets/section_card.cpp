@@ -53,9 +53,13 @@ SectionCard::SectionCard(QWidget* child, QMargins padding, const std::optional<Q
         if (title) {
             m_title = new ElidedLabel(*title, 1, m_header);
             m_title->setFont(Typography::title());
-            row->addWidget(m_title, 0, Qt::AlignVCenter);
+            // The title ignores its own width (it elides), so alone it takes the row; beside actions
+            // resizeEvent gives it its share.
+            row->addWidget(m_title, m_hasActions ? 0 : 1, Qt::AlignVCenter);
         }
-        row->addWidget(actions.isEmpty() ? new QWidget(m_header) : actionStrip(actions, m_header), 1);
+        if (m_hasActions) {
+            row->addWidget(actionStrip(actions, m_header), 1);
+        }
         column->addWidget(m_header);
         auto* divider = new QFrame(this);
         divider->setProperty("role", QStringLiteral("divider"));

@@ -1,5 +1,6 @@
 #include "testing/await.h"
 #include "supabase_testing/backend_test.h"
+#include "supabase_testing/scratch_booking_category.h"
 #include "testing/event_loop.h"
 
 #include "core/errors/app_failure.h"
@@ -26,13 +27,19 @@ QCoro::Task<> recordFailure(QCoro::Task<Json> task, std::optional<AppFailure>* f
     }
 }
 
-Json insertBooking(supabase::SupabaseClient& client, const QString& tag) {
-    return zelmo::testing::await(
-        client.from(QStringLiteral("bookings")).insert({{"customer_name", tag.toStdString()}}).select(QStringLiteral("id")).single());
+Json insertBooking(supabase::SupabaseClient& client, const zelmo::testing::ScratchBookingCategory& category, const QString& tag) {
+    return zelmo::testing::await(client.from(QStringLiteral("bookings"))
+                                     .insert({{"category_id", category.id().toStdString()},
+                                              {"agent_id", client.auth().currentUserId()->toStdString()},
+                                              {"name", tag.toStdString()}})
+                                     .select(QStringLiteral("id"))
+                                     .single());
 }
 
 TEST_F(BackendTest, TheRevisionCounterCountsChangesInEveryTable) {
     auto client = signedIn(QStringLiteral("super_admin"));
+    const QString tag = uniqueTag();
+    const zelmo::testing::ScratchBookingCategory category(tag);
     state::ProviderContainer container({state::overrideWithValue(supabaseClientProvider, client.get())});
     std::optional<int> revision;
     auto subscription = container.listen(databaseRevisionProvider, [&](const state::AsyncValue<int>& value) {
@@ -41,16 +48,15 @@ TEST_F(BackendTest, TheRevisionCounterCountsChangesInEveryTable) {
     ASSERT_EQ(revision, 0);  // before any change
 
     // The channel joins in the background: change a row until the first bump shows it is live.
-    const QString tag = uniqueTag();
     for (int attempt = 0; attempt < 20 && revision == 0; ++attempt) {
-        insertBooking(*client, tag);
+        insertBooking(*client, category, tag);
         pumpUntil([&] { return revision > 0; }, 500);
     }
     ASSERT_GT(revision.value_or(0), 0) << "the revision channel never delivered a change";
     pumpUntil([] { return false; }, 1000);  // let stragglers of the warm-up arrive
     const int before = *revision;
 
-    insertBooking(*client, tag);
+    insertBooking(*client, category, tag);
     zelmo::testing::await(client->from(QStringLiteral("sms_threads"))
                        .insert({{"our_number", ("+1555" + tag).toStdString()}, {"contact_number", tag.toStdString()}})
                        .execute());

@@ -3,6 +3,7 @@
 
 #include "supabase_testing/backend_database.h"
 #include "supabase_testing/backend_test.h"
+#include "supabase_testing/scratch_booking_category.h"
 #include "testing/await.h"
 #include "testing/event_loop.h"
 
@@ -121,8 +122,10 @@ TEST_F(CallRepositoryBackendTest, HistoryFiltersDateEdgesAndScoping) {
     const QString tag = uniqueTag();
     const QString contact = BackendDatabase::query(
         "insert into public.contacts (full_name) values ($1) returning id", {QStringLiteral("Cora ") + tag})[0][0];
+    const zelmo::testing::ScratchBookingCategory category(tag);  // removes the booking before the agents go
     const QString booking = BackendDatabase::query(
-        "insert into public.bookings (reference, customer_name) values ($1, $1) returning id", {tag})[0][0];
+        "insert into public.bookings (reference, name, category_id, agent_id) values ($1, $1, $2::uuid, $3::uuid) returning id",
+        {tag, category.id(), a.id})[0][0];
 
     const QDateTime from = kBase;
     const QDateTime to = kBase.addSecs(2 * 3600);
@@ -172,7 +175,6 @@ TEST_F(CallRepositoryBackendTest, HistoryFiltersDateEdgesAndScoping) {
     EXPECT_EQ(named[0].displayName(), QStringLiteral("Cora ") + tag);
 
     BackendDatabase::query("delete from public.contacts where id = $1::uuid", {contact});
-    BackendDatabase::query("delete from public.bookings where id = $1::uuid", {booking});
 }
 
 TEST_F(CallRepositoryBackendTest, SearchMatchesEveryCharacterLiterally) {

@@ -1,4 +1,5 @@
 #include "supabase_testing/backend_test.h"
+#include "supabase_testing/scratch_booking_category.h"
 #include "testing/await.h"
 
 #include "core/data/paged_reader.h"
@@ -14,9 +15,12 @@ namespace {
 TEST_F(BackendTest, PagedReaderReadsEveryRowPastTheRowCap) {
     auto client = signedIn(QStringLiteral("agent"));
     const QString tag = uniqueTag();
+    const zelmo::testing::ScratchBookingCategory category(tag);  // removes the rows afterwards
     Json rows = Json::array();
     for (int i = 0; i < 1234; ++i) {
-        rows.push_back({{"customer_name", tag.toStdString()}});
+        rows.push_back({{"category_id", category.id().toStdString()},
+                        {"agent_id", client->auth().currentUserId()->toStdString()},
+                        {"name", tag.toStdString()}});
     }
     const Json inserted = zelmo::testing::await(
         client->from(QStringLiteral("bookings")).insert(rows).select(QStringLiteral("id")).execute(), 60000);
@@ -29,7 +33,7 @@ TEST_F(BackendTest, PagedReaderReadsEveryRowPastTheRowCap) {
     const auto query = [&] {
         return client->from(QStringLiteral("bookings"))
             .select(QStringLiteral("id, created_at"))
-            .eq(QStringLiteral("customer_name"), tag)
+            .eq(QStringLiteral("category_id"), category.id())
             .order(QStringLiteral("created_at"));
     };
     EXPECT_EQ(zelmo::testing::await(query().execute()).size(), 1000u) << "one reply stops at the cap";
@@ -50,8 +54,6 @@ TEST_F(BackendTest, PagedReaderReadsEveryRowPastTheRowCap) {
         EXPECT_EQ(all.size(), 1234u);
         EXPECT_EQ(ids, expected);
     }
-
-    zelmo::testing::await(client->from(QStringLiteral("bookings")).remove().eq(QStringLiteral("customer_name"), tag).execute());
 }
 
 }  // namespace

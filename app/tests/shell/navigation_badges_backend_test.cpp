@@ -2,6 +2,7 @@
 #include "shared/widgets/shell/navigation_badges.h"
 
 #include "supabase_testing/backend_test.h"
+#include "supabase_testing/scratch_booking_category.h"
 #include "testing/await.h"
 #include "testing/event_loop.h"
 
@@ -53,13 +54,19 @@ protected:
     std::vector<std::pair<QString, QString>> created;
 };
 
-TEST_F(NavigationBadgesBackendTest, PendingBookingsFollowInsertsAndStatusChanges) {
+TEST_F(NavigationBadgesBackendTest, PendingBookingsFollowSubmissionsAndStageMoves) {
+    const zelmo::testing::ScratchBookingCategory category(uniqueTag());  // holds the bookings made here
     const int before = waitFor(pendingBookingBadgeProvider);
     ASSERT_GE(before, 0);
-    const QString id = insert(QStringLiteral("bookings"), {{"customer_name", uniqueTag().toStdString()}});
+    const Json booking = zelmo::testing::await(client->from(QStringLiteral("bookings"))
+                                                   .insert({{"category_id", category.id().toStdString()},
+                                                            {"agent_id", client->auth().currentUserId()->toStdString()},
+                                                            {"name", uniqueTag().toStdString()}})
+                                                   .select(QStringLiteral("id"))
+                                                   .single());
     EXPECT_EQ(waitFor(pendingBookingBadgeProvider, before + 1), before + 1) << "a new booking is pending";
-    insert(QStringLiteral("bookings"), {{"customer_name", uniqueTag().toStdString()}, {"booking_status", "confirmed"}});
-    zelmo::testing::await(client->from(QStringLiteral("bookings")).update({{"booking_status", "confirmed"}}).eq(QStringLiteral("id"), id).execute());
+    zelmo::testing::await(client->rpc(QStringLiteral("set_booking_status"), {{"p_booking_id", booking["id"]}, {"p_status", "confirmed"}})
+                              .execute());
     EXPECT_EQ(waitFor(pendingBookingBadgeProvider, before), before);
 }
 

@@ -141,9 +141,6 @@ TEST_F(SidebarTest, BadgesShowLiveCountsOnBookingAndSms) {
 }
 
 TEST_F(SidebarTest, BadgeCountsReadTheStreamRows) {
-    const Json bookings = Json::parse(R"([{"booking_status":"pending"},{"booking_status":"confirmed"},
-        {"booking_status":"pending"},{"booking_status":null},{}])");
-    EXPECT_EQ(BadgeCount::pendingBookings(bookings), 2);
     const Json threads = Json::parse(R"([{"unread_count":3},{"unread_count":null},{},{"unread_count":2.9},
         {"unread_count":""},{"unread_count":2147483647},{"unread_count":5}])");
     EXPECT_EQ(BadgeCount::unreadMessages(threads), 2147483647) << "a huge sum saturates instead of wrapping";

@@ -69,7 +69,10 @@ QByteArray MimeMessage::mailbox(const QString& name, const QString& address) {
 
 QByteArray MimeMessage::compose(const QString& fromName, const QString& fromEmail, const QString& replyTo,
                                 const MailMessage& message, const QDateTime& now) {
-    if (!isPlainAddress(fromEmail) || !isPlainAddress(message.to) || (!replyTo.isEmpty() && !isPlainAddress(replyTo))) {
+    const bool copiesPlain = std::all_of(message.cc.begin(), message.cc.end(), &isPlainAddress) &&
+                             std::all_of(message.bcc.begin(), message.bcc.end(), &isPlainAddress);
+    if (!isPlainAddress(fromEmail) || !isPlainAddress(message.to) || (!replyTo.isEmpty() && !isPlainAddress(replyTo)) ||
+        !copiesPlain) {
         throw MailError(QStringLiteral("a sender, recipient or reply-to address is not a plain address"));
     }
     const QString domain = fromEmail.section(QLatin1Char('@'), 1);
@@ -77,13 +80,18 @@ QByteArray MimeMessage::compose(const QString& fromName, const QString& fromEmai
     text += "Date: " + QLocale::c().toString(now.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss")).toLatin1() + " +0000\r\n";
     text += "From: " + mailbox(fromName, fromEmail) + "\r\n";
     text += "To: " + message.to.toLatin1() + "\r\n";
+    if (!message.cc.isEmpty()) {
+        text += "Cc: " + message.cc.join(QStringLiteral(", ")).toLatin1() + "\r\n";
+    }
     if (!replyTo.isEmpty()) {
         text += "Reply-To: " + replyTo.toLatin1() + "\r\n";
     }
     text += "Subject: " + headerText(message.subject) + "\r\n";
     text += "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + '@' + domain.toLatin1() + ">\r\n";
-    text += "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n";
-    const QByteArray body = message.text.toUtf8().toBase64();
+    const bool html = !message.html.isEmpty();
+    text += "MIME-Version: 1.0\r\nContent-Type: " + QByteArray(html ? "text/html" : "text/plain") +
+            "; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+    const QByteArray body = (html ? message.html : message.text).toUtf8().toBase64();
     for (qsizetype at = 0; at < body.size(); at += 76) {
         text += body.mid(at, 76) + "\r\n";
     }

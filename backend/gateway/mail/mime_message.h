@@ -8,9 +8,10 @@
 
 namespace zelmo::gateway {
 
-// Builds the RFC 5322 text of a plain-text message. Header values never break out of their header:
-// names and subjects outside plain ASCII are encoded words, line breaks in them are dropped, and
-// addresses must be plain (no spaces, brackets or line breaks). The body is UTF-8 in base64.
+// Builds the RFC 5322 text of a plain-text or HTML message. Header values never break out of their
+// header: names and subjects outside plain ASCII are encoded words, line breaks in them are dropped,
+// and addresses (copies included) must be plain (no spaces, brackets or line breaks). Blind copies get
+// no header. The body is UTF-8 in base64.
 class MimeMessage {
 public:
     // Whether `address` may appear in an address header and an SMTP envelope.

@@ -6,6 +6,7 @@
 
 #include <base/clock.h>
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QThreadPool>
 
@@ -15,13 +16,22 @@ namespace zelmo::gateway {
 
 // Sends mail over SMTP with the settings row (public.smtp_settings) and the SMTP_PASSWORD secret,
 // both read for every message. "tls" upgrades with STARTTLS and "ssl" speaks TLS from the start, both
-// verifying the server's certificate; "none" is allowed only to a loopback host (the local capture
-// server). The transfer blocks, so it runs on a worker thread and the awaiting coroutine resumes on
-// the event loop; a transfer is cut off after a time limit.
+// verifying the server's certificate (against the system's authorities and, when given, an extra CA
+// file); "none" is allowed only to a loopback host (the local capture server). The transfer blocks,
+// so it runs on a worker thread and the awaiting coroutine resumes on the event loop; connecting and
+// the whole transfer each have a time limit.
 class SmtpMailer {
 public:
-    SmtpMailer(PgConnection& connection, const SecretStore& secrets, Clock& clock,
-               std::chrono::seconds timeLimit = std::chrono::seconds(30));
+    struct Options {
+        std::chrono::milliseconds connectLimit{10000};
+        std::chrono::milliseconds timeLimit{30000};
+        QString extraCaFile;  // PEM; empty: the system's authorities alone
+    };
+
+    // Throws std::runtime_error when the extra CA file holds no certificate.
+    SmtpMailer(PgConnection& connection, const SecretStore& secrets, Clock& clock, Options options);
+    SmtpMailer(PgConnection& connection, const SecretStore& secrets, Clock& clock)
+        : SmtpMailer(connection, secrets, clock, Options()) {}
 
     // Throws MailError when the message could not be handed to the mail server.
     QCoro::Task<> send(MailMessage message);
@@ -30,7 +40,8 @@ private:
     PgConnection& m_connection;
     const SecretStore& m_secrets;
     Clock& m_clock;
-    std::chrono::seconds m_timeLimit;
+    Options m_options;
+    QByteArray m_trustedCas;
     QThreadPool m_workers;
 };
 

@@ -5,8 +5,10 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 namespace zelmo::gateway {
@@ -19,16 +21,21 @@ struct SmtpTransfer {
     QByteArray username;
     QByteArray password;
     QByteArray from;
-    QByteArray to;
+    QList<QByteArray> recipients;  // the envelope: to, copies and blind copies
     QByteArray content;
-    long timeLimitSeconds = 30;
+    // The certificate authorities trusted for the server (PEM); empty: the system's own.
+    QByteArray trustedCas;
+    std::chrono::milliseconds connectLimit{10000};
+    std::chrono::milliseconds timeLimit{30000};
 
-    // Throws MailError when the settings cannot be used: sending off or not configured, a host that is
-    // not a plain name or address, an unknown encryption, no encryption to a host other than this
-    // machine, a login name without the password secret, or an address that is not plain.
+    // Throws MailError when the settings cannot be used: sending off, not configured or a login name
+    // without the password secret (nothing attempted); a host that is not a plain name or address, an
+    // unknown encryption, no encryption to a host other than this machine, or an address that is not
+    // plain.
     static SmtpTransfer plan(const SmtpSettings& settings, const std::optional<QByteArray>& password,
                              const MailMessage& message, const QDateTime& now);
-    // Blocks until the server took the message or refused it; returns the failure, empty on success.
+    // Blocks until the server took the message or refused it; returns the failure (the server's reply
+    // where it gave one), empty on success.
     QString perform() const;
 };
 

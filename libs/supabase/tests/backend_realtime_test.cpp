@@ -1,4 +1,6 @@
+#include "supabase_testing/backend_database.h"
 #include "supabase_testing/backend_test.h"
+#include "supabase_testing/scratch_booking_category.h"
 #include "testing/await.h"
 #include "testing/event_loop.h"
 
@@ -10,7 +12,24 @@ namespace {
 using zelmo::testing::await;
 using zelmo::testing::pumpUntil;
 
-class BackendRealtimeTest : public zelmo::testing::BackendTest {};
+class BackendRealtimeTest : public zelmo::testing::BackendTest {
+protected:
+    // A new booking of `agent` in `category`, named `name`; its id.
+    static std::string insertBooking(SupabaseClient& agent, const zelmo::testing::ScratchBookingCategory& category,
+                                     const std::string& name) {
+        const Json row = await(agent.from("bookings")
+                                   .insert({{"category_id", category.id().toStdString()},
+                                            {"agent_id", agent.auth().currentUserId()->toStdString()},
+                                            {"name", name}})
+                                   .select("id")
+                                   .single());
+        return row["id"];
+    }
+    // Clients never delete bookings; the server does.
+    static void deleteBooking(const std::string& id) {
+        zelmo::testing::BackendDatabase::query("delete from public.bookings where id = $1::uuid", {QString::fromStdString(id)});
+    }
+};
 
 // Records what one subscriber receives on a channel.
 struct Listener {
@@ -48,21 +67,21 @@ TEST_F(BackendRealtimeTest, ChangesReachWhoMayReadTheRowOnly) {
     ASSERT_TRUE(pumpUntil([&] { return agentSide.subscribed && memberSide.subscribed; }))
         << "agent: " << agentSide.lastError.toStdString() << " member: " << memberSide.lastError.toStdString();
 
-    const Json row = await(agent->from("bookings").insert({{"customer_name", uniqueTag().toStdString()}}).select("id").single());
-    const std::string id = row["id"];
+    const zelmo::testing::ScratchBookingCategory category(uniqueTag());
+    const std::string id = insertBooking(*agent, category, uniqueTag().toStdString());
     EXPECT_TRUE(pumpUntil([&] { return agentSide.count(ChangeEvent::Insert, id) == 1; }));
 
-    await(agent->from("bookings").update({{"notes", "called back"}}).eq("id", QString::fromStdString(id)).execute());
+    await(agent->from("bookings").update({{"remarks", "called back"}}).eq("id", QString::fromStdString(id)).execute());
     ASSERT_TRUE(pumpUntil([&] { return agentSide.count(ChangeEvent::Update, id) == 1; }));
     // Other tests change bookings at the same time: look at this row's update only.
     const auto update = std::find_if(agentSide.changes.begin(), agentSide.changes.end(), [&](const PostgresChange& c) {
         return c.type == ChangeEvent::Update && c.record.value("id", std::string()) == id;
     });
     ASSERT_NE(update, agentSide.changes.end());
-    EXPECT_EQ(update->record["notes"], "called back");
+    EXPECT_EQ(update->record["remarks"], "called back");
     EXPECT_EQ(update->table, "bookings");
 
-    await(agent->from("bookings").remove().eq("id", QString::fromStdString(id)).execute());
+    deleteBooking(id);
     EXPECT_TRUE(pumpUntil([&] { return agentSide.count(ChangeEvent::Delete, id) == 1; }));
 
     // The member may not read the agent's booking: no insert or update reaches them.
@@ -112,9 +131,9 @@ TEST_F(BackendRealtimeTest, TableStreamEmitsTheWholeListAfterEachChange) {
     };
     const auto contains = [&](const std::string& id) { return find(emissions.back(), id) != emissions.back().end(); };
 
+    const zelmo::testing::ScratchBookingCategory category(uniqueTag());
     const std::string name = uniqueTag().toStdString();
-    const Json row = await(agent->from("bookings").insert({{"customer_name", name}}).select("id").single());
-    const std::string id = row["id"];
+    const std::string id = insertBooking(*agent, category, name);
     ASSERT_TRUE(pumpUntil([&] { return contains(id); })) << "insert not in the list";
     // Fetched and streamed rows are ordered together, newest first (timestamps from both sources compare
     // alike only because streamed values are brought to the REST form).
@@ -123,12 +142,12 @@ TEST_F(BackendRealtimeTest, TableStreamEmitsTheWholeListAfterEachChange) {
         EXPECT_GE(list[i - 1]["created_at"].get<std::string>(), list[i]["created_at"].get<std::string>()) << list.dump();
     }
 
-    await(agent->from("bookings").update({{"booking_status", "confirmed"}}).eq("id", QString::fromStdString(id)).execute());
-    ASSERT_TRUE(pumpUntil([&] { return contains(id) && (*find(emissions.back(), id))["booking_status"] == "confirmed"; }))
+    await(agent->from("bookings").update({{"remarks", "confirmed by phone"}}).eq("id", QString::fromStdString(id)).execute());
+    ASSERT_TRUE(pumpUntil([&] { return contains(id) && (*find(emissions.back(), id))["remarks"] == "confirmed by phone"; }))
         << "update not applied";
-    EXPECT_EQ((*find(emissions.back(), id))["customer_name"], name);
+    EXPECT_EQ((*find(emissions.back(), id))["name"], name);
 
-    await(agent->from("bookings").remove().eq("id", QString::fromStdString(id)).execute());
+    deleteBooking(id);
     EXPECT_TRUE(pumpUntil([&] { return !contains(id); })) << "delete not applied";
     EXPECT_FALSE(failure);
 }

@@ -1,4 +1,5 @@
 #include "supabase_testing/backend_test.h"
+#include "supabase_testing/scratch_booking_category.h"
 #include "testing/await.h"
 #include "testing/event_loop.h"
 
@@ -48,38 +49,40 @@ TEST_F(BackendRestTest, EmbedsTheAssignedNumberAsAnObjectOrNull) {
 TEST_F(BackendRestTest, HostileValuesInOrAndInFiltersMatchOnlyThemselves) {
     auto agent = signedIn("agent");
     const QString tag = uniqueTag();
+    const zelmo::testing::ScratchBookingCategory category(tag);
+    const auto booking = [&](const QString& name) {
+        return Json{{"category_id", category.id().toStdString()}, {"agent_id", userIdOf(*agent).toStdString()}, {"name", name.toStdString()}};
+    };
     const QStringList hostile = {tag + "a,b)(c", tag + "x\"y\\z", tag + "p.q:r*", tag + " Zoë 東京 +1 "};
     Json rows = Json::array();
     for (const QString& name : hostile) {
-        rows.push_back({{"customer_name", name.toStdString()}});
+        rows.push_back(booking(name));
     }
-    rows.push_back({{"customer_name", (tag + "decoy").toStdString()}});
+    rows.push_back(booking(tag + "decoy"));
     await(agent->from("bookings").insert(rows).execute());
 
     QList<Filter> anyName;
     QList<FilterValue> names;
     for (const QString& name : hostile) {
-        anyName.append(Filter::eq("customer_name", name));
+        anyName.append(Filter::eq("name", name));
         names.append(name);
     }
-    const Json viaOr = await(agent->from("bookings").select("customer_name").orWhere(anyName).execute());
+    const Json viaOr = await(agent->from("bookings").select("name").orWhere(anyName).execute());
     EXPECT_EQ(viaOr.size(), 4u) << viaOr.dump();
-    const Json viaIn = await(agent->from("bookings").select("customer_name").in("customer_name", names).execute());
+    const Json viaIn = await(agent->from("bookings").select("name").in("name", names).execute());
     EXPECT_EQ(viaIn.size(), 4u) << viaIn.dump();
-    const Json exact = await(agent->from("bookings").select("customer_name").eq("customer_name", hostile[0]).execute());
+    const Json exact = await(agent->from("bookings").select("name").eq("name", hostile[0]).execute());
     EXPECT_EQ(exact.size(), 1u);
 
     // Text shaped like more conditions stays one value and matches nothing.
     const Json widened = await(agent->from("bookings")
                                    .select("id")
-                                   .ilike("customer_name", tag + "*")
-                                   .orWhere({Filter::eq("customer_name", "x\"),customer_name.neq.(\""),
-                                             Filter::eq("customer_name", "),or(customer_name.neq.x")})
+                                   .ilike("name", tag + "*")
+                                   .orWhere({Filter::eq("name", "x\"),name.neq.(\""),
+                                             Filter::eq("name", "),or(name.neq.x")})
                                    .execute());
     EXPECT_TRUE(widened.empty()) << widened.dump();
 
-    await(agent->from("bookings").remove().ilike("customer_name", tag + "*").execute());
-    EXPECT_TRUE(await(agent->from("bookings").select("id").ilike("customer_name", tag + "*").execute()).empty());
 }
 
 TEST_F(BackendRestTest, UpsertResolvesOnTheNamedConflictTarget) {

@@ -1,10 +1,13 @@
+#include "supabase_testing/backend_database.h"
 #include "supabase_testing/backend_test.h"
+#include "supabase_testing/scratch_booking_category.h"
 #include "testing/await.h"
 #include "testing/event_loop.h"
 
-#include <QDateTime>
+#include <QDate>
 #include <QRandomGenerator>
 
+#include <memory>
 #include <set>
 
 namespace zelmo::supabase {
@@ -14,25 +17,26 @@ using zelmo::testing::await;
 using zelmo::testing::pumpUntil;
 
 // Streams of bookings with a condition beyond equality, each on this test's own rows: the initial
-// read and the live list follow the condition, rows updated out of it leave, deletes are heard.
+// read and the live list follow the condition, rows updated out of it leave, deletes are heard (made
+// by the server: clients never delete bookings).
 class BackendStreamFilterTest : public zelmo::testing::BackendTest {
 protected:
     void SetUp() override {
         BackendTest::SetUp();
         agent = signedIn("agent");
         tag = uniqueTag();
-        // A day of its own, far ahead, so no other row falls into the time windows below.
-        base = QDateTime(QDate(2400, 1, 1), QTime(0, 0), Qt::UTC).addDays(QRandomGenerator::global()->bounded(100000));
+        category = std::make_unique<zelmo::testing::ScratchBookingCategory>(tag);
+        // Days of their own, far ahead, so no other row falls into the date windows below.
+        base = QDate(2400, 1, 1).addDays(QRandomGenerator::global()->bounded(100000));
     }
-    void TearDown() override {
-        if (agent) {
-            await(agent->from("bookings").remove().like("customer_name", tag + "*").execute());
-        }
-    }
-    QString at(int hours) const { return base.addSecs(hours * 3600).toString(Qt::ISODate); }
-    QString insert(const QString& name, int hours) {
+    void TearDown() override { category.reset(); }
+    QString at(int days) const { return base.addDays(days).toString(Qt::ISODate); }
+    QString insert(const QString& name, int days) {
         const Json row = await(agent->from("bookings")
-                                   .insert({{"customer_name", (tag + name).toStdString()}, {"scheduled_at", at(hours).toStdString()}})
+                                   .insert({{"category_id", category->id().toStdString()},
+                                            {"agent_id", agent->auth().currentUserId()->toStdString()},
+                                            {"name", (tag + name).toStdString()},
+                                            {"schedule_date", at(days).toStdString()}})
                                    .select("id")
                                    .single());
         return QString::fromStdString(row["id"].get<std::string>());
@@ -55,7 +59,7 @@ protected:
     std::set<QString> names() const {
         std::set<QString> found;
         for (const Json& row : lists.empty() ? Json::array() : lists.back()) {
-            const QString name = QString::fromStdString(row.value("customer_name", std::string()));
+            const QString name = QString::fromStdString(row.value("name", std::string()));
             if (name.startsWith(tag)) {
                 found.insert(name.mid(tag.size()));
             }
@@ -68,7 +72,8 @@ protected:
 
     std::unique_ptr<SupabaseClient> agent;
     QString tag;
-    QDateTime base;
+    std::unique_ptr<zelmo::testing::ScratchBookingCategory> category;
+    QDate base;
     std::vector<Json> lists;
     bool failed = false;
 };
@@ -77,22 +82,22 @@ TEST_F(BackendStreamFilterTest, RangeFilterFollowsRowsInAndOut) {
     insert("a", 1);
     const QString b = insert("b", 2);
     const QString c = insert("c", 5);
-    auto live = stream(StreamFilter::gte("scheduled_at", at(2)));
+    auto live = stream(StreamFilter::gte("schedule_date", at(2)));
     ASSERT_TRUE(becomes({"b", "c"})) << lists.back().dump();
 
     insert("d", 3);
     ASSERT_TRUE(becomes({"b", "c", "d"})) << "insert inside the range not added";
-    update(c, {{"scheduled_at", at(0).toStdString()}});
+    update(c, {{"schedule_date", at(0).toStdString()}});
     ASSERT_TRUE(becomes({"b", "d"})) << "row updated out of the range still listed";
-    update(c, {{"scheduled_at", at(9).toStdString()}});
+    update(c, {{"schedule_date", at(9).toStdString()}});
     ASSERT_TRUE(becomes({"b", "c", "d"})) << "row updated into the range not added";
-    await(agent->from("bookings").remove().eq("id", b).execute());
+    zelmo::testing::BackendDatabase::query("delete from public.bookings where id = $1::uuid", {b});
     ASSERT_TRUE(becomes({"c", "d"})) << "delete not applied";
     insert("e", 1);  // outside: never listed
     pumpUntil([] { return false; }, 500);
     EXPECT_EQ(names(), (std::set<QString>{"c", "d"}));
 
-    auto upper = stream(StreamFilter::lte("scheduled_at", at(3)));
+    auto upper = stream(StreamFilter::lte("schedule_date", at(3)));
     EXPECT_TRUE(becomes({"a", "d", "e"}));
     EXPECT_FALSE(failed);
 }
@@ -101,12 +106,12 @@ TEST_F(BackendStreamFilterTest, ListFilterTakesValuesWithSyntaxCharacters) {
     const QString x = insert("x y", 1);
     insert("x, (y)", 1);
     insert("other", 1);
-    auto live = stream(StreamFilter::in("customer_name", {tag + "x y", tag + "x, (y)", tag + "say \"hi\""}));
+    auto live = stream(StreamFilter::in("name", {tag + "x y", tag + "x, (y)", tag + "say \"hi\""}));
     ASSERT_TRUE(becomes({"x y", "x, (y)"})) << lists.back().dump();
 
     insert("say \"hi\"", 2);
     ASSERT_TRUE(becomes({"x y", "x, (y)", "say \"hi\""}));
-    update(x, {{"customer_name", (tag + "renamed").toStdString()}});
+    update(x, {{"name", (tag + "renamed").toStdString()}});
     ASSERT_TRUE(becomes({"x, (y)", "say \"hi\""})) << "row renamed out of the list still listed";
     EXPECT_FALSE(failed);
 }

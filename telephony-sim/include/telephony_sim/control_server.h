@@ -38,6 +38,9 @@ class TelephonyStandIn;
 //   POST /demo_calls              {"call_control_id", anything else to show}: opens a demo live call
 //                                 that a provider hang-up can end; 201
 //   GET  /demo_calls              [{"call_control_id", "details", "opened_at", "ended_at"}]
+//   GET  /messages                the text messages sent through the API, refused ones too:
+//                                 [{"at", "id" (null when refused), "from", "to", "text", "status"}]
+//   POST /message_statuses        body: a JSON array of the answers to the next sends, e.g. [422]
 class ControlServer {
 public:
     explicit ControlServer(SignallingServer& signalling, TelephonyStandIn* standIn = nullptr);

@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "telephony_sim/provider/demo_live_calls.h"
+#include "telephony_sim/provider/message_outbox.h"
 #include "telephony_sim/provider/provider_api.h"
 #include "telephony_sim/provider/recording_library.h"
 #include "telephony_sim/signalling_server.h"
@@ -23,6 +24,7 @@ namespace zelmo::telsim {
 //   also on the demo data's live calls, DemoLiveCalls);
 // - GET /v2/recordings/:id answers the recordings of the RecordingLibrary, whose audio files the API
 //   serves behind signed links;
+// - POST /v2/messages sends a text message into the MessageOutbox, which tests read and script;
 // - the signalling server lists the API's requests (SignallingServer::providerRequests).
 class TelephonyStandIn {
 public:
@@ -33,6 +35,7 @@ public:
     ProviderApi& provider() { return m_provider; }
     DemoLiveCalls& demoCalls() { return m_demoCalls; }
     RecordingLibrary& recordings() { return m_recordings; }
+    MessageOutbox& messages() { return m_messages; }
 
 private:
     std::optional<CallScript> scriptFor(const QString& destination) const;
@@ -42,6 +45,7 @@ private:
     ProviderApi m_provider;
     DemoLiveCalls m_demoCalls;
     RecordingLibrary m_recordings;
+    MessageOutbox m_messages;
 };
 
 }  // namespace zelmo::telsim

@@ -17,9 +17,8 @@ namespace zelmo {
 // true once a booking was saved.
 using LeadBookingFormOpener = std::function<QCoro::Task<bool>(QWidget* parent, std::optional<BookingPrefill> prefill)>;
 
-// How the leads screen opens the booking form. Empty until bookings exist (the bookings feature
-// overrides it); while it is empty the screen offers no booking actions.
-inline const state::Provider<LeadBookingFormOpener> leadBookingFormOpenerProvider{
-    "leadBookingFormOpener", state::Provider<LeadBookingFormOpener>::constant({})};
+// How the leads screen opens the booking form: the bookings feature's form. While it is empty (tests
+// may make it so) the screen offers no booking actions.
+extern const state::Provider<LeadBookingFormOpener> leadBookingFormOpenerProvider;
 
 }  // namespace zelmo

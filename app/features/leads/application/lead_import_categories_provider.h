@@ -9,8 +9,7 @@
 namespace zelmo {
 
 // The booking categories an import can file its leads under: the active ones, in the categories'
-// own order. Empty until bookings are served from the backend; the bookings feature overrides it.
-inline const state::FutureProvider<std::vector<LeadCategoryChoice>> leadImportCategoriesProvider{
-    "leadImportCategories", state::FutureProvider<std::vector<LeadCategoryChoice>>::constant({})};
+// own order. Follows bookingCategoriesProvider: loading while it loads, failing when it fails.
+extern const state::FutureProvider<std::vector<LeadCategoryChoice>> leadImportCategoriesProvider;
 
 }  // namespace zelmo

@@ -5,17 +5,6 @@
 
 namespace zelmo {
 
-int BadgeCount::pendingBookings(const Json& rows) {
-    int count = 0;
-    for (const Json& row : rows) {
-        const auto status = row.find("booking_status");
-        if (status != row.end() && status->is_string() && status->get<std::string>() == "pending") {
-            ++count;
-        }
-    }
-    return count;
-}
-
 int BadgeCount::unreadMessages(const Json& rows) {
     // Summed wide and clamped, so rows with absurd counts cannot wrap the total round.
     double total = 0;

@@ -6,14 +6,12 @@
 
 namespace zelmo {
 
-// The two navigation badge counts, read from the rows of their live table streams, and how a count
-// is written on a badge.
+// The unread-messages badge count, read from the rows of its live table stream, and how a count is
+// written on a badge.
 class BadgeCount {
 public:
     BadgeCount() = delete;
 
-    // Bookings whose "booking_status" is "pending".
-    static int pendingBookings(const Json& rows);
     // The sum of "unread_count" over all threads; a missing or empty count adds nothing and a
     // fractional one counts by its whole part.
     static int unreadMessages(const Json& rows);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+#include <optional>
+
+namespace zelmo {
+
+// The day, time and zone of a pasted SCHEDULE value ("tom august 1 // 1:30pm PST", "3/14/27 9.30pm",
+// "today 11:15am cst"). Every rule is one left-to-right scan, so any text is read in linear time.
+struct BookingScheduleText {
+    std::optional<QDate> date;
+    std::optional<QTime> time;
+    std::optional<QString> timezone;
+
+    // `today` is the local date the relative words and a month-name date's year are read against.
+    static BookingScheduleText read(const QString& text, QDate today);
+};
+
+}  // namespace zelmo

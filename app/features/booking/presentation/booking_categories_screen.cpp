@@ -1,0 +1,220 @@
+#include "features/booking/presentation/booking_categories_screen.h"
+
+#include "core/errors/app_failure.h"
+#include "core/notifications/app_toast.h"
+#include "features/booking/application/booking_providers.h"
+#include "features/booking/presentation/booking_categories_providers.h"
+#include "features/booking/presentation/booking_category_dialog.h"
+#include "features/booking/presentation/booking_category_tile.h"
+#include "features/booking/presentation/widgets/booking_icons.h"
+#include "shared/providers/ui_clock_provider.h"
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/empty_state.h"
+#include "shared/widgets/info_note.h"
+#include "shared/widgets/page_body.h"
+#include "shared/widgets/page_header.h"
+#include "shared/widgets/section_card.h"
+#include "shared/widgets/shell/confirm_dialog.h"
+#include "shared/widgets/table_skeleton.h"
+#include "shared/widgets/widget_slot.h"
+
+#include "state/provider_container.h"
+
+#include <QFrame>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zelmo {
+namespace {
+
+using Glyph = BookingIcons::Glyph;
+constexpr int kSkeletonRows = 8;
+constexpr int kSkeletonColumns = 4;
+// Each category gets the next sort order, ten apart, so others can be slotted in between later.
+constexpr int kSortStep = 10;
+
+// Loads the categories again, and the usage counts with them: a reload that brings the same list
+// back would not make the counts load again on its own.
+void reload(state::ProviderContainer& container) {
+    container.invalidate(bookingCategoriesProvider);
+    container.invalidate(booking_categories::categoryUsageProvider);
+}
+
+QFrame* divider() {
+    auto* line = new QFrame;
+    line->setProperty("role", QStringLiteral("divider"));
+    return line;
+}
+
+}  // namespace
+
+BookingCategoriesScreen::BookingCategoriesScreen(state::ProviderContainer& container, routing::Router&, QWidget* parent)
+    : QWidget(parent), m_container(container), m_contentSlot(new QWidget) {
+    auto* add = new QPushButton(BookingIcons::icon(Glyph::add, palette().color(QPalette::HighlightedText)),
+                                QStringLiteral("New Category"));
+    connect(add, &QPushButton::clicked, this, [this] { _edit(std::nullopt, m_categories.valueOrNull()); });
+    m_header = new PageHeader(QStringLiteral("Booking Categories"),
+                              QStringLiteral("ALOHA, HAWAII and anything else you book against"), {add});
+    WidgetSlot::layoutOf(m_contentSlot);
+    m_card = new SectionCard(m_contentSlot, QMargins(0, 0, 0, 0), QStringLiteral("Categories"));
+    auto* note = new InfoNote(QStringLiteral("Deactivating a category hides it from new bookings and lead imports but "
+                                             "leaves every historic record labelled. Deleting is only possible while "
+                                             "nothing references it."));
+    m_body = new PageBody({m_header, m_card, note}, true, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_body);
+
+    m_categoriesSubscription = container.listen(
+        bookingCategoriesProvider,
+        [this](const state::AsyncValue<std::vector<BookingCategory>>& categories) {
+            m_categories = categories;
+            showContent();
+        },
+        true);
+    // While the counts load, or when they failed, every category counts no bookings.
+    m_usageSubscription = container.listen(
+        booking_categories::categoryUsageProvider,
+        [this](const state::AsyncValue<std::map<QString, qint64>>& usage) {
+            m_usage = usage.valueOrNull().value_or(std::map<QString, qint64>{});
+            showContent();
+        },
+        true);
+}
+
+qint64 BookingCategoriesScreen::usageOf(const QString& categoryId) const {
+    const auto found = m_usage.find(categoryId);
+    return found == m_usage.end() ? 0 : found->second;
+}
+
+std::vector<BookingCategoryTile*> BookingCategoriesScreen::tiles() const {
+    std::vector<BookingCategoryTile*> shown;
+    if (m_content) {
+        for (BookingCategoryTile* tile : m_content->findChildren<BookingCategoryTile*>()) {
+            shown.push_back(tile);
+        }
+    }
+    return shown;
+}
+
+void BookingCategoriesScreen::showContent() {
+    Clock* clock = m_container.read(uiClockProvider);
+    QWidget* content = m_categories.when(
+        [this](const std::vector<BookingCategory>& categories) -> QWidget* {
+            if (categories.empty()) {
+                return new EmptyState(BookingIcons::icon(Glyph::tag, AppColors::brand()), QStringLiteral("No categories yet"),
+                                      QStringLiteral("Bookings need at least one category before an agent can submit "
+                                                     "anything."),
+                                      QStringLiteral("New Category"),
+                                      [this] { _edit(std::nullopt, std::vector<BookingCategory>{}); });
+            }
+            return list(categories);
+        },
+        [this](std::exception_ptr error) -> QWidget* {
+            return EmptyState::error(AppFailure::from(error).message(),
+                                     [this] { reload(m_container); });
+        },
+        [clock]() -> QWidget* {
+            auto* placeholder = new QWidget;
+            auto* column = new QVBoxLayout(placeholder);
+            column->setContentsMargins(16, 16, 16, 16);
+            column->addWidget(new TableSkeleton(kSkeletonRows, kSkeletonColumns, nullptr, clock));
+            return placeholder;
+        });
+    WidgetSlot::replace(m_contentSlot, m_content, content);
+    m_content = content;
+}
+
+QWidget* BookingCategoriesScreen::list(const std::vector<BookingCategory>& categories) {
+    auto* list = new QWidget;
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (std::size_t n = 0; n < categories.size(); ++n) {
+        const BookingCategory& category = categories[n];
+        if (n > 0) {
+            column->addWidget(divider());
+        }
+        const qint64 count = usageOf(category.id);
+        auto* tile = new BookingCategoryTile(category, count);
+        connect(tile, &BookingCategoryTile::toggleRequested, this, [this, category] { _toggle(category); });
+        connect(tile, &BookingCategoryTile::editRequested, this,
+                [this, category] { _edit(category, m_categories.valueOrNull()); });
+        connect(tile, &BookingCategoryTile::deleteRequested, this, [this, category, count] { _delete(category, count); });
+        column->addWidget(tile);
+    }
+    return list;
+}
+
+QCoro::Task<> BookingCategoriesScreen::_edit(std::optional<BookingCategory> category,
+                                             std::optional<std::vector<BookingCategory>> list) {
+    state::ProviderContainer& container = m_container;
+    const int sortOrder = list ? kSortStep * int(list->size()) : 0;
+    QPointer<BookingCategoryDialog> dialog =
+        new BookingCategoryDialog(container, std::move(category), sortOrder, window()->width(), this);
+    QCoro::Task<bool> asking = dialog->ask();
+    const bool saved = co_await std::move(asking);
+    if (dialog) {
+        dialog->deleteLater();
+    }
+    if (saved) {
+        reload(container);
+    }
+}
+
+QCoro::Task<> BookingCategoriesScreen::_toggle(BookingCategory category) {
+    QPointer<BookingCategoriesScreen> self(this);
+    state::ProviderContainer& container = m_container;
+    try {
+        const std::shared_ptr<BookingRepository> repository = container.read(bookingRepositoryProvider);
+        QCoro::Task<> saving =
+            repository->saveCategory(category.id, category.name, category.color, !category.isActive, category.sortOrder);
+        co_await std::move(saving);
+    } catch (...) {
+        if (self) {
+            AppToast::error(self, std::current_exception());
+        }
+        co_return;
+    }
+    reload(container);
+}
+
+QCoro::Task<> BookingCategoriesScreen::_delete(BookingCategory category, qint64 count) {
+    if (count >= 1) {
+        AppToast::warning(this, category.name + QStringLiteral(" is used by ") + QString::number(count) +
+                                    QStringLiteral(" booking(s). Deactivate it instead so the history keeps its label."));
+        co_return;
+    }
+    QPointer<BookingCategoriesScreen> self(this);
+    state::ProviderContainer& container = m_container;
+    QPointer<ConfirmDialog> confirm = new ConfirmDialog(
+        QStringLiteral("Delete ") + category.name + QStringLiteral("?"),
+        QStringLiteral("No bookings reference this category, so it can be removed outright. Lead batches pointing at it "
+                       "will lose their campaign label."),
+        QStringLiteral("Delete"), this);
+    QCoro::Task<bool> asking = confirm->ask();
+    const bool confirmed = co_await std::move(asking);
+    if (confirm) {
+        confirm->deleteLater();
+    }
+    if (!confirmed) {
+        co_return;
+    }
+    try {
+        const std::shared_ptr<BookingRepository> repository = container.read(bookingRepositoryProvider);
+        QCoro::Task<> deleting = repository->deleteCategory(category.id);
+        co_await std::move(deleting);
+    } catch (...) {
+        if (self) {
+            AppToast::error(self, std::current_exception());
+        }
+        co_return;
+    }
+    reload(container);
+    if (self) {
+        AppToast::success(self, QStringLiteral("Category deleted."));
+    }
+}
+
+}  // namespace zelmo

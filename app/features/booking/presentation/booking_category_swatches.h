@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+#include <array>
+#include <vector>
+
+class QAbstractButton;
+
+namespace zelmo {
+
+// The category colours to choose from, one round swatch each. The swatch of the chosen colour
+// carries a dark outline and a white check; a colour outside the palette marks none.
+class BookingCategorySwatches : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr std::array<QRgb, 8> kPalette = {0xFF0F6CBD, 0xFF15803D, 0xFFB45309, 0xFFB91C1C,
+                                                     0xFF6D28D9, 0xFF0891B2, 0xFFDB2777, 0xFF94A3B8};
+    static constexpr int kSwatch = 32;
+
+    explicit BookingCategorySwatches(QColor chosen, QWidget* parent = nullptr);
+
+    QColor chosen() const { return m_chosen; }
+    // The swatch of palette entry `n`.
+    QAbstractButton* swatch(int n) const { return m_swatches[std::size_t(n)]; }
+
+signals:
+    void chosenChanged(const QColor& color);
+
+private:
+    QColor m_chosen;
+    std::vector<QAbstractButton*> m_swatches;
+};
+
+}  // namespace zelmo

@@ -1,0 +1,98 @@
+#include "features/booking/presentation/booking_category_tile.h"
+
+#include "features/booking/presentation/widgets/booking_icons.h"
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/app_pill.h"
+#include "shared/widgets/elided_label.h"
+#include "shared/widgets/icon_view.h"
+#include "shared/widgets/plain_label.h"
+#include "shared/widgets/tinted_box.h"
+#include "shared/widgets/typography.h"
+
+#include <QHBoxLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zelmo {
+namespace {
+
+using Glyph = BookingIcons::Glyph;
+
+constexpr int kTagBox = 36;
+constexpr int kTagIcon = 18;
+
+QToolButton* iconButton(const QIcon& icon, const QString& tip) {
+    auto* button = new QToolButton;
+    button->setIcon(icon);
+    button->setIconSize(QSize(20, 20));
+    button->setAutoRaise(true);
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    return button;
+}
+
+}  // namespace
+
+QString BookingCategoryTile::usageText(qint64 bookings) {
+    if (bookings == 0) {
+        return QStringLiteral("No bookings yet");
+    }
+    return QString::number(bookings) + QStringLiteral(" booking") + (bookings == 1 ? QString() : QStringLiteral("s"));
+}
+
+BookingCategoryTile::BookingCategoryTile(const BookingCategory& category, qint64 bookings, QWidget* parent)
+    : QWidget(parent),
+      m_category(category),
+      m_name(new ElidedLabel(category.name)),
+      m_usage(new PlainLabel(usageText(bookings))),
+      m_toggle(category.isActive
+                   ? iconButton(BookingIcons::icon(Glyph::toggleOn, AppColors::success(), true), QStringLiteral("Deactivate"))
+                   : iconButton(BookingIcons::icon(Glyph::toggleOff, AppColors::inactive()), QStringLiteral("Reactivate"))),
+      m_edit(iconButton(BookingIcons::icon(Glyph::edit, AppColors::muted()), QStringLiteral("Edit"))),
+      m_delete(iconButton(BookingIcons::icon(Glyph::bin, AppColors::muted()), QStringLiteral("Delete"))) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 10, 8, 10);
+    row->setSpacing(12);
+
+    auto* tag = new TintedBox(TintedBox::Tint{category.color, 0.12, 0.45, 8});
+    tag->setFixedSize(kTagBox, kTagBox);
+    auto* tagLayout = new QVBoxLayout(tag);
+    tagLayout->setContentsMargins(0, 0, 0, 0);
+    tagLayout->addWidget(new IconView(BookingIcons::icon(Glyph::tag), category.color, kTagIcon), 0, Qt::AlignCenter);
+    row->addWidget(tag);
+
+    auto* text = new QVBoxLayout;
+    text->setSpacing(2);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->setSpacing(8);
+    m_name->setFont(Typography::strong());
+    if (!category.isActive) {
+        Typography::setMuted(m_name);
+    }
+    // The pill follows the name: the name takes no more than its text, and a long name gives way
+    // and is cut.
+    m_name->setMaximumWidth(QFontMetrics(Typography::strong()).horizontalAdvance(category.name) + 4);
+    nameRow->addWidget(m_name, 1);
+    if (!category.isActive) {
+        m_inactive = new AppPill(QStringLiteral("Inactive"), AppColors::inactive(), {}, true);
+        nameRow->addWidget(m_inactive);
+    }
+    nameRow->addStretch(0);
+    text->addLayout(nameRow);
+    m_usage->setFont(Typography::caption());
+    Typography::setMuted(m_usage);
+    text->addWidget(m_usage);
+    row->addLayout(text, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(0);
+    buttons->addWidget(m_toggle);
+    buttons->addWidget(m_edit);
+    buttons->addWidget(m_delete);
+    row->addLayout(buttons);
+    connect(m_toggle, &QToolButton::clicked, this, &BookingCategoryTile::toggleRequested);
+    connect(m_edit, &QToolButton::clicked, this, &BookingCategoryTile::editRequested);
+    connect(m_delete, &QToolButton::clicked, this, &BookingCategoryTile::deleteRequested);
+}
+
+}  // namespace zelmo

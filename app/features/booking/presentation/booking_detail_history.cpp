@@ -1,0 +1,115 @@
+#include "features/booking/presentation/booking_detail_history.h"
+
+#include "core/errors/app_failure.h"
+#include "core/utils/formatters/fmt.h"
+#include "features/booking/presentation/booking_detail_providers.h"
+#include "features/booking/presentation/widgets/booking_icons.h"
+#include "shared/providers/ui_clock_provider.h"
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/icon_view.h"
+#include "shared/widgets/plain_label.h"
+#include "shared/widgets/section_card.h"
+#include "shared/widgets/skeleton.h"
+#include "shared/widgets/typography.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace zelmo {
+namespace {
+
+constexpr int kIcon = 18;
+
+PlainLabel* smallLine(const QString& text, const std::optional<QColor>& color = std::nullopt) {
+    auto* label = new PlainLabel(text);
+    label->setFont(Typography::caption());
+    label->setWordWrap(true);
+    if (color) {
+        Typography::setTextColor(label, *color);
+    } else {
+        Typography::setMuted(label);
+    }
+    return label;
+}
+
+QString moveText(const BookingStatusChange& change) {
+    return change.fromStatus ? change.fromStatus->label() + QStringLiteral(" -> ") + change.toStatus.label()
+                             : change.toStatus.label();
+}
+
+}  // namespace
+
+BookingDetailHistory::BookingDetailHistory(state::ProviderContainer& container, const QString& bookingId, QWidget* parent)
+    : QWidget(parent), m_clock(*container.read(uiClockProvider)), m_column(new QVBoxLayout) {
+    auto* body = new QWidget;
+    m_column->setContentsMargins(0, 0, 0, 0);
+    body->setLayout(m_column);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new SectionCard(body, QMargins(16, 12, 16, 12), QStringLiteral("History")));
+    m_changes = container.listen(
+        bookingDetailHistoryProvider(bookingId),
+        [this](const state::AsyncValue<std::vector<BookingStatusChange>>& changes) { present(changes); }, true);
+}
+
+void BookingDetailHistory::showOnly(QWidget* content) {
+    if (m_content) {
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_content = content;
+    m_column->addWidget(content);
+}
+
+void BookingDetailHistory::present(const state::AsyncValue<std::vector<BookingStatusChange>>& changes) {
+    m_moves.clear();
+    changes.when(
+        [this](const std::vector<BookingStatusChange>& list) {
+            if (list.empty()) {
+                showOnly(smallLine(QStringLiteral("No changes recorded yet.")));
+                return;
+            }
+            auto* lines = new QWidget;
+            auto* column = new QVBoxLayout(lines);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->setSpacing(12);
+            for (const BookingStatusChange& change : list) {
+                column->addWidget(line(change));
+                m_moves << moveText(change);
+            }
+            showOnly(lines);
+        },
+        [this](std::exception_ptr error) {
+            showOnly(smallLine(AppFailure::from(error).message(), AppColors::danger()));
+        },
+        [this] { showOnly(new Skeleton(14, std::nullopt, 6, nullptr, &m_clock)); });
+}
+
+QWidget* BookingDetailHistory::line(const BookingStatusChange& change) const {
+    auto* item = new QWidget;
+    auto* row = new QHBoxLayout(item);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    row->addWidget(new IconView(BookingIcons::status(change.toStatus), change.toStatus.color(), kIcon), 0, Qt::AlignTop);
+
+    auto* text = new QVBoxLayout;
+    text->setSpacing(2);
+    auto* move = new PlainLabel(moveText(change));
+    move->setFont(Typography::strong());
+    text->addWidget(move);
+    if (change.note && !change.note->isEmpty()) {
+        auto* note = new PlainLabel(*change.note);
+        note->setWordWrap(true);
+        text->addWidget(note);
+    }
+    row->addLayout(text, 1);
+
+    const QString who = change.changedByName.value_or(QStringLiteral("System"));
+    auto* when = smallLine(who + QStringLiteral("  -  ") + Fmt::relative(change.createdAt, m_clock));
+    when->setWordWrap(false);
+    when->setMinimumWidth(1);
+    row->addWidget(when, 0, Qt::AlignTop);
+    return item;
+}
+
+}  // namespace zelmo

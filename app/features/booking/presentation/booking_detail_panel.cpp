@@ -1,0 +1,393 @@
+#include "features/booking/presentation/booking_detail_panel.h"
+
+#include "core/errors/app_failure.h"
+#include "core/notifications/app_toast.h"
+#include "features/auth/application/session_controller.h"
+#include "features/booking/application/booking_providers.h"
+#include "features/booking/presentation/booking_detail_action_row.h"
+#include "features/booking/presentation/booking_detail_delivery.h"
+#include "features/booking/presentation/booking_detail_grid.h"
+#include "features/booking/presentation/booking_detail_history.h"
+#include "features/booking/presentation/booking_detail_message.h"
+#include "features/booking/presentation/booking_detail_providers.h"
+#include "features/booking/presentation/booking_detail_title.h"
+#include "features/booking/presentation/booking_form_dialog.h"
+#include "features/booking/presentation/widgets/booking_icons.h"
+#include "shared/providers/ui_clock_provider.h"
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/info_note.h"
+#include "shared/widgets/reason_dialog.h"
+
+#include <QCoroSignal>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace zelmo {
+namespace {
+
+constexpr int kMargin = 24;
+constexpr int kNarrowMargin = 16;
+constexpr int kLabelWidth = 140;
+constexpr int kNarrowLabelWidth = 104;
+constexpr int kSectionSpacing = 14;
+
+using Glyph = BookingIcons::Glyph;
+
+}  // namespace
+
+BookingDetailPanel::BookingDetailPanel(state::ProviderContainer& container, routing::Router& router, Booking booking,
+                                       QWidget* parent)
+    : QDialog(parent),
+      m_container(container),
+      m_router(router),
+      _booking(std::move(booking)),
+      _messageColor(AppColors::muted()),
+      m_scroll(new QScrollArea),
+      m_actions(new BookingDetailActionRow({.close = [this] { closeWith(_changed); },
+                                            .edit = [this] { _edit(); },
+                                            .requestEdit = [this] { _requestEdit(); },
+                                            .returnToAgent = [this] { _returnToAgent(); },
+                                            .reject = [this] { _reject(); },
+                                            .move = [this](BookingStatus target) { _setStatus(target); },
+                                            .confirm = [this] { _confirm(); }})) {
+    setModal(true);
+    setWindowTitle(_booking.name);
+    const QWidget* window = parent ? parent->window() : nullptr;
+    const bool narrow = window && window->width() < kNarrowWindow;
+    m_margin = narrow ? kNarrowMargin : kMargin;
+    m_labelWidth = narrow ? kNarrowLabelWidth : kLabelWidth;
+    m_maxHeight = window ? window->height() * 92 / 100 : QWIDGETSIZE_MAX;
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(m_margin, m_margin - 4, m_margin, m_margin - 8);
+    frame->setSpacing(kSectionSpacing);
+    frame->setSizeConstraint(QLayout::SetFixedSize);
+    m_title = new QWidget;
+    frame->addWidget(m_title);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setFixedWidth(narrow ? window->width() * 92 / 100 - 2 * m_margin : kContentWidth);
+    frame->addWidget(m_scroll, 1);
+    frame->addWidget(m_actions);
+
+    redraw();
+    m_profile = container.listen(currentProfileProvider, [this](const std::optional<std::optional<Profile>>& previous,
+                                                                const std::optional<Profile>& next) {
+        // Only who the viewer is and their role change what the panel offers.
+        const auto key = [](const std::optional<Profile>& profile) {
+            return profile ? std::pair(profile->id(), profile->role().index()) : std::pair(QString(), -1);
+        };
+        if (!previous || key(*previous) != key(next)) {
+            redraw();
+        }
+    });
+    m_feed = container.listen(
+        bookingChangeProvider(_booking.id),
+        [this](const std::optional<state::AsyncValue<int>>& previous, const state::AsyncValue<int>& next) {
+            // Any new counter value, the first one included, may mean the booking changed.
+            if (!next.hasValue() || (previous && previous->hasValue() && previous->value() == next.value())) {
+                return;
+            }
+            _refreshFromRealtime();
+        },
+        true);
+}
+
+BookingDetailPanel::~BookingDetailPanel() = default;
+
+QCoro::Task<std::optional<bool>> BookingDetailPanel::show(QWidget* context, state::ProviderContainer& container,
+                                                          routing::Router& router, Booking booking) {
+    QPointer<BookingDetailPanel> panel =
+        new BookingDetailPanel(container, router, std::move(booking), context ? context->window() : nullptr);
+    panel->open();
+    co_await qCoro(panel.data(), &QDialog::finished);
+    std::optional<bool> outcome;
+    if (panel) {
+        outcome = panel->outcome();
+        panel->deleteLater();
+    }
+    co_return outcome;
+}
+
+QPushButton* BookingDetailPanel::closeButton() const { return m_actions->closeButton(); }
+
+const QList<QPushButton*>& BookingDetailPanel::actionButtons() const { return m_actions->actionButtons(); }
+
+QMenu* BookingDetailPanel::moveMenu() const { return m_actions->moveMenu(); }
+
+void BookingDetailPanel::closeWith(bool outcome) {
+    m_outcome = outcome;
+    accept();
+}
+
+void BookingDetailPanel::redraw() {
+    const std::optional<Profile> viewer = m_container.read(currentProfileProvider);
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+
+    auto* title = new BookingDetailTitle(_booking);
+    layout()->replaceWidget(m_title, title);
+    m_title->hide();
+    m_title->deleteLater();
+    m_title = title;
+
+    // The old content may hold the button whose click led here: it goes once that click is over.
+    if (QWidget* old = m_scroll->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    m_scroll->setWidget(content());
+    QPointer<QScrollArea> scroll(m_scroll);
+    QTimer::singleShot(0, m_scroll, [scroll, scrolled] { scroll->verticalScrollBar()->setValue(scrolled); });
+
+    m_actions->present(_booking, BookingDetailActions::of(_booking, viewer), m_scroll->width());
+    setBusy(_busy);
+    fitHeight();
+}
+
+void BookingDetailPanel::fitHeight() {
+    QWidget* body = m_scroll->widget();
+    const int width = m_scroll->width() - m_scroll->verticalScrollBar()->sizeHint().width();
+    const int wanted = body->hasHeightForWidth() ? body->heightForWidth(width) : body->sizeHint().height();
+    const int around = m_title->sizeHint().height() + m_actions->sizeHint().height() + 2 * kSectionSpacing +
+                       2 * m_margin - 12;
+    m_scroll->setFixedHeight(qBound(160, wanted, m_maxHeight - around));
+}
+
+QWidget* BookingDetailPanel::content() {
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kSectionSpacing);
+    if (_booking.rejectionReason && !_booking.rejectionReason->isEmpty()) {
+        column->addWidget(new InfoNote(QStringLiteral("Rejected: ") + *_booking.rejectionReason,
+                                       BookingIcons::icon(Glyph::cancel), AppColors::danger()));
+    }
+    if (_booking.returnNote && !_booking.returnNote->isEmpty()) {
+        column->addWidget(new InfoNote(QStringLiteral("Returned to agent: ") + *_booking.returnNote,
+                                       BookingIcons::icon(Glyph::undo), AppColors::warning()));
+    }
+    column->addWidget(new BookingDetailGrid(m_container, m_router, _booking, m_labelWidth));
+
+    m_delivery = nullptr;
+    if (_booking.bookingStatus == BookingStatus::confirmed) {
+        const std::optional<Profile> viewer = m_container.read(currentProfileProvider);
+        BookingDetailDelivery::State state;
+        state.email = _emailStatus.value_or(_booking.emailStatus);
+        state.sms = _smsStatus.value_or(_booking.smsStatus);
+        state.canSend = BookingDetailActions::of(_booking, viewer).isSupervisor;
+        state.message = _message;
+        state.messageColor = _messageColor;
+        m_delivery = new BookingDetailDelivery(state, [this] { _sendConfirmation(); }, m_container.read(uiClockProvider));
+        column->addWidget(m_delivery);
+    }
+    m_history = new BookingDetailHistory(m_container, _booking.id);
+    column->addWidget(m_history);
+    column->addStretch(1);
+    return body;
+}
+
+void BookingDetailPanel::setBusy(bool busy) {
+    _busy = busy;
+    m_actions->setBusy(busy);
+    if (m_delivery) {
+        m_delivery->setBusy(busy);
+    }
+}
+
+QCoro::Task<> BookingDetailPanel::_run(std::function<QCoro::Task<>()> action) {
+    QPointer<BookingDetailPanel> self(this);
+    setBusy(true);
+    try {
+        QCoro::Task<> running = action();
+        co_await std::move(running);
+    } catch (...) {
+        if (self && self->isShown()) {
+            AppToast::error(self, std::current_exception());
+        }
+    }
+    if (self && self->isShown()) {
+        self->setBusy(false);
+    }
+}
+
+QCoro::Task<> BookingDetailPanel::_refresh() {
+    QPointer<BookingDetailPanel> self(this);
+    _changed = true;
+    const QString id = _booking.id;
+    m_container.invalidate(bookingDetailHistoryProvider(id));
+    const std::shared_ptr<BookingRepository> repository = m_container.read(bookingRepositoryProvider);
+    // By id: the same booking or nothing (gone, or no longer in the user's reach). With nothing back
+    // the panel keeps the booking it shows.
+    QCoro::Task<std::optional<Booking>> read = repository->booking(id);
+    const std::optional<Booking> fresh = co_await std::move(read);
+    if (self && self->isShown() && fresh) {
+        self->_booking = *fresh;
+        self->redraw();
+    }
+}
+
+QCoro::Task<> BookingDetailPanel::_setStatus(BookingStatus status, std::optional<QString> note) {
+    QCoro::Task<> run = _run([this, status, note] { return moveStep(status, note); });
+    co_await std::move(run);
+}
+
+QCoro::Task<> BookingDetailPanel::moveStep(BookingStatus status, std::optional<QString> note) {
+    QPointer<BookingDetailPanel> self(this);
+    const std::shared_ptr<BookingRepository> repository = m_container.read(bookingRepositoryProvider);
+    QCoro::Task<> move = repository->setStatus(_booking.id, note, status);
+    co_await std::move(move);
+    if (!self) {
+        co_return;
+    }
+    QCoro::Task<> refresh = self->_refresh();
+    co_await std::move(refresh);
+    if (self && self->isShown()) {
+        AppToast::success(self, QStringLiteral("Moved to ") + status.label() + QLatin1Char('.'));
+    }
+}
+
+QCoro::Task<std::optional<QString>> BookingDetailPanel::_prompt(QString label, QString title) {
+    QCoro::Task<std::optional<QString>> ask = ReasonDialog::askFor(title, label, this);
+    co_return co_await std::move(ask);
+}
+
+QCoro::Task<> BookingDetailPanel::_returnToAgent() {
+    QPointer<BookingDetailPanel> self(this);
+    const QString agent = _booking.agentName && !_booking.agentName->isEmpty() ? *_booking.agentName : QStringLiteral("the agent");
+    QCoro::Task<std::optional<QString>> ask = _prompt(QStringLiteral("What should they fix?"), QStringLiteral("Return to ") + agent);
+    const std::optional<QString> note = co_await std::move(ask);
+    if (!note || !self) {
+        co_return;
+    }
+    QCoro::Task<> move = self->_setStatus(BookingStatus::returned, note);
+    co_await std::move(move);
+}
+
+QCoro::Task<> BookingDetailPanel::_reject() {
+    QPointer<BookingDetailPanel> self(this);
+    QCoro::Task<std::optional<QString>> ask =
+        _prompt(QStringLiteral("Reason (the agent will see this)"), QStringLiteral("Reject ") + _booking.reference);
+    const std::optional<QString> reason = co_await std::move(ask);
+    if (!reason || !self) {
+        co_return;
+    }
+    QCoro::Task<> move = self->_setStatus(BookingStatus::rejected, reason);
+    co_await std::move(move);
+}
+
+QCoro::Task<> BookingDetailPanel::_confirm() {
+    QPointer<BookingDetailPanel> self(this);
+    QCoro::Task<> move = _setStatus(BookingStatus::confirmed);
+    co_await std::move(move);
+    // A failed move or re-read leaves the old stage in place, and nothing is sent.
+    if (self && self->isShown() && self->_booking.bookingStatus == BookingStatus::confirmed) {
+        QCoro::Task<> send = self->_sendConfirmation();
+        co_await std::move(send);
+    }
+}
+
+QCoro::Task<> BookingDetailPanel::_sendConfirmation() {
+    QCoro::Task<> run = _run([this] { return sendStep(); });
+    co_await std::move(run);
+}
+
+QCoro::Task<> BookingDetailPanel::sendStep() {
+    QPointer<BookingDetailPanel> self(this);
+    const std::shared_ptr<BookingRepository> repository = m_container.read(bookingRepositoryProvider);
+    std::optional<ConfirmationSendResult> result;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<ConfirmationSendResult> send = repository->sendConfirmation(_booking.id);
+        result = co_await std::move(send);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (self && self->isShown()) {
+            const BookingDetailMessage shown = BookingDetailMessage::failure(AppFailure::from(failure).message());
+            self->_message = shown.text;
+            self->_messageColor = shown.color;
+            self->redraw();
+        }
+        std::rethrow_exception(failure);
+    }
+    if (!self) {
+        co_return;
+    }
+    self->_changed = true;
+    QCoro::Task<> refresh = self->_refresh();
+    co_await std::move(refresh);
+    if (!self || !self->isShown()) {
+        co_return;
+    }
+    const BookingDetailMessage shown = BookingDetailMessage::of(*result);
+    self->_emailStatus = result->emailStatus;
+    self->_smsStatus = result->smsStatus;
+    self->_message = shown.text;
+    self->_messageColor = shown.color;
+    self->redraw();
+    if (shown.warning) {
+        AppToast::warning(self, shown.text);
+    } else {
+        AppToast::success(self, shown.text);
+    }
+}
+
+QCoro::Task<> BookingDetailPanel::_requestEdit() {
+    QPointer<BookingDetailPanel> self(this);
+    QCoro::Task<std::optional<QString>> ask = _prompt(QStringLiteral("What needs changing?"), QStringLiteral("Request an edit"));
+    const std::optional<QString> note = co_await std::move(ask);
+    if (!note || !self) {
+        co_return;
+    }
+    QCoro::Task<> run = self->_run([self, note = *note] { return self->requestEditStep(note); });
+    co_await std::move(run);
+}
+
+QCoro::Task<> BookingDetailPanel::requestEditStep(QString note) {
+    QPointer<BookingDetailPanel> self(this);
+    const std::shared_ptr<BookingRepository> repository = m_container.read(bookingRepositoryProvider);
+    QCoro::Task<> request = repository->requestEdit(_booking.id, note);
+    co_await std::move(request);
+    // The change feed brings the unlocked booking.
+    if (self && self->isShown()) {
+        AppToast::success(self, QStringLiteral("An admin has been asked to unlock this booking."));
+    }
+}
+
+QCoro::Task<> BookingDetailPanel::_edit() {
+    QPointer<BookingDetailPanel> self(this);
+    // The form decides between a plain edit and fixing and resubmitting a returned booking.
+    QCoro::Task<bool> form = BookingFormDialog::show(this, m_container, _booking);
+    const bool saved = co_await std::move(form);
+    if (!saved || !self) {
+        co_return;
+    }
+    self->_changed = true;
+    if (self->isShown()) {
+        self->closeWith(true);
+    }
+}
+
+QCoro::Task<> BookingDetailPanel::_refreshFromRealtime() {
+    if (_refreshing || !isShown()) {
+        co_return;
+    }
+    QPointer<BookingDetailPanel> self(this);
+    _refreshing = true;
+    try {
+        QCoro::Task<> refresh = _refresh();
+        co_await std::move(refresh);
+    } catch (...) {
+        // A re-read the feed started may fail quietly: the next change or action reads again.
+    }
+    if (self) {
+        self->_refreshing = false;
+    }
+}
+
+}  // namespace zelmo

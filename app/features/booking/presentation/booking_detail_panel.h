@@ -1,0 +1,113 @@
+#pragma once
+
+#include "features/booking/domain/booking.h"
+
+#include "state/provider_container.h"
+
+#include <QCoroTask>
+#include <QDialog>
+#include <QList>
+
+#include <functional>
+#include <optional>
+
+class QMenu;
+class QPushButton;
+class QScrollArea;
+
+namespace zelmo::routing {
+class Router;
+}
+
+namespace zelmo {
+
+class BookingDetailActionRow;
+class BookingDetailDelivery;
+class BookingDetailHistory;
+class Profile;
+
+// One booking in full, with every action on it: its owner edits it, fixes and resubmits it or asks
+// for it to be unlocked; supervisors return it to the agent, reject it, move it to another stage,
+// confirm it and send (or resend) the confirmation by e-mail and SMS. It reads the booking again by
+// id after each action and whenever the backend reports a change of it, keeping what it shows when
+// the booking can no longer be read.
+class BookingDetailPanel : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kContentWidth = 620;
+    // Below this window width the content takes 92 % of the window instead.
+    static constexpr int kNarrowWindow = 700;
+
+    BookingDetailPanel(state::ProviderContainer& container, routing::Router& router, Booking booking,
+                       QWidget* parent = nullptr);
+    ~BookingDetailPanel() override;
+
+    // Opens the panel over `context`'s window and completes once it has closed: true when the booking
+    // changed while it was open (reload the list), false after "Close" with nothing changed, none when
+    // it was dismissed.
+    static QCoro::Task<std::optional<bool>> show(QWidget* context, state::ProviderContainer& container,
+                                                 routing::Router& router, Booking booking);
+
+    const Booking& booking() const { return _booking; }
+    bool isBusy() const { return _busy; }
+    std::optional<bool> outcome() const { return m_outcome; }
+
+    QPushButton* closeButton() const;
+    // The action buttons after "Close", in order.
+    const QList<QPushButton*>& actionButtons() const;
+    // The "Move" menu; none when no move is offered.
+    QMenu* moveMenu() const;
+    // The delivery card of a confirmed booking; none otherwise.
+    BookingDetailDelivery* delivery() const { return m_delivery; }
+    BookingDetailHistory* history() const { return m_history; }
+
+private:
+    void redraw();
+    QWidget* content();
+    // Grows the panel to its content, up to the room the window leaves.
+    void fitHeight();
+    void setBusy(bool busy);
+    bool isShown() const { return isVisible(); }
+    void closeWith(bool outcome);
+
+    QCoro::Task<> _run(std::function<QCoro::Task<>()> action);
+    QCoro::Task<> _refresh();
+    QCoro::Task<> _setStatus(BookingStatus status, std::optional<QString> note = std::nullopt);
+    QCoro::Task<std::optional<QString>> _prompt(QString label, QString title);
+    QCoro::Task<> _returnToAgent();
+    QCoro::Task<> _reject();
+    QCoro::Task<> _confirm();
+    QCoro::Task<> _sendConfirmation();
+    QCoro::Task<> _requestEdit();
+    QCoro::Task<> _edit();
+    QCoro::Task<> _refreshFromRealtime();
+    // The steps that run inside _run.
+    QCoro::Task<> moveStep(BookingStatus status, std::optional<QString> note);
+    QCoro::Task<> sendStep();
+    QCoro::Task<> requestEditStep(QString note);
+
+    state::ProviderContainer& m_container;
+    routing::Router& m_router;
+    Booking _booking;
+    bool _changed = false;
+    bool _busy = false;
+    bool _refreshing = false;
+    std::optional<QString> _message;
+    QColor _messageColor;
+    std::optional<DeliveryStatus> _emailStatus;
+    std::optional<DeliveryStatus> _smsStatus;
+    std::optional<bool> m_outcome;
+    int m_margin;
+    int m_labelWidth;
+    int m_maxHeight;
+
+    QWidget* m_title = nullptr;
+    QScrollArea* m_scroll;
+    BookingDetailActionRow* m_actions;
+    BookingDetailDelivery* m_delivery = nullptr;
+    BookingDetailHistory* m_history = nullptr;
+    state::ProviderSubscription m_profile;
+    state::ProviderSubscription m_feed;
+};
+
+}  // namespace zelmo

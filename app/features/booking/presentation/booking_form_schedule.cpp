@@ -1,0 +1,106 @@
+#include "features/booking/presentation/booking_form_schedule.h"
+
+#include "features/booking/presentation/booking_form_captioned.h"
+#include "features/booking/presentation/booking_form_choice_field.h"
+#include "features/booking/presentation/booking_form_choices.h"
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/date_picker_dialog.h"
+#include "shared/widgets/time_picker_dialog.h"
+
+#include "base/clock.h"
+
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+
+namespace zelmo {
+namespace {
+
+constexpr int kDaysBack = 30;
+constexpr int kDaysAhead = 365;
+
+// A button in the look of the form's inputs (40 pixels high, as they are); grey while it shows its
+// placeholder.
+QPushButton* pickerButton(QWidget* parent) {
+    auto* button = new QPushButton(parent);
+    button->setAutoDefault(false);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+void showPicked(QPushButton* button, const QString& text, bool placeholder) {
+    button->setText(text);
+    const QColor ink = placeholder ? AppColors::muted() : button->palette().color(QPalette::Text);
+    button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; background: palette(base); color: %1; "
+                                         "border: 1px solid palette(mid); border-radius: 4px; padding: 6px 12px; "
+                                         "min-height: 26px; max-height: 26px; font-weight: 400; }"
+                                         "QPushButton:hover { border-color: palette(highlight); }")
+                              .arg(ink.name()));
+}
+
+}  // namespace
+
+BookingFormSchedule::BookingFormSchedule(const Clock& clock, QWidget* parent)
+    : BookingFormRow({}, parent),
+      m_clock(clock),
+      m_dateButton(pickerButton(this)),
+      m_timeButton(pickerButton(this)),
+      m_zone(new BookingFormChoiceField({}, this)) {
+    m_zone->setChoices(BookingFormChoices::timeZones());
+    m_zone->setValue(QStringLiteral("PST"));
+    addField(new BookingFormCaptioned(QStringLiteral("Schedule date *"), m_dateButton, this));
+    addField(new BookingFormCaptioned(QStringLiteral("Time *"), m_timeButton, this));
+    addField(new BookingFormCaptioned(QStringLiteral("Timezone"), m_zone, this));
+    setDate(std::nullopt);
+    setTime(std::nullopt);
+    connect(m_dateButton, &QPushButton::clicked, this, [this] { pickDate(); });
+    connect(m_timeButton, &QPushButton::clicked, this, [this] { pickTime(); });
+}
+
+QString BookingFormSchedule::timezone() const { return m_zone->value().value_or(QString()); }
+
+void BookingFormSchedule::setDate(std::optional<QDate> date) {
+    m_date = date;
+    showPicked(m_dateButton, date ? date->toString(QStringLiteral("M/d/yyyy")) : QStringLiteral("Pick a date"), !date);
+}
+
+void BookingFormSchedule::setTime(std::optional<QTime> time) {
+    m_time = time ? std::optional(QTime(time->hour(), time->minute())) : std::nullopt;
+    // The locale's short form, without seconds where a locale's short form has them.
+    const QString format = QLocale().timeFormat(QLocale::ShortFormat).remove(QStringLiteral(":ss"));
+    showPicked(m_timeButton, m_time ? QLocale().toString(*m_time, format) : QStringLiteral("Pick a time"), !m_time);
+}
+
+void BookingFormSchedule::setTimezone(const QString& zone) { m_zone->setValue(zone); }
+
+BookingFormSchedule::DateRange BookingFormSchedule::dateRange(const QDateTime& now) const {
+    const QDate today = now.toLocalTime().date();
+    DateRange range{m_date.value_or(now.toLocalTime().addSecs(24 * 3600).date()), today.addDays(-kDaysBack),
+                    today.addDays(kDaysAhead)};
+    range.first = qMin(range.first, range.initial);
+    range.last = qMax(range.last, range.initial);
+    return range;
+}
+
+QCoro::Task<> BookingFormSchedule::pickDate() {
+    QPointer<BookingFormSchedule> self(this);
+    const DateRange range = dateRange(m_clock.now());
+    QCoro::Task<std::optional<QDate>> picking =
+        DatePickerDialog::pick(window(), QStringLiteral("Schedule date"), range.initial, range.first, range.last);
+    const std::optional<QDate> picked = co_await std::move(picking);
+    if (self && picked) {
+        setDate(picked);
+    }
+}
+
+QCoro::Task<> BookingFormSchedule::pickTime() {
+    QPointer<BookingFormSchedule> self(this);
+    QCoro::Task<std::optional<QTime>> picking =
+        TimePickerDialog::pick(window(), QStringLiteral("Time"), m_time.value_or(QTime(9, 0)));
+    const std::optional<QTime> picked = co_await std::move(picking);
+    if (self && picked) {
+        setTime(picked);
+    }
+}
+
+}  // namespace zelmo

@@ -1,0 +1,368 @@
+#include "features/client_sheet/data/zelmo_repository.h"
+
+#include "core/data/like_pattern.h"
+#include "core/data/paged_reader.h"
+#include "core/data/row_reader.h"
+#include "core/errors/app_failure.h"
+
+#include <QHash>
+
+namespace zelmo {
+namespace {
+
+const QString kYears = QStringLiteral("zelmo_years");
+const QString kMonths = QStringLiteral("zelmo_months");
+const QString kDays = QStringLiteral("zelmo_days");
+const QString kClients = QStringLiteral("zelmo_clients");
+const QString kId = QStringLiteral("id");
+const QString kMonthSelect = QStringLiteral("id, year_id, name, month_number, sort_order");
+const QString kDaySelect = QStringLiteral("id, month_id, day_date, day_label, sort_order");
+
+const QStringList kDaySearchColumns = {"first_name", "last_name", "primary_number", "email", "status", "note_a"};
+const QStringList kSearchAllColumns = {"first_name", "last_name", "primary_number", "secondary_number", "email"};
+
+Json userIdOf(supabase::SupabaseClient* client) {
+    const std::optional<QString> id = client->auth().currentUserId();
+    return id ? Json(id->toStdString()) : Json(nullptr);
+}
+
+template <class Record>
+std::vector<Record> recordsOf(const Json& rows, const QString& table) {
+    std::vector<Record> records;
+    records.reserve(rows.size());
+    for (const RowReader& row : RowReader::rows(rows, table)) {
+        records.push_back(Record::fromMap(row.json()));
+    }
+    return records;
+}
+
+AppFailure rowChanged() {
+    return AppFailure(QString::fromLatin1(ZelmoRepository::kRowChangedMessage),
+                      QString::fromLatin1(ZelmoRepository::kRowChangedCode));
+}
+
+// An update of one row that returns the row's id, so that a write matching no row (gone, changed
+// since it was loaded, or out of the user's reach) is reported instead of passing for a save.
+QCoro::Task<> updateOne(supabase::QueryBuilder update) {
+    update.select(kId);
+    const Json written = co_await update.execute();
+    if (!written.is_array() || written.empty()) {
+        throw rowChanged();
+    }
+}
+
+// Narrows a whole-object write to the row as it was loaded.
+void unchangedSinceLoaded(supabase::QueryBuilder& update, const ZelmoRow& row) {
+    update.eq(kId, row.id);
+    if (row.updatedAtText) {
+        update.eq(QStringLiteral("updated_at"), *row.updatedAtText);
+    } else {
+        update.is(QStringLiteral("updated_at"), std::nullopt);
+    }
+}
+
+}  // namespace
+
+// Every coroutine below copies what it needs before its first suspension and never touches the
+// repository afterwards.
+
+QString ZelmoRepository::_isoDate(const QDateTime& date) {
+    const QDate day = date.toLocalTime().date();
+    return QStringLiteral("%1-%2-%3")
+        .arg(day.year(), 4, 10, QLatin1Char('0'))
+        .arg(day.month(), 2, 10, QLatin1Char('0'))
+        .arg(day.day(), 2, 10, QLatin1Char('0'));
+}
+
+std::optional<supabase::Filter> ZelmoRepository::searchFilter(const std::optional<QString>& text,
+                                                              const QStringList& columns) {
+    const QString trimmed = text.value_or(QString()).trimmed();
+    if (trimmed.isEmpty()) {
+        return std::nullopt;
+    }
+    // "Last, First" is looked for as "Last  First".
+    const QString pattern = LikePattern::containing(QString(trimmed).replace(QLatin1Char(','), QLatin1Char(' ')));
+    QList<supabase::Filter> conditions;
+    for (const QString& column : columns) {
+        conditions.append(supabase::Filter::ilike(column, pattern));
+    }
+    return supabase::Filter::anyOf(std::move(conditions));
+}
+
+QCoro::Task<std::vector<ZelmoYear>> ZelmoRepository::years() const {
+    try {
+        QCoro::Task<Json> read = m_client->from(kYears).select(QStringLiteral("id, year")).order(QStringLiteral("year")).execute();
+        const Json rows = co_await std::move(read);
+        co_return recordsOf<ZelmoYear>(rows, kYears);
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<ZelmoYear> ZelmoRepository::createYear(int year) const {
+    try {
+        Json values{{"year", year}, {"created_by", userIdOf(m_client)}};
+        QCoro::Task<Json> insert = m_client->from(kYears).insert(std::move(values)).select(QStringLiteral("id, year")).single();
+        const Json row = co_await std::move(insert);
+        co_return ZelmoYear::fromMap(row);
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<std::vector<ZelmoMonth>> ZelmoRepository::months(QString yearId) const {
+    try {
+        QCoro::Task<Json> read = m_client->from(kMonths)
+                                     .select(kMonthSelect)
+                                     .eq(QStringLiteral("year_id"), yearId)
+                                     .order(QStringLiteral("sort_order"))
+                                     .order(QStringLiteral("name"))
+                                     .execute();
+        const Json rows = co_await std::move(read);
+        co_return recordsOf<ZelmoMonth>(rows, kMonths);
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<ZelmoMonth> ZelmoRepository::createMonth(QString yearId, QString name, int monthNumber) const {
+    try {
+        Json values{{"year_id", yearId.toStdString()},
+                    {"name", name.trimmed().toUpper().toStdString()},
+                    {"month_number", monthNumber},
+                    {"sort_order", monthNumber}};
+        QCoro::Task<Json> insert = m_client->from(kMonths).insert(std::move(values)).select(kMonthSelect).single();
+        const Json row = co_await std::move(insert);
+        co_return ZelmoMonth::fromMap(row);
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<std::vector<ZelmoDay>> ZelmoRepository::days(QString monthId) const {
+    supabase::SupabaseClient* const client = m_client;
+    try {
+        QCoro::Task<Json> read = client->from(kDays)
+                                     .select(kDaySelect)
+                                     .eq(QStringLiteral("month_id"), monthId)
+                                     .order(QStringLiteral("day_date"))
+                                     .execute();
+        const Json dayRows = co_await std::move(read);
+        const std::vector<ZelmoDay> days = recordsOf<ZelmoDay>(dayRows, kDays);
+        if (days.empty()) {
+            co_return days;
+        }
+        QList<supabase::FilterValue> ids;
+        for (const ZelmoDay& day : days) {
+            ids.append(day.id);
+        }
+        // One day id per sheet row, counted here; read in pages, since a busy month holds more rows
+        // than one reply carries.
+        supabase::QueryBuilder perRow = client->from(kClients).select(QStringLiteral("id, day_id"));
+        perRow.in(QStringLiteral("day_id"), std::move(ids));
+        QCoro::Task<Json> readIds = PagedReader::readAll(std::move(perRow), kId);
+        const Json rowDays = co_await std::move(readIds);
+        QHash<QString, int> counts;
+        for (const RowReader& row : RowReader::rows(rowDays, kClients)) {
+            ++counts[row.requiredText("day_id")];
+        }
+        std::vector<ZelmoDay> counted;
+        counted.reserve(days.size());
+        for (const ZelmoDay& day : days) {
+            counted.push_back(day.withRowCount(counts.value(day.id)));
+        }
+        co_return counted;
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<ZelmoDay> ZelmoRepository::createDay(QString monthId, QDateTime date) const {
+    try {
+        Json values{{"month_id", monthId.toStdString()}, {"day_date", _isoDate(date).toStdString()}};
+        QCoro::Task<Json> insert = m_client->from(kDays).insert(std::move(values)).select(kDaySelect).single();
+        const Json row = co_await std::move(insert);
+        co_return ZelmoDay::fromMap(row);
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<std::vector<ZelmoColumn>> ZelmoRepository::columns() const {
+    try {
+        QCoro::Task<Json> read =
+            m_client->from(QStringLiteral("zelmo_column_defs"))
+                .select(QStringLiteral("id, column_key, label, data_type, options, is_system, is_visible, width, sort_order"))
+                .eq(QStringLiteral("is_visible"), true)
+                .order(QStringLiteral("sort_order"))
+                .execute();
+        const Json rows = co_await std::move(read);
+        co_return recordsOf<ZelmoColumn>(rows, QStringLiteral("zelmo_column_defs"));
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<std::vector<ZelmoRow>> ZelmoRepository::rows(QString dayId, std::optional<QString> search) const {
+    try {
+        supabase::QueryBuilder query = m_client->from(kClients).select(QString::fromLatin1(kRowSelect));
+        query.eq(QStringLiteral("day_id"), dayId);
+        if (const auto filter = searchFilter(search, kDaySearchColumns)) {
+            query.filter(*filter);
+        }
+        query.order(QStringLiteral("sort_order")).order(QStringLiteral("created_at"));
+        QCoro::Task<Json> read = PagedReader::readAll(std::move(query), kId);
+        const Json rows = co_await std::move(read);
+        co_return recordsOf<ZelmoRow>(rows, kClients);
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<std::optional<ZelmoRow>> ZelmoRepository::row(QString id) const {
+    try {
+        QCoro::Task<Json> read = m_client->from(kClients).select(QString::fromLatin1(kRowSelect)).eq(kId, id).maybeSingle();
+        const Json row = co_await std::move(read);
+        if (row.is_null()) {
+            co_return std::nullopt;
+        }
+        co_return ZelmoRow::fromMap(row);
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<std::vector<ZelmoRow>> ZelmoRepository::searchAll(QString text) const {
+    const auto filter = searchFilter(text, kSearchAllColumns);
+    if (!filter) {
+        co_return std::vector<ZelmoRow>{};
+    }
+    try {
+        QCoro::Task<Json> read = m_client->from(kClients)
+                                     .select(QString::fromLatin1(kRowSelect))
+                                     .filter(*filter)
+                                     .order(QStringLiteral("updated_at"))
+                                     .limit(kSearchLimit)
+                                     .execute();
+        const Json rows = co_await std::move(read);
+        co_return recordsOf<ZelmoRow>(rows, kClients);
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<ZelmoRow> ZelmoRepository::addRow(QString dayId, bool isSpacer, int sortOrder) const {
+    try {
+        Json values{{"day_id", dayId.toStdString()}, {"is_spacer", isSpacer}, {"sort_order", sortOrder}};
+        QCoro::Task<Json> insert =
+            m_client->from(kClients).insert(std::move(values)).select(QString::fromLatin1(kRowSelect)).single();
+        const Json row = co_await std::move(insert);
+        co_return ZelmoRow::fromMap(row);
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<> ZelmoRepository::deleteRows(QStringList ids) const {
+    if (ids.isEmpty()) {
+        co_return;
+    }
+    try {
+        QList<supabase::FilterValue> values(ids.cbegin(), ids.cend());
+        QCoro::Task<Json> remove = m_client->from(kClients).remove().in(kId, std::move(values)).execute();
+        co_await std::move(remove);
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<> ZelmoRepository::setRowColor(QString rowId, QString colorKey) const {
+    try {
+        Json values{{"row_color", colorKey.toStdString()}, {"updated_by", userIdOf(m_client)}};
+        supabase::QueryBuilder update = m_client->from(kClients);
+        update.update(std::move(values)).eq(kId, rowId);
+        QCoro::Task<> write = updateOne(std::move(update));
+        co_await std::move(write);
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<> ZelmoRepository::updateCell(ZelmoColumn column, ZelmoRow row, Json value) const {
+    try {
+        Json values{{"updated_by", userIdOf(m_client)}};
+        supabase::QueryBuilder update = m_client->from(kClients);
+        if (column.isSystem) {
+            values[column.key.toStdString()] = std::move(value);
+            update.update(std::move(values)).eq(kId, row.id);
+        } else {
+            Json extra = row.extraData;
+            extra[column.key.toStdString()] = std::move(value);
+            values["extra_data"] = std::move(extra);
+            update.update(std::move(values));
+            unchangedSinceLoaded(update, row);
+        }
+        QCoro::Task<> write = updateOne(std::move(update));
+        co_await std::move(write);
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<> ZelmoRepository::setCellHighlight(std::optional<QString> colorKey, QString columnKey, ZelmoRow row) const {
+    try {
+        std::map<QString, QString> highlights = row.cellHighlights;
+        if (colorKey) {
+            highlights[columnKey] = *colorKey;
+        } else {
+            highlights.erase(columnKey);
+        }
+        Json object = Json::object();
+        for (const auto& [column, key] : highlights) {
+            object[column.toStdString()] = key.toStdString();
+        }
+        Json values{{"cell_highlights", std::move(object)}, {"updated_by", userIdOf(m_client)}};
+        supabase::QueryBuilder update = m_client->from(kClients);
+        update.update(std::move(values));
+        unchangedSinceLoaded(update, row);
+        QCoro::Task<> write = updateOne(std::move(update));
+        co_await std::move(write);
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<std::vector<ZelmoRowChange>> ZelmoRepository::history(QString rowId) const {
+    try {
+        QCoro::Task<Json> read = m_client->from(QStringLiteral("zelmo_row_history"))
+                                     .select(QStringLiteral("changes, created_at, changed_by:profiles(full_name)"))
+                                     .eq(QStringLiteral("row_id"), rowId)
+                                     .order(QStringLiteral("created_at"))
+                                     .limit(kHistoryLimit)
+                                     .execute();
+        const Json rows = co_await std::move(read);
+        co_return recordsOf<ZelmoRowChange>(rows, QStringLiteral("zelmo_row_history"));
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<std::vector<ZelmoRepository::Agent>> ZelmoRepository::agents() const {
+    try {
+        supabase::QueryBuilder query = m_client->from(QStringLiteral("profiles")).select(QStringLiteral("id, full_name"));
+        query.eq(QStringLiteral("is_active"), true).order(QStringLiteral("full_name"));
+        QCoro::Task<Json> read = PagedReader::readAll(std::move(query), kId);
+        const Json rows = co_await std::move(read);
+        std::vector<Agent> agents;
+        agents.reserve(rows.size());
+        for (const RowReader& row : RowReader::rows(rows, QStringLiteral("profiles"))) {
+            const QString name = row.text("full_name").value_or(QString());
+            agents.push_back({.id = row.requiredText("id"), .name = name.isEmpty() ? QStringLiteral("Unnamed") : name});
+        }
+        co_return agents;
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+}  // namespace zelmo

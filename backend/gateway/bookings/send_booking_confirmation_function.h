@@ -1,0 +1,51 @@
+#pragma once
+
+#include "bookings/channel_outcome.h"
+#include "bookings/confirmation_booking.h"
+#include "bookings/confirmation_store.h"
+#include "functions/edge_function.h"
+#include "mail/mail_message.h"
+#include "mail/smtp_mailer.h"
+#include "outbound/provider_http_client.h"
+
+#include <optional>
+
+namespace zelmo::gateway {
+
+// "send-booking-confirmation": tells the client of a confirmed booking by e-mail and SMS.
+//   {"booking_id", "skip_sms" (optional, false)}: supervisors only (403 otherwise); 404 for an
+//   unknown booking, 409 "This booking is not confirmed." and 409 while another confirmation of the
+//   booking is under way. Both channels go 'sending' first, then each is tried and stored as it
+//   ended: 'sent'; 'not_sent' when nothing could be tried (no active template, no address or number,
+//   mail switched off or without its password secret, no number to send from); 'failed' when the
+//   mail server or the provider refused or did not answer, with their reply. Answers
+//   {"reference", "email": {"status", "detail"}, "sms": {...}} ("sms" absent when skipped).
+//   The e-mail is the category's active template with the booking's values (HTML-escaped in the
+//   body) and the template's copies; every attempt is a row of the e-mail log. The SMS is the
+//   category's active SMS template, sent to the booking's E.164 number from the agent's own number,
+//   else the oldest active company number, through the provider's POST /v2/messages.
+//   {"test_recipient"}: super admins only; one test e-mail to that address with the settings in
+//   force; answers {"status": "sent"} or {"error": why}.
+class SendBookingConfirmationFunction final : public EdgeFunction {
+public:
+    SendBookingConfirmationFunction(ConfirmationStore& store, SmtpMailer& mailer, ProviderHttpClient& provider)
+        : m_store(store), m_mailer(mailer), m_provider(provider) {}
+
+    QString name() const override { return QStringLiteral("send-booking-confirmation"); }
+    bool requiresUser() const override { return true; }
+    QCoro::Task<HttpReply> invoke(FunctionCall call) override;
+
+private:
+    QCoro::Task<HttpReply> sendTest(QString recipient);
+    QCoro::Task<HttpReply> confirm(ConfirmationBooking booking, bool withSms);
+    QCoro::Task<ChannelOutcome> sendEmail(const ConfirmationBooking& booking, const QString& companyName);
+    QCoro::Task<ChannelOutcome> sendSms(const ConfirmationBooking& booking, const QString& companyName);
+    // Sends one message as one logged attempt.
+    QCoro::Task<ChannelOutcome> mail(std::optional<QString> bookingId, MailMessage message);
+
+    ConfirmationStore& m_store;
+    SmtpMailer& m_mailer;
+    ProviderHttpClient& m_provider;
+};
+
+}  // namespace zelmo::gateway

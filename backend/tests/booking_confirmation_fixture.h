@@ -1,0 +1,85 @@
+#pragma once
+
+#include "backend_client.h"
+#include "in_process_gateway.h"
+#include "mail_capture_process.h"
+
+#include "bookings/confirmation_store.h"
+#include "db/pg_connection.h"
+#include "mail/smtp_mailer.h"
+#include "outbound/provider_http_client.h"
+#include "secrets/secret_store.h"
+
+#include <base/manual_clock.h>
+
+#include <QHash>
+#include <QNetworkAccessManager>
+#include <QStringList>
+
+#include <optional>
+
+namespace zelmo::backend_tests {
+
+// "send-booking-confirmation" on a gateway inside the test, over the test database: mail goes to a
+// capture server of the test's own (STARTTLS and TLS ports, AUTH against kSmtpPassword, its
+// certificate trusted as the extra CA) with short time limits, and SMS to the running backend's
+// telephony stand-in. The mail settings row is pointed at the capture server and put back afterwards;
+// the categories, templates and bookings made here are removed.
+class ConfirmationFixture {
+public:
+    static constexpr const char* kSmtpPassword = "capture-pw-5150";
+    static constexpr const char* kSmtpLogin = "desk-login";
+
+    ConfirmationFixture();
+    ~ConfirmationFixture();
+
+    // The running backend with its telephony stand-in.
+    static bool available();
+
+    // Points the settings row at 127.0.0.1:`port` with `encryption` ("tls", "ssl", "none").
+    void useMailServer(int port, const QString& encryption, bool active = true) const;
+    void setSmtpPassword(const std::optional<QByteArray>& value) const;
+
+    // A new booking category (its id), with an active e-mail template (copies to cc@ and bcc@) and an
+    // active SMS template when asked.
+    QString category(bool emailTemplate, bool smsTemplate);
+    // A booking of `agentEmail`'s user in `categoryId`, confirmed unless `columns` ("col = value" SQL
+    // assignments) say otherwise.
+    QString booking(const QString& categoryId, const QString& agentEmail, const QString& columns = {});
+    // {"email_status", "sms_status"} of a booking; its e-mail log rows, oldest first.
+    Json states(const QString& bookingId) const;
+    Json emailLogs(const QString& bookingId) const;
+
+    // Takes the company's unassigned numbers out of service until resumed (or the fixture goes).
+    void pauseCompanyNumbers() const;
+    void resumeCompanyNumbers() const;
+
+    Reply invoke(const Json& body, const QString& callerEmail);
+    // The stand-in's record of sent messages, and the answers to its next sends.
+    Json standInMessages();
+    void scriptStandInStatuses(const QByteArray& statuses);
+
+    QString userId(const QString& email);
+    QString value(const QString& query) const { return owner.sql(query).value(0).value(0); }
+
+    ManualClock clock;
+    BackendClient owner;
+    gateway_testing::InProcessGateway gateway{clock};
+    gateway::PgConnection db;
+    gateway::SecretStore secrets{gateway.stateDir()};
+    MailCaptureProcess capture{{kSmtpPassword, false}};
+    gateway::ProviderHttpClient provider;
+    gateway::SmtpMailer mailer;
+    gateway::ConfirmationStore store{db};
+
+private:
+    void writeSecret(const char* name, const std::optional<QByteArray>& value) const;
+
+    QNetworkAccessManager m_network;
+    QString m_savedSettings;
+    QHash<QString, QString> m_users;
+    QStringList m_categories;
+    QStringList m_bookings;
+};
+
+}  // namespace zelmo::backend_tests
