@@ -99,8 +99,7 @@ TEST_F(AuthTest, BadOrForeignTokensAreRejectedNeverDowngraded) {
 // A second gateway on the same database with one-second tokens shows expiry and refresh.
 TEST_F(AuthTest, ExpiredAccessTokenIsRefusedAndRefreshRecovers) {
     QTemporaryDir state;
-    QString db = client.db;
-    db.replace(QStringLiteral("user=zelmo"), QStringLiteral("user=authenticator"));
+    const QString db = client.authenticatorDb();
     const QString portFile = state.filePath(QStringLiteral("port"));
     QProcess keys;
     keys.start(QStringLiteral(ZELMO_GATEWAY_PATH), {QStringLiteral("keys"), QStringLiteral("--state"), state.path()});

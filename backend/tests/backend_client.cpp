@@ -52,6 +52,12 @@ Reply BackendClient::send(const QByteArray& method, const QString& path, const Q
     return awaitReply(manager.sendCustomRequest(request, method, body));
 }
 
+QString BackendClient::authenticatorDb() const {
+    QString conninfo = db;
+    conninfo.replace(QStringLiteral("user=zelmo"), QStringLiteral("user=authenticator"));
+    return conninfo;
+}
+
 QString BackendClient::email(const QString& role) const {
     for (const Json& account : m_accounts) {
         if (account["role"] == role.toStdString()) {

@@ -40,6 +40,8 @@ public:
     QString password(const QString& role) const;
     // Runs SQL as the database owner (for test setup and reading rows a test checks).
     QList<QStringList> sql(const QString& statement) const;
+    // `db` as the gateway's login role, for a gateway or service a test runs of its own.
+    QString authenticatorDb() const;
 
     QString url;
     QByteArray anonKey;

@@ -11,12 +11,6 @@
 namespace zelmo::backend_tests {
 namespace {
 
-QByteArray asAuthenticator(const QString& ownerConninfo) {
-    QString conninfo = ownerConninfo;
-    conninfo.replace(QStringLiteral("user=zelmo"), QStringLiteral("user=authenticator"));
-    return conninfo.toUtf8();
-}
-
 QString literal(QString text) {
     return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
 }
@@ -42,7 +36,7 @@ bool ConfirmationFixture::available() {
 }
 
 ConfirmationFixture::ConfirmationFixture()
-    : db(asAuthenticator(owner.db)),
+    : db(owner.authenticatorDb().toUtf8()),
       provider(clock, secrets, QUrl(qEnvironmentVariable("ZELMO_PROVIDER_URL")), {}, std::chrono::seconds(10)),
       mailer(db, secrets, clock, mailLimits(capture.certificateFile())) {
     if (!available()) {

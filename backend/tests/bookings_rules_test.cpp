@@ -36,19 +36,12 @@ TEST_F(BookingsRulesTest, EachRoleReachesOnlyWhatItMay) {
     client.sql(QStringLiteral("insert into booking_status_history (booking_id, to_status) values ('%1', 'pending')").arg(mine));
     const QString templateCategory = category(QStringLiteral("Templates"));
 
-    struct Case {
-        const char* who;
-        QByteArray method;
-        QString path;
-        Json body;
-        int expected;  // rows returned or changed, or minus the refusing HTTP status
-    };
     const QString b = QStringLiteral("bookings?select=id&id=eq.") + mine;
     const QString h = QStringLiteral("booking_status_history?select=id&booking_id=eq.") + mine;
     const QString k = QStringLiteral("booking_categories?select=id&id=eq.") + categoryId;
     const Json emailTemplate{{"category_id", templateCategory.toStdString()}, {"subject", "Hi"}, {"body_html", "<p>Hi</p>"}};
     const Json smsTemplate{{"name", "Rules " + tag.toStdString()}, {"body", "Hi"}, {"booking_category_id", templateCategory.toStdString()}};
-    const Case cases[] = {
+    const AccessRule cases[] = {
         {"agent", "GET", b, nullptr, 1},
         {"agent2", "GET", b, nullptr, 0},
         {"admin", "GET", b, nullptr, 1},
@@ -88,16 +81,7 @@ TEST_F(BookingsRulesTest, EachRoleReachesOnlyWhatItMay) {
         {"super-admin", "POST", QStringLiteral("email_logs?select=id"), {{"recipient", "x@example.com"}}, -403},
         {"admin", "GET", QStringLiteral("email_logs?select=id,bookings(reference)&limit=1"), nullptr, 0},
     };
-    for (const Case& rule : cases) {
-        SCOPED_TRACE(std::string(rule.who) + " " + rule.method.toStdString() + " " + rule.path.toStdString());
-        const Reply reply = rest(rule.method, rule.path, rule.body, QString::fromLatin1(rule.who));
-        if (rule.expected < 0) {
-            EXPECT_EQ(reply.status, -rule.expected) << reply.body.constData();
-        } else {
-            EXPECT_LT(reply.status, 300) << reply.body.constData();
-            EXPECT_EQ(reply.json().size(), std::size_t(rule.expected)) << reply.body.constData();
-        }
-    }
+    expectRules(cases);
     const Reply inUse = rest("DELETE", k, nullptr, QStringLiteral("super-admin"));
     EXPECT_EQ(inUse.json().value("code", std::string()), "23503");
     EXPECT_EQ(row(mine)["remarks"], "Called twice");

@@ -32,12 +32,4 @@ QString ClientSheetTest::row(const QString& columns, const QString& values) {
     return value(QStringLiteral("insert into zelmo_clients (day_id, %1) values ('%2', %3) returning id").arg(columns, dayId, values));
 }
 
-long long ClientSheetTest::outcome(const Reply& reply) {
-    if (reply.status >= 300) {
-        return -reply.status;
-    }
-    const Json rows = reply.json();
-    return rows.is_array() ? static_cast<long long>(rows.size()) : -1;
-}
-
 }  // namespace zelmo::backend_tests

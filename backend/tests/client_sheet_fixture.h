@@ -13,8 +13,6 @@ protected:
 
     // A row of the test's day inserted as the database owner; `columns` and `values` as SQL.
     QString row(const QString& columns = QStringLiteral("first_name"), const QString& values = QStringLiteral("'Test'"));
-    // The rows (or minus the refusing HTTP status) a REST call gave.
-    static long long outcome(const Reply& reply);
 
     int year = 0;
     QString yearId;

@@ -21,13 +21,6 @@ TEST_F(ClientSheetRulesTest, EachRoleReachesOnlyWhatItMay) {
     const std::string month = monthId.toStdString();
     const std::string agent2 = userId(QStringLiteral("agent2")).toStdString();
 
-    struct Case {
-        const char* who;
-        QByteArray method;
-        QString path;
-        Json body;
-        long long expected;  // rows returned or changed, or minus the refusing HTTP status
-    };
     const QString y = QStringLiteral("zelmo_years?select=id&id=eq.") + yearId;
     const QString m = QStringLiteral("zelmo_months?select=id&id=eq.") + monthId;
     const QString d = QStringLiteral("zelmo_days?select=id&id=eq.") + dayId;
@@ -36,7 +29,7 @@ TEST_F(ClientSheetRulesTest, EachRoleReachesOnlyWhatItMay) {
     const QString c = QStringLiteral("zelmo_column_defs?select=id&column_key=eq.note_a");
     const QString newDay = QStringLiteral("zelmo_days?select=id");
     const auto date = [&](int dayOfMonth) { return Json{{"month_id", month}, {"day_date", QStringLiteral("%1-03-%2").arg(year).arg(dayOfMonth).toStdString()}}; };
-    const Case cases[] = {
+    const AccessRule cases[] = {
         {"member", "GET", y, nullptr, 0},
         {"agent", "GET", y, nullptr, 1},
         {"agent", "POST", QStringLiteral("zelmo_years?select=id"), {{"year", year - 1}}, -403},
@@ -85,11 +78,7 @@ TEST_F(ClientSheetRulesTest, EachRoleReachesOnlyWhatItMay) {
         // The agent column offers every active staff member, also to agents.
         {"agent", "GET", QStringLiteral("profiles?select=id,full_name&is_active=eq.true&id=eq.") + QString::fromStdString(agent2), nullptr, 1},
     };
-    for (const Case& rule : cases) {
-        SCOPED_TRACE(std::string(rule.who) + " " + rule.method.toStdString() + " " + rule.path.toStdString());
-        const zelmo::backend_tests::Reply reply = rest(rule.method, rule.path, rule.body, QString::fromLatin1(rule.who));
-        EXPECT_EQ(outcome(reply), rule.expected) << reply.body.constData();
-    }
+    expectRules(cases);
     EXPECT_EQ(count(QStringLiteral("select 1 from zelmo_clients where id in ('%1', '%2')").arg(regular, mixedRegular)), 2);
 }
 

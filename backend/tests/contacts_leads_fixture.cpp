@@ -54,6 +54,22 @@ Reply ContactsLeadsTest::rest(const QByteArray& method, const QString& path, con
                        {{"Prefer", "return=representation"}}, session(who).token);
 }
 
+long long ContactsLeadsTest::outcome(const Reply& reply) {
+    if (reply.status >= 300) {
+        return -reply.status;
+    }
+    const Json rows = reply.json();
+    return rows.is_array() ? static_cast<long long>(rows.size()) : -1;
+}
+
+void ContactsLeadsTest::expectRules(std::span<const AccessRule> rules) {
+    for (const AccessRule& rule : rules) {
+        SCOPED_TRACE(std::string(rule.who) + " " + rule.method.toStdString() + " " + rule.path.toStdString());
+        const Reply reply = rest(rule.method, rule.path, rule.body, QString::fromLatin1(rule.who));
+        EXPECT_EQ(outcome(reply), rule.expected) << reply.body.constData();
+    }
+}
+
 Reply ContactsLeadsTest::rpc(const char* procedure, const Json& arguments, const QString& who) {
     return client.send("POST", QStringLiteral("/rest/v1/rpc/") + QLatin1String(procedure), QByteArray::fromStdString(arguments.dump()),
                        {}, session(who).token);

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <span>
+
 namespace zelmo::backend_tests {
 
 // Contacts, lead batches and leads of one test against the running backend. Callers are named by the
@@ -20,6 +22,19 @@ protected:
     void TearDown() override;
 
     Reply rest(const QByteArray& method, const QString& path, const Json& body, const QString& who);
+    // The rows (or minus the refusing HTTP status) a REST call gave.
+    static long long outcome(const Reply& reply);
+
+    // One REST call of a caller and the outcome the row rules should give it.
+    struct AccessRule {
+        const char* who;
+        QByteArray method;
+        QString path;
+        Json body;
+        long long expected;  // rows returned or changed, or minus the refusing HTTP status
+    };
+    // Makes each call and checks its outcome.
+    void expectRules(std::span<const AccessRule> rules);
     Reply rpc(const char* procedure, const Json& arguments, const QString& who);
     QString userId(const QString& who);
 

@@ -47,13 +47,6 @@ TEST_F(ContactsLeadsRulesTest, EachRoleReadsAndWritesOnlyWhatItMay) {
     const std::string agentId = userId(QStringLiteral("agent")).toStdString();
     const std::string agent2Id = userId(QStringLiteral("agent2")).toStdString();
 
-    struct Case {
-        const char* who;
-        QByteArray method;
-        QString path;
-        Json body;
-        int expected;  // rows returned or changed, or minus the refusing HTTP status
-    };
     const QString c = QStringLiteral("contacts?select=id&id=eq.") + contactId;
     const QString n = QStringLiteral("contact_notes?select=id&id=eq.") + note;
     const QString d = QStringLiteral("dnc_list?select=id&phone_number=eq.%2B1646") + tag + QStringLiteral("03");
@@ -64,7 +57,7 @@ TEST_F(ContactsLeadsRulesTest, EachRoleReadsAndWritesOnlyWhatItMay) {
     const auto smsRow = [&](const std::string& userId) {
         return Json{{"contact_id", contactId.toStdString()}, {"user_id", userId}, {"direction", "outbound"}, {"body", "hi"}};
     };
-    const Case cases[] = {
+    const AccessRule cases[] = {
         {"member", "GET", c, nullptr, 0},
         {"agent", "GET", c, nullptr, 1},
         {"admin", "GET", c, nullptr, 1},
@@ -124,16 +117,7 @@ TEST_F(ContactsLeadsRulesTest, EachRoleReadsAndWritesOnlyWhatItMay) {
         {"admin", "DELETE", QStringLiteral("sms_logs?select=id&id=eq.") + agent2Sms, nullptr, 0},
         {"super-admin", "DELETE", QStringLiteral("sms_logs?select=id&id=eq.") + agent2Sms, nullptr, 1},
     };
-    for (const Case& rule : cases) {
-        SCOPED_TRACE(std::string(rule.who) + " " + rule.method.toStdString() + " " + rule.path.toStdString());
-        const Reply reply = rest(rule.method, rule.path, rule.body, QString::fromLatin1(rule.who));
-        if (rule.expected < 0) {
-            EXPECT_EQ(reply.status, -rule.expected) << reply.body.constData();
-        } else {
-            EXPECT_LT(reply.status, 300) << reply.body.constData();
-            EXPECT_EQ(reply.json().size(), std::size_t(rule.expected)) << reply.body.constData();
-        }
-    }
+    expectRules(cases);
     client.sql(QStringLiteral("delete from booking_categories where name like '%%1'; delete from lead_batches where name like '%%1'; "
                               "delete from sms_logs where contact_id = '%2'")
                    .arg(tag, contactId));

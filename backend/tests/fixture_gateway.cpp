@@ -6,8 +6,7 @@ namespace zelmo::backend_tests {
 
 FixtureGateway::FixtureGateway(const BackendClient& main) : client(main) {
     client.url.clear();
-    QString db = main.db;
-    db.replace(QStringLiteral("user=zelmo"), QStringLiteral("user=authenticator"));
+    const QString db = main.authenticatorDb();
     QProcess keys;
     keys.start(QStringLiteral(ZELMO_GATEWAY_PATH), {QStringLiteral("keys"), QStringLiteral("--state"), m_state.path()});
     if (!keys.waitForFinished()) {

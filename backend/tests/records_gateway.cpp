@@ -16,18 +16,9 @@
 #include <chrono>
 
 namespace zelmo::backend_tests {
-namespace {
-
-QByteArray asAuthenticator(const QString& ownerConninfo) {
-    QString conninfo = ownerConninfo;
-    conninfo.replace(QStringLiteral("user=zelmo"), QStringLiteral("user=authenticator"));
-    return conninfo.toUtf8();
-}
-
-}  // namespace
 
 RecordsGateway::RecordsGateway()
-    : db(asAuthenticator(owner.db)),
+    : db(owner.authenticatorDb().toUtf8()),
       providerClient(clock, secrets, provider.url(), {}, std::chrono::seconds(10)),
       files(QDir(gateway.stateDir()).filePath(QStringLiteral("storage"))),
       storage(db, gateway.authenticator(), QDir(gateway.stateDir()).filePath(QStringLiteral("storage"))) {

@@ -105,6 +105,11 @@ std::optional<RowReader> RowReader::object(const char* key) const {
     return value ? std::optional(RowReader(*value, path(key))) : std::nullopt;
 }
 
+std::optional<QString> RowReader::embeddedText(const char* embed, const char* key) const {
+    const std::optional<RowReader> record = object(embed);
+    return record ? record->text(key) : std::nullopt;
+}
+
 const Json* RowReader::list(const char* key) const {
     return typed(key, &Json::is_array, "a list");
 }

@@ -60,6 +60,8 @@ public:
 
     // An embedded record: an object, or none for null or absent.
     std::optional<RowReader> object(const char* key) const;
+    // A text column of an embedded record; none when the embed or its column is null or absent.
+    std::optional<QString> embeddedText(const char* embed, const char* key) const;
     // A list kept as JSON, whatever its items; null when absent.
     const Json* list(const char* key) const;
     // A to-many embed: a list of objects; empty when absent.

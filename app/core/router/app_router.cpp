@@ -8,6 +8,7 @@
 #include "features/auth/presentation/splash_screen.h"
 #include "features/booking/presentation/booking_categories_screen.h"
 #include "features/booking/presentation/booking_screen.h"
+#include "features/client_sheet/presentation/zelmo_clients_screen.h"
 #include "features/calls/presentation/active_calls_screen.h"
 #include "features/calls/presentation/call_history_screen.h"
 #include "features/calls/presentation/recordings_screen.h"
@@ -84,7 +85,7 @@ std::vector<routing::RouteNode> routes(const Mount& at) {
         route(u"/smtp-settings"_s, at.placeholder()),
         route(u"/sms"_s, at.placeholder()),
         route(u"/sms-templates"_s, at.placeholder()),
-        route(u"/zelmo-clients"_s, at.placeholder()),
+        route(u"/zelmo-clients"_s, at.screen<ZelmoClientsScreen>()),
         route(u"/active-calls"_s, at.screen<ActiveCallsScreen>()),
         route(u"/call-history"_s, at.screen<CallHistoryScreen>()),
         route(u"/recordings"_s, at.screen<RecordingsScreen>()),

@@ -7,9 +7,18 @@
 #include "shared/widgets/wrap_layout.h"
 
 #include <QGridLayout>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace zelmo {
+
+QPushButton* PageHeader::actionButton(const QIcon& icon, const QString& text, bool outlined) {
+    auto* button = new QPushButton(icon, text);
+    if (outlined) {
+        button->setProperty("role", QStringLiteral("outlined"));
+    }
+    return button;
+}
 
 PageHeader::PageHeader(const QString& title, const QString& subtitle, const QList<QWidget*>& actions, QWidget* parent)
     : QWidget(parent), m_grid(new QGridLayout(this)), m_titleBlock(new QWidget(this)) {

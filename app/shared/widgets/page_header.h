@@ -4,7 +4,9 @@
 #include <QWidget>
 
 class QGridLayout;
+class QIcon;
 class QLabel;
+class QPushButton;
 
 namespace zelmo {
 
@@ -15,6 +17,9 @@ class PageHeader : public QWidget {
 public:
     PageHeader(const QString& title, const QString& subtitle, const QList<QWidget*>& actions = {},
                QWidget* parent = nullptr);
+
+    // A button for the actions: filled for the page's main action, outlined for the others.
+    static QPushButton* actionButton(const QIcon& icon, const QString& text, bool outlined);
 
 private:
     void applyWidth(int windowWidth);

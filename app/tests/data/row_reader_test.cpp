@@ -49,6 +49,8 @@ TEST(RowReader, AWronglyTypedColumnFailsNamingIt) {
         {"embed as text", {{"agent", "x"}}, [](const RowReader& r) { r.object("agent"); }, "calls.agent"},
         {"column of an embed", {{"agent", {{"full_name", 3}}}},
          [](const RowReader& r) { r.object("agent")->text("full_name"); }, "calls.agent.full_name"},
+        {"embedded text as number", {{"agent", {{"full_name", 3}}}},
+         [](const RowReader& r) { r.embeddedText("agent", "full_name"); }, "calls.agent.full_name"},
         {"to-many embed as object", {{"bookings", Json::object()}}, [](const RowReader& r) { r.objects("bookings"); },
          "calls.bookings"},
         {"to-many embed item", {{"bookings", {Json::object(), 4}}}, [](const RowReader& r) { r.objects("bookings"); },
@@ -97,6 +99,8 @@ TEST(RowReader, ReadsEveryKindOfColumn) {
     EXPECT_EQ(r.texts("tags"), QStringList({"vip", ""}));
     EXPECT_EQ(r.object("agent")->text("full_name"), "Ana");
     EXPECT_FALSE(r.object("contact").has_value());
+    EXPECT_EQ(r.embeddedText("agent", "full_name"), "Ana");
+    EXPECT_FALSE(r.embeddedText("contact", "full_name").has_value());
     ASSERT_EQ(r.objects("bookings").size(), 2u);
     EXPECT_EQ(r.objects("bookings")[1].text("reference"), "R2");
     EXPECT_EQ(r.list("output")->size(), 2u);

@@ -6,16 +6,6 @@
 #include "features/calls/domain/row_numbers.h"
 
 namespace zelmo {
-namespace {
-
-// The embed's text column; the embed itself must be an object or null.
-std::optional<QString> embeddedText(const RowReader& row, const char* embed, const char* key) {
-    const auto object = row.object(embed);
-    return object ? object->text(key) : std::nullopt;
-}
-
-}  // namespace
-
 Booking Booking::fromMap(const Json& row, const Clock& clock) {
     const RowReader reader(row, QStringLiteral("bookings"));
     Booking booking;
@@ -30,7 +20,7 @@ Booking Booking::fromMap(const Json& row, const Clock& clock) {
     booking.categoryName = category ? category->text("name") : std::nullopt;
     booking.categoryColor = BookingCategory::parseColor(category ? category->text("color") : std::nullopt);
     booking.agentId = reader.requiredText("agent_id");
-    booking.agentName = embeddedText(reader, "agent", "full_name");
+    booking.agentName = reader.embeddedText("agent", "full_name");
     booking.name = reader.text("name").value_or(QString());
     booking.age = calls::truncatedInteger(reader, "age");
     booking.ltType = reader.text("lt_type");
@@ -52,7 +42,7 @@ Booking Booking::fromMap(const Json& row, const Clock& clock) {
     booking.emailStatus = DeliveryStatus::fromWire(reader.text("email_status"));
     booking.smsStatus = DeliveryStatus::fromWire(reader.text("sms_status"));
     booking.submittedAt = reader.timestamp("submitted_at");
-    booking.confirmedByName = embeddedText(reader, "confirmed_by", "full_name");
+    booking.confirmedByName = reader.embeddedText("confirmed_by", "full_name");
     booking.confirmedAt = reader.timestamp("confirmed_at");
     booking.rejectionReason = reader.text("rejection_reason");
     booking.returnNote = reader.text("return_note");

@@ -11,8 +11,7 @@ BookingStatusChange BookingStatusChange::fromMap(const Json& row) {
     if (const auto from = reader.text("from_status")) {
         change.fromStatus = BookingStatus::fromWire(from);
     }
-    const auto author = reader.object("changed_by");
-    change.changedByName = author ? author->text("full_name") : std::nullopt;
+    change.changedByName = reader.embeddedText("changed_by", "full_name");
     change.note = reader.text("note");
     change.createdAt = reader.timestamp("created_at");
     return change;

@@ -188,16 +188,12 @@ QCoro::Task<> BookingCategoriesScreen::_delete(BookingCategory category, qint64 
     }
     QPointer<BookingCategoriesScreen> self(this);
     state::ProviderContainer& container = m_container;
-    QPointer<ConfirmDialog> confirm = new ConfirmDialog(
+    QCoro::Task<bool> asking = ConfirmDialog::confirm(
         QStringLiteral("Delete ") + category.name + QStringLiteral("?"),
         QStringLiteral("No bookings reference this category, so it can be removed outright. Lead batches pointing at it "
                        "will lose their campaign label."),
         QStringLiteral("Delete"), this);
-    QCoro::Task<bool> asking = confirm->ask();
     const bool confirmed = co_await std::move(asking);
-    if (confirm) {
-        confirm->deleteLater();
-    }
     if (!confirmed) {
         co_return;
     }

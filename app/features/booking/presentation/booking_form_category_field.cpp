@@ -4,13 +4,13 @@
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_dropdown.h"
 #include "shared/widgets/app_icons.h"
+#include "shared/widgets/color_dot.h"
 #include "shared/widgets/info_note.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/skeleton.h"
 #include "shared/widgets/typography.h"
 
 #include <QComboBox>
-#include <QPainter>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -20,18 +20,6 @@ namespace {
 constexpr int kDot = 10;
 // The height of the form's text inputs.
 constexpr int kControlHeight = 40;
-
-QIcon dot(const QColor& color) {
-    QPixmap pixmap(QSize(kDot, kDot) * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawEllipse(QRectF(0, 0, kDot, kDot));
-    return QIcon(pixmap);
-}
 
 }  // namespace
 
@@ -106,7 +94,7 @@ void BookingFormCategoryField::rebuild() {
             continue;
         }
         m_dropdown->addItem(category.isActive ? category.name : category.name + QStringLiteral("  (inactive)"), category.id);
-        combo->setItemIcon(combo->count() - 1, dot(category.color));
+        combo->setItemIcon(combo->count() - 1, ColorDot::icon(category.color, kDot));
         combo->setItemData(combo->count() - 1, category.name, BookingFormCategoryDelegate::kNameRole);
         combo->setItemData(combo->count() - 1, !category.isActive, BookingFormCategoryDelegate::kInactiveRole);
         if (chosen) {

@@ -35,14 +35,6 @@ namespace {
 using Glyph = BookingIcons::Glyph;
 namespace pipeline = booking_pipeline;
 
-QPushButton* headerButton(const QIcon& icon, const QString& text, bool outlined) {
-    auto* button = new QPushButton(icon, text);
-    if (outlined) {
-        button->setProperty("role", QStringLiteral("outlined"));
-    }
-    return button;
-}
-
 }  // namespace
 
 BookingScreen::BookingScreen(state::ProviderContainer& container, routing::Router& router, QWidget* parent)
@@ -135,10 +127,11 @@ void BookingScreen::showView() {
 }
 
 void BookingScreen::showHeader() {
-    auto* add = headerButton(BookingIcons::icon(Glyph::add, palette().color(QPalette::HighlightedText)),
-                             QStringLiteral("New Booking"), false);
+    auto* add = PageHeader::actionButton(BookingIcons::icon(Glyph::add, palette().color(QPalette::HighlightedText)),
+                                         QStringLiteral("New Booking"), false);
     connect(add, &QPushButton::clicked, this, [this] { _newBooking(); });
-    auto* refresh = headerButton(BookingIcons::icon(Glyph::refresh, AppColors::brand()), QStringLiteral("Refresh"), true);
+    auto* refresh = PageHeader::actionButton(BookingIcons::icon(Glyph::refresh, AppColors::brand()),
+                                             QStringLiteral("Refresh"), true);
     connect(refresh, &QPushButton::clicked, this, &BookingScreen::reload);
     auto* header = face().supervisor
                        ? new PageHeader(QStringLiteral("Booking Pipeline"),

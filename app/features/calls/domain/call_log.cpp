@@ -4,15 +4,6 @@
 #include "features/calls/domain/row_numbers.h"
 
 namespace zelmo {
-namespace {
-
-std::optional<QString> embeddedText(const RowReader& row, const char* embed, const char* key) {
-    const auto object = row.object(embed);
-    return object ? object->text(key) : std::nullopt;
-}
-
-}  // namespace
-
 CallLog CallLog::fromMap(const Json& row, const QDateTime& now) {
     const RowReader reader(row, QStringLiteral("call_logs"));
     CallLog log;
@@ -22,8 +13,8 @@ CallLog CallLog::fromMap(const Json& row, const QDateTime& now) {
     log.toNumber = reader.text("to_number").value_or(QString());
     log.status = CallStatus::fromWire(reader.text("status"));
     log.startedAt = reader.timestamp("started_at").value_or(now);
-    log.contactName = embeddedText(reader, "contact", "full_name");
-    log.agentName = embeddedText(reader, "agent", "full_name");
+    log.contactName = reader.embeddedText("contact", "full_name");
+    log.agentName = reader.embeddedText("agent", "full_name");
     log.answeredAt = reader.timestamp("answered_at");
     log.endedAt = reader.timestamp("ended_at");
     log.durationSeconds = calls::truncatedInteger(reader, "duration_seconds");
@@ -31,7 +22,7 @@ CallLog CallLog::fromMap(const Json& row, const QDateTime& now) {
     log.isRecorded = reader.boolean("is_recorded").value_or(false);
     log.recordingId = reader.text("recording_id");
     log.disposition = reader.text("disposition");
-    log.bookingReference = embeddedText(reader, "bookings", "reference");
+    log.bookingReference = reader.embeddedText("bookings", "reference");
     return log;
 }
 

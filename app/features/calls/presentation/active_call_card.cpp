@@ -174,13 +174,9 @@ QCoro::Task<> ActiveCallCard::_hangup() {
     QPointer<ActiveCallCard> self(this);
     state::ProviderContainer& container = m_container;
     const CallLog call = m_call;
-    // Not deleted on close: the answer arrives queued, after the dialog has closed.
-    QPointer<ConfirmDialog> dialog =
-        new ConfirmDialog(QStringLiteral("End this call?"), confirmation(call), QStringLiteral("End call"), window());
-    const bool confirmed = co_await dialog->ask();
-    if (dialog) {
-        dialog->deleteLater();
-    }
+    QCoro::Task<bool> asking =
+        ConfirmDialog::confirm(QStringLiteral("End this call?"), confirmation(call), QStringLiteral("End call"), window());
+    const bool confirmed = co_await std::move(asking);
     if (!confirmed || !self) {
         co_return;
     }

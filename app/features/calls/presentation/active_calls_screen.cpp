@@ -52,8 +52,8 @@ ActiveCallsScreen::ActiveCallsScreen(state::ProviderContainer& container, routin
       m_errorSlot(new QWidget),
       m_board(new ActiveCallsBoard(container)),
       m_boardPage(new QuietScrollArea(m_board, Qt::Vertical)) {
-    auto* refresh = new QPushButton(AppIcons::icon(AppIcons::Glyph::refresh, AppColors::brand()), QStringLiteral("Refresh"));
-    refresh->setProperty("role", QStringLiteral("outlined"));
+    auto* refresh = PageHeader::actionButton(AppIcons::icon(AppIcons::Glyph::refresh, AppColors::brand()),
+                                             QStringLiteral("Refresh"), true);
     connect(refresh, &QPushButton::clicked, this, &ActiveCallsScreen::reload);
     auto* header = new PageHeader(QStringLiteral("Active Calls"),
                                   QStringLiteral("Live board -- updates as calls start and end"), {refresh});

@@ -87,8 +87,8 @@ void CallHistoryScreen::showView() {
     const bool superAdmin = m_profile && m_profile->role() == AppRole::superAdmin;
     const bool all = showsAllCalls();
 
-    auto* refresh = new QPushButton(AppIcons::icon(AppIcons::Glyph::refresh, AppColors::brand()), QStringLiteral("Refresh"));
-    refresh->setProperty("role", QStringLiteral("outlined"));
+    auto* refresh = PageHeader::actionButton(AppIcons::icon(AppIcons::Glyph::refresh, AppColors::brand()),
+                                             QStringLiteral("Refresh"), true);
     connect(refresh, &QPushButton::clicked, this, &CallHistoryScreen::reload);
     QList<QWidget*> actions;
     m_viewSwitch = nullptr;

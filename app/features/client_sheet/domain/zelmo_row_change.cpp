@@ -30,9 +30,7 @@ ZelmoRowChange ZelmoRowChange::fromMap(const Json& row) {
             entry.changes.push_back(std::move(fieldChange));
         }
     }
-    if (const auto editor = reader.object("changed_by")) {
-        entry.changedByName = editor->text("full_name");
-    }
+    entry.changedByName = reader.embeddedText("changed_by", "full_name");
     entry.createdAt = reader.timestamp("created_at");
     return entry;
 }

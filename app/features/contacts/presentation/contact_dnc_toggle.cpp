@@ -47,16 +47,13 @@ QCoro::Task<> ContactDncToggle::toggle(bool on) {
     }
     QPointer<ContactDncToggle> self(this);
     if (on) {
-        QPointer<ConfirmDialog> dialog = new ConfirmDialog(
+        QCoro::Task<bool> asking = ConfirmDialog::confirm(
             QStringLiteral("Mark Do Not Call?"),
             QStringLiteral("Every number on ") + m_contact.displayName() +
                 QStringLiteral(" is added to the global Do Not Call list. Calls and messages to them will be refused "
                                "by the server, not merely hidden in the interface."),
             QStringLiteral("Mark DNC"), window());
-        const bool confirmed = co_await dialog->ask();
-        if (dialog) {
-            dialog->deleteLater();
-        }
+        const bool confirmed = co_await std::move(asking);
         if (!confirmed || !self) {
             co_return;
         }

@@ -4,16 +4,6 @@
 #include "features/calls/domain/row_numbers.h"
 
 namespace zelmo {
-namespace {
-
-// Reads the embed's text column; the embed itself must be an object or null.
-std::optional<QString> embeddedText(const RowReader& row, const char* embed, const char* key) {
-    const auto object = row.object(embed);
-    return object ? object->text(key) : std::nullopt;
-}
-
-}  // namespace
-
 Lead Lead::fromMap(const Json& row) {
     const RowReader reader(row, QStringLiteral("leads"));
     Lead lead;
@@ -23,10 +13,10 @@ Lead Lead::fromMap(const Json& row) {
     reader.text("batch_id");
     reader.text("assigned_agent_id");
     reader.text("created_at");
-    embeddedText(reader, "booking_categories", "name");
+    reader.embeddedText("booking_categories", "name");
 
-    lead.batchName = embeddedText(reader, "lead_batches", "name");
-    lead.agentName = embeddedText(reader, "agent", "full_name");
+    lead.batchName = reader.embeddedText("lead_batches", "name");
+    lead.agentName = reader.embeddedText("agent", "full_name");
     lead.categoryId = reader.text("category_id");
     lead.callStatus = LeadCallStatus::fromWire(reader.text("call_status"));
     lead.attemptCount = calls::truncatedInteger(reader, "attempt_count").value_or(0);

@@ -41,14 +41,6 @@ using Glyph = LeadIcons::Glyph;
 constexpr int kFigureSkeletonRows = 2;
 constexpr int kFigureSkeletonColumns = 4;
 
-QPushButton* headerButton(const QIcon& icon, const QString& text, bool outlined = false) {
-    auto* button = new QPushButton(icon, text);
-    if (outlined) {
-        button->setProperty("role", QStringLiteral("outlined"));
-    }
-    return button;
-}
-
 }  // namespace
 
 LeadsScreen::LeadsScreen(state::ProviderContainer& container, routing::Router& router, QWidget* parent)
@@ -127,17 +119,19 @@ void LeadsScreen::showHeader() {
     const Face shown = face();
     QList<QWidget*> actions;
     if (shown.supervisor) {
-        auto* add = headerButton(LeadIcons::icon(Glyph::upload, palette().color(QPalette::HighlightedText)),
-                                 QStringLiteral("Add Leads"));
+        auto* add = PageHeader::actionButton(LeadIcons::icon(Glyph::upload, palette().color(QPalette::HighlightedText)),
+                                             QStringLiteral("Add Leads"), false);
         connect(add, &QPushButton::clicked, this, [this] { addLeads(); });
         actions.append(add);
     }
     if (shown.booking) {
-        auto* book = headerButton(LeadIcons::icon(Glyph::eventAvailable, AppColors::brand()), QStringLiteral("New Booking"), true);
+        auto* book = PageHeader::actionButton(LeadIcons::icon(Glyph::eventAvailable, AppColors::brand()),
+                                              QStringLiteral("New Booking"), true);
         connect(book, &QPushButton::clicked, this, [this] { newBooking(); });
         actions.append(book);
     }
-    auto* refresh = headerButton(AppIcons::icon(AppIcons::Glyph::refresh, AppColors::brand()), QStringLiteral("Refresh"), true);
+    auto* refresh = PageHeader::actionButton(AppIcons::icon(AppIcons::Glyph::refresh, AppColors::brand()),
+                                             QStringLiteral("Refresh"), true);
     connect(refresh, &QPushButton::clicked, this, [this] { reload(true); });
     actions.append(refresh);
     auto* header = shown.agent
@@ -271,16 +265,12 @@ QCoro::Task<> LeadsScreen::_setStatus(Lead lead, LeadCallStatus status) {
         changes.callbackAt = QDateTime(*date, QTime(time->hour(), time->minute()));
     }
     if (status == LeadCallStatus::dnc) {
-        QPointer<ConfirmDialog> confirm = new ConfirmDialog(
+        QCoro::Task<bool> asking = ConfirmDialog::confirm(
             QStringLiteral("Mark Do Not Call?"),
             lead.displayName() + QStringLiteral(" will be added to the Do Not Call list. Calls and messages to them will "
                                                 "be refused by the server, not just hidden here."),
             QStringLiteral("Mark DNC"), this);
-        QCoro::Task<bool> asking = confirm->ask();
         const bool confirmed = co_await std::move(asking);
-        if (confirm) {
-            confirm->deleteLater();
-        }
         if (!confirmed) {
             co_return;
         }

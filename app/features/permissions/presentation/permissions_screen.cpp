@@ -35,8 +35,8 @@ PermissionsScreen::PermissionsScreen(state::ProviderContainer& container, routin
       m_skeleton(new TableSkeleton(8, 4, nullptr, container.read(uiClockProvider))),
       m_errorSlot(new QWidget),
       m_groupColumn(new QWidget) {
-    auto* refresh = new QPushButton(AppIcons::icon(AppIcons::Glyph::refresh, AppColors::brand()), QStringLiteral("Refresh"));
-    refresh->setProperty("role", QStringLiteral("outlined"));
+    auto* refresh = PageHeader::actionButton(AppIcons::icon(AppIcons::Glyph::refresh, AppColors::brand()),
+                                             QStringLiteral("Refresh"), true);
     connect(refresh, &QPushButton::clicked, this, &PermissionsScreen::reload);
     auto* header = new PageHeader(QStringLiteral("Permissions"), QStringLiteral("Which roles can reach which screens"),
                                   {refresh});

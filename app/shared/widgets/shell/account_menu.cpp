@@ -72,12 +72,10 @@ QCoro::Task<> AccountMenu::confirmSignOut() {
     // (which outlives every page) is used after an await, and the toast only while the menu is shown.
     QPointer<AccountMenu> self(this);
     state::ProviderContainer& container = m_container;
-    auto* dialog = new ConfirmDialog(QStringLiteral("Sign out?"),
-                                     QStringLiteral("Your softphone will disconnect and you will stop receiving calls."),
-                                     QStringLiteral("Sign out"), window());
-    QCoro::Task<bool> asking = dialog->ask();
+    QCoro::Task<bool> asking = ConfirmDialog::confirm(
+        QStringLiteral("Sign out?"), QStringLiteral("Your softphone will disconnect and you will stop receiving calls."),
+        QStringLiteral("Sign out"), window());
     const bool confirmed = co_await std::move(asking);
-    dialog->deleteLater();
     if (!confirmed) {
         co_return;
     }
@@ -97,13 +95,11 @@ QCoro::Task<> AccountMenu::confirmSignOut() {
 
 QCoro::Task<> AccountMenu::confirmExit() {
     state::ProviderContainer& container = m_container;
-    auto* dialog = new ConfirmDialog(
+    QCoro::Task<bool> asking = ConfirmDialog::confirm(
         QStringLiteral("Exit Zelmo Call Center?"),
         QStringLiteral("The softphone will disconnect and you will stop receiving calls until the app is opened again."),
         QStringLiteral("Exit"), window());
-    QCoro::Task<bool> asking = dialog->ask();
     const bool confirmed = co_await std::move(asking);
-    dialog->deleteLater();
     if (confirmed) {
         container.read(appCloseRequestProvider)();
     }

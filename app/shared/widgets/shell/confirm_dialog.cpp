@@ -3,6 +3,7 @@
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -18,6 +19,17 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& message, const
     body()->addWidget(text);
     actionButton()->setStyleSheet(QStringLiteral("QPushButton { background: #B91C1C; color: #ffffff; }"
                                                  "QPushButton:hover { background: #991B1B; }"));
+}
+
+QCoro::Task<bool> ConfirmDialog::confirm(QString title, QString message, QString confirmLabel, QWidget* parent) {
+    // Not deleted on close: the answer arrives queued, after the dialog has closed.
+    QPointer<ConfirmDialog> dialog = new ConfirmDialog(title, message, confirmLabel, parent);
+    QCoro::Task<bool> asking = dialog->ask();
+    const bool confirmed = co_await std::move(asking);
+    if (dialog) {
+        dialog->deleteLater();
+    }
+    co_return confirmed;
 }
 
 }  // namespace zelmo

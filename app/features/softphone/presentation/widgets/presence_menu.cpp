@@ -3,9 +3,9 @@
 #include "core/notifications/app_toast.h"
 #include "features/auth/application/session_controller.h"
 #include "shared/widgets/account_icons.h"
+#include "shared/widgets/color_dot.h"
 
 #include <QMenu>
-#include <QPainter>
 #include <QPointer>
 
 namespace zelmo::detail {
@@ -13,24 +13,12 @@ namespace {
 
 constexpr int kDot = 12;
 
-QIcon dot(const QColor& color) {
-    QPixmap pixmap(kDot * 2, kDot * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawEllipse(QRectF(0, 0, kDot, kDot));
-    return QIcon(pixmap);
-}
-
 }  // namespace
 
 PresenceMenu::PresenceMenu(state::ProviderContainer& container, AgentPresence presence, QWidget* parent)
     : QToolButton(parent), m_container(container), m_presence(presence) {
     setObjectName(QStringLiteral("presenceMenu"));
-    setIcon(dot(presence.color()));
+    setIcon(ColorDot::icon(presence.color(), kDot));
     setIconSize(QSize(kDot, kDot));
     setToolTip(QStringLiteral("AgentPresence -- ") + presence.label());
     setAccessibleName(toolTip());

@@ -1,0 +1,376 @@
+#include "features/client_sheet/presentation/zelmo_grid.h"
+
+#include "core/errors/app_failure.h"
+#include "core/notifications/app_toast.h"
+#include "features/auth/application/session_controller.h"
+#include "features/client_sheet/application/zelmo_repository_provider.h"
+#include "features/client_sheet/application/zelmo_selection_providers.h"
+#include "features/client_sheet/application/zelmo_sheet_providers.h"
+#include "features/client_sheet/presentation/zelmo_cell_editor.h"
+#include "features/client_sheet/presentation/zelmo_grid_delegate.h"
+#include "features/client_sheet/presentation/zelmo_grid_menus.h"
+#include "features/client_sheet/presentation/zelmo_grid_model.h"
+#include "features/client_sheet/presentation/zelmo_grid_selection.h"
+#include "features/client_sheet/presentation/zelmo_grid_toolbar.h"
+#include "shared/providers/ui_clock_provider.h"
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/empty_state.h"
+#include "shared/widgets/shell/confirm_dialog.h"
+#include "shared/widgets/table_phone_controls.h"
+#include "shared/widgets/table_skeleton.h"
+
+#include "state/provider_container.h"
+
+#include <QFrame>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace zelmo {
+
+namespace {
+
+// The text of a failure for the body's error state.
+QString messageOf(std::exception_ptr error) { return AppFailure::from(std::move(error)).message(); }
+
+bool isRowChanged(std::exception_ptr error) {
+    return AppFailure::from(std::move(error)).code() == QLatin1String(ZelmoRepository::kRowChangedCode);
+}
+
+}  // namespace
+
+ZelmoGrid::ZelmoGrid(state::ProviderContainer& container, routing::Router& router, QWidget* parent)
+    : QWidget(parent),
+      m_container(container),
+      m_toolbar(new ZelmoGridToolbar),
+      m_model(new ZelmoGridModel(this)),
+      m_delegate(new ZelmoGridDelegate(*m_model, this)),
+      m_view(new QTableView),
+      m_pages(new QStackedWidget),
+      m_skeleton(new TableSkeleton(8, 6, nullptr, container.read(uiClockProvider))),
+      m_phone(new TablePhoneControls(container, router, this)) {
+    m_view->setModel(m_model);
+    m_view->setItemDelegate(m_delegate);
+    m_view->setShowGrid(false);
+    m_view->setSelectionMode(QAbstractItemView::NoSelection);
+    m_view->setFocusPolicy(Qt::NoFocus);
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->setWordWrap(false);
+    m_view->verticalHeader()->hide();
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    QHeaderView* header = m_view->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setFixedHeight(kHeaderHeight);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setHighlightSections(false);
+    header->setSectionsClickable(false);
+    header->setTextElideMode(Qt::ElideRight);
+    header->setStyleSheet(QStringLiteral(
+        "QHeaderView::section { background: #F3F5F8; color: #5E6878; padding: 0 8px; border: none;"
+        " border-right: 1px solid #D9DEE7; border-bottom: 1px solid #D9DEE7; font-weight: 600; }"));
+
+    auto* divider = new QFrame;
+    divider->setProperty("role", QStringLiteral("divider"));
+    m_pages->addWidget(m_skeleton);
+    m_pages->addWidget(m_view);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_toolbar);
+    layout->addWidget(divider);
+    layout->addWidget(m_pages, 1);
+
+    connect(m_toolbar, &ZelmoGridToolbar::addRowClicked, this, [this](bool isSpacer) { _addRow(isSpacer); });
+    connect(m_toolbar, &ZelmoGridToolbar::deleteClicked, this, [this] { _deleteSelected(); });
+    connect(m_toolbar, &ZelmoGridToolbar::colorChosen, this, [this](const QString& key) { _colorSelected(key); });
+    connect(m_toolbar, &ZelmoGridToolbar::clearClicked, this,
+            [this] { m_container.notifier(zelmoSelectedRowsProvider).set({}); });
+    connect(m_delegate, &ZelmoGridDelegate::tickClicked, this, [this](int row) { toggle(m_model->rowAt(row).id); });
+    connect(m_delegate, &ZelmoGridDelegate::openClicked, this,
+            [this](int row) { emit openRowRequested(m_model->rowAt(row)); });
+    connect(m_delegate, &ZelmoGridDelegate::removeSpacerClicked, this,
+            [this](int row) { _deleteRow(m_model->rowAt(row).id); });
+    connect(m_delegate, &ZelmoGridDelegate::cellClicked, this,
+            [this](int row, int column) { _edit(m_model->rowAt(row), *m_model->columnAt(column)); });
+    connect(m_delegate, &ZelmoGridDelegate::cellContextRequested, this, &ZelmoGrid::openHighlightMenu);
+    connect(m_delegate, &ZelmoGridDelegate::numberClicked, this, [this](int row, int column, const QPoint& at) {
+        PhoneNumberChipOptions options;
+        options.compact = true;
+        m_phone->openMenu(m_model->text(row, column), options, at);
+    });
+
+    m_columnsSubscription = container.listen(
+        zelmoColumnsProvider,
+        [this](const state::AsyncValue<std::vector<ZelmoColumn>>& columns) { showColumns(columns); }, true);
+    m_rowsSubscription = container.listen(
+        zelmoRowsProvider, [this](const state::AsyncValue<std::vector<ZelmoRow>>& rows) { showRows(rows); }, true);
+    m_selectionSubscription = container.listen(
+        zelmoSelectedRowsProvider,
+        [this](const QStringList& ids) {
+            m_model->setSelection(ids);
+            m_toolbar->showSelection(int(ids.size()), canDelete());
+        },
+        true);
+    m_profileSubscription = container.listen(
+        currentProfileProvider,
+        [this](const std::optional<Profile>&) {
+            m_toolbar->showSelection(int(m_model->selection().size()), canDelete());
+        },
+        true);
+    m_daysSubscription =
+        container.listen(zelmoDaysProvider, [this](const state::AsyncValue<std::vector<ZelmoDay>>&) { showTitle(); }, true);
+    m_daySubscription =
+        container.listen(selectedDayProvider, [this](const std::optional<QString>&) { showTitle(); }, true);
+}
+
+ZelmoGrid::~ZelmoGrid() = default;
+
+bool ZelmoGrid::showsSheet() const { return m_pages->currentWidget() == m_view; }
+
+int ZelmoGrid::sheetWidth() const {
+    double width = kLeadWidth;
+    for (const ZelmoColumn& column : m_model->columns()) {
+        width += column.width;
+    }
+    return int(width);
+}
+
+bool ZelmoGrid::canDelete() const {
+    const std::optional<Profile> profile = m_container.read(currentProfileProvider);
+    return profile && (profile->role() == AppRole::admin || profile->role() == AppRole::superAdmin);
+}
+
+void ZelmoGrid::showTitle() {
+    QString title = QStringLiteral("Rows");
+    const std::optional<QString> dayId = m_container.read(selectedDayProvider);
+    const std::optional<std::vector<ZelmoDay>> days = m_container.read(zelmoDaysProvider).valueOrNull();
+    if (dayId && days) {
+        for (const ZelmoDay& day : *days) {
+            if (day.id == *dayId) {
+                title = day.label;
+            }
+        }
+    }
+    m_toolbar->setTitle(title);
+}
+
+void ZelmoGrid::showColumns(const state::AsyncValue<std::vector<ZelmoColumn>>& columns) {
+    m_columns = columns;
+    if (columns.hasValue()) {
+        m_model->setColumns(columns.value());
+        layoutColumns();
+    }
+    showBody();
+}
+
+void ZelmoGrid::showRows(const state::AsyncValue<std::vector<ZelmoRow>>& rows) {
+    m_rows = rows;
+    if (rows.hasValue()) {
+        m_model->setRows(rows.value());
+    }
+    showBody();
+}
+
+void ZelmoGrid::layoutColumns() {
+    m_view->setColumnWidth(0, kLeadWidth);
+    for (int i = 1; i < m_model->columnCount(); ++i) {
+        m_view->setColumnWidth(i, int(m_model->columnAt(i)->width));
+    }
+}
+
+void ZelmoGrid::showBody() {
+    QWidget* next = nullptr;
+    if (m_columns.isLoading() || m_rows.isLoading()) {
+        next = m_skeleton;
+    } else if (m_columns.hasError()) {
+        next = EmptyState::error(messageOf(m_columns.error()), [this] { m_container.invalidate(zelmoColumnsProvider); });
+    } else if (m_rows.hasError()) {
+        next = EmptyState::error(messageOf(m_rows.error()), [this] { m_container.invalidate(zelmoRowsProvider); });
+    } else if (m_model->rowCount() == 0) {
+        next = new EmptyState(QIcon(), QStringLiteral("No rows for this day"),
+                              QStringLiteral("Add the first one, or paste from the sheet."), QStringLiteral("Add row"),
+                              [this] { _addRow(false); });
+    } else {
+        next = m_view;
+    }
+    if (m_message && m_message != next) {
+        m_pages->removeWidget(m_message);
+        m_message->deleteLater();
+        m_message = nullptr;
+    }
+    if (next != m_view && next != m_skeleton) {
+        m_message = next;
+        m_pages->addWidget(next);
+    }
+    m_pages->setCurrentWidget(next);
+}
+
+void ZelmoGrid::toggle(const QString& rowId) {
+    QStringList selection = m_container.read(zelmoSelectedRowsProvider);
+    if (selection.contains(rowId)) {
+        selection.removeAll(rowId);
+    } else {
+        selection.append(rowId);
+    }
+    m_container.notifier(zelmoSelectedRowsProvider).set(std::move(selection));
+}
+
+void ZelmoGrid::openHighlightMenu(int row, int column, const QPoint& globalPos) {
+    QMenu* menu = ZelmoGridMenus::highlightMenu(this);
+    const ZelmoRow record = m_model->rowAt(row);
+    const ZelmoColumn definition = *m_model->columnAt(column);
+    connect(menu, &QMenu::triggered, this, [this, record, definition](QAction* action) {
+        const QVariant key = action->data();
+        _setHighlight(record, definition, key.isValid() ? std::optional<QString>(key.toString()) : std::nullopt);
+    });
+    menu->popup(globalPos);
+}
+
+QCoro::Task<> ZelmoGrid::_addRow(bool isSpacer) {
+    QPointer<ZelmoGrid> self(this);
+    state::ProviderContainer& container = m_container;
+    const std::optional<QString> dayId = container.read(selectedDayProvider);
+    if (!dayId) {
+        co_return;
+    }
+    const std::vector<ZelmoRow> rows = container.read(zelmoRowsProvider).valueOrNull().value_or(std::vector<ZelmoRow>{});
+    const int sortOrder = rows.empty() ? 0 : rows.back().sortOrder + 10;
+    try {
+        const std::shared_ptr<ZelmoRepository> repository = container.read(zelmoRepositoryProvider);
+        QCoro::Task<ZelmoRow> adding = repository->addRow(*dayId, isSpacer, sortOrder);
+        co_await std::move(adding);
+    } catch (...) {
+        if (self) {
+            AppToast::error(self, std::current_exception());
+        }
+        co_return;
+    }
+    container.invalidate(zelmoRowsProvider);
+    container.invalidate(zelmoDaysProvider);
+}
+
+QCoro::Task<> ZelmoGrid::_deleteSelected() {
+    QPointer<ZelmoGrid> self(this);
+    state::ProviderContainer& container = m_container;
+    const QStringList ids = container.read(zelmoSelectedRowsProvider);
+    if (ids.isEmpty()) {
+        co_return;
+    }
+    auto* dialog = new ConfirmDialog(
+        QStringLiteral("Delete ") + QString::number(ids.size()) + QStringLiteral(" row(s)?"),
+        QStringLiteral("The rows and their edit history go with them. The contacts they created stay, because calls "
+                       "and bookings may reference them."),
+        QStringLiteral("Delete"), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->actionButton()->setStyleSheet(
+        QStringLiteral("QPushButton { background: #B91C1C; color: white; border: none; }"));
+    QCoro::Task<bool> asking = dialog->ask();
+    const bool confirmed = co_await std::move(asking);
+    if (!confirmed || !self) {
+        co_return;
+    }
+    try {
+        const std::shared_ptr<ZelmoRepository> repository = container.read(zelmoRepositoryProvider);
+        QCoro::Task<> deleting = repository->deleteRows(ids);
+        co_await std::move(deleting);
+    } catch (...) {
+        if (self) {
+            AppToast::error(self, std::current_exception());
+        }
+        co_return;
+    }
+    container.invalidate(zelmoRowsProvider);
+    container.invalidate(zelmoDaysProvider);
+    container.notifier(zelmoSelectedRowsProvider).set({});
+}
+
+QCoro::Task<> ZelmoGrid::_colorSelected(QString colorKey) {
+    QPointer<ZelmoGrid> self(this);
+    state::ProviderContainer& container = m_container;
+    const QStringList ids = container.read(zelmoSelectedRowsProvider);
+    try {
+        const std::shared_ptr<ZelmoRepository> repository = container.read(zelmoRepositoryProvider);
+        for (const QString& id : ids) {
+            QCoro::Task<> colouring = repository->setRowColor(id, colorKey);
+            co_await std::move(colouring);
+        }
+    } catch (...) {
+        if (self) {
+            AppToast::error(self, std::current_exception());
+        }
+        co_return;
+    }
+    container.invalidate(zelmoRowsProvider);
+}
+
+QCoro::Task<> ZelmoGrid::_deleteRow(QString spacerId) {
+    QPointer<ZelmoGrid> self(this);
+    state::ProviderContainer& container = m_container;
+    try {
+        const std::shared_ptr<ZelmoRepository> repository = container.read(zelmoRepositoryProvider);
+        QCoro::Task<> deleting = repository->deleteRows({spacerId});
+        co_await std::move(deleting);
+    } catch (...) {
+        if (self) {
+            AppToast::error(self, std::current_exception());
+        }
+        co_return;
+    }
+    container.invalidate(zelmoRowsProvider);
+    container.invalidate(zelmoDaysProvider);
+}
+
+QCoro::Task<> ZelmoGrid::_edit(ZelmoRow row, ZelmoColumn column) {
+    QPointer<ZelmoGrid> self(this);
+    state::ProviderContainer& container = m_container;
+    QCoro::Task<std::optional<ZelmoCellResult>> editing = ZelmoCellEditor::show(container, column, row, this);
+    const std::optional<ZelmoCellResult> result = co_await std::move(editing);
+    if (!result) {
+        co_return;
+    }
+    try {
+        const std::shared_ptr<ZelmoRepository> repository = container.read(zelmoRepositoryProvider);
+        QCoro::Task<> writing = repository->updateCell(column, row, result->value);
+        co_await std::move(writing);
+    } catch (...) {
+        // A row changed by someone else comes back as stored now; any other failure keeps what is shown.
+        const std::exception_ptr error = std::current_exception();
+        if (isRowChanged(error)) {
+            container.invalidate(zelmoRowsProvider);
+        }
+        if (self) {
+            AppToast::error(self, error);
+        }
+        co_return;
+    }
+    container.invalidate(zelmoRowsProvider);
+}
+
+QCoro::Task<> ZelmoGrid::_setHighlight(ZelmoRow row, ZelmoColumn column, std::optional<QString> colorKey) {
+    QPointer<ZelmoGrid> self(this);
+    state::ProviderContainer& container = m_container;
+    try {
+        const std::shared_ptr<ZelmoRepository> repository = container.read(zelmoRepositoryProvider);
+        QCoro::Task<> writing = repository->setCellHighlight(colorKey, column.key, row);
+        co_await std::move(writing);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (isRowChanged(error)) {
+            container.invalidate(zelmoRowsProvider);
+        }
+        if (self) {
+            AppToast::error(self, error);
+        }
+        co_return;
+    }
+    container.invalidate(zelmoRowsProvider);
+}
+
+}  // namespace zelmo

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "features/client_sheet/domain/zelmo_column.h"
+#include "features/client_sheet/domain/zelmo_row.h"
+
+#include "state/async_value.h"
+#include "state/provider_subscription.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class QStackedWidget;
+class QTableView;
+
+namespace zelmo {
+
+namespace routing {
+class Router;
+}
+namespace state {
+class ProviderContainer;
+}
+class TablePhoneControls;
+class ZelmoGridDelegate;
+class ZelmoGridModel;
+class ZelmoGridToolbar;
+
+// One day of the client sheet as a spreadsheet: a toolbar (title, selection actions, "Spacer",
+// "Add row") over the painted sheet, or the loading, failed and empty states in its place. It
+// follows the column definitions, the day's rows, the signed-in profile and the row selection, and
+// writes every change through the sheet repository, then invalidates the lists that changed; a
+// reloaded list is applied by row id, so scroll position and ticks stay. Opening a row's detail is
+// left to the host (openRowRequested).
+class ZelmoGrid : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kRowHeight = 38;
+    static constexpr int kHeaderHeight = 36;
+    static constexpr int kLeadWidth = 84;
+
+    ZelmoGrid(state::ProviderContainer& container, routing::Router& router, QWidget* parent = nullptr);
+    ~ZelmoGrid() override;
+
+    ZelmoGridModel* model() const { return m_model; }
+    QTableView* view() const { return m_view; }
+    ZelmoGridToolbar* toolbar() const { return m_toolbar; }
+    // Whether the sheet (not the skeleton, a failure or the empty state) is on screen.
+    bool showsSheet() const;
+    // 84 plus the sum of the column widths.
+    int sheetWidth() const;
+
+    // Adds a regular row or a spacer to the picked day, after the last row shown.
+    QCoro::Task<> _addRow(bool isSpacer = false);
+    // Opens the cell editor for the cell and writes what it answers.
+    QCoro::Task<> _edit(ZelmoRow row, ZelmoColumn column);
+    // Writes a cell's highlight (none clears it).
+    QCoro::Task<> _setHighlight(ZelmoRow row, ZelmoColumn column, std::optional<QString> colorKey);
+    QCoro::Task<> _deleteSelected();
+    QCoro::Task<> _colorSelected(QString colorKey);
+    QCoro::Task<> _deleteRow(QString spacerId);
+    // Ticks or unticks a row in the shared selection.
+    void toggle(const QString& rowId);
+
+signals:
+    // The open button of a row.
+    void openRowRequested(const ZelmoRow& row);
+
+private:
+    void showColumns(const state::AsyncValue<std::vector<ZelmoColumn>>& columns);
+    void showRows(const state::AsyncValue<std::vector<ZelmoRow>>& rows);
+    void showBody();
+    void showTitle();
+    void layoutColumns();
+    void openHighlightMenu(int row, int column, const QPoint& globalPos);
+    bool canDelete() const;
+
+    state::ProviderContainer& m_container;
+    ZelmoGridToolbar* m_toolbar;
+    ZelmoGridModel* m_model;
+    ZelmoGridDelegate* m_delegate;
+    QTableView* m_view;
+    QStackedWidget* m_pages;
+    QWidget* m_skeleton;
+    QWidget* m_message = nullptr;
+    TablePhoneControls* m_phone;
+    state::AsyncValue<std::vector<ZelmoColumn>> m_columns;
+    state::AsyncValue<std::vector<ZelmoRow>> m_rows;
+    state::ProviderSubscription m_columnsSubscription;
+    state::ProviderSubscription m_rowsSubscription;
+    state::ProviderSubscription m_profileSubscription;
+    state::ProviderSubscription m_selectionSubscription;
+    state::ProviderSubscription m_daysSubscription;
+    state::ProviderSubscription m_daySubscription;
+};
+
+}  // namespace zelmo

@@ -1,0 +1,55 @@
+#include "features/client_sheet/presentation/zelmo_grid_menus.h"
+
+#include "features/client_sheet/domain/zelmo_row_colors.h"
+
+#include <QPainter>
+#include <QPixmap>
+
+namespace zelmo {
+
+namespace {
+
+QMenu* menuWithItemHeight(QWidget* parent, int height) {
+    auto* menu = new QMenu(parent);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: %1px; padding: 0 14px 0 10px; }").arg(height - 8));
+    return menu;
+}
+
+}  // namespace
+
+QIcon ZelmoGridMenus::swatch(const QColor& color, int size, qreal radius) {
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0xFFD9DEE7), 1));
+    painter.setBrush(color.alpha() > 0 ? QBrush(color) : QBrush(Qt::NoBrush));
+    painter.drawRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), radius, radius);
+    return QIcon(pixmap);
+}
+
+QMenu* ZelmoGridMenus::rowColorMenu(QWidget* parent) {
+    QMenu* menu = menuWithItemHeight(parent, 38);
+    for (const ZelmoRowColors::Entry& entry : ZelmoRowColors::palette) {
+        QAction* action = menu->addAction(swatch(QColor::fromRgba(entry.color), 16, 4), QString::fromLatin1(entry.label));
+        action->setData(QString::fromLatin1(entry.key));
+    }
+    return menu;
+}
+
+QMenu* ZelmoGridMenus::highlightMenu(QWidget* parent) {
+    QMenu* menu = menuWithItemHeight(parent, 36);
+    menu->addAction(QStringLiteral("Clear highlight"));
+    for (const ZelmoRowColors::Entry& entry : ZelmoRowColors::palette) {
+        if (QLatin1String(entry.key) == QLatin1String("white")) {
+            continue;
+        }
+        QAction* action = menu->addAction(swatch(QColor::fromRgba(entry.color), 15, 3), QString::fromLatin1(entry.label));
+        action->setData(QString::fromLatin1(entry.key));
+    }
+    return menu;
+}
+
+}  // namespace zelmo

@@ -1,0 +1,8 @@
+#include "features/client_sheet/presentation/zelmo_grid_selection.h"
+
+namespace zelmo {
+
+const state::NotifierProvider<ValueNotifier<QStringList>> zelmoSelectedRowsProvider{
+    "zelmoSelectedRows", ValueNotifier<QStringList>::starting(QStringList())};
+
+}  // namespace zelmo

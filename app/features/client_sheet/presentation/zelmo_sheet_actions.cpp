@@ -1,0 +1,111 @@
+#include "features/client_sheet/presentation/zelmo_sheet_actions.h"
+
+#include "core/notifications/app_toast.h"
+#include "features/auth/application/session_controller.h"
+#include "features/client_sheet/application/zelmo_repository_provider.h"
+#include "features/client_sheet/application/zelmo_selection_providers.h"
+#include "features/client_sheet/application/zelmo_sheet_providers.h"
+#include "features/client_sheet/presentation/zelmo_sheet_month_dialog.h"
+#include "features/client_sheet/presentation/zelmo_sheet_year_prompt.h"
+#include "shared/providers/ui_clock_provider.h"
+#include "shared/widgets/date_picker_dialog.h"
+
+#include "state/provider_container.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace zelmo {
+namespace {
+
+QDateTime now(state::ProviderContainer& container) { return container.read(uiClockProvider)->now().toLocalTime(); }
+
+}  // namespace
+
+bool ZelmoSheetActions::canAdd(state::ProviderContainer& container) {
+    const std::optional<Profile> profile = container.read(currentProfileProvider);
+    return profile && (profile->role() == AppRole::admin || profile->role() == AppRole::superAdmin);
+}
+
+int ZelmoSheetActions::suggestedYear(const std::vector<ZelmoYear>& years, int currentYear) {
+    for (const int candidate : {currentYear, currentYear + 1, currentYear - 1}) {
+        if (std::none_of(years.begin(), years.end(), [&](const ZelmoYear& y) { return y.year == candidate; })) {
+            return candidate;
+        }
+    }
+    return currentYear;
+}
+
+QCoro::Task<> ZelmoSheetActions::addYear(QWidget* page, state::ProviderContainer& container, std::vector<ZelmoYear> years) {
+    QPointer<QWidget> self(page);
+    const int suggestion = suggestedYear(years, now(container).date().year());
+    QCoro::Task<std::optional<int>> asking = ZelmoSheetYearPrompt::ask(page, QString::number(suggestion));
+    const std::optional<int> year = co_await std::move(asking);
+    if (!year || !self) {
+        co_return;
+    }
+    QCoro::Task<> creating = createYear(page, container, *year);
+    co_await std::move(creating);
+}
+
+QCoro::Task<> ZelmoSheetActions::createYear(QWidget* page, state::ProviderContainer& container, int year) {
+    QPointer<QWidget> self(page);
+    try {
+        const std::shared_ptr<ZelmoRepository> repository = container.read(zelmoRepositoryProvider);
+        QCoro::Task<ZelmoYear> creating = repository->createYear(year);
+        const ZelmoYear created = co_await std::move(creating);
+        container.invalidate(zelmoYearsProvider);
+        container.notifier(selectedYearProvider).set(created.id);
+    } catch (...) {
+        if (self) {
+            AppToast::error(self, std::current_exception());
+        }
+    }
+}
+
+QCoro::Task<> ZelmoSheetActions::addMonth(QWidget* page, state::ProviderContainer& container, QString yearId) {
+    QPointer<QWidget> self(page);
+    QCoro::Task<std::optional<int>> asking = ZelmoSheetMonthDialog::ask(page);
+    const std::optional<int> month = co_await std::move(asking);
+    if (!month || !self) {
+        co_return;
+    }
+    try {
+        const std::shared_ptr<ZelmoRepository> repository = container.read(zelmoRepositoryProvider);
+        QCoro::Task<ZelmoMonth> creating = repository->createMonth(
+            yearId, QString::fromLatin1(ZelmoSheetMonthDialog::kNames[std::size_t(*month - 1)]), *month);
+        const ZelmoMonth created = co_await std::move(creating);
+        container.invalidate(zelmoMonthsProvider);
+        container.notifier(selectedMonthProvider).set(created.id);
+    } catch (...) {
+        if (self) {
+            AppToast::error(self, std::current_exception());
+        }
+    }
+}
+
+QCoro::Task<> ZelmoSheetActions::addDay(QWidget* page, state::ProviderContainer& container, QString monthId) {
+    QPointer<QWidget> self(page);
+    const QDate today = now(container).date();
+    QCoro::Task<std::optional<QDate>> picking = DatePickerDialog::pick(
+        page, QStringLiteral("Add a day"), today, QDate(today.year() - 2, 1, 1), QDate(today.year() + 2, 1, 1));
+    const std::optional<QDate> date = co_await std::move(picking);
+    if (!date || !self) {
+        co_return;
+    }
+    try {
+        const std::shared_ptr<ZelmoRepository> repository = container.read(zelmoRepositoryProvider);
+        QCoro::Task<ZelmoDay> creating = repository->createDay(monthId, QDateTime(*date, QTime(0, 0)));
+        const ZelmoDay created = co_await std::move(creating);
+        container.invalidate(zelmoDaysProvider);
+        container.notifier(selectedDayProvider).set(created.id);
+    } catch (...) {
+        if (self) {
+            AppToast::error(self, std::current_exception());
+        }
+    }
+}
+
+}  // namespace zelmo

@@ -1,0 +1,167 @@
+#include "screen_fixture.h"
+#include "../widgets/ui_shot.h"
+
+#include "features/client_sheet/presentation/zelmo_cell_editor.h"
+#include "features/client_sheet/presentation/zelmo_cell_editor_agents.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
+#include <stdexcept>
+
+using namespace zelmo;
+
+namespace {
+
+ZelmoColumn column(const char* type, QStringList options = {}) {
+    ZelmoColumn result;
+    result.id = QStringLiteral("c");
+    result.key = QStringLiteral("status");
+    result.label = QStringLiteral("Status");
+    result.type = ZelmoColumnType::fromWire(QString::fromLatin1(type));
+    result.options = std::move(options);
+    result.isSystem = true;
+    return result;
+}
+
+ZelmoRow rowWith(Json value) {
+    return ZelmoRow::fromMap(Json{{"id", "r1"}, {"day_id", "d1"}, {"status", std::move(value)}});
+}
+
+class ZelmoCellEditorTest : public test::ScreenFixture {
+protected:
+    ZelmoCellEditorTest() {
+        startContainer({state::overrideWith(zelmoAgentsProvider, [this](state::Ref&) -> QCoro::Task<std::vector<ZelmoRepository::Agent>> {
+            ++agentLoads;
+            if (agentsFail) {
+                throw std::runtime_error("offline");
+            }
+            co_return std::vector<ZelmoRepository::Agent>{{QStringLiteral("u2"), QStringLiteral("Zed Agent")},
+                                                          {QStringLiteral("u1"), QStringLiteral("Ann Agent")}};
+        })});
+    }
+
+    std::unique_ptr<ZelmoCellEditor> editor(const ZelmoColumn& c, const ZelmoRow& r) {
+        auto made = std::make_unique<ZelmoCellEditor>(*container, c, r);
+        waitFor([&] { return c.type != ZelmoColumnType::agent || made->choices() || agentsFail; }, 2000);
+        QCoreApplication::processEvents();
+        return made;
+    }
+
+    int agentLoads = 0;
+    bool agentsFail = false;
+};
+
+}  // namespace
+
+TEST_F(ZelmoCellEditorTest, SavesTheValueOfEachTypeOfEditor) {
+    using Edit = std::function<void(ZelmoCellEditor&)>;
+    const Edit nothing = [](ZelmoCellEditor&) {};
+    const auto typeLine = [](const char* text) { return Edit([text](ZelmoCellEditor& e) { e.line()->setText(QString::fromUtf8(text)); }); };
+    const struct {
+        const char* name;
+        ZelmoColumn column;
+        Json stored;
+        Edit edit;
+        Json saved;
+    } cases[] = {
+        {"text trimmed", column("text"), "old", [](ZelmoCellEditor& e) { e.textBox()->setPlainText(QStringLiteral("  Ann  ")); }, "Ann"},
+        {"text blank", column("text"), "old", [](ZelmoCellEditor& e) { e.textBox()->setPlainText(QStringLiteral("   ")); }, nullptr},
+        {"number with separators", column("number"), nullptr, typeLine("$1,250"), 1250},
+        {"number decimal", column("number"), nullptr, typeLine("12.50"), 12.5},
+        {"number negative", column("number"), nullptr, typeLine("-3"), -3},
+        {"number two points", column("number"), nullptr, typeLine("1.2.3"), nullptr},
+        {"number lone minus", column("number"), nullptr, typeLine("-"), nullptr},
+        {"number blank", column("number"), 7, typeLine("  "), nullptr},
+        {"phone as typed", column("phone"), nullptr, typeLine(" (212) 555-0101 "), "(212) 555-0101"},
+        {"phone blank", column("phone"), "555", typeLine("   "), nullptr},
+        {"dropdown unknown stored value kept", column("dropdown", {"Yes", "No"}), "Maybe", nothing, "Maybe"},
+        {"dropdown picked", column("dropdown", {"Yes", "No"}), "Yes",
+         [](ZelmoCellEditor& e) { e.choices()->setCurrentIndex(2); emit e.choices()->activated(2); }, "No"},
+        {"dropdown none picked", column("dropdown", {"Yes", "No"}), "Yes",
+         [](ZelmoCellEditor& e) { e.choices()->setCurrentIndex(0); emit e.choices()->activated(0); }, nullptr},
+        {"agent unknown id kept", column("agent"), "u9", nothing, "u9"},
+        {"agent picked", column("agent"), nullptr,
+         [](ZelmoCellEditor& e) { e.choices()->setCurrentIndex(2); emit e.choices()->activated(2); }, "u1"},
+        {"date with a time of day", column("date"), "2026-03-05T18:00:00", nothing, "2026-03-05"},
+        {"date picked", column("date"), nullptr, [](ZelmoCellEditor& e) { e.setChosenDate(QDate(2026, 3, 3)); }, "2026-03-03"},
+        {"date unreadable", column("date"), "soon", nothing, nullptr},
+        {"time with seconds", column("time"), "14:05:59", nothing, "14:05:00"},
+        {"time picked", column("time"), nullptr, [](ZelmoCellEditor& e) { e.setChosenTime(QTime(9, 30)); }, "09:30:00"},
+        {"time part not a number", column("time"), "x:15", nothing, "00:15:00"},
+        {"time without colon", column("time"), "930", nothing, nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto shown = editor(c.column, rowWith(c.stored));
+        c.edit(*shown);
+        const Json saved = shown->_save();
+        EXPECT_EQ(saved, c.saved) << c.name << ": " << saved.dump();
+        EXPECT_EQ(saved.is_number_integer(), c.saved.is_number_integer()) << c.name;
+    }
+}
+
+TEST_F(ZelmoCellEditorTest, ShowsChoicesDatesAndThePhoneHint) {
+    auto dropdown = editor(column("dropdown", {"Yes", "No"}), rowWith("Maybe"));
+    EXPECT_EQ(dropdown->choices()->currentText(), QStringLiteral("--"));
+    EXPECT_EQ(dropdown->choices()->count(), 3);
+
+    auto agent = editor(column("agent"), rowWith("u1"));
+    ASSERT_NE(agent->choices(), nullptr);
+    EXPECT_EQ(agent->choices()->itemText(0), QStringLiteral("Unassigned"));
+    EXPECT_EQ(agent->choices()->currentText(), QStringLiteral("Ann Agent"));
+    // A second agent editor uses the list already loaded.
+    editor(column("agent"), rowWith(nullptr));
+    EXPECT_EQ(agentLoads, 1);
+
+    auto date = editor(column("date"), rowWith("2026-03-05"));
+    EXPECT_EQ(date->shown()->text(), QStringLiteral("3/5/2026"));
+    EXPECT_EQ(editor(column("date"), rowWith(nullptr))->shown()->text(), QStringLiteral("No date set"));
+    EXPECT_EQ(editor(column("time"), rowWith(nullptr))->shown()->text(), QStringLiteral("No time set"));
+
+    auto phone = editor(column("phone"), rowWith(nullptr));
+    EXPECT_TRUE(phone->hint()->isHidden());
+    phone->line()->setText(QStringLiteral("(212) 555-0101"));
+    EXPECT_EQ(phone->hint()->text(), QStringLiteral("Dialable as +12125550101"));
+    phone->line()->setText(QStringLiteral("555-12"));
+    EXPECT_EQ(phone->hint()->text(), QStringLiteral("Not dialable -- it will be stored but cannot be called"));
+    phone->line()->setText(QStringLiteral("   "));
+    EXPECT_TRUE(phone->hint()->isHidden());
+}
+
+TEST_F(ZelmoCellEditorTest, AgentListFailureKeepsTheStoredId) {
+    agentsFail = true;
+    auto agent = editor(column("agent"), rowWith("u7"));
+    EXPECT_TRUE(waitFor([&] { return labelTexts(agent.get()).contains(QStringLiteral("Could not load the agent list.")); }));
+    EXPECT_EQ(agent->choices(), nullptr);
+    EXPECT_EQ(agent->_save(), Json("u7"));
+}
+
+TEST_F(ZelmoCellEditorTest, Shots) {
+    const QString folder = QStringLiteral(ZELMO_UI_SHOTS_DIR) + QStringLiteral("/client-sheet");
+    const struct {
+        const char* name;
+        ZelmoColumn column;
+        Json stored;
+        std::function<void(ZelmoCellEditor&)> edit;
+    } cases[] = {
+        {"editor-text", column("text"), "Call after 5 pm", {}},
+        {"editor-number", column("number"), 72500, {}},
+        {"editor-date", column("date"), "2026-03-05", {}},
+        {"editor-time", column("time"), "14:30:00", {}},
+        {"editor-dropdown", column("dropdown", {"Booked", "Cancelled"}), "Booked", {}},
+        {"editor-agent", column("agent"), "u1", {}},
+        {"editor-phone", column("phone"), "(212) 555-0101", {}},
+        {"editor-phone-not-dialable", column("phone"), "555-12", {}},
+    };
+    for (const auto& c : cases) {
+        auto shown = editor(c.column, rowWith(c.stored));
+        shown->QDialog::show();
+        QCoreApplication::processEvents();
+        test::saveUiShot(shown.get(), folder, QString::fromLatin1(c.name));
+    }
+}

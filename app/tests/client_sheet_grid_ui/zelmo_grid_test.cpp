@@ -1,0 +1,201 @@
+#include "screen_fixture.h"
+#include "../widgets/ui_shot.h"
+
+#include "features/client_sheet/application/zelmo_selection_providers.h"
+#include "features/client_sheet/application/zelmo_sheet_providers.h"
+#include "features/client_sheet/presentation/zelmo_grid.h"
+#include "features/client_sheet/presentation/zelmo_grid_delegate.h"
+#include "features/client_sheet/presentation/zelmo_grid_model.h"
+#include "features/client_sheet/presentation/zelmo_grid_selection.h"
+#include "features/client_sheet/presentation/zelmo_grid_toolbar.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+using namespace zelmo;
+
+namespace {
+
+ZelmoColumn column(const char* key, const char* label, const char* type, double width = 140) {
+    return ZelmoColumn::fromMap(Json{
+        {"id", key}, {"column_key", key}, {"label", label}, {"data_type", type}, {"is_system", true}, {"width", width}});
+}
+
+Json rowMap(const char* id, const char* first, const char* last, int sortOrder) {
+    return Json{{"id", id},          {"day_id", "d1"},       {"first_name", first}, {"last_name", last},
+                {"sort_order", sortOrder}, {"status", "Booked"}, {"tour_time", "09:30:00"},
+                {"tour_date", "2026-03-05"}};
+}
+
+class ZelmoGridTest : public test::ScreenFixture {
+protected:
+    ZelmoGridTest() {
+        transport->handler = [this](const supabase::HttpRequest& request) {
+            if (request.method == "POST" && request.url.path().endsWith(QStringLiteral("/zelmo_clients"))) {
+                return supabase::test::jsonReply(201, Json::array({rowMap("new", "", "", 0)}));
+            }
+            return supabase::test::jsonReply(200, Json::array());
+        };
+        columns = {column("first_name", "First name", "text", 120), column("last_name", "Last name", "text", 120),
+                   column("primary_number", "Primary", "phone", 150), column("tour_date", "Tour date", "date", 100),
+                   column("tour_time", "Time", "time", 80), column("status", "Status", "dropdown", 110),
+                   column("note_a", "Notes", "text", 200)};
+        Json green = rowMap("r1", "Maria", "Santos", 40);
+        green["row_color"] = "green";
+        green["primary_number"] = "(212) 555-0101";
+        green["primary_number_e164"] = "+12125550101";
+        Json highlighted = rowMap("r2", "Jon", "Reyes", 30);
+        highlighted["cell_highlights"] = Json{{"status", "yellow"}, {"first_name", "white"}};
+        highlighted["note_a"] = "Prefers a late tour, call after five in the evening please";
+        Json spacer{{"id", "s1"}, {"day_id", "d1"}, {"is_spacer", true}, {"sort_order", 20}};
+        Json selected = rowMap("r3", "Ana", "Lopez", 10);
+        selected["row_color"] = "red";
+        selected["cell_highlights"] = Json{{"last_name", "blue"}};
+        for (const Json& map : {green, highlighted, spacer, selected}) {
+            rows.push_back(ZelmoRow::fromMap(map));
+        }
+        startContainer({
+            state::overrideWith(zelmoColumnsProvider,
+                                [this](state::Ref&) -> QCoro::Task<std::vector<ZelmoColumn>> { co_return std::vector<ZelmoColumn>(columns); }),
+            state::overrideWith(zelmoRowsProvider, [this](state::Ref&) -> QCoro::Task<std::vector<ZelmoRow>> {
+                ++rowLoads;
+                co_return std::vector<ZelmoRow>(rows);
+            }),
+        });
+        startRouter({QStringLiteral("/"), QStringLiteral("/zelmo-clients")}, QStringLiteral("/zelmo-clients"));
+        signIn(AppRole::admin);
+        container->notifier(selectedDayProvider).set(QStringLiteral("d1"));
+    }
+
+    ZelmoGrid* openGrid(int width = 1280) {
+        ZelmoGrid* grid = open<ZelmoGrid>(width, 520);
+        EXPECT_TRUE(waitFor([grid] { return grid->showsSheet(); }));
+        return grid;
+    }
+
+    // Clicks the lead column's tick box of `row`.
+    static void tick(ZelmoGrid* grid, int row) {
+        const QRect cell = grid->view()->visualRect(grid->model()->index(row, 0));
+        QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, ZelmoGridDelegate::tickRect(cell).center());
+    }
+
+    std::vector<ZelmoColumn> columns;
+    std::vector<ZelmoRow> rows;
+    int rowLoads = 0;
+};
+
+}  // namespace
+
+TEST_F(ZelmoGridTest, LaysOutTheSheetAndShowsCellsByType) {
+    ZelmoGrid* grid = openGrid();
+    EXPECT_EQ(grid->sheetWidth(), 84 + 120 + 120 + 150 + 100 + 80 + 110 + 200);
+    EXPECT_EQ(grid->view()->columnWidth(0), ZelmoGrid::kLeadWidth);
+    EXPECT_EQ(grid->view()->columnWidth(3), 150);
+    EXPECT_EQ(grid->view()->rowHeight(2), ZelmoGrid::kRowHeight);
+    EXPECT_EQ(grid->view()->horizontalHeader()->height(), ZelmoGrid::kHeaderHeight);
+    const ZelmoGridModel* model = grid->model();
+    EXPECT_EQ(model->text(0, 3), QStringLiteral("+12125550101"));
+    EXPECT_EQ(model->text(0, 4), QStringLiteral("3/5/2026"));
+    EXPECT_EQ(model->text(0, 5), QStringLiteral("09:30"));
+    EXPECT_EQ(model->text(1, 7), QStringLiteral("Prefers a late tour, call after five in the evening please"));
+    EXPECT_EQ(model->text(0, 7), QStringLiteral("--"));
+}
+
+TEST_F(ZelmoGridTest, TicksMakeASharedSelectionThatOnlyClearEmpties) {
+    ZelmoGrid* grid = openGrid();
+    ZelmoGridToolbar* toolbar = grid->toolbar();
+    EXPECT_TRUE(toolbar->count()->isHidden());
+
+    tick(grid, 3);
+    tick(grid, 0);
+    EXPECT_EQ(container->read(zelmoSelectedRowsProvider), (QStringList{"r3", "r1"}));
+    EXPECT_EQ(toolbar->count()->text(), QStringLiteral("2 selected"));
+    EXPECT_FALSE(toolbar->deleteButton()->isHidden());
+    EXPECT_TRUE(grid->model()->isSelected(3));
+
+    // A spacer has no tick box: a click there selects nothing.
+    tick(grid, 2);
+    EXPECT_EQ(container->read(zelmoSelectedRowsProvider).size(), 2);
+
+    // The selection outlives the grid, and a reload keeps it.
+    closeScreen();
+    grid = openGrid();
+    EXPECT_EQ(grid->toolbar()->count()->text(), QStringLiteral("2 selected"));
+    tick(grid, 3);
+    EXPECT_EQ(container->read(zelmoSelectedRowsProvider), (QStringList{"r1"}));
+
+    signIn(AppRole::agent);
+    EXPECT_TRUE(grid->toolbar()->deleteButton()->isHidden());
+    EXPECT_FALSE(grid->toolbar()->colorButton()->isHidden());
+
+    grid->toolbar()->clearButton()->click();
+    EXPECT_TRUE(container->read(zelmoSelectedRowsProvider).isEmpty());
+    EXPECT_TRUE(grid->toolbar()->count()->isHidden());
+}
+
+TEST_F(ZelmoGridTest, AReloadRepaintsOnlyTheChangedRow) {
+    ZelmoGrid* grid = openGrid();
+    QSignalSpy reset(grid->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy changed(grid->model(), &QAbstractItemModel::dataChanged);
+    Json map = rowMap("r2", "Jonathan", "Reyes", 30);
+    rows[1] = ZelmoRow::fromMap(map);
+    const int loads = rowLoads;
+    container->invalidate(zelmoRowsProvider);
+    ASSERT_TRUE(waitFor([&] { return rowLoads > loads && grid->model()->text(1, 1) == QStringLiteral("Jonathan"); }));
+    EXPECT_EQ(reset.count(), 0);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), 1);
+    EXPECT_TRUE(grid->showsSheet());
+}
+
+TEST_F(ZelmoGridTest, NewRowsFollowTheLastShownRow) {
+    const struct {
+        const char* name;
+        bool empty;
+        bool spacer;
+        int sortOrder;
+    } cases[] = {
+        {"after the last row", false, false, 20},
+        {"spacer after the last row", false, true, 20},
+        {"first row of an empty day", true, false, 0},
+    };
+    for (const auto& c : cases) {
+        if (c.empty) {
+            rows.clear();
+        }
+        container->invalidate(zelmoRowsProvider);
+        ZelmoGrid* grid = open<ZelmoGrid>(1280, 520);
+        ASSERT_TRUE(waitFor([&] { return grid->model()->rowCount() == int(rows.size()) && rowLoads > 0; })) << c.name;
+        QCoreApplication::processEvents();
+        const size_t before = sent(QStringLiteral("/zelmo_clients"), "POST").size();
+        if (c.empty) {
+            EXPECT_FALSE(grid->showsSheet()) << c.name;
+            EXPECT_TRUE(labelTexts(grid).contains(QStringLiteral("No rows for this day"))) << c.name;
+        }
+        (c.spacer ? grid->toolbar()->spacerButton() : grid->toolbar()->addRowButton())->click();
+        ASSERT_TRUE(waitFor([&] { return sent(QStringLiteral("/zelmo_clients"), "POST").size() > before; })) << c.name;
+        const Json body = bodyOf(sent(QStringLiteral("/zelmo_clients"), "POST").back());
+        const Json& inserted = body.is_array() ? body[0] : body;
+        EXPECT_EQ(inserted.value("sort_order", -1), c.sortOrder) << c.name << body.dump();
+        EXPECT_EQ(inserted.value("is_spacer", !c.spacer), c.spacer) << c.name;
+        EXPECT_EQ(inserted.value("day_id", ""), "d1") << c.name;
+    }
+}
+
+TEST_F(ZelmoGridTest, Shots) {
+    const QString folder = QStringLiteral(ZELMO_UI_SHOTS_DIR) + QStringLiteral("/client-sheet");
+    container->notifier(zelmoSelectedRowsProvider).set({QStringLiteral("r3")});
+    ZelmoGrid* grid = openGrid(1280);
+    test::saveUiShot(window.get(), folder, QStringLiteral("grid-1280"));
+    grid = openGrid(1099);
+    test::saveUiShot(window.get(), folder, QStringLiteral("grid-1099"));
+    rows.clear();
+    container->invalidate(zelmoRowsProvider);
+    ASSERT_TRUE(waitFor([grid] { return grid->model()->rowCount() == 0 && !grid->showsSheet(); }));
+    test::saveUiShot(window.get(), folder, QStringLiteral("grid-empty-day"));
+}

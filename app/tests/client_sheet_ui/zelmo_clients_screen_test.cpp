@@ -1,0 +1,275 @@
+#include "screen_fixture.h"
+#include "../widgets/ui_shot.h"
+
+#include "core/theme/app_theme.h"
+#include "features/client_sheet/application/zelmo_selection_providers.h"
+#include "features/client_sheet/presentation/zelmo_clients_screen.h"
+#include "features/client_sheet/presentation/zelmo_grid.h"
+#include "features/client_sheet/presentation/zelmo_sheet_actions.h"
+#include "features/client_sheet/presentation/zelmo_sheet_day_list.h"
+#include "features/client_sheet/presentation/zelmo_sheet_month_band.h"
+#include "features/client_sheet/presentation/zelmo_sheet_month_tab.h"
+#include "features/client_sheet/presentation/zelmo_sheet_search_dialog.h"
+#include "features/client_sheet/presentation/zelmo_sheet_year_prompt.h"
+#include "shared/widgets/app_dropdown.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace zelmo;
+
+namespace {
+
+Json year(const char* id, int number) { return {{"id", id}, {"year", number}}; }
+Json month(const char* id, const char* name) { return {{"id", id}, {"year_id", "y26"}, {"name", name}}; }
+Json day(const char* id, const char* date, const char* label) {
+    return {{"id", id}, {"month_id", "m3"}, {"day_date", date}, {"day_label", label}, {"sort_order", 0}};
+}
+Json row(const char* id, const char* dayId, Json first, Json e164, Json status, Json agent) {
+    return {{"id", id}, {"day_id", dayId}, {"first_name", first}, {"primary_number_e164", e164}, {"status", status},
+            {"agent", agent.is_null() ? Json(nullptr) : Json{{"full_name", agent}}}};
+}
+
+class ZelmoClientsScreenTest : public test::ScreenFixture {
+protected:
+    ZelmoClientsScreenTest() : ScreenFixture(QStringLiteral("00000000-0000-0000-0000-0000000000a1")) {
+        transport->handler = [this](const supabase::HttpRequest& request) { return answer(request); };
+        startContainer({});
+        startRouter({QStringLiteral("/"), QStringLiteral("/zelmo-clients")}, QStringLiteral("/zelmo-clients"));
+        signIn(AppRole::admin);
+        tables["zelmo_years"] = Json::array({year("y26", 2026), year("y25", 2025)});
+        tables["zelmo_months"] = Json::array({month("m3", "MARCH"), month("m2", "FEBRUARY")});
+        tables["zelmo_days"] = Json::array({day("d5", "2026-03-05", "Thu, Mar 5"), day("d4", "2026-03-04", "Wed, Mar 4")});
+    }
+    ~ZelmoClientsScreenTest() override {
+        closeDialogs();
+        closeScreen();
+    }
+
+    supabase::HttpResponse answer(const supabase::HttpRequest& request) {
+        const QString table = request.url.path().section(QLatin1Char('/'), -1);
+        if (request.method == "POST" && table == QStringLiteral("zelmo_years")) {
+            const Json body = bodyOf(request);
+            const Json sent = body.is_array() ? body.at(0) : body;
+            return supabase::test::jsonReply(201, year("ynew", sent.value("year", 0)));
+        }
+        if (table == QStringLiteral("zelmo_clients")) {
+            return supabase::test::jsonReply(200, found);
+        }
+        return supabase::test::jsonReply(200, tables.value(table, Json::array()));
+    }
+
+    ZelmoClientsScreen* openSheet(int width = 1280) {
+        screen = open<ZelmoClientsScreen>(width, 800);
+        waitFor([this] { return screen->content() && !labelTexts(screen).isEmpty() && (screen->monthBand() || !buttonTexts(screen).isEmpty()); });
+        settle();
+        return screen;
+    }
+
+    static void closeDialogs() {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible()) {
+                dialog->reject();
+            }
+        }
+        settle();
+    }
+
+    template <class D>
+    static D* openDialog() {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<D*>(widget); dialog && dialog->isVisible()) {
+                return dialog;
+            }
+        }
+        return nullptr;
+    }
+
+    static bool press(QWidget* widget, const QString& text) {
+        for (QAbstractButton* button : widget->findChildren<QAbstractButton*>()) {
+            if (button->isVisibleTo(widget) && (button->text() == text || button->toolTip() == text)) {
+                button->click();
+                settle();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void pickMonthAndDay() {
+        waitFor([this] { return !screen->monthBand()->tabs().empty(); });
+        screen->monthBand()->tabs().front()->click();
+        waitFor([this] { return !screen->dayList()->lines().empty(); });
+        screen->dayList()->lines().front()->click();
+        settle();
+    }
+
+    void shot(QWidget* widget, const QString& name) { test::saveUiShot(widget, ZELMO_UI_SHOTS_DIR "/client-sheet", name); }
+
+    QMap<QString, Json> tables;
+    Json found = Json::array();
+    ZelmoClientsScreen* screen = nullptr;
+};
+
+TEST_F(ZelmoClientsScreenTest, EmptySheetAddsThisYearForEveryRole) {
+    tables["zelmo_years"] = Json::array();
+    signIn(AppRole::agent);
+    openSheet();
+    EXPECT_TRUE(labelTexts(screen).contains(QStringLiteral("No years yet")));
+    shot(window.get(), QStringLiteral("no-years"));
+    ASSERT_TRUE(press(screen, QStringLiteral("Add 2026")));
+    waitFor([this] { return !sent(QStringLiteral("/zelmo_years"), "POST").empty(); });
+    ASSERT_EQ(sent(QStringLiteral("/zelmo_years"), "POST").size(), 1u);
+    EXPECT_NE(bodyOf(sent(QStringLiteral("/zelmo_years"), "POST").front()).dump().find("2026"), std::string::npos);
+    waitFor([this] { return container->read(selectedYearProvider).has_value(); });
+    EXPECT_EQ(container->read(selectedYearProvider), QStringLiteral("ynew"));
+}
+
+TEST_F(ZelmoClientsScreenTest, YearMonthAndDayNavigation) {
+    openSheet();
+    ASSERT_NE(screen->monthBand(), nullptr);
+    EXPECT_EQ(screen->monthBand()->yearPicker()->currentValue().toString(), QStringLiteral("y26"));
+    EXPECT_TRUE(labelTexts(screen->dayList()).contains(QStringLiteral("Pick a month above to see its days.")));
+    EXPECT_TRUE(labelTexts(screen->dayContent()).contains(QStringLiteral("Pick a day")));
+    shot(window.get(), QStringLiteral("pick-a-day"));
+
+    pickMonthAndDay();
+    EXPECT_EQ(container->read(selectedMonthProvider), QStringLiteral("m3"));
+    EXPECT_EQ(container->read(selectedDayProvider), QStringLiteral("d5"));
+    EXPECT_TRUE(screen->monthBand()->tabs().front()->picked());
+    EXPECT_NE(screen->dayContent()->findChild<ZelmoGrid*>(), nullptr);
+    shot(window.get(), QStringLiteral("sheet-1280"));
+    AppTheme::dark().applyTo(*qApp);
+    settle();
+    shot(window.get(), QStringLiteral("sheet-1280-dark"));
+    AppTheme::light().applyTo(*qApp);
+    settle();
+
+    // Another year leaves no month and no day picked.
+    choose(screen->monthBand()->yearPicker(), 1);
+    settle();
+    EXPECT_EQ(container->read(selectedYearProvider), QStringLiteral("y25"));
+    EXPECT_FALSE(container->read(selectedMonthProvider));
+    EXPECT_FALSE(container->read(selectedDayProvider));
+    EXPECT_TRUE(labelTexts(screen->dayList()).contains(QStringLiteral("Pick a month above to see its days.")));
+    EXPECT_TRUE(labelTexts(screen->dayContent()).contains(QStringLiteral("Pick a day")));
+}
+
+TEST_F(ZelmoClientsScreenTest, DaySearchFollowsTypingAndIsKept) {
+    openSheet();
+    screen->daySearch()->setText(QString());
+    QTest::keyClicks(screen->daySearch(), QStringLiteral("Ann "));
+    EXPECT_EQ(container->read(zelmoSearchProvider), QStringLiteral("Ann "));
+    openSheet();
+    EXPECT_EQ(screen->daySearch()->text(), QStringLiteral("Ann "));
+}
+
+TEST_F(ZelmoClientsScreenTest, OnlySupervisorsSeeTheAddControls) {
+    const struct {
+        AppRole role;
+        bool adds;
+    } cases[] = {{AppRole::superAdmin, true}, {AppRole::admin, true}, {AppRole::agent, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.adds ? "supervisor" : "agent");
+        container->notifier(selectedMonthProvider).set(std::nullopt);
+        signIn(c.role);
+        openSheet();
+        pickMonthAndDay();
+        const QStringList buttons = buttonTexts(screen);
+        EXPECT_EQ(buttons.contains(QStringLiteral("Month")), c.adds);
+        EXPECT_EQ(buttons.contains(QStringLiteral("Add day")), c.adds);
+        bool addYear = false;
+        for (QToolButton* button : screen->findChildren<QToolButton*>()) {
+            addYear = addYear || button->toolTip() == QStringLiteral("Add year");
+        }
+        EXPECT_EQ(addYear, c.adds);
+    }
+}
+
+TEST_F(ZelmoClientsScreenTest, DayListNarrowsBelow1100) {
+    for (const auto& [width, listWidth] : {std::pair{1099, 190}, std::pair{1100, 230}}) {
+        openSheet(width);
+        EXPECT_EQ(screen->dayList()->width(), listWidth) << width;
+        if (width == 1099) {
+            pickMonthAndDay();
+            shot(window.get(), QStringLiteral("sheet-1099-narrow"));
+        }
+    }
+}
+
+TEST(ZelmoSheetActions, SuggestsTheFirstFreeOfThisNextAndLastYear) {
+    const struct {
+        std::vector<int> listed;
+        int suggested;
+    } cases[] = {{{}, 2026}, {{2026, 2025}, 2027}, {{2027, 2026}, 2025}, {{2027, 2026, 2025}, 2026}};
+    for (const auto& c : cases) {
+        std::vector<ZelmoYear> years;
+        for (int y : c.listed) {
+            years.push_back({QString::number(y), y});
+        }
+        EXPECT_EQ(ZelmoSheetActions::suggestedYear(years, 2026), c.suggested);
+    }
+}
+
+TEST_F(ZelmoClientsScreenTest, YearPromptAcceptsOnlyAWholeNumber) {
+    ZelmoSheetYearPrompt prompt(QStringLiteral("2027"));
+    prompt.show();
+    for (const char* text : {"", "20x7", "  "}) {
+        prompt.field()->setText(QString::fromLatin1(text));
+        prompt.actionButton()->click();
+        EXPECT_TRUE(prompt.isVisible()) << text;
+    }
+    prompt.field()->setText(QStringLiteral(" 2031 "));
+    prompt.actionButton()->click();
+    EXPECT_FALSE(prompt.isVisible());
+    EXPECT_EQ(prompt.value(), 2031);
+}
+
+TEST_F(ZelmoClientsScreenTest, SearchAcrossAllDays) {
+    openSheet();
+    screen->_globalSearch();
+    settle();
+    auto* dialog = openDialog<ZelmoSheetSearchDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(labelTexts(dialog).contains(QStringLiteral("Search the whole sheet, not just the open day.")));
+    test::saveUiShot(dialog, ZELMO_UI_SHOTS_DIR "/client-sheet", QStringLiteral("search-before"));
+
+    // A blank text asks nothing and matches nothing.
+    dialog->_search();
+    settle();
+    EXPECT_TRUE(labelTexts(dialog).contains(QStringLiteral("Nothing matched.")));
+    EXPECT_TRUE(sent(QStringLiteral("/zelmo_clients")).empty());
+    test::saveUiShot(dialog, ZELMO_UI_SHOTS_DIR "/client-sheet", QStringLiteral("search-nothing"));
+
+    found = Json::array({row("r1", "d9", "Ann", "+12125550142", "BOOKED", "Dana Demo"),
+                         row("r2", "d9", nullptr, nullptr, "", nullptr)});
+    dialog->field()->setText(QStringLiteral("ann"));
+    dialog->_search();
+    waitFor([&] { return dialog->found().size() == 2; });
+    settle();
+    EXPECT_EQ(ZelmoSheetSearchDialog::detailOf(dialog->found()[0]), QStringLiteral("+12125550142  -  BOOKED  -  Dana Demo"));
+    EXPECT_EQ(ZelmoSheetSearchDialog::detailOf(dialog->found()[1]), QString());
+    EXPECT_TRUE(labelTexts(dialog).contains(QStringLiteral("Unnamed row")));
+    test::saveUiShot(dialog, ZELMO_UI_SHOTS_DIR "/client-sheet", QStringLiteral("search-results"));
+
+    // Opening a found row opens its day and closes the dialog.
+    QPushButton* first = nullptr;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (button->property("rowId").toString() == QStringLiteral("r1")) {
+            first = button;
+        }
+    }
+    ASSERT_NE(first, nullptr);
+    first->click();
+    settle();
+    EXPECT_EQ(container->read(selectedDayProvider), QStringLiteral("d9"));
+    EXPECT_EQ(openDialog<ZelmoSheetSearchDialog>(), nullptr);
+}
+
+}  // namespace

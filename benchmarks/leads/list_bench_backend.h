@@ -1,0 +1,48 @@
+#pragma once
+
+#include "state/provider_container.h"
+#include "supabase/supabase_client.h"
+
+#include <QString>
+
+#include <libpq-fe.h>
+
+#include <memory>
+
+namespace zelmo::bench {
+
+// A local backend (the env file of `backend/run start` sourced) holding 100,000 more contacts, 10,000
+// of them leads of one batch over both demo agents, with the demo admin signed in through the
+// session controller of a provider container, as the application does. The rows are inserted as the
+// database owner (past the change feed, which would otherwise replay 110,000 changes to every
+// listener) and removed again when this ends, and before seeding after an interrupted run.
+class ListBenchBackend {
+public:
+    static constexpr int kContacts = 100'000;
+    static constexpr int kLeads = 10'000;
+    // The seeded contacts' source and their numbers' prefix (+1447 2xxxxxx), far from the demo data.
+    static constexpr const char* kSource = "list-bench";
+
+    ListBenchBackend();
+    ~ListBenchBackend();
+    ListBenchBackend(const ListBenchBackend&) = delete;
+    ListBenchBackend& operator=(const ListBenchBackend&) = delete;
+
+    // Seeds and signs in; false (with the reason on stderr, prefixed by `program`) when it cannot.
+    bool start(const char* program);
+
+    state::ProviderContainer& container() { return *m_container; }
+    supabase::SupabaseClient& client() { return *m_client; }
+    // The first value of a statement run as the database owner; empty when it has none or failed.
+    QString sql(const QString& statement);
+
+private:
+    void removeRows();
+
+    PGconn* m_db;
+    std::unique_ptr<supabase::SupabaseClient> m_client;
+    std::unique_ptr<state::ProviderContainer> m_container;
+    bool m_seeded = false;
+};
+
+}  // namespace zelmo::bench
