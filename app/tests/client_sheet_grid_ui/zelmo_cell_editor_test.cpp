@@ -141,6 +141,33 @@ TEST_F(ZelmoCellEditorTest, AgentListFailureKeepsTheStoredId) {
     EXPECT_EQ(agent->_save(), Json("u7"));
 }
 
+TEST_F(ZelmoCellEditorTest, ClearCancelAndEscapeAnswerAsTheyShould) {
+    const struct {
+        const char* name;
+        std::function<void(ZelmoCellEditor&)> finish;
+        std::optional<ZelmoCellResult> answer;
+    } cases[] = {
+                {"save", [](ZelmoCellEditor& e) { e.saveButton()->click(); }, ZelmoCellResult{Json("typed")}},
+        {"cancel", [](ZelmoCellEditor& e) { e.cancelButton()->click(); }, std::nullopt},
+        {"escape", [](ZelmoCellEditor& e) { QTest::keyClick(&e, Qt::Key_Escape); }, std::nullopt},
+        {"clear", [](ZelmoCellEditor& e) { e.clearButton()->click(); }, ZelmoCellResult{Json()}},
+    };
+    for (const auto& c : cases) {
+        auto* shown = new ZelmoCellEditor(*container, column("text"), rowWith("old"), window.get());
+        shown->textBox()->setPlainText(QStringLiteral("typed"));
+        std::optional<std::optional<ZelmoCellResult>> answer;
+        auto asking = [&]() -> QCoro::Task<> {
+            QCoro::Task<std::optional<ZelmoCellResult>> waiting = shown->ask();
+            answer = co_await std::move(waiting);
+        };
+        QCoro::Task<> task = asking();
+        c.finish(*shown);
+        ASSERT_TRUE(waitFor([&] { return answer.has_value(); })) << c.name;
+        EXPECT_EQ(*answer, c.answer) << c.name;
+        delete shown;
+    }
+}
+
 TEST_F(ZelmoCellEditorTest, Shots) {
     const QString folder = QStringLiteral(ZELMO_UI_SHOTS_DIR) + QStringLiteral("/client-sheet");
     const struct {

@@ -363,10 +363,15 @@ QCoro::Task<std::optional<ZelmoCellResult>> ZelmoCellEditor::ask() {
 
 QCoro::Task<std::optional<ZelmoCellResult>> ZelmoCellEditor::show(state::ProviderContainer& container, ZelmoColumn column,
                                                                   ZelmoRow row, QWidget* parent) {
-    auto* editor = new ZelmoCellEditor(container, std::move(column), std::move(row), parent);
-    editor->setAttribute(Qt::WA_DeleteOnClose);
+    // Deleted after the answer, not on close: a dialog deleted on close is gone before the queued
+    // "finished" reaches the waiting coroutine, which then never resumes.
+    QPointer<ZelmoCellEditor> editor = new ZelmoCellEditor(container, std::move(column), std::move(row), parent);
     QCoro::Task<std::optional<ZelmoCellResult>> asking = editor->ask();
-    co_return co_await std::move(asking);
+    std::optional<ZelmoCellResult> answer = co_await std::move(asking);
+    if (editor) {
+        editor->deleteLater();
+    }
+    co_return answer;
 }
 
 }  // namespace zelmo
