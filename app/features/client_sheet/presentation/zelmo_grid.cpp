@@ -328,39 +328,32 @@ QCoro::Task<> ZelmoGrid::_deleteRow(QString spacerId) {
 }
 
 QCoro::Task<> ZelmoGrid::_edit(ZelmoRow row, ZelmoColumn column) {
-    QPointer<ZelmoGrid> self(this);
-    state::ProviderContainer& container = m_container;
-    QCoro::Task<std::optional<ZelmoCellResult>> editing = ZelmoCellEditor::show(container, column, row, this);
+    QCoro::Task<std::optional<ZelmoCellResult>> editing = ZelmoCellEditor::show(m_container, column, row, this);
     const std::optional<ZelmoCellResult> result = co_await std::move(editing);
     if (!result) {
         co_return;
     }
-    try {
-        const std::shared_ptr<ZelmoRepository> repository = container.read(zelmoRepositoryProvider);
-        QCoro::Task<> writing = repository->updateCell(column, row, result->value);
-        co_await std::move(writing);
-    } catch (...) {
-        // A row changed by someone else comes back as stored now; any other failure keeps what is shown.
-        const std::exception_ptr error = std::current_exception();
-        if (isRowChanged(error)) {
-            container.invalidate(zelmoRowsProvider);
-        }
-        if (self) {
-            AppToast::error(self, error);
-        }
-        co_return;
-    }
-    container.invalidate(zelmoRowsProvider);
+    QCoro::Task<> writing = _writeCell(
+        [row, column, value = result->value](ZelmoRepository& repository) { return repository.updateCell(column, row, value); });
+    co_await std::move(writing);
 }
 
 QCoro::Task<> ZelmoGrid::_setHighlight(ZelmoRow row, ZelmoColumn column, std::optional<QString> colorKey) {
+    QCoro::Task<> writing = _writeCell([row, key = column.key, colorKey](ZelmoRepository& repository) {
+        return repository.setCellHighlight(colorKey, key, row);
+    });
+    co_await std::move(writing);
+}
+
+QCoro::Task<> ZelmoGrid::_writeCell(std::function<QCoro::Task<>(ZelmoRepository&)> write) {
     QPointer<ZelmoGrid> self(this);
     state::ProviderContainer& container = m_container;
     try {
         const std::shared_ptr<ZelmoRepository> repository = container.read(zelmoRepositoryProvider);
-        QCoro::Task<> writing = repository->setCellHighlight(colorKey, column.key, row);
+        QCoro::Task<> writing = write(*repository);
         co_await std::move(writing);
     } catch (...) {
+        // A row changed by someone else comes back as stored now; any other failure keeps what is shown.
         const std::exception_ptr error = std::current_exception();
         if (isRowChanged(error)) {
             container.invalidate(zelmoRowsProvider);

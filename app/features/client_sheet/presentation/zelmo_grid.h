@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -27,6 +28,7 @@ class TablePhoneControls;
 class ZelmoGridDelegate;
 class ZelmoGridModel;
 class ZelmoGridToolbar;
+class ZelmoRepository;
 
 // One day of the client sheet as a spreadsheet: a toolbar (title, selection actions, "Spacer",
 // "Add row") over the painted sheet, or the loading, failed and empty states in its place. It
@@ -58,6 +60,8 @@ public:
     QCoro::Task<> _edit(ZelmoRow row, ZelmoColumn column);
     // Writes a cell's highlight (none clears it).
     QCoro::Task<> _setHighlight(ZelmoRow row, ZelmoColumn column, std::optional<QString> colorKey);
+    // Writes one cell through the repository, then shows the rows as stored.
+    QCoro::Task<> _writeCell(std::function<QCoro::Task<>(ZelmoRepository&)> write);
     QCoro::Task<> _deleteSelected();
     QCoro::Task<> _colorSelected(QString colorKey);
     QCoro::Task<> _deleteRow(QString spacerId);
