@@ -4,7 +4,8 @@
 
 namespace zelmo {
 
-WrapLayout::WrapLayout(int spacing, QWidget* parent) : QLayout(parent) {
+WrapLayout::WrapLayout(int spacing, QWidget* parent, std::optional<int> lineSpacing)
+    : QLayout(parent), m_lineSpacing(lineSpacing) {
     setSpacing(spacing);
     setContentsMargins(0, 0, 0, 0);
 }
@@ -63,7 +64,7 @@ int WrapLayout::arrange(const QRect& rect, bool apply) const {
         const QSize hint = item->sizeHint();
         if (x > area.x() && x + hint.width() > area.right() + 1) {
             x = area.x();
-            y += runHeight + spacing();
+            y += runHeight + m_lineSpacing.value_or(spacing());
             runHeight = 0;
         }
         if (apply) {

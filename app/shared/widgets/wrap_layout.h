@@ -3,12 +3,15 @@
 #include <QLayout>
 #include <QList>
 
+#include <optional>
+
 namespace zelmo {
 
-// Lays its items out left to right and starts a new run when the next item does not fit.
+// Lays its items out left to right and starts a new run when the next item does not fit. Items are
+// `spacing` apart within a run; runs are `lineSpacing` apart (the same spacing when none is given).
 class WrapLayout : public QLayout {
 public:
-    explicit WrapLayout(int spacing, QWidget* parent = nullptr);
+    explicit WrapLayout(int spacing, QWidget* parent = nullptr, std::optional<int> lineSpacing = std::nullopt);
     ~WrapLayout() override;
 
     void addItem(QLayoutItem* item) override;
@@ -28,6 +31,7 @@ private:
     int arrange(const QRect& rect, bool apply) const;
 
     QList<QLayoutItem*> m_items;
+    std::optional<int> m_lineSpacing;
 };
 
 }  // namespace zelmo

@@ -9,6 +9,7 @@
 #include "features/client_sheet/presentation/zelmo_sheet_day_list.h"
 #include "features/client_sheet/presentation/zelmo_sheet_month_band.h"
 #include "features/client_sheet/presentation/zelmo_sheet_month_tab.h"
+#include "features/client_sheet/presentation/zelmo_row_detail.h"
 #include "features/client_sheet/presentation/zelmo_sheet_search_dialog.h"
 #include "features/client_sheet/presentation/zelmo_sheet_year_prompt.h"
 #include "shared/widgets/app_dropdown.h"
@@ -258,7 +259,7 @@ TEST_F(ZelmoClientsScreenTest, SearchAcrossAllDays) {
     EXPECT_TRUE(labelTexts(dialog).contains(QStringLiteral("Unnamed row")));
     test::saveUiShot(dialog, ZELMO_UI_SHOTS_DIR "/client-sheet", QStringLiteral("search-results"));
 
-    // Opening a found row opens its day and closes the dialog.
+    // Opening a found row opens its day, closes the dialog and shows the row's detail.
     QPushButton* first = nullptr;
     for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
         if (button->property("rowId").toString() == QStringLiteral("r1")) {
@@ -270,6 +271,11 @@ TEST_F(ZelmoClientsScreenTest, SearchAcrossAllDays) {
     settle();
     EXPECT_EQ(container->read(selectedDayProvider), QStringLiteral("d9"));
     EXPECT_EQ(openDialog<ZelmoSheetSearchDialog>(), nullptr);
+    ZelmoRowDetail* detail = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (detail = openDialog<ZelmoRowDetail>()) != nullptr; }));
+    EXPECT_EQ(detail->row().id, QStringLiteral("r1"));
+    detail->closeButton()->click();
+    settle();
 }
 
 }  // namespace

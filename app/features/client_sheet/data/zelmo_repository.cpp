@@ -219,6 +219,10 @@ QCoro::Task<std::vector<ZelmoRow>> ZelmoRepository::rows(QString dayId, std::opt
     }
 }
 
+bool ZelmoRepository::isRowChanged(std::exception_ptr error) {
+    return AppFailure::from(std::move(error)).code() == QLatin1String(kRowChangedCode);
+}
+
 QCoro::Task<std::optional<ZelmoRow>> ZelmoRepository::row(QString id) const {
     try {
         QCoro::Task<Json> read = m_client->from(kClients).select(QString::fromLatin1(kRowSelect)).eq(kId, id).maybeSingle();

@@ -12,6 +12,7 @@
 #include "supabase/supabase_client.h"
 
 #include <QCoroTask>
+#include <exception>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -46,6 +47,9 @@ public:
     static constexpr const char* kRowChangedCode = "row_changed";
     static constexpr const char* kRowChangedMessage =
         "This row was changed by someone else. It has been reloaded; make your change again.";
+
+    // Whether `error` is the failure of a write to a row that changed since it was loaded.
+    static bool isRowChanged(std::exception_ptr error);
 
     // Someone who can be named as a row's agent.
     struct Agent {

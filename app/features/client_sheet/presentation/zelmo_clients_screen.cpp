@@ -6,6 +6,7 @@
 #include "features/client_sheet/application/zelmo_selection_providers.h"
 #include "features/client_sheet/application/zelmo_sheet_providers.h"
 #include "features/client_sheet/presentation/zelmo_grid.h"
+#include "features/client_sheet/presentation/zelmo_row_detail.h"
 #include "features/client_sheet/presentation/zelmo_sheet_actions.h"
 #include "features/client_sheet/presentation/zelmo_sheet_day_list.h"
 #include "features/client_sheet/presentation/zelmo_sheet_month_band.h"
@@ -142,9 +143,12 @@ void ZelmoClientsScreen::showDay() {
 }
 
 QCoro::Task<> ZelmoClientsScreen::_globalSearch() {
+    QPointer<ZelmoClientsScreen> self(this);
     QPointer<ZelmoSheetSearchDialog> dialog = new ZelmoSheetSearchDialog(m_container, this);
-    connect(dialog, &ZelmoSheetSearchDialog::rowOpened, this, [this, dialog](const ZelmoRow& row) {
+    std::optional<ZelmoRow> found;
+    connect(dialog, &ZelmoSheetSearchDialog::rowOpened, this, [this, dialog, &found](const ZelmoRow& row) {
         m_container.notifier(selectedDayProvider).set(row.dayId);
+        found = row;
         if (dialog) {
             dialog->reject();
         }
@@ -153,6 +157,10 @@ QCoro::Task<> ZelmoClientsScreen::_globalSearch() {
     co_await qCoro(dialog.data(), &QDialog::finished);
     if (dialog) {
         dialog->deleteLater();
+    }
+    if (found && self) {
+        QCoro::Task<> showing = ZelmoRowDetail::show(self, self->m_container, self->m_router, *found);
+        co_await std::move(showing);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "features/client_sheet/presentation/zelmo_grid_model.h"
 #include "features/client_sheet/presentation/zelmo_grid_selection.h"
 #include "features/client_sheet/presentation/zelmo_grid_toolbar.h"
+#include "features/client_sheet/presentation/zelmo_row_detail.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/empty_state.h"
@@ -37,15 +38,12 @@ namespace {
 // The text of a failure for the body's error state.
 QString messageOf(std::exception_ptr error) { return AppFailure::from(std::move(error)).message(); }
 
-bool isRowChanged(std::exception_ptr error) {
-    return AppFailure::from(std::move(error)).code() == QLatin1String(ZelmoRepository::kRowChangedCode);
-}
-
 }  // namespace
 
 ZelmoGrid::ZelmoGrid(state::ProviderContainer& container, routing::Router& router, QWidget* parent)
     : QWidget(parent),
       m_container(container),
+      m_router(router),
       m_toolbar(new ZelmoGridToolbar),
       m_model(new ZelmoGridModel(this)),
       m_delegate(new ZelmoGridDelegate(*m_model, this)),
@@ -94,7 +92,7 @@ ZelmoGrid::ZelmoGrid(state::ProviderContainer& container, routing::Router& route
             [this] { m_container.notifier(zelmoSelectedRowsProvider).set({}); });
     connect(m_delegate, &ZelmoGridDelegate::tickClicked, this, [this](int row) { toggle(m_model->rowAt(row).id); });
     connect(m_delegate, &ZelmoGridDelegate::openClicked, this,
-            [this](int row) { emit openRowRequested(m_model->rowAt(row)); });
+            [this](int row) { ZelmoRowDetail::show(this, m_container, m_router, m_model->rowAt(row)); });
     connect(m_delegate, &ZelmoGridDelegate::removeSpacerClicked, this,
             [this](int row) { _deleteRow(m_model->rowAt(row).id); });
     connect(m_delegate, &ZelmoGridDelegate::cellClicked, this,
@@ -355,7 +353,7 @@ QCoro::Task<> ZelmoGrid::_writeCell(std::function<QCoro::Task<>(ZelmoRepository&
     } catch (...) {
         // A row changed by someone else comes back as stored now; any other failure keeps what is shown.
         const std::exception_ptr error = std::current_exception();
-        if (isRowChanged(error)) {
+        if (ZelmoRepository::isRowChanged(error)) {
             container.invalidate(zelmoRowsProvider);
         }
         if (self) {

@@ -34,8 +34,8 @@ class ZelmoRepository;
 // "Add row") over the painted sheet, or the loading, failed and empty states in its place. It
 // follows the column definitions, the day's rows, the signed-in profile and the row selection, and
 // writes every change through the sheet repository, then invalidates the lists that changed; a
-// reloaded list is applied by row id, so scroll position and ticks stay. Opening a row's detail is
-// left to the host (openRowRequested).
+// reloaded list is applied by row id, so scroll position and ticks stay. A row's open button shows
+// the row's detail.
 class ZelmoGrid : public QWidget {
     Q_OBJECT
 public:
@@ -68,10 +68,6 @@ public:
     // Ticks or unticks a row in the shared selection.
     void toggle(const QString& rowId);
 
-signals:
-    // The open button of a row.
-    void openRowRequested(const ZelmoRow& row);
-
 private:
     void showColumns(const state::AsyncValue<std::vector<ZelmoColumn>>& columns);
     void showRows(const state::AsyncValue<std::vector<ZelmoRow>>& rows);
@@ -82,6 +78,7 @@ private:
     bool canDelete() const;
 
     state::ProviderContainer& m_container;
+    routing::Router& m_router;
     ZelmoGridToolbar* m_toolbar;
     ZelmoGridModel* m_model;
     ZelmoGridDelegate* m_delegate;

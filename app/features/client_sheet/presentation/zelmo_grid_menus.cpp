@@ -1,6 +1,7 @@
 #include "features/client_sheet/presentation/zelmo_grid_menus.h"
 
 #include "features/client_sheet/domain/zelmo_row_colors.h"
+#include "shared/widgets/app_colors.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -27,6 +28,26 @@ QIcon ZelmoGridMenus::swatch(const QColor& color, int size, qreal radius) {
     painter.setPen(QPen(QColor(0xFFD9DEE7), 1));
     painter.setBrush(color.alpha() > 0 ? QBrush(color) : QBrush(Qt::NoBrush));
     painter.drawRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), radius, radius);
+    return QIcon(pixmap);
+}
+
+QIcon ZelmoGridMenus::paletteIcon() {
+    QPixmap pixmap(40, 40);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(AppColors::muted(), 1.4));
+    painter.drawEllipse(QRectF(2, 2, 16, 16));
+    const QList<std::pair<QPointF, QColor>> dots = {{{7, 7}, QColor(0xFFDC2626)},
+                                                    {{13, 7}, QColor(0xFF16A34A)},
+                                                    {{7, 13}, QColor(0xFF2563EB)},
+                                                    {{13, 13}, QColor(0xFFCA8A04)}};
+    painter.setPen(Qt::NoPen);
+    for (const auto& [centre, color] : dots) {
+        painter.setBrush(color);
+        painter.drawEllipse(centre, 2, 2);
+    }
     return QIcon(pixmap);
 }
 

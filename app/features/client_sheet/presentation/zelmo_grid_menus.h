@@ -14,6 +14,8 @@ public:
     static QMenu* rowColorMenu(QWidget* parent);
     // "Clear highlight", then every palette entry but "white", with a 15 by 15 swatch.
     static QMenu* highlightMenu(QWidget* parent);
+    // A palette: four coloured dots in a ring, 20 by 20.
+    static QIcon paletteIcon();
     // A swatch of `color` with a thin border; no fill for a transparent colour.
     static QIcon swatch(const QColor& color, int size, qreal radius);
 };

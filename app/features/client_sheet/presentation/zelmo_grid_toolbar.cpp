@@ -15,27 +15,6 @@ namespace zelmo {
 
 namespace {
 
-// A palette: four coloured dots in a ring.
-QIcon paletteIcon() {
-    QPixmap pixmap(40, 40);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(AppColors::muted(), 1.4));
-    painter.drawEllipse(QRectF(2, 2, 16, 16));
-    const QList<std::pair<QPointF, QColor>> dots = {{{7, 7}, QColor(0xFFDC2626)},
-                                                    {{13, 7}, QColor(0xFF16A34A)},
-                                                    {{7, 13}, QColor(0xFF2563EB)},
-                                                    {{13, 13}, QColor(0xFFCA8A04)}};
-    painter.setPen(Qt::NoPen);
-    for (const auto& [centre, color] : dots) {
-        painter.setBrush(color);
-        painter.drawEllipse(centre, 2, 2);
-    }
-    return QIcon(pixmap);
-}
-
 // A bin in the danger colour.
 QIcon deleteIcon() {
     QPixmap pixmap(40, 40);
@@ -65,7 +44,7 @@ ZelmoGridToolbar::ZelmoGridToolbar(QWidget* parent)
     : QWidget(parent),
       m_title(new ElidedLabel(QStringLiteral("Rows"))),
       m_count(new QLabel),
-      m_color(iconButton(paletteIcon(), QStringLiteral("Row colour"))),
+      m_color(iconButton(ZelmoGridMenus::paletteIcon(), QStringLiteral("Row colour"))),
       m_delete(iconButton(deleteIcon(), QStringLiteral("Delete selected rows"))),
       m_clear(new QPushButton(QStringLiteral("Clear"))),
       m_spacer(new QPushButton(QStringLiteral("Spacer"))),
