@@ -1,18 +1,19 @@
 // Round trips through the local gateway: a simple select, a change reaching a realtime subscriber,
 // and 1,000 sequential single-row procedure calls. Reads ZELMO_BACKEND_* from the environment.
+#include "bench_backend.h"
+#include "owner_sql.h"
+
 #include "testing/event_loop.h"
 
 #include <base/json.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QTcpSocket>
 #include <QUrl>
 #include <QWebSocket>
 
 #include <benchmark/benchmark.h>
-#include <libpq-fe.h>
 
 #include <memory>
 
@@ -20,10 +21,15 @@ using zelmo::Json;
 
 namespace {
 
+using zelmo::bench::BenchBackend;
+using zelmo::bench::OwnerSql;
 using zelmo::testing::pumpUntil;
 
-// A minimal keep-alive HTTP/1.1 client on one socket, so the figures measure the gateway rather than
-// the client stack.
+constexpr const char* kProgram = "backend_bench";
+constexpr const char* kAgent = "agent@zelmo.local";
+
+// A minimal keep-alive HTTP/1.1 client on one socket, signed in as the demo agent, so the figures
+// measure the gateway rather than the client stack.
 class Gateway {
 public:
     Gateway() : url(qEnvironmentVariable("ZELMO_BACKEND_URL")), key(qgetenv("ZELMO_BACKEND_ANON_KEY")) {
@@ -33,18 +39,9 @@ public:
             return;
         }
         m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        QFile file(qEnvironmentVariable("ZELMO_BACKEND_ACCOUNTS"));
-        if (!file.open(QIODevice::ReadOnly)) {
-            return;
-        }
-        const QByteArray text = file.readAll();
-        for (const Json& account : Json::parse(text.begin(), text.end())) {
-            if (account["role"] == "agent") {
-                const Json body{{"email", account["email"]}, {"password", account["password"]}};
-                const QByteArray reply = post("/auth/v1/token?grant_type=password", body.dump());
-                token = QByteArray::fromStdString(Json::parse(reply.begin(), reply.end()).value("access_token", std::string()));
-            }
-        }
+        const Json body{{"email", kAgent}, {"password", BenchBackend::password(QString::fromLatin1(kAgent)).toStdString()}};
+        const QByteArray reply = post("/auth/v1/token?grant_type=password", body.dump());
+        token = QByteArray::fromStdString(Json::parse(reply.begin(), reply.end()).value("access_token", std::string()));
     }
     QByteArray send(const QByteArray& method, const QByteArray& path, const std::string& body = {}) {
         QByteArray request = method + ' ' + path + " HTTP/1.1\r\nHost: bench\r\napikey: " + key +
@@ -114,16 +111,15 @@ void BM_RealtimeDelivery(benchmark::State& state) {
                                      {"access_token", gateway().token.toStdString()}}}};
     socket.sendTextMessage(QString::fromStdString(join.dump()));
     pumpUntil([] { return false; }, 200);
-    PGconn* db = PQconnectdb(qgetenv("ZELMO_BACKEND_DB").constData());
+    OwnerSql db(kProgram);
     for (auto _ : state) {
         const int before = received;
-        PQclear(PQexec(db, "update feature_permissions set enabled = not enabled where role = 'member' and route_path = '/reports'"));
+        db.run(QStringLiteral("update feature_permissions set enabled = not enabled where role = 'member' and route_path = '/reports'"));
         if (!pumpUntil([&] { return received > before; }, 2000)) {
             state.SkipWithError("change not delivered");
             break;
         }
     }
-    PQfinish(db);
 }
 BENCHMARK(BM_RealtimeDelivery)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
@@ -144,6 +140,9 @@ BENCHMARK(BM_ThousandRpcCalls)->UseRealTime()->Unit(benchmark::kMillisecond)->It
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (!BenchBackend::available(kProgram)) {
+        return 1;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

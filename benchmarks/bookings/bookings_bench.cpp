@@ -4,43 +4,38 @@
 // another client's change heard by the page's change counter < 300 ms; a hostile 1 MiB paste parsed
 // < 50 ms. The category usage (an exact count per category) is printed for reference. The bookings
 // and the category of the run are removed after it (and before it, after an interrupted run).
+#include "bench_backend.h"
+#include "bench_figures.h"
+#include "owner_sql.h"
+
 #include "core/data/table_changes.h"
 #include "features/booking/data/booking_repository.h"
 #include "features/booking/domain/booking_paste_parser.h"
 
-#include "base/json.h"
-#include "supabase/memory_session_store.h"
 #include "testing/await.h"
 #include "testing/event_loop.h"
 
 #include <QCoreApplication>
-#include <QFile>
-
-#include <libpq-fe.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
-#include <memory>
 #include <vector>
 
 namespace {
 
 using namespace zelmo;
+using bench::BenchBackend;
+using bench::median;
+using bench::msSince;
+using bench::OwnerSql;
+using bench::Steady;
 using zelmo::testing::await;
-using Steady = std::chrono::steady_clock;
 
+constexpr const char* kProgram = "bookings_bench";
 constexpr int kRuns = 15;
 constexpr int kBookings = 50'000;
 constexpr const char* kCategory = "bookings-bench";
-
-double msSince(Steady::time_point start) { return std::chrono::duration<double, std::milli>(Steady::now() - start).count(); }
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 double medianOf(const std::function<void()>& run) {
     std::vector<double> times;
@@ -49,59 +44,18 @@ double medianOf(const std::function<void()>& run) {
         run();
         times.push_back(msSince(start));
     }
-    return median(times);
+    return median(std::move(times));
 }
 
 void report(const char* what, double ms, double target) {
     std::printf("%-52s %8.1f ms  (target < %.0f ms)%s\n", what, ms, target, ms < target ? "" : "  MISSED");
 }
 
-// The database as its owner, for what no client may do (inserting past the triggers, deleting).
-class OwnerSql {
-public:
-    OwnerSql() : m_db(PQconnectdb(qgetenv("ZELMO_BACKEND_DB").constData())) {}
-    ~OwnerSql() { PQfinish(m_db); }
-    bool ok() const { return PQstatus(m_db) == CONNECTION_OK; }
-    QString run(const QString& sql) {
-        PGresult* result = PQexec(m_db, sql.toUtf8().constData());
-        const bool good = PQresultStatus(result) == PGRES_TUPLES_OK || PQresultStatus(result) == PGRES_COMMAND_OK;
-        if (!good) {
-            std::fprintf(stderr, "bookings_bench: %s\n", PQresultErrorMessage(result));
-        }
-        const QString text = good && PQntuples(result) > 0 ? QString::fromUtf8(PQgetvalue(result, 0, 0)) : QString();
-        PQclear(result);
-        return text;
-    }
-    void removeRun() {
-        run(QStringLiteral("delete from public.bookings where category_id in "
-                           "(select id from public.booking_categories where name = '%1')").arg(QLatin1String(kCategory)));
-        run(QStringLiteral("delete from public.booking_categories where name = '%1'").arg(QLatin1String(kCategory)));
-    }
-
-private:
-    PGconn* m_db;
-};
-
-QString adminPassword() {
-    QFile file(qEnvironmentVariable("ZELMO_BACKEND_ACCOUNTS"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    for (const Json& entry : Json::parse(file.readAll().toStdString(), nullptr, false)) {
-        if (entry.value("email", std::string()) == "admin@zelmo.local") {
-            return QString::fromStdString(entry.value("password", std::string()));
-        }
-    }
-    return {};
-}
-
-std::unique_ptr<supabase::SupabaseClient> adminClient() {
-    supabase::ClientOptions options;
-    options.sessionStore = std::make_shared<supabase::MemorySessionStore>();
-    auto client = std::make_unique<supabase::SupabaseClient>(QUrl(qEnvironmentVariable("ZELMO_BACKEND_URL")),
-                                                             qEnvironmentVariable("ZELMO_BACKEND_ANON_KEY"), options);
-    await(client->auth().signInWithPassword(QStringLiteral("admin@zelmo.local"), adminPassword()));
-    return client;
+// The bookings and the category of a run.
+void removeRun(OwnerSql& owner) {
+    owner.run(QStringLiteral("delete from public.bookings where category_id in "
+                             "(select id from public.booking_categories where name = '%1')").arg(QLatin1String(kCategory)));
+    owner.run(QStringLiteral("delete from public.booking_categories where name = '%1'").arg(QLatin1String(kCategory)));
 }
 
 void benchPaste() {
@@ -125,13 +79,16 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchPaste();
 
-    OwnerSql owner;
-    if (!owner.ok() || qEnvironmentVariable("ZELMO_BACKEND_URL").isEmpty()) {
-        std::fprintf(stderr, "bookings_bench: source the backend's env file first (backend/run start DIR)\n");
+    if (!BenchBackend::available(kProgram)) {
         return 1;
     }
-    owner.removeRun();
-    const auto client = adminClient();
+    OwnerSql owner(kProgram);
+    if (!owner.ok()) {
+        std::fprintf(stderr, "%s: no connection to the database as its owner (ZELMO_BACKEND_DB)\n", kProgram);
+        return 1;
+    }
+    removeRun(owner);
+    const auto client = BenchBackend::signedInClient();
     const QString adminId = client->auth().currentUserId().value_or(QString());
     const QString category =
         owner.run(QStringLiteral("insert into public.booking_categories (name) values ('%1') returning id").arg(QLatin1String(kCategory)));
@@ -163,7 +120,7 @@ int main(int argc, char** argv) {
            1000);
 
     // Another client's change, as the page's change counter hears it.
-    const auto other = adminClient();
+    const auto other = BenchBackend::signedInClient();
     int heardChanges = 0;
     TableChanges changes(*client, QStringLiteral("bookings"), std::nullopt, [&] { ++heardChanges; });
     zelmo::testing::pumpUntil([&] { return heardChanges > 0; }, 10000);
@@ -183,6 +140,6 @@ int main(int argc, char** argv) {
     report("another client's change heard by the counter", median(heard), 300);
 
     changes.cancel();
-    owner.removeRun();
+    removeRun(owner);
     return 0;
 }

@@ -5,6 +5,10 @@
 // table model < 200 ms; a scroll step < 8 ms; with 200 live calls on the board, a committed change
 // repainted < 150 ms and a one-second tick < 5 ms. The 200 live calls are inserted for the run (as the
 // database owner) and deleted after it.
+#include "bench_backend.h"
+#include "bench_figures.h"
+#include "owner_sql.h"
+
 #include "features/auth/application/session_controller.h"
 #include "features/calls/data/call_repository.h"
 #include "features/calls/presentation/active_call_card.h"
@@ -16,27 +20,21 @@
 #include "shared/widgets/data_table_delegate.h"
 
 #include "base/clock.h"
-#include "base/json.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/phone/phone.h"
 #include "routing/route.h"
 #include "routing/router.h"
 #include "state/override.h"
 #include "state/provider_container.h"
-#include "supabase/memory_session_store.h"
 #include "testing/await.h"
 #include "testing/event_loop.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include <libpq-fe.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -46,98 +44,43 @@
 namespace {
 
 using namespace zelmo;
+using bench::BenchBackend;
+using bench::BenchFigures;
+using bench::frame;
+using bench::msSince;
+using bench::OwnerSql;
+using bench::Steady;
 using zelmo::testing::await;
 using zelmo::testing::pumpUntil;
-using Steady = std::chrono::steady_clock;
 
+constexpr const char* kProgram = "calls_bench";
 constexpr int kRuns = 20;
 constexpr int kLiveCalls = 200;
 constexpr int kModelRows = 10'000;
 // Marks the live calls this program adds, so that it removes exactly those.
 constexpr const char* kLiveMark = "calls-bench-";
 
-double msSince(Steady::time_point start) { return std::chrono::duration<double, std::milli>(Steady::now() - start).count(); }
-
-double median(std::vector<double> values) {
-    std::ranges::sort(values);
-    return values.empty() ? -1 : values[values.size() / 2];
-}
-
-// Lets pending layouts and repaints happen, as the event loop would before the next frame.
-void frame() {
-    for (int i = 0; i < 3; ++i) {
-        QApplication::processEvents();
-    }
-}
-
-// The figures of the run, printed as one table with their targets.
-struct Figures {
-    std::vector<std::tuple<std::string, double, double>> rows;
-    void add(const std::string& name, const std::vector<double>& samples, double target) {
-        rows.emplace_back(name, median(samples), target);
-    }
-    void print() const {
-        std::printf("%-52s %9s %9s\n", "(ms)", "median", "target");
-        for (const auto& [name, value, target] : rows) {
-            std::printf("%-52s %9.1f %8s%.0f%s\n", name.c_str(), value, "< ", target, value < target ? "" : "  MISSED");
-        }
-    }
-};
-
-// SQL as the database owner (the bench's live calls and look-ups).
-class OwnerSql {
-public:
-    OwnerSql() : m_db(PQconnectdb(qgetenv("ZELMO_BACKEND_DB").constData())) {}
-    ~OwnerSql() { PQfinish(m_db); }
-    bool ok() const { return PQstatus(m_db) == CONNECTION_OK; }
-    QString value(const QString& sql) {
-        PGresult* result = PQexec(m_db, sql.toUtf8().constData());
-        const bool good = PQresultStatus(result) == PGRES_TUPLES_OK || PQresultStatus(result) == PGRES_COMMAND_OK;
-        if (!good) {
-            std::fprintf(stderr, "calls_bench: %s\n", PQresultErrorMessage(result));
-        }
-        const QString text = good && PQntuples(result) > 0 ? QString::fromUtf8(PQgetvalue(result, 0, 0)) : QString();
-        PQclear(result);
-        return text;
-    }
-
-private:
-    PGconn* m_db;
-};
-
-QString adminPassword() {
-    QFile file(qEnvironmentVariable("ZELMO_BACKEND_ACCOUNTS"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    for (const Json& entry : Json::parse(file.readAll().toStdString(), nullptr, false)) {
-        if (entry.value("email", std::string()) == "admin@zelmo.local") {
-            return QString::fromStdString(entry.value("password", std::string()));
-        }
-    }
-    return {};
-}
-
 class Bench {
 public:
-    Bench() {
-        supabase::ClientOptions options;
-        options.sessionStore = std::make_shared<supabase::MemorySessionStore>();
-        backend = std::make_unique<supabase::SupabaseClient>(QUrl(qEnvironmentVariable("ZELMO_BACKEND_URL")),
-                                                             qEnvironmentVariable("ZELMO_BACKEND_ANON_KEY"), options);
-        container = std::make_unique<state::ProviderContainer>(
-            std::vector<state::Override>{state::overrideWithValue(supabaseClientProvider, backend.get())});
+    Bench()
+        : backend(BenchBackend::client()),
+          container(std::make_unique<state::ProviderContainer>(
+              std::vector<state::Override>{state::overrideWithValue(supabaseClientProvider, backend.get())})) {}
+    ~Bench() {
+        if (sql.ok()) {
+            sql.run(QStringLiteral("delete from call_logs where telnyx_call_control_id like '%1%'").arg(QLatin1String(kLiveMark)));
+        }
     }
-    ~Bench() { sql.value(QStringLiteral("delete from call_logs where telnyx_call_control_id like '%1%'").arg(QLatin1String(kLiveMark))); }
 
-    bool signIn(const QString& password) {
-        await(container->notifier(sessionControllerProvider).signIn(QStringLiteral("admin@zelmo.local"), password));
+    bool signIn() {
+        const QString admin = QString::fromLatin1(BenchBackend::kAdmin);
+        await(container->notifier(sessionControllerProvider).signIn(admin, BenchBackend::password(admin)));
         return pumpUntil([&] { return container->read(sessionControllerProvider).isActive(); }, 10000);
     }
 
-    void history(Figures& figures) {
+    void history(BenchFigures& figures) {
         const CallRepository calls(backend.get());
-        const QString agentId = sql.value(QStringLiteral("select id from profiles where email = 'agent@zelmo.local'"));
+        const QString agentId = sql.run(QStringLiteral("select id from profiles where email = 'agent@zelmo.local'"));
         CallHistoryQuery narrowed;
         narrowed.status = CallStatus::completed;
         narrowed.from = QDateTime::currentDateTimeUtc().addDays(-30);
@@ -161,7 +104,7 @@ public:
         m_page = await(calls.history(std::nullopt, CallHistoryQuery{}));
     }
 
-    void historyTable(Figures& figures) {
+    void historyTable(BenchFigures& figures) {
         std::vector<double> painted;
         for (int i = 0; i < kRuns; ++i) {
             QWidget window;
@@ -207,8 +150,8 @@ public:
         figures.add("scroll step (3 rows)", steps, 8);
     }
 
-    void board(Figures& figures) {
-        sql.value(QStringLiteral(
+    void board(BenchFigures& figures) {
+        sql.run(QStringLiteral(
                       "insert into call_logs (telnyx_call_control_id, user_id, direction, from_number, to_number, status, "
                       "started_at, answered_at) "
                       "select '%1' || n, (select id from profiles where email = 'agent@zelmo.local'), 'inbound', "
@@ -250,7 +193,7 @@ public:
             // The oldest of the bench's calls (an answered one), put on hold and taken off it again.
             const QString next = i % 2 == 0 ? QStringLiteral("on_hold") : QStringLiteral("answered");
             const auto start = Steady::now();
-            sql.value(QStringLiteral("update call_logs set status = '%1' where id = '%2'").arg(next, oldest));
+            sql.run(QStringLiteral("update call_logs set status = '%1' where id = '%2'").arg(next, oldest));
             const bool shown = pumpUntil([&] {
                 const ActiveCallCard* card = cardOf(screen, oldest);
                 return card && card->call().status.wire() == next;
@@ -277,7 +220,7 @@ public:
         figures.add("board: one-second tick, clocks set (before painting)", clocksSet, 5);
     }
 
-    OwnerSql sql;
+    OwnerSql sql{kProgram};
 
 private:
     static void show(QWidget& window, QWidget* content) {
@@ -290,7 +233,7 @@ private:
     }
     // The call log id of the bench's live call number `n`.
     QString idOf(int n) {
-        return sql.value(QStringLiteral("select id from call_logs where telnyx_call_control_id = '%1%2'").arg(QLatin1String(kLiveMark)).arg(n));
+        return sql.run(QStringLiteral("select id from call_logs where telnyx_call_control_id = '%1%2'").arg(QLatin1String(kLiveMark)).arg(n));
     }
     static const ActiveCallCard* cardOf(ActiveCallsScreen* screen, const QString& id) {
         for (const ActiveCallCard* card : screen->board()->cards()) {
@@ -313,19 +256,21 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     AppTheme::light().applyTo(app);
     Phone::format(QStringLiteral("+12025550123"));  // the phone library reads its metadata once per process
-    const QString password = adminPassword();
+    if (!BenchBackend::available(kProgram)) {
+        return 1;
+    }
     Bench bench;
-    if (password.isEmpty() || !bench.sql.ok()) {
-        std::fprintf(stderr, "calls_bench: needs a running backend: source the env file of `backend/run start`\n");
+    if (!bench.sql.ok()) {
+        std::fprintf(stderr, "%s: no connection to the database as its owner (ZELMO_BACKEND_DB)\n", kProgram);
         return 1;
     }
-    if (!bench.signIn(password)) {
-        std::fprintf(stderr, "calls_bench: the admin could not sign in\n");
+    if (!bench.signIn()) {
+        std::fprintf(stderr, "%s: the admin could not sign in\n", kProgram);
         return 1;
     }
-    const QString calls = bench.sql.value(QStringLiteral("select count(*) from call_logs"));
+    const QString calls = bench.sql.run(QStringLiteral("select count(*) from call_logs"));
     std::printf("%s call logs in the backend\n", qPrintable(calls));
-    Figures figures;
+    BenchFigures figures;
     bench.history(figures);
     bench.historyTable(figures);
     bench.board(figures);

@@ -3,8 +3,8 @@
 //   backend/run start DIR; source DIR/env; contacts_bench
 // Target (median): a search keystroke, the list and the tags read again and painted < 150 ms. The
 // parts (the list's read, the tags' read) are printed for reference.
+#include "bench_figures.h"
 #include "list_bench_backend.h"
-#include "list_bench_figures.h"
 
 #include "features/contacts/application/contact_filter_notifier.h"
 #include "features/contacts/application/contacts_providers.h"
@@ -38,7 +38,7 @@ bool settled(const state::AsyncValue<T>& value) {
     return !value.isLoading() && !value.isRefreshing();
 }
 
-void search(ListBenchBackend& backend, ListBenchFigures& figures) {
+void search(ListBenchBackend& backend, BenchFigures& figures) {
     state::ProviderContainer& container = backend.container();
     auto page = [](const QString& path) {
         return routing::Route{path, [](const routing::RouteState&) -> QWidget* { return new QWidget; }};
@@ -133,11 +133,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     AppTheme::light().applyTo(app);
     Phone::format(QStringLiteral("+12025550123"));  // the phone library reads its metadata once per process
-    ListBenchBackend backend;
-    if (!backend.start("contacts_bench")) {
+    ListBenchBackend backend("contacts_bench");
+    if (!backend.start()) {
         return 1;
     }
-    ListBenchFigures figures;
+    BenchFigures figures;
     search(backend, figures);
     figures.print();
     return 0;

@@ -7,6 +7,10 @@
 // at least once a second, no gap of the event loop over 100 ms. Then 5,000 rows row by row (a backend
 // without the chunk procedure) for that path's rate. The rows, contacts and do-not-call numbers of the
 // run are removed before and after it.
+#include "bench_backend.h"
+#include "bench_figures.h"
+#include "owner_sql.h"
+
 #include "core/utils/phone/phone.h"
 #include "core/utils/spreadsheet/spreadsheet_reader.h"
 #include "features/leads/data/lead_error_report.h"
@@ -15,7 +19,6 @@
 #include "shared/providers/supabase_client_provider.h"
 #include "xlsxwriter_workbook.h"
 
-#include "base/json.h"
 #include "state/override.h"
 #include "state/provider_container.h"
 #include "supabase/memory_session_store.h"
@@ -28,7 +31,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <libpq-fe.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
@@ -39,8 +41,14 @@
 namespace {
 
 using namespace zelmo;
+using bench::BenchBackend;
+using bench::median;
+using bench::msSince;
+using bench::OwnerSql;
+using bench::Steady;
 using zelmo::testing::await;
 
+constexpr const char* kProgram = "leads_bench";
 constexpr int kRows = 100'000;
 constexpr int kRowByRow = 5'000;
 constexpr std::array<const char*, 10> kHeaders = {"Full Name", "Phone", "Email", "Company", "Zip code",
@@ -85,46 +93,12 @@ QByteArray workbook() {
     });
 }
 
-class OwnerSql {
-public:
-    OwnerSql() : m_db(PQconnectdb(qgetenv("ZELMO_BACKEND_DB").constData())) {}
-    ~OwnerSql() { PQfinish(m_db); }
-    bool ok() const { return PQstatus(m_db) == CONNECTION_OK; }
-    QStringList column(const QString& sql) {
-        PGresult* result = PQexec(m_db, sql.toUtf8().constData());
-        QStringList values;
-        if (PQresultStatus(result) == PGRES_TUPLES_OK) {
-            for (int i = 0; i < PQntuples(result); ++i) {
-                values.append(QString::fromUtf8(PQgetvalue(result, i, 0)));
-            }
-        } else if (PQresultStatus(result) != PGRES_COMMAND_OK) {
-            std::fprintf(stderr, "leads_bench: %s\n", PQresultErrorMessage(result));
-        }
-        PQclear(result);
-        return values;
-    }
-    void cleanUp() {
-        column(QStringLiteral("delete from lead_batches where name like '%1%%'").arg(QLatin1String(kMark)));
-        column(QStringLiteral("delete from contacts where phone_primary_e164 like '+1448%' or "
-                              "phone_primary_e164 like '+1449%'"));
-        column(QStringLiteral("delete from dnc_list where phone_number like '+1448%'"));
-    }
-
-private:
-    PGconn* m_db;
-};
-
-QString password(const char* email) {
-    QFile file(qEnvironmentVariable("ZELMO_BACKEND_ACCOUNTS"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    for (const Json& entry : Json::parse(file.readAll().toStdString(), nullptr, false)) {
-        if (entry.value("email", std::string()) == email) {
-            return QString::fromStdString(entry.value("password", std::string()));
-        }
-    }
-    return {};
+// The batches, contacts and do-not-call numbers of a run.
+void cleanUp(OwnerSql& sql) {
+    sql.run(QStringLiteral("delete from lead_batches where name like '%1%%'").arg(QLatin1String(kMark)));
+    sql.run(QStringLiteral("delete from contacts where phone_primary_e164 like '+1448%' or "
+                           "phone_primary_e164 like '+1449%'"));
+    sql.run(QStringLiteral("delete from dnc_list where phone_number like '+1448%'"));
 }
 
 // The real network, except that the chunk procedure is missing (an older backend).
@@ -146,13 +120,15 @@ private:
     supabase::NetworkTransport m_network{Clock::system()};
 };
 
-std::unique_ptr<supabase::SupabaseClient> signedInAdmin(std::shared_ptr<supabase::HttpTransport> transport = nullptr) {
+// The demo admin signed in through a network without the chunk procedure.
+std::unique_ptr<supabase::SupabaseClient> signedInWithoutChunkProcedure() {
     supabase::ClientOptions options;
     options.sessionStore = std::make_shared<supabase::MemorySessionStore>();
-    options.transport = std::move(transport);
+    options.transport = std::make_shared<WithoutChunkProcedure>();
     auto client = std::make_unique<supabase::SupabaseClient>(QUrl(qEnvironmentVariable("ZELMO_BACKEND_URL")),
                                                              qEnvironmentVariable("ZELMO_BACKEND_ANON_KEY"), options);
-    await(client->auth().signInWithPassword(QStringLiteral("admin@zelmo.local"), password("admin@zelmo.local")));
+    const QString admin = QString::fromLatin1(BenchBackend::kAdmin);
+    await(client->auth().signInWithPassword(admin, BenchBackend::password(admin)));
     return client;
 }
 
@@ -218,21 +194,20 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Phone::format(QStringLiteral("+12025550123"));  // the phone library reads its metadata once per process
-    OwnerSql sql;
-    if (password("admin@zelmo.local").isEmpty() || !sql.ok()) {
-        std::fprintf(stderr, "leads_bench: needs a running backend: source the env file of `backend/run start`\n");
+    if (!BenchBackend::available(kProgram)) {
         return 1;
     }
-    sql.cleanUp();
-    const std::vector<QString> agents = [&] {
-        std::vector<QString> ids;
-        for (const QString& id : sql.column(QStringLiteral("select id from profiles where email in "
-                                                           "('agent@zelmo.local', 'agent2@zelmo.local') order by email"))) {
-            ids.push_back(id);
-        }
-        return ids;
-    }();
-    sql.column(QStringLiteral("insert into dnc_list (phone_number, reason, source) select '+1448' || (2000000 + g)::text, "
+    OwnerSql sql(kProgram);
+    if (!sql.ok()) {
+        std::fprintf(stderr, "%s: no connection to the database as its owner (ZELMO_BACKEND_DB)\n", kProgram);
+        return 1;
+    }
+    cleanUp(sql);
+    const QStringList agentIds = sql.run(QStringLiteral("select string_agg(id::text, ' ' order by email) from profiles "
+                                                        "where email in ('agent@zelmo.local', 'agent2@zelmo.local')"))
+                                     .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const std::vector<QString> agents(agentIds.begin(), agentIds.end());
+    sql.run(QStringLiteral("insert into dnc_list (phone_number, reason, source) select '+1448' || (2000000 + g)::text, "
                               "'bench', 'bench' from generate_series(11, %1, 50) g")
                    .arg(kRows - 1));
 
@@ -242,7 +217,7 @@ int main(int argc, char** argv) {
     std::printf("%lld KB workbook, %d rows x %zu columns\n", static_cast<long long>(bytes.size() / 1024), kRows,
                 kHeaders.size());
 
-    const auto admin = signedInAdmin();
+    const auto admin = BenchBackend::signedInClient();
     state::ProviderContainer container({state::overrideWithValue(supabaseClientProvider, admin.get())});
     // "--no-revision-channel" leaves it closed, to see what the change feed costs the import.
     const bool channel = !QCoreApplication::arguments().contains(QStringLiteral("--no-revision-channel"));
@@ -315,13 +290,11 @@ int main(int argc, char** argv) {
     const auto medianMs = [](const std::function<void()>& read) {
         std::vector<double> samples;
         for (int run = 0; run < 9; ++run) {
-            QElapsedTimer timer;
-            timer.start();
+            const auto start = Steady::now();
             read();
-            samples.push_back(double(timer.nsecsElapsed()) / 1e6);
+            samples.push_back(msSince(start));
         }
-        std::ranges::sort(samples);
-        return samples[samples.size() / 2];
+        return median(std::move(samples));
     };
     line("admin's list (500 rows, embeds)", medianMs([&] { await(repository.leads()); }), "ms", "< 100 (painted)");
     line("lead search, a name", medianMs([&] {
@@ -338,7 +311,7 @@ int main(int argc, char** argv) {
         lead.fullName = QStringLiteral("Row %1").arg(row);
         small.push_back(std::move(lead));
     }
-    const auto oldBackend = signedInAdmin(std::make_shared<WithoutChunkProcedure>());
+    const auto oldBackend = signedInWithoutChunkProcedure();
     phase.restart();
     const LeadImportResult perRow =
         await(LeadRepository(oldBackend.get())
@@ -349,6 +322,6 @@ int main(int argc, char** argv) {
     std::printf("row by row: imported %d of %d\n", perRow.imported, kRowByRow);
     line("row-by-row rate", kRowByRow / (perRowMs / 1000.0), "rows/s");
 
-    sql.cleanUp();
+    cleanUp(sql);
     return 0;
 }

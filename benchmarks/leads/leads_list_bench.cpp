@@ -5,8 +5,8 @@
 // search keystroke read and painted < 100 ms; the lead table given 10,000 rows directly, built and
 // painted < 50 ms; a scroll step, during which no row is built again. The parts of a refresh (the read
 // through the gateway, the rows handed to the table and painted) are printed for reference.
+#include "bench_figures.h"
 #include "list_bench_backend.h"
-#include "list_bench_figures.h"
 
 #include "features/leads/data/lead_repository.h"
 #include "features/leads/presentation/lead_table.h"
@@ -86,7 +86,7 @@ private:
     state::ProviderSubscription m_subscription;
 };
 
-void screen(ListBenchBackend& backend, ListBenchFigures& figures) {
+void screen(ListBenchBackend& backend, BenchFigures& figures) {
     state::ProviderContainer& container = backend.container();
     routing::Router routes(pages(), kAtLeads);
     Settled settled(container);
@@ -187,7 +187,7 @@ std::vector<Lead> manyLeads() {
     return leads;
 }
 
-void table(ListBenchBackend& backend, ListBenchFigures& figures) {
+void table(ListBenchBackend& backend, BenchFigures& figures) {
     routing::Router routes(pages(), kAtLeads);
     const std::vector<Lead> leads = manyLeads();
     QWidget window;
@@ -231,11 +231,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     AppTheme::light().applyTo(app);
     Phone::format(QStringLiteral("+12025550123"));  // the phone library reads its metadata once per process
-    ListBenchBackend backend;
-    if (!backend.start("leads_list_bench")) {
+    ListBenchBackend backend("leads_list_bench");
+    if (!backend.start()) {
         return 1;
     }
-    ListBenchFigures figures;
+    BenchFigures figures;
     screen(backend, figures);
     table(backend, figures);
     figures.print();

@@ -1,11 +1,9 @@
 #pragma once
 
+#include "owner_sql.h"
+
 #include "state/provider_container.h"
 #include "supabase/supabase_client.h"
-
-#include <QString>
-
-#include <libpq-fe.h>
 
 #include <memory>
 
@@ -23,23 +21,23 @@ public:
     // The seeded contacts' source and their numbers' prefix (+1447 2xxxxxx), far from the demo data.
     static constexpr const char* kSource = "list-bench";
 
-    ListBenchBackend();
+    // Failures are reported on stderr prefixed by `program`.
+    explicit ListBenchBackend(const char* program);
     ~ListBenchBackend();
     ListBenchBackend(const ListBenchBackend&) = delete;
     ListBenchBackend& operator=(const ListBenchBackend&) = delete;
 
-    // Seeds and signs in; false (with the reason on stderr, prefixed by `program`) when it cannot.
-    bool start(const char* program);
+    // Seeds and signs in; false (with the reason on stderr) when it cannot.
+    bool start();
 
     state::ProviderContainer& container() { return *m_container; }
     supabase::SupabaseClient& client() { return *m_client; }
-    // The first value of a statement run as the database owner; empty when it has none or failed.
-    QString sql(const QString& statement);
 
 private:
     void removeRows();
 
-    PGconn* m_db;
+    const char* m_program;
+    OwnerSql m_sql;
     std::unique_ptr<supabase::SupabaseClient> m_client;
     std::unique_ptr<state::ProviderContainer> m_container;
     bool m_seeded = false;

@@ -3,6 +3,7 @@
 // painted offscreen. Run under scripts/with-desktop-services. After a first (cold) call of the
 // process, 30 outbound and 30 inbound calls; prints one table. Targets: Call pressed → ringback on
 // the virtual speaker, median under 300 ms; invite → overlay painted, median under 60 ms.
+#include "bench_backend.h"
 #include "stack_softphone.h"
 #include "tone_tap.h"
 
@@ -12,7 +13,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -29,6 +29,7 @@ using namespace zelmo;
 using zelmo::testing::pumpUntil;
 
 constexpr int kCalls = 30;
+const QString kAgent = QStringLiteral("agent@zelmo.local");
 // Olga Outbound: rings 1.5 s, then answers with the stand-in's tone.
 const QString kOutbound = QStringLiteral("+12125550107");
 const char* const kCaller = "+12125550108";
@@ -199,21 +200,6 @@ void print(const Figures& first, const Figures& runs) {
     }
 }
 
-// The demo agent's sign-in from the accounts file the stack wrote.
-std::optional<std::pair<QString, QString>> agentAccount() {
-    QFile file(qEnvironmentVariable("ZELMO_BACKEND_ACCOUNTS"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    for (const Json& entry : Json::parse(file.readAll().toStdString(), nullptr, false)) {
-        if (entry.value("email", std::string()) == "agent@zelmo.local") {
-            return std::make_pair(QString::fromStdString(entry.value("email", std::string())),
-                                  QString::fromStdString(entry.value("password", std::string())));
-        }
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -221,15 +207,15 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QString problem;
     const auto stack = testing::StackSoftphone::Stack::fromEnvironment(&problem);
-    const auto agent = agentAccount();
-    if (!stack || !agent || qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
+    const QString password = bench::BenchBackend::password(kAgent);
+    if (!stack || password.isEmpty() || qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
         std::fprintf(stderr, "softphone_bench: needs the running stack (source its env file; %s) and "
                              "scripts/with-desktop-services\n", qPrintable(problem));
         return 1;
     }
     Bench bench(*stack);
     bench.clock.start();
-    if (!bench.start(agent->first, agent->second)) {
+    if (!bench.start(kAgent, password)) {
         return 1;
     }
     Figures first;

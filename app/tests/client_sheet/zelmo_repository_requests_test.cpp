@@ -8,6 +8,8 @@
 
 #include <QUrlQuery>
 
+#include <algorithm>
+
 namespace zelmo {
 namespace {
 
@@ -157,15 +159,23 @@ TEST_F(ZelmoRepositoryRequests, DaysCountTheirRowsPastTheCap) {
     reply(QStringLiteral("zelmo_days"), Json::array({{{"id", "d3"}, {"month_id", "m1"}, {"day_date", "2026-03-07"}},
                                                      {{"id", "d2"}, {"month_id", "m1"}, {"day_date", "2026-03-06"}},
                                                      {{"id", "d1"}, {"month_id", "m1"}, {"day_date", "2026-03-05"}}}));
-    // 1,500 rows on d1, 7 on d3, none on d2.
-    serveRows(QStringLiteral("zelmo_clients"), 1507, [](int i) {
-        return clientRow(QStringLiteral("r%1").arg(i), i < 1500 ? QStringLiteral("d1") : QStringLiteral("d3"));
-    });
+    // 1,500 rows on d1 (past the cap), 7 on d3, none on d2: each day counted exactly by the server.
+    const std::map<QString, int> counts = {{"eq.d1", 1500}, {"eq.d3", 7}};
+    replies[QStringLiteral("/zelmo_clients")] = [counts](const HttpRequest& request) {
+        const auto found = counts.find(param(request, "day_id"));
+        const int total = found == counts.end() ? 0 : found->second;
+        return jsonReply(200, Json::array(), {{"Content-Range", QStringLiteral("*/%1").arg(total).toUtf8()}});
+    };
     const std::vector<ZelmoDay> days = await(repository.days(QStringLiteral("m1")));
     ASSERT_EQ(days.size(), 3u);
     EXPECT_EQ((std::vector<int>{days[0].rowCount, days[1].rowCount, days[2].rowCount}), (std::vector<int>{7, 0, 1500}));
     EXPECT_EQ(param(transport->sentTo("/rest/v1/zelmo_days").back(), "order"), "day_date.desc.nullslast");
-    EXPECT_EQ(param(transport->sentTo("/rest/v1/zelmo_clients").front(), "day_id"), R"(in.("d3","d2","d1"))");
+    const auto counted = transport->sentTo("/rest/v1/zelmo_clients");
+    ASSERT_EQ(counted.size(), 3u);
+    EXPECT_EQ(counted.front().method, "HEAD");
+    EXPECT_TRUE(std::ranges::any_of(counted.front().headers, [](const auto& header) {
+        return header.first == "Prefer" && header.second.contains("count=exact");
+    }));
 }
 
 TEST_F(ZelmoRepositoryRequests, CreatesStoreWhatTheSheetExpects) {
@@ -240,8 +250,7 @@ TEST_F(ZelmoRepositoryRequests, FailuresAndUnreadableRowsAreAppFailures) {
     reply(QStringLiteral("zelmo_column_defs"), Json{{"code", "XX000"}, {"message", "boom"}}, 500);
     EXPECT_FALSE(failureOf(repository.columns()).isEmpty());
     reply(QStringLiteral("zelmo_days"), Json::array({{{"id", "d1"}, {"month_id", "m1"}}}));
-    reply(QStringLiteral("zelmo_clients"), Json::array({{{"id", "r1"}, {"day_id", 5}}}));
-    EXPECT_EQ(failureOf(repository.days(QStringLiteral("m1"))), kGeneric) << "a count row without a text day";
+    EXPECT_FALSE(failureOf(repository.days(QStringLiteral("m1"))).isEmpty()) << "a count the server did not give";
     transport->handler = nullptr;  // the network itself fails
     EXPECT_FALSE(failureOf(repository.history(QStringLiteral("r1"))).isEmpty());
 }

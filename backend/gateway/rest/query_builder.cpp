@@ -26,6 +26,14 @@ QString likePattern(const QString& value) {
     return pattern;
 }
 
+// The one reply row of a statement: how many rows, the rows as a JSON array, the first row alone and
+// the statement's flag. The array is aggregated once and read twice.
+QString replyRow(const QString& rows, const QString& from, const QString& flag = QStringLiteral("false")) {
+    return QStringLiteral("select _r.n, coalesce(_r.a, '[]')::text, (_r.a -> 0)::text, _r.f "
+                          "from (select count(*) n, json_agg(%1) a, %3 f from %2) _r")
+        .arg(rows, from, flag);
+}
+
 }  // namespace
 
 QString QueryBuilder::quote(const QString& identifier) {
@@ -263,10 +271,11 @@ QString QueryBuilder::read(const TableInfo& table) {
     if (root != nullptr && root->offset) {
         paging += QStringLiteral(" offset %1").arg(*root->offset);
     }
-    return QStringLiteral("select count(*), coalesce(json_agg(_p0%1), '[]')::text, (json_agg(_p0%1) -> 0)::text, false "
-                          "from (select t0.* from %2 t0%3%1%4) t0 cross join lateral (%5) _p0")
-        .arg(order, readSource(table),
-             where.isEmpty() ? QString() : QStringLiteral(" where ") + where.join(QLatin1String(" and ")), paging, proj);
+    return replyRow(QStringLiteral("_p0") + order,
+                    QStringLiteral("(select t0.* from %1 t0%2%3%4) t0 cross join lateral (%5) _p0")
+                        .arg(readSource(table),
+                             where.isEmpty() ? QString() : QStringLiteral(" where ") + where.join(QLatin1String(" and ")),
+                             order, paging, proj));
 }
 
 QString QueryBuilder::count(const TableInfo& table) {
@@ -284,9 +293,9 @@ QString QueryBuilder::count(const TableInfo& table) {
 QString QueryBuilder::writeResult(const QString& cte, const TableInfo& table, bool withInserted) {
     QStringList unused;
     const QString proj = projection(m_query.select, table, QStringLiteral("t0"), QString(), unused);
-    return QStringLiteral("with _w as (%1) select count(*), coalesce(json_agg(_p0), '[]')::text, (json_agg(_p0) -> 0)::text, %2 "
-                          "from _w t0 cross join lateral (%3) _p0")
-        .arg(cte, withInserted ? QStringLiteral("coalesce(bool_or(t0._zelmo_inserted), false)") : QStringLiteral("false"), proj);
+    return QStringLiteral("with _w as (%1) ").arg(cte) +
+           replyRow(QStringLiteral("_p0"), QStringLiteral("_w t0 cross join lateral (%1) _p0").arg(proj),
+                    withInserted ? QStringLiteral("coalesce(bool_or(t0._zelmo_inserted), false)") : QStringLiteral("false"));
 }
 
 QString QueryBuilder::insert(const TableInfo& table, const QStringList& columns, const QByteArray& body, Conflict conflict,
@@ -372,9 +381,8 @@ QString QueryBuilder::call(const FunctionInfo& function, const QStringList& argu
                           : function.returnsVoid  ? QStringLiteral("null::json")
                                                   : QStringLiteral("_r._v");
     const QString columnAlias = function.returnsComposite ? QString() : QStringLiteral("(_v)");
-    return QStringLiteral("select count(*), coalesce(json_agg(%1), '[]')::text, (json_agg(%1) -> 0)::text, false "
-                          "from %2 cross join lateral %3(%4) as _r%5")
-        .arg(value, source, fn, arguments.join(QLatin1String(", ")), columnAlias);
+    return replyRow(value, QStringLiteral("%1 cross join lateral %2(%3) as _r%4")
+                               .arg(source, fn, arguments.join(QLatin1String(", ")), columnAlias));
 }
 
 }  // namespace zelmo::gateway

@@ -5,7 +5,6 @@
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
 
-#include <QHash>
 
 namespace zelmo {
 namespace {
@@ -152,24 +151,18 @@ QCoro::Task<std::vector<ZelmoDay>> ZelmoRepository::days(QString monthId) const 
         if (days.empty()) {
             co_return days;
         }
-        QList<supabase::FilterValue> ids;
+        // One exact count per day, all asked at once: a busy month holds more rows than one reply
+        // carries, and counting them here would read every row's day.
+        std::vector<QCoro::Task<qint64>> counting;
+        counting.reserve(days.size());
         for (const ZelmoDay& day : days) {
-            ids.append(day.id);
-        }
-        // One day id per sheet row, counted here; read in pages, since a busy month holds more rows
-        // than one reply carries.
-        supabase::QueryBuilder perRow = client->from(kClients).select(QStringLiteral("id, day_id"));
-        perRow.in(QStringLiteral("day_id"), std::move(ids));
-        QCoro::Task<Json> readIds = PagedReader::readAll(std::move(perRow), kId);
-        const Json rowDays = co_await std::move(readIds);
-        QHash<QString, int> counts;
-        for (const RowReader& row : RowReader::rows(rowDays, kClients)) {
-            ++counts[row.requiredText("day_id")];
+            counting.push_back(client->from(kClients).eq(QStringLiteral("day_id"), day.id).count());
         }
         std::vector<ZelmoDay> counted;
         counted.reserve(days.size());
-        for (const ZelmoDay& day : days) {
-            counted.push_back(day.withRowCount(counts.value(day.id)));
+        for (std::size_t i = 0; i < days.size(); ++i) {
+            const qint64 rows = co_await std::move(counting[i]);
+            counted.push_back(days[i].withRowCount(int(rows)));
         }
         co_return counted;
     } catch (...) {

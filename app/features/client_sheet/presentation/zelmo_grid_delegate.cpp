@@ -125,7 +125,7 @@ void ZelmoGridDelegate::paintCell(QPainter& painter, const QStyleOptionViewItem&
     const QFontMetrics metrics(option.font);
     painter.setFont(option.font);
     if (showsChip(row, column)) {
-        const QString number = text.trimmed().isEmpty() ? QString::fromLatin1(ZelmoGridDisplay::kBlank) : Phone::format(text);
+        const QString number = text.trimmed().isEmpty() ? QString::fromLatin1(ZelmoGridDisplay::kBlank) : formatted(text);
         const QString shown = elided(number, metrics, area.width() - 16);
         const QRectF chip(area.left(), area.center().y() - 11.5, std::min(area.width(), metrics.horizontalAdvance(shown) + 16), 24);
         painter.setPen(Qt::NoPen);
@@ -154,6 +154,17 @@ const QString& ZelmoGridDelegate::elided(const QString& text, const QFontMetrics
             m_elided.clear();
         }
         found = m_elided.insert(key, metrics.elidedText(text, Qt::ElideRight, width));
+    }
+    return *found;
+}
+
+const QString& ZelmoGridDelegate::formatted(const QString& number) const {
+    auto found = m_formatted.constFind(number);
+    if (found == m_formatted.constEnd()) {
+        if (m_formatted.size() >= kElidedCacheLimit) {
+            m_formatted.clear();
+        }
+        found = m_formatted.insert(number, Phone::format(number));
     }
     return *found;
 }

@@ -46,11 +46,14 @@ private:
     void paintSpacer(QPainter& painter, const QRect& cell, int column) const;
     void paintCell(QPainter& painter, const QStyleOptionViewItem& option, int row, int column) const;
     const QString& elided(const QString& text, const QFontMetrics& metrics, int width) const;
+    // A number as people read it, kept once formatted: formatting is far slower than painting.
+    const QString& formatted(const QString& number) const;
     // Whether a cell shows a phone chip (clicks open the number's menu, never the editor).
     bool showsChip(int row, int column) const;
 
     const ZelmoGridModel& m_model;
     mutable QHash<QString, QString> m_elided;
+    mutable QHash<QString, QString> m_formatted;
 };
 
 }  // namespace zelmo

@@ -1,0 +1,40 @@
+#include "bench_figures.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace zelmo::bench {
+
+double msSince(Steady::time_point start) { return std::chrono::duration<double, std::milli>(Steady::now() - start).count(); }
+
+double median(std::vector<double> samples) {
+    std::ranges::sort(samples);
+    return samples.empty() ? -1 : samples[samples.size() / 2];
+}
+
+void frame() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+    }
+}
+
+void BenchFigures::add(const std::string& name, std::vector<double> samples, double target) {
+    const double worst = samples.empty() ? -1 : *std::ranges::max_element(samples);
+    m_rows.emplace_back(name, median(std::move(samples)), worst, target);
+}
+
+void BenchFigures::print() const {
+    std::printf("%-58s %9s %9s %9s\n", "(ms)", "median", "worst", "target");
+    for (const auto& [name, middle, worst, target] : m_rows) {
+        if (target > 0) {
+            std::printf("%-58s %9.1f %9.1f %6s%.0f%s\n", name.c_str(), middle, worst, "< ", target,
+                        middle < target ? "" : "  MISSED");
+        } else {
+            std::printf("%-58s %9.1f %9.1f\n", name.c_str(), middle, worst);
+        }
+    }
+}
+
+}  // namespace zelmo::bench
