@@ -213,9 +213,9 @@ private:
         const double before = residentMiB();
         for (int i = 0; i < 400; ++i) {
             const auto start = Steady::now();
+            // The frame the event loop paints: the rows the scroll uncovered.
             bar->setValue((bar->value() + 3 * ZelmoGrid::kRowHeight) % std::max(1, bar->maximum()));
             QApplication::processEvents();
-            m_window.repaint();
             steps.push_back(msSince(start));
         }
         m_figures.add("scroll step (3 rows) in 2,000 x 30, painted", steps, 8);

@@ -168,6 +168,24 @@ TEST_F(ZelmoCellEditorTest, ClearCancelAndEscapeAnswerAsTheyShould) {
     }
 }
 
+TEST_F(ZelmoCellEditorTest, TheTextBoxGrowsFromOneLineToThree) {
+    auto shown = editor(column("text"), rowWith("one"));
+    shown->QDialog::show();
+    QPlainTextEdit* box = shown->textBox();
+    const auto heightWith = [&](const char* text) {
+        box->setPlainText(QString::fromLatin1(text));
+        QCoreApplication::processEvents();
+        return box->height();
+    };
+    const int one = heightWith("one");
+    const int two = heightWith("one\ntwo");
+    const int three = heightWith("1\n2\n3");
+    EXPECT_LT(one, two);
+    EXPECT_LT(two, three);
+    EXPECT_EQ(heightWith("1\n2\n3\n4\n5"), three) << "more lines scroll";
+    EXPECT_EQ(heightWith(""), one);
+}
+
 TEST_F(ZelmoCellEditorTest, Shots) {
     const QString folder = QStringLiteral(ZELMO_UI_SHOTS_DIR) + QStringLiteral("/client-sheet");
     const struct {

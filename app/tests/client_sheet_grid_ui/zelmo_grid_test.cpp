@@ -104,6 +104,14 @@ TEST_F(ZelmoGridTest, LaysOutTheSheetAndShowsCellsByType) {
     EXPECT_EQ(model->text(0, 5), QStringLiteral("09:30"));
     EXPECT_EQ(model->text(1, 7), QStringLiteral("Prefers a late tour, call after five in the evening please"));
     EXPECT_EQ(model->text(0, 7), QStringLiteral("--"));
+
+    // The painted buttons of the lead column have their tooltips.
+    const auto* delegate = qobject_cast<ZelmoGridDelegate*>(grid->view()->itemDelegate());
+    const QRect lead = grid->view()->visualRect(model->index(0, 0));
+    EXPECT_EQ(delegate->toolTipAt(0, lead, ZelmoGridDelegate::openRect(lead).center()), QStringLiteral("Open row"));
+    EXPECT_EQ(delegate->toolTipAt(0, lead, ZelmoGridDelegate::tickRect(lead).center()), QString());
+    const QRect spacer = grid->view()->visualRect(model->index(2, 0));
+    EXPECT_EQ(delegate->toolTipAt(2, spacer, ZelmoGridDelegate::removeSpacerRect(spacer).center()), QStringLiteral("Remove spacer"));
 }
 
 TEST_F(ZelmoGridTest, TicksMakeASharedSelectionThatOnlyClearEmpties) {

@@ -14,6 +14,7 @@
 #include "base/clock.h"
 #include "state/provider_container.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,11 +28,24 @@
 
 #include <QCoroSignal>
 
+#include <algorithm>
+
 namespace zelmo {
 
 namespace {
 
 constexpr QRgb kMuted = 0xFF5E6878;
+constexpr int kMaxTextLines = 3;
+
+// Sizes the text box to `lines` lines of text, one to kMaxTextLines; more scroll.
+void showLines(QPlainTextEdit* box, int lines) {
+    const int shown = std::clamp(lines, 1, kMaxTextLines);
+    box->ensurePolished();  // the style sheet's padding and border are known once polished
+    const QMargins frame = box->contentsMargins();
+    box->setFixedHeight(box->fontMetrics().lineSpacing() * shown + 2 * int(box->document()->documentMargin()) +
+                        frame.top() + frame.bottom() + 2);
+    box->setVerticalScrollBarPolicy(lines > kMaxTextLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
 
 QString dateText(const QDate& date) {
     return QStringLiteral("%1/%2/%3").arg(date.month()).arg(date.day()).arg(date.year());
@@ -147,8 +161,11 @@ void ZelmoCellEditor::_editor(QVBoxLayout* layout) {
         caption(m_column.label);
         m_textBox = new QPlainTextEdit(m_initialText);
         m_textBox->setTabChangesFocus(true);
-        m_textBox->setFixedHeight(m_textBox->fontMetrics().lineSpacing() * 3 + 16);
         layout->addWidget(m_textBox);
+        // One line that grows with what is typed, up to three, then scrolls.
+        connect(m_textBox->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, m_textBox,
+                [box = m_textBox](const QSizeF& size) { showLines(box, int(size.height())); });
+        showLines(m_textBox, 1);
         m_textBox->setFocus();
         break;
     case ZelmoColumnType::number:

@@ -15,6 +15,7 @@
 #include "features/client_sheet/presentation/zelmo_row_detail.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/app_icons.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/shell/confirm_dialog.h"
 #include "shared/widgets/table_phone_controls.h"
@@ -192,7 +193,7 @@ void ZelmoGrid::showBody() {
     } else if (m_rows.hasError()) {
         next = EmptyState::error(messageOf(m_rows.error()), [this] { m_container.invalidate(zelmoRowsProvider); });
     } else if (m_model->rowCount() == 0) {
-        next = new EmptyState(QIcon(), QStringLiteral("No rows for this day"),
+        next = new EmptyState(AppIcons::icon(AppIcons::Glyph::inbox, AppColors::brand()), QStringLiteral("No rows for this day"),
                               QStringLiteral("Add the first one, or paste from the sheet."), QStringLiteral("Add row"),
                               [this] { _addRow(false); });
     } else {

@@ -6,9 +6,12 @@
 #include "features/client_sheet/presentation/zelmo_grid_model.h"
 #include "shared/widgets/app_colors.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 namespace zelmo {
 
@@ -20,7 +23,8 @@ constexpr int kElidedCacheLimit = 8192;
 
 bool isDark(const QStyleOptionViewItem& option) { return option.palette.color(QPalette::Base).lightness() < 128; }
 
-QPen gridPen() { return QPen(QColor(kGridLine), 0.5); }
+// A hairline: one sharp pixel at 60 % of the line colour.
+QPen gridPen() { return QPen(AppColors::withOpacity(QColor(kGridLine), 0.6), 0); }
 
 }  // namespace
 
@@ -43,7 +47,6 @@ void ZelmoGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const int row = index.row();
     const ZelmoRow& record = m_model.rowAt(row);
     painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
     if (record.isSpacer) {
         paintSpacer(*painter, option.rect, index.column());
         painter->restore();
@@ -60,10 +63,10 @@ void ZelmoGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         paintCell(*painter, option, row, index.column());
     }
     painter->setPen(gridPen());
-    const QRectF cell(option.rect);
-    painter->drawLine(QPointF(cell.left(), cell.bottom() + 0.75), QPointF(cell.right() + 1, cell.bottom() + 0.75));
+    const QRect& cell = option.rect;
+    painter->drawLine(cell.bottomLeft(), cell.bottomRight());
     if (index.column() > 0) {
-        painter->drawLine(QPointF(cell.right() + 0.75, cell.top()), QPointF(cell.right() + 0.75, cell.bottom() + 1));
+        painter->drawLine(cell.topRight(), cell.bottomRight());
     }
     painter->restore();
 }
@@ -71,6 +74,7 @@ void ZelmoGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 void ZelmoGridDelegate::paintSpacer(QPainter& painter, const QRect& cell, int column) const {
     painter.fillRect(cell, AppColors::withOpacity(QColor(kSpacer), 0.5));
     if (column == 0) {
+        painter.setRenderHint(QPainter::Antialiasing);
         const QRect button = removeSpacerRect(cell);
         painter.setPen(QPen(AppColors::muted(), 1.5, Qt::SolidLine, Qt::RoundCap));
         const QRectF cross = QRectF(button).adjusted(7, 7, -7, -7);
@@ -86,6 +90,7 @@ void ZelmoGridDelegate::paintSpacer(QPainter& painter, const QRect& cell, int co
 }
 
 void ZelmoGridDelegate::paintLead(QPainter& painter, const QRect& cell, int row) const {
+    painter.setRenderHint(QPainter::Antialiasing);
     const QRectF tick = QRectF(tickRect(cell)).adjusted(0.5, 0.5, -0.5, -0.5);
     if (m_model.isSelected(row)) {
         painter.setPen(Qt::NoPen);
@@ -122,9 +127,11 @@ void ZelmoGridDelegate::paintCell(QPainter& painter, const QStyleOptionViewItem&
     }
     const QRect area = option.rect.adjusted(kPaddingX, 4, -kPaddingX, -4);
     const QString& text = m_model.text(row, column);
-    const QFontMetrics metrics(option.font);
+    const QFontMetrics& metrics = option.fontMetrics;
     painter.setFont(option.font);
     if (showsChip(row, column)) {
+        // Only the chip's rounded shape needs smoothing; text and grid lines are sharp either way.
+        painter.setRenderHint(QPainter::Antialiasing);
         const QString number = text.trimmed().isEmpty() ? QString::fromLatin1(ZelmoGridDisplay::kBlank) : formatted(text);
         const QString shown = elided(number, metrics, area.width() - 16);
         const QRectF chip(area.left(), area.center().y() - 11.5, std::min(area.width(), metrics.horizontalAdvance(shown) + 16), 24);
@@ -167,6 +174,27 @@ const QString& ZelmoGridDelegate::formatted(const QString& number) const {
         found = m_formatted.insert(number, Phone::format(number));
     }
     return *found;
+}
+
+QString ZelmoGridDelegate::toolTipAt(int row, const QRect& cell, const QPoint& at) const {
+    if (m_model.rowAt(row).isSpacer) {
+        return removeSpacerRect(cell).contains(at) ? QStringLiteral("Remove spacer") : QString();
+    }
+    return openRect(cell).contains(at) ? QStringLiteral("Open row") : QString();
+}
+
+bool ZelmoGridDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) {
+    if (event->type() != QEvent::ToolTip || !index.isValid() || index.column() != 0) {
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+    const QString tip = toolTipAt(index.row(), option.rect, event->pos());
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+    } else {
+        QToolTip::showText(event->globalPos(), tip, view->viewport());
+    }
+    return true;
 }
 
 bool ZelmoGridDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,

@@ -24,6 +24,11 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
+    // The tooltips of the painted buttons: "Open row" and "Remove spacer".
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+    // The tooltip at `at` within a cell of the lead column occupying `cell`; empty elsewhere.
+    QString toolTipAt(int row, const QRect& cell, const QPoint& at) const;
 
     // Where the lead column's parts sit in a lead cell occupying `cell`.
     static QRect tickRect(const QRect& cell);
