@@ -5,6 +5,7 @@
 // table model < 200 ms; a scroll step < 8 ms; with 200 live calls on the board, a committed change
 // repainted < 150 ms and a one-second tick < 5 ms. The 200 live calls are inserted for the run (as the
 // database owner) and deleted after it.
+#include "bench_app.h"
 #include "bench_backend.h"
 #include "bench_figures.h"
 #include "owner_sql.h"
@@ -20,8 +21,6 @@
 #include "shared/widgets/data_table_delegate.h"
 
 #include "base/clock.h"
-#include "core/theme/app_theme.h"
-#include "core/utils/phone/phone.h"
 #include "routing/route.h"
 #include "routing/router.h"
 #include "state/override.h"
@@ -29,8 +28,6 @@
 #include "testing/await.h"
 #include "testing/event_loop.h"
 
-#include <QApplication>
-#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -44,11 +41,13 @@
 namespace {
 
 using namespace zelmo;
+using bench::BenchApp;
 using bench::BenchBackend;
 using bench::BenchFigures;
 using bench::frame;
 using bench::msSince;
 using bench::OwnerSql;
+using bench::scrollSteps;
 using bench::Steady;
 using zelmo::testing::await;
 using zelmo::testing::pumpUntil;
@@ -139,14 +138,7 @@ public:
         }
         figures.add("10,000 rows into the table model, first frame", filled, 200);
 
-        QScrollBar* scroll = table->table()->view()->verticalScrollBar();
-        std::vector<double> steps;
-        for (int i = 0; i < 200; ++i) {
-            const auto start = Steady::now();
-            scroll->setValue((scroll->value() + 3 * DataTableDelegate::kRowHeight) % std::max(1, scroll->maximum()));
-            QApplication::processEvents();
-            steps.push_back(msSince(start));
-        }
+        const std::vector<double> steps = scrollSteps(*table->table()->view(), DataTableDelegate::kRowHeight, 200);
         figures.add("scroll step (3 rows)", steps, 8);
     }
 
@@ -252,10 +244,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    AppTheme::light().applyTo(app);
-    Phone::format(QStringLiteral("+12025550123"));  // the phone library reads its metadata once per process
+    BenchApp app(argc, argv);
     if (!BenchBackend::available(kProgram)) {
         return 1;
     }

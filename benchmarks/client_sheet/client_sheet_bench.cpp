@@ -5,6 +5,7 @@
 // it, after an interrupted one). Targets (medians): the month's day list < 150 ms; the big day opened
 // (read, model, first paint) < 400 ms; a scroll step < 8 ms with memory flat; a cell edit's round trip
 // (write, reload, difference, repaint) < 200 ms on the big day and < 60 ms on the 200-row day.
+#include "bench_app.h"
 #include "bench_backend.h"
 #include "bench_figures.h"
 #include "owner_sql.h"
@@ -17,8 +18,6 @@
 #include "features/client_sheet/presentation/zelmo_grid_model.h"
 #include "shared/providers/supabase_client_provider.h"
 
-#include "core/theme/app_theme.h"
-#include "core/utils/phone/phone.h"
 #include "routing/route.h"
 #include "routing/router.h"
 #include "state/override.h"
@@ -26,9 +25,7 @@
 #include "testing/await.h"
 #include "testing/event_loop.h"
 
-#include <QApplication>
 #include <QFile>
-#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -208,16 +205,8 @@ private:
     }
 
     void scroll() {
-        QScrollBar* bar = m_grid->view()->verticalScrollBar();
-        std::vector<double> steps;
         const double before = residentMiB();
-        for (int i = 0; i < 400; ++i) {
-            const auto start = Steady::now();
-            // The frame the event loop paints: the rows the scroll uncovered.
-            bar->setValue((bar->value() + 3 * ZelmoGrid::kRowHeight) % std::max(1, bar->maximum()));
-            QApplication::processEvents();
-            steps.push_back(msSince(start));
-        }
+        const std::vector<double> steps = scrollSteps(*m_grid->view(), ZelmoGrid::kRowHeight, 400);
         m_figures.add("scroll step (3 rows) in 2,000 x 30, painted", steps, 8);
         std::printf("resident memory over 400 scroll steps: %.1f MiB -> %.1f MiB\n", before, residentMiB());
     }
@@ -257,10 +246,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    AppTheme::light().applyTo(app);
-    Phone::format(QStringLiteral("+12025550123"));  // the phone library reads its metadata once per process
+    BenchApp app(argc, argv);
     OwnerSql sql(kProgram);
     if (!BenchBackend::available(kProgram) || !sql.ok()) {
         return 1;

@@ -3,6 +3,7 @@
 //   backend/run start DIR; source DIR/env; contacts_bench
 // Target (median): a search keystroke, the list and the tags read again and painted < 150 ms. The
 // parts (the list's read, the tags' read) are printed for reference.
+#include "bench_app.h"
 #include "bench_figures.h"
 #include "list_bench_backend.h"
 
@@ -11,14 +12,11 @@
 #include "features/contacts/data/contact_repository.h"
 #include "features/contacts/presentation/contacts_screen.h"
 
-#include "core/theme/app_theme.h"
-#include "core/utils/phone/phone.h"
 #include "routing/route.h"
 #include "routing/router.h"
 #include "testing/await.h"
 #include "testing/event_loop.h"
 
-#include <QApplication>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -129,10 +127,7 @@ void search(ListBenchBackend& backend, BenchFigures& figures) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    AppTheme::light().applyTo(app);
-    Phone::format(QStringLiteral("+12025550123"));  // the phone library reads its metadata once per process
+    BenchApp app(argc, argv);
     ListBenchBackend backend("contacts_bench");
     if (!backend.start()) {
         return 1;

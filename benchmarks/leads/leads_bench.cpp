@@ -7,6 +7,7 @@
 // at least once a second, no gap of the event loop over 100 ms. Then 5,000 rows row by row (a backend
 // without the chunk procedure) for that path's rate. The rows, contacts and do-not-call numbers of the
 // run are removed before and after it.
+#include "bench_app.h"
 #include "bench_backend.h"
 #include "bench_figures.h"
 #include "owner_sql.h"
@@ -25,7 +26,6 @@
 #include "supabase/network_transport.h"
 #include "testing/await.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -41,6 +41,7 @@
 namespace {
 
 using namespace zelmo;
+using bench::BenchApp;
 using bench::BenchBackend;
 using bench::median;
 using bench::msSince;
@@ -191,9 +192,7 @@ void line(const char* name, double value, const char* unit, const char* target =
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    Phone::format(QStringLiteral("+12025550123"));  // the phone library reads its metadata once per process
+    BenchApp app(argc, argv);
     if (!BenchBackend::available(kProgram)) {
         return 1;
     }

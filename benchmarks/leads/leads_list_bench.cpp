@@ -5,6 +5,7 @@
 // search keystroke read and painted < 100 ms; the lead table given 10,000 rows directly, built and
 // painted < 50 ms; a scroll step, during which no row is built again. The parts of a refresh (the read
 // through the gateway, the rows handed to the table and painted) are printed for reference.
+#include "bench_app.h"
 #include "bench_figures.h"
 #include "list_bench_backend.h"
 
@@ -17,15 +18,11 @@
 #include "shared/widgets/data_table_model.h"
 
 #include "base/clock.h"
-#include "core/theme/app_theme.h"
-#include "core/utils/phone/phone.h"
 #include "routing/route.h"
 #include "routing/router.h"
 #include "testing/await.h"
 #include "testing/event_loop.h"
 
-#include <QApplication>
-#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -211,15 +208,7 @@ void table(ListBenchBackend& backend, BenchFigures& figures) {
     QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++rebuilt; });
     QObject::connect(model, &QAbstractItemModel::dataChanged, [&] { ++rebuilt; });
     QObject::connect(model, &QAbstractItemModel::rowsInserted, [&] { ++rebuilt; });
-    QScrollBar* scroll = table->table()->view()->verticalScrollBar();
-    std::vector<double> steps;
-    for (int i = 0; i < 200; ++i) {
-        const auto start = Steady::now();
-        scroll->setValue((scroll->value() + 3 * DataTableDelegate::kRowHeight) % std::max(1, scroll->maximum()));
-        QApplication::processEvents();
-        window.repaint();
-        steps.push_back(msSince(start));
-    }
+    const std::vector<double> steps = scrollSteps(*table->table()->view(), DataTableDelegate::kRowHeight, 200);
     figures.add("scroll step (3 rows) in 10,000, painted", steps, 8);
     std::printf("rows rebuilt or changed while scrolling: %d (expected 0)\n", rebuilt);
 }
@@ -227,10 +216,7 @@ void table(ListBenchBackend& backend, BenchFigures& figures) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    AppTheme::light().applyTo(app);
-    Phone::format(QStringLiteral("+12025550123"));  // the phone library reads its metadata once per process
+    BenchApp app(argc, argv);
     ListBenchBackend backend("leads_list_bench");
     if (!backend.start()) {
         return 1;

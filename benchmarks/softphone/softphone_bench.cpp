@@ -3,6 +3,7 @@
 // painted offscreen. Run under scripts/with-desktop-services. After a first (cold) call of the
 // process, 30 outbound and 30 inbound calls; prints one table. Targets: Call pressed → ringback on
 // the virtual speaker, median under 300 ms; invite → overlay painted, median under 60 ms.
+#include "bench_app.h"
 #include "bench_backend.h"
 #include "stack_softphone.h"
 #include "tone_tap.h"
@@ -11,7 +12,6 @@
 #include "features/softphone/presentation/softphone_overlay.h"
 #include "testing/event_loop.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -203,8 +203,7 @@ void print(const Figures& first, const Figures& runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    bench::BenchApp app(argc, argv);
     QString problem;
     const auto stack = testing::StackSoftphone::Stack::fromEnvironment(&problem);
     const QString password = bench::BenchBackend::password(kAgent);

@@ -1,6 +1,8 @@
 #include "bench_figures.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cstdio>
@@ -18,6 +20,18 @@ void frame() {
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::processEvents();
     }
+}
+
+std::vector<double> scrollSteps(QAbstractItemView& view, int rowHeight, int steps) {
+    QScrollBar* bar = view.verticalScrollBar();
+    std::vector<double> times;
+    for (int i = 0; i < steps; ++i) {
+        const auto start = Steady::now();
+        bar->setValue((bar->value() + 3 * rowHeight) % std::max(1, bar->maximum()));
+        QCoreApplication::processEvents();
+        times.push_back(msSince(start));
+    }
+    return times;
 }
 
 void BenchFigures::add(const std::string& name, std::vector<double> samples, double target) {

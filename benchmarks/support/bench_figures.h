@@ -5,6 +5,8 @@
 #include <tuple>
 #include <vector>
 
+class QAbstractItemView;
+
 namespace zelmo::bench {
 
 using Steady = std::chrono::steady_clock;
@@ -14,6 +16,9 @@ double msSince(Steady::time_point start);
 double median(std::vector<double> samples);
 // Lets pending layouts and repaints happen, as the event loop would before the next frame.
 void frame();
+// Scrolls `view` down `steps` times by three rows of `rowHeight` (wrapping at the end) and times
+// each frame the event loop then paints.
+std::vector<double> scrollSteps(QAbstractItemView& view, int rowHeight, int steps);
 
 // The figures of a run (medians and the worst sample), printed as one table with their targets; a
 // target of 0 marks a figure printed for reference.

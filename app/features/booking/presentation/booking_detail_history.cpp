@@ -7,9 +7,8 @@
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/loading_card.h"
 #include "shared/widgets/plain_label.h"
-#include "shared/widgets/section_card.h"
-#include "shared/widgets/skeleton.h"
 #include "shared/widgets/typography.h"
 
 #include <QHBoxLayout>
@@ -19,18 +18,7 @@ namespace zelmo {
 namespace {
 
 constexpr int kIcon = 18;
-
-PlainLabel* smallLine(const QString& text, const std::optional<QColor>& color = std::nullopt) {
-    auto* label = new PlainLabel(text);
-    label->setFont(Typography::caption());
-    label->setWordWrap(true);
-    if (color) {
-        Typography::setTextColor(label, *color);
-    } else {
-        Typography::setMuted(label);
-    }
-    return label;
-}
+constexpr int kPlaceholderHeight = 14;
 
 QString moveText(const BookingStatusChange& change) {
     return change.fromStatus ? change.fromStatus->label() + QStringLiteral(" -> ") + change.toStatus.label()
@@ -40,25 +28,15 @@ QString moveText(const BookingStatusChange& change) {
 }  // namespace
 
 BookingDetailHistory::BookingDetailHistory(state::ProviderContainer& container, const QString& bookingId, QWidget* parent)
-    : QWidget(parent), m_clock(*container.read(uiClockProvider)), m_column(new QVBoxLayout) {
-    auto* body = new QWidget;
-    m_column->setContentsMargins(0, 0, 0, 0);
-    body->setLayout(m_column);
+    : QWidget(parent),
+      m_clock(*container.read(uiClockProvider)),
+      m_card(new LoadingCard(QStringLiteral("History"), QMargins(16, 12, 16, 12), kPlaceholderHeight, m_clock)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new SectionCard(body, QMargins(16, 12, 16, 12), QStringLiteral("History")));
+    layout->addWidget(m_card);
     m_changes = container.listen(
         bookingDetailHistoryProvider(bookingId),
         [this](const state::AsyncValue<std::vector<BookingStatusChange>>& changes) { present(changes); }, true);
-}
-
-void BookingDetailHistory::showOnly(QWidget* content) {
-    if (m_content) {
-        m_content->hide();
-        m_content->deleteLater();
-    }
-    m_content = content;
-    m_column->addWidget(content);
 }
 
 void BookingDetailHistory::present(const state::AsyncValue<std::vector<BookingStatusChange>>& changes) {
@@ -66,7 +44,7 @@ void BookingDetailHistory::present(const state::AsyncValue<std::vector<BookingSt
     changes.when(
         [this](const std::vector<BookingStatusChange>& list) {
             if (list.empty()) {
-                showOnly(smallLine(QStringLiteral("No changes recorded yet.")));
+                m_card->showMessage(QStringLiteral("No changes recorded yet."));
                 return;
             }
             auto* lines = new QWidget;
@@ -77,12 +55,12 @@ void BookingDetailHistory::present(const state::AsyncValue<std::vector<BookingSt
                 column->addWidget(line(change));
                 m_moves << moveText(change);
             }
-            showOnly(lines);
+            m_card->showContent(lines);
         },
         [this](std::exception_ptr error) {
-            showOnly(smallLine(AppFailure::from(error).message(), AppColors::danger()));
+            m_card->showMessage(AppFailure::from(error).message(), AppColors::danger());
         },
-        [this] { showOnly(new Skeleton(14, std::nullopt, 6, nullptr, &m_clock)); });
+        [this] { m_card->showLoading(); });
 }
 
 QWidget* BookingDetailHistory::line(const BookingStatusChange& change) const {
@@ -105,8 +83,9 @@ QWidget* BookingDetailHistory::line(const BookingStatusChange& change) const {
     row->addLayout(text, 1);
 
     const QString who = change.changedByName.value_or(QStringLiteral("System"));
-    auto* when = smallLine(who + QStringLiteral("  -  ") + Fmt::relative(change.createdAt, m_clock));
-    when->setWordWrap(false);
+    auto* when = new PlainLabel(who + QStringLiteral("  -  ") + Fmt::relative(change.createdAt, m_clock));
+    when->setFont(Typography::caption());
+    Typography::setMuted(when);
     when->setMinimumWidth(1);
     row->addWidget(when, 0, Qt::AlignTop);
     return item;

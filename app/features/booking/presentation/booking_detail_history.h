@@ -9,11 +9,10 @@
 
 #include <vector>
 
-class QVBoxLayout;
-
 namespace zelmo {
 
 class Clock;
+class LoadingCard;
 
 // A booking's stage history in a card titled "History", newest first: the new stage's mark, the move
 // ("Pending -> Confirmed"), its note, and who made it how long ago. A placeholder bar while loading,
@@ -28,12 +27,10 @@ public:
 
 private:
     void present(const state::AsyncValue<std::vector<BookingStatusChange>>& changes);
-    void showOnly(QWidget* content);
     QWidget* line(const BookingStatusChange& change) const;
 
     Clock& m_clock;
-    QVBoxLayout* m_column;
-    QWidget* m_content = nullptr;
+    LoadingCard* m_card;
     QStringList m_moves;
     state::ProviderSubscription m_changes;
 };

@@ -7,9 +7,8 @@
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/loading_card.h"
 #include "shared/widgets/plain_label.h"
-#include "shared/widgets/section_card.h"
-#include "shared/widgets/skeleton.h"
 #include "shared/widgets/typography.h"
 
 #include <QHBoxLayout>
@@ -23,25 +22,22 @@ constexpr int kEntryGap = 6;
 constexpr int kIcon = 16;
 constexpr int kSkeletonHeight = 40;
 
-PlainLabel* textLine(const QString& text, const std::optional<QColor>& color = std::nullopt) {
+PlainLabel* textLine(const QString& text) {
     auto* label = new PlainLabel(text);
     label->setWordWrap(true);
-    if (color) {
-        Typography::setTextColor(label, *color);
-    }
     return label;
 }
 
 }  // namespace
 
 ZelmoRowHistory::ZelmoRowHistory(state::ProviderContainer& container, const QString& rowId, QWidget* parent)
-    : QWidget(parent), m_clock(*container.read(uiClockProvider)), m_column(new QVBoxLayout) {
-    auto* body = new QWidget;
-    m_column->setContentsMargins(0, 0, 0, 0);
-    body->setLayout(m_column);
+    : QWidget(parent),
+      m_clock(*container.read(uiClockProvider)),
+      m_card(new LoadingCard(QStringLiteral("Edit history"), QMargins(kPadding, kPadding, kPadding, kPadding), kSkeletonHeight,
+                             m_clock)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new SectionCard(body, QMargins(kPadding, kPadding, kPadding, kPadding), QStringLiteral("Edit history")));
+    layout->addWidget(m_card);
     m_subscription = container.listen(
         ZelmoRowDetail::_historyProvider(rowId),
         [this](const state::AsyncValue<std::vector<ZelmoRowChange>>& changes) {
@@ -68,15 +64,6 @@ QString ZelmoRowHistory::fieldLine(const ZelmoFieldChange& change, const std::ve
            ZelmoFieldChange::_display(change.to);
 }
 
-void ZelmoRowHistory::showOnly(QWidget* content) {
-    if (m_content) {
-        m_content->hide();
-        m_content->deleteLater();
-    }
-    m_content = content;
-    m_column->addWidget(content);
-}
-
 void ZelmoRowHistory::present() {
     m_entries.clear();
     m_message.clear();
@@ -84,9 +71,7 @@ void ZelmoRowHistory::present() {
         [this](const std::vector<ZelmoRowChange>& changes) {
             if (changes.empty()) {
                 m_message = QStringLiteral("No edits recorded yet.");
-                PlainLabel* empty = textLine(m_message);
-                Typography::setMuted(empty);
-                showOnly(empty);
+                m_card->showMessage(m_message);
                 return;
             }
             auto* list = new QWidget;
@@ -96,13 +81,13 @@ void ZelmoRowHistory::present() {
             for (const ZelmoRowChange& change : changes) {
                 column->addWidget(entry(change));
             }
-            showOnly(list);
+            m_card->showContent(list);
         },
         [this](std::exception_ptr error) {
             m_message = AppFailure::from(error).message();
-            showOnly(textLine(m_message, AppColors::danger()));
+            m_card->showMessage(m_message, AppColors::danger());
         },
-        [this] { showOnly(new Skeleton(kSkeletonHeight, std::nullopt, 6, nullptr, &m_clock)); });
+        [this] { m_card->showLoading(); });
 }
 
 QWidget* ZelmoRowHistory::entry(const ZelmoRowChange& change) {

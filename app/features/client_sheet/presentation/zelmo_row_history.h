@@ -11,11 +11,10 @@
 
 #include <vector>
 
-class QVBoxLayout;
-
 namespace zelmo {
 
 class Clock;
+class LoadingCard;
 
 // A sheet row's edits in a card titled "Edit history", newest first: per change, one line per
 // changed field ("Status: Booked -> Cancelled", labels from the column definitions) and who made it
@@ -39,12 +38,10 @@ public:
 
 private:
     void present();
-    void showOnly(QWidget* content);
     QWidget* entry(const ZelmoRowChange& change);
 
     Clock& m_clock;
-    QVBoxLayout* m_column;
-    QWidget* m_content = nullptr;
+    LoadingCard* m_card;
     std::vector<ZelmoColumn> m_columns;
     state::AsyncValue<std::vector<ZelmoRowChange>> m_changes;
     std::vector<QStringList> m_entries;
