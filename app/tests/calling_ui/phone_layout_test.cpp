@@ -13,6 +13,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -65,7 +66,7 @@ TEST_F(PhoneLayoutTest, DialPadSheetTakesMoreOfAShortScreen) {
 
 TEST_F(PhoneLayoutTest, SheetEditsThePageNumberAndDialsOnlyWhenItCan) {
     openScreen(420, 800);
-    MobileDialPadSheet* sheet = openDialPad();
+    QPointer<MobileDialPadSheet> sheet = openDialPad();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->numberLabel()->text(), QStringLiteral("Enter phone number"));
     EXPECT_FALSE(sheet->deleteButton()->isEnabled());
@@ -91,7 +92,7 @@ TEST_F(PhoneLayoutTest, SheetEditsThePageNumberAndDialsOnlyWhenItCan) {
     settle();
     ASSERT_EQ(softphone().dials.size(), 1u);
     EXPECT_EQ(softphone().dials[0].first, QStringLiteral("+12125550101"));
-    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_TRUE(!sheet || !sheet->isVisible()) << "closed (and gone once closed)";
     ASSERT_NE(home()->inCallView(), nullptr);
     EXPECT_TRUE(home()->inCallView()->isVisibleTo(home()));
 }

@@ -1,19 +1,21 @@
 #include "gated_transport.h"
 
-#include <QCoroSignal>
+#include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace zelmo::test {
 
-GatedTransport::GatedTransport(std::function<bool(const supabase::HttpRequest&)> picks) : m_picks(std::move(picks)) {
-    m_opened.setSingleShot(true);
-    m_opened.setInterval(0);
-}
+GatedTransport::GatedTransport(std::function<bool(const supabase::HttpRequest&)> picks) : m_picks(std::move(picks)) {}
 
 void GatedTransport::open() {
     m_closed = false;
-    m_opened.start();
+    QTimer::singleShot(0, [waiting = std::exchange(m_waiting, {})] {
+        for (const std::coroutine_handle<> request : waiting) {
+            request.resume();
+        }
+    });
 }
 
 QCoro::Task<supabase::HttpResponse> GatedTransport::send(supabase::HttpRequest request) {
@@ -23,7 +25,7 @@ QCoro::Task<supabase::HttpResponse> GatedTransport::send(supabase::HttpRequest r
     ++m_started;
     m_mostInFlight = std::max(m_mostInFlight, ++m_inFlight);
     if (m_closed) {
-        co_await qCoro(&m_opened, &QTimer::timeout);
+        co_await Wait{*this};
     }
     try {
         supabase::HttpResponse response = co_await m_network.send(std::move(request));

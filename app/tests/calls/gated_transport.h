@@ -4,9 +4,9 @@
 #include "supabase/http_transport.h"
 #include "supabase/network_transport.h"
 
-#include <QTimer>
-
+#include <coroutine>
 #include <functional>
+#include <vector>
 
 namespace zelmo::test {
 
@@ -20,6 +20,7 @@ public:
     QCoro::Task<supabase::HttpResponse> send(supabase::HttpRequest request) override;
 
     void close() { m_closed = true; }
+    // Lets the waiting requests go on, from the event loop.
     void open();
 
     int started() const { return m_started; }
@@ -27,9 +28,17 @@ public:
     int mostInFlight() const { return m_mostInFlight; }
 
 private:
+    // Suspends a request while the gate is closed.
+    struct Wait {
+        GatedTransport& gate;
+        bool await_ready() const noexcept { return !gate.m_closed; }
+        void await_suspend(std::coroutine_handle<> waiting) { gate.m_waiting.push_back(waiting); }
+        void await_resume() const noexcept {}
+    };
+
     std::function<bool(const supabase::HttpRequest&)> m_picks;
     supabase::NetworkTransport m_network{Clock::system()};
-    QTimer m_opened;
+    std::vector<std::coroutine_handle<>> m_waiting;
     bool m_closed = false;
     int m_started = 0;
     int m_inFlight = 0;

@@ -48,7 +48,7 @@ TEST(LeadImportMapping, MappingAColumnTakesItOutOfTheExtrasForGood) {
     mapping.setColumn("company", -1);
     EXPECT_EQ(mapping.extraColumns(), QList<int>({1})) << "an unmapped column does not come back by itself";
     mapping.setColumn("full_name", 1);
-    EXPECT_EQ(mapping.extraColumns(), QList<int>());
+    EXPECT_TRUE(mapping.extraColumns().isEmpty());  // (Qt's list comparison of two empty lists is undefined)
     mapping.setExtra(2, true);
     mapping.setExtra(1, true);
     EXPECT_EQ(mapping.extraColumns(), QList<int>({2, 1})) << "chosen order";
