@@ -158,6 +158,9 @@ public:
         layout->addWidget(m_grid);
         m_window.resize(1280, 800);
         m_window.show();
+        // The month picked, as on the page: its day list (with the row counts) is loaded.
+        m_container.notifier(selectedMonthProvider).set(m_month);
+        pumpUntil([&] { return m_container.read(zelmoDaysProvider).hasValue(); }, 20000);
         pick(m_smallDay);
         dayOpen();
         scroll();

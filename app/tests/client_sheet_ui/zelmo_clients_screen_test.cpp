@@ -60,6 +60,9 @@ protected:
             const Json sent = body.is_array() ? body.at(0) : body;
             return supabase::test::jsonReply(201, year("ynew", sent.value("year", 0)));
         }
+        if (table == QStringLiteral("zelmo_clients") && request.method == "HEAD") {  // a day's row count
+            return supabase::test::jsonReply(200, Json::array(), {{"Content-Range", "*/3"}});
+        }
         if (table == QStringLiteral("zelmo_clients")) {
             return supabase::test::jsonReply(200, found);
         }

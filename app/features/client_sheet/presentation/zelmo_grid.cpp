@@ -16,6 +16,7 @@
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_icons.h"
+#include "shared/widgets/data_table_view.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/shell/confirm_dialog.h"
 #include "shared/widgets/table_phone_controls.h"
@@ -48,7 +49,7 @@ ZelmoGrid::ZelmoGrid(state::ProviderContainer& container, routing::Router& route
       m_toolbar(new ZelmoGridToolbar),
       m_model(new ZelmoGridModel(this)),
       m_delegate(new ZelmoGridDelegate(*m_model, this)),
-      m_view(new QTableView),
+      m_view(new DataTableView),
       m_pages(new QStackedWidget),
       m_skeleton(new TableSkeleton(8, 6, nullptr, container.read(uiClockProvider))),
       m_phone(new TablePhoneControls(container, router, this)) {
