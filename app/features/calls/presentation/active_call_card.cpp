@@ -18,6 +18,7 @@
 
 #include "state/provider_container.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -103,8 +104,12 @@ ActiveCallCard::ActiveCallCard(state::ProviderContainer& container, CallLog call
     foot->addWidget(m_recorded);
     QFont clockFont = Typography::strong();
     clockFont.setBold(true);
-    // The kit's fonts draw figures of equal width, so the ticking clock does not jiggle.
+    // The kit's fonts draw figures of equal width, so the ticking clock does not jiggle. Its box is
+    // fixed, so a new time repaints the label alone instead of laying out the whole card again.
     m_clock->setFont(clockFont);
+    const QFontMetrics clockMetrics(clockFont);
+    m_clock->setFixedSize(clockMetrics.horizontalAdvance(QStringLiteral("00:00:00")) + 2, clockMetrics.height());
+    m_clock->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     foot->addWidget(m_clock);
     column->addLayout(foot);
 
