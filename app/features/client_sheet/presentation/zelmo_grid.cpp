@@ -234,7 +234,6 @@ void ZelmoGrid::openHighlightMenu(int row, int column, const QPoint& globalPos) 
 }
 
 QCoro::Task<> ZelmoGrid::_addRow(bool isSpacer) {
-    QPointer<ZelmoGrid> self(this);
     state::ProviderContainer& container = m_container;
     const std::optional<QString> dayId = container.read(selectedDayProvider);
     if (!dayId) {
@@ -242,18 +241,13 @@ QCoro::Task<> ZelmoGrid::_addRow(bool isSpacer) {
     }
     const std::vector<ZelmoRow> rows = container.read(zelmoRowsProvider).valueOrNull().value_or(std::vector<ZelmoRow>{});
     const int sortOrder = rows.empty() ? 0 : rows.back().sortOrder + 10;
-    try {
-        const std::shared_ptr<ZelmoRepository> repository = container.read(zelmoRepositoryProvider);
-        QCoro::Task<ZelmoRow> adding = repository->addRow(*dayId, isSpacer, sortOrder);
+    QCoro::Task<bool> writing = _write([dayId = *dayId, isSpacer, sortOrder](ZelmoRepository& repository) -> QCoro::Task<> {
+        QCoro::Task<ZelmoRow> adding = repository.addRow(dayId, isSpacer, sortOrder);
         co_await std::move(adding);
-    } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-        }
-        co_return;
+    });
+    if (co_await std::move(writing)) {
+        container.invalidate(zelmoDaysProvider);
     }
-    container.invalidate(zelmoRowsProvider);
-    container.invalidate(zelmoDaysProvider);
 }
 
 QCoro::Task<> ZelmoGrid::_deleteSelected() {
@@ -276,55 +270,30 @@ QCoro::Task<> ZelmoGrid::_deleteSelected() {
     if (!confirmed || !self) {
         co_return;
     }
-    try {
-        const std::shared_ptr<ZelmoRepository> repository = container.read(zelmoRepositoryProvider);
-        QCoro::Task<> deleting = repository->deleteRows(ids);
-        co_await std::move(deleting);
-    } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-        }
-        co_return;
+    QCoro::Task<bool> writing = _write([ids](ZelmoRepository& repository) { return repository.deleteRows(ids); });
+    if (co_await std::move(writing)) {
+        container.invalidate(zelmoDaysProvider);
+        container.notifier(zelmoSelectedRowsProvider).set({});
     }
-    container.invalidate(zelmoRowsProvider);
-    container.invalidate(zelmoDaysProvider);
-    container.notifier(zelmoSelectedRowsProvider).set({});
 }
 
 QCoro::Task<> ZelmoGrid::_colorSelected(QString colorKey) {
-    QPointer<ZelmoGrid> self(this);
-    state::ProviderContainer& container = m_container;
-    const QStringList ids = container.read(zelmoSelectedRowsProvider);
-    try {
-        const std::shared_ptr<ZelmoRepository> repository = container.read(zelmoRepositoryProvider);
+    const QStringList ids = m_container.read(zelmoSelectedRowsProvider);
+    QCoro::Task<bool> writing = _write([ids, colorKey](ZelmoRepository& repository) -> QCoro::Task<> {
         for (const QString& id : ids) {
-            QCoro::Task<> colouring = repository->setRowColor(id, colorKey);
+            QCoro::Task<> colouring = repository.setRowColor(id, colorKey);
             co_await std::move(colouring);
         }
-    } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-        }
-        co_return;
-    }
-    container.invalidate(zelmoRowsProvider);
+    });
+    co_await std::move(writing);
 }
 
 QCoro::Task<> ZelmoGrid::_deleteRow(QString spacerId) {
-    QPointer<ZelmoGrid> self(this);
     state::ProviderContainer& container = m_container;
-    try {
-        const std::shared_ptr<ZelmoRepository> repository = container.read(zelmoRepositoryProvider);
-        QCoro::Task<> deleting = repository->deleteRows({spacerId});
-        co_await std::move(deleting);
-    } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-        }
-        co_return;
+    QCoro::Task<bool> writing = _write([spacerId](ZelmoRepository& repository) { return repository.deleteRows({spacerId}); });
+    if (co_await std::move(writing)) {
+        container.invalidate(zelmoDaysProvider);
     }
-    container.invalidate(zelmoRowsProvider);
-    container.invalidate(zelmoDaysProvider);
 }
 
 QCoro::Task<> ZelmoGrid::_edit(ZelmoRow row, ZelmoColumn column) {
@@ -333,19 +302,19 @@ QCoro::Task<> ZelmoGrid::_edit(ZelmoRow row, ZelmoColumn column) {
     if (!result) {
         co_return;
     }
-    QCoro::Task<> writing = _writeCell(
+    QCoro::Task<bool> writing = _write(
         [row, column, value = result->value](ZelmoRepository& repository) { return repository.updateCell(column, row, value); });
     co_await std::move(writing);
 }
 
 QCoro::Task<> ZelmoGrid::_setHighlight(ZelmoRow row, ZelmoColumn column, std::optional<QString> colorKey) {
-    QCoro::Task<> writing = _writeCell([row, key = column.key, colorKey](ZelmoRepository& repository) {
+    QCoro::Task<bool> writing = _write([row, key = column.key, colorKey](ZelmoRepository& repository) {
         return repository.setCellHighlight(colorKey, key, row);
     });
     co_await std::move(writing);
 }
 
-QCoro::Task<> ZelmoGrid::_writeCell(std::function<QCoro::Task<>(ZelmoRepository&)> write) {
+QCoro::Task<bool> ZelmoGrid::_write(std::function<QCoro::Task<>(ZelmoRepository&)> write) {
     QPointer<ZelmoGrid> self(this);
     state::ProviderContainer& container = m_container;
     try {
@@ -361,9 +330,10 @@ QCoro::Task<> ZelmoGrid::_writeCell(std::function<QCoro::Task<>(ZelmoRepository&
         if (self) {
             AppToast::error(self, error);
         }
-        co_return;
+        co_return false;
     }
     container.invalidate(zelmoRowsProvider);
+    co_return true;
 }
 
 }  // namespace zelmo

@@ -60,8 +60,9 @@ public:
     QCoro::Task<> _edit(ZelmoRow row, ZelmoColumn column);
     // Writes a cell's highlight (none clears it).
     QCoro::Task<> _setHighlight(ZelmoRow row, ZelmoColumn column, std::optional<QString> colorKey);
-    // Writes one cell through the repository, then shows the rows as stored.
-    QCoro::Task<> _writeCell(std::function<QCoro::Task<>(ZelmoRepository&)> write);
+    // Runs one write through the repository, then shows the rows as stored; a failure is a toast (and
+    // a reload when the row changed meanwhile). True when the write went through.
+    QCoro::Task<bool> _write(std::function<QCoro::Task<>(ZelmoRepository&)> write);
     QCoro::Task<> _deleteSelected();
     QCoro::Task<> _colorSelected(QString colorKey);
     QCoro::Task<> _deleteRow(QString spacerId);
