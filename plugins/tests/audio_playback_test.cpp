@@ -197,10 +197,11 @@ TEST_F(AudioPlaybackTest, PlaysLinkedRecordingsWithSeekRateAndVolume) {
         EXPECT_GE(player.events.maxPosition, 2000);
         // Qt 6.4's GStreamer player now and then loses the end of an MP3 streamed over HTTP after a seek;
         // the plug-in's end watch covers that (its own tests), but how far the position gets first varies
-        // on a loaded machine, so the end is checked on the WAV link.
+        // on a loaded machine, so the end is checked on the WAV link. The second left plays in real time
+        // through the sound server, which a fully loaded machine can hold back for seconds.
         if (path.startsWith(QStringLiteral("/rec.wav"))) {
-            ASSERT_TRUE(zelmo::testing::pumpUntil([&] { return player.events.states.contains(QStringLiteral("completed")); }, 4000))
-                << player.events.states.join(',').toStdString();
+            ASSERT_TRUE(zelmo::testing::pumpUntil([&] { return player.events.states.contains(QStringLiteral("completed")); }, 15000))
+                << player.events.states.join(',').toStdString() << " at " << player.events.maxPosition << " ms";
             EXPECT_TRUE(player.events.statuses.contains(QStringLiteral("completed")));
         }
         EXPECT_TRUE(player.events.errors.isEmpty()) << player.events.errors.join(',').toStdString();
