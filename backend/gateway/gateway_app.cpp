@@ -20,6 +20,7 @@
 #include "functions/secrets_status_function.h"
 #include "functions/webhook_function.h"
 #include "http/gateway_server.h"
+#include "http/low_delay_tcp_server.h"
 #include "http/request_authenticator.h"
 #include "mail/smtp_mailer.h"
 #include "outbound/provider_http_client.h"
@@ -46,7 +47,6 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QSaveFile>
-#include <QTcpServer>
 #include <QUrl>
 #include <QWebSocket>
 
@@ -68,7 +68,7 @@ int GatewayApp::run(const GatewayOptions& options) {
         db.open();
         RequestAuthenticator authenticator(keys, clock, options.jwtLeeway);
         GatewayServer server(authenticator, options.maxBodyBytes);
-        auto* tcp = new QTcpServer(&server);
+        auto* tcp = new LowDelayTcpServer(&server);
         // Bursts of clients (hundreds of calls at once) overflow the default backlog of 50, and a
         // dropped connection attempt is retried by the client only after a second.
         tcp->setListenBacklogSize(1024);

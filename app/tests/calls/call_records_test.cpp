@@ -252,7 +252,8 @@ TEST(NumberSearch, BlankAddsNoFilterAndCommasBecomeBlanks) {
     const auto filter = NumberSearch::filter(QStringLiteral(" 555,123 "));
     ASSERT_TRUE(filter);
     EXPECT_EQ(filter->toParam().second,
-              QStringLiteral(R"((from_number.imatch."555\\ 123",to_number.imatch."555\\ 123"))"));
+              QStringLiteral(R"((from_number.ilike."*555 123*",to_number.ilike."*555 123*"))"));
+    EXPECT_EQ(NumberSearch::containsPattern(QStringLiteral(R"(5%_*\5)")), QStringLiteral(R"(*5\%\_\*\\5*)"));
 }
 
 }  // namespace

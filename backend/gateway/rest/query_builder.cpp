@@ -26,10 +26,11 @@ QString likePattern(const QString& value) {
     return pattern;
 }
 
-// The one reply row of a statement: how many rows, the rows as a JSON array, the first row alone and
-// the statement's flag. The array is aggregated once and read twice.
+// The one reply row of a statement: how many rows, the rows as a JSON array, the row alone when there
+// is exactly one (the only case a reply sends it; taking it out of a long array would parse the whole
+// array again) and the statement's flag. The array is aggregated once.
 QString replyRow(const QString& rows, const QString& from, const QString& flag = QStringLiteral("false")) {
-    return QStringLiteral("select _r.n, coalesce(_r.a, '[]')::text, (_r.a -> 0)::text, _r.f "
+    return QStringLiteral("select _r.n, coalesce(_r.a, '[]')::text, case when _r.n = 1 then (_r.a -> 0)::text end, _r.f "
                           "from (select count(*) n, json_agg(%1) a, %3 f from %2) _r")
         .arg(rows, from, flag);
 }

@@ -121,13 +121,26 @@ QCoro::Task<std::vector<CallLog>> CallRepository::activeWithDetail() const {
     Clock* const clock = m_clock;
     try {
         QList<supabase::FilterValue> live;
-        for (const QString& wire : CallStatus::liveWire()) {
-            live.append(wire);
+        QList<supabase::FilterValue> settled;  // live states the stale-ringing rule never drops
+        for (const CallStatus status : CallStatus::all()) {
+            if (status.isLive()) {
+                live.append(status.wire());
+            }
+            if (status.isLive() && status != CallStatus::initiating && status != CallStatus::ringing) {
+                settled.append(status.wire());
+            }
         }
-        supabase::QueryBuilder query = m_client->from(kCallLogs)
-                                           .select(QString::fromLatin1(kHistorySelect))
-                                           .in(QStringLiteral("status"), live)
-                                           .order(QStringLiteral("started_at"), kNewestFirst);
+        // The server leaves out the rows the rule below would drop now (dialling or ringing for too
+        // long), so a history of abandoned rings is not read on every change.
+        const QDateTime asked = clock->now();
+        supabase::QueryBuilder query =
+            m_client->from(kCallLogs)
+                .select(QString::fromLatin1(kHistorySelect))
+                .in(QStringLiteral("status"), live)
+                .filter(supabase::Filter::anyOf(
+                    {supabase::Filter::in(QStringLiteral("status"), settled),
+                     supabase::Filter::gte(QStringLiteral("started_at"), utcText(asked.addSecs(-CallLog::kStaleRinging.count())))}))
+                .order(QStringLiteral("started_at"), kNewestFirst);
         QCoro::Task<Json> read = PagedReader::readAll(std::move(query), QStringLiteral("id"));
         const Json rows = co_await std::move(read);
         const QDateTime now = clock->now();

@@ -8,22 +8,21 @@ std::optional<supabase::Filter> NumberSearch::filter(const QString& search) {
         return std::nullopt;
     }
     text.replace(QLatin1Char(','), QLatin1Char(' '));
-    const QString pattern = literalPattern(text);
-    return supabase::Filter::anyOf({supabase::Filter::imatch(QStringLiteral("from_number"), pattern),
-                                    supabase::Filter::imatch(QStringLiteral("to_number"), pattern)});
+    const QString pattern = containsPattern(text);
+    return supabase::Filter::anyOf({supabase::Filter::ilike(QStringLiteral("from_number"), pattern),
+                                    supabase::Filter::ilike(QStringLiteral("to_number"), pattern)});
 }
 
-QString NumberSearch::literalPattern(const QString& text) {
-    QString pattern;
-    pattern.reserve(text.size() * 2);
+QString NumberSearch::containsPattern(const QString& text) {
+    QString pattern = QStringLiteral("*");
+    pattern.reserve(text.size() * 2 + 2);
     for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        const bool plain = u >= 0x80 || (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
-        if (!plain) {
+        if (c == QLatin1Char('*') || c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\')) {
             pattern.append(QLatin1Char('\\'));
         }
         pattern.append(c);
     }
+    pattern.append(QLatin1Char('*'));
     return pattern;
 }
 

@@ -18,9 +18,10 @@ public:
 
     // None when the text is blank after trimming.
     static std::optional<supabase::Filter> filter(const QString& search);
-    // A regular expression that matches `text` literally: every ASCII character other than a letter
-    // or a digit is escaped (escaping a letter or a digit would make it a class such as \d).
-    static QString literalPattern(const QString& text);
+    // A pattern (with "*" as the wildcard) that holds `text` anywhere, its own wildcard characters
+    // ("*", "%", "_") and the escape character taken literally. A like pattern rather than a regular
+    // expression, because the trigram indexes on the numbers serve it at a fraction of the cost.
+    static QString containsPattern(const QString& text);
 };
 
 }  // namespace zelmo
