@@ -1,14 +1,6 @@
 #include "host/native_plugins.h"
 
-#include "plugins/audio_player_plugin.h"
-#include "plugins/connectivity_plugin.h"
-#include "plugins/deep_links_plugin.h"
-#include "plugins/file_saver_plugin.h"
-#include "plugins/firebase_core_plugin.h"
-#include "plugins/permissions_plugin.h"
-#include "plugins/secure_storage_plugin.h"
-#include "plugins/url_launcher_plugin.h"
-#include "plugins/webrtc_plugin.h"
+#include "host/native_plugin_entry_points.h"
 
 namespace zelmo::host {
 

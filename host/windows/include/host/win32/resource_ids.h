@@ -1,0 +1,4 @@
+#pragma once
+
+// Resource identifiers shared by marlinvox.rc and the code.
+#define IDI_APP_ICON 101
