@@ -77,6 +77,10 @@ private:
     QDateTime m_at;
 };
 
+// The template pages' demo: the first category's e-mail is ready to send, the second's lacks its body,
+// the third's is switched off (and the past category has none); the first two categories have their
+// confirmation text, beside a reminder, a follow-up, a retired confirmation and an offer that does
+// not say how to opt out.
 void addTemplates(BookingDemoPlan& plan, const QList<BookingDemoCategory>& categories) {
     const QString emailBody = QStringLiteral(
         "<p>Dear {{first_name}},</p>"
@@ -87,31 +91,36 @@ void addTemplates(BookingDemoPlan& plan, const QList<BookingDemoCategory>& categ
     const QString smsBody = QStringLiteral(
         "Hi {{first_name}}, your {{booking_category}} appointment on {{appointment_date}} at {{appointment_time}} is "
         "confirmed. Ref {{booking_reference}}. {{company_name}}");
-    for (int c = 0; c < categories.size(); ++c) {
+    const auto sms = [&plan](const char* name, const char* category, const QString& body, bool active, const Json& bookingCategory) {
+        plan.smsTemplates.push_back(Json{{"name", name}, {"category", category}, {"body", body.toStdString()},
+                                         {"variables", placeholders(body)}, {"is_active", active},
+                                         {"booking_category_id", bookingCategory}});
+    };
+    for (int c = 0; c < categories.size() && c < 3; ++c) {
         const BookingDemoCategory& category = categories[c];
         plan.emailTemplates.push_back(Json{
             {"category_id", category.id.toStdString()},
             {"subject", "Your {{category}} appointment is confirmed ({{booking_reference}})"},
-            {"body_html", emailBody.toStdString()},
-            {"cc", Json::array()},
+            {"body_html", c == 1 ? std::string() : emailBody.toStdString()},
+            {"cc", c == 0 ? Json::array({"desk@zelmo.local"}) : Json::array()},
             {"bcc", c == 0 ? Json::array({"records@zelmo.local"}) : Json::array()},
-            {"is_active", true}});
-        plan.smsTemplates.push_back(Json{{"name", (category.name + QStringLiteral(" confirmation")).toStdString()},
-                                         {"category", "booking_confirmation"},
-                                         {"body", smsBody.toStdString()},
-                                         {"variables", placeholders(smsBody)},
-                                         {"is_active", true},
-                                         {"booking_category_id", category.id.toStdString()}});
+            {"is_active", c != 2}});
+        if (c < 2) {
+            sms((category.name + QStringLiteral(" confirmation")).toUtf8().constData(), "booking_confirmation", smsBody, true,
+                category.id.toStdString());
+        }
     }
-    const QString reminder = QStringLiteral("Reminder: {{customer_name}}, see you on {{appointment_date}} at {{appointment_time}}. "
-                                            "Reply C to confirm. {{company_name}}");
-    const QString offer = QStringLiteral("{{first_name}}, book a free site visit this month and save 10%. Reply STOP to opt out.");
-    plan.smsTemplates.push_back(Json{{"name", "Day-before reminder"}, {"category", "appointment_reminder"},
-                                     {"body", reminder.toStdString()}, {"variables", placeholders(reminder)},
-                                     {"is_active", true}, {"booking_category_id", nullptr}});
-    plan.smsTemplates.push_back(Json{{"name", "Spring offer"}, {"category", "promotional"}, {"body", offer.toStdString()},
-                                     {"variables", placeholders(offer)}, {"is_active", false},
-                                     {"booking_category_id", nullptr}});
+    sms("Day-before reminder", "appointment_reminder",
+        QStringLiteral("Reminder: {{customer_name}}, see you on {{appointment_date}} at {{appointment_time}}. "
+                       "Reply C to confirm. {{company_name}}"),
+        true, nullptr);
+    sms("Missed you", "follow_up",
+        QStringLiteral("Hi {{first_name}}, sorry we missed you today. Reply with a good time to call back. {{company_name}}"), true,
+        nullptr);
+    sms("Confirmation (2025 wording)", "booking_confirmation",
+        QStringLiteral("{{customer_name}}: booked for {{appointment_date}} {{appointment_time}}. {{company_name}}"), false, nullptr);
+    sms("Spring offer", "promotional",
+        QStringLiteral("{{first_name}}, book a free site visit this month and save 10%. Unsubscribe any time."), true, nullptr);
 }
 
 }  // namespace

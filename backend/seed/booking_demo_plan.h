@@ -20,8 +20,8 @@ struct BookingDemoCategory {
 
 // The booking pipeline's demo: about forty bookings of the demo agent and admin in every stage, each
 // with the history that led there (notes of returns and rejections, an edit request, a resubmission),
-// confirmed ones with sent and failed channels; and the confirmation e-mail and SMS templates of each
-// active category. Rows are keyed by column name for bulkInsert.
+// confirmed ones with sent and failed channels; and the e-mail and SMS templates of the template pages,
+// in each of their states. Rows are keyed by column name for bulkInsert.
 class BookingDemoPlan {
 public:
     static constexpr int kBookings = 42;

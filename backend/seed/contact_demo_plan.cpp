@@ -119,7 +119,7 @@ void addMessages(ContactDemoPlan& plan, telsim::SeededRandom& random, const Lead
                                      {"from_number", inbound ? phone.toStdString() : "+12125550111"},
                                      {"to_number", inbound ? "+12125550111" : phone.toStdString()},
                                      {"body", body.toStdString()},
-                                     {"status", inbound ? "received" : "delivered"},
+                                     {"status", "delivered"},
                                      {"created_at", iso(at)}});
         at = at.addSecs(random.between(600, 2 * 86400));
     };

@@ -125,7 +125,7 @@ TEST_F(DemoSeedTest, FillsEveryStateOnceAndOpensFreshLiveCallsAtEachRun) {
     const char* const fed = "select count(*) from realtime.change_log where table_name in ('call_logs', 'voicemails', "
                             "'contacts', 'contact_notes', 'dnc_list', 'sms_logs', 'booking_categories', 'lead_batches', 'leads', "
                             "'bookings', 'email_templates', 'sms_templates', 'zelmo_years', 'zelmo_months', 'zelmo_days', "
-                            "'zelmo_column_defs', 'zelmo_clients', 'zelmo_row_history')";
+                            "'zelmo_column_defs', 'zelmo_clients', 'zelmo_row_history', 'sms_threads', 'email_logs', 'email_attachments')";
     const long long fedBefore = count(fed);
     const auto [firstCode, first] = stack->seed({QStringLiteral("--calls"), QStringLiteral("400"), QStringLiteral("--today"), QStringLiteral("60")});
     ASSERT_EQ(firstCode, 0) << first.toStdString();
@@ -199,7 +199,7 @@ TEST_F(DemoSeedTest, FillsEveryStateOnceAndOpensFreshLiveCallsAtEachRun) {
     EXPECT_EQ(count("select count(*) from booking_categories where not is_active"), 1);
 
     // Bookings of the agent and the admin in every stage, each history ending in the booking's stage;
-    // an edit request, channels sent and failed, and confirmation templates for every active category.
+    // an edit request, channels sent and failed.
     EXPECT_EQ(count("select count(distinct b.booking_status) from bookings b join profiles p on p.id = b.agent_id "
                     "where p.email = 'agent@zelmo.local'"), 7);
     EXPECT_GT(count("select count(*) from bookings b join profiles p on p.id = b.agent_id where p.email = 'admin@zelmo.local'"), 0);
@@ -211,9 +211,40 @@ TEST_F(DemoSeedTest, FillsEveryStateOnceAndOpensFreshLiveCallsAtEachRun) {
     EXPECT_EQ(texts("select distinct email_status || '/' || sms_status from bookings where booking_status = 'confirmed' "
                     "and email_status <> sms_status"), (std::set<QString>{"sent/failed", "failed/not_sent"}));
     EXPECT_EQ(count("select count(*) from bookings where number_e164 is null"), 0);
-    EXPECT_EQ(count("select count(*) from booking_categories c where c.is_active and not exists "
-                    "(select from email_templates t where t.category_id = c.id) "
-                    "or c.is_active and not exists (select from sms_templates t where t.booking_category_id = c.id and t.is_active)"), 0);
+
+    // Templates in each state: e-mail ready (with two stored attachments), incomplete, inactive and a
+    // category without; six SMS templates, two of them confirmations, one inactive, one promotional
+    // without opt-out words.
+    EXPECT_EQ(texts("select case when not is_active then 'inactive' when btrim(body_html) = '' then 'incomplete' "
+                    "else (select count(*) from email_attachments a where a.template_id = t.id)::text end from email_templates t"),
+              (std::set<QString>{"2", "incomplete", "inactive"}));
+    EXPECT_EQ(count("select count(*) from booking_categories c where not exists (select from email_templates t where t.category_id = c.id)"), 1);
+    EXPECT_EQ(count("select count(*) from email_attachments a join storage.objects o on o.bucket_id = 'email-attachments' "
+                    "and o.name = a.file_path"), 2);
+    EXPECT_EQ(count("select count(*) from sms_templates"), 6);
+    EXPECT_EQ(count("select count(*) from sms_templates where booking_category_id is not null and is_active"), 2);
+    EXPECT_EQ(count("select count(*) from sms_templates where not is_active"), 1);
+    EXPECT_EQ(count("select count(*) from sms_templates where category = 'promotional' and is_active and upper(body) not like '%STOP%'"), 1);
+
+    // Conversations on the three lines with unread messages, one opted out and one on the do-not-call
+    // list; messages in every state, long, Unicode, scheduled ahead and costed; the e-mail log.
+    EXPECT_EQ(count("select count(*) from phone_numbers where status = 'active' and supports_sms"), 3);
+    EXPECT_EQ(count("select count(*) from sms_threads"), 8);
+    EXPECT_EQ(count("select count(distinct our_number) from sms_threads"), 3);
+    EXPECT_EQ(count("select sum(unread_count) from sms_threads"), 12);
+    EXPECT_EQ(count("select count(*) from sms_threads t join contacts c on c.id = t.contact_id where c.sms_opted_out"), 1);
+    EXPECT_EQ(count("select count(*) from sms_threads t join contacts c on c.id = t.contact_id where c.is_dnc"), 1);
+    EXPECT_GE(count("select count(*) from sms_logs where thread_id is not null"), 55);
+    EXPECT_EQ(count("select count(distinct status) from sms_logs where thread_id is not null"), 7);
+    EXPECT_GT(count("select count(*) from sms_logs where segments = 3"), 0);
+    EXPECT_GT(count("select count(*) from sms_logs where body ~ '[^\\x01-\\x7f]'"), 0);
+    EXPECT_EQ(count("select count(*) from sms_logs where status = 'scheduled' and scheduled_for > now()"), 2);
+    EXPECT_EQ(count("select count(*) from sms_logs where status in ('delivery_failed', 'rejected') and error_message is null"), 0);
+    EXPECT_GT(count("select count(*) from sms_logs where cost > 0"), 0);
+    EXPECT_EQ(count("select count(*) from sms_threads t where t.last_message_at <> "
+                    "(select max(created_at) from sms_logs l where l.thread_id = t.id and l.status <> 'scheduled')"), 0);
+    EXPECT_EQ(count("select count(*) from email_logs"), 10);
+    EXPECT_EQ(texts("select distinct status from email_logs"), (std::set<QString>{"sent", "failed"}));
     EXPECT_EQ(count("select count(*) from lead_batches"), 3);
     EXPECT_EQ(count("select count(*) from leads"), 450);
     EXPECT_EQ(count("select count(distinct call_status) from leads"), 7);
@@ -261,6 +292,7 @@ TEST_F(DemoSeedTest, FillsEveryStateOnceAndOpensFreshLiveCallsAtEachRun) {
     EXPECT_TRUE(second.contains(QStringLiteral("history already there; 8 live calls closed, 8 opened"))) << second.toStdString();
     EXPECT_EQ(count(totals), seeded);
     EXPECT_TRUE(second.contains(QStringLiteral("contacts and leads already there"))) << second.toStdString();
+    EXPECT_TRUE(second.contains(QStringLiteral("messaging already there"))) << second.toStdString();
     EXPECT_EQ(count("select count(*) from leads"), 450);
     // The demo's analyses under way stay so: held a day ahead of this run, out of the worker's reach.
     EXPECT_EQ(texts("select distinct processing_status from conversation_ai_analysis where processing_status not in ('completed', 'failed')"),

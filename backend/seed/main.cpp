@@ -1,5 +1,6 @@
 // zelmo-seed-demo: fills a local backend with the demo's call centre data (see history_seed.h, leads_seed.h,
-// booking_seed.h and live_calls_seed.h). scripts/run runs it at every start, after backend/run start:
+// booking_seed.h, messaging_seed.h and live_calls_seed.h). scripts/run runs it at every start, after
+// backend/run start:
 //   zelmo-seed-demo [--calls N] [--today N]
 // It reads the stack's settings from the environment that backend/run writes (STATE_DIR/env):
 // ZELMO_BACKEND_DB (owner connection), ZELMO_BACKEND_URL, ZELMO_BACKEND_SERVICE_KEY and, when the
@@ -8,6 +9,7 @@
 #include "history_seed.h"
 #include "leads_seed.h"
 #include "live_calls_seed.h"
+#include "messaging_seed.h"
 #include "sheet_seed.h"
 
 #include "base/clock.h"
@@ -53,11 +55,13 @@ QCoro::Task<QString> seed(int calls, int today) {
     const bool added = co_await std::move(history);
     const zelmo::seed::LeadsOutcome leads = zelmo::seed::LeadsSeed::run(db, now);
     const zelmo::seed::BookingsOutcome bookings = zelmo::seed::BookingSeed::run(db, now);
+    QCoro::Task<zelmo::seed::MessagingOutcome> messagingStep = zelmo::seed::MessagingSeed::run(db, http, {backend, serviceKey}, now);
+    const zelmo::seed::MessagingOutcome messaging = co_await std::move(messagingStep);
     QCoro::Task<zelmo::seed::LiveCallsOutcome> opening =
         zelmo::seed::LiveCallsSeed::run(db, http, QUrl(setting("ZELMO_TELEPHONY_CONTROL_URL")), now, today);
     const zelmo::seed::LiveCallsOutcome live = co_await std::move(opening);
     const zelmo::seed::SheetOutcome sheet = zelmo::seed::SheetSeed::run(db, now);
-    co_return QStringLiteral("history %1; %2 live calls closed, %3 opened%4; %5 calls added for today; %6; %7; %8")
+    co_return QStringLiteral("history %1; %2 live calls closed, %3 opened%4; %5 calls added for today; %6; %7; %8; %9")
         .arg(added ? QStringLiteral("added (%1 calls)").arg(calls) : QStringLiteral("already there"))
         .arg(live.closed)
         .arg(live.opened)
@@ -68,7 +72,12 @@ QCoro::Task<QString> seed(int calls, int today) {
         .arg(bookings.added ? QStringLiteral("bookings added (%1 bookings, %2 templates)").arg(bookings.bookings).arg(bookings.templates)
                             : QStringLiteral("bookings already there"))
         .arg(sheet.added ? QStringLiteral("client sheet added (%1 days, %2 rows)").arg(sheet.days).arg(sheet.rows)
-                         : QStringLiteral("client sheet already there"));
+                         : QStringLiteral("client sheet already there"))
+        .arg(messaging.added ? QStringLiteral("messaging added (%1 conversations, %2 messages, %3 attachments)")
+                                   .arg(messaging.threads)
+                                   .arg(messaging.messages)
+                                   .arg(messaging.attachments)
+                             : QStringLiteral("messaging already there"));
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ TEST_F(BookingsRulesTest, EachRoleReachesOnlyWhatItMay) {
         {"agent", "POST", QStringLiteral("sms_templates?select=id"), smsTemplate, -403},
         {"super-admin", "POST", QStringLiteral("sms_templates?select=id"), smsTemplate, 1},
         {"super-admin", "POST", QStringLiteral("sms_templates?select=id"), smsTemplate, -409},  // one active per category
-        {"admin", "GET", QStringLiteral("sms_templates?select=id&booking_category_id=eq.") + templateCategory, nullptr, 0},
+        {"member", "GET", QStringLiteral("sms_templates?select=id&booking_category_id=eq.") + templateCategory, nullptr, 0},
         {"super-admin", "POST", QStringLiteral("email_logs?select=id"), {{"recipient", "x@example.com"}}, -403},
         {"admin", "GET", QStringLiteral("email_logs?select=id,bookings(reference)&limit=1"), nullptr, 0},
     };

@@ -112,10 +112,9 @@ TEST_F(ContactsLeadsRulesTest, EachRoleReadsAndWritesOnlyWhatItMay) {
         {"agent", "GET", s, nullptr, 1},
         {"agent2", "GET", s, nullptr, 0},
         {"admin", "GET", s, nullptr, 1},
-        {"agent", "POST", QStringLiteral("sms_logs?select=id"), smsRow(agentId), 1},
-        {"agent", "POST", QStringLiteral("sms_logs?select=id"), smsRow(agent2Id), -403},
-        {"admin", "DELETE", QStringLiteral("sms_logs?select=id&id=eq.") + agent2Sms, nullptr, 0},
-        {"super-admin", "DELETE", QStringLiteral("sms_logs?select=id&id=eq.") + agent2Sms, nullptr, 1},
+        {"agent", "POST", QStringLiteral("sms_logs?select=id"), smsRow(agentId), -403},  // the server writes messages
+        {"agent", "DELETE", QStringLiteral("sms_logs?select=id&id=eq.") + agent2Sms, nullptr, 0},
+        {"admin", "DELETE", QStringLiteral("sms_logs?select=id&id=eq.") + agent2Sms, nullptr, 1},
     };
     expectRules(cases);
     client.sql(QStringLiteral("delete from booking_categories where name like '%%1'; delete from lead_batches where name like '%%1'; "

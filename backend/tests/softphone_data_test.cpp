@@ -176,7 +176,9 @@ TEST_F(SoftphoneDataTest, RowSecurityPerRole) {
     EXPECT_EQ(ids("agent", ownCallback), QStringList{callback});
     EXPECT_EQ(ids("admin", ownCallback), QStringList{callback});
     EXPECT_TRUE(ids("member", ownCallback).isEmpty());
-    EXPECT_EQ(ids("agent", QStringLiteral("phone_numbers?select=phone_number")), QStringList{QStringLiteral("+12125550111")});
+    // Agents read their own line and the shared one, not another user's.
+    EXPECT_EQ(ids("agent", QStringLiteral("phone_numbers?select=phone_number&phone_number=like.%2B121255501*")),
+              (QStringList{QStringLiteral("+12125550100"), QStringLiteral("+12125550111")}));
     EXPECT_EQ(ids("admin", QStringLiteral("phone_numbers?select=phone_number&phone_number=like.%2B1212555011*")).size(), 2);
     EXPECT_FALSE(ids("agent", QStringLiteral("contacts?select=id&limit=1")).isEmpty());
     EXPECT_TRUE(ids("member", QStringLiteral("contacts?select=id&limit=1")).isEmpty());

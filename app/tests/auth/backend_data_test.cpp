@@ -1,4 +1,5 @@
 #include "testing/await.h"
+#include "supabase_testing/backend_database.h"
 #include "supabase_testing/backend_test.h"
 #include "supabase_testing/scratch_booking_category.h"
 #include "testing/event_loop.h"
@@ -57,9 +58,9 @@ TEST_F(BackendTest, TheRevisionCounterCountsChangesInEveryTable) {
     const int before = *revision;
 
     insertBooking(*client, category, tag);
-    zelmo::testing::await(client->from(QStringLiteral("sms_threads"))
-                       .insert({{"our_number", ("+1555" + tag).toStdString()}, {"contact_number", tag.toStdString()}})
-                       .execute());
+    // Conversations are the server's to write: the owner adds one, as the server would.
+    zelmo::testing::BackendDatabase::query("insert into public.sms_threads (our_number, contact_number) values ($1, $2)",
+                                           {QStringLiteral("+1555") + tag, tag});
     EXPECT_TRUE(pumpUntil([&] { return *revision >= before + 2; }));
     pumpUntil([] { return false; }, 1000);
     EXPECT_EQ(*revision, before + 2);

@@ -181,7 +181,7 @@ TEST_F(ContactRepositoryBackendTest, ByIdNotesAndTimeline) {
                "($1::json->>'user')::uuid, ($1::json->>'contact')::uuid, '+12125550111', '+12125550100'",
                {{"user", agentId.toStdString()}, {"contact", id.toStdString()}});
     ownerQuery("insert into public.sms_logs (direction, body, status, user_id, contact_id, created_at) "
-               "select 'inbound', 'Call me back', 'received', ($1::json->>'user')::uuid, ($1::json->>'contact')::uuid, "
+               "select 'inbound', 'Call me back', 'delivered', ($1::json->>'user')::uuid, ($1::json->>'contact')::uuid, "
                "'2001-02-03T11:00:00Z'",
                {{"user", agentId.toStdString()}, {"contact", id.toStdString()}});
     await(m_repository->addNote(id, QStringLiteral("  Prefers mornings  ")));

@@ -1,6 +1,7 @@
 #include "shared/providers/supabase_client_provider.h"
 #include "shared/widgets/shell/navigation_badges.h"
 
+#include "supabase_testing/backend_database.h"
 #include "supabase_testing/backend_test.h"
 #include "supabase_testing/scratch_booking_category.h"
 #include "testing/await.h"
@@ -74,11 +75,15 @@ TEST_F(NavigationBadgesBackendTest, UnreadMessagesSumTheThreadsLive) {
     const int before = waitFor(unreadSmsBadgeProvider);
     ASSERT_GE(before, 0);
     const QString tag = uniqueTag();
-    const QString id = insert(QStringLiteral("sms_threads"), {{"our_number", ("+1555" + tag).toStdString()},
-                                                              {"contact_number", tag.toStdString()},
-                                                              {"unread_count", 4}});
+    // Conversations are the server's to write: the owner adds and removes one, as the server would.
+    using zelmo::testing::BackendDatabase;
+    const QString id = BackendDatabase::query("insert into public.sms_threads (our_number, contact_number, unread_count) "
+                                              "values ($1, $2, 4) returning id",
+                                              {QStringLiteral("+1555") + tag, tag})
+                           .value(0)
+                           .value(0);
     EXPECT_EQ(waitFor(unreadSmsBadgeProvider, before + 4), before + 4);
-    zelmo::testing::await(client->from(QStringLiteral("sms_threads")).remove().eq(QStringLiteral("id"), id).execute());
+    BackendDatabase::query("delete from public.sms_threads where id = $1", {id});
     EXPECT_EQ(waitFor(unreadSmsBadgeProvider, before), before);
 }
 

@@ -1,3 +1,4 @@
+#include "supabase_testing/backend_database.h"
 #include "supabase_testing/backend_test.h"
 #include "testing/await.h"
 
@@ -9,6 +10,7 @@ namespace zelmo::supabase {
 namespace {
 
 using zelmo::testing::await;
+using zelmo::testing::BackendDatabase;
 
 class BackendPagingTest : public zelmo::testing::BackendTest {};
 
@@ -16,11 +18,10 @@ class BackendPagingTest : public zelmo::testing::BackendTest {};
 TEST_F(BackendPagingTest, CountsAndRangesReachEveryRowPastTheCap) {
     auto admin = signedIn("super_admin");
     const QString ours = QStringLiteral("+1999") + uniqueTag().right(7);
-    Json rows = Json::array();
-    for (int i = 0; i < 1050; ++i) {
-        rows.push_back({{"our_number", ours.toStdString()}, {"contact_number", QStringLiteral("+1555%1").arg(i, 7, 10, QLatin1Char('0')).toStdString()}});
-    }
-    await(admin->from("sms_threads").insert(rows).execute());
+    // Conversations are the server's to write.
+    BackendDatabase::query("insert into public.sms_threads (our_number, contact_number) "
+                           "select $1, '+1555' || lpad(i::text, 7, '0') from generate_series(0, 1049) i",
+                           {ours});
     const auto threads = [&] { return std::move(admin->from("sms_threads").select("contact_number").eq("our_number", ours)); };
 
     EXPECT_EQ(await(threads().count()), 1050);
@@ -41,7 +42,7 @@ TEST_F(BackendPagingTest, CountsAndRangesReachEveryRowPastTheCap) {
     // A page past the end is the server's refusal, not an empty success.
     EXPECT_THROW(await(threads().range(2000, 2009).executeWithCount()), PostgrestError);
 
-    await(admin->from("sms_threads").remove().eq("our_number", ours).execute());
+    BackendDatabase::query("delete from public.sms_threads where our_number = $1", {ours});
 }
 
 }  // namespace
