@@ -22,7 +22,9 @@ void SoftphoneWithAudio::SetUp() {
     QString problem;
     const auto stack = StackSoftphone::Stack::fromEnvironment(&problem);
     ASSERT_TRUE(stack) << problem.toStdString();
-    startedAt = QDateTime::currentDateTimeUtc().addSecs(-1);
+    // Only this test's rows: the test before it (another process) may have left a call being set up a
+    // moment ago, as its own test allows.
+    startedAt = QDateTime::currentDateTimeUtc();
     phone = std::make_unique<StackSoftphone>(stackForApp(*stack),
                                              AudioPlayerFactory([this] { return std::make_unique<AudioPlayerClient>(phone->app); }));
     if (playsTones()) {
