@@ -26,15 +26,16 @@ QCoro::Task<Json> PagedReader::readAll(supabase::QueryBuilder query, QString key
     for (int from = 0;; from += pageSize) {
         supabase::QueryBuilder page = query;
         page.range(from, from + pageSize - 1);
-        const Json batch = co_await page.execute();
-        for (const Json& row : batch) {
+        Json batch = co_await page.execute();
+        const std::size_t size = batch.size();
+        for (Json& row : batch) {
             const QString id = keyOf(row, key);
             if (!seen.contains(id)) {
                 seen.insert(id);
-                rows.push_back(row);
+                rows.push_back(std::move(row));
             }
         }
-        if (batch.size() < static_cast<std::size_t>(pageSize)) {
+        if (size < static_cast<std::size_t>(pageSize)) {
             co_return rows;
         }
     }

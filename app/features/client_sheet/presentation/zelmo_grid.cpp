@@ -171,8 +171,10 @@ void ZelmoGrid::showColumns(const state::AsyncValue<std::vector<ZelmoColumn>>& c
 }
 
 void ZelmoGrid::showRows(const state::AsyncValue<std::vector<ZelmoRow>>& rows) {
-    m_rows = rows;
-    if (rows.hasValue()) {
+    m_rowsLoading = rows.isLoading();
+    m_rowsError = rows.error();
+    // A reload that starts carries the rows already shown (unless the grid is new).
+    if (rows.hasValue() && (!rows.isRefreshing() || m_model->rowCount() == 0)) {
         m_model->setRows(rows.value());
     }
     showBody();
@@ -187,12 +189,12 @@ void ZelmoGrid::layoutColumns() {
 
 void ZelmoGrid::showBody() {
     QWidget* next = nullptr;
-    if (m_columns.isLoading() || m_rows.isLoading()) {
+    if (m_columns.isLoading() || m_rowsLoading) {
         next = m_skeleton;
     } else if (m_columns.hasError()) {
         next = EmptyState::error(messageOf(m_columns.error()), [this] { m_container.invalidate(zelmoColumnsProvider); });
-    } else if (m_rows.hasError()) {
-        next = EmptyState::error(messageOf(m_rows.error()), [this] { m_container.invalidate(zelmoRowsProvider); });
+    } else if (m_rowsError) {
+        next = EmptyState::error(messageOf(m_rowsError), [this] { m_container.invalidate(zelmoRowsProvider); });
     } else if (m_model->rowCount() == 0) {
         next = new EmptyState(AppIcons::icon(AppIcons::Glyph::inbox, AppColors::brand()), QStringLiteral("No rows for this day"),
                               QStringLiteral("Add the first one, or paste from the sheet."), QStringLiteral("Add row"),

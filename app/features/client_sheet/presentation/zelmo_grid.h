@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -89,7 +90,9 @@ private:
     QWidget* m_message = nullptr;
     TablePhoneControls* m_phone;
     state::AsyncValue<std::vector<ZelmoColumn>> m_columns;
-    state::AsyncValue<std::vector<ZelmoRow>> m_rows;
+    // Where the day's rows stand (the rows themselves live in the model).
+    bool m_rowsLoading = true;
+    std::exception_ptr m_rowsError;
     state::ProviderSubscription m_columnsSubscription;
     state::ProviderSubscription m_rowsSubscription;
     state::ProviderSubscription m_profileSubscription;
