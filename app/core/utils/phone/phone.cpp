@@ -3,6 +3,7 @@
 #include <phonenumbers/phonenumber.pb.h>
 #include <phonenumbers/phonenumberutil.h>
 
+#include <QHash>
 #include <QStringView>
 
 
@@ -80,6 +81,24 @@ std::optional<QString> fallbackE164(const QString& trimmed) {
     return plus + digits;
 }
 
+// Tables and imports ask for the same numbers again and again (every rebuild of a table's rows, every
+// repeated row of a list), and the parser costs tens of microseconds a number: each thread keeps the
+// answers it found, up to a bound.
+std::optional<QString> cachedE164(const QString& trimmed) {
+    constexpr qsizetype kKeptAnswers = 50000;
+    thread_local QHash<QString, std::optional<QString>> answers;
+    if (const auto found = answers.constFind(trimmed); found != answers.constEnd()) {
+        return *found;
+    }
+    if (answers.size() >= kKeptAnswers) {
+        answers.clear();
+    }
+    const auto number = trimmed.startsWith(QLatin1Char('+')) ? parseValid(trimmed, "ZZ") : parseValid(trimmed, kHomeRegion);
+    std::optional<QString> e164 = number ? formatted(*number, PhoneNumberUtil::E164) : fallbackE164(trimmed);
+    answers.insert(trimmed, e164);
+    return e164;
+}
+
 QString formatUs(QStringView tenDigits) {
     return QStringLiteral("(%1) %2-%3")
         .arg(tenDigits.left(3), tenDigits.mid(3, 3), tenDigits.mid(6));
@@ -95,9 +114,7 @@ std::optional<QString> Phone::toE164(const std::optional<QString>& text) {
     if (trimmed.isEmpty()) {
         return std::nullopt;
     }
-    const auto number = trimmed.startsWith(QLatin1Char('+')) ? parseValid(trimmed, "ZZ")
-                                                              : parseValid(trimmed, kHomeRegion);
-    return number ? formatted(*number, PhoneNumberUtil::E164) : fallbackE164(trimmed);
+    return cachedE164(trimmed);
 }
 
 bool Phone::isDialable(const std::optional<QString>& text) {
