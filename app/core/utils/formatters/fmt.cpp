@@ -11,6 +11,7 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
+#include <cmath>
 #include <memory>
 
 namespace zelmo {
@@ -159,6 +160,21 @@ QString Fmt::money(const std::optional<double>& amount, const QString& currency)
     UErrorCode status = U_ZERO_ERROR;
     const QString text = fromIcu(currencyFormatter(currency).formatDouble(*amount, status).toString(status));
     return U_SUCCESS(status) ? text : QString::number(*amount, 'f', 2);
+}
+
+QString Fmt::fileSize(const std::optional<qint64>& bytes, bool showBytes) {
+    constexpr qint64 kKibibyte = 1024;
+    constexpr qint64 kMebibyte = 1024 * kKibibyte;
+    if (!bytes || *bytes <= 0) {
+        return {};
+    }
+    if (*bytes >= kMebibyte) {
+        return QString::number(static_cast<double>(*bytes) / kMebibyte, 'f', 1) + QStringLiteral(" MB");
+    }
+    if (showBytes && *bytes < kKibibyte) {
+        return QString::number(*bytes) + QStringLiteral(" B");
+    }
+    return QString::number(std::llround(static_cast<double>(*bytes) / kKibibyte)) + QStringLiteral(" KB");
 }
 
 QString Fmt::money(const Money& amount) {

@@ -38,6 +38,10 @@ public:
     // The same format for an exact amount, digit for digit: no rounding on the way.
     static QString money(const Money& amount);
 
+    // A stored file's size: "" when unknown or empty, "2.4 MB" from a mebibyte up, else whole kibibytes
+    // ("12 KB"); sizes under a kibibyte in bytes ("512 B") when `showBytes`, else in kibibytes.
+    static QString fileSize(const std::optional<qint64>& bytes, bool showBytes = false);
+
     // One or two upper-case characters for an avatar; "?" for a blank name.
     static QString initials(const QString& name);
 };

@@ -1,17 +1,10 @@
 #include "features/calls/domain/recording.h"
 
 #include "core/data/row_reader.h"
+#include "core/utils/formatters/fmt.h"
 #include "features/calls/domain/row_numbers.h"
 
-#include <cmath>
-
 namespace zelmo {
-namespace {
-
-constexpr qint64 kKibibyte = 1024;
-constexpr qint64 kMebibyte = 1024 * 1024;
-
-}  // namespace
 
 Recording Recording::fromMap(const Json& row, const QDateTime& now) {
     const RowReader reader(row, QStringLiteral("recordings"));
@@ -29,13 +22,7 @@ Recording Recording::fromMap(const Json& row, const QDateTime& now) {
 }
 
 QString Recording::sizeLabel() const {
-    if (!fileSize || *fileSize <= 0) {
-        return {};
-    }
-    if (*fileSize >= kMebibyte) {
-        return QString::number(static_cast<double>(*fileSize) / kMebibyte, 'f', 1) + QStringLiteral(" MB");
-    }
-    return QString::number(std::llround(static_cast<double>(*fileSize) / kKibibyte)) + QStringLiteral(" KB");
+    return Fmt::fileSize(fileSize);
 }
 
 }  // namespace zelmo

@@ -1,17 +1,10 @@
 #include "features/email/domain/email_attachment.h"
 
 #include "core/data/row_reader.h"
+#include "core/utils/formatters/fmt.h"
 #include "features/calls/domain/row_numbers.h"
 
-#include <cmath>
-
 namespace zelmo {
-namespace {
-
-constexpr qint64 kKibibyte = 1024;
-constexpr qint64 kMebibyte = 1024 * 1024;
-
-}  // namespace
 
 EmailAttachment EmailAttachment::fromMap(const Json& row) {
     const RowReader reader(row, QStringLiteral("email_attachments"));
@@ -27,17 +20,7 @@ EmailAttachment EmailAttachment::fromMap(const Json& row) {
 }
 
 QString EmailAttachment::sizeLabel() const {
-    if (!fileSize || *fileSize <= 0) {
-        return {};
-    }
-    const qint64 bytes = *fileSize;
-    if (bytes < kKibibyte) {
-        return QString::number(bytes) + QStringLiteral(" B");
-    }
-    if (bytes < kMebibyte) {
-        return QString::number(std::llround(double(bytes) / kKibibyte)) + QStringLiteral(" KB");
-    }
-    return QString::number(double(bytes) / kMebibyte, 'f', 1) + QStringLiteral(" MB");
+    return Fmt::fileSize(fileSize, true);
 }
 
 }  // namespace zelmo
