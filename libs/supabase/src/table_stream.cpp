@@ -24,7 +24,8 @@ TableStream::TableStream(RequestExecutor& executor, RealtimeClient& realtime, St
     m_channel = m_realtime.channel(nextChannelName(m_options));
     listen(condition());
     bool firstJoin = true;
-    m_channel->subscribe([this, firstJoin](ChannelStatus status, const QString& message) mutable {
+    bool firstSubscription = true;
+    m_channel->subscribe([this, firstJoin, firstSubscription](ChannelStatus status, const QString& message) mutable {
         switch (status) {
         case ChannelStatus::Joined:
             // The first read starts right away below; later joins follow reconnects and re-read.
@@ -33,6 +34,11 @@ TableStream::TableStream(RequestExecutor& executor, RealtimeClient& realtime, St
             }
             break;
         case ChannelStatus::Subscribed:
+            // The first read may have been taken before the server sent changes: what changed in
+            // between would be missed, so the rows are read once more from here.
+            if (std::exchange(firstSubscription, false)) {
+                fetch(true);
+            }
             break;
         case ChannelStatus::ChannelError:
         case ChannelStatus::TimedOut:
@@ -103,6 +109,7 @@ void TableStream::cancel() {
 }
 
 void TableStream::emitRows() {
+    m_emitted = true;
     if (m_onData) {
         m_onData(m_rows.snapshot());
     }
@@ -117,7 +124,7 @@ void TableStream::fail(std::exception_ptr error, bool end) {
     }
 }
 
-QCoro::Task<> TableStream::fetch() {
+QCoro::Task<> TableStream::fetch(bool quietWhenUnchanged) {
     const std::weak_ptr<bool> alive = m_alive;
     const quint64 generation = ++m_fetchGeneration;
     QueryBuilder query(m_executor, m_options.table);
@@ -145,7 +152,11 @@ QCoro::Task<> TableStream::fetch() {
         fail(failure, true);
         co_return;
     }
+    const Json before = quietWhenUnchanged && m_emitted ? m_rows.snapshot() : Json();
     m_rows.replaceAll(rows);
+    if (quietWhenUnchanged && m_emitted && m_rows.snapshot() == before) {
+        co_return;
+    }
     emitRows();
 }
 

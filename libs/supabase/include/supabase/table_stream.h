@@ -52,7 +52,9 @@ public:
 private:
     std::optional<StreamFilter> condition() const;
     void listen(const std::optional<StreamFilter>& condition);
-    QCoro::Task<> fetch();
+    // Reads the rows afresh and emits them; with `quietWhenUnchanged`, only when they differ from the
+    // rows already emitted.
+    QCoro::Task<> fetch(bool quietWhenUnchanged = false);
     void fail(std::exception_ptr error, bool end);
     void emitRows();
 
@@ -64,6 +66,7 @@ private:
     StreamRows m_rows;
     std::shared_ptr<RealtimeChannel> m_channel;
     quint64 m_fetchGeneration = 0;
+    bool m_emitted = false;
     // Set while the filtered binding has taken the update being dispatched (see listen()).
     bool m_updateInFilter = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
