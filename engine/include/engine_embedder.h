@@ -9,6 +9,13 @@
  * Ownership: a project is copied by zelmo_engine_create, so the caller destroys its own project. A
  * view controller takes ownership of the engine it is created for; destroying the controller shuts
  * the engine down.
+ *
+ * What the untyped handles are, per platform:
+ *   handle                     this platform (Qt)   Win32
+ *   view's native handle       QWidget*             HWND of a WS_CHILD window, owned by the engine
+ *                                                   until the host attaches it to its own window
+ *   top-level window event     QEvent*              MSG* carrying hwnd, message, wParam and lParam
+ *   screen                     QScreen*             HMONITOR
  */
 
 #include <stdbool.h>
@@ -61,16 +68,16 @@ ZelmoViewControllerRef zelmo_view_controller_create(int width, int height, Zelmo
 ZelmoEngineRef zelmo_view_controller_get_engine(ZelmoViewControllerRef controller);
 ZelmoViewRef zelmo_view_controller_get_view(ZelmoViewControllerRef controller);
 void zelmo_view_controller_force_redraw(ZelmoViewControllerRef controller);
-/* Offers a top-level window event (a QEvent* on this platform, a message on Win32) to the engine and
- * its plug-ins. Gives true, with *result set, when one of them handled it. */
+/* Offers a top-level window event (a QEvent*, or on Win32 a MSG*) to the engine and its plug-ins.
+ * Gives true, with *result set, when one of them handled it. */
 bool zelmo_view_controller_handle_top_level_event(ZelmoViewControllerRef controller, void* window, void* event,
                                                   intptr_t* result);
 void zelmo_view_controller_destroy(ZelmoViewControllerRef controller);
 
-/* The native handle of the view: a QWidget* on this platform. */
+/* The native handle of the view: a QWidget*, or on Win32 the view's child HWND. */
 void* zelmo_view_get_native_handle(ZelmoViewRef view);
 
-/* Dots per inch of a screen (a QScreen* on this platform), 96 being unscaled. */
+/* Dots per inch of a screen (a QScreen*, or on Win32 an HMONITOR), 96 being unscaled. */
 double zelmo_get_dpi_for_screen(void* screen);
 
 #ifdef __cplusplus

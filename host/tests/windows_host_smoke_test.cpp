@@ -1,5 +1,5 @@
+#include "host_testing/wine_session.h"
 #include "host_testing/x11_window_probe.h"
-#include "wine_session.h"
 
 #include <QColor>
 #include <QDeadlineTimer>

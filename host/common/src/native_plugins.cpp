@@ -1,6 +1,6 @@
 #include "host/native_plugins.h"
 
-#include "host/native_plugin_entry_points.h"
+#include "native_plugin_entry_points.h"
 
 namespace zelmo::host {
 

@@ -1,7 +1,7 @@
 // The eight plug-ins that are libraries of their own, as one stub library: each entry point logs
 // that it was reached and with which plug-in's registrar.
 
-#include "host/native_plugin_entry_points.h"
+#include "native_plugin_entry_points.h"
 #include "stub_log.h"
 #include "stub_registrar.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/method_channel.h"
 #include "engine/plugin.h"
-#include "engine_embedder.h"
+#include "native_plugin_entry_points.h"
 #include "plugins/audio_player_session.h"
 
 #include "base/clock.h"
@@ -10,8 +10,6 @@
 #include <chrono>
 #include <map>
 #include <memory>
-
-extern "C" void zelmo_audio_player_plugin_register(ZelmoPluginRegistrarRef registrar);
 
 namespace zelmo::plugins {
 

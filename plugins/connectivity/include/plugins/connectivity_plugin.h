@@ -4,14 +4,12 @@
 #include "engine/event_channel.h"
 #include "engine/method_channel.h"
 #include "engine/plugin.h"
-#include "engine_embedder.h"
+#include "native_plugin_entry_points.h"
 
 #include <QObject>
 #include <QStringList>
 
 #include <memory>
-
-extern "C" void zelmo_connectivity_plugin_register(ZelmoPluginRegistrarRef registrar);
 
 namespace zelmo::plugins {
 

@@ -2,10 +2,8 @@
 
 #include "engine/method_channel.h"
 #include "engine/plugin.h"
-#include "engine_embedder.h"
+#include "native_plugin_entry_points.h"
 #include "plugins/file_saver.h"
-
-extern "C" void zelmo_file_saver_plugin_register(ZelmoPluginRegistrarRef registrar);
 
 namespace zelmo::plugins {
 

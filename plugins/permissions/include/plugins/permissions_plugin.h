@@ -1,5 +1,3 @@
 #pragma once
 
-#include "engine_embedder.h"
-
-extern "C" void zelmo_permissions_plugin_register(ZelmoPluginRegistrarRef registrar);
+#include "native_plugin_entry_points.h"

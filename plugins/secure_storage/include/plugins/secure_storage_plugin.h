@@ -3,13 +3,11 @@
 #include "base/clock.h"
 #include "engine/method_channel.h"
 #include "engine/plugin.h"
-#include "engine_embedder.h"
+#include "native_plugin_entry_points.h"
 #include "plugins/secure_storage_backend.h"
 
 #include <chrono>
 #include <memory>
-
-extern "C" void zelmo_secure_storage_plugin_register(ZelmoPluginRegistrarRef registrar);
 
 namespace zelmo::plugins {
 

@@ -2,13 +2,11 @@
 
 #include "engine/method_channel.h"
 #include "engine/plugin.h"
-#include "engine_embedder.h"
+#include "native_plugin_entry_points.h"
 
 #include <QUrl>
 
 #include <functional>
-
-extern "C" void zelmo_url_launcher_plugin_register(ZelmoPluginRegistrarRef registrar);
 
 namespace zelmo::plugins {
 

@@ -2,7 +2,7 @@
 
 #include "engine/method_channel.h"
 #include "engine/plugin.h"
-#include "engine_embedder.h"
+#include "native_plugin_entry_points.h"
 #include "plugins/webrtc_audio_devices.h"
 #include "plugins/webrtc_local_stream.h"
 #include "plugins/webrtc_peer_connection.h"
@@ -11,8 +11,6 @@
 
 #include <map>
 #include <memory>
-
-extern "C" void zelmo_webrtc_plugin_register(ZelmoPluginRegistrarRef registrar);
 
 namespace zelmo::plugins {
 

@@ -13,6 +13,9 @@ namespace zelmo::host::testing {
 // on first use) and on an X display of the session's own, large enough (2560x1600) for a window of
 // 168 DPI. Ending the session waits for the prefix's server to end, killing it when it does not, and
 // then stops the display, so nothing outlives a test. One session at a time per prefix.
+// A benchmark can keep the prefix's server running between programs, as it runs on a user's machine
+// after the first start; the session then ends it with `wineserver -k`, which also ends the prefix's
+// service processes (killing the server alone would leave them behind).
 class WineSession {
 public:
     // What is missing to run the Windows programs here (Wine, Xvfb, the cross-build); "" when nothing.
@@ -28,6 +31,12 @@ public:
     QString error() const { return m_error; }
     // ":N", for watching and capturing the programs' windows.
     QString display() const;
+
+    // Keeps the prefix's server running when no program is (`wineserver -p`) until endServer() or
+    // the session's end.
+    bool keepServerAlive();
+    // Ends the prefix's server and its service processes; the next program starts them again (cold).
+    bool endServer();
 
     // The DPI that programs started from now on see.
     bool setLogPixels(int dpi);
@@ -47,6 +56,7 @@ private:
     QProcess m_xvfb;
     QString m_display;
     QString m_error;
+    bool m_serverKept = false;
 };
 
 }  // namespace zelmo::host::testing

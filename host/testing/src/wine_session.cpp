@@ -1,4 +1,4 @@
-#include "wine_session.h"
+#include "host_testing/wine_session.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -40,7 +40,9 @@ WineSession::WineSession() : m_environment(QProcessEnvironment::systemEnvironmen
 }
 
 WineSession::~WineSession() {
-    if (!m_display.isEmpty() && !runTool(QStringLiteral("wineserver"), {QStringLiteral("-w")}, 30s)) {
+    if (m_serverKept) {
+        endServer();
+    } else if (!m_display.isEmpty() && !runTool(QStringLiteral("wineserver"), {QStringLiteral("-w")}, 30s)) {
         runTool(QStringLiteral("wineserver"), {QStringLiteral("-k")}, 10s);
     }
     if (m_xvfb.state() != QProcess::NotRunning) {
@@ -84,6 +86,19 @@ bool WineSession::bootPrefix() {
     }
     QFile marker(kBootedMarker);
     return marker.open(QIODevice::WriteOnly);
+}
+
+bool WineSession::keepServerAlive() {
+    // A server that is still running (it lingers a few seconds after the last program) refuses -p.
+    m_serverKept = endServer() && runTool(QStringLiteral("wineserver"), {QStringLiteral("-p")}, 30s);
+    return m_serverKept;
+}
+
+bool WineSession::endServer() {
+    m_serverKept = false;
+    // -k answers non-zero when no server was running, which is the state wanted as well.
+    runTool(QStringLiteral("wineserver"), {QStringLiteral("-k")}, 10s);
+    return runTool(QStringLiteral("wineserver"), {QStringLiteral("-w")}, 30s);
 }
 
 bool WineSession::setLogPixels(int dpi) {

@@ -1,5 +1,5 @@
-#ifndef ZELMO_HOST_NATIVE_PLUGIN_ENTRY_POINTS_H
-#define ZELMO_HOST_NATIVE_PLUGIN_ENTRY_POINTS_H
+#ifndef ZELMO_NATIVE_PLUGIN_ENTRY_POINTS_H
+#define ZELMO_NATIVE_PLUGIN_ENTRY_POINTS_H
 
 /*
  * The registration entry points of the nine native plug-ins. Plain C over the engine's C interface
