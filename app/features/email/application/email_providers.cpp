@@ -1,0 +1,40 @@
+#include "features/email/application/email_providers.h"
+
+#include "features/auth/application/session_controller.h"
+#include "shared/providers/app_clock_provider.h"
+#include "shared/providers/supabase_client_provider.h"
+
+namespace zelmo {
+namespace {
+
+// The repository is kept alive by the coroutine until the read ends.
+QCoro::Task<std::vector<EmailTemplate>> loadTemplates(std::shared_ptr<EmailRepository> repository) {
+    QCoro::Task<std::vector<EmailTemplate>> read = repository->templates();
+    co_return co_await std::move(read);
+}
+
+QCoro::Task<std::optional<SmtpSettings>> loadSettings(std::shared_ptr<EmailRepository> repository) {
+    QCoro::Task<std::optional<SmtpSettings>> read = repository->smtpSettings();
+    co_return co_await std::move(read);
+}
+
+}  // namespace
+
+const state::Provider<std::shared_ptr<EmailRepository>> emailRepositoryProvider{
+    "emailRepository", [](state::Ref& ref) {
+        return std::make_shared<EmailRepository>(ref.watch(supabaseClientProvider), *ref.read(appClockProvider));
+    }};
+
+const state::FutureProvider<std::vector<EmailTemplate>> emailTemplatesProvider{
+    "emailTemplates", [](state::Ref& ref) {
+        ref.watch(currentProfileProvider);
+        return loadTemplates(ref.watch(emailRepositoryProvider));
+    }};
+
+const state::FutureProvider<std::optional<SmtpSettings>> smtpSettingsProvider{
+    "smtpSettings", [](state::Ref& ref) {
+        ref.watch(currentProfileProvider);
+        return loadSettings(ref.watch(emailRepositoryProvider));
+    }};
+
+}  // namespace zelmo

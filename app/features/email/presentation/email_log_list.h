@@ -1,0 +1,41 @@
+#pragma once
+
+#include "features/email/domain/email_log_entry.h"
+
+#include "state/async_value.h"
+#include "state/provider_subscription.h"
+
+#include <QWidget>
+
+#include <vector>
+
+namespace zelmo {
+
+namespace state {
+class ProviderContainer;
+}
+
+// The card "Recent deliveries": the last e-mails the backend sent or tried to send, newest first.
+class EmailLogList : public QWidget {
+    Q_OBJECT
+public:
+    explicit EmailLogList(state::ProviderContainer& container, QWidget* parent = nullptr);
+
+    // The line under an entry's subject: recipient, booking reference, the attempt from the second
+    // on, and the error, each only when present, joined by "  -  ".
+    static QString detailLine(const EmailLogEntry& entry);
+
+    // What the card holds now: the placeholder, the failure, the empty state or the list.
+    QWidget* content() const { return m_content; }
+
+private:
+    void show(const state::AsyncValue<std::vector<EmailLogEntry>>& logs);
+    QWidget* tile(const EmailLogEntry& entry) const;
+
+    state::ProviderContainer& m_container;
+    QWidget* m_slot;
+    QWidget* m_content = nullptr;
+    state::ProviderSubscription m_subscription;
+};
+
+}  // namespace zelmo

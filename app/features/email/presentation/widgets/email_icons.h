@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+
+namespace zelmo {
+
+// The line icons of the e-mail pages. Marks other pages already draw come from their sets, so one
+// meaning looks the same everywhere.
+class EmailIcons {
+public:
+    enum class Glyph {
+        checkCircle,
+        pauseCircle,
+        warning,
+        errorOutline,
+        emptyCircle,  // an empty radio button: nothing there yet
+        keyOff,       // a key struck through
+        lockClosed,
+        lockOpen,
+        save,         // a diskette
+        paperclip,
+        file,
+        close,
+        outbox,       // a tray with an arrow leaving it
+        server,       // the mail server's settings
+        tag,
+        refresh,
+        send,
+        plus,
+    };
+
+    EmailIcons() = delete;
+
+    static QIcon icon(Glyph glyph, const QColor& color = Qt::black);
+};
+
+}  // namespace zelmo
