@@ -13,6 +13,8 @@
 #include "features/calls/presentation/call_history_screen.h"
 #include "features/calls/presentation/recordings_screen.h"
 #include "features/contacts/presentation/contacts_screen.h"
+#include "features/email/presentation/email_templates_screen.h"
+#include "features/email/presentation/smtp_settings_screen.h"
 #include "features/leads/presentation/leads_screen.h"
 #include "features/payroll/application/payroll_unlock_controller.h"
 #include "features/permissions/application/permission_providers.h"
@@ -81,8 +83,8 @@ std::vector<routing::RouteNode> routes(const Mount& at) {
         route(u"/phone-numbers"_s, at.placeholder()),
         route(u"/leads"_s, at.screen<LeadsScreen>()),
         route(u"/booking"_s, at.screen<BookingScreen>()),
-        route(u"/email-templates"_s, at.placeholder()),
-        route(u"/smtp-settings"_s, at.placeholder()),
+        route(u"/email-templates"_s, at.screen<EmailTemplatesScreen>()),
+        route(u"/smtp-settings"_s, at.screen<SmtpSettingsScreen>()),
         route(u"/sms"_s, at.placeholder()),
         route(u"/sms-templates"_s, at.placeholder()),
         route(u"/zelmo-clients"_s, at.screen<ZelmoClientsScreen>()),
