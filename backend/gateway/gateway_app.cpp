@@ -99,7 +99,7 @@ int GatewayApp::run(const GatewayOptions& options) {
         const QByteArray resetKey = keys.derivedKey("password-reset-codes");
         functions.add(std::make_unique<PasswordResetRequestFunction>(db, mailer, resetKey, clock));
         functions.add(std::make_unique<PasswordResetConfirmFunction>(db, resetKey, clock));
-        ConfirmationStore confirmations(db);
+        ConfirmationStore confirmations(db, QDir(options.stateDir).filePath(QStringLiteral("storage")));
         // A confirmation cut short by the last stop never finishes: it ends 'failed', not 'sending'.
         if (const long long interrupted = confirmations.failInterrupted(); interrupted > 0) {
             std::fprintf(stderr, "zelmo-gateway: %lld interrupted booking confirmation(s) marked failed\n", interrupted);

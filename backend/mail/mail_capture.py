@@ -7,7 +7,9 @@ Binds a free loopback port and writes it to FILE once listening. Each message is
 DIR/<nanoseconds>-<counter>.eml (names sort in arrival order; files appear whole), headed by
 X-Capture-Mail-From, X-Capture-Rcpt-To and, after an AUTH, X-Capture-Auth-Login (the login name only),
 and beside it DIR/<same name>.json: {"mail_from", "rcpt_to", "auth_login", "tls" (the TLS version, or
-null), "headers" (Subject, From, To, Cc, Reply-To as sent), "parts" ([{"content_type", "text"}], decoded)}.
+null), "headers" (Subject, From, To, Cc, Reply-To, decoded), "parts" (every leaf part in order:
+{"content_type", "text"} decoded, and for attachments also "filename" (decoded), "size" and "sha256"
+of the decoded bytes)}.
 Bcc recipients appear only in the envelope, as on a real server.
 
 --tls-cert/--tls-key: a PEM certificate and key, made with openssl as a throw-away self-signed
@@ -25,6 +27,7 @@ import argparse
 import asyncio
 import email
 import email.policy
+import hashlib
 import hmac
 import itertools
 import json
@@ -52,13 +55,18 @@ def decoded_parts(content):
     for part in message.walk():
         if part.is_multipart():
             continue
-        try:
-            text = part.get_content()
-        except (LookupError, ValueError):
-            text = None
-        if isinstance(text, bytes):
-            text = None
-        parts.append({"content_type": part.get_content_type(), "text": text})
+        record = {"content_type": part.get_content_type(), "text": None}
+        filename = part.get_filename()
+        if filename is not None or part.get_content_disposition() == "attachment":
+            data = part.get_payload(decode=True) or b""
+            record.update({"filename": filename, "size": len(data), "sha256": hashlib.sha256(data).hexdigest()})
+        else:
+            try:
+                text = part.get_content()
+            except (LookupError, ValueError):
+                text = None
+            record["text"] = text if isinstance(text, str) else None
+        parts.append(record)
     return headers, parts
 
 

@@ -2,6 +2,8 @@
 
 #include "auth/jwt.h"
 #include "bookings/send_booking_confirmation_function.h"
+#include "db/transaction.h"
+#include "storage/object_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,6 +50,7 @@ ConfirmationFixture::ConfirmationFixture()
                 fileContents(QDir(qEnvironmentVariable("ZELMO_SECRETS_DIR")).filePath(QStringLiteral("TELNYX_API_KEY"))));
     setSmtpPassword(QByteArray(kSmtpPassword));
     m_savedSettings = value(QStringLiteral("select row_to_json(s)::text from smtp_settings s"));
+    m_startedAt = value(QStringLiteral("select now()::text"));
     gateway.functions().add(std::make_unique<gateway::SendBookingConfirmationFunction>(store, mailer, provider));
 }
 
@@ -61,10 +64,13 @@ ConfirmationFixture::~ConfirmationFixture() {
         owner.sql(QStringLiteral("delete from bookings where id = '%1'").arg(id));
     }
     for (const QString& id : m_categories) {
+        owner.sql(QStringLiteral("delete from storage.objects where bucket_id = 'email-attachments' and name like "
+                                 "(select id::text || '/%' from email_templates where category_id = '%1')")
+                      .arg(id));
         owner.sql(QStringLiteral("delete from sms_templates where booking_category_id = '%1'").arg(id));
         owner.sql(QStringLiteral("delete from booking_categories where id = '%1'").arg(id));
     }
-    owner.sql(QStringLiteral("delete from email_logs where booking_id is null and recipient like 'confirmation-test-%@zelmo.local'"));
+    owner.sql(QStringLiteral("delete from email_logs where booking_id is null and created_at >= %1::timestamptz").arg(literal(m_startedAt)));
     owner.sql(QStringLiteral("update smtp_settings s set (host, port, username, encryption, from_name, from_email, reply_to, is_active) = "
                              "(select host, port, username, encryption, from_name, from_email, reply_to, is_active "
                              "from json_populate_record(null::smtp_settings, %1::json))")
@@ -121,6 +127,23 @@ QString ConfirmationFixture::category(bool emailTemplate, bool smsTemplate) {
                       .arg(id));
     }
     return id;
+}
+
+void ConfirmationFixture::attach(const QString& categoryId, const QString& fileName, const QString& mimeType,
+                                 const QByteArray& bytes) {
+    const QString templateId = value(QStringLiteral("select id from email_templates where category_id = '%1'").arg(categoryId));
+    const QString path = templateId + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".bin");
+    gateway::ObjectFiles files(storageDir());
+    gateway::Transaction tx(db, gateway::Identity::service(), false);
+    if (!files.put(tx, gateway::ObjectPath{QStringLiteral("email-attachments"), path}, bytes, mimeType.toUtf8())) {
+        return;
+    }
+    tx.commit();
+    owner.sql(QStringLiteral("insert into email_attachments (template_id, file_name, file_path, file_size, mime_type) "
+                             "values ('%1', %2, '%3', %4, %5)")
+                  .arg(templateId, literal(fileName), path)
+                  .arg(bytes.size())
+                  .arg(literal(mimeType)));
 }
 
 QString ConfirmationFixture::booking(const QString& categoryId, const QString& agentEmail, const QString& columns) {

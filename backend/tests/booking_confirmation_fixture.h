@@ -43,6 +43,11 @@ public:
     // A new booking category (its id), with an active e-mail template (copies to cc@ and bcc@) and an
     // active SMS template when asked.
     QString category(bool emailTemplate, bool smsTemplate);
+    // Adds a file to the category's e-mail template: its bytes in the bucket "email-attachments" as
+    // the storage service keeps them, and its row.
+    void attach(const QString& categoryId, const QString& fileName, const QString& mimeType, const QByteArray& bytes);
+    // Where the in-process gateway's storage keeps object files.
+    QString storageDir() const { return gateway.stateDir() + QStringLiteral("/storage"); }
     // A booking of `agentEmail`'s user in `categoryId`, confirmed unless `columns` ("col = value" SQL
     // assignments) say otherwise.
     QString booking(const QString& categoryId, const QString& agentEmail, const QString& columns = {});
@@ -70,13 +75,14 @@ public:
     MailCaptureProcess capture{{kSmtpPassword, false}};
     gateway::ProviderHttpClient provider;
     gateway::SmtpMailer mailer;
-    gateway::ConfirmationStore store{db};
+    gateway::ConfirmationStore store{db, storageDir()};
 
 private:
     void writeSecret(const char* name, const std::optional<QByteArray>& value) const;
 
     QNetworkAccessManager m_network;
     QString m_savedSettings;
+    QString m_startedAt;
     QHash<QString, QString> m_users;
     QStringList m_categories;
     QStringList m_bookings;

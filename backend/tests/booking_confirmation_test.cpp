@@ -67,9 +67,10 @@ TEST_F(BookingConfirmationTest, AConfirmedBookingIsMailedWithEscapedValuesTexted
     EXPECT_EQ(mail["headers"]["Reply-To"], "replies@zelmo.local");
     EXPECT_EQ(mail["headers"]["From"], "Zelmo Desk <desk@zelmo.local>");
     EXPECT_EQ(mail["headers"]["Subject"], "Booking " + reference + " for Corwin \"Cory\" <b>Halvey</b> Bcc: spy@example.com");
-    ASSERT_EQ(mail["parts"].size(), 1u);
-    EXPECT_EQ(mail["parts"][0]["content_type"], "text/html");
-    EXPECT_EQ(text(mail["parts"][0], "text"),
+    ASSERT_EQ(mail["parts"].size(), 2u);
+    EXPECT_EQ(mail["parts"][0]["content_type"], "text/plain");
+    EXPECT_EQ(mail["parts"][1]["content_type"], "text/html");
+    EXPECT_EQ(text(mail["parts"][1], "text"),
               "<p>Dear Corwin &quot;Cory&quot; &lt;b&gt;Halvey&lt;/b&gt; Bcc: spy@example.com, see you August 1, 2026 at 1:30 PM EST."
               "</p><p>Zelmo Desk {{nope}}</p>");
     const QByteArray raw = fixture->capture.rawMessages().value(0);
@@ -110,7 +111,7 @@ TEST_F(BookingConfirmationTest, EveryFailureEndsInAStoredStateWithItsReason) {
     closed.listen(QHostAddress::LocalHost);
     const int downPort = closed.serverPort();
     closed.close();
-    MailCaptureProcess stalled({ConfirmationFixture::kSmtpPassword, true});
+    MailCaptureProcess stalled({{}, true});  // no login needed: without encryption none is sent
     ASSERT_TRUE(stalled.running());
 
     struct Case {
@@ -188,17 +189,20 @@ TEST_F(BookingConfirmationTest, EveryFailureEndsInAStoredStateWithItsReason) {
               QStringLiteral("0"));
 }
 
-TEST_F(BookingConfirmationTest, TestMailIsForSuperAdminsAndAnswersTheReason) {
-    const Json body{{"test_recipient", "confirmation-test-1@zelmo.local"}, {"preview_category_id", nullptr}};
-    const Reply byAdmin = fixture->invoke(body, kAdmin);
+TEST_F(BookingConfirmationTest, TestMailIsForSuperAdminsToTheirOwnAddressAndAnswersTheReason) {
+    const Json body{{"test_recipient", kSuperAdmin.toStdString()}, {"preview_category_id", nullptr}};
+    const Reply byAdmin = fixture->invoke(Json{{"test_recipient", kAdmin.toStdString()}}, kAdmin);
     EXPECT_EQ(byAdmin.status, 403);
+    const Reply toSomeoneElse = fixture->invoke(Json{{"test_recipient", "confirmation-test-1@zelmo.local"}}, kSuperAdmin);
+    EXPECT_EQ(toSomeoneElse.status, 403);
+    EXPECT_EQ(text(toSomeoneElse.json(), "error"), "A test e-mail can only be sent to your own address.");
     EXPECT_TRUE(fixture->capture.messages().empty());
 
-    const Reply sent = fixture->invoke(body, kSuperAdmin);
+    const Reply sent = fixture->invoke(Json{{"test_recipient", "Super-Admin@Zelmo.local"}}, kSuperAdmin);
     EXPECT_EQ(sent.status, 200);
     EXPECT_EQ(sent.json(), (Json{{"status", "sent"}}));
     ASSERT_EQ(fixture->capture.messages().size(), 1u);
-    EXPECT_EQ(fixture->capture.messages()[0]["rcpt_to"], Json{"confirmation-test-1@zelmo.local"});
+    EXPECT_EQ(fixture->capture.messages()[0]["rcpt_to"], Json{"Super-Admin@Zelmo.local"});
 
     fixture->useMailServer(fixture->capture.port(), QStringLiteral("tls"), false);
     const Reply off = fixture->invoke(body, kSuperAdmin);

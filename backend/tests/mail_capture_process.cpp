@@ -24,20 +24,24 @@ QByteArray contents(const QString& file) {
 
 }  // namespace
 
-MailCaptureProcess::MailCaptureProcess(const Options& options) {
-    const QString passwordFile = m_dir.filePath(QStringLiteral("password"));
-    QFile password(passwordFile);
-    password.open(QIODevice::WriteOnly);
-    password.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    password.write(options.password);
-    password.close();
-    QStringList arguments{QStringLiteral(ZELMO_MAIL_CAPTURE),
-                          QStringLiteral("--port-file"), m_dir.filePath(QStringLiteral("port")),
-                          QStringLiteral("--tls-port-file"), m_dir.filePath(QStringLiteral("tls-port")),
-                          QStringLiteral("--dir"), m_dir.filePath(QStringLiteral("mail")),
-                          QStringLiteral("--tls-cert"), certificateFile(),
-                          QStringLiteral("--tls-key"), m_dir.filePath(QStringLiteral("key.pem")),
-                          QStringLiteral("--password-file"), passwordFile};
+MailCaptureProcess::MailCaptureProcess(const Options& options)
+    : m_certificateFile(options.certificateFile.isEmpty() ? m_dir.filePath(QStringLiteral("cert.pem")) : options.certificateFile) {
+    const QString keyFile = options.keyFile.isEmpty() ? m_dir.filePath(QStringLiteral("key.pem")) : options.keyFile;
+    QStringList arguments{QStringLiteral(ZELMO_MAIL_CAPTURE), QStringLiteral("--port-file"), m_dir.filePath(QStringLiteral("port")),
+                          QStringLiteral("--dir"), m_dir.filePath(QStringLiteral("mail"))};
+    if (options.tls) {
+        arguments << QStringLiteral("--tls-port-file") << m_dir.filePath(QStringLiteral("tls-port")) << QStringLiteral("--tls-cert")
+                  << m_certificateFile << QStringLiteral("--tls-key") << keyFile;
+    }
+    if (!options.password.isEmpty()) {
+        const QString passwordFile = m_dir.filePath(QStringLiteral("password"));
+        QFile password(passwordFile);
+        password.open(QIODevice::WriteOnly);
+        password.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        password.write(options.password);
+        password.close();
+        arguments << QStringLiteral("--password-file") << passwordFile;
+    }
     if (options.stall) {
         arguments << QStringLiteral("--stall");
     }

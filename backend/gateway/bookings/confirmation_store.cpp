@@ -2,7 +2,10 @@
 
 #include "db/sql_params.h"
 #include "db/transaction.h"
+#include "mail/mail_error.h"
 #include "mail/smtp_settings.h"
+
+#include <QFile>
 
 namespace zelmo::gateway {
 namespace {
@@ -29,6 +32,15 @@ QString ConfirmationStore::roleOf(const QString& userId) {
         QStringLiteral("select role from public.profiles where id = %1::uuid and is_active").arg(params.add(userId)), params);
     tx.commit();
     return row.rows() == 0 ? QString() : row.text(0, 0);
+}
+
+QString ConfirmationStore::emailOf(const QString& userId) {
+    Transaction tx(m_connection, Identity::service(), true);
+    SqlParams params;
+    const PgResult row = tx.exec(
+        QStringLiteral("select coalesce(email, '') from public.profiles where id = %1::uuid and is_active").arg(params.add(userId)), params);
+    tx.commit();
+    return row.rows() == 0 ? QString() : row.text(0, 0).trimmed();
 }
 
 std::optional<ConfirmationBooking> ConfirmationStore::booking(const QString& bookingId) {
@@ -124,15 +136,44 @@ QString ConfirmationStore::companyName() {
 std::optional<ConfirmationStore::EmailTemplate> ConfirmationStore::emailTemplate(const QString& categoryId) {
     Transaction tx(m_connection, Identity::service(), true);
     SqlParams params;
-    const PgResult row = tx.exec(QStringLiteral("select subject, body_html, cc::text, bcc::text from public.email_templates "
+    const PgResult row = tx.exec(QStringLiteral("select id, subject, body_html, cc::text, bcc::text from public.email_templates "
                                                 "where category_id = %1::uuid and is_active")
                                      .arg(params.add(categoryId)),
                                  params);
     tx.commit();
-    if (row.rows() == 0 || row.text(0, 0).trimmed().isEmpty() || row.text(0, 1).trimmed().isEmpty()) {
+    if (row.rows() == 0 || row.text(0, 1).trimmed().isEmpty() || row.text(0, 2).trimmed().isEmpty()) {
         return std::nullopt;
     }
-    return EmailTemplate{row.text(0, 0), row.text(0, 1), textList(row.bytes(0, 2)), textList(row.bytes(0, 3))};
+    return EmailTemplate{row.text(0, 0), row.text(0, 1), row.text(0, 2), textList(row.bytes(0, 3)), textList(row.bytes(0, 4))};
+}
+
+QList<MailAttachment> ConfirmationStore::attachments(const QString& templateId) {
+    Transaction tx(m_connection, Identity::service(), true);
+    SqlParams params;
+    const PgResult rows = tx.exec(
+        QStringLiteral("select a.file_name, coalesce(nullif(a.mime_type, ''), o.metadata ->> 'mimetype', ''), coalesce(o.id::text, '') "
+                       "from public.email_attachments a "
+                       "left join storage.objects o on o.bucket_id = 'email-attachments' and o.name = a.file_path "
+                       "where a.template_id = %1::uuid order by a.created_at, a.id")
+            .arg(params.add(templateId)),
+        params);
+    tx.commit();
+    QList<MailAttachment> files;
+    qint64 total = 0;
+    for (int i = 0; i < rows.rows(); ++i) {
+        MailAttachment file{rows.text(i, 0), rows.text(i, 1), {}};
+        QFile stored(rows.text(i, 2).isEmpty() ? QString() : m_storage.filePath(rows.text(i, 2)));
+        if (!stored.open(QIODevice::ReadOnly)) {
+            throw MailError(QStringLiteral("the attachment \"%1\" is missing from storage").arg(file.fileName));
+        }
+        total += stored.size();
+        if (total > kMaxAttachmentBytes) {
+            throw MailError(QStringLiteral("the attachments come to more than %1 MB").arg(kMaxAttachmentBytes / (1024 * 1024)));
+        }
+        file.bytes = stored.readAll();
+        files.append(std::move(file));
+    }
+    return files;
 }
 
 std::optional<QString> ConfirmationStore::smsTemplate(const QString& categoryId) {

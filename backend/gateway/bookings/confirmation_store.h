@@ -3,7 +3,10 @@
 #include "bookings/channel_outcome.h"
 #include "bookings/confirmation_booking.h"
 #include "db/pg_connection.h"
+#include "mail/mail_attachment.h"
 
+#include <QDir>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -16,16 +19,25 @@ namespace zelmo::gateway {
 class ConfirmationStore {
 public:
     struct EmailTemplate {
+        QString id;
         QString subject;
         QString bodyHtml;
         QStringList cc;
         QStringList bcc;
     };
 
-    explicit ConfirmationStore(PgConnection& connection) : m_connection(connection) {}
+    // Together the files of a template's attachments may not pass this, so one confirmation never
+    // holds more than this in memory.
+    static constexpr qint64 kMaxAttachmentBytes = 25 * 1024 * 1024;
+
+    // `storageDir`: where the storage service keeps object files (named by object id).
+    ConfirmationStore(PgConnection& connection, const QString& storageDir)
+        : m_connection(connection), m_storage(storageDir) {}
 
     // The caller's role ("super_admin", "admin", ...); empty for an unknown user.
     QString roleOf(const QString& userId);
+    // The caller's own e-mail address; empty for an unknown user.
+    QString emailOf(const QString& userId);
     std::optional<ConfirmationBooking> booking(const QString& bookingId);
     // Marks the channels 'sending' (SMS too unless skipped) when no confirmation of the booking is
     // under way; false when one is.
@@ -38,6 +50,10 @@ public:
     // The name mail goes out under (the settings' sender name), which templates call the company name.
     QString companyName();
     std::optional<EmailTemplate> emailTemplate(const QString& categoryId);
+    // The template's files in the order they were added, with their bytes from the bucket
+    // "email-attachments". Throws MailError when one is missing from storage or together they are
+    // too large to send.
+    QList<MailAttachment> attachments(const QString& templateId);
     std::optional<QString> smsTemplate(const QString& categoryId);
     // The agent's assigned active number, else the oldest active company number.
     std::optional<QString> senderNumber(const QString& agentId);
@@ -48,6 +64,7 @@ public:
 
 private:
     PgConnection& m_connection;
+    QDir m_storage;
 };
 
 }  // namespace zelmo::gateway

@@ -4,6 +4,7 @@
 #include "db/db_error.h"
 #include "functions/function_failure.h"
 #include "mail/mail_error.h"
+#include "mail/mime_header.h"
 #include "mail/mime_message.h"
 #include "outbound/outbound_error.h"
 
@@ -71,6 +72,10 @@ QCoro::Task<HttpReply> SendBookingConfirmationFunction::invoke(FunctionCall call
         if (!MimeMessage::isPlainAddress(*testRecipient)) {
             co_return error(400, "invalid_recipient", QStringLiteral("Enter a valid e-mail address."));
         }
+        // The test proves the settings to the one who changes them; it is no way to mail anyone else.
+        if (testRecipient->compare(m_store.emailOf(call.identity.userId()), Qt::CaseInsensitive) != 0) {
+            co_return error(403, "not_own_address", QStringLiteral("A test e-mail can only be sent to your own address."));
+        }
         QCoro::Task<HttpReply> sending = sendTest(*testRecipient);
         co_return co_await std::move(sending);
     }
@@ -137,10 +142,16 @@ QCoro::Task<ChannelOutcome> SendBookingConfirmationFunction::sendEmail(const Con
     const MergeTemplate::Values values = booking.emailValues(companyName);
     MailMessage message;
     message.to = booking.email;
-    message.subject = MergeTemplate::render(found->subject, values);
+    // The subject is one header line: values go in as text, their line breaks as spaces.
+    message.subject = MimeHeader::singleLine(MergeTemplate::render(found->subject, values));
     message.html = MergeTemplate::render(found->bodyHtml, MergeTemplate::htmlEscaped(values));
     message.cc = found->cc;
     message.bcc = found->bcc;
+    try {
+        message.attachments = m_store.attachments(found->id);
+    } catch (const MailError& failure) {
+        co_return ChannelOutcome::failed(sentence(failure.message()));
+    }
     QCoro::Task<ChannelOutcome> sending = mail(booking.id, std::move(message));
     co_return co_await std::move(sending);
 }

@@ -21,11 +21,14 @@ namespace zelmo::gateway {
 //   mail server or the provider refused or did not answer, with their reply. Answers
 //   {"reference", "email": {"status", "detail"}, "sms": {...}} ("sms" absent when skipped).
 //   The e-mail is the category's active template with the booking's values (HTML-escaped in the
-//   body) and the template's copies; every attempt is a row of the e-mail log. The SMS is the
+//   body, as text on one line in the subject), the template's copies and its files from the bucket
+//   "email-attachments" (a file missing there fails the e-mail); every attempt is a row of the
+//   e-mail log. The SMS is the
 //   category's active SMS template, sent to the booking's E.164 number from the agent's own number,
 //   else the oldest active company number, through the provider's POST /v2/messages.
-//   {"test_recipient"}: super admins only; one test e-mail to that address with the settings in
-//   force; answers {"status": "sent"} or {"error": why}.
+//   {"test_recipient"}: super admins only (403), to their own address only (403); one test e-mail
+//   with the settings in force; answers {"status": "sent"} or {"error": why} (sending switched off,
+//   settings incomplete, the password secret missing, or the mail server's refusal).
 class SendBookingConfirmationFunction final : public EdgeFunction {
 public:
     SendBookingConfirmationFunction(ConfirmationStore& store, SmtpMailer& mailer, ProviderHttpClient& provider)

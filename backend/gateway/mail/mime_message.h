@@ -8,21 +8,19 @@
 
 namespace zelmo::gateway {
 
-// Builds the RFC 5322 text of a plain-text or HTML message. Header values never break out of their
-// header: names and subjects outside plain ASCII are encoded words, line breaks in them are dropped,
-// and addresses (copies included) must be plain (no spaces, brackets or line breaks). Blind copies get
-// no header. The body is UTF-8 in base64.
+// Builds the RFC 5322 text of a message. Header values never break out of their header (see
+// MimeHeader), and every address (sender, reply-to, recipient, copies, blind copies) must be one plain
+// address. Blind copies get no header. An HTML body goes out as multipart/alternative with a
+// plain-text rendering before it; files make the whole a multipart/mixed with one base64 part each,
+// named in RFC 2231 form. Text bodies are UTF-8 in base64.
 class MimeMessage {
 public:
-    // Whether `address` may appear in an address header and an SMTP envelope.
+    // Whether `address` may appear in an address header and an SMTP envelope: the same rule as the
+    // database's internal.is_plain_address (no display name, comment, group, white space or line break).
     static bool isPlainAddress(const QString& address);
-    // Throws MailError when an address is not plain.
+    // Throws MailError naming the address that is not plain.
     static QByteArray compose(const QString& fromName, const QString& fromEmail, const QString& replyTo,
                               const MailMessage& message, const QDateTime& now);
-
-private:
-    static QByteArray headerText(const QString& value);
-    static QByteArray mailbox(const QString& name, const QString& address);
 };
 
 }  // namespace zelmo::gateway

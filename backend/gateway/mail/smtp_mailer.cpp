@@ -45,11 +45,16 @@ QCoro::Task<> SmtpMailer::send(MailMessage message) {
     transfer.connectLimit = m_options.connectLimit;
     transfer.timeLimit = m_options.timeLimit;
     transfer.trustedCas = m_trustedCas;
+    const QString server = transfer.server;
     QFuture<QString> done = QtConcurrent::run(&m_workers, [transfer = std::move(transfer)] { return transfer.perform(); });
     const QString failure = co_await done;
-    if (!failure.isEmpty()) {
-        throw MailError(QStringLiteral("the mail server did not take the message: %1").arg(failure));
+    if (failure.isEmpty()) {
+        co_return;
     }
+    if (failure == QLatin1String(SmtpTransfer::kSignInRequired)) {
+        throw MailError(failure);
+    }
+    throw MailError(QStringLiteral("the mail server %1 did not take the message: %2").arg(server, failure));
 }
 
 }  // namespace zelmo::gateway

@@ -17,14 +17,15 @@ namespace zelmo::gateway {
 // Sends mail over SMTP with the settings row (public.smtp_settings) and the SMTP_PASSWORD secret,
 // both read for every message. "tls" upgrades with STARTTLS and "ssl" speaks TLS from the start, both
 // verifying the server's certificate (against the system's authorities and, when given, an extra CA
-// file); "none" is allowed only to a loopback host (the local capture server). The transfer blocks,
+// file); "none" is allowed only to a loopback host (the local capture server) and never sends the
+// login. Failures name the server ("host:port") and its reply, never the password. The transfer blocks,
 // so it runs on a worker thread and the awaiting coroutine resumes on the event loop; connecting and
 // the whole transfer each have a time limit.
 class SmtpMailer {
 public:
     struct Options {
         std::chrono::milliseconds connectLimit{10000};
-        std::chrono::milliseconds timeLimit{30000};
+        std::chrono::milliseconds timeLimit{60000};
         QString extraCaFile;  // PEM; empty: the system's authorities alone
     };
 

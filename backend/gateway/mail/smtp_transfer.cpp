@@ -77,7 +77,7 @@ SmtpTransfer SmtpTransfer::plan(const SmtpSettings& settings, const std::optiona
         throw MailError::notAttempted(QStringLiteral("outgoing mail is switched off"));
     }
     if (settings.host.isEmpty() || settings.fromEmail.isEmpty()) {
-        throw MailError::notAttempted(QStringLiteral("outgoing mail is not configured"));
+        throw MailError::notAttempted(QStringLiteral("the SMTP settings are incomplete: a server and a sender address are needed"));
     }
     if (!isHostName(settings.host) || settings.port < 1 || settings.port > 65535) {
         throw MailError(QStringLiteral("the mail server's host or port is not valid"));
@@ -96,7 +96,10 @@ SmtpTransfer SmtpTransfer::plan(const SmtpSettings& settings, const std::optiona
     const QString host = settings.host.contains(QLatin1Char(':')) ? QLatin1Char('[') + settings.host + QLatin1Char(']')
                                                                    : settings.host;
     transfer.url = QStringLiteral("%1://%2:%3").arg(scheme, host).arg(settings.port).toUtf8();
-    if (!settings.username.isEmpty()) {
+    transfer.server = QStringLiteral("%1:%2").arg(host).arg(settings.port);
+    transfer.encrypted = settings.encryption != QLatin1String("none");
+    // Credentials travel only inside TLS: without it the login is never offered.
+    if (transfer.encrypted && !settings.username.isEmpty()) {
         if (!password) {
             throw MailError::notAttempted(QStringLiteral("the mail password (SMTP_PASSWORD) is not set"));
         }
@@ -173,6 +176,10 @@ QString SmtpTransfer::perform() const {
     }
     // The buffer holds the server's reply when it refused ("RCPT failed: 550"), else curl's own words.
     const QString detail = QString::fromUtf8(reply).trimmed();
+    static const QRegularExpression signInRequired(QStringLiteral("\\b530\\b"));
+    if (!encrypted && detail.contains(signInRequired)) {
+        return QString::fromLatin1(kSignInRequired);
+    }
     return detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(result)) : detail;
 }
 
