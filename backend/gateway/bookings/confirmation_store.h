@@ -24,6 +24,8 @@ public:
 
     explicit ConfirmationStore(PgConnection& connection) : m_connection(connection) {}
 
+    PgConnection& connection() { return m_connection; }
+
     // The caller's role ("super_admin", "admin", ...); empty for an unknown user.
     QString roleOf(const QString& userId);
     std::optional<ConfirmationBooking> booking(const QString& bookingId);
@@ -39,8 +41,6 @@ public:
     QString companyName();
     std::optional<EmailTemplate> emailTemplate(const QString& categoryId);
     std::optional<QString> smsTemplate(const QString& categoryId);
-    // The agent's assigned active number, else the oldest active company number.
-    std::optional<QString> senderNumber(const QString& agentId);
     // One row of the e-mail log per attempt, 'sending' until finished (its id). The attempt number
     // counts the booking's earlier rows; a message of no booking (a test) is attempt 1.
     QString startEmailLog(const std::optional<QString>& bookingId, const QString& recipient, const QString& subject);
