@@ -23,6 +23,11 @@
 #include "http/low_delay_tcp_server.h"
 #include "http/request_authenticator.h"
 #include "mail/smtp_mailer.h"
+#include "messaging/scheduled_sms_dispatcher.h"
+#include "messaging/send_sms_function.h"
+#include "messaging/sms_sender.h"
+#include "messaging/sms_store.h"
+#include "messaging/sms_webhook_function.h"
 #include "outbound/provider_http_client.h"
 #include "realtime/realtime_service.h"
 #include "records/analysis_queue.h"
@@ -113,7 +118,16 @@ int GatewayApp::run(const GatewayOptions& options) {
         functions.add(std::make_unique<SendToVoicemailFunction>(callLogs, telephony));
         functions.add(std::make_unique<HangupCallFunction>(callLogs, telephony, clock));
         functions.add(std::make_unique<VoiceWebhookFunction>(db, secrets, clock));
-        functions.add(std::make_unique<WebhookFunction>(QStringLiteral("telnyx-sms-webhook"), db, secrets, clock));
+        SmsStore smsStore(db);
+        // A message the last stop cut off before the provider answered is shown as not delivered.
+        if (const long long interrupted = smsStore.failInterrupted(); interrupted > 0) {
+            std::fprintf(stderr, "zelmo-gateway: %lld interrupted text message(s) marked not delivered\n", interrupted);
+        }
+        SmsSender smsSender(smsStore, provider);
+        functions.add(std::make_unique<SendSmsFunction>(smsStore, smsSender, clock));
+        functions.add(std::make_unique<SmsWebhookFunction>(db, secrets, clock));
+        ScheduledSmsDispatcher smsDispatcher(smsStore, smsSender, clock);
+        smsDispatcher.schedule(scheduler, std::chrono::milliseconds(options.smsDispatchMs));
         const QString storageDir = QDir(options.stateDir).filePath(QStringLiteral("storage"));
         ObjectFiles objectFiles(storageDir);
         RecordingStore recordings(db, objectFiles);

@@ -23,7 +23,10 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
     const QCommandLineOption extraCa(QStringLiteral("extra-ca-file"), QStringLiteral("extra CA file for mail (PEM)"), QStringLiteral("file"));
     const QCommandLineOption analysisStep(QStringLiteral("analysis-step-ms"), QStringLiteral("milliseconds"), QStringLiteral("ms"),
                                           QString::number(options.analysisStepMs));
-    parser.addOptions({state, db, port, portFile, lifetime, leeway, maxBody, maxRows, providerUrl, providerCa, extraCa, analysisStep});
+    const QCommandLineOption smsDispatch(QStringLiteral("sms-dispatch-ms"), QStringLiteral("milliseconds"), QStringLiteral("ms"),
+                                         QString::number(options.smsDispatchMs));
+    parser.addOptions({state, db, port, portFile, lifetime, leeway, maxBody, maxRows, providerUrl, providerCa, extraCa, analysisStep,
+                       smsDispatch});
     if (!parser.parse(arguments)) {
         return parser.errorText();
     }
@@ -35,13 +38,14 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
     options.providerUrl = parser.value(providerUrl);
     options.providerCa = parser.value(providerCa);
     options.extraCaFile = parser.value(extraCa);
-    bool ok[6] = {};
+    bool ok[7] = {};
     options.port = parser.value(port).toUShort(&ok[0]);
     options.accessTokenLifetime = parser.value(lifetime).toInt(&ok[1]);
     options.jwtLeeway = parser.value(leeway).toInt(&ok[2]);
     options.maxBodyBytes = parser.value(maxBody).toLongLong(&ok[3]);
     options.maxRows = parser.value(maxRows).toInt(&ok[4]);
     options.analysisStepMs = parser.value(analysisStep).toInt(&ok[5]);
+    options.smsDispatchMs = parser.value(smsDispatch).toInt(&ok[6]);
     for (bool valid : ok) {
         if (!valid) {
             return QStringLiteral("numeric option expected");
@@ -54,7 +58,7 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
         return QStringLiteral("--state (and --db for serve) are required");
     }
     if (options.accessTokenLifetime < 1 || options.jwtLeeway < 0 || options.maxBodyBytes < 1024 || options.maxRows < 1 ||
-        options.analysisStepMs < 1) {
+        options.analysisStepMs < 1 || options.smsDispatchMs < 100) {
         return QStringLiteral("option out of range");
     }
     if (!options.providerUrl.isEmpty()) {

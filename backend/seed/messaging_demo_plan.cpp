@@ -117,7 +117,9 @@ Json messageRow(telsim::SeededRandom& random, const Line& line, const std::strin
              {"scheduled_for", nullptr},
              {"sent_at", !line.inbound && reachedProvider(status) ? Json(iso(at.addSecs(2))) : Json(nullptr)},
              {"delivered_at", status == "delivered" ? Json(iso(at.addSecs(line.inbound ? 0 : 6))) : Json(nullptr)},
-             {"provider_message_id", billed ? Json("demo-sms-" + std::to_string(index)) : Json(nullptr)},
+             // A message still 'sending' was taken by the provider and waits for its events; one
+             // without a provider id would read as cut off by a stop and end 'delivery_failed'.
+             {"provider_message_id", billed || status == "sending" ? Json("demo-sms-" + std::to_string(index)) : Json(nullptr)},
              {"created_at", iso(at)}};
 }
 

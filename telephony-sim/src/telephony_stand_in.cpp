@@ -12,7 +12,8 @@ TelephonyStandIn::TelephonyStandIn(ProviderApi::Options options, Clock& clock, s
       m_provider(std::move(options), clock),
       m_demoCalls(clock),
       m_recordings(m_provider.account(), clock),
-      m_messages(clock) {
+      m_messages(clock),
+      m_messageEvents(m_messages, m_provider.webhooks(), clock) {
     m_signalling.setClock(clock);
     m_signalling.setTokenCheck([this](const QString& token) { return m_provider.tokens().credentialOf(token); });
     m_signalling.setScriptLookup([this](const QString& destination) { return scriptFor(destination); });
@@ -25,7 +26,7 @@ TelephonyStandIn::TelephonyStandIn(ProviderApi::Options options, Clock& clock, s
     m_provider.addEndpoint(std::make_unique<RecordingEndpoint>(
         m_recordings, [this] { return QStringLiteral("http://127.0.0.1:%1").arg(m_provider.port()); }));
     m_provider.addEndpoint(std::make_unique<RecordingFileEndpoint>(m_recordings));
-    m_provider.addEndpoint(std::make_unique<MessageSendEndpoint>(m_messages));
+    m_provider.addEndpoint(std::make_unique<MessageSendEndpoint>(m_messages, m_messageEvents));
     m_signalling.setProviderLog(&m_provider.records());
 }
 

@@ -636,5 +636,83 @@ TEST_F(TelephonyStandInTest, TextMessagesAreRecordedAndAnswerAsScripted) {
     EXPECT_EQ(messages[3]["status"], 200);
 }
 
+TEST_F(TelephonyStandInTest, TextMessagesCountTheirPartsAndTheirEventsReachTheSmsWebhook) {
+    ControlServer control(standIn->signalling(), standIn.get());
+    const quint16 controlPort = control.listen();
+    ASSERT_NE(controlPort, 0);
+    const QString path = QStringLiteral("/v2/messages");
+    const auto body = [](const std::string& from, const std::string& to, const std::string& text) {
+        return QByteArray::fromStdString(Json{{"from", from}, {"to", to}, {"text", text}}.dump());
+    };
+    const Reply taken = request("POST", path, body("+12125550111", "+12125550142", std::string(161, 'a')));
+    ASSERT_EQ(taken.status, 200) << taken.body.toStdString();
+    EXPECT_EQ(taken.json["data"]["parts"], 2);
+    EXPECT_EQ(taken.json["data"]["encoding"], "GSM-7");
+    EXPECT_EQ(taken.json["data"]["cost"], (Json{{"amount", "0.0080"}, {"currency", "USD"}}));
+    const Reply unicode = request("POST", path, body("+12125550111", "+12125550143", "Grüße ✓"));
+    EXPECT_EQ(unicode.json["data"]["encoding"], "UCS-2");
+    EXPECT_EQ(unicode.json["data"]["parts"], 1);
+    const struct {
+        QByteArray body;
+        const char* code;
+    } refusals[] = {{body("+12125550111", "555", "Hi"), "40310"},
+                    {body("12125550111", "+12125550142", "Hi"), "40305"},
+                    {body("+12125550111", "+12125550142", " "), "10015"},
+                    {body("+12125550111", "+12125550142", std::string(10 * 153 + 1, 'a')), "40317"}};
+    for (const auto& refusal : refusals) {
+        const Reply refused = request("POST", path, refusal.body);
+        EXPECT_EQ(refused.status, 422);
+        EXPECT_EQ(refused.json["errors"][0]["code"], refusal.code) << refused.body.toStdString();
+    }
+
+    // The second message is reported on by command; the first's events come by themselves later.
+    const std::string second = unicode.json["data"]["id"];
+    const QString statusPath = QStringLiteral("/provider/messages/%1/status").arg(QString::fromStdString(second));
+    EXPECT_EQ(request("POST", statusPath, R"({"status":"delivery_failed","error":"Handset off"})", controlPort).status, 202);
+    EXPECT_EQ(request("POST", statusPath, R"({"status":"lost"})", controlPort).status, 400);
+    EXPECT_EQ(request("POST", QStringLiteral("/provider/messages/nope/status"), R"({"status":"sent"})", controlPort).status, 404);
+    ASSERT_TRUE(testing::pumpUntil([this] { return events.size() == 1; }));
+    EXPECT_EQ(events[0]["event_type"], "message.finalized");
+    EXPECT_EQ(events[0]["payload"]["id"], second);
+    EXPECT_EQ(events[0]["payload"]["to"][0]["status"], "delivery_failed");
+    EXPECT_EQ(events[0]["payload"]["errors"][0]["detail"], "Handset off");
+    clock.advance(MessageEvents::kDefaultDelay);
+    ASSERT_TRUE(testing::pumpUntil([this] { return events.size() == 3; }));
+    EXPECT_EQ(events[1]["event_type"], "message.sent");
+    EXPECT_EQ(events[2]["event_type"], "message.finalized");
+    EXPECT_EQ(events[2]["payload"]["id"], taken.json["data"]["id"]);
+    EXPECT_EQ(events[2]["payload"]["to"][0]["status"], "delivered");
+    EXPECT_EQ(events[2]["payload"]["cost"]["amount"], "0.0080");
+
+    const Reply inbound = request("POST", QStringLiteral("/provider/messages/inbound"),
+                                  R"({"from":"+15550001111","to":"+12125550111","text":"STOP","media_urls":["https://m.example/1.png"]})",
+                                  controlPort);
+    EXPECT_EQ(inbound.status, 202);
+    EXPECT_EQ(request("POST", QStringLiteral("/provider/messages/inbound"), R"({"from":"+15550001111"})", controlPort).status, 400);
+    ASSERT_TRUE(testing::pumpUntil([this] { return events.size() == 4; }));
+    EXPECT_EQ(events[3]["event_type"], "message.received");
+    EXPECT_EQ(events[3]["payload"]["id"], inbound.json["id"]);
+    EXPECT_EQ(events[3]["payload"]["from"]["phone_number"], "+15550001111");
+    EXPECT_EQ(events[3]["payload"]["to"][0]["phone_number"], "+12125550111");
+    EXPECT_EQ(events[3]["payload"]["text"], "STOP");
+    EXPECT_EQ(events[3]["payload"]["media"][0]["url"], "https://m.example/1.png");
+    for (const FakeGateway::Delivery& delivery : gateway.deliveries) {
+        EXPECT_EQ(delivery.function, QStringLiteral("telnyx-sms-webhook"));
+    }
+
+    const Reply webhooks = request("GET", QStringLiteral("/provider/webhooks"), {}, controlPort);
+    ASSERT_EQ(webhooks.json.size(), 4U);
+    EXPECT_EQ(webhooks.json[3]["event_type"], "message.received");
+    EXPECT_EQ(webhooks.json[3]["status"], 200);
+    EXPECT_EQ(webhooks.json[3]["payload"]["text"], "STOP");
+    const Reply requests = request("GET", QStringLiteral("/provider/requests"), {}, controlPort);
+    ASSERT_EQ(requests.json.size(), 6U);
+    EXPECT_EQ(requests.json[0]["path"], "/v2/messages");
+    EXPECT_EQ(requests.json[0]["response"]["data"]["parts"], 2);
+    EXPECT_EQ(requests.json[2]["status"], 422);
+    EXPECT_EQ(requests.json[0]["authorization"], "****" + kApiKey.right(4).toStdString());  // masked
+    EXPECT_FALSE(requests.body.contains(kApiKey));
+}
+
 }  // namespace
 }  // namespace zelmo::telsim

@@ -188,24 +188,6 @@ std::optional<QString> ConfirmationStore::smsTemplate(const QString& categoryId)
     return row.rows() == 0 ? std::nullopt : std::optional(row.text(0, 0));
 }
 
-std::optional<QString> ConfirmationStore::senderNumber(const QString& agentId) {
-    Transaction tx(m_connection, Identity::service(), true);
-    SqlParams params;
-    const PgResult row = tx.exec(
-        QStringLiteral("select phone_number from ("
-                       " select n.phone_number, 0 as rank, n.created_at from public.profiles p "
-                       " join public.phone_numbers n on n.id = p.assigned_number_id and n.status = 'active' "
-                       " where p.id = %1::uuid "
-                       " union all "
-                       " select phone_number, 1, created_at from public.phone_numbers "
-                       " where status = 'active' and assigned_user_id is null"
-                       ") numbers order by rank, created_at, phone_number limit 1")
-            .arg(params.add(agentId)),
-        params);
-    tx.commit();
-    return row.rows() == 0 ? std::nullopt : std::optional(row.text(0, 0));
-}
-
 QString ConfirmationStore::startEmailLog(const std::optional<QString>& bookingId, const QString& recipient,
                                          const QString& subject) {
     Transaction tx(m_connection, Identity::service(), false);

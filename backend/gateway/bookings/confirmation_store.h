@@ -34,6 +34,8 @@ public:
     ConfirmationStore(PgConnection& connection, const QString& storageDir)
         : m_connection(connection), m_storage(storageDir) {}
 
+    PgConnection& connection() { return m_connection; }
+
     // The caller's role ("super_admin", "admin", ...); empty for an unknown user.
     QString roleOf(const QString& userId);
     // The caller's own e-mail address; empty for an unknown user.
@@ -55,8 +57,6 @@ public:
     // too large to send.
     QList<MailAttachment> attachments(const QString& templateId);
     std::optional<QString> smsTemplate(const QString& categoryId);
-    // The agent's assigned active number, else the oldest active company number.
-    std::optional<QString> senderNumber(const QString& agentId);
     // One row of the e-mail log per attempt, 'sending' until finished (its id). The attempt number
     // counts the booking's earlier rows; a message of no booking (a test) is attempt 1.
     QString startEmailLog(const std::optional<QString>& bookingId, const QString& recipient, const QString& subject);

@@ -6,7 +6,6 @@
 #include "mail/mail_error.h"
 #include "mail/mime_header.h"
 #include "mail/mime_message.h"
-#include "outbound/outbound_error.h"
 
 #include <QUuid>
 
@@ -29,23 +28,6 @@ std::optional<QString> optionalText(const Json& body, const char* key, const cha
         throw FunctionFailure::badInput(code, message);
     }
     return QString::fromStdString(found->get<std::string>()).trimmed();
-}
-
-// What the provider said when it refused a message: its first error's detail, else its title.
-QString providerRefusal(const ProviderReply& reply) {
-    const Json body = reply.json();
-    const Json errors = body.is_object() ? body.value("errors", Json()) : Json();
-    if (errors.is_array() && !errors.empty() && errors[0].is_object()) {
-        for (const char* key : {"detail", "title"}) {
-            const Json text = errors[0].value(key, Json());
-            if (text.is_string() && !text.get<std::string>().empty()) {
-                return QStringLiteral("The provider refused the message (%1): %2")
-                    .arg(reply.status)
-                    .arg(QString::fromStdString(text.get<std::string>()));
-            }
-        }
-    }
-    return QStringLiteral("The provider refused the message (%1).").arg(reply.status);
 }
 
 // The mailer's reasons are phrases; people read them as sentences.
@@ -165,20 +147,26 @@ QCoro::Task<ChannelOutcome> SendBookingConfirmationFunction::sendSms(const Confi
     if (booking.numberE164.isEmpty()) {
         co_return ChannelOutcome::notSent(QStringLiteral("The booking has no valid phone number."));
     }
-    const std::optional<QString> from = m_store.senderNumber(booking.agentId);
-    if (!from) {
+    OutgoingSms sms;
+    sms.userId = booking.agentId;
+    sms.to = booking.numberE164;
+    sms.body = MergeTemplate::render(*body, booking.smsValues(companyName));
+    QCoro::Task<SmsSender::Outcome> sending = m_smsSender.send(std::move(sms));
+    const SmsSender::Outcome outcome = co_await std::move(sending);
+    switch (outcome.kind) {
+    case SmsSender::Outcome::Kind::sent:
+    case SmsSender::Outcome::Kind::scheduled:
+        co_return ChannelOutcome::sent();
+    case SmsSender::Outcome::Kind::noSender:
         co_return ChannelOutcome::notSent(QStringLiteral("No active company number to send the SMS from."));
+    case SmsSender::Outcome::Kind::blocked:
+    case SmsSender::Outcome::Kind::tooLong:
+        co_return ChannelOutcome::notSent(outcome.detail);
+    case SmsSender::Outcome::Kind::rejected:
+    case SmsSender::Outcome::Kind::failed:
+        break;
     }
-    const Json request{{"from", from->toStdString()},
-                       {"to", booking.numberE164.toStdString()},
-                       {"text", MergeTemplate::render(*body, booking.smsValues(companyName)).toStdString()}};
-    try {
-        QCoro::Task<ProviderReply> posting = m_provider.post(QStringLiteral("/v2/messages"), request);
-        const ProviderReply reply = co_await std::move(posting);
-        co_return reply.ok() ? ChannelOutcome::sent() : ChannelOutcome::failed(providerRefusal(reply));
-    } catch (const OutboundError& failure) {
-        co_return ChannelOutcome::failed(failure.message());
-    }
+    co_return ChannelOutcome::failed(outcome.detail);
 }
 
 QCoro::Task<ChannelOutcome> SendBookingConfirmationFunction::mail(std::optional<QString> bookingId, MailMessage message) {

@@ -6,6 +6,8 @@
 #include "functions/edge_function.h"
 #include "mail/mail_message.h"
 #include "mail/smtp_mailer.h"
+#include "messaging/sms_sender.h"
+#include "messaging/sms_store.h"
 #include "outbound/provider_http_client.h"
 
 #include <optional>
@@ -23,16 +25,17 @@ namespace zelmo::gateway {
 //   The e-mail is the category's active template with the booking's values (HTML-escaped in the
 //   body, as text on one line in the subject), the template's copies and its files from the bucket
 //   "email-attachments" (a file missing there fails the e-mail); every attempt is a row of the
-//   e-mail log. The SMS is the
-//   category's active SMS template, sent to the booking's E.164 number from the agent's own number,
-//   else the oldest active company number, through the provider's POST /v2/messages.
+//   e-mail log. The SMS is the category's active SMS template, sent to the booking's E.164 number the
+//   way "send-sms" sends (SmsSender: for the booking's agent, with the same sender choice, opt-out and
+//   Do Not Call checks, and a row in the conversation); a blocked number leaves it 'not_sent' with the
+//   reason.
 //   {"test_recipient"}: super admins only (403), to their own address only (403); one test e-mail
 //   with the settings in force; answers {"status": "sent"} or {"error": why} (sending switched off,
 //   settings incomplete, the password secret missing, or the mail server's refusal).
 class SendBookingConfirmationFunction final : public EdgeFunction {
 public:
     SendBookingConfirmationFunction(ConfirmationStore& store, SmtpMailer& mailer, ProviderHttpClient& provider)
-        : m_store(store), m_mailer(mailer), m_provider(provider) {}
+        : m_store(store), m_mailer(mailer), m_smsStore(store.connection()), m_smsSender(m_smsStore, provider) {}
 
     QString name() const override { return QStringLiteral("send-booking-confirmation"); }
     bool requiresUser() const override { return true; }
@@ -48,7 +51,8 @@ private:
 
     ConfirmationStore& m_store;
     SmtpMailer& m_mailer;
-    ProviderHttpClient& m_provider;
+    SmsStore m_smsStore;
+    SmsSender m_smsSender;
 };
 
 }  // namespace zelmo::gateway

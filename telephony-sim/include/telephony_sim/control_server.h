@@ -41,6 +41,7 @@ class TelephonyStandIn;
 //   GET  /messages                the text messages sent through the API, refused ones too:
 //                                 [{"at", "id" (null when refused), "from", "to", "text", "status"}]
 //   POST /message_statuses        body: a JSON array of the answers to the next sends, e.g. [422]
+//   /provider/requests, /provider/webhooks, /provider/messages/…: see MessageControlRoutes
 class ControlServer {
 public:
     explicit ControlServer(SignallingServer& signalling, TelephonyStandIn* standIn = nullptr);

@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "telephony_sim/provider/demo_live_calls.h"
+#include "telephony_sim/provider/message_events.h"
 #include "telephony_sim/provider/message_outbox.h"
 #include "telephony_sim/provider/provider_api.h"
 #include "telephony_sim/provider/recording_library.h"
@@ -24,7 +25,9 @@ namespace zelmo::telsim {
 //   also on the demo data's live calls, DemoLiveCalls);
 // - GET /v2/recordings/:id answers the recordings of the RecordingLibrary, whose audio files the API
 //   serves behind signed links;
-// - POST /v2/messages sends a text message into the MessageOutbox, which tests read and script;
+// - POST /v2/messages sends a text message into the MessageOutbox, which tests read and script, and
+//   its events follow to the gateway's SMS webhook (MessageEvents), which also brings in texts from
+//   outside on command;
 // - the signalling server lists the API's requests (SignallingServer::providerRequests).
 class TelephonyStandIn {
 public:
@@ -36,6 +39,7 @@ public:
     DemoLiveCalls& demoCalls() { return m_demoCalls; }
     RecordingLibrary& recordings() { return m_recordings; }
     MessageOutbox& messages() { return m_messages; }
+    MessageEvents& messageEvents() { return m_messageEvents; }
 
 private:
     std::optional<CallScript> scriptFor(const QString& destination) const;
@@ -46,6 +50,7 @@ private:
     DemoLiveCalls m_demoCalls;
     RecordingLibrary m_recordings;
     MessageOutbox m_messages;
+    MessageEvents m_messageEvents;
 };
 
 }  // namespace zelmo::telsim

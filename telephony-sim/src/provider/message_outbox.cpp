@@ -1,5 +1,7 @@
 #include "telephony_sim/provider/message_outbox.h"
 
+#include <algorithm>
+
 namespace zelmo::telsim {
 
 std::optional<int> MessageOutbox::takeScriptedStatus() {
@@ -11,8 +13,14 @@ std::optional<int> MessageOutbox::takeScriptedStatus() {
     return status;
 }
 
-const MessageOutbox::Message& MessageOutbox::record(QString id, QString from, QString to, QString text, int status) {
-    return m_messages.emplace_back(Message{m_clock.now(), std::move(id), std::move(from), std::move(to), std::move(text), status});
+const MessageOutbox::Message& MessageOutbox::record(Message message) {
+    message.at = m_clock.now();
+    return m_messages.emplace_back(std::move(message));
+}
+
+const MessageOutbox::Message* MessageOutbox::find(const QString& id) const {
+    const auto found = std::find_if(m_messages.begin(), m_messages.end(), [&id](const Message& m) { return !id.isEmpty() && m.id == id; });
+    return found == m_messages.end() ? nullptr : &*found;
 }
 
 Json MessageOutbox::json() const {
@@ -23,7 +31,10 @@ Json MessageOutbox::json() const {
                             {"from", message.from.toStdString()},
                             {"to", message.to.toStdString()},
                             {"text", message.text.toStdString()},
-                            {"status", message.status}});
+                            {"status", message.status},
+                            {"parts", message.parts},
+                            {"encoding", message.encoding.toStdString()},
+                            {"cost", message.cost.isEmpty() ? Json(nullptr) : Json(message.cost.toStdString())}});
     }
     return list;
 }

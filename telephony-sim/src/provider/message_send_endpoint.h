@@ -1,16 +1,21 @@
 #pragma once
 
+#include "telephony_sim/provider/message_events.h"
 #include "telephony_sim/provider/message_outbox.h"
 #include "telephony_sim/provider/provider_endpoint.h"
 
 namespace zelmo::telsim {
 
-// POST /v2/messages {"from", "to" (E.164 numbers), "text"}: sends a text message. Answers the
-// message ("id", "from", "to" with its "queued" state, "text"), 422 when the body does not fit, or
-// the status a test scripted for it (MessageOutbox). Every send is recorded, refused ones too.
+// POST /v2/messages {"from", "to" (E.164 numbers), "text", "media_urls" (optional)}: sends a text
+// message. Answers the message ("id", "from", "to" with its "queued" state, "text", "parts" and
+// "encoding" as carriers bill them, "cost"), and its events follow (MessageEvents). Refusals come
+// in the provider's "errors" shape: 422 for a number that is no E.164 number, a blank text or one
+// over 10 parts, or the status a test scripted (MessageOutbox). Every send is recorded, refused ones too.
 class MessageSendEndpoint final : public ProviderEndpoint {
 public:
-    explicit MessageSendEndpoint(MessageOutbox& outbox) : m_outbox(outbox) {}
+    static constexpr int kMaxParts = 10;
+
+    MessageSendEndpoint(MessageOutbox& outbox, MessageEvents& events) : m_outbox(outbox), m_events(events) {}
 
     QString method() const override { return QStringLiteral("POST"); }
     QString route() const override { return QStringLiteral("/v2/messages"); }
@@ -18,6 +23,7 @@ public:
 
 private:
     MessageOutbox& m_outbox;
+    MessageEvents& m_events;
 };
 
 }  // namespace zelmo::telsim

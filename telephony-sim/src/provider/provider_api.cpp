@@ -13,28 +13,6 @@
 namespace zelmo::telsim {
 namespace {
 
-Json attemptJson(const WebhookDispatcher::Attempt& attempt) {
-    return Json{{"event_id", attempt.eventId.toStdString()},
-                {"event_type", attempt.eventType.toStdString()},
-                {"url", attempt.url.toStdString()},
-                {"attempt", attempt.attempt},
-                {"status", attempt.status},
-                {"problem", attempt.problem.toStdString()},
-                {"at", attempt.at.toUTC().toString(Qt::ISODateWithMs).toStdString()}};
-}
-
-Json recordJson(const ProviderApi::Record& record) {
-    return Json{{"at", record.at.toUTC().toString(Qt::ISODateWithMs).toStdString()},
-                {"method", record.method.toStdString()},
-                {"path", record.path.toStdString()},
-                {"query", record.query.toStdString()},
-                {"authorization", record.authorization.toStdString()},
-                {"key_valid", record.keyValid},
-                {"body", record.body},
-                {"status", record.status},
-                {"response", record.response}};
-}
-
 Json failureJson(const QString& path, const ScriptedFailures::Failure& failure) {
     return Json{{"path", path.toStdString()},
                 {"status", failure.status ? Json(*failure.status) : Json(nullptr)},
@@ -58,6 +36,31 @@ QString maskedAuthorization(const ProviderRequest& request) {
 }
 
 }  // namespace
+
+Json ProviderApi::attemptJson(const WebhookDispatcher::Attempt& attempt) {
+    const Json answer = Json::parse(attempt.answer.begin(), attempt.answer.end(), nullptr, false);
+    return Json{{"event_id", attempt.eventId.toStdString()},
+                {"event_type", attempt.eventType.toStdString()},
+                {"url", attempt.url.toStdString()},
+                {"attempt", attempt.attempt},
+                {"status", attempt.status},
+                {"problem", attempt.problem.toStdString()},
+                {"at", attempt.at.toUTC().toString(Qt::ISODateWithMs).toStdString()},
+                {"payload", attempt.payload},
+                {"answer", answer.is_discarded() ? Json(QString::fromUtf8(attempt.answer).toStdString()) : answer}};
+}
+
+Json ProviderApi::recordJson(const Record& record) {
+    return Json{{"at", record.at.toUTC().toString(Qt::ISODateWithMs).toStdString()},
+                {"method", record.method.toStdString()},
+                {"path", record.path.toStdString()},
+                {"query", record.query.toStdString()},
+                {"authorization", record.authorization.toStdString()},
+                {"key_valid", record.keyValid},
+                {"body", record.body},
+                {"status", record.status},
+                {"response", record.response}};
+}
 
 ProviderApi::ProviderApi(Options options, Clock& clock)
     : m_clock(clock),

@@ -15,6 +15,7 @@ namespace {
 constexpr std::chrono::milliseconds kFirstRetry{1000};
 constexpr std::chrono::milliseconds kLongestRetry{60000};
 constexpr int kAttemptTimeoutMs = 5000;
+constexpr qint64 kAnswerBytes = 4096;
 
 QString functionName(WebhookChannel channel) {
     return channel == WebhookChannel::voice ? QStringLiteral("telnyx-voice-webhook")
@@ -111,7 +112,7 @@ QCoro::Task<bool> WebhookDispatcher::retry(WebhookEvent event) {
 }
 
 QCoro::Task<WebhookDispatcher::Attempt> WebhookDispatcher::attempt(const WebhookEvent& event, int number) {
-    Attempt record{event.id, event.eventType, {}, number, 0, {}, m_clock.now()};
+    Attempt record{event.id, event.eventType, {}, number, 0, {}, m_clock.now(), {}, event.payload};
     const QString base = m_target ? m_target() : QString();
     const std::optional<QByteArray> key = m_secrets.read(QStringLiteral("TELNYX_WEBHOOK_KEY"));
     if (base.isEmpty() || !key) {
@@ -129,6 +130,7 @@ QCoro::Task<WebhookDispatcher::Attempt> WebhookDispatcher::attempt(const Webhook
     std::unique_ptr<QNetworkReply> reply(m_network.post(request, body));
     co_await reply.get();
     record.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    record.answer = reply->read(kAnswerBytes);
     if (reply->error() != QNetworkReply::NoError && record.status == 0) {
         record.problem = reply->errorString();
     }

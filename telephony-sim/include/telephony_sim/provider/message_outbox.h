@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 #include <optional>
@@ -23,6 +24,10 @@ public:
         QString to;
         QString text;
         int status = 0;  // what the API answered
+        int parts = 0;
+        QString encoding;  // "GSM-7" or "UCS-2"
+        QString cost;      // in US dollars, e.g. "0.0080"; empty when refused
+        QStringList mediaUrls;
     };
 
     explicit MessageOutbox(Clock& clock) : m_clock(clock) {}
@@ -31,7 +36,9 @@ public:
     // The scripted answer due for the next send, if any (taken).
     std::optional<int> takeScriptedStatus();
     // Records a send and returns its entry.
-    const Message& record(QString id, QString from, QString to, QString text, int status);
+    const Message& record(Message message);
+    // The message the API took under `id`, if any.
+    const Message* find(const QString& id) const;
     const std::vector<Message>& messages() const { return m_messages; }
     Json json() const;
 

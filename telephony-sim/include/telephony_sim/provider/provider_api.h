@@ -67,6 +67,10 @@ public:
     const std::vector<Record>& records() const { return m_records; }
     // What GET /provider/state answers (inside "data").
     Json stateJson() const;
+    // One request as the state lists it (key masked, with the answer), and one webhook attempt (the
+    // event's payload and what the gateway answered).
+    static Json recordJson(const Record& record);
+    static Json attemptJson(const WebhookDispatcher::Attempt& attempt);
 
 private:
     QCoro::Task<ProviderResponse> handle(ProviderRequest request);

@@ -34,6 +34,8 @@ public:
         int status = 0;  // 0 when no HTTP answer came
         QString problem;
         QDateTime at;
+        QByteArray answer;  // the body the gateway answered (its first 4 KiB)
+        Json payload;       // the event's
     };
 
     WebhookDispatcher(Clock& clock, SecretFolder secrets);
