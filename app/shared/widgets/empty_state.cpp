@@ -9,6 +9,7 @@
 #include "shared/widgets/typography.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -62,8 +63,13 @@ EmptyState::EmptyState(const QIcon& icon, const QString& title, const QString& m
     // parents; they are passed on here.
     centred->installEventFilter(this);
     auto* centring = new QVBoxLayout(centred);
+    // As wide as it may be (so short texts do not wrap early), and centred across.
+    auto* across = new QHBoxLayout;
+    across->addStretch(1);
+    across->addWidget(content, kMaxWidth);
+    across->addStretch(1);
     centring->addStretch(1);
-    centring->addWidget(content, 0, Qt::AlignHCenter);
+    centring->addLayout(across);
     centring->addStretch(1);
     auto* scroll = new QuietScrollArea(centred, Qt::Vertical, this);
     auto* outer = new QVBoxLayout(this);
