@@ -2,6 +2,7 @@
 
 #include "core/router/navigation_label.h"
 #include "core/router/route_guard.h"
+#include "features/audit/presentation/audit_log_screen.h"
 #include "features/auth/application/session_controller.h"
 #include "features/auth/presentation/login_screen.h"
 #include "features/auth/presentation/profile_screen.h"
@@ -94,7 +95,7 @@ std::vector<routing::RouteNode> routes(const Mount& at) {
         route(u"/voicemail"_s, at.screen<VoicemailScreen>()),
         route(u"/routing"_s, at.placeholder()),
         route(u"/sms-history"_s, at.placeholder()),
-        route(u"/audit"_s, at.placeholder()),
+        route(u"/audit"_s, at.screen<AuditLogScreen>()),
         route(u"/reports"_s, at.placeholder()),
         route(u"/booking-categories"_s, at.screen<BookingCategoriesScreen>()),
         route(u"/users"_s, at.placeholder()),

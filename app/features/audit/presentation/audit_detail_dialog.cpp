@@ -1,0 +1,164 @@
+#include "features/audit/presentation/audit_detail_dialog.h"
+
+#include "core/utils/formatters/fmt.h"
+#include "features/audit/domain/audit_changes.h"
+#include "features/audit/presentation/audit_icons.h"
+#include "shared/widgets/elided_label.h"
+#include "shared/widgets/plain_label.h"
+#include "shared/widgets/quiet_scroll_area.h"
+#include "shared/widgets/typography.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zelmo {
+namespace {
+
+const QColor kMuted(0x5E, 0x68, 0x78);
+const QColor kNormal(0x17, 0x20, 0x33);
+const QColor kBoxFill(0xF3, 0xF5, 0xF8);
+const QColor kBoxBorder(0xD9, 0xDE, 0xE7);
+
+PlainLabel* valueLabel(const std::optional<Json>& value, const QColor& color) {
+    auto* label = new PlainLabel(AuditChanges::displayValue(value));
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Typography::setTextColor(label, color);
+    if (!value) {
+        QFont italic = label->font();
+        italic.setItalic(true);
+        label->setFont(italic);
+    }
+    return label;
+}
+
+}  // namespace
+
+AuditDetailDialog::AuditDetailDialog(const AuditEntry& entry, QWidget* parent)
+    : QDialog(parent), m_content(new QWidget), m_close(new QPushButton(QStringLiteral("Close"))) {
+    setWindowTitle(entry.label());
+    setModal(true);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 22, 24, 18);
+    column->setSpacing(14);
+
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(10);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(AuditIcons::icon(entry.mark(), entry.color()).pixmap(22, 22));
+    heading->addWidget(icon);
+    auto* title = new ElidedLabel(entry.label(), 1, this);
+    title->setFont(Typography::title());
+    heading->addWidget(title, 1);
+    column->addLayout(heading);
+
+    auto* fields = new QVBoxLayout(m_content);
+    fields->setContentsMargins(0, 0, 0, 0);
+    fields->setSpacing(10);
+    addField(fields, QStringLiteral("Who"), entry.fullName.value_or(QStringLiteral("System")));
+    if (entry.email) {
+        addField(fields, QStringLiteral("Email"), *entry.email);
+    }
+    addField(fields, QStringLiteral("Area"), entry.entityType);
+    if (entry.entityId) {
+        addField(fields, QStringLiteral("Record"), *entry.entityId);
+    }
+    addField(fields, QStringLiteral("When"), Fmt::dateTime(entry.createdAt));
+    if (entry.ipAddress) {
+        addField(fields, QStringLiteral("IP"), *entry.ipAddress);
+    }
+    if (entry.userAgent) {
+        addField(fields, QStringLiteral("Client"), *entry.userAgent);
+    }
+    if (entry.oldValue || entry.newValue) {
+        fields->addSpacing(6);
+        auto* section = new PlainLabel(entry.oldValue ? QStringLiteral("CHANGES") : QStringLiteral("DETAILS"));
+        section->setFont(Typography::overline());
+        Typography::setMuted(section);
+        fields->addWidget(section);
+        fields->addWidget(changeDetails(entry));
+    }
+    fields->addStretch(1);
+    m_content->setFixedWidth(kWidth);
+    auto* scroll = new QuietScrollArea(m_content, Qt::Vertical, this);
+    scroll->setMinimumWidth(kWidth);
+    column->addWidget(scroll, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_close->setDefault(true);
+    buttons->addWidget(m_close);
+    column->addLayout(buttons);
+    connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void AuditDetailDialog::addField(QVBoxLayout* column, const QString& label, const QString& value) {
+    auto* caption = new PlainLabel(label);
+    caption->setFont(Typography::caption());
+    Typography::setMuted(caption);
+    auto* shown = new PlainLabel(value);
+    shown->setWordWrap(true);
+    shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* pair = new QVBoxLayout;
+    pair->setSpacing(2);
+    pair->addWidget(caption);
+    pair->addWidget(shown);
+    column->addLayout(pair);
+}
+
+QWidget* AuditDetailDialog::changeDetails(const AuditEntry& entry) {
+    const std::vector<AuditChange> changes = AuditChanges::between(entry.oldValue, entry.newValue);
+    if (changes.empty()) {
+        auto* none = new PlainLabel(QStringLiteral("No field changes recorded."));
+        Typography::setMuted(none);
+        return none;
+    }
+    auto* box = new QFrame;
+    box->setObjectName(QStringLiteral("auditChanges"));
+    box->setStyleSheet(QStringLiteral("#auditChanges { background: %1; border: 1px solid %2; border-radius: 6px; }"
+                                      "#auditChanges QFrame[divider=\"true\"] { background: %2; border: none; }")
+                           .arg(kBoxFill.name(), kBoxBorder.name()));
+    auto* rows = new QVBoxLayout(box);
+    rows->setContentsMargins(12, 6, 12, 6);
+    rows->setSpacing(0);
+    bool first = true;
+    for (const AuditChange& change : changes) {
+        if (!first) {
+            auto* divider = new QFrame;
+            divider->setProperty("divider", true);
+            divider->setFixedHeight(1);
+            rows->addWidget(divider);
+        }
+        first = false;
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, 8, 0, 8);
+        row->setSpacing(10);
+        auto* field = new PlainLabel(AuditChanges::fieldLabel(change.key));
+        field->setFont(Typography::strong());
+        field->setFixedWidth(150);
+        field->setWordWrap(true);
+        row->addWidget(field, 0, Qt::AlignTop);
+        if (entry.oldValue) {
+            row->addWidget(valueLabel(change.before, kMuted), 1, Qt::AlignTop);
+            auto* arrow = new PlainLabel(QStringLiteral("\u2192"));
+            Typography::setTextColor(arrow, kMuted);
+            row->addWidget(arrow, 0, Qt::AlignTop);
+        }
+        row->addWidget(valueLabel(change.after, kNormal), 1, Qt::AlignTop);
+        rows->addLayout(row);
+    }
+    return box;
+}
+
+QStringList AuditDetailDialog::shownTexts() const {
+    QStringList texts;
+    for (const QLabel* label : m_content->findChildren<QLabel*>()) {
+        texts.append(label->text());
+    }
+    return texts;
+}
+
+}  // namespace zelmo

@@ -1,0 +1,60 @@
+#include "features/audit/presentation/audit_screen_providers.h"
+
+#include "core/data/row_reader.h"
+#include "core/errors/app_failure.h"
+#include "shared/providers/supabase_client_provider.h"
+
+#include "supabase/supabase_client.h"
+
+namespace zelmo::audit {
+namespace {
+
+constexpr const char* kTable = "audit_logs";
+constexpr const char* kColumns =
+    "id, action, entity_type, entity_id, old_value, new_value, ip_address, user_agent, created_at, "
+    "user:profiles(full_name, email)";
+constexpr int kLimit = 500;
+
+QCoro::Task<std::vector<AuditEntry>> load(supabase::SupabaseClient* client, std::optional<QString> area,
+                                          QString search, bool sensitiveOnly) {
+    try {
+        supabase::QueryBuilder query = client->from(QString::fromLatin1(kTable)).select(QString::fromLatin1(kColumns));
+        if (area) {
+            query.eq(QStringLiteral("entity_type"), *area);
+        }
+        if (const QString term = search.trimmed(); !term.isEmpty()) {
+            // "%" and "_" typed in the search act as wildcards, as in the backend's own search.
+            query.ilike(QStringLiteral("action"), QLatin1Char('%') + term + QLatin1Char('%'));
+        }
+        QCoro::Task<Json> read = query.order(QStringLiteral("created_at")).limit(kLimit).execute();
+        const Json rows = co_await std::move(read);
+        const QDateTime now = QDateTime::currentDateTime();
+        std::vector<AuditEntry> entries;
+        for (const RowReader& row : RowReader::rows(rows, QString::fromLatin1(kTable))) {
+            AuditEntry entry = AuditEntry::fromMap(row.json(), now);
+            if (!sensitiveOnly || entry.isSensitive()) {
+                entries.push_back(std::move(entry));
+            }
+        }
+        co_return entries;
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+}  // namespace
+
+const state::NotifierProvider<ValueNotifier<std::optional<QString>>> areaFilterProvider{
+    "auditAreaFilter", ValueNotifier<std::optional<QString>>::starting(std::nullopt)};
+const state::NotifierProvider<ValueNotifier<QString>> actionSearchProvider{
+    "auditActionSearch", ValueNotifier<QString>::starting(QString())};
+const state::NotifierProvider<ValueNotifier<bool>> sensitiveOnlyProvider{
+    "auditSensitiveOnly", ValueNotifier<bool>::starting(false)};
+
+const state::FutureProvider<std::vector<AuditEntry>> auditEntriesProvider{
+    "auditEntries", [](state::Ref& ref) {
+        return load(ref.watch(supabaseClientProvider), ref.watch(areaFilterProvider), ref.watch(actionSearchProvider),
+                    ref.watch(sensitiveOnlyProvider));
+    }};
+
+}  // namespace zelmo::audit
