@@ -32,7 +32,8 @@ protected:
             word.append(c.isDigit() ? QChar(u'g' + c.digitValue()) : c);
         }
         // A US number no other test run uses: 415 and seven random digits.
-        contactNumber = QStringLiteral("+1415") + QString::number(QRandomGenerator::global()->bounded(2000000, 9999999));
+        contactNumber =
+            QStringLiteral("+1415") + QString::number(QRandomGenerator::global()->bounded(2000000, 9999999));
         admin = signedIn(QStringLiteral("admin"));
         repository = std::make_unique<SmsRepository>(admin.get());
     }
@@ -46,14 +47,17 @@ protected:
         return BackendDatabase::query(
                    "insert into public.sms_threads (our_number, contact_number, unread_count, last_message_at, "
                    "last_message_preview) values ($1, $2, $3::int, $4::timestamptz, $5) returning id",
-                   {ourNumber, contactNumber, QString::number(unread), lastMessageAt, word + QStringLiteral(" preview")})
+                   {ourNumber, contactNumber, QString::number(unread), lastMessageAt,
+                    word + QStringLiteral(" preview")})
             .at(0)
             .at(0);
     }
 
-    QString insertMessage(const QString& threadId, const QString& body, const QString& status = QStringLiteral("sent")) const {
+    QString insertMessage(const QString& threadId, const QString& body,
+                          const QString& status = QStringLiteral("sent")) const {
         return BackendDatabase::query(
-                   "insert into public.sms_logs (thread_id, direction, from_number, to_number, body, status, scheduled_for) "
+                   "insert into public.sms_logs (thread_id, direction, from_number, to_number, body, status, "
+                   "scheduled_for) "
                    "values ($1, 'outbound', '+14155550999', $2, $3, $4, "
                    "case when $4 = 'scheduled' then now() + interval '1 day' end) returning id",
                    {threadId, contactNumber, body, status})
@@ -85,7 +89,8 @@ TEST_F(SmsRepositoryBackendTest, SearchAndNumberLookupFindTheLatestConversation)
     EXPECT_EQ(idsOf(await(repository->threads(QStringLiteral(" ") + word))), (QStringList{newer, older}));
     EXPECT_TRUE(await(repository->threads(word + QStringLiteral(" nothing"))).empty());
 
-    const QString national = QStringLiteral("(%1) %2-%3").arg(contactNumber.mid(2, 3), contactNumber.mid(5, 3), contactNumber.mid(8));
+    const QString national =
+        QStringLiteral("(%1) %2-%3").arg(contactNumber.mid(2, 3), contactNumber.mid(5, 3), contactNumber.mid(8));
     const auto found = await(repository->threadForNumber(national));
     ASSERT_TRUE(found);
     EXPECT_EQ(found->id, newer);
@@ -95,7 +100,8 @@ TEST_F(SmsRepositoryBackendTest, SearchAndNumberLookupFindTheLatestConversation)
 TEST_F(SmsRepositoryBackendTest, MarkReadClearsTheCountAndIgnoresFailures) {
     const QString thread = insertThread(QStringLiteral("+14155550901"), QStringLiteral("2026-01-01T09:00:00Z"), 3);
     await(repository->markRead(thread));
-    EXPECT_EQ(BackendDatabase::query("select unread_count from public.sms_threads where id = $1", {thread}).at(0).at(0), "0");
+    EXPECT_EQ(BackendDatabase::query("select unread_count from public.sms_threads where id = $1", {thread}).at(0).at(0),
+              "0");
 
     // A conversation that does not exist, and an id that is no id: nothing to report.
     await(repository->markRead(QStringLiteral("00000000-0000-0000-0000-000000000000")));
@@ -148,31 +154,36 @@ TEST_F(SmsRepositoryBackendTest, OneActiveConfirmationTemplatePerCategory) {
     const SmsTemplate first = await(templates.saveTemplate(std::nullopt, tag + QStringLiteral(" A"),
                                                            QStringLiteral("appointment"), body, category.id(), true));
     EXPECT_EQ(first.bookingCategoryId, category.id());
-    EXPECT_EQ(BackendDatabase::query("select variables::text, created_by is not null from public.sms_templates where id = $1",
-                                     {first.id})
+    EXPECT_EQ(BackendDatabase::query(
+                  "select variables::text, created_by is not null from public.sms_templates where id = $1", {first.id})
                   .at(0),
               (QStringList{R"(["first_name", "appointment_date"])", "t"}));
 
     EXPECT_EQ(failureOf(templates.saveTemplate(std::nullopt, tag + QStringLiteral(" B"), QStringLiteral("custom"), body,
                                                category.id(), true)),
-              u'"' + tag + QStringLiteral(" A\" is already the active confirmation text for that category. Deactivate it "
-                                          "first, or unlink this one."));
-    const SmsTemplate second = await(templates.saveTemplate(std::nullopt, tag + QStringLiteral(" B"), QStringLiteral("custom"),
-                                                            body, category.id(), false));
+              u'"' + tag +
+                  QStringLiteral(" A\" is already the active confirmation text for that category. Deactivate it "
+                                 "first, or unlink this one."));
+    const SmsTemplate second = await(templates.saveTemplate(std::nullopt, tag + QStringLiteral(" B"),
+                                                            QStringLiteral("custom"), body, category.id(), false));
     EXPECT_FALSE(second.isActive);
-    EXPECT_EQ(failureOf(templates.saveTemplate(first.id, tag + QStringLiteral(" A2"), QStringLiteral("appointment"), body,
-                                               category.id(), true)),
+    EXPECT_EQ(failureOf(templates.saveTemplate(first.id, tag + QStringLiteral(" A2"), QStringLiteral("appointment"),
+                                               body, category.id(), true)),
               "")
         << "the active template itself may be edited";
 
     const auto names = await(templates.templates());
     const auto position = [&](const QString& id) {
-        return std::find_if(names.begin(), names.end(), [&](const SmsTemplate& t) { return t.id == id; }) - names.begin();
+        return std::find_if(names.begin(), names.end(), [&](const SmsTemplate& t) { return t.id == id; }) -
+               names.begin();
     };
     EXPECT_LT(position(second.id), position(first.id)) << "names run from Z to A";
     await(templates.deleteTemplate(second.id));
     await(templates.deleteTemplate(first.id));
-    EXPECT_EQ(BackendDatabase::query("select count(*) from public.sms_templates where name like $1", {tag + u'%'}).at(0).at(0), "0");
+    EXPECT_EQ(BackendDatabase::query("select count(*) from public.sms_templates where name like $1", {tag + u'%'})
+                  .at(0)
+                  .at(0),
+              "0");
 }
 
 }  // namespace

@@ -36,8 +36,8 @@ protected:
     SmsRepositoryRequests()
         : transport(std::make_shared<FakeTransport>([this](const HttpRequest& request) { return answer(request); })),
           backend(QUrl(QStringLiteral("http://127.0.0.1:9")), QStringLiteral("anon"),
-                  supabase::ClientOptions{.autoRefreshToken = false, .sessionStore = nullptr, .clock = nullptr,
-                                          .transport = transport}),
+                  supabase::ClientOptions{
+                      .autoRefreshToken = false, .sessionStore = nullptr, .clock = nullptr, .transport = transport}),
           repository(&backend) {}
 
     supabase::HttpResponse answer(const HttpRequest& request) {
@@ -97,7 +97,9 @@ TEST_F(SmsRepositoryRequests, SendReadsTheReplyAndRefusals) {
     EXPECT_EQ(await(send()), SendResult{}) << "a reply that is no object counts nothing";
 
     replies[QStringLiteral("/send-sms")] = {
-        200, Json::parse(R"({"sent": 0, "blocked": 1, "results": [{"status": "blocked", "reason": "On the Do Not Call list"}]})")};
+        200,
+        Json::parse(
+            R"({"sent": 0, "blocked": 1, "results": [{"status": "blocked", "reason": "On the Do Not Call list"}]})")};
     EXPECT_EQ(await(send()).firstBlockedReason(), QStringLiteral("On the Do Not Call list"));
 
     replies[QStringLiteral("/send-sms")] = {403, Json{{"error", "You cannot send from that number."}}};
@@ -129,7 +131,8 @@ TEST_F(SmsRepositoryRequests, ThreadSearchLooksInTheNumberFromThreeDigits) {
         EXPECT_EQ(param(request, QStringLiteral("contact_number")), c.number ? c.number : "<none>") << label;
         EXPECT_EQ(param(request, QStringLiteral("order")), "last_message_at.desc.nullslast");
         EXPECT_EQ(param(request, QStringLiteral("limit")), "200");
-        EXPECT_EQ(param(request, QStringLiteral("select")), QString::fromLatin1(SmsRepository::kThreadSelect).remove(u' '));
+        EXPECT_EQ(param(request, QStringLiteral("select")),
+                  QString::fromLatin1(SmsRepository::kThreadSelect).remove(u' '));
     }
 }
 
@@ -181,25 +184,28 @@ TEST_F(SmsRepositoryRequests, DeletesFailWhenNoRowWent) {
 }
 
 TEST_F(SmsRepositoryRequests, SavingATemplateChecksTheCategoryAndListsItsVariables) {
-    const Json saved = Json::parse(R"({"id": "t9", "name": "Reminder", "category": "reminder", "body": "x", "is_active": true})");
+    const Json saved =
+        Json::parse(R"({"id": "t9", "name": "Reminder", "category": "reminder", "body": "x", "is_active": true})");
     replies[QStringLiteral("/sms_templates")] = {200, saved};
     const QString body = QStringLiteral("Hi {{first_name}}, see you {{ appointment_date }}, {{  first_name }}!");
-    EXPECT_EQ(await(repository.saveTemplate(std::nullopt, QStringLiteral("  Reminder "), QStringLiteral("reminder"), body,
-                                            std::nullopt, true))
+    EXPECT_EQ(await(repository.saveTemplate(std::nullopt, QStringLiteral("  Reminder "), QStringLiteral("reminder"),
+                                            body, std::nullopt, true))
                   .id,
               "t9");
     ASSERT_EQ(transport->requests.size(), 1u) << "an unlinked template needs no check";
     EXPECT_EQ(transport->requests[0].method, "POST");
-    EXPECT_EQ(bodyOf(transport->requests[0]),
-              R"({"name":"Reminder","category":"reminder","body":"Hi {{first_name}}, see you {{ appointment_date }}, {{  first_name }}!","booking_category_id":null,"variables":["first_name","appointment_date"],"is_active":true,"created_by":null})");
+    EXPECT_EQ(
+        bodyOf(transport->requests[0]),
+        R"({"name":"Reminder","category":"reminder","body":"Hi {{first_name}}, see you {{ appointment_date }}, {{  first_name }}!","booking_category_id":null,"variables":["first_name","appointment_date"],"is_active":true,"created_by":null})");
 
     // Editing a linked active template: the check leaves the template itself out and names the other.
     transport->requests.clear();
     replies[QStringLiteral("/sms_templates")] = {200, Json::array({{{"name", "Dental confirm"}}})};
-    EXPECT_EQ(failureOf(repository.saveTemplate(QStringLiteral("t9"), QStringLiteral("Reminder"), QStringLiteral("custom"),
-                                                QStringLiteral("x"), QStringLiteral("c1"), true)),
-              "\"Dental confirm\" is already the active confirmation text for that category. Deactivate it first, or "
-              "unlink this one.");
+    EXPECT_EQ(
+        failureOf(repository.saveTemplate(QStringLiteral("t9"), QStringLiteral("Reminder"), QStringLiteral("custom"),
+                                          QStringLiteral("x"), QStringLiteral("c1"), true)),
+        "\"Dental confirm\" is already the active confirmation text for that category. Deactivate it first, or "
+        "unlink this one.");
     ASSERT_EQ(transport->requests.size(), 1u);
     const HttpRequest& check = transport->requests[0];
     EXPECT_EQ(param(check, QStringLiteral("booking_category_id")), "eq.c1");

@@ -96,9 +96,9 @@ QCoro::Task<> SmsRepository::markRead(QString threadId) const {
     }
 }
 
-std::unique_ptr<supabase::TableStream> SmsRepository::watchMessages(const QString& threadId,
-                                                                    std::function<void(std::vector<SmsMessage>)> onData,
-                                                                    std::function<void(std::exception_ptr)> onError) const {
+std::unique_ptr<supabase::TableStream> SmsRepository::watchMessages(
+    const QString& threadId, std::function<void(std::vector<SmsMessage>)> onData,
+    std::function<void(std::exception_ptr)> onError) const {
     supabase::StreamOptions options;
     options.table = kLogs;
     options.equals = std::pair(QStringLiteral("thread_id"), supabase::FilterValue(threadId));
@@ -169,8 +169,10 @@ QCoro::Task<> SmsRepository::cancelScheduled(QString id) const {
 
 QCoro::Task<std::vector<SmsTemplate>> SmsRepository::templates() const {
     try {
-        QCoro::Task<Json> read =
-            m_client->from(kTemplates).select(QString::fromLatin1(kTemplateSelect)).order(QStringLiteral("name")).execute();
+        QCoro::Task<Json> read = m_client->from(kTemplates)
+                                     .select(QString::fromLatin1(kTemplateSelect))
+                                     .order(QStringLiteral("name"))
+                                     .execute();
         const Json rows = co_await std::move(read);
         std::vector<SmsTemplate> templates;
         templates.reserve(rows.size());

@@ -59,7 +59,8 @@ public:
     // Sends now, or stores for `scheduledFor` (sent as UTC). An empty `fromNumber` is still sent: the
     // backend then picks the sender.
     QCoro::Task<SendResult> send(QString to, QString body, std::optional<QString> fromNumber = std::nullopt,
-                                 QStringList mediaUrls = {}, std::optional<QDateTime> scheduledFor = std::nullopt) const;
+                                 QStringList mediaUrls = {},
+                                 std::optional<QDateTime> scheduledFor = std::nullopt) const;
     // Sends the message again from the number it was sent from, at once.
     QCoro::Task<SendResult> retry(SmsMessage message) const;
 
