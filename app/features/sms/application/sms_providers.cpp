@@ -1,0 +1,50 @@
+#include "features/sms/application/sms_providers.h"
+
+#include "features/auth/application/session_controller.h"
+#include "shared/providers/app_clock_provider.h"
+#include "shared/providers/database_revision_provider.h"
+#include "shared/providers/supabase_client_provider.h"
+
+namespace zelmo {
+namespace {
+
+QCoro::Task<std::vector<SmsThread>> loadThreads(std::shared_ptr<SmsRepository> repository) {
+    QCoro::Task<std::vector<SmsThread>> read = repository->threads();
+    co_return co_await std::move(read);
+}
+
+QCoro::Task<std::vector<SmsTemplate>> loadTemplates(std::shared_ptr<SmsRepository> repository) {
+    QCoro::Task<std::vector<SmsTemplate>> read = repository->templates();
+    co_return co_await std::move(read);
+}
+
+}  // namespace
+
+const state::Provider<std::shared_ptr<SmsRepository>> smsRepositoryProvider{
+    "smsRepository", [](state::Ref& ref) {
+        ref.watch(databaseRevisionProvider);
+        return std::make_shared<SmsRepository>(ref.watch(supabaseClientProvider), *ref.read(appClockProvider));
+    }};
+
+const state::FutureProvider<std::vector<SmsThread>> smsThreadsProvider{
+    "smsThreads", [](state::Ref& ref) {
+        ref.watch(currentProfileProvider);
+        return loadThreads(ref.watch(smsRepositoryProvider));
+    }};
+
+const state::StreamProviderFamily<std::vector<SmsMessage>, QString> threadMessagesProvider{
+    "threadMessages", [](state::Ref& ref, state::StreamSink<std::vector<SmsMessage>> sink, const QString& threadId) {
+        const std::shared_ptr<SmsRepository> repository = ref.watch(smsRepositoryProvider);
+        std::shared_ptr<supabase::TableStream> stream = repository->watchMessages(
+            threadId, [sink](std::vector<SmsMessage> messages) { sink.add(std::move(messages)); },
+            [sink](std::exception_ptr error) { sink.addError(std::move(error)); });
+        ref.onDispose([stream] { stream->cancel(); });
+    }};
+
+const state::FutureProvider<std::vector<SmsTemplate>> smsTemplatesProvider{
+    "smsTemplates", [](state::Ref& ref) {
+        ref.watch(currentProfileProvider);
+        return loadTemplates(ref.watch(smsRepositoryProvider));
+    }};
+
+}  // namespace zelmo

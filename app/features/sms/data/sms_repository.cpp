@@ -1,0 +1,267 @@
+#include "features/sms/data/sms_repository.h"
+
+#include "core/data/function_reply.h"
+#include "core/data/like_pattern.h"
+#include "core/data/row_reader.h"
+#include "core/errors/app_failure.h"
+#include "core/utils/phone/phone.h"
+#include "features/email/domain/merge_fields.h"
+
+namespace zelmo {
+namespace {
+
+const QString kThreads = QStringLiteral("sms_threads");
+const QString kLogs = QStringLiteral("sms_logs");
+const QString kTemplates = QStringLiteral("sms_templates");
+const QString kId = QStringLiteral("id");
+
+Json textOrNull(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(nullptr); }
+
+std::vector<SmsThread> threadsOf(const Json& rows) {
+    std::vector<SmsThread> threads;
+    threads.reserve(rows.size());
+    for (const RowReader& row : RowReader::rows(rows, kThreads)) {
+        threads.push_back(SmsThread::fromMap(row.json()));
+    }
+    return threads;
+}
+
+// Deletes the row the query selects and fails with `notDeleted` when none went.
+QCoro::Task<> removeOne(supabase::QueryBuilder query, QString notDeleted) {
+    try {
+        QCoro::Task<Json> remove = query.select(kId).maybeSingle();
+        const Json row = co_await std::move(remove);
+        if (row.is_null()) {
+            throw AppFailure(notDeleted);
+        }
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+}  // namespace
+
+// Every coroutine below copies what it needs before its first suspension and never touches the
+// repository afterwards: the provider replaces (and destroys) it on every backend change.
+
+QCoro::Task<std::vector<SmsThread>> SmsRepository::threads(std::optional<QString> search) const {
+    try {
+        supabase::QueryBuilder query = m_client->from(kThreads).select(QString::fromLatin1(kThreadSelect));
+        const QString text = search.value_or(QString()).trimmed();
+        if (!text.isEmpty()) {
+            const QString digits = Phone::digits(text);
+            if (digits.size() >= 3) {
+                query.ilike(QStringLiteral("contact_number"), LikePattern::containing(digits));
+            } else {
+                query.ilike(QStringLiteral("last_message_preview"), LikePattern::containing(text));
+            }
+        }
+        QCoro::Task<Json> read = query.order(QStringLiteral("last_message_at")).limit(kThreadLimit).execute();
+        const Json rows = co_await std::move(read);
+        co_return threadsOf(rows);
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<std::optional<SmsThread>> SmsRepository::threadForNumber(QString number) const {
+    const std::optional<QString> e164 = Phone::toE164(number);
+    if (!e164) {
+        co_return std::nullopt;
+    }
+    try {
+        QCoro::Task<Json> read = m_client->from(kThreads)
+                                     .select(QString::fromLatin1(kThreadSelect))
+                                     .eq(QStringLiteral("contact_number"), *e164)
+                                     .order(QStringLiteral("last_message_at"))
+                                     .limit(1)
+                                     .maybeSingle();
+        const Json row = co_await std::move(read);
+        if (row.is_null()) {
+            co_return std::nullopt;
+        }
+        co_return SmsThread::fromMap(row);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<> SmsRepository::markRead(QString threadId) const {
+    try {
+        QCoro::Task<Json> call =
+            m_client->rpc(QStringLiteral("mark_thread_read"), Json{{"p_thread_id", threadId.toStdString()}}).execute();
+        co_await std::move(call);
+    } catch (...) {
+        // Opening the conversation matters more than its badge; the next read shows the true count.
+    }
+}
+
+std::unique_ptr<supabase::TableStream> SmsRepository::watchMessages(
+    const QString& threadId, std::function<void(std::vector<SmsMessage>)> onData,
+    std::function<void(std::exception_ptr)> onError) const {
+    supabase::StreamOptions options;
+    options.table = kLogs;
+    options.equals = std::pair(QStringLiteral("thread_id"), supabase::FilterValue(threadId));
+    options.orderBy = QStringLiteral("created_at");
+    options.ascending = false;
+    const Clock* clock = m_clock;
+    return m_client->stream(
+        options,
+        [onData, onError, clock](const Json& rows) {
+            std::vector<SmsMessage> messages;
+            try {
+                messages.reserve(rows.size());
+                for (const RowReader& row : RowReader::rows(rows, kLogs)) {
+                    messages.push_back(SmsMessage::fromMap(row.json(), *clock));
+                }
+            } catch (...) {
+                onError(std::current_exception());
+                return;
+            }
+            onData(std::move(messages));
+        },
+        onError);
+}
+
+QCoro::Task<SendResult> SmsRepository::send(QString to, QString body, std::optional<QString> fromNumber,
+                                            QStringList mediaUrls, std::optional<QDateTime> scheduledFor) const {
+    try {
+        Json request = Json::object();
+        request["to"] = to.toStdString();
+        if (fromNumber) {
+            request["from_number"] = fromNumber->toStdString();
+        }
+        request["body"] = body.toStdString();
+        if (!mediaUrls.isEmpty()) {
+            Json links = Json::array();
+            for (const QString& link : mediaUrls) {
+                links.push_back(link.toStdString());
+            }
+            request["media_urls"] = std::move(links);
+        }
+        if (scheduledFor) {
+            request["scheduled_for"] = scheduledFor->toUTC().toString(Qt::ISODate).toStdString();
+        }
+        QCoro::Task<Json> invoke = m_client->functions().invoke(QStringLiteral("send-sms"), std::move(request));
+        const Json reply = co_await std::move(invoke);
+        // A refusal is normally a non-2xx reply; one that still comes back as {"error": ...} is not a
+        // send that merely counted nothing.
+        FunctionReply::throwIfError(reply);
+        co_return SendResult::fromMap(reply);
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<SendResult> SmsRepository::retry(SmsMessage message) const {
+    return send(message.toNumber, message.body, message.fromNumber, message.mediaUrls);
+}
+
+QCoro::Task<> SmsRepository::deleteMessage(QString id) const {
+    return removeOne(std::move(m_client->from(kLogs).remove().eq(kId, id)),
+                     QStringLiteral("The message was not deleted. The database delete permission is not active yet."));
+}
+
+QCoro::Task<> SmsRepository::cancelScheduled(QString id) const {
+    return removeOne(std::move(m_client->from(kLogs).remove().eq(kId, id).eq(QStringLiteral("status"), "scheduled")),
+                     QStringLiteral("That message is no longer scheduled. It may have been sent already."));
+}
+
+QCoro::Task<std::vector<SmsTemplate>> SmsRepository::templates() const {
+    try {
+        QCoro::Task<Json> read = m_client->from(kTemplates)
+                                     .select(QString::fromLatin1(kTemplateSelect))
+                                     .order(QStringLiteral("name"))
+                                     .execute();
+        const Json rows = co_await std::move(read);
+        std::vector<SmsTemplate> templates;
+        templates.reserve(rows.size());
+        for (const RowReader& row : RowReader::rows(rows, kTemplates)) {
+            templates.push_back(SmsTemplate::fromMap(row.json()));
+        }
+        co_return templates;
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<SmsTemplate> SmsRepository::saveTemplate(std::optional<QString> id, QString name, QString category,
+                                                     QString body, std::optional<QString> bookingCategoryId,
+                                                     bool isActive) const {
+    try {
+        supabase::SupabaseClient* client = m_client;
+        if (bookingCategoryId && isActive) {
+            supabase::QueryBuilder query = client->from(kTemplates)
+                                               .select(QStringLiteral("name"))
+                                               .eq(QStringLiteral("booking_category_id"), *bookingCategoryId)
+                                               .eq(QStringLiteral("is_active"), true);
+            if (id) {
+                query.neq(kId, *id);
+            }
+            QCoro::Task<Json> read = query.maybeSingle();
+            const Json other = co_await std::move(read);
+            if (!other.is_null()) {
+                const QString otherName = RowReader(other, kTemplates).text("name").value_or(QString());
+                throw AppFailure(u'"' + otherName + u'"' +
+                                 QStringLiteral(" is already the active confirmation text for that category. "
+                                                "Deactivate it first, or unlink this one."));
+            }
+        }
+        Json variables = Json::array();
+        for (const QString& key : MergeFields::placeholderKeys(body)) {
+            variables.push_back(key.toStdString());
+        }
+        Json row = Json::object();
+        row["name"] = name.trimmed().toStdString();
+        row["category"] = category.toStdString();
+        row["body"] = body.toStdString();
+        row["booking_category_id"] = textOrNull(bookingCategoryId);
+        row["variables"] = std::move(variables);
+        row["is_active"] = isActive;
+        row["created_by"] = textOrNull(client->auth().currentUserId());
+        supabase::QueryBuilder write = client->from(kTemplates);
+        if (id) {
+            write.update(std::move(row)).eq(kId, *id);
+        } else {
+            write.insert(std::move(row));
+        }
+        QCoro::Task<Json> save = write.select(QString::fromLatin1(kTemplateSelect)).single();
+        const Json saved = co_await std::move(save);
+        co_return SmsTemplate::fromMap(saved);
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<> SmsRepository::deleteTemplate(QString id) const {
+    try {
+        QCoro::Task<Json> remove = m_client->from(kTemplates).remove().eq(kId, id).execute();
+        co_await std::move(remove);
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<QStringList> SmsRepository::sendableNumbers(QString userId) const {
+    try {
+        QCoro::Task<Json> read = m_client->from(QStringLiteral("phone_numbers"))
+                                     .select(QString::fromLatin1(kSendableSelect))
+                                     .eq(QStringLiteral("status"), "active")
+                                     .eq(QStringLiteral("supports_sms"), true)
+                                     .order(QStringLiteral("phone_number"))
+                                     .execute();
+        const Json rows = co_await std::move(read);
+        QStringList numbers;
+        for (const RowReader& row : RowReader::rows(rows, QStringLiteral("phone_numbers"))) {
+            const std::optional<QString> holder = row.text("assigned_user_id");
+            if (!holder || *holder == userId) {
+                numbers.append(row.requiredText("phone_number"));
+            }
+        }
+        co_return numbers;
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+}  // namespace zelmo

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "features/sms/domain/sms_message.h"
+#include "features/sms/domain/sms_thread.h"
+
+#include "state/async_value.h"
+#include "state/provider_subscription.h"
+
+#include <QCoroTask>
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QListView;
+class QPushButton;
+
+namespace zelmo {
+
+namespace state {
+class ProviderContainer;
+}
+class AppPill;
+class BubbleDelegate;
+class ListStates;
+class MessageComposer;
+class MessageListModel;
+
+// One conversation: who it is with and on which number, its live messages as bubbles (oldest at the
+// top, the newest next to the reply box) and the reply box. Deleting and re-sending act on one
+// message each.
+class ConversationPane : public QWidget {
+    Q_OBJECT
+public:
+    // With `onBack`, a back arrow leads the header.
+    ConversationPane(state::ProviderContainer& container, QString threadId, std::function<void()> onBack = {},
+                     QWidget* parent = nullptr);
+
+    // The conversations the screen holds now; the pane's conversation is looked up among them (none
+    // when they failed, or are filtered so that it is missing). While they load again the pane keeps
+    // what it knew.
+    void setThreads(const state::AsyncValue<std::vector<SmsThread>>& threads);
+
+    QCoro::Task<> _delete(QString messageId);
+    QCoro::Task<> _retry(QString messageId);
+
+    const QString& threadId() const { return m_threadId; }
+    QPushButton* backButton() const { return m_back; }
+    QLabel* titleLabel() const { return m_title; }
+    QLabel* subtitleLabel() const { return m_subtitle; }
+    AppPill* optedOutPill() const { return m_optedOut; }
+    QListView* messageView() const { return m_view; }
+    MessageListModel* model() const { return m_model; }
+    BubbleDelegate* delegate() const { return m_delegate; }
+    MessageComposer* composer() const { return m_composer; }
+
+signals:
+    // A message was deleted: the conversation list's preview may have changed.
+    void messageDeleted();
+
+private:
+    void showMessages(const state::AsyncValue<std::vector<SmsMessage>>& messages);
+    void openBody(const QModelIndex& index);
+
+    state::ProviderContainer& m_container;
+    QString m_threadId;
+    std::optional<SmsThread> m_thread;
+    QPushButton* m_back = nullptr;
+    QLabel* m_title;
+    QLabel* m_subtitle;
+    AppPill* m_optedOut;
+    QListView* m_view;
+    MessageListModel* m_model;
+    BubbleDelegate* m_delegate;
+    ListStates* m_states;
+    MessageComposer* m_composer;
+    QPersistentModelIndex m_openBody;
+    state::ProviderSubscription m_messages;
+};
+
+}  // namespace zelmo

@@ -1,0 +1,278 @@
+#include "features/sms/presentation/message_composer.h"
+
+#include "base/clock.h"
+#include "core/errors/app_failure.h"
+#include "core/notifications/app_toast.h"
+#include "core/utils/formatters/fmt.h"
+#include "features/sms/application/sms_providers.h"
+#include "features/sms/presentation/date_time_picker_provider.h"
+#include "features/sms/presentation/sms_icons.h"
+#include "features/sms/presentation/template_picker_dialog.h"
+#include "shared/providers/app_clock_provider.h"
+#include "shared/providers/ui_clock_provider.h"
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/plain_label.h"
+#include "shared/widgets/spinner.h"
+#include "shared/widgets/typography.h"
+
+#include "state/provider_container.h"
+
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+namespace zelmo {
+namespace {
+
+const QColor kScheduleBlue(0xFF1D4ED8);
+
+QPushButton* iconButton(const QIcon& icon, const QString& tip) {
+    auto* button = new QPushButton(icon, QString());
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setFlat(true);
+    button->setIconSize(QSize(22, 22));
+    button->setFixedSize(40, 40);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+}  // namespace
+
+MessageComposer::MessageComposer(state::ProviderContainer& container, std::optional<QString> contactNumber,
+                                 std::optional<QString> ourNumber, bool optedOut, QWidget* parent)
+    : QWidget(parent),
+      m_container(container),
+      m_contactNumber(std::move(contactNumber)),
+      m_ourNumber(std::move(ourNumber)),
+      m_optedOut(optedOut),
+      m_pages(new QStackedLayout(this)),
+      m_locked(new QWidget),
+      m_open(new QWidget),
+      m_scheduleLine(new QWidget),
+      m_scheduleText(new PlainLabel),
+      m_sendNow(new QPushButton(QStringLiteral("Send now instead"))),
+      m_template(iconButton(SmsIcons::icon(SmsIcons::Glyph::document, AppColors::muted()),
+                            QStringLiteral("Insert a template"))),
+      m_schedule(iconButton(SmsIcons::icon(SmsIcons::Glyph::schedule, AppColors::muted()), QStringLiteral("Schedule"))),
+      m_text(new QPlainTextEdit),
+      m_send(new QPushButton),
+      m_spinner(new Spinner(18, Qt::white, m_send, container.read(uiClockProvider))) {
+    // Closed: one amber panel, nothing to type into or press.
+    m_locked->setObjectName(QStringLiteral("composerLocked"));
+    m_locked->setAttribute(Qt::WA_StyledBackground);
+    m_locked->setStyleSheet(QStringLiteral("QWidget#composerLocked { background: rgba(180,83,9,0.07); }"));
+    auto* lockedRow = new QHBoxLayout(m_locked);
+    lockedRow->setContentsMargins(16, 14, 16, 14);
+    lockedRow->setSpacing(10);
+    auto* lockIcon = new QLabel;
+    lockIcon->setPixmap(SmsIcons::icon(SmsIcons::Glyph::block, AppColors::warning()).pixmap(20, 20));
+    auto* lockText =
+        new PlainLabel(QStringLiteral("This number replied STOP. Messaging them again is a compliance problem, so the "
+                                      "composer is closed -- they can opt "
+                                      "back in by replying START."));
+    lockText->setWordWrap(true);
+    lockText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Typography::setTextColor(lockText, AppColors::warning());
+    lockedRow->addWidget(lockIcon, 0, Qt::AlignTop);
+    lockedRow->addWidget(lockText, 1, Qt::AlignTop);
+
+    auto* scheduleRow = new QHBoxLayout(m_scheduleLine);
+    scheduleRow->setContentsMargins(12, 6, 8, 0);
+    scheduleRow->setSpacing(6);
+    auto* scheduleIcon = new QLabel;
+    scheduleIcon->setPixmap(SmsIcons::icon(SmsIcons::Glyph::scheduleSend, kScheduleBlue).pixmap(16, 16));
+    Typography::setTextColor(m_scheduleText, kScheduleBlue);
+    m_sendNow->setFlat(true);
+    m_sendNow->setCursor(Qt::PointingHandCursor);
+    m_sendNow->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 2px 8px; color: #1D4ED8; }"));
+    connect(m_sendNow, &QPushButton::clicked, this, [this] { setScheduledFor(std::nullopt); });
+    scheduleRow->addWidget(scheduleIcon);
+    scheduleRow->addWidget(m_scheduleText, 1);
+    scheduleRow->addWidget(m_sendNow);
+    m_scheduleLine->hide();
+
+    m_text->setPlaceholderText(QStringLiteral("Write a message"));
+    m_text->setTabChangesFocus(true);
+    m_text->setFont(Typography::body());
+    m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    connect(m_text, &QPlainTextEdit::textChanged, this, [this] {
+        fitHeight();
+        refresh();
+    });
+    m_send->setMinimumSize(48, 44);
+    m_send->setIconSize(QSize(20, 20));
+    m_send->setAccessibleName(QStringLiteral("Send"));
+    m_send->setCursor(Qt::PointingHandCursor);
+    m_spinner->hide();
+    connect(m_send, &QPushButton::clicked, this, [this] { _send(); });
+    connect(m_template, &QPushButton::clicked, this, [this] { _pickTemplate(); });
+    connect(m_schedule, &QPushButton::clicked, this, [this] { _pickSchedule(); });
+
+    auto* box = new QHBoxLayout;
+    box->setContentsMargins(8, 8, 12, 10);
+    box->setSpacing(4);
+    box->addWidget(m_template, 0, Qt::AlignBottom);
+    box->addWidget(m_schedule, 0, Qt::AlignBottom);
+    box->addWidget(m_text, 1);
+    box->addSpacing(6);
+    box->addWidget(m_send, 0, Qt::AlignBottom);
+    auto* openColumn = new QVBoxLayout(m_open);
+    openColumn->setContentsMargins(0, 0, 0, 0);
+    openColumn->setSpacing(0);
+    openColumn->addWidget(m_scheduleLine);
+    openColumn->addLayout(box);
+
+    m_pages->addWidget(m_open);
+    m_pages->addWidget(m_locked);
+    fitHeight();
+    refresh();
+}
+
+void MessageComposer::setConversation(std::optional<QString> contactNumber, std::optional<QString> ourNumber,
+                                      bool optedOut) {
+    m_contactNumber = std::move(contactNumber);
+    m_ourNumber = std::move(ourNumber);
+    m_optedOut = optedOut;
+    refresh();
+}
+
+QString MessageComposer::sendIconName() const {
+    if (m_sending) {
+        return QStringLiteral("progress");
+    }
+    return m_scheduledFor ? QStringLiteral("schedule_send") : QStringLiteral("send");
+}
+
+void MessageComposer::refresh() {
+    m_pages->setCurrentWidget(m_optedOut ? m_locked : m_open);
+    m_send->setEnabled(!m_sending && !m_text->toPlainText().trimmed().isEmpty());
+    m_spinner->setVisible(m_sending);
+    m_spinner->move((m_send->width() - m_spinner->width()) / 2, (m_send->height() - m_spinner->height()) / 2);
+    const QColor iconColor = m_send->isEnabled() ? QColor(Qt::white) : AppColors::withOpacity(Qt::white, 0.8);
+    m_send->setIcon(
+        m_sending ? QIcon()
+                  : SmsIcons::icon(m_scheduledFor ? SmsIcons::Glyph::scheduleSend : SmsIcons::Glyph::send, iconColor));
+    m_schedule->setIcon(SmsIcons::icon(SmsIcons::Glyph::schedule, m_scheduledFor ? kScheduleBlue : AppColors::muted()));
+    m_scheduleLine->setVisible(m_scheduledFor.has_value());
+    if (m_scheduledFor) {
+        const QDateTime local = m_scheduledFor->toLocalTime();
+        m_scheduleText->setText(QStringLiteral("Scheduled for %1/%2 at %3")
+                                    .arg(local.date().month())
+                                    .arg(local.date().day())
+                                    .arg(Fmt::time(local)));
+    }
+}
+
+void MessageComposer::fitHeight() {
+    // One to four lines: the box grows with the text, then scrolls.
+    const QFontMetrics metrics(m_text->font());
+    int lines = 0;
+    for (QTextBlock block = m_text->document()->begin(); block.isValid(); block = block.next()) {
+        lines += std::max(block.layout() ? block.layout()->lineCount() : 1, 1);
+    }
+    const int shown = std::clamp(lines, 1, 4);
+    const int frame = int(m_text->document()->documentMargin() * 2) + m_text->frameWidth() * 2;
+    m_text->setFixedHeight(std::max(shown * metrics.lineSpacing() + frame + 4, 44));
+}
+
+void MessageComposer::setScheduledFor(std::optional<QDateTime> time) {
+    m_scheduledFor = std::move(time);
+    refresh();
+}
+
+void MessageComposer::setSending(bool sending) {
+    m_sending = sending;
+    refresh();
+}
+
+QCoro::Task<> MessageComposer::_send() {
+    if (!m_contactNumber) {
+        AppToast::error(this, AppFailure(QStringLiteral("This conversation has no number to reply to.")));
+        co_return;
+    }
+    setSending(true);
+    QPointer<MessageComposer> self(this);
+    const std::shared_ptr<SmsRepository> repository = m_container.read(smsRepositoryProvider);
+    try {
+        QCoro::Task<SendResult> send =
+            repository->send(*m_contactNumber, m_text->toPlainText(), m_ourNumber, {}, m_scheduledFor);
+        const SendResult result = co_await std::move(send);
+        if (!self) {
+            co_return;
+        }
+        if (result.sent > 0 || result.scheduled > 0) {
+            m_text->clear();
+            setScheduledFor(std::nullopt);
+            if (result.warning) {
+                AppToast::warning(this, *result.warning);
+            }
+        } else if (result.blocked < 1) {
+            AppToast::error(this, AppFailure(QStringLiteral("The message could not be sent.")));
+        } else {
+            AppToast::warning(
+                this, result.firstBlockedReason().value_or(QStringLiteral("The message was blocked before sending.")));
+        }
+    } catch (...) {
+        if (!self) {
+            co_return;
+        }
+        AppToast::error(this, std::current_exception());
+    }
+    setSending(false);
+}
+
+QCoro::Task<> MessageComposer::_pickTemplate() {
+    std::vector<SmsTemplate> active;
+    if (const auto templates = m_container.read(smsTemplatesProvider).valueOrNull()) {
+        for (const SmsTemplate& item : *templates) {
+            if (item.isActive) {
+                active.push_back(item);
+            }
+        }
+    }
+    if (active.empty()) {
+        AppToast::info(this, QStringLiteral("No active templates to choose from."));
+        co_return;
+    }
+    QPointer<MessageComposer> self(this);
+    QCoro::Task<std::optional<SmsTemplate>> pick = TemplatePickerDialog::pick(this, std::move(active));
+    const std::optional<SmsTemplate> chosen = co_await std::move(pick);
+    if (self && chosen) {
+        m_text->setPlainText(chosen->body);
+        m_text->moveCursor(QTextCursor::End);
+    }
+}
+
+QCoro::Task<> MessageComposer::_pickSchedule() {
+    QPointer<MessageComposer> self(this);
+    const std::shared_ptr<DateTimePicker> picker = m_container.read(dateTimePickerProvider);
+    Clock* clock = m_container.read(appClockProvider);
+    const QDateTime now = clock->now().toLocalTime();
+    QCoro::Task<std::optional<QDate>> pickDay = picker->pickDate(
+        this, QStringLiteral("Send on"), now.date(), now.date(), now.addSecs(kScheduleWindowSeconds).date());
+    const std::optional<QDate> day = co_await std::move(pickDay);
+    if (!day || !self) {
+        co_return;
+    }
+    const QTime inAnHour = now.addSecs(3600).time();
+    QCoro::Task<std::optional<QTime>> pickTime =
+        picker->pickTime(this, QStringLiteral("Send at"), QTime(inAnHour.hour(), inAnHour.minute()));
+    const std::optional<QTime> time = co_await std::move(pickTime);
+    if (!time || !self) {
+        co_return;
+    }
+    const QDateTime chosen(*day, QTime(time->hour(), time->minute()), Qt::LocalTime);
+    if (chosen < clock->now()) {
+        AppToast::warning(this, QStringLiteral("That time has already passed."));
+        co_return;
+    }
+    setScheduledFor(chosen);
+}
+
+}  // namespace zelmo

@@ -1,0 +1,16 @@
+#include "features/sms/presentation/painted_list_view.h"
+
+namespace zelmo {
+
+PaintedListView::PaintedListView(const QString& accessibleName, QWidget* parent) : QListView(parent) {
+    setAccessibleName(accessibleName);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+}
+
+}  // namespace zelmo

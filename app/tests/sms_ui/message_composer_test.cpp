@@ -1,0 +1,274 @@
+#include "sms_ui_fixture.h"
+
+#include "core/notifications/toast_host.h"
+#include "features/sms/application/sms_providers.h"
+#include "features/sms/presentation/message_composer.h"
+#include "features/sms/presentation/new_message_dialog.h"
+#include "features/sms/presentation/sendable_numbers_provider.h"
+#include "features/sms/presentation/template_picker_dialog.h"
+#include "shared/widgets/app_dropdown.h"
+#include "shared/widgets/text_field.h"
+
+#include "state/provider_container.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+
+using namespace zelmo;
+
+namespace {
+
+class MessageComposerTest : public test::SmsUiFixture {
+protected:
+    MessageComposerTest() { start(); }
+
+    MessageComposer* composer(bool optedOut = false, std::optional<QString> to = QStringLiteral("+14155552671")) {
+        auto* box = new MessageComposer(*container, std::move(to), QStringLiteral("+12125550111"), optedOut);
+        show(box, 700, 200);
+        settle();
+        return box;
+    }
+
+    void send(MessageComposer* box, const QString& text) {
+        box->textEdit()->setPlainText(text);
+        box->sendButton()->click();
+        settle();
+    }
+};
+
+TEST_F(MessageComposerTest, SendsTheTextAsTypedOnlyWhenThereIsSomeText) {
+    MessageComposer* box = composer();
+    box->textEdit()->setPlainText(QStringLiteral("  \n \n "));
+    EXPECT_FALSE(box->sendButton()->isEnabled());
+    send(box, QStringLiteral("See you at 3  "));
+    ASSERT_EQ(sentMessages().size(), 1u);
+    EXPECT_EQ(sentMessages()[0],
+              Json::parse(R"({"to": "+14155552671", "from_number": "+12125550111", "body": "See you at 3  "})"));
+    EXPECT_EQ(box->textEdit()->toPlainText(), "") << "sent: the box empties";
+    EXPECT_EQ(toastText(), "") << "no success toast: the message shows up in the conversation";
+}
+
+TEST_F(MessageComposerTest, EachReplyGivesItsNotice) {
+    const struct {
+        const char* name;
+        std::pair<int, Json> reply;
+        std::optional<ToastKind> kind;
+        const char* toast;
+        bool emptied;
+    } cases[] = {
+        {"scheduled", {200, Json{{"scheduled", 1}}}, std::nullopt, "", true},
+        {"sent with a warning",
+         {200, Json{{"sent", 1}, {"warning", "Quiet hours start soon"}}},
+         ToastKind::warning,
+         "Quiet hours start soon",
+         true},
+        {"blocked with a reason",
+         {200,
+          Json::parse(
+              R"({"sent": 0, "blocked": 1, "results": [{"status": "blocked", "reason": "Opted out of text messages"}]})")},
+         ToastKind::warning,
+         "Opted out of text messages",
+         false},
+        {"blocked without a reason",
+         {200, Json{{"blocked", 1}, {"results", Json::array()}}},
+         ToastKind::warning,
+         "The message was blocked before sending.",
+         false},
+        {"nothing at all", {200, Json::object()}, ToastKind::error, "The message could not be sent.", false},
+        {"refused",
+         {400, Json{{"error", "Message is longer than 10 segments."}}},
+         ToastKind::error,
+         "Message is longer than 10 segments.",
+         false},
+    };
+    for (const auto& c : cases) {
+        MessageComposer* box = composer();
+        sendReply = c.reply;
+        send(box, QStringLiteral("Hello"));
+        EXPECT_EQ(toastKind(), c.kind) << c.name;
+        EXPECT_EQ(toastText(), c.toast) << c.name;
+        EXPECT_EQ(box->textEdit()->toPlainText().isEmpty(), c.emptied) << c.name;
+        EXPECT_FALSE(box->isSending()) << c.name;
+        EXPECT_TRUE(box->sendButton()->isEnabled() != c.emptied) << c.name;
+        closeScreen();
+        clock.advance(ToastHost::kDuration + std::chrono::seconds(1));
+        settle();
+    }
+}
+
+TEST_F(MessageComposerTest, TemplatesOfferOnlyActiveOnesOnceLoaded) {
+    templateRows = Json::array(
+        {Json{{"id", "a"}, {"name", "Reminder"}, {"body", "Hi {{first_name}}, see you {{appointment_date}}"}},
+         Json{{"id", "b"}, {"name", "Old"}, {"body", "x"}, {"is_active", false}}});
+    MessageComposer* box = composer();
+    transport->clock = &clock;
+    transport->latency = std::chrono::seconds(5);
+    box->templateButton()->click();
+    settle();
+    EXPECT_EQ(toastText(), "No active templates to choose from.") << "the templates have not loaded yet";
+    EXPECT_EQ(window->findChild<TemplatePickerDialog*>(), nullptr);
+
+    clock.advance(std::chrono::seconds(5));
+    settle();
+    box->textEdit()->setPlainText(QStringLiteral("draft"));
+    box->templateButton()->click();
+    settle();
+    auto* dialog = box->findChild<TemplatePickerDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->templates().size(), 1u);
+    dialog->choose(0);
+    settle();
+    EXPECT_EQ(box->textEdit()->toPlainText(), "Hi {{first_name}}, see you {{appointment_date}}")
+        << "replaces, unfilled";
+}
+
+TEST_F(MessageComposerTest, SchedulingAsksForADayAndATimeAhead) {
+    setenv("TZ", "Asia/Manila", 1);
+    tzset();
+    MessageComposer* box = composer();
+    // Now is 23:00 on 5 March in Manila (15:00 UTC).
+    picker->dates = {QDate(2026, 3, 5)};
+    picker->times = {QTime(22, 30)};
+    box->scheduleButton()->click();
+    settle();
+    ASSERT_EQ(picker->dateQuestions.size(), 1u);
+    EXPECT_EQ(picker->dateQuestions[0].help, "Send on");
+    EXPECT_EQ(picker->dateQuestions[0].first, QDate(2026, 3, 5));
+    EXPECT_EQ(picker->dateQuestions[0].initial, QDate(2026, 3, 5));
+    EXPECT_EQ(picker->dateQuestions[0].last, QDate(2026, 6, 3)) << "90 days ahead";
+    ASSERT_EQ(picker->timeQuestions.size(), 1u);
+    EXPECT_EQ(picker->timeQuestions[0], std::pair(QStringLiteral("Send at"), QTime(0, 0))) << "an hour from now";
+    EXPECT_EQ(toastText(), "That time has already passed.");
+    EXPECT_FALSE(box->scheduledFor());
+
+    picker->dates = {QDate(2026, 3, 7)};
+    picker->times = {QTime(14, 30)};
+    box->scheduleButton()->click();
+    settle();
+    ASSERT_TRUE(box->scheduledFor());
+    EXPECT_TRUE(box->scheduleLine()->isVisibleTo(box));
+    EXPECT_TRUE(box->scheduleLabel()->text().startsWith("Scheduled for 3/7 at "))
+        << box->scheduleLabel()->text().toStdString();
+    EXPECT_EQ(box->sendIconName(), "schedule_send");
+
+    // A past time leaves the schedule as it was; "Send now instead" clears it.
+    picker->dates = {QDate(2026, 3, 5)};
+    picker->times = {QTime(8, 0)};
+    box->scheduleButton()->click();
+    settle();
+    EXPECT_EQ(box->scheduledFor()->toUTC(), QDateTime(QDate(2026, 3, 7), QTime(6, 30), Qt::UTC));
+    send(box, QStringLiteral("Later"));
+    EXPECT_EQ(sentMessages().back()["scheduled_for"], "2026-03-07T06:30:00Z");
+    EXPECT_FALSE(box->scheduledFor()) << "a sent schedule is cleared";
+
+    picker->dates = {QDate(2026, 3, 8)};
+    picker->times = {QTime(9, 0)};
+    box->scheduleButton()->click();
+    settle();
+    box->sendNowButton()->click();
+    EXPECT_FALSE(box->scheduledFor());
+    EXPECT_FALSE(box->scheduleLine()->isVisibleTo(box));
+    EXPECT_EQ(box->sendIconName(), "send");
+    unsetenv("TZ");
+    tzset();
+}
+
+class NewMessageDialogTest : public test::SmsUiFixture {
+protected:
+    NewMessageDialogTest() {
+        numberRows = Json::array({Json{{"phone_number", "+12125550111"}, {"assigned_user_id", kOwnId.toStdString()}},
+                                  Json{{"phone_number", "+12125550100"}, {"assigned_user_id", nullptr}}});
+        start();
+        page = new QWidget;
+        show(page, 1000, 700);
+    }
+
+    NewMessageDialog* openDialog(std::optional<QString> number = std::nullopt) {
+        NewMessageDialog::show(page, *container, std::move(number)).then([this](std::optional<bool> answer) {
+            answered = answer;
+        });
+        settle();
+        return page->findChild<NewMessageDialog*>();
+    }
+
+    QWidget* page;
+    std::optional<std::optional<bool>> answered;
+};
+
+TEST_F(NewMessageDialogTest, TheNumberHintDecidesWhereItGoes) {
+    NewMessageDialog* dialog = openDialog();
+    dialog->messageEdit()->setPlainText(QStringLiteral("Hi"));
+    const struct {
+        const char* typed;
+        const char* hint;
+        bool canSend;
+    } cases[] = {{"", "", false},
+                 {"415 555 2671", "Will send to +14155552671", true},
+                 {"call me", "Not a dialable number", false}};
+    for (const auto& c : cases) {
+        dialog->toField()->setText(QString::fromLatin1(c.typed));
+        EXPECT_EQ(dialog->toField()->helper(), c.hint) << c.typed;
+        EXPECT_EQ(dialog->sendButton()->isEnabled(), c.canSend) << c.typed;
+    }
+    dialog->toField()->setText(QStringLiteral("415 555 2671"));
+    dialog->sendButton()->click();
+    settle();
+    EXPECT_EQ(sentMessages().back(),
+              Json::parse(R"({"to": "+14155552671", "from_number": "+12125550111", "body": "Hi"})"));
+    EXPECT_EQ(answered, std::optional<std::optional<bool>>(true));
+}
+
+TEST_F(NewMessageDialogTest, SenderStates) {
+    const struct {
+        const char* name;
+        Json numbers;
+        bool fails;
+        const char* shown;  // what the sender area shows
+    } cases[] = {
+        {"numbers", numberRows, false, "from"},
+        {"none", Json::array({Json{{"phone_number", "+12125550110"}, {"assigned_user_id", "someone-else"}}}), false,
+         "none"},
+        {"failed", Json::array(), true, "error"},
+    };
+    for (const auto& c : cases) {
+        numberRows = c.numbers;
+        unreachable = c.fails ? QStringList{QStringLiteral("/phone_numbers")} : QStringList{};
+        container->invalidate(_sendableNumbersProvider(kOwnId));
+        NewMessageDialog* dialog = openDialog(QStringLiteral("+14155552671"));
+        QWidget* shown = dialog->senderArea()->currentWidget();
+        EXPECT_EQ(shown == dialog->fromMenu(), QString::fromLatin1(c.shown) == "from") << c.name;
+        dialog->messageEdit()->setPlainText(QStringLiteral("Hello"));
+        dialog->sendButton()->click();
+        settle();
+        const Json body = sentMessages().back();
+        EXPECT_EQ(body.contains("from_number"), QString::fromLatin1(c.shown) == "from")
+            << c.name << ": a sender is not required";
+        if (body.contains("from_number")) {
+            EXPECT_EQ(body["from_number"], "+12125550111") << "the first number is chosen";
+        }
+    }
+}
+
+TEST_F(NewMessageDialogTest, ABlockedSendKeepsTheDialogOpen) {
+    sendReply = {
+        200,
+        Json::parse(
+            R"({"sent": 0, "scheduled": 1, "blocked": 1, "results": [{"status": "blocked", "reason": "On the Do Not Call list"}]})")};
+    NewMessageDialog* dialog = openDialog(QStringLiteral("+14155552671"));
+    dialog->messageEdit()->setPlainText(QStringLiteral("Hello"));
+    dialog->sendButton()->click();
+    settle();
+    EXPECT_EQ(toastText(), "On the Do Not Call list");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->toField()->text(), "+14155552671");
+    EXPECT_EQ(dialog->messageEdit()->toPlainText(), "Hello");
+    EXPECT_TRUE(dialog->sendButton()->isEnabled());
+    EXPECT_FALSE(answered);
+
+    dialog->cancelButton()->click();
+    settle();
+    EXPECT_EQ(answered, std::optional<std::optional<bool>>(false));
+}
+
+}  // namespace
