@@ -1,0 +1,297 @@
+#include "features/sms/presentation/sms_history_screen.h"
+
+#include "core/errors/app_failure.h"
+#include "core/notifications/app_toast.h"
+#include "features/auth/application/session_controller.h"
+#include "features/sms/application/sms_providers.h"
+#include "features/sms/presentation/sms_history_detail_dialog.h"
+#include "features/sms/presentation/sms_history_icons.h"
+#include "features/sms/presentation/sms_history_providers.h"
+#include "features/sms/presentation/sms_history_summary.h"
+#include "features/sms/presentation/sms_history_table.h"
+#include "shared/providers/ui_clock_provider.h"
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/page_body.h"
+#include "shared/widgets/page_header.h"
+#include "shared/widgets/phone_number_chip.h"
+#include "shared/widgets/section_card.h"
+#include "shared/widgets/segmented_switch.h"
+#include "shared/widgets/shell/confirm_dialog.h"
+#include "shared/widgets/stat_card_row.h"
+#include "shared/widgets/text_field.h"
+#include "shared/widgets/widget_slot.h"
+#include "shared/widgets/wrap_layout.h"
+
+#include "state/provider_container.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace zelmo {
+namespace {
+
+using Glyph = SmsHistoryIcons::Glyph;
+using Action = SmsHistoryDetailDialog::Action;
+
+constexpr int kSearchWidth = 300;
+
+TextField* makeSearchField() {
+    TextField::Options options;
+    options.hint = QStringLiteral("Search number or message text");
+    options.leadingIcon = SmsHistoryIcons::icon(Glyph::search, AppColors::muted());
+    auto* field = new TextField(options);
+    field->setFixedWidth(kSearchWidth);
+    return field;
+}
+
+QStringList filterLabels() {
+    QStringList labels;
+    for (const SmsHistoryFilter filter : kSmsHistoryFilters) {
+        labels.append(smsHistoryFilterLabel(filter));
+    }
+    return labels;
+}
+
+int indexOf(SmsHistoryFilter filter) {
+    return int(std::find(kSmsHistoryFilters.begin(), kSmsHistoryFilters.end(), filter) - kSmsHistoryFilters.begin());
+}
+
+}  // namespace
+
+SmsHistoryScreen::SmsHistoryScreen(state::ProviderContainer& container, routing::Router& router, QWidget* parent)
+    : QWidget(parent),
+      m_container(container),
+      m_router(router),
+      m_clock(*container.read(uiClockProvider)),
+      m_headerSlot(new QWidget),
+      m_search(makeSearchField()),
+      m_filters(new SegmentedSwitch(filterLabels())),
+      m_summarySlot(new QWidget),
+      m_tableSlot(new QWidget) {
+    WidgetSlot::layoutOf(m_headerSlot);
+    WidgetSlot::layoutOf(m_summarySlot);
+    WidgetSlot::layoutOf(m_tableSlot);
+    auto* filterBar = new QWidget;
+    auto* wrap = new WrapLayout(12, filterBar);
+    wrap->setContentsMargins(0, 0, 0, 0);
+    wrap->addWidget(m_search);
+    wrap->addWidget(m_filters);
+    auto* card = new SectionCard(m_tableSlot, QMargins(0, 0, 0, 0), std::nullopt, {}, true);
+    m_body = new PageBody({m_headerSlot, m_summarySlot, filterBar, card}, false, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_body);
+    m_summarySlot->hide();
+
+    // The kept search shows in the field, so a list narrowed by it never looks unfiltered.
+    m_search->setText(container.read(smsHistorySearchProvider));
+    connect(m_search->input(), &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_container.notifier(smsHistorySearchProvider).set(text); });
+    connect(m_filters, &SegmentedSwitch::indexRequested, this, [this](int index) {
+        if (index >= 0 && index < int(kSmsHistoryFilters.size())) {
+            m_container.notifier(smsHistoryFilterProvider).set(kSmsHistoryFilters[std::size_t(index)]);
+        }
+    });
+    m_filterSubscription = container.listen(
+        smsHistoryFilterProvider, [this](SmsHistoryFilter filter) { m_filters->setCurrentIndex(indexOf(filter)); }, true);
+    m_profileSubscription = container.listen(
+        currentProfileProvider,
+        [this](const std::optional<Profile>& profile) {
+            m_profile = profile;
+            showView();
+        },
+        true);
+    m_messagesSubscription = container.listen(
+        smsHistoryProvider, [this](const state::AsyncValue<std::vector<SmsMessage>>& messages) { present(messages); }, true);
+    m_costSubscription = container.listen(
+        smsHistoryCostProvider,
+        [this](const state::AsyncValue<double>& cost) {
+            // Unknown while it loads or when it failed: the tile shows "--".
+            m_cost = cost.isLoading() ? std::nullopt : cost.valueOrNull();
+            showSummary();
+        },
+        true);
+}
+
+bool SmsHistoryScreen::isAdminView() const {
+    return m_profile && (m_profile->role() == AppRole::admin || m_profile->role() == AppRole::superAdmin);
+}
+
+void SmsHistoryScreen::showView() {
+    // Nobody signed in: nothing at all.
+    m_body->setVisible(m_profile.has_value());
+    const bool admin = isAdminView();
+    auto* refresh = PageHeader::actionButton(SmsHistoryIcons::icon(Glyph::refresh, AppColors::brand()),
+                                             QStringLiteral("Refresh"), true);
+    connect(refresh, &QPushButton::clicked, this, &SmsHistoryScreen::reload);
+    auto* header = admin ? new PageHeader(QStringLiteral("SMS History"), QStringLiteral("Every message sent and received"),
+                                          {refresh})
+                         : new PageHeader(QStringLiteral("My Messages"), QStringLiteral("Messages you sent and received"),
+                                          {refresh});
+    WidgetSlot::replace(m_headerSlot, m_header, header);
+    m_header = header;
+
+    if (!m_table || m_table->showsAgent() != admin) {
+        auto* table = new SmsHistoryTable(admin, m_clock);
+        connect(table, &SmsHistoryTable::numberClicked, this, &SmsHistoryScreen::openNumberMenu);
+        connect(table, &SmsHistoryTable::messageClicked, this, [this](const SmsMessage& message) { _detail(message); });
+        WidgetSlot::replace(m_tableSlot, m_table, table);
+        m_table = table;
+        if (m_messagesSubscription.isActive()) {
+            present(m_container.read(smsHistoryProvider));
+        }
+    }
+}
+
+void SmsHistoryScreen::present(const state::AsyncValue<std::vector<SmsMessage>>& messages) {
+    messages.when(
+        [this](const std::vector<SmsMessage>& list) {
+            m_listed = list;
+            m_table->setMessages(list);
+        },
+        [this](std::exception_ptr error) {
+            m_listed.reset();
+            m_table->showError(AppFailure::from(error).message(), [this] { m_container.invalidate(smsHistoryProvider); });
+        },
+        [this] {
+            m_listed.reset();
+            m_table->showLoading();
+        });
+    showSummary();
+}
+
+void SmsHistoryScreen::showSummary() {
+    // Only over a list that was read: nothing while it loads or after it failed.
+    m_summarySlot->setVisible(m_listed.has_value());
+    if (!m_listed) {
+        return;
+    }
+    StatCardRow* row = SmsHistorySummary::of(*m_listed).tiles(m_cost);
+    WidgetSlot::replace(m_summarySlot, m_summary, row);
+    m_summary = row;
+}
+
+void SmsHistoryScreen::reload() {
+    m_container.invalidate(smsHistoryProvider);
+    m_container.invalidate(smsHistoryCostProvider);
+}
+
+void SmsHistoryScreen::openNumberMenu(const QString& number, const QPoint& globalPos) {
+    // One hidden chip lends the table its number menu; a new click replaces it.
+    if (m_numberMenu) {
+        m_numberMenu->deleteLater();
+    }
+    PhoneNumberChip::Options options;
+    options.compact = true;
+    m_numberMenu = new PhoneNumberChip(m_container, m_router, number, options, this);
+    m_numberMenu->hide();
+    m_numberMenu->openMenuAt(globalPos);
+}
+
+QCoro::Task<> SmsHistoryScreen::_detail(SmsMessage message) {
+    QPointer<SmsHistoryScreen> self(this);
+    QPointer<SmsHistoryDetailDialog> dialog = new SmsHistoryDetailDialog(message, this);
+    QCoro::Task<Action> asking = dialog->ask();
+    const Action action = co_await std::move(asking);
+    if (dialog) {
+        dialog->deleteLater();
+    }
+    if (!self) {
+        co_return;
+    }
+    switch (action) {
+    case Action::none:
+        break;
+    case Action::remove: {
+        QCoro::Task<> deleting = _delete(std::move(message));
+        co_await std::move(deleting);
+        break;
+    }
+    case Action::cancelSend: {
+        QCoro::Task<> cancelling = cancelSend(std::move(message));
+        co_await std::move(cancelling);
+        break;
+    }
+    case Action::retry: {
+        QCoro::Task<> sending = retry(std::move(message));
+        co_await std::move(sending);
+        break;
+    }
+    }
+}
+
+QCoro::Task<> SmsHistoryScreen::_delete(SmsMessage message) {
+    QPointer<SmsHistoryScreen> self(this);
+    state::ProviderContainer& container = m_container;
+    QCoro::Task<bool> asking = ConfirmDialog::confirm(
+        QStringLiteral("Delete message?"),
+        QStringLiteral("This removes the message from SMS Center and SMS History. This action cannot be undone."),
+        QStringLiteral("Delete"), this);
+    const bool confirmed = co_await std::move(asking);
+    if (!confirmed || !self) {
+        co_return;
+    }
+    try {
+        const std::shared_ptr<SmsRepository> repository = container.read(smsRepositoryProvider);
+        QCoro::Task<> deleting = repository->deleteMessage(message.id);
+        co_await std::move(deleting);
+    } catch (...) {
+        if (self) {
+            AppToast::error(self, std::current_exception());
+        }
+        co_return;
+    }
+    container.invalidate(smsHistoryProvider);
+    container.invalidate(smsThreadsProvider);
+    if (self) {
+        AppToast::success(self, QStringLiteral("Message deleted."));
+    }
+}
+
+QCoro::Task<> SmsHistoryScreen::cancelSend(SmsMessage message) {
+    QPointer<SmsHistoryScreen> self(this);
+    state::ProviderContainer& container = m_container;
+    try {
+        const std::shared_ptr<SmsRepository> repository = container.read(smsRepositoryProvider);
+        QCoro::Task<> cancelling = repository->cancelScheduled(message.id);
+        co_await std::move(cancelling);
+    } catch (...) {
+        if (self) {
+            AppToast::error(self, std::current_exception());
+        }
+        // A message that went out meanwhile shows its new state.
+        container.invalidate(smsHistoryProvider);
+        co_return;
+    }
+    container.invalidate(smsHistoryProvider);
+}
+
+QCoro::Task<> SmsHistoryScreen::retry(SmsMessage message) {
+    QPointer<SmsHistoryScreen> self(this);
+    state::ProviderContainer& container = m_container;
+    SendResult result;
+    try {
+        const std::shared_ptr<SmsRepository> repository = container.read(smsRepositoryProvider);
+        QCoro::Task<SendResult> sending = repository->retry(std::move(message));
+        result = co_await std::move(sending);
+    } catch (...) {
+        if (self) {
+            AppToast::error(self, std::current_exception());
+        }
+        co_return;
+    }
+    container.invalidate(smsHistoryProvider);
+    if (!self) {
+        co_return;
+    }
+    if (result.sent == 0) {
+        AppToast::warning(self, QStringLiteral("Still could not send."));
+    } else {
+        AppToast::success(self, QStringLiteral("Message resent."));
+    }
+}
+
+}  // namespace zelmo

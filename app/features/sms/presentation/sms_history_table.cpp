@@ -1,0 +1,100 @@
+#include "features/sms/presentation/sms_history_table.h"
+
+#include "features/sms/presentation/sms_history_icons.h"
+#include "features/sms/presentation/sms_history_table_delegate.h"
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/data_table.h"
+#include "shared/widgets/data_table_model.h"
+
+#include <QHeaderView>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace zelmo {
+namespace {
+
+using Glyph = SmsHistoryIcons::Glyph;
+
+QList<DataColumn> columns(bool showAgent) {
+    QList<DataColumn> list{
+        DataColumn(QString()).fixedWidth(44),
+        DataColumn(QStringLiteral("Message")).share(1),
+        DataColumn(QStringLiteral("Number"), CellKind::phone).fixedWidth(150).withoutCallAction(),
+    };
+    if (showAgent) {
+        list.append(DataColumn(QStringLiteral("Agent")).fixedWidth(115));
+    }
+    // Wide enough for the longest state, "Not delivered", inside the cell padding.
+    list.append(DataColumn(QStringLiteral("Status"), CellKind::pill).fixedWidth(SmsHistoryTable::kStatusWidth).compactPills());
+    return list;
+}
+
+}  // namespace
+
+SmsHistoryTable::SmsHistoryTable(bool showAgent, Clock& clock, QWidget* parent)
+    : QWidget(parent),
+      m_showAgent(showAgent),
+      m_table(new DataTable(columns(showAgent), this, &clock)),
+      m_inbound(SmsHistoryIcons::icon(Glyph::inbound, AppColors::muted())),
+      m_outbound(SmsHistoryIcons::icon(Glyph::outbound, AppColors::muted())) {
+    m_table->setMinimumTableWidth(kMinimumWidth);
+    m_table->setDelegate(new SmsHistoryTableDelegate(*m_table->model(), kMessageColumn, m_table));
+    m_table->view()->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    m_table->setEmptyState(SmsHistoryIcons::icon(Glyph::message), QStringLiteral("No messages"),
+                           QStringLiteral("Nothing matches the current filter."));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_table);
+
+    connect(m_table, &DataTable::numberClicked, this,
+            [this](const QString&, const QString& number, const QPoint& at) { emit numberClicked(number, at); });
+    connect(m_table->view(), &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        // A number has its own menu.
+        if (index.column() == kNumberColumn) {
+            return;
+        }
+        const auto message = m_messages.constFind(m_table->model()->row(index.row()).key);
+        if (message != m_messages.constEnd()) {
+            emit messageClicked(*message);
+        }
+    });
+}
+
+void SmsHistoryTable::setMessages(const std::vector<SmsMessage>& messages) {
+    m_messages.clear();
+    m_messages.reserve(qsizetype(messages.size()));
+    QList<DataRow> rows;
+    rows.reserve(qsizetype(messages.size()));
+    for (const SmsMessage& message : messages) {
+        m_messages.insert(message.id, message);
+        const bool inbound = message.isInbound();
+        QList<DataCell> cells{
+            DataCell().withIcon(inbound ? m_inbound : m_outbound)
+                .withToolTip(inbound ? QStringLiteral("Inbound") : QStringLiteral("Outbound")),
+            DataCell(message.body),
+            DataCell(inbound ? message.fromNumber : message.toNumber),
+        };
+        if (m_showAgent) {
+            cells.append(DataCell(message.agentName.value_or(QStringLiteral("--"))));
+        }
+        cells.append(DataCell(message.status.label()).withColor(message.status.color()).withIcon(statusIcon(message.status)));
+        rows.append(DataRow{message.id, std::move(cells)});
+    }
+    m_table->setRows(std::move(rows));
+}
+
+void SmsHistoryTable::showLoading() { m_table->showLoading(); }
+
+void SmsHistoryTable::showError(const QString& message, std::function<void()> retry) {
+    m_table->showError(message, std::move(retry));
+}
+
+const QIcon& SmsHistoryTable::statusIcon(const SmsStatus& status) {
+    auto icon = m_statusIcons.find(status.index());
+    if (icon == m_statusIcons.end()) {
+        icon = m_statusIcons.insert(status.index(), SmsHistoryIcons::status(status));
+    }
+    return *icon;
+}
+
+}  // namespace zelmo

@@ -1,0 +1,272 @@
+#include "features/sms/presentation/sms_templates_dialog.h"
+
+#include "features/email/domain/merge_fields.h"
+#include "features/sms/application/sms_providers.h"
+#include "features/sms/presentation/sms_templates_counter.h"
+#include "features/sms/presentation/sms_templates_icons.h"
+#include "features/sms/presentation/sms_templates_preview.h"
+#include "shared/providers/ui_clock_provider.h"
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/app_dropdown.h"
+#include "shared/widgets/app_switch.h"
+#include "shared/widgets/info_note.h"
+#include "shared/widgets/plain_label.h"
+#include "shared/widgets/switch_row.h"
+#include "shared/widgets/text_field.h"
+#include "shared/widgets/typography.h"
+
+#include "sms/sms_segments.h"
+#include "state/provider_container.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace zelmo {
+namespace {
+
+using Glyph = SmsTemplatesIcons::Glyph;
+
+const QColor kAmber = QColor::fromRgba(0xFFB45309);
+
+TextField::Options nameOptions() {
+    TextField::Options options;
+    options.label = QStringLiteral("Name *");
+    options.check = [](const QString& text) -> std::optional<QString> {
+        if (text.trimmed().isEmpty()) {
+            return QStringLiteral("Give the template a name agents will recognise.");
+        }
+        return std::nullopt;
+    };
+    return options;
+}
+
+QString titleFor(const std::optional<SmsTemplate>& smsTemplate) {
+    return smsTemplate ? QStringLiteral("Edit ") + smsTemplate->name : QStringLiteral("New SMS Template");
+}
+
+PlainLabel* caption(const QString& text) {
+    auto* label = new PlainLabel(text);
+    label->setFont(Typography::strong());
+    return label;
+}
+
+struct Warning {
+    Glyph glyph;
+    QString text;
+};
+
+// What the body will cost or cannot fill, in the order the dialog shows it.
+std::vector<Warning> warnings(const QString& body, const QString& category) {
+    std::vector<Warning> notes;
+    const int segments = SmsSegments::count(body).count;
+    if (segments > SmsTemplatesDialog::kSegmentsWithoutNote) {
+        const QString count = QString::number(segments);
+        notes.push_back({Glyph::receipt, QStringLiteral("This is ") + count + QStringLiteral(" segments, so it bills as ") + count +
+                     QStringLiteral(" messages each time it is sent.")});
+    }
+    const QStringList unknown = MergeFields::unknownPlaceholders(body, MergeFields::smsFields());
+    if (!unknown.isEmpty()) {
+        QStringList written;
+        for (const QString& key : unknown) {
+            written.append(QStringLiteral("{{") + key + QStringLiteral("}}"));
+        }
+        notes.push_back({Glyph::warning, QStringLiteral("These variables will never fill and will send as literal text: ") +
+                                             written.join(QStringLiteral(", "))});
+    }
+    SmsTemplate probe;
+    probe.category = category;
+    probe.body = body;
+    if (probe.needsOptOutLanguage()) {
+        notes.push_back({Glyph::gavel, QStringLiteral("Promotional messages need opt-out language such as \"Reply STOP to "
+                                                      "unsubscribe\" to stay deliverable in the US.")});
+    }
+    return notes;
+}
+
+}  // namespace
+
+SmsTemplatesDialog::SmsTemplatesDialog(state::ProviderContainer& container, std::optional<SmsTemplate> smsTemplate,
+                                       const std::vector<BookingCategory>& categories, QSize window, QWidget* parent)
+    : FormScaffoldDialog(titleFor(smsTemplate), smsTemplate ? QStringLiteral("Save") : QStringLiteral("Create"), parent,
+                         container.read(uiClockProvider)),
+      m_container(container),
+      m_template(std::move(smsTemplate)),
+      _category(m_template ? m_template->category : QStringLiteral("custom")),
+      _name(new TextField(nameOptions())),
+      m_type(new AppDropdown(QStringLiteral("Type"))),
+      m_link(new AppDropdown(QStringLiteral("Confirmation for"))),
+      _body(new QPlainTextEdit),
+      m_bodyError(new PlainLabel),
+      m_counter(new PlainLabel),
+      m_notes(new QWidget),
+      m_preview(new SmsTemplatesPreview),
+      m_active(nullptr) {
+    // 560 wide where the window allows it, and 92 % of a narrower window.
+    setMinimumWidth(0);
+    setFixedWidth(qMin(kWidth, window.width() * 92 / 100));
+    const int windowHeight = window.height();
+
+    auto* fields = new QWidget;
+    auto* column = new QVBoxLayout(fields);
+    column->setContentsMargins(0, 0, 4, 0);
+    column->setSpacing(12);
+    _name->setText(m_template ? m_template->name : QString());
+    column->addWidget(_name);
+
+    for (const SmsTemplate::Category& type : SmsTemplate::categories()) {
+        m_type->addItem(type.label, type.wire);
+    }
+    m_type->setCurrentValue(_category);
+    connect(m_type, &AppDropdown::valueChanged, this, [this](const QVariant& value) {
+        _category = value.isValid() ? value.toString() : QStringLiteral("custom");
+        bodyChanged();
+    });
+    fillCategories(categories);
+    auto* linkColumn = new QVBoxLayout;
+    linkColumn->setSpacing(2);
+    linkColumn->addWidget(m_link);
+    auto* optional = new PlainLabel(QStringLiteral("Optional"));
+    optional->setFont(Typography::caption());
+    Typography::setMuted(optional);
+    linkColumn->addWidget(optional);
+    auto* choices = new QHBoxLayout;
+    choices->setSpacing(12);
+    choices->addWidget(m_type, 1, Qt::AlignTop);
+    choices->addLayout(linkColumn, 1);
+    column->addLayout(choices);
+
+    auto* message = caption(QStringLiteral("Message *"));
+    message->setBuddy(_body);
+    column->addWidget(message);
+    _body->setPlainText(m_template ? m_template->body : QString());
+    _body->setTabChangesFocus(true);
+    _body->setFixedHeight(QFontMetrics(_body->font()).lineSpacing() * kBodyLines + 20);
+    column->addWidget(_body);
+    m_bodyError->setFont(Typography::caption());
+    m_bodyError->setWordWrap(true);
+    Typography::setTextColor(m_bodyError, AppColors::danger());
+    m_bodyError->hide();
+    column->addWidget(m_bodyError);
+    m_counter->setFont(Typography::caption());
+    Typography::setMuted(m_counter);
+    column->addWidget(m_counter);
+
+    auto* notes = new QVBoxLayout(m_notes);
+    notes->setContentsMargins(0, 0, 0, 0);
+    notes->setSpacing(8);
+    column->addWidget(m_notes);
+    column->addWidget(m_preview);
+
+    auto* active = new SwitchRow(QStringLiteral("Active"));
+    m_active = active->toggle();
+    m_active->setChecked(m_template ? m_template->isActive : true);
+    column->addWidget(active);
+    column->addStretch(1);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidget(fields);
+    body()->addWidget(m_scroll, 1);
+    m_maxFormHeight = qMax(kMinFormHeight, windowHeight - kChromeHeight);
+
+    addCheck([this] { return _name->validate(); });
+    addCheck([this] { return validateBody(); });
+    setSubmit([this] { return _save(); });
+    connect(_body, &QPlainTextEdit::textChanged, this, [this] { bodyChanged(); });
+    bodyChanged();
+    setFocusProxy(_name->input());
+    _name->input()->setFocus();
+}
+
+void SmsTemplatesDialog::fillCategories(const std::vector<BookingCategory>& categories) {
+    m_link->addItem(QStringLiteral("Not linked"));
+    const std::optional<QString> linked = m_template ? m_template->bookingCategoryId : std::nullopt;
+    bool linkedListed = false;
+    std::optional<QString> listedName;
+    for (const BookingCategory& category : categories) {
+        if (linked && category.id == *linked) {
+            listedName = category.name;
+        }
+        if (category.isActive) {
+            m_link->addItem(category.name, category.id);
+            linkedListed = linkedListed || (linked && category.id == *linked);
+        }
+    }
+    // A link to a category that was switched off (or is not listed) is kept and shown as such.
+    if (linked && !linkedListed) {
+        const QString name = m_template->bookingCategoryName.value_or(listedName.value_or(*linked));
+        m_link->addItem(name + QStringLiteral(" (inactive)"), *linked);
+    }
+    m_link->setCurrentValue(linked ? QVariant(*linked) : QVariant());
+}
+
+void SmsTemplatesDialog::bodyChanged() {
+    const QString body = _body->toPlainText();
+    m_counter->setText(SmsTemplatesCounter::editorLine(body));
+    while (QLayoutItem* item = m_notes->layout()->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const std::vector<Warning> notes = warnings(body, _category);
+    for (const Warning& note : notes) {
+        m_notes->layout()->addWidget(new InfoNote(note.text, SmsTemplatesIcons::icon(note.glyph, kAmber), kAmber));
+    }
+    m_notes->setVisible(!notes.empty());
+    m_preview->setBody(body);
+    fitHeight();
+}
+
+void SmsTemplatesDialog::fitHeight() {
+    // As tall as the form needs while the window has room; beyond that the form scrolls.
+    QWidget* fields = m_scroll->widget();
+    QLayout* column = fields->layout();
+    column->activate();
+    // The dialog's width is fixed, so the form's height at that width is known before it shows.
+    const int width = this->width() - kSideMargins;
+    const int needed = column->hasHeightForWidth() ? column->totalHeightForWidth(width) : fields->sizeHint().height();
+    const bool fits = needed + kHeightSlack <= m_maxFormHeight;
+    m_scroll->setMinimumHeight(fits ? needed + kHeightSlack : m_maxFormHeight);
+    // The scroll area measures the form at its narrowest, where the texts wrap most; it would show a
+    // bar for a form that fits.
+    m_scroll->setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    adjustSize();
+}
+
+QStringList SmsTemplatesDialog::noteTexts() const {
+    QStringList texts;
+    for (const QLabel* label : m_notes->findChildren<QLabel*>()) {
+        if (!label->text().isEmpty()) {
+            texts.append(label->text());
+        }
+    }
+    return texts;
+}
+
+bool SmsTemplatesDialog::validateBody() {
+    const bool blank = _body->toPlainText().trimmed().isEmpty();
+    m_bodyError->setText(blank ? QStringLiteral("A template needs a message.") : QString());
+    m_bodyError->setVisible(blank);
+    return !blank;
+}
+
+std::optional<QString> SmsTemplatesDialog::bodyError() const {
+    return m_bodyError->text().isEmpty() ? std::nullopt : std::optional(m_bodyError->text());
+}
+
+QCoro::Task<> SmsTemplatesDialog::_save() {
+    const std::shared_ptr<SmsRepository> repository = m_container.read(smsRepositoryProvider);
+    const std::optional<QString> id = m_template ? std::optional(m_template->id) : std::nullopt;
+    const QVariant link = m_link->currentValue();
+    const std::optional<QString> categoryId = link.isValid() ? std::optional(link.toString()) : std::nullopt;
+    QCoro::Task<SmsTemplate> saving =
+        repository->saveTemplate(id, _name->text(), _category, _body->toPlainText(), categoryId, m_active->isChecked());
+    co_await std::move(saving);
+}
+
+}  // namespace zelmo

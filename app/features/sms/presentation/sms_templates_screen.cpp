@@ -1,0 +1,214 @@
+#include "features/sms/presentation/sms_templates_screen.h"
+
+#include "core/errors/app_failure.h"
+#include "core/notifications/app_toast.h"
+#include "features/booking/application/booking_providers.h"
+#include "features/sms/application/sms_providers.h"
+#include "features/sms/presentation/sms_templates_dialog.h"
+#include "features/sms/presentation/sms_templates_icons.h"
+#include "features/sms/presentation/sms_templates_tile.h"
+#include "shared/providers/ui_clock_provider.h"
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/empty_state.h"
+#include "shared/widgets/info_note.h"
+#include "shared/widgets/page_body.h"
+#include "shared/widgets/page_header.h"
+#include "shared/widgets/plain_label.h"
+#include "shared/widgets/section_card.h"
+#include "shared/widgets/shell/confirm_dialog.h"
+#include "shared/widgets/table_skeleton.h"
+#include "shared/widgets/typography.h"
+#include "shared/widgets/widget_slot.h"
+
+#include "state/provider_container.h"
+
+#include <QFrame>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zelmo {
+namespace {
+
+using Glyph = SmsTemplatesIcons::Glyph;
+constexpr int kSkeletonRows = 8;
+constexpr int kSkeletonColumns = 3;
+
+QFrame* divider() {
+    auto* line = new QFrame;
+    line->setProperty("role", QStringLiteral("divider"));
+    return line;
+}
+
+SectionCard* stateCard(EmptyState* state) { return new SectionCard(state, QMargins(0, 0, 0, 0)); }
+
+QString deleteMessage(const SmsTemplate& smsTemplate, const std::vector<BookingCategory>& categories) {
+    if (!smsTemplate.bookingCategoryId) {
+        return QStringLiteral("Agents will no longer be able to pick this template. Messages already sent are unaffected.");
+    }
+    // The embedded name, else the category's as listed (the embed is empty when it cannot be read).
+    QString name = smsTemplate.bookingCategoryName.value_or(QString());
+    for (const BookingCategory& category : categories) {
+        if (name.isEmpty() && category.id == *smsTemplate.bookingCategoryId) {
+            name = category.name;
+        }
+    }
+    return QStringLiteral("Bookings in ") + name + QStringLiteral(" will stop sending a confirmation SMS. The email still goes out.");
+}
+
+}  // namespace
+
+SmsTemplatesScreen::SmsTemplatesScreen(state::ProviderContainer& container, routing::Router&, QWidget* parent)
+    : QWidget(parent), m_container(container), m_contentSlot(new QWidget) {
+    auto* add = new QPushButton(SmsTemplatesIcons::icon(Glyph::add, palette().color(QPalette::HighlightedText)),
+                                QStringLiteral("New Template"));
+    connect(add, &QPushButton::clicked, this, [this] { _edit(std::nullopt); });
+    m_header = new PageHeader(QStringLiteral("SMS Templates"), QStringLiteral("Reusable message bodies with merge variables"),
+                              {add});
+    WidgetSlot::layoutOf(m_contentSlot);
+    auto* note = new InfoNote(QStringLiteral("Linking a template to a booking category makes it the SMS that goes out when a "
+                                             "booking in that category is confirmed. Only one active template per category."));
+    m_body = new PageBody({m_header, m_contentSlot, note}, true, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_body);
+
+    // The dialog offers the categories known when it opens; listening keeps them loaded.
+    m_categoriesSubscription = container.listen(
+        bookingCategoriesProvider,
+        [this](const state::AsyncValue<std::vector<BookingCategory>>& categories) {
+            m_categories = categories.valueOrNull().value_or(std::vector<BookingCategory>{});
+        },
+        true);
+    m_templatesSubscription = container.listen(
+        smsTemplatesProvider,
+        [this](const state::AsyncValue<std::vector<SmsTemplate>>& templates) {
+            m_templates = templates;
+            showContent();
+        },
+        true);
+}
+
+std::vector<SmsTemplatesTile*> SmsTemplatesScreen::tiles() const {
+    std::vector<SmsTemplatesTile*> shown;
+    if (m_content) {
+        for (SmsTemplatesTile* tile : m_content->findChildren<SmsTemplatesTile*>()) {
+            shown.push_back(tile);
+        }
+    }
+    return shown;
+}
+
+void SmsTemplatesScreen::showContent() {
+    Clock* clock = m_container.read(uiClockProvider);
+    QWidget* content = m_templates.when(
+        [this](const std::vector<SmsTemplate>& templates) -> QWidget* {
+            if (templates.empty()) {
+                auto* empty = new EmptyState(
+                    SmsTemplatesIcons::icon(Glyph::document, AppColors::brand()), QStringLiteral("No templates yet"),
+                    QStringLiteral("Templates save agents from retyping the same message and keep the wording consistent."),
+                    QStringLiteral("New Template"), [this] { _edit(std::nullopt); });
+                return stateCard(empty);
+            }
+            return cards(templates);
+        },
+        [this](std::exception_ptr error) -> QWidget* {
+            return stateCard(
+                EmptyState::error(AppFailure::from(error).message(), [this] { m_container.invalidate(smsTemplatesProvider); }));
+        },
+        [clock]() -> QWidget* {
+            auto* placeholder = new QWidget;
+            auto* column = new QVBoxLayout(placeholder);
+            column->setContentsMargins(16, 16, 16, 16);
+            column->addWidget(new TableSkeleton(kSkeletonRows, kSkeletonColumns, nullptr, clock));
+            return new SectionCard(placeholder, QMargins(0, 0, 0, 0));
+        });
+    WidgetSlot::replace(m_contentSlot, m_content, content);
+    m_content = content;
+}
+
+QWidget* SmsTemplatesScreen::cards(const std::vector<SmsTemplate>& templates) {
+    std::vector<SmsTemplate> linked;
+    std::vector<SmsTemplate> general;
+    for (const SmsTemplate& smsTemplate : templates) {
+        (smsTemplate.bookingCategoryId ? linked : general).push_back(smsTemplate);
+    }
+    const auto list = [this](const std::vector<SmsTemplate>& group) {
+        auto* list = new QWidget;
+        auto* column = new QVBoxLayout(list);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        for (std::size_t n = 0; n < group.size(); ++n) {
+            const SmsTemplate& smsTemplate = group[n];
+            if (n > 0) {
+                column->addWidget(divider());
+            }
+            auto* tile = new SmsTemplatesTile(smsTemplate);
+            connect(tile, &SmsTemplatesTile::editRequested, this, [this, smsTemplate] { _edit(smsTemplate); });
+            connect(tile, &SmsTemplatesTile::deleteRequested, this, [this, smsTemplate] { _delete(smsTemplate); });
+            column->addWidget(tile);
+        }
+        return list;
+    };
+
+    auto* groups = new QWidget;
+    auto* column = new QVBoxLayout(groups);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(PageBody::kSpacing);
+    if (!linked.empty()) {
+        column->addWidget(new SectionCard(list(linked), QMargins(0, 0, 0, 0), QStringLiteral("Booking confirmation texts")));
+    }
+    QWidget* rest = nullptr;
+    if (general.empty()) {
+        auto* none = new PlainLabel(QStringLiteral("Every template is currently linked to a booking category."));
+        none->setWordWrap(true);
+        Typography::setMuted(none);
+        rest = none;
+    } else {
+        rest = list(general);
+    }
+    const QMargins padding = general.empty() ? QMargins(16, 16, 16, 16) : QMargins(0, 0, 0, 0);
+    column->addWidget(new SectionCard(rest, padding, linked.empty() ? QStringLiteral("Templates") : QStringLiteral("General")));
+    return groups;
+}
+
+QCoro::Task<> SmsTemplatesScreen::_edit(std::optional<SmsTemplate> smsTemplate) {
+    state::ProviderContainer& container = m_container;
+    QPointer<SmsTemplatesDialog> dialog =
+        new SmsTemplatesDialog(container, std::move(smsTemplate), m_categories, window()->size(), this);
+    QCoro::Task<bool> asking = dialog->ask();
+    const bool saved = co_await std::move(asking);
+    if (dialog) {
+        dialog->deleteLater();
+    }
+    if (saved) {
+        container.invalidate(smsTemplatesProvider);
+    }
+}
+
+QCoro::Task<> SmsTemplatesScreen::_delete(SmsTemplate smsTemplate) {
+    QPointer<SmsTemplatesScreen> self(this);
+    state::ProviderContainer& container = m_container;
+    QCoro::Task<bool> asking = ConfirmDialog::confirm(QStringLiteral("Delete \"") + smsTemplate.name + QStringLiteral("\"?"),
+                                                      deleteMessage(smsTemplate, m_categories), QStringLiteral("Delete"), this);
+    const bool confirmed = co_await std::move(asking);
+    if (!confirmed) {
+        co_return;
+    }
+    try {
+        const std::shared_ptr<SmsRepository> repository = container.read(smsRepositoryProvider);
+        QCoro::Task<> deleting = repository->deleteTemplate(smsTemplate.id);
+        co_await std::move(deleting);
+    } catch (...) {
+        if (self) {
+            AppToast::error(self, std::current_exception());
+        }
+        co_return;
+    }
+    container.invalidate(smsTemplatesProvider);
+    if (self) {
+        AppToast::success(self, QStringLiteral("Template deleted."));
+    }
+}
+
+}  // namespace zelmo

@@ -1,0 +1,103 @@
+#include "features/sms/presentation/sms_templates_tile.h"
+
+#include "features/sms/presentation/sms_templates_counter.h"
+#include "features/sms/presentation/sms_templates_icons.h"
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/app_pill.h"
+#include "shared/widgets/elided_label.h"
+#include "shared/widgets/icon_view.h"
+#include "shared/widgets/plain_label.h"
+#include "shared/widgets/typography.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zelmo {
+namespace {
+
+using Glyph = SmsTemplatesIcons::Glyph;
+
+constexpr int kWarningIcon = 18;
+
+QToolButton* iconButton(const QIcon& icon, const QString& tip) {
+    auto* button = new QToolButton;
+    button->setIcon(icon);
+    button->setIconSize(QSize(20, 20));
+    button->setAutoRaise(true);
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    return button;
+}
+
+}  // namespace
+
+SmsTemplatesTile::SmsTemplatesTile(const SmsTemplate& smsTemplate, QWidget* parent)
+    : QWidget(parent),
+      m_template(smsTemplate),
+      m_name(new ElidedLabel(smsTemplate.name)),
+      m_counter(new PlainLabel(SmsTemplatesCounter::rowLine(smsTemplate.body))),
+      m_edit(iconButton(SmsTemplatesIcons::icon(Glyph::edit, AppColors::muted()), QStringLiteral("Edit"))),
+      m_delete(iconButton(SmsTemplatesIcons::icon(Glyph::bin, AppColors::muted()), QStringLiteral("Delete"))) {
+    setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 12, 8, 12);
+    row->setSpacing(12);
+
+    auto* text = new QVBoxLayout;
+    text->setSpacing(4);
+    auto* title = new QHBoxLayout;
+    title->setSpacing(8);
+    m_name->setFont(Typography::strong());
+    if (!smsTemplate.isActive) {
+        Typography::setMuted(m_name);
+    }
+    // The pills follow the name; a long name gives way and is cut.
+    m_name->setMaximumWidth(QFontMetrics(Typography::strong()).horizontalAdvance(smsTemplate.name) + 4);
+    title->addWidget(m_name, 1);
+    title->addWidget(new AppPill(SmsTemplate::labelForCategory(smsTemplate.category), QColor::fromRgba(kTypeColor), {}, true));
+    if (smsTemplate.bookingCategoryName) {
+        const QColor violet = QColor::fromRgba(kCategoryColor);
+        m_categoryPill =
+            new AppPill(*smsTemplate.bookingCategoryName, violet, SmsTemplatesIcons::icon(Glyph::calendarCheck, violet), true);
+        title->addWidget(m_categoryPill);
+    }
+    if (!smsTemplate.isActive) {
+        m_inactive = new AppPill(QStringLiteral("Inactive"), AppColors::inactive(), {}, true);
+        title->addWidget(m_inactive);
+    }
+    if (smsTemplate.needsOptOutLanguage()) {
+        const QColor amber = QColor::fromRgba(kWarningColor);
+        m_warning = new IconView(SmsTemplatesIcons::icon(Glyph::warning, amber), amber, kWarningIcon);
+        m_warning->setToolTip(QStringLiteral("Promotional messages need STOP opt-out language to be deliverable in the US."));
+        title->addWidget(m_warning);
+    }
+    title->addStretch(0);
+    text->addLayout(title);
+
+    auto* body = new ElidedLabel(smsTemplate.body, 2);
+    text->addWidget(body);
+    m_counter->setFont(Typography::caption());
+    Typography::setMuted(m_counter);
+    text->addWidget(m_counter);
+    row->addLayout(text, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(0);
+    buttons->addWidget(m_edit);
+    buttons->addWidget(m_delete);
+    row->addLayout(buttons);
+    row->setAlignment(buttons, Qt::AlignTop);
+    connect(m_edit, &QToolButton::clicked, this, &SmsTemplatesTile::editRequested);
+    connect(m_delete, &QToolButton::clicked, this, &SmsTemplatesTile::deleteRequested);
+}
+
+void SmsTemplatesTile::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        emit editRequested();
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+}  // namespace zelmo
