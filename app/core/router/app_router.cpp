@@ -20,6 +20,10 @@
 #include "features/payroll/application/payroll_unlock_controller.h"
 #include "features/permissions/application/permission_providers.h"
 #include "features/permissions/presentation/permissions_screen.h"
+#include "features/reports/presentation/reports_screen.h"
+#include "features/sms/presentation/sms_center_screen.h"
+#include "features/sms/presentation/sms_history_screen.h"
+#include "features/sms/presentation/sms_templates_screen.h"
 #include "features/softphone/presentation/calling_center_screen.h"
 #include "features/voicemail/presentation/voicemail_screen.h"
 #include "shared/providers/ui_clock_provider.h"
@@ -86,17 +90,17 @@ std::vector<routing::RouteNode> routes(const Mount& at) {
         route(u"/booking"_s, at.screen<BookingScreen>()),
         route(u"/email-templates"_s, at.screen<EmailTemplatesScreen>()),
         route(u"/smtp-settings"_s, at.screen<SmtpSettingsScreen>()),
-        route(u"/sms"_s, at.placeholder()),
-        route(u"/sms-templates"_s, at.placeholder()),
+        route(u"/sms"_s, at.screen<SmsCenterScreen>()),
+        route(u"/sms-templates"_s, at.screen<SmsTemplatesScreen>()),
         route(u"/zelmo-clients"_s, at.screen<ZelmoClientsScreen>()),
         route(u"/active-calls"_s, at.screen<ActiveCallsScreen>()),
         route(u"/call-history"_s, at.screen<CallHistoryScreen>()),
         route(u"/recordings"_s, at.screen<RecordingsScreen>()),
         route(u"/voicemail"_s, at.screen<VoicemailScreen>()),
         route(u"/routing"_s, at.placeholder()),
-        route(u"/sms-history"_s, at.placeholder()),
+        route(u"/sms-history"_s, at.screen<SmsHistoryScreen>()),
         route(u"/audit"_s, at.screen<AuditLogScreen>()),
-        route(u"/reports"_s, at.placeholder()),
+        route(u"/reports"_s, at.screen<ReportsScreen>()),
         route(u"/booking-categories"_s, at.screen<BookingCategoriesScreen>()),
         route(u"/users"_s, at.placeholder()),
         route(u"/telnyx-settings"_s, at.placeholder()),

@@ -16,7 +16,7 @@ using namespace zelmo;
 
 namespace {
 
-const QString kShots = QString::fromUtf8(ZELMO_UI_SHOTS_DIR) + QStringLiteral("/audit");
+const QString kShots = QString::fromUtf8(ZELMO_UI_SHOTS_DIR) + QStringLiteral("/admin");
 const QString kSelect = QStringLiteral(
     "select=id,action,entity_type,entity_id,old_value,new_value,ip_address,user_agent,created_at,"
     "user:profiles(full_name,email)");
@@ -98,7 +98,7 @@ TEST_F(AuditLogScreenTest, ListsTheNewestEntriesWithWhoAndTheSensitiveMark) {
     EXPECT_EQ(model->row(0).cells[0].actions.size(), 1) << "sensitive: marked";
     EXPECT_EQ(model->row(0).cells[0].actions.first().toolTip, "Sensitive action");
     EXPECT_TRUE(model->row(1).cells[0].actions.isEmpty());
-    test::saveUiShot(window.get(), kShots, QStringLiteral("audit_log_1280"));
+    test::saveUiShot(window.get(), kShots, QStringLiteral("audit_list"));
 }
 
 TEST_F(AuditLogScreenTest, FiltersGoToTheQueryAndSensitiveOnlyNarrowsOnTheClient) {
@@ -133,7 +133,7 @@ TEST_F(AuditLogScreenTest, FiltersGoToTheQueryAndSensitiveOnlyNarrowsOnTheClient
     screen->findChild<QPushButton*>()->click();  // "Refresh"
     waitFor([this] { return screen->table()->page() == DataTable::Page::empty; });
     EXPECT_EQ(screen->table()->page(), DataTable::Page::empty) << "no sensitive entry among them";
-    test::saveUiShot(window.get(), kShots, QStringLiteral("audit_log_empty"));
+    test::saveUiShot(window.get(), kShots, QStringLiteral("audit_empty"));
 }
 
 TEST_F(AuditLogScreenTest, TheDetailShowsWhoAndWhatChanged) {
@@ -163,8 +163,8 @@ TEST_F(AuditLogScreenTest, TheDetailShowsWhoAndWhatChanged) {
         for (const QString& text : c.absent) {
             EXPECT_FALSE(shown.contains(text)) << c.id << ": " << text.toStdString();
         }
-        if (QString::fromLatin1(c.id) == QLatin1String("a1")) {
-            test::saveUiShot(dialog, kShots, QStringLiteral("audit_detail"));
+        if (QString::fromLatin1(c.id) == QLatin1String("a1") || QString::fromLatin1(c.id) == QLatin1String("a2")) {
+            test::saveUiShot(dialog, kShots, QStringLiteral("audit_detail_") + QString::fromLatin1(c.id));
         }
         dialog->closeButton()->click();
         settle();
@@ -175,7 +175,7 @@ TEST_F(AuditLogScreenTest, AFailedReadShowsItsMessageAndTriesAgain) {
     failing = true;
     openLog();
     EXPECT_EQ(screen->table()->page(), DataTable::Page::error);
-    test::saveUiShot(window.get(), kShots, QStringLiteral("audit_log_error"));
+    test::saveUiShot(window.get(), kShots, QStringLiteral("audit_error"));
     failing = false;
     const std::size_t before = sent(QStringLiteral("/audit_logs")).size();
     for (QPushButton* button : screen->table()->findChildren<QPushButton*>()) {

@@ -1,0 +1,75 @@
+#include "features/reports/data/reports_repository.h"
+
+#include "core/data/paged_reader.h"
+#include "core/errors/app_failure.h"
+#include "features/reports/domain/report_counting.h"
+
+#include "supabase/supabase_client.h"
+
+namespace zelmo {
+namespace {
+
+const QString kId = QStringLiteral("id");
+
+QString utcText(const QDateTime& time) { return time.toUTC().toString(Qt::ISODateWithMs); }
+
+// Every row of `table` whose `column` lies in the range, read page by page in a stable order.
+QCoro::Task<Json> readRange(supabase::SupabaseClient* client, QString table, QString columns, QString column,
+                            QDateTime from, QDateTime to) {
+    supabase::QueryBuilder query = client->from(table).select(columns);
+    query.gte(column, utcText(from)).lte(column, utcText(to));
+    QCoro::Task<Json> read = PagedReader::readAll(std::move(query), kId);
+    co_return co_await std::move(read);
+}
+
+}  // namespace
+
+QCoro::Task<std::vector<DailyPoint>> ReportsRepository::callsByDay(QDateTime from, QDateTime to) const {
+    try {
+        QCoro::Task<Json> read = readRange(m_client, QStringLiteral("call_logs"),
+                                           QStringLiteral("id, direction, status, talk_time_seconds, started_at"),
+                                           QStringLiteral("started_at"), from, to);
+        const Json calls = co_await std::move(read);
+        co_return ReportCounting::callsByDay(calls, from, to);
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<BookingFunnel> ReportsRepository::bookingFunnel(QDateTime from, QDateTime to) const {
+    try {
+        QCoro::Task<Json> read = readRange(m_client, QStringLiteral("bookings"),
+                                           QStringLiteral("id, booking_status, booking_categories(name)"),
+                                           QStringLiteral("created_at"), from, to);
+        const Json bookings = co_await std::move(read);
+        co_return ReportCounting::bookingFunnel(bookings);
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<std::vector<AgentPerformance>> ReportsRepository::agentPerformance(QDateTime from, QDateTime to) const {
+    try {
+        supabase::QueryBuilder activeProfiles =
+            m_client->from(QStringLiteral("profiles")).select(QStringLiteral("id, full_name"));
+        activeProfiles.eq(QStringLiteral("is_active"), true);
+        QCoro::Task<Json> readProfiles = PagedReader::readAll(std::move(activeProfiles), kId);
+        const Json profiles = co_await std::move(readProfiles);
+        QCoro::Task<Json> readCalls = readRange(m_client, QStringLiteral("call_logs"),
+                                                QStringLiteral("id, user_id, talk_time_seconds"),
+                                                QStringLiteral("started_at"), from, to);
+        const Json calls = co_await std::move(readCalls);
+        QCoro::Task<Json> readBookings = readRange(m_client, QStringLiteral("bookings"),
+                                                   QStringLiteral("id, agent_id, booking_status"),
+                                                   QStringLiteral("created_at"), from, to);
+        const Json bookings = co_await std::move(readBookings);
+        QCoro::Task<Json> readLeads = PagedReader::readAll(
+            m_client->from(QStringLiteral("leads")).select(QStringLiteral("id, assigned_agent_id, call_status")), kId);
+        const Json leads = co_await std::move(readLeads);
+        co_return ReportCounting::agentPerformance(profiles, calls, bookings, leads);
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+}  // namespace zelmo

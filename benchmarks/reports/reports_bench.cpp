@@ -1,0 +1,106 @@
+// The reports' figures: counting alone on synthetic rows (target < 60 ms median for all three), and the
+// repository's three operations over 90 days through a local backend (target < 2 s median together):
+//   reports_bench                       counting only
+//   source DIR/env; reports_bench       counting, then the backend's rows as the demo admin
+#include "bench_backend.h"
+#include "bench_figures.h"
+
+#include "features/reports/data/reports_repository.h"
+#include "features/reports/domain/report_counting.h"
+
+#include "testing/await.h"
+
+#include <QCoreApplication>
+#include <QProcessEnvironment>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using namespace zelmo;
+using bench::BenchFigures;
+using bench::msSince;
+using bench::Steady;
+
+constexpr int kRuns = 15;
+constexpr int kDays = 90;
+
+struct Rows {
+    Json profiles = Json::array();
+    Json calls = Json::array();
+    Json bookings = Json::array();
+    Json leads = Json::array();
+};
+
+Rows synthetic(const QDateTime& from) {
+    Rows rows;
+    for (int n = 0; n < 60; ++n) {
+        rows.profiles.push_back({{"id", "p" + std::to_string(n)}, {"full_name", "Agent " + std::to_string(n)}});
+    }
+    for (int n = 0; n < 60'000; ++n) {
+        const QDateTime at = from.addSecs(static_cast<qint64>(n) * kDays * 86'400 / 60'000);
+        rows.calls.push_back({{"id", std::to_string(n)}, {"direction", n % 3 == 0 ? "inbound" : "outbound"},
+                              {"status", "completed"}, {"talk_time_seconds", n % 4 == 0 ? 0 : 90},
+                              {"started_at", at.toUTC().toString(Qt::ISODate).toStdString()},
+                              {"user_id", "p" + std::to_string(n % 60)}});
+    }
+    const char* statuses[] = {"confirmed", "rejected", "pending", "calling"};
+    for (int n = 0; n < 15'000; ++n) {
+        rows.bookings.push_back({{"id", std::to_string(n)}, {"booking_status", statuses[n % 4]},
+                                 {"agent_id", "p" + std::to_string(n % 60)},
+                                 {"booking_categories", {{"name", "Category " + std::to_string(n % 12)}}}});
+    }
+    for (int n = 0; n < 30'000; ++n) {
+        rows.leads.push_back({{"id", std::to_string(n)}, {"assigned_agent_id", "p" + std::to_string(n % 60)},
+                              {"call_status", n % 2 == 0 ? "new" : "called"}});
+    }
+    return rows;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime from = now.date().addDays(-(kDays - 1)).startOfDay();
+    BenchFigures figures;
+
+    const Rows rows = synthetic(from);
+    std::vector<double> counting;
+    for (int run = 0; run < kRuns; ++run) {
+        const auto start = Steady::now();
+        const auto points = ReportCounting::callsByDay(rows.calls, from, now);
+        const auto funnel = ReportCounting::bookingFunnel(rows.bookings);
+        const auto agents = ReportCounting::agentPerformance(rows.profiles, rows.calls, rows.bookings, rows.leads);
+        counting.push_back(msSince(start));
+        if (points.size() != kDays || funnel.total != 15'000 || agents.size() != 60) {
+            std::fprintf(stderr, "reports_bench: wrong counts\n");
+            return 1;
+        }
+    }
+    figures.add("counting 60k calls, 15k bookings, 30k leads (ms)", counting, 60);
+
+    if (QProcessEnvironment::systemEnvironment().contains(QStringLiteral("ZELMO_BACKEND_URL")) &&
+        bench::BenchBackend::available("reports_bench")) {
+        const auto client = bench::BenchBackend::signedInClient();
+        ReportsRepository repository(client.get());
+        std::vector<double> reads;
+        int calls = 0;
+        for (int run = 0; run < 5; ++run) {
+            const auto start = Steady::now();
+            const auto points = testing::await(repository.callsByDay(from, now));
+            testing::await(repository.bookingFunnel(from, now));
+            testing::await(repository.agentPerformance(from, now));
+            reads.push_back(msSince(start));
+            calls = 0;
+            for (const DailyPoint& point : points) {
+                calls += point.total();
+            }
+        }
+        std::printf("backend: %d calls in the 90 days\n", calls);
+        figures.add("three reads of 90 days through the gateway (ms)", reads, 2000);
+    }
+    figures.print();
+    return 0;
+}
