@@ -193,10 +193,11 @@ TEST_F(SharedSchemaTest, NumberHolderAndProfileNumberStayInStep) {
     ASSERT_EQ(patch("profiles", ann, {{"assigned_number_id", second.toStdString()}}).status, 204);
     EXPECT_EQ(holderOf(first), "");
     EXPECT_EQ(holderOf(second), ann);
-    // One number per user: giving Ann a second one straight on the number is refused.
-    const auto twice = patch("phone_numbers", first, {{"assigned_user_id", ann.toStdString()}});
-    EXPECT_EQ(twice.status, 409);
-    EXPECT_NE(twice.json()["message"].get<std::string>().find("phone_numbers_one_per_user_idx"), std::string::npos) << twice.body.constData();
+    // Giving Ann another number straight on the number moves her previous one off her.
+    ASSERT_EQ(patch("phone_numbers", first, {{"assigned_user_id", ann.toStdString()}}).status, 204);
+    EXPECT_EQ(holderOf(second), "");
+    EXPECT_EQ(numberOf(ann), first);
+    ASSERT_EQ(patch("profiles", ann, {{"assigned_number_id", second.toStdString()}}).status, 204);
     // Moving a number to someone else takes it off its previous holder, from either side.
     ASSERT_EQ(patch("phone_numbers", second, {{"assigned_user_id", bob.toStdString()}}).status, 204);
     EXPECT_EQ(numberOf(ann), "");

@@ -1,0 +1,182 @@
+// Row rules of business hours, ring groups, their members and holidays per caller, the time-zone
+// check, and an assignment taking the user's previous number off them, against the running backend.
+#include "routing_fixture.h"
+
+using zelmo::Json;
+using zelmo::backend_tests::Reply;
+using zelmo::backend_tests::RoutingTest;
+
+namespace {
+
+class RoutingRulesTest : public RoutingTest {
+protected:
+    static QString byId(const char* table, const QString& id) { return QLatin1String(table) + QStringLiteral("?select=id&id=eq.") + id; }
+    // A REST call without a session (the project key only).
+    Reply anonymous(const QByteArray& method, const QString& path, const Json& body) {
+        return client.send(method, QStringLiteral("/rest/v1/") + path, body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()),
+                           {{"Prefer", "return=representation"}});
+    }
+};
+
+TEST_F(RoutingRulesTest, SuperAdminsKeepRoutingAdminsReadItOthersSeeNothing) {
+    const QString numberId = routedNumber(1, QStringLiteral("America/New_York"));
+    const QString bare = routedNumber(2, QStringLiteral("America/New_York"));
+    hours(numberId, {{1, "09:00", "17:00"}});
+    const QString hoursId = one(QStringLiteral("select id from business_hours where phone_number_id = '%1'").arg(numberId));
+    const QString group = ringGroup(QStringLiteral("Rules"), {userId(QStringLiteral("agent2"))});
+    const QString memberId = one(QStringLiteral("select id from ring_group_members where ring_group_id = '%1'").arg(group));
+    const QString holidayId = holiday(QStringLiteral("2031-02-03"), numberId);
+    const std::string made = "Made " + tag.toStdString();
+
+    const struct {
+        const char* table;
+        QString id;
+        Json insert;
+        Json update;
+    } tables[] = {
+        {"business_hours", hoursId, {{"phone_number_id", bare.toStdString()}, {"day_of_week", 2}}, {{"open_time", "08:00:00"}}},
+        {"ring_groups", group, {{"name", made}}, {{"is_active", false}}},
+        {"ring_group_members", memberId,
+         {{"ring_group_id", group.toStdString()}, {"user_id", userId(QStringLiteral("agent3")).toStdString()}},
+         {{"priority", 2}}},
+        {"holidays", holidayId, {{"holiday_date", "2031-02-04"}, {"name", made}}, {{"name", "Renamed " + tag.toStdString()}}},
+    };
+    for (const auto& t : tables) {
+        SCOPED_TRACE(t.table);
+        const QString row = byId(t.table, t.id);
+        const QString insert = QLatin1String(t.table) + QStringLiteral("?select=id");
+        const AccessRule rules[] = {
+            {"admin", "GET", row, nullptr, 1},
+            {"agent", "GET", row, nullptr, 0},
+            {"member", "GET", row, nullptr, 0},
+            {"admin", "POST", insert, t.insert, -403},
+            {"agent", "POST", insert, t.insert, -403},
+            {"member", "POST", insert, t.insert, -403},
+            {"admin", "PATCH", row, t.update, 0},
+            {"agent", "PATCH", row, t.update, 0},
+            {"member", "PATCH", row, t.update, 0},
+            {"admin", "DELETE", row, nullptr, 0},
+            {"agent", "DELETE", row, nullptr, 0},
+            {"member", "DELETE", row, nullptr, 0},
+            {"super-admin", "GET", row, nullptr, 1},
+            {"super-admin", "POST", insert, t.insert, 1},
+            {"super-admin", "PATCH", row, t.update, 1},
+        };
+        expectRules(rules);
+        for (const QByteArray method : {"GET", "POST", "PATCH", "DELETE"}) {
+            const Json body = method == "POST" ? t.insert : method == "PATCH" ? t.update : Json();
+            const Reply reply = anonymous(method, method == "POST" ? insert : row, body);
+            EXPECT_EQ(reply.status, 401) << method.constData() << " without a session";
+        }
+    }
+    // Deleting last: a member row goes with its group.
+    const AccessRule deletes[] = {
+        {"super-admin", "DELETE", byId("ring_group_members", memberId), nullptr, 1},
+        {"super-admin", "DELETE", byId("holidays", holidayId), nullptr, 1},
+        {"super-admin", "DELETE", byId("business_hours", hoursId), nullptr, 1},
+        {"super-admin", "DELETE", byId("ring_groups", group), nullptr, 1},
+    };
+    expectRules(deletes);
+    EXPECT_EQ(count(QStringLiteral("select from ring_group_members where ring_group_id = '%1'").arg(group)), 0);
+
+    // Numbers keep their rules: everyone reads the line they hold, only super admins change routing.
+    exec(QStringLiteral("update phone_numbers set assigned_user_id = '%1', status = 'active' where id = '%2'")
+             .arg(userId(QStringLiteral("agent4")), numberId));
+    const AccessRule numbers[] = {
+        {"agent4", "GET", byId("phone_numbers", numberId), nullptr, 1},
+        {"member", "GET", byId("phone_numbers", numberId), nullptr, 0},
+        {"admin", "GET", byId("phone_numbers", numberId), nullptr, 1},
+        {"agent4", "PATCH", byId("phone_numbers", numberId), {{"routing_type", "forward"}}, 0},
+        {"admin", "PATCH", byId("phone_numbers", numberId), {{"routing_type", "forward"}}, 0},
+        {"super-admin", "PATCH", byId("phone_numbers", numberId), {{"routing_type", "forward"}}, 1},
+    };
+    expectRules(numbers);
+}
+
+TEST_F(RoutingRulesTest, OnlyZoneNamesAreKeptAndHoursReadAsWholeSeconds) {
+    const QString numberId = routedNumber(1, QStringLiteral("America/New_York"));
+    const QString row = QStringLiteral("phone_numbers?select=timezone&id=eq.") + numberId;
+    for (const char* zone : {"Mars/Olympus_Mons", "PST", "UTC+3", "", "posixrules"}) {
+        SCOPED_TRACE(zone);
+        const Reply reply = rest("PATCH", row, {{"timezone", zone}}, QStringLiteral("super-admin"));
+        EXPECT_EQ(reply.json().value("code", std::string()), "23514") << reply.body.constData();
+    }
+    for (const char* zone : {"Asia/Manila", "Pacific/Honolulu", "UTC"}) {
+        EXPECT_EQ(rest("PATCH", row, {{"timezone", zone}}, QStringLiteral("super-admin")).json(), (Json::array({{{"timezone", zone}}})));
+    }
+
+    // The week is written in one upsert on (number, day), twice: the second merges into the first.
+    const QString upsert = QStringLiteral("business_hours?on_conflict=phone_number_id,day_of_week&select=day_of_week,open_time,close_time");
+    const QByteArray superAdmin = client.token(QStringLiteral("super_admin"));
+    const auto week = [&](const char* open, const char* zone, const QByteArray& bearer) {
+        Json rows = Json::array();
+        for (int day = 0; day < 7; ++day) {
+            rows.push_back({{"phone_number_id", numberId.toStdString()}, {"day_of_week", day}, {"open_time", open},
+                            {"close_time", "17:30:00"}, {"is_closed", day == 0 || day == 6}, {"timezone", zone}});
+        }
+        return client.send("POST", QStringLiteral("/rest/v1/") + upsert, QByteArray::fromStdString(rows.dump()),
+                           {{"Prefer", "return=representation,resolution=merge-duplicates"}}, bearer);
+    };
+    EXPECT_EQ(week("09:00:00", "UTC", {}).status, 401);
+    EXPECT_EQ(week("09:00:00", "Asia/Manila", superAdmin).json().size(), 7U);
+    const Reply merged = week("08:15:00.6", "Asia/Manila", superAdmin);
+    ASSERT_EQ(merged.json().size(), 7U) << merged.body.constData();
+    EXPECT_EQ(merged.json()[3], (Json{{"day_of_week", 3}, {"open_time", "08:15:01"}, {"close_time", "17:30:00"}}));
+    EXPECT_EQ(count(QStringLiteral("select from business_hours where phone_number_id = '%1'").arg(numberId)), 7);
+    EXPECT_EQ(week("09:00:00", "Asia/Atlantis", superAdmin).json().value("code", std::string()), "23514");
+}
+
+TEST_F(RoutingRulesTest, AssigningANumberMovesTheUsersPreviousNumberOffThem) {
+    const QString holder = userId(QStringLiteral("agent4"));
+    const QString other = userId(QStringLiteral("admin3"));
+    const QString group = ringGroup(QStringLiteral("Kept"));
+    const QString first = routedNumber(1, QStringLiteral("UTC"));
+    const QString second = routedNumber(2, QStringLiteral("UTC"));
+    const QString grouped = routedNumber(3, QStringLiteral("UTC"));
+    const QString fourth = routedNumber(4, QStringLiteral("UTC"));
+    const auto assign = [&](const QString& numberId, const QString& userId) {
+        return rest("PATCH", QStringLiteral("phone_numbers?select=id&id=eq.") + numberId,
+                    {{"assigned_user_id", userId.toStdString()}, {"routing_type", "user"}, {"routing_target", userId.toStdString()}},
+                    QStringLiteral("super-admin"));
+    };
+    const auto state = [&](const QString& numberId) {
+        return exec(QStringLiteral("select coalesce(assigned_user_id::text, ''), routing_type, coalesce(routing_target::text, '') "
+                                   "from phone_numbers where id = '%1'")
+                        .arg(numberId))
+            .value(0);
+    };
+    const auto profileNumber = [&](const QString& userId) {
+        return one(QStringLiteral("select coalesce(assigned_number_id::text, '') from profiles where id = '%1'").arg(userId));
+    };
+
+    ASSERT_EQ(outcome(assign(first, holder)), 1);
+    EXPECT_EQ(profileNumber(holder), first);
+    const Reply moved = assign(second, holder);
+    ASSERT_EQ(outcome(moved), 1) << moved.body.constData();
+    EXPECT_EQ(state(first), (QStringList{"", "voicemail", ""}));
+    EXPECT_EQ(state(second), (QStringList{holder, "user", holder}));
+    EXPECT_EQ(profileNumber(holder), second);
+
+    // A number routed elsewhere only loses its holder.
+    exec(QStringLiteral("update phone_numbers set assigned_user_id = '%1', routing_type = 'ring_group', routing_target = '%2' "
+                        "where id = '%3'")
+             .arg(other, group, grouped));
+    ASSERT_EQ(outcome(assign(fourth, other)), 1);
+    EXPECT_EQ(state(grouped), (QStringList{"", "ring_group", group}));
+    EXPECT_EQ(profileNumber(other), fourth);
+
+    // Writing the same number again (an upsert by its digits) leaves it as it is.
+    exec(QStringLiteral("insert into phone_numbers (phone_number, assigned_user_id) select phone_number, assigned_user_id "
+                        "from phone_numbers where id = '%1' "
+                        "on conflict (phone_number) do update set assigned_user_id = excluded.assigned_user_id")
+             .arg(second));
+    EXPECT_EQ(state(second), (QStringList{holder, "user", holder}));
+
+    // Written from the profile's side, the move is the same.
+    exec(QStringLiteral("update profiles set assigned_number_id = '%1' where id = '%2'").arg(first, holder));
+    EXPECT_EQ(state(second), (QStringList{"", "voicemail", ""}));
+    EXPECT_EQ(state(first), (QStringList{holder, "voicemail", ""}));
+    exec(QStringLiteral("update profiles set assigned_number_id = null where id in ('%1', '%2')").arg(holder, other));
+}
+
+}  // namespace
