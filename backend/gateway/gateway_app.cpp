@@ -44,6 +44,13 @@
 #include "secrets/secret_store.h"
 #include "storage/object_files.h"
 #include "storage/storage_service.h"
+#include "telephony_admin/buy_number_function.h"
+#include "telephony_admin/number_provider.h"
+#include "telephony_admin/number_store.h"
+#include "telephony_admin/release_number_function.h"
+#include "telephony_admin/search_numbers_function.h"
+#include "telephony_admin/sync_numbers_function.h"
+#include "telephony_admin/telnyx_diagnostics_function.h"
 
 #include <base/clock.h>
 
@@ -92,8 +99,9 @@ int GatewayApp::run(const GatewayOptions& options) {
         RestService rest(db, catalog, authenticator, options.maxRows);
         server.addService(QStringLiteral("/rest/v1"), &rest);
         const SecretStore secrets(options.stateDir);
-        // Edge functions that call the provider take this client (see ProviderHttpClient), 10 s per request.
-        ProviderHttpClient provider(clock, secrets, QUrl(options.providerUrl), options.providerCa, std::chrono::seconds(10));
+        // Edge functions that call the provider take this client (see ProviderHttpClient).
+        ProviderHttpClient provider(clock, secrets, QUrl(options.providerUrl), options.providerCa,
+                                    std::chrono::milliseconds(options.telephonyTimeoutMs));
         SmtpMailer::Options mailOptions;
         mailOptions.extraCaFile = options.extraCaFile;
         SmtpMailer mailer(db, secrets, clock, mailOptions);
@@ -141,6 +149,14 @@ int GatewayApp::run(const GatewayOptions& options) {
         analysisWorker.schedule(scheduler, analysisStep);
         RetentionSweep retention(recordings);
         retention.schedule(scheduler);
+        NumberStore numberStore(db);
+        NumberProvider numberProvider(provider, secrets);
+        functions.add(std::make_unique<SearchNumbersFunction>(numberStore, numberProvider));
+        functions.add(std::make_unique<BuyNumberFunction>(numberStore, numberProvider));
+        functions.add(std::make_unique<ReleaseNumberFunction>(numberStore, numberProvider));
+        functions.add(std::make_unique<SyncNumbersFunction>(numberStore, numberProvider));
+        functions.add(std::make_unique<TelnyxDiagnosticsFunction>(numberStore, numberProvider, secrets,
+                                                                  origin + QStringLiteral("/functions/v1")));
         server.addService(QStringLiteral("/functions/v1"), &functions);
         for (const QString& path : functions.pathsWithoutToken()) {
             server.allowWithoutApiKey({QStringLiteral("/functions/v1") + path});

@@ -18,15 +18,18 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
     const QCommandLineOption leeway(QStringLiteral("jwt-leeway"), QStringLiteral("seconds"), QStringLiteral("s"), QStringLiteral("30"));
     const QCommandLineOption maxBody(QStringLiteral("max-body"), QStringLiteral("bytes"), QStringLiteral("n"), QString::number(options.maxBodyBytes));
     const QCommandLineOption maxRows(QStringLiteral("max-rows"), QStringLiteral("rows"), QStringLiteral("n"), QStringLiteral("1000"));
-    const QCommandLineOption providerUrl(QStringLiteral("provider-url"), QStringLiteral("provider API base URL"), QStringLiteral("url"));
+    const QCommandLineOption providerUrl(QStringList{QStringLiteral("provider-url"), QStringLiteral("telephony-api")},
+                                         QStringLiteral("provider API base URL"), QStringLiteral("url"));
     const QCommandLineOption providerCa(QStringLiteral("provider-ca"), QStringLiteral("extra CA file (PEM)"), QStringLiteral("file"));
     const QCommandLineOption extraCa(QStringLiteral("extra-ca-file"), QStringLiteral("extra CA file for mail (PEM)"), QStringLiteral("file"));
     const QCommandLineOption analysisStep(QStringLiteral("analysis-step-ms"), QStringLiteral("milliseconds"), QStringLiteral("ms"),
                                           QString::number(options.analysisStepMs));
     const QCommandLineOption smsDispatch(QStringLiteral("sms-dispatch-ms"), QStringLiteral("milliseconds"), QStringLiteral("ms"),
                                          QString::number(options.smsDispatchMs));
+    const QCommandLineOption telephonyTimeout(QStringLiteral("telephony-timeout-ms"), QStringLiteral("milliseconds"), QStringLiteral("ms"),
+                                              QString::number(options.telephonyTimeoutMs));
     parser.addOptions({state, db, port, portFile, lifetime, leeway, maxBody, maxRows, providerUrl, providerCa, extraCa, analysisStep,
-                       smsDispatch});
+                       smsDispatch, telephonyTimeout});
     if (!parser.parse(arguments)) {
         return parser.errorText();
     }
@@ -38,7 +41,7 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
     options.providerUrl = parser.value(providerUrl);
     options.providerCa = parser.value(providerCa);
     options.extraCaFile = parser.value(extraCa);
-    bool ok[7] = {};
+    bool ok[8] = {};
     options.port = parser.value(port).toUShort(&ok[0]);
     options.accessTokenLifetime = parser.value(lifetime).toInt(&ok[1]);
     options.jwtLeeway = parser.value(leeway).toInt(&ok[2]);
@@ -46,6 +49,7 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
     options.maxRows = parser.value(maxRows).toInt(&ok[4]);
     options.analysisStepMs = parser.value(analysisStep).toInt(&ok[5]);
     options.smsDispatchMs = parser.value(smsDispatch).toInt(&ok[6]);
+    options.telephonyTimeoutMs = parser.value(telephonyTimeout).toInt(&ok[7]);
     for (bool valid : ok) {
         if (!valid) {
             return QStringLiteral("numeric option expected");
@@ -58,7 +62,7 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
         return QStringLiteral("--state (and --db for serve) are required");
     }
     if (options.accessTokenLifetime < 1 || options.jwtLeeway < 0 || options.maxBodyBytes < 1024 || options.maxRows < 1 ||
-        options.analysisStepMs < 1 || options.smsDispatchMs < 100) {
+        options.analysisStepMs < 1 || options.smsDispatchMs < 100 || options.telephonyTimeoutMs < 100) {
         return QStringLiteral("option out of range");
     }
     if (!options.providerUrl.isEmpty()) {

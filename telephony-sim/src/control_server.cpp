@@ -1,6 +1,7 @@
 #include "telephony_sim/control_server.h"
 
 #include "message_control_routes.h"
+#include "provider_control_routes.h"
 
 #include "telephony_sim/signalling_server.h"
 #include "telephony_sim/telephony_stand_in.h"
@@ -317,6 +318,7 @@ void ControlServer::addStandInRoutes(TelephonyStandIn& standIn) {
         return json(calls);
     });
     MessageControlRoutes::add(m_http, standIn);
+    ProviderControlRoutes::add(m_http, standIn.provider());
     m_http.route(QStringLiteral("/messages"), Method::Get, [&standIn] { return json(standIn.messages().json()); });
     m_http.route(QStringLiteral("/message_statuses"), Method::Post, [&standIn](const QHttpServerRequest& request) {
         const std::optional<std::vector<int>> statuses = statusesOf(request.body());

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
                                          QStringLiteral("Answer and place calls with real audio (a sine tone)."));
     const QCommandLineOption toneOption(QStringLiteral("tone"), QStringLiteral("The tone's frequency in Hz."),
                                         QStringLiteral("hz"), QStringLiteral("440"));
-    const QCommandLineOption providerOption(QStringLiteral("provider-port"),
+    const QCommandLineOption providerOption(QStringList{QStringLiteral("provider-port"), QStringLiteral("provider-api-port")},
                                             QStringLiteral("Loopback port of the provider's HTTP API."),
                                             QStringLiteral("port"), QStringLiteral("0"));
     const QCommandLineOption stateOption(QStringLiteral("state"),

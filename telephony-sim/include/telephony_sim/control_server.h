@@ -42,6 +42,7 @@ class TelephonyStandIn;
 //                                 [{"at", "id" (null when refused), "from", "to", "text", "status"}]
 //   POST /message_statuses        body: a JSON array of the answers to the next sends, e.g. [422]
 //   /provider/requests, /provider/webhooks, /provider/messages/…: see MessageControlRoutes
+//   /provider/account, /provider/script, /provider/reset: see ProviderControlRoutes
 class ControlServer {
 public:
     explicit ControlServer(SignallingServer& signalling, TelephonyStandIn* standIn = nullptr);

@@ -1,5 +1,7 @@
 #include "telephony_sim/provider/demo_account.h"
 
+#include "provider/demo_numbers.h"
+
 namespace zelmo::telsim {
 namespace {
 
@@ -43,6 +45,12 @@ bool installDemoAccount(ProviderAccount& account) {
     return account.update([](Json& data) {
         addMissing(data, "credentials", demoCredentials());
         addMissing(data, "call_scripts", demoScripts());
+        const Json numbers = DemoNumbers::account();
+        for (const auto& [key, value] : numbers.items()) {
+            if (!data.contains(key)) {
+                data[key] = value;
+            }
+        }
     });
 }
 

@@ -1,9 +1,15 @@
 #include "telephony_sim/provider/provider_api.h"
 
 #include "provider/account_patch_endpoint.h"
+#include "provider/account_resource_endpoint.h"
+#include "provider/available_numbers_endpoint.h"
 #include "provider/balance_endpoint.h"
 #include "provider/event_send_endpoint.h"
 #include "provider/failure_script_endpoint.h"
+#include "provider/number_order_endpoint.h"
+#include "provider/number_release_endpoint.h"
+#include "provider/owned_numbers_endpoint.h"
+#include "provider/portal_endpoint.h"
 #include "provider/provider_state_endpoint.h"
 #include "provider/token_endpoint.h"
 #include "telephony_sim/provider/secret_mask.h"
@@ -28,6 +34,14 @@ QString maskedQuery(QUrlQuery query) {
         query.addQueryItem(name, maskedSecret(signature));
     }
     return query.toString();
+}
+
+Json queryItemsJson(const ProviderRequestRecord& record) {
+    Json items = Json::array();
+    for (const auto& [name, value] : record.queryItems) {
+        items.push_back(Json::array({name.toStdString(), value.toStdString()}));
+    }
+    return items;
 }
 
 QString maskedAuthorization(const ProviderRequest& request) {
@@ -55,6 +69,7 @@ Json ProviderApi::recordJson(const Record& record) {
                 {"method", record.method.toStdString()},
                 {"path", record.path.toStdString()},
                 {"query", record.query.toStdString()},
+                {"query_items", queryItemsJson(record)},
                 {"authorization", record.authorization.toStdString()},
                 {"key_valid", record.keyValid},
                 {"body", record.body},
@@ -75,6 +90,15 @@ ProviderApi::ProviderApi(Options options, Clock& clock)
     addEndpoint(std::make_unique<EventSendEndpoint>(m_webhooks));
     addEndpoint(std::make_unique<BalanceEndpoint>(m_account));
     addEndpoint(std::make_unique<TokenEndpoint>(m_account, m_tokens));
+    addEndpoint(std::make_unique<AvailableNumbersEndpoint>(m_account));
+    addEndpoint(std::make_unique<NumberOrderEndpoint>(m_account, m_clock));
+    addEndpoint(std::make_unique<OwnedNumbersEndpoint>(m_account));
+    addEndpoint(std::make_unique<NumberReleaseEndpoint>(m_account));
+    using Resource = AccountResourceEndpoint::Kind;
+    for (const Resource kind : {Resource::credentialConnection, Resource::messagingProfile, Resource::outboundVoiceProfile}) {
+        addEndpoint(std::make_unique<AccountResourceEndpoint>(kind, m_account, m_webhooks));
+    }
+    addEndpoint(std::make_unique<PortalEndpoint>(m_account));
 }
 
 ProviderApi::~ProviderApi() {
@@ -127,7 +151,10 @@ QCoro::Task<ProviderResponse> ProviderApi::handle(ProviderRequest request) {
                   maskedAuthorization(request), authorized(request),
                   request.json.is_discarded() ? Json(QString::fromUtf8(request.body).toStdString())
                                               : maskSecrets(request.json),
-                  0, nullptr};
+                  0, nullptr, {}};
+    for (const auto& [name, value] : request.query.queryItems(QUrl::FullyDecoded)) {
+        record.queryItems.emplace_back(name, value);
+    }
     // The stand-in's own paths are left out: tests call them, and a record of each state read would
     // hold every earlier one.
     const bool recorded = !request.path.startsWith(QLatin1String("/provider/"));
@@ -149,16 +176,32 @@ QCoro::Task<ProviderResponse> ProviderApi::route(ProviderRequest request) {
     if ((!match.endpoint || match.endpoint->needsKey()) && !authorized(request)) {
         co_return ProviderResponse::unauthorized();
     }
-    if (const std::optional<ScriptedFailures::Failure> failure = m_failures.take(request.path)) {
-        const std::weak_ptr<bool> alive = m_alive;
+    const std::weak_ptr<bool> alive = m_alive;
+    const std::optional<ScriptedFailures::Failure> failure = m_failures.take(request.path);
+    if (failure && !failure->applyLate) {
         co_await m_clock.sleep(failure->delay);
         if (alive.expired()) {
             co_return ProviderResponse::scripted(503);
         }
+        if (failure->drop) {
+            co_return ProviderResponse::dropped();
+        }
         if (failure->status) {
-            co_return ProviderResponse::scripted(*failure->status);
+            co_return ProviderResponse::scripted(*failure->status, failure->detail);
         }
     }
+    QCoro::Task<ProviderResponse> handling = dispatch(std::move(request), std::move(match));
+    ProviderResponse response = co_await std::move(handling);
+    if (failure && failure->applyLate) {
+        co_await m_clock.sleep(failure->delay);
+        if (alive.expired() || failure->drop) {
+            co_return ProviderResponse::dropped();
+        }
+    }
+    co_return response;
+}
+
+QCoro::Task<ProviderResponse> ProviderApi::dispatch(ProviderRequest request, ProviderRouteTable::Match match) {
     if (!match.endpoint) {
         co_return match.pathKnown ? ProviderResponse::methodNotAllowed() : ProviderResponse::notFound();
     }
@@ -167,6 +210,11 @@ QCoro::Task<ProviderResponse> ProviderApi::route(ProviderRequest request) {
     }
     request.arguments = std::move(match.arguments);
     co_return co_await match.endpoint->handle(std::move(request));
+}
+
+void ProviderApi::reset() {
+    m_records.clear();
+    m_failures.clear();
 }
 
 }  // namespace zelmo::telsim

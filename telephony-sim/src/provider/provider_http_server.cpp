@@ -36,14 +36,18 @@ void write(QHttpServerResponder& responder, const ProviderResponse& response) {
     responder.writeBody(body);
 }
 
-// Answers once the handler is done, unless the client has gone by then.
+// Answers once the handler is done, unless the client has gone by then or the answer is to close the
+// connection without one.
 QCoro::Task<> answer(QCoro::Task<ProviderResponse> handling, std::unique_ptr<QHttpServerResponder> responder,
                      QPointer<QTcpSocket> socket) {
     const ProviderResponse response = co_await std::move(handling);
-    if (socket) {
+    if (socket && response.drop) {
+        socket->abort();
+    }
+    if (socket && !response.drop) {
         write(*responder, response);
     } else {
-        // The responder would write to a deleted socket; nothing is left to answer.
+        // The responder would write to a deleted or closed socket; nothing is left to answer.
         static_cast<void>(responder.release());
     }
 }

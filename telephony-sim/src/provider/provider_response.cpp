@@ -5,15 +5,15 @@
 namespace zelmo::telsim {
 
 ProviderResponse ProviderResponse::data(Json data, int status) {
-    return ProviderResponse{status, Json{{"data", std::move(data)}}, QByteArrayLiteral("application/json"), std::nullopt};
+    return ProviderResponse{status, Json{{"data", std::move(data)}}, QByteArrayLiteral("application/json"), std::nullopt, false};
 }
 
 ProviderResponse ProviderResponse::text(const QString& text, int status) {
-    return ProviderResponse{status, Json(text.toStdString()), QByteArrayLiteral("text/plain; charset=utf-8"), std::nullopt};
+    return ProviderResponse{status, Json(text.toStdString()), QByteArrayLiteral("text/plain; charset=utf-8"), std::nullopt, false};
 }
 
 ProviderResponse ProviderResponse::fileOf(QByteArray bytes, QByteArray contentType) {
-    return ProviderResponse{200, nullptr, std::move(contentType), std::move(bytes)};
+    return ProviderResponse{200, nullptr, std::move(contentType), std::move(bytes), false};
 }
 
 QByteArray ProviderResponse::bytes() const {
@@ -26,7 +26,7 @@ QByteArray ProviderResponse::bytes() const {
 ProviderResponse ProviderResponse::error(int status, const char* code, const char* title, const QString& detail) {
     return ProviderResponse{
         status, Json{{"errors", Json::array({Json{{"code", code}, {"title", title}, {"detail", detail.toStdString()}}})}},
-        QByteArrayLiteral("application/json"), std::nullopt};
+        QByteArrayLiteral("application/json"), std::nullopt, false};
 }
 
 ProviderResponse ProviderResponse::unauthorized() {
@@ -49,8 +49,12 @@ ProviderResponse ProviderResponse::invalidBody(const QString& detail) {
     return error(422, "10015", "Invalid request body", detail);
 }
 
-ProviderResponse ProviderResponse::scripted(int status) {
-    return error(status, "10007", "Unexpected error", QStringLiteral("A failure scripted for this path."));
+ProviderResponse ProviderResponse::scripted(int status, const QString& detail) {
+    return error(status, "10007", "Unexpected error", detail.isEmpty() ? QStringLiteral("A failure scripted for this path.") : detail);
+}
+
+ProviderResponse ProviderResponse::dropped() {
+    return ProviderResponse{0, nullptr, QByteArrayLiteral("application/json"), std::nullopt, true};
 }
 
 }  // namespace zelmo::telsim

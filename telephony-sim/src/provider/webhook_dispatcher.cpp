@@ -111,6 +111,11 @@ QCoro::Task<bool> WebhookDispatcher::retry(WebhookEvent event) {
     co_return false;
 }
 
+QString WebhookDispatcher::urlFor(WebhookChannel channel) const {
+    const QString base = m_target ? m_target() : QString();
+    return base.isEmpty() ? QString() : base + QStringLiteral("/functions/v1/") + functionName(channel);
+}
+
 QCoro::Task<WebhookDispatcher::Attempt> WebhookDispatcher::attempt(const WebhookEvent& event, int number) {
     Attempt record{event.id, event.eventType, {}, number, 0, {}, m_clock.now(), {}, event.payload};
     const QString base = m_target ? m_target() : QString();

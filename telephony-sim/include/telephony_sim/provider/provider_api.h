@@ -32,12 +32,17 @@ namespace zelmo::telsim {
 //   GET   /provider/state     the account, the requests received (but those to /provider/…), the
 //                             webhook attempts and the minted tokens, with keys and tokens masked
 //   PATCH /provider/account   merges the body (an object) into the account's state
-//   POST  /provider/failures  {"path", "count" (default 1), "status" (optional), "delay_ms" (optional)}
+//   POST  /provider/failures  {"path", "count" (default 1), "status", "detail", "delay_ms", "apply_late",
+//                             "drop" (all optional): see ScriptedFailures
 //   POST  /provider/events    {"channel": "voice"|"sms", "event_type", "payload"}: sends one event to
 //                             the gateway; answers its id at once
 //   GET   /v2/balance         the account's balance
 //   POST  /v2/telephony_credentials/:id/token   a login token for one of the account's credentials
 //                             (TokenBook); the signalling server takes it until it expires
+//   GET   /v2/available_phone_numbers, POST /v2/number_orders, GET /v2/phone_numbers,
+//   DELETE /v2/phone_numbers/:id   the numbers for sale and the account's own (NumberRecords)
+//   GET   /v2/credential_connections/:id, /v2/messaging_profiles/:id, /v2/outbound_voice_profiles/:id
+//   GET   /portal             the customer portal's billing page, without the key
 class ProviderApi {
 public:
     struct Options {
@@ -65,6 +70,8 @@ public:
     ScriptedFailures& failures() { return m_failures; }
     TokenBook& tokens() { return m_tokens; }
     const std::vector<Record>& records() const { return m_records; }
+    // Forgets the requests received and the scripts not yet used; the account stays as it is.
+    void reset();
     // What GET /provider/state answers (inside "data").
     Json stateJson() const;
     // One request as the state lists it (key masked, with the answer), and one webhook attempt (the
@@ -75,6 +82,7 @@ public:
 private:
     QCoro::Task<ProviderResponse> handle(ProviderRequest request);
     QCoro::Task<ProviderResponse> route(ProviderRequest request);
+    QCoro::Task<ProviderResponse> dispatch(ProviderRequest request, ProviderRouteTable::Match match);
     bool authorized(const ProviderRequest& request) const;
 
     Clock& m_clock;

@@ -5,6 +5,9 @@
 #include <QDateTime>
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 namespace zelmo::telsim {
 
 // One request as the provider API saw it and what it answered, with secrets masked.
@@ -18,6 +21,8 @@ struct ProviderRequestRecord {
     Json body;              // parsed and masked; the raw text when it is not JSON
     int status = 0;
     Json response;  // masked; a file answer shows as its size and type
+    // The query's names and values, decoded, in the order they came.
+    std::vector<std::pair<QString, QString>> queryItems;
 };
 
 }  // namespace zelmo::telsim

@@ -3,6 +3,7 @@
 #include "base/json.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <optional>
 
@@ -17,6 +18,8 @@ struct ProviderResponse {
     Json body;
     QByteArray contentType = QByteArrayLiteral("application/json");
     std::optional<QByteArray> file;
+    // No answer at all: the connection is closed instead.
+    bool drop = false;
 
     static ProviderResponse data(Json data, int status = 200);
     static ProviderResponse text(const QString& text, int status = 200);
@@ -29,8 +32,9 @@ struct ProviderResponse {
     static ProviderResponse methodNotAllowed();
     static ProviderResponse tooLarge();
     static ProviderResponse invalidBody(const QString& detail);
-    // A failure scripted by a test (any status).
-    static ProviderResponse scripted(int status);
+    // A failure scripted by a test (any status), with the scripted text when there is one.
+    static ProviderResponse scripted(int status, const QString& detail = {});
+    static ProviderResponse dropped();
 
     bool isFile() const { return file.has_value(); }
     bool isText() const { return !isFile() && !contentType.startsWith("application/json"); }

@@ -45,6 +45,8 @@ public:
     // an empty answer counts as a failed attempt.
     void setTarget(std::function<QString()> target) { m_target = std::move(target); }
     void setMaxAttempts(int attempts) { m_maxAttempts = attempts; }
+    // Where events of `channel` go now; empty while the gateway's address is unknown.
+    QString urlFor(WebhookChannel channel) const;
 
     // A new event with a fresh id and the clock's time.
     WebhookEvent newEvent(WebhookChannel channel, QString eventType, Json payload) const;
