@@ -1,0 +1,281 @@
+#include "features/routing/data/routing_repository.h"
+
+#include "core/data/row_reader.h"
+#include "core/errors/app_failure.h"
+#include "core/utils/phone/phone.h"
+#include "core/utils/text/null_if_blank.h"
+
+namespace zelmo {
+namespace {
+
+const QString kNumbers = QStringLiteral("phone_numbers");
+const QString kHours = QStringLiteral("business_hours");
+const QString kGroups = QStringLiteral("ring_groups");
+const QString kMembers = QStringLiteral("ring_group_members");
+const QString kHolidays = QStringLiteral("holidays");
+const QString kId = QStringLiteral("id");
+
+Json text(const QString& value) {
+    return Json(value.toStdString());
+}
+
+Json textOrNull(const std::optional<QString>& value) {
+    return value ? text(*value) : Json(nullptr);
+}
+
+// Reading a reply fails the way the request would: as AppFailure (a wrongly typed row gives the
+// generic text).
+template <class Read>
+auto guarded(Read read) {
+    try {
+        return read();
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+template <class Record>
+std::vector<Record> records(const Json& rows, const QString& table) {
+    return guarded([&] {
+        std::vector<Record> list;
+        for (const RowReader& row : RowReader::rows(rows, table)) {
+            list.push_back(Record::fromMap(row.json()));
+        }
+        return list;
+    });
+}
+
+Json memberRows(const QString& ringGroupId, const std::vector<MemberEntry>& members) {
+    Json rows = Json::array();
+    for (const MemberEntry& member : members) {
+        rows.push_back(Json{{"ring_group_id", ringGroupId.toStdString()},
+                            {"user_id", member.userId.toStdString()},
+                            {"priority", member.priority}});
+    }
+    return rows;
+}
+
+}  // namespace
+
+const QString RoutingRepository::kNumberColumns = QStringLiteral(
+    "id, phone_number, caller_id_name, assigned_user_id, routing_type, routing_target, forward_number, ring_timeout, "
+    "timezone, after_hours_routing, after_hours_target, voicemail_greeting, whisper_message, supports_voice, "
+    "profiles!phone_numbers_assigned_user_id_fkey(full_name), "
+    "business_hours(id, phone_number_id, day_of_week, open_time, close_time, is_closed, timezone)");
+
+const QString RoutingRepository::kRingGroupColumns = QStringLiteral(
+    "id, name, strategy, ring_timeout, is_active, "
+    "ring_group_members(id, ring_group_id, user_id, priority, profiles(full_name, presence, extension))");
+
+QCoro::Task<Json> RoutingRepository::run(supabase::QueryBuilder query, bool single) {
+    try {
+        if (single) {
+            QCoro::Task<Json> one = query.single();
+            co_return co_await std::move(one);
+        }
+        QCoro::Task<Json> rows = query.execute();
+        co_return co_await std::move(rows);
+    } catch (const AppFailure&) {
+        throw;
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<std::vector<NumberRouting>> RoutingRepository::numbers() {
+    QCoro::Task<Json> reading = run(std::move(m_client.from(kNumbers)
+                                                  .select(kNumberColumns)
+                                                  .eq(QStringLiteral("status"), QStringLiteral("active"))
+                                                  .eq(QStringLiteral("supports_voice"), true)
+                                                  .order(QStringLiteral("phone_number"))));
+    const Json rows = co_await std::move(reading);
+    co_return records<NumberRouting>(rows, kNumbers);
+}
+
+QCoro::Task<> RoutingRepository::saveRouting(QString numberId, RoutingType type, std::optional<QString> target,
+                                             QString forwardNumber, int ringTimeout, QString timezone,
+                                             std::optional<RoutingType> afterHoursType,
+                                             std::optional<QString> afterHoursTarget, QString greeting, QString whisper) {
+    const std::optional<QString> forward = Phone::toE164(forwardNumber);
+    if (type == RoutingType::forward && !forward) {
+        throw AppFailure(QStringLiteral("Forwarding needs a dialable number to forward to."));
+    }
+    if (type.needsTarget() && !target) {
+        throw AppFailure(QStringLiteral("Choose which ") + type.label().toLower() + QStringLiteral(" receives these calls."));
+    }
+    const bool afterHoursNeedsTarget = afterHoursType && afterHoursType->needsTarget();
+    Json values{
+        {"routing_type", type.wire().toStdString()},
+        {"routing_target", type.needsTarget() ? textOrNull(target) : Json(nullptr)},
+        {"forward_number", type == RoutingType::forward ? textOrNull(forward) : Json(nullptr)},
+        {"ring_timeout", ringTimeout},
+        {"timezone", timezone.toStdString()},
+        {"after_hours_routing", afterHoursType ? text(afterHoursType->wire()) : Json(nullptr)},
+        {"after_hours_target", afterHoursNeedsTarget ? textOrNull(afterHoursTarget) : Json(nullptr)},
+        {"voicemail_greeting", textOrNull(nullIfBlank(greeting))},
+        {"whisper_message", textOrNull(nullIfBlank(whisper))},
+    };
+    // The id comes back only when a row was written: an update matching nothing is no success.
+    QCoro::Task<Json> updating = run(std::move(
+        m_client.from(kNumbers).update(std::move(values)).eq(kId, numberId).select(kId)));
+    const Json written = co_await std::move(updating);
+    if (!written.is_array() || written.empty()) {
+        throw AppFailure(QStringLiteral("That record no longer exists."));
+    }
+}
+
+QCoro::Task<> RoutingRepository::saveBusinessHours(std::vector<BusinessHours> days, QString numberId, QString timezone) {
+    Json rows = Json::array();
+    for (const BusinessHours& day : days) {
+        rows.push_back(Json{{"phone_number_id", numberId.toStdString()},
+                            {"day_of_week", day.dayOfWeek},
+                            {"open_time", day.openTime.toStdString()},
+                            {"close_time", day.closeTime.toStdString()},
+                            {"is_closed", day.isClosed},
+                            {"timezone", timezone.toStdString()}});
+    }
+    supabase::UpsertOptions options;
+    options.onConflict = QStringList{QStringLiteral("phone_number_id"), QStringLiteral("day_of_week")};
+    QCoro::Task<Json> writing = run(std::move(m_client.from(kHours).upsert(std::move(rows), options)));
+    co_await std::move(writing);
+}
+
+QCoro::Task<std::vector<RingGroup>> RoutingRepository::ringGroups() {
+    QCoro::Task<Json> reading =
+        run(std::move(m_client.from(kGroups).select(kRingGroupColumns).order(QStringLiteral("name"))));
+    const Json rows = co_await std::move(reading);
+    co_return records<RingGroup>(rows, kGroups);
+}
+
+QCoro::Task<QString> RoutingRepository::saveRingGroup(std::optional<QString> id, QString name, RingStrategy strategy,
+                                                      int ringTimeout, bool isActive) {
+    Json row{{"name", name.trimmed().toStdString()},
+             {"strategy", strategy.wire().toStdString()},
+             {"ring_timeout", ringTimeout},
+             {"is_active", isActive}};
+    supabase::QueryBuilder query = m_client.from(kGroups);
+    if (id) {
+        query.update(std::move(row)).eq(kId, *id);
+    } else {
+        query.insert(std::move(row));
+    }
+    query.select(kId);
+    QCoro::Task<Json> writing = run(std::move(query), true);
+    const Json written = co_await std::move(writing);
+    co_return guarded([&] { return RowReader(written, kGroups).requiredText("id"); });
+}
+
+QCoro::Task<> RoutingRepository::setMembers(QString ringGroupId, std::vector<MemberEntry> members) {
+    Json previous = Json::array();
+    if (!members.empty()) {
+        QCoro::Task<Json> reading = run(std::move(m_client.from(kMembers)
+                                                      .select(QStringLiteral("user_id, priority"))
+                                                      .eq(QStringLiteral("ring_group_id"), ringGroupId)
+                                                      .order(QStringLiteral("priority"), {.ascending = true})));
+        previous = co_await std::move(reading);
+    }
+    QCoro::Task<Json> deleting =
+        run(std::move(m_client.from(kMembers).remove().eq(QStringLiteral("ring_group_id"), ringGroupId)));
+    co_await std::move(deleting);
+    if (members.empty()) {
+        co_return;
+    }
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<Json> inserting = run(std::move(m_client.from(kMembers).insert(memberRows(ringGroupId, members))));
+        co_await std::move(inserting);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        QCoro::Task<> restoring = restoreMembers(ringGroupId, previous);
+        co_await std::move(restoring);
+        std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<> RoutingRepository::restoreMembers(const QString& ringGroupId, const Json& previous) {
+    std::vector<MemberEntry> members;
+    try {
+        for (const RowReader& row : RowReader::rows(previous, kMembers)) {
+            members.push_back(MemberEntry{int(row.integer("priority").value_or(1)), row.requiredText("user_id")});
+        }
+    } catch (...) {
+        co_return;  // nothing readable to put back; the insert's failure is what the caller hears
+    }
+    if (members.empty()) {
+        co_return;
+    }
+    try {
+        QCoro::Task<Json> inserting = run(std::move(m_client.from(kMembers).insert(memberRows(ringGroupId, members))));
+        co_await std::move(inserting);
+    } catch (...) {
+        // The same failure most likely stopped both writes; the first one is reported.
+    }
+}
+
+QCoro::Task<> RoutingRepository::deleteRingGroup(QString id) {
+    QCoro::Task<Json> deleting = run(std::move(m_client.from(kGroups).remove().eq(kId, id)));
+    co_await std::move(deleting);
+}
+
+QCoro::Task<QStringList> RoutingRepository::numbersUsingGroup(QString ringGroupId) {
+    QCoro::Task<Json> reading = run(std::move(m_client.from(kNumbers)
+                                                  .select(QStringLiteral("phone_number"))
+                                                  .orWhere({supabase::Filter::eq(QStringLiteral("routing_target"), ringGroupId),
+                                                            supabase::Filter::eq(QStringLiteral("after_hours_target"), ringGroupId)})));
+    const Json rows = co_await std::move(reading);
+    co_return guarded([&] {
+        QStringList numbers;
+        for (const RowReader& row : RowReader::rows(rows, kNumbers)) {
+            numbers << row.text("phone_number").value_or(QString());
+        }
+        return numbers;
+    });
+}
+
+QCoro::Task<std::vector<Holiday>> RoutingRepository::holidays() {
+    QCoro::Task<Json> reading = run(std::move(m_client.from(kHolidays)
+                                                  .select(QStringLiteral("id, holiday_date, name, phone_number_id"))
+                                                  .order(QStringLiteral("holiday_date"))));
+    const Json rows = co_await std::move(reading);
+    const QDateTime now = m_clock.now().toLocalTime();
+    co_return guarded([&] {
+        std::vector<Holiday> list;
+        for (const RowReader& row : RowReader::rows(rows, kHolidays)) {
+            list.push_back(Holiday::fromMap(row.json(), now));
+        }
+        return list;
+    });
+}
+
+QCoro::Task<> RoutingRepository::addHoliday(QDate date, QString name, std::optional<QString> phoneNumberId) {
+    Json row{{"holiday_date", date.toString(QStringLiteral("yyyy-MM-dd")).toStdString()},
+             {"name", textOrNull(nullIfBlank(name))},
+             {"phone_number_id", textOrNull(phoneNumberId)}};
+    QCoro::Task<Json> inserting = run(std::move(m_client.from(kHolidays).insert(std::move(row))));
+    co_await std::move(inserting);
+}
+
+QCoro::Task<> RoutingRepository::deleteHoliday(QString id) {
+    QCoro::Task<Json> deleting = run(std::move(m_client.from(kHolidays).remove().eq(kId, id)));
+    co_await std::move(deleting);
+}
+
+QCoro::Task<std::vector<AgentChoice>> RoutingRepository::agents() {
+    QCoro::Task<Json> reading = run(std::move(m_client.from(QStringLiteral("profiles"))
+                                                  .select(QStringLiteral("id, full_name, extension"))
+                                                  .eq(QStringLiteral("is_active"), true)
+                                                  .order(QStringLiteral("full_name"))));
+    const Json rows = co_await std::move(reading);
+    co_return guarded([&] {
+        std::vector<AgentChoice> choices;
+        for (const RowReader& row : RowReader::rows(rows, QStringLiteral("profiles"))) {
+            choices.push_back(AgentChoice{row.text("extension"), row.requiredText("id"),
+                                          row.text("full_name").value_or(QStringLiteral("Unnamed"))});
+        }
+        return choices;
+    });
+}
+
+}  // namespace zelmo

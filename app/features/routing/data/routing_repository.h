@@ -1,0 +1,75 @@
+#pragma once
+
+#include "features/routing/domain/agent_choice.h"
+#include "features/routing/domain/business_hours.h"
+#include "features/routing/domain/holiday.h"
+#include "features/routing/domain/member_entry.h"
+#include "features/routing/domain/number_routing.h"
+#include "features/routing/domain/ring_group.h"
+
+#include "base/clock.h"
+#include "supabase/supabase_client.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace zelmo {
+
+// Where each of the account's numbers sends its calls: routing, opening hours, ring groups and
+// holidays. The backend applies them to live calls; this class only reads and writes them. Every
+// failure leaves as AppFailure.
+class RoutingRepository {
+public:
+    // The select of numbers(), exactly as sent.
+    static const QString kNumberColumns;
+    static const QString kRingGroupColumns;
+
+    explicit RoutingRepository(supabase::SupabaseClient& client, Clock& clock = Clock::system())
+        : m_client(client), m_clock(clock) {}
+
+    // Active voice numbers, by number.
+    QCoro::Task<std::vector<NumberRouting>> numbers();
+    // Checks first: a forward needs a dialable number, one agent or a ring group needs a target
+    // (the after-hours target is optional). Blank texts are stored as null, a target only for the
+    // types that use one, the forward number only for a daytime forward. A number that no longer
+    // exists fails with "That record no longer exists.".
+    QCoro::Task<> saveRouting(QString numberId, RoutingType type, std::optional<QString> target, QString forwardNumber,
+                              int ringTimeout, QString timezone, std::optional<RoutingType> afterHoursType,
+                              std::optional<QString> afterHoursTarget, QString greeting, QString whisper);
+    // All given days in one upsert on (number, weekday), each with `timezone`.
+    QCoro::Task<> saveBusinessHours(std::vector<BusinessHours> days, QString numberId, QString timezone);
+
+    QCoro::Task<std::vector<RingGroup>> ringGroups();
+    // Inserts (no id) or updates the group, the name trimmed; gives its id.
+    QCoro::Task<QString> saveRingGroup(std::optional<QString> id, QString name, RingStrategy strategy, int ringTimeout,
+                                       bool isActive);
+    // Replaces the group's members with `members`, in one insert after one delete. When the insert
+    // fails, the members there were before are written back, so a failed save never empties a group.
+    QCoro::Task<> setMembers(QString ringGroupId, std::vector<MemberEntry> members);
+    QCoro::Task<> deleteRingGroup(QString id);
+    // The numbers (of any status) whose daytime or after-hours target is the group.
+    QCoro::Task<QStringList> numbersUsingGroup(QString ringGroupId);
+
+    // Latest first.
+    QCoro::Task<std::vector<Holiday>> holidays();
+    // `date` is the picked local calendar day, stored as that day whatever the time zone.
+    QCoro::Task<> addHoliday(QDate date, QString name, std::optional<QString> phoneNumberId);
+    QCoro::Task<> deleteHoliday(QString id);
+
+    // Every active user, of any role, by name Z to A.
+    QCoro::Task<std::vector<AgentChoice>> agents();
+
+private:
+    QCoro::Task<Json> run(supabase::QueryBuilder query, bool single = false);
+    QCoro::Task<> restoreMembers(const QString& ringGroupId, const Json& previous);
+
+    supabase::SupabaseClient& m_client;
+    Clock& m_clock;
+};
+
+}  // namespace zelmo

@@ -1,0 +1,183 @@
+#include "features/routing/presentation/number_routing_dialog.h"
+
+#include "core/utils/phone/phone.h"
+#include "features/routing/application/routing_providers.h"
+#include "features/routing/presentation/widgets/day_hours_row.h"
+#include "features/routing/presentation/widgets/destination_picker.h"
+#include "features/routing/presentation/widgets/routing_icons.h"
+#include "shared/providers/ui_clock_provider.h"
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/app_dropdown.h"
+#include "shared/widgets/plain_label.h"
+#include "features/routing/presentation/widgets/scrolling_dialog_height.h"
+#include "shared/widgets/quiet_scroll_area.h"
+#include "shared/widgets/stepped_slider.h"
+#include "shared/widgets/text_area.h"
+#include "shared/widgets/text_field.h"
+#include "shared/widgets/typography.h"
+
+#include "state/provider_container.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace zelmo {
+namespace {
+
+constexpr int kSliderMin = 5;
+constexpr int kSliderMax = 120;
+constexpr int kSliderStep = 5;
+constexpr int kScrollHeight = 620;
+
+TextField::Options labelled(const QString& label) {
+    TextField::Options options;
+    options.label = label;
+    return options;
+}
+
+PlainLabel* sectionLabel(const QString& text) {
+    auto* label = new PlainLabel(text);
+    label->setFont(Typography::overline());
+    Typography::setMuted(label);
+    return label;
+}
+
+QFrame* divider() {
+    auto* line = new QFrame;
+    line->setProperty("role", QStringLiteral("divider"));
+    return line;
+}
+
+QWidget* ringForRow(SteppedSlider* slider) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->addWidget(new PlainLabel(QStringLiteral("Ring for")));
+    layout->addWidget(slider, 1);
+    return row;
+}
+
+}  // namespace
+
+const QStringList NumberRoutingDialog::kTimezones = {
+    QStringLiteral("America/New_York"),  QStringLiteral("America/Chicago"),   QStringLiteral("America/Denver"),
+    QStringLiteral("America/Los_Angeles"), QStringLiteral("America/Anchorage"), QStringLiteral("Pacific/Honolulu"),
+    QStringLiteral("Asia/Manila"),       QStringLiteral("UTC")};
+
+NumberRoutingDialog::NumberRoutingDialog(state::ProviderContainer& container, NumberRouting number,
+                                         std::vector<RingGroup> groups, QWidget* parent)
+    : FormScaffoldDialog(Phone::format(number.phoneNumber), QStringLiteral("Save routing"), parent,
+                         container.read(uiClockProvider)),
+      m_container(container),
+      m_number(std::move(number)),
+      _timezone(m_number.timezone),
+      m_duringHours(new DestinationPicker(false, groups)),
+      m_afterHours(new DestinationPicker(true, groups)),
+      _forward(new TextField(labelled(QStringLiteral("Forward to")))),
+      m_ringFor(new SteppedSlider(kSliderMin, kSliderMax, kSliderStep, QStringLiteral("s"))),
+      m_timezoneDropdown(new AppDropdown(QStringLiteral("Timezone"))),
+      _greeting(new TextArea(QStringLiteral("Voicemail greeting"), 2, QStringLiteral("Spoken to the caller before the beep"))),
+      _whisper(new TextArea(QStringLiteral("Whisper message"), 2,
+                            QStringLiteral("Played to the agent only, before they are connected -- \"call for Sales\""))) {
+    const QWidget* window = parent ? parent->window() : nullptr;
+    const int screenWidth = window ? window->width() : QGuiApplication::primaryScreen()->availableGeometry().width();
+    setMinimumWidth(0);
+    setFixedWidth(screenWidth >= kNarrowWindow ? kWidth : screenWidth * 92 / 100);
+
+    auto* splitMark = new QLabel;
+    splitMark->setPixmap(RoutingIcons::icon(RoutingIcons::Glyph::callSplit, AppColors::brand()).pixmap(QSize(20, 20), devicePixelRatioF()));
+    addHeadingBadge(splitMark);
+
+    m_duringHours->setDestination(m_number.routingType, m_number.routingTarget);
+    m_afterHours->setDestination(m_number.afterHoursRouting, m_number.afterHoursTarget);
+    _forward->setText(m_number.forwardNumber.value_or(QString()));
+    _forward->input()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    m_ringFor->setValue(m_number.ringTimeout);
+    for (const QString& zone : kTimezones) {
+        m_timezoneDropdown->addItem(zone, zone);
+    }
+    m_timezoneDropdown->setCurrentValue(kTimezones.contains(_timezone) ? _timezone : kTimezones.first());
+    _greeting->setText(m_number.voicemailGreeting.value_or(QString()));
+    _whisper->setText(m_number.whisperMessage.value_or(QString()));
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 8, 0);
+    column->setSpacing(12);
+    column->addWidget(sectionLabel(QStringLiteral("DURING BUSINESS HOURS")));
+    column->addWidget(m_duringHours);
+    column->addWidget(_forward);
+    column->addWidget(ringForRow(m_ringFor));
+    column->addWidget(divider());
+    column->addWidget(sectionLabel(QStringLiteral("BUSINESS HOURS")));
+    column->addWidget(m_timezoneDropdown);
+    for (int dayOfWeek = 0; dayOfWeek < 7; ++dayOfWeek) {
+        const auto stored = std::find_if(m_number.businessHours.begin(), m_number.businessHours.end(),
+                                         [dayOfWeek](const BusinessHours& day) { return day.dayOfWeek == dayOfWeek; });
+        auto* row = new DayHoursRow(stored != m_number.businessHours.end() ? *stored
+                                                                           : BusinessHours::defaultDay(m_number.id, dayOfWeek));
+        m_days.push_back(row);
+        column->addWidget(row);
+    }
+    column->addWidget(divider());
+    column->addWidget(sectionLabel(QStringLiteral("OUTSIDE THOSE HOURS")));
+    column->addWidget(m_afterHours);
+    column->addWidget(_greeting);
+    column->addWidget(_whisper);
+    auto* scroll = new QuietScrollArea(content, Qt::Vertical);
+    scroll->setMinimumHeight(ScrollingDialogHeight::of(content, parent, kScrollHeight));
+    body()->addWidget(scroll, 1);
+
+    connect(m_duringHours, &DestinationPicker::typeChanged, this, &NumberRoutingDialog::showForward);
+    connect(_forward->input(), &QLineEdit::textChanged, this, &NumberRoutingDialog::showForward);
+    connect(m_timezoneDropdown, &AppDropdown::valueChanged, this, [this](const QVariant& zone) { _timezone = zone.toString(); });
+    showForward();
+
+    m_agentsSubscription = container.listen(
+        routingAgentsProvider,
+        [this](const state::AsyncValue<std::vector<AgentChoice>>& agents) {
+            const std::vector<AgentChoice> offered = agents.valueOrNull().value_or(std::vector<AgentChoice>{});
+            m_duringHours->setAgents(offered);
+            m_afterHours->setAgents(offered);
+        },
+        true);
+    setSubmit([this] { return _save(); });
+}
+
+void NumberRoutingDialog::showForward() {
+    _forward->setVisible(m_duringHours->type() == RoutingType::forward);
+    const QString typed = _forward->text().trimmed();
+    if (typed.isEmpty()) {
+        _forward->setHelper(QString(), {});
+    } else if (const std::optional<QString> e164 = Phone::toE164(typed)) {
+        _forward->setHelper(QStringLiteral("Forwards to ") + *e164, AppColors::success());
+    } else {
+        _forward->setHelper(QStringLiteral("Not a dialable number"), AppColors::danger());
+    }
+}
+
+QCoro::Task<> NumberRoutingDialog::_save() {
+    // Everything is read before the first wait: the dialog may be gone when it ends.
+    const std::shared_ptr<RoutingRepository> repository = m_container.read(routingRepositoryProvider);
+    const QString numberId = m_number.id;
+    const QString timezone = _timezone;
+    std::vector<BusinessHours> days;
+    for (const DayHoursRow* row : m_days) {
+        days.push_back(row->day());
+    }
+    QCoro::Task<> routing = repository->saveRouting(numberId, m_duringHours->type().value_or(RoutingType::voicemail),
+                                                    m_duringHours->target(), _forward->text(), m_ringFor->value(), timezone,
+                                                    m_afterHours->type(), m_afterHours->target(), _greeting->text(),
+                                                    _whisper->text());
+    co_await std::move(routing);
+    QCoro::Task<> hours = repository->saveBusinessHours(std::move(days), numberId, timezone);
+    co_await std::move(hours);
+}
+
+}  // namespace zelmo

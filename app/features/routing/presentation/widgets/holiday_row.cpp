@@ -1,0 +1,63 @@
+#include "features/routing/presentation/widgets/holiday_row.h"
+
+#include "features/routing/presentation/widgets/routing_icons.h"
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/plain_label.h"
+#include "shared/widgets/typography.h"
+
+#include <QHBoxLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zelmo {
+namespace {
+
+const QColor kHolidayColour = AppColors::sms();  // purple
+
+}  // namespace
+
+QString HolidayRow::subtitle(const Holiday& holiday, bool past, const QString& numberText) {
+    const QDate date = holiday.holidayDate.date();
+    QStringList parts{QStringLiteral("%1/%2/%3").arg(date.month()).arg(date.day()).arg(date.year())};
+    parts << (holiday.phoneNumberId ? numberText : QStringLiteral("All numbers"));
+    if (past) {
+        parts << QStringLiteral("Past");
+    }
+    parts.removeAll(QString());
+    return parts.join(QStringLiteral("  -  "));
+}
+
+HolidayRow::HolidayRow(const Holiday& holiday, bool past, const QString& numberText, QWidget* parent)
+    : QWidget(parent), m_remove(new QToolButton) {
+    auto* icon = new QLabel;
+    icon->setPixmap(RoutingIcons::icon(RoutingIcons::Glyph::calendarOff, past ? AppColors::inactive() : kHolidayColour)
+                        .pixmap(QSize(22, 22), devicePixelRatioF()));
+    auto* name = new PlainLabel(holiday.name.value_or(QStringLiteral("Holiday")));
+    name->setFont(Typography::strong());
+    auto* details = new PlainLabel(subtitle(holiday, past, numberText));
+    details->setFont(Typography::caption());
+    Typography::setMuted(details);
+    if (past) {
+        Typography::setTextColor(name, AppColors::inactive());
+    }
+    auto* text = new QVBoxLayout;
+    text->setSpacing(2);
+    text->addWidget(name);
+    text->addWidget(details);
+
+    m_remove->setIcon(RoutingIcons::icon(RoutingIcons::Glyph::close, AppColors::muted()));
+    m_remove->setAutoRaise(true);
+    m_remove->setToolTip(QStringLiteral("Remove"));
+    m_remove->setAccessibleName(QStringLiteral("Remove"));
+    m_remove->setCursor(Qt::PointingHandCursor);
+    connect(m_remove, &QToolButton::clicked, this, &HolidayRow::removeRequested);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 10, 8, 10);
+    row->setSpacing(14);
+    row->addWidget(icon);
+    row->addLayout(text, 1);
+    row->addWidget(m_remove);
+}
+
+}  // namespace zelmo

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+class QPlainTextEdit;
+
+namespace zelmo {
+
+class PlainLabel;
+
+// A form field for a few lines of plain text: a caption above the box, which is as tall as
+// `lines` lines, and a muted helper line below it.
+class TextArea : public QWidget {
+    Q_OBJECT
+public:
+    TextArea(const QString& label, int lines, const QString& helper = {}, QWidget* parent = nullptr);
+
+    QPlainTextEdit* input() const { return m_input; }
+    QString text() const;
+    void setText(const QString& text);
+
+private:
+    QPlainTextEdit* m_input;
+};
+
+}  // namespace zelmo
