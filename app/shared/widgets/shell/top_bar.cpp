@@ -6,6 +6,7 @@
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/shell/account_menu.h"
+#include "shared/widgets/shell/navbar_balance.h"
 #include "shared/widgets/shell/nav_icons.h"
 #include "shared/widgets/typography.h"
 
@@ -29,7 +30,8 @@ QToolButton* barButton(QWidget* parent) {
 
 TopBar::TopBar(state::ProviderContainer& container, routing::Router& router, std::function<void()> onMenu, bool compact,
                QWidget* parent)
-    : QFrame(parent), m_container(container), m_router(router), m_themeSwitch(barButton(this)),
+    : QFrame(parent), m_container(container), m_router(router), m_balance(new NavbarBalance(container, compact, this)),
+      m_themeSwitch(barButton(this)),
       m_accountMenu(new AccountMenu(container, router, this)) {
     setProperty("role", QStringLiteral("topBar"));
     setFixedHeight(kHeight);
@@ -59,6 +61,7 @@ TopBar::TopBar(state::ProviderContainer& container, routing::Router& router, std
         row->addWidget(m_title);
     }
     row->addStretch(1);
+    row->addWidget(m_balance);
     m_themeSwitch->setObjectName(QStringLiteral("themeSwitch"));
     connect(m_themeSwitch, &QToolButton::clicked, this, [this] { m_container.notifier(themeModeProvider).toggle(); });
     row->addWidget(m_themeSwitch);
@@ -105,6 +108,7 @@ void TopBar::refresh() {
     m_themeSwitch->setIcon(NavIcons::icon(dark ? QStringLiteral("light_mode_outlined") : QStringLiteral("dark_mode_outlined"),
                                           colors.mutedText));
     m_themeSwitch->setToolTip(dark ? QStringLiteral("Switch to light mode") : QStringLiteral("Switch to dark mode"));
+    m_balance->setVisible(profile && profile->role() == AppRole::superAdmin);
     m_accountMenu->setVisible(profile.has_value());
     if (profile) {
         m_accountMenu->setProfile(*profile);

@@ -21,9 +21,11 @@ namespace zelmo {
 
 class AccountMenu;
 class IconView;
+class NavbarBalance;
 
 // The bar above every signed-in page: the menu button (drawer layout only), "ZELMO" > page title
-// (left out when compact), the light/dark switch and the account menu.
+// (left out when compact), the balance chip (super admins only), the light/dark switch and the
+// account menu.
 class TopBar : public QFrame {
     Q_OBJECT
 public:
@@ -41,6 +43,7 @@ public:
     QToolButton* menuButton() const { return m_menuButton; }
     QToolButton* themeSwitch() const { return m_themeSwitch; }
     AccountMenu* accountMenu() const { return m_accountMenu; }
+    NavbarBalance* balanceChip() const { return m_balance; }
 
 private:
     void refresh();
@@ -51,6 +54,7 @@ private:
     QLabel* m_company = nullptr;
     IconView* m_chevron = nullptr;
     QLabel* m_title = nullptr;
+    NavbarBalance* m_balance;
     QToolButton* m_themeSwitch;
     AccountMenu* m_accountMenu;
     std::vector<state::ProviderSubscription> m_subscriptions;

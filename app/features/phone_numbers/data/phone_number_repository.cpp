@@ -1,0 +1,140 @@
+#include "features/phone_numbers/data/phone_number_repository.h"
+
+#include "core/data/function_reply.h"
+#include "core/data/row_reader.h"
+#include "core/errors/app_failure.h"
+#include "core/errors/row_type_error.h"
+
+#include "supabase/supabase_client.h"
+
+namespace zelmo {
+namespace {
+
+const QString kTable = QStringLiteral("phone_numbers");
+
+Json textOrNull(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(nullptr); }
+
+const Json& objectReply(const Json& reply, const char* function) {
+    if (!reply.is_object()) {
+        throw RowTypeError(QString::fromLatin1(function), QStringLiteral("an object"));
+    }
+    return reply;
+}
+
+}  // namespace
+
+QCoro::Task<std::vector<OwnedNumber>> PhoneNumberRepository::owned() {
+    try {
+        QCoro::Task<Json> read = m_client.from(kTable)
+                                     .select(QString::fromLatin1(kSelect))
+                                     .neq(QStringLiteral("status"), QStringLiteral("released"))
+                                     .order(QStringLiteral("phone_number"))
+                                     .execute();
+        const Json rows = co_await std::move(read);
+        std::vector<OwnedNumber> numbers;
+        for (const RowReader& row : RowReader::rows(rows, kTable)) {
+            numbers.push_back(OwnedNumber::fromMap(row.json()));
+        }
+        co_return numbers;
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<> PhoneNumberRepository::assign(std::optional<QString> callerIdName, QString numberId,
+                                            std::optional<QString> userId) {
+    try {
+        Json values{{"assigned_user_id", textOrNull(userId)},
+                    {"routing_type", userId ? "user" : "voicemail"},
+                    {"routing_target", textOrNull(userId)}};
+        if (callerIdName) {
+            values["caller_id_name"] = callerIdName->toStdString();
+        }
+        // Asking for the id back tells a number that is gone from a write that changed nothing.
+        QCoro::Task<Json> update = m_client.from(kTable)
+                                       .update(std::move(values))
+                                       .eq(QStringLiteral("id"), numberId)
+                                       .select(QStringLiteral("id"))
+                                       .execute();
+        const Json written = co_await std::move(update);
+        if (!written.is_array() || written.empty()) {
+            throw AppFailure(QStringLiteral("That record no longer exists."), QStringLiteral("P0002"));
+        }
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<> PhoneNumberRepository::release(QString numberId) {
+    try {
+        QCoro::Task<Json> invoke = m_client.functions().invoke(
+            QStringLiteral("release-number"), Json{{"phone_number_id", numberId.toStdString()}, {"confirm", true}});
+        const Json reply = co_await std::move(invoke);
+        FunctionReply::throwIfError(reply);
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<std::vector<AvailableNumber>> PhoneNumberRepository::search(QString areaCode, QString city,
+                                                                        QString numberType) {
+    try {
+        Json body{{"country_code", "US"}};
+        if (!areaCode.isEmpty()) {
+            body["area_code"] = areaCode.toStdString();
+        }
+        if (!city.isEmpty()) {
+            body["locality"] = city.toStdString();
+        }
+        body["number_type"] = numberType.toStdString();
+        body["features"] = Json::array({"voice", "sms"});
+        QCoro::Task<Json> invoke = m_client.functions().invoke(QStringLiteral("search-numbers"), std::move(body));
+        const Json reply = co_await std::move(invoke);
+        FunctionReply::throwIfError(reply);
+        std::vector<AvailableNumber> numbers;
+        for (const RowReader& item : RowReader(objectReply(reply, "search-numbers"), QStringLiteral("search")).objects("numbers")) {
+            numbers.push_back(AvailableNumber::fromMap(item.json()));
+        }
+        co_return numbers;
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<QString> PhoneNumberRepository::buy(QString currency, std::optional<QString> monthlyCost,
+                                                QString phoneNumber) {
+    try {
+        Json body{{"phone_number", phoneNumber.toStdString()}};
+        if (monthlyCost) {
+            body["monthly_cost"] = monthlyCost->toStdString();
+        }
+        body["currency"] = currency.toStdString();
+        QCoro::Task<Json> invoke = m_client.functions().invoke(QStringLiteral("buy-number"), std::move(body));
+        const Json reply = co_await std::move(invoke);
+        FunctionReply::throwIfError(reply);
+        const RowReader read(objectReply(reply, "buy-number"), QStringLiteral("buy"));
+        co_return read.text("message").value_or(QStringLiteral("Number purchased."));
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<std::vector<AssignableUser>> PhoneNumberRepository::assignableUsers() {
+    try {
+        QCoro::Task<Json> read = m_client.from(QStringLiteral("profiles"))
+                                     .select(QStringLiteral("id, full_name, role"))
+                                     .eq(QStringLiteral("is_active"), true)
+                                     .order(QStringLiteral("full_name"))
+                                     .execute();
+        const Json rows = co_await std::move(read);
+        std::vector<AssignableUser> users;
+        for (const RowReader& row : RowReader::rows(rows, QStringLiteral("profiles"))) {
+            users.push_back(AssignableUser::fromMap(row.json()));
+        }
+        co_return users;
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+}  // namespace zelmo

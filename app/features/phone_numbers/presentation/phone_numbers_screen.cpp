@@ -1,0 +1,228 @@
+#include "features/phone_numbers/presentation/phone_numbers_screen.h"
+
+#include "core/errors/app_failure.h"
+#include "core/notifications/app_toast.h"
+#include "core/utils/formatters/fmt.h"
+#include "features/phone_numbers/application/phone_number_providers.h"
+#include "features/phone_numbers/presentation/assign_number_dialog.h"
+#include "features/phone_numbers/presentation/buy_number_dialog.h"
+#include "features/phone_numbers/presentation/numbers_table.h"
+#include "features/phone_numbers/presentation/release_number_dialog.h"
+#include "features/telnyx_settings/presentation/widgets/telephony_icons.h"
+#include "shared/providers/ui_clock_provider.h"
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/empty_state.h"
+#include "shared/widgets/page_body.h"
+#include "shared/widgets/page_header.h"
+#include "shared/widgets/section_card.h"
+#include "shared/widgets/stat_card.h"
+#include "shared/widgets/stat_card_row.h"
+#include "shared/widgets/table_skeleton.h"
+#include "shared/widgets/text_field.h"
+#include "shared/widgets/widget_slot.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace zelmo {
+namespace {
+
+using Glyph = TelephonyIcons::Glyph;
+constexpr int kSkeletonRows = 8;
+constexpr int kSkeletonColumns = 7;
+
+QString monthlyCaption(long missing) {
+    return QString::number(missing) + QStringLiteral(" price") + (missing == 1 ? QString() : QStringLiteral("s")) +
+           QStringLiteral(" not available");
+}
+
+}  // namespace
+
+PhoneNumbersScreen::PhoneNumbersScreen(state::ProviderContainer& container, routing::Router&, QWidget* parent)
+    : QWidget(parent), m_container(container), m_tilesSlot(new QWidget), m_contentSlot(new QWidget) {
+    QPushButton* buyButton = PageHeader::actionButton(TelephonyIcons::icon(Glyph::add, Qt::white),
+                                                      QStringLiteral("Search && buy"), false);
+    QPushButton* refresh = PageHeader::actionButton(TelephonyIcons::icon(Glyph::refresh, AppColors::brand()),
+                                                    QStringLiteral("Refresh"), true);
+    connect(buyButton, &QPushButton::clicked, this, [this] { buy(); });
+    connect(refresh, &QPushButton::clicked, this, [this] { m_container.invalidate(ownedNumbersProvider); });
+    auto* header = new PageHeader(QStringLiteral("Phone Numbers"),
+                                  QStringLiteral("Buy, assign and route the numbers this account owns"), {buyButton, refresh});
+    WidgetSlot::layoutOf(m_tilesSlot);
+    WidgetSlot::layoutOf(m_contentSlot);
+    auto* card = new SectionCard(m_contentSlot, QMargins(0, 0, 0, 0), QStringLiteral("Owned numbers"), {}, true);
+    auto* body = new PageBody({header, m_tilesSlot, card}, false, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(body);
+
+    m_numbersSubscription = container.listen(
+        ownedNumbersProvider,
+        [this](const state::AsyncValue<std::vector<OwnedNumber>>& numbers) {
+            m_numbers = numbers;
+            showNumbers();
+        },
+        true);
+    // Held from the start, so the list is ready (and kept) by the time a row is assigned.
+    m_usersSubscription = container.listen(
+        assignableUsersProvider,
+        [this](const state::AsyncValue<std::vector<AssignableUser>>& users) {
+            m_users = users;
+            if (!m_waitingToAssign || users.isLoading()) {
+                return;
+            }
+            const OwnedNumber number = *std::exchange(m_waitingToAssign, std::nullopt);
+            if (users.hasValue()) {
+                openAssign(number, users.value());
+            }
+        },
+        true);
+}
+
+StatCardRow* PhoneNumbersScreen::tilesFor(const std::vector<OwnedNumber>& numbers) const {
+    const auto count = [&](auto holds) { return long(std::count_if(numbers.begin(), numbers.end(), holds)); };
+    const long assigned = count([](const OwnedNumber& n) { return n.assignedUserId.has_value(); });
+    const long sms = count([](const OwnedNumber& n) { return n.supportsSms; });
+    const long unpriced = count([](const OwnedNumber& n) { return !n.monthlyCost.has_value(); });
+    double total = 0;
+    for (const OwnedNumber& number : numbers) {
+        total += number.monthlyCost.value_or(0);
+    }
+    return new StatCardRow({
+        new StatCard(QStringLiteral("Numbers"), QString::number(numbers.size()), TelephonyIcons::icon(Glyph::call),
+                     AppColors::brand()),
+        new StatCard(QStringLiteral("Assigned"), QString::number(assigned), TelephonyIcons::icon(Glyph::personAdd),
+                     AppColors::success(), QString::number(long(numbers.size()) - assigned) + QStringLiteral(" unassigned")),
+        new StatCard(QStringLiteral("SMS capable"), QString::number(sms), TelephonyIcons::icon(Glyph::sms), AppColors::sms()),
+        new StatCard(QStringLiteral("Monthly cost"), unpriced > 0 ? QStringLiteral("--") : Fmt::money(total),
+                     TelephonyIcons::icon(Glyph::wallet), AppColors::warning(),
+                     unpriced > 0 ? std::optional(monthlyCaption(unpriced)) : std::nullopt),
+    });
+}
+
+void PhoneNumbersScreen::showNumbers() {
+    StatCardRow* tiles = m_numbers.hasValue() ? tilesFor(m_numbers.value()) : nullptr;
+    WidgetSlot::replace(m_tilesSlot, m_tiles, tiles);
+    m_tiles = tiles;
+    m_tilesSlot->setVisible(tiles != nullptr);
+
+    Clock* clock = m_container.read(uiClockProvider);
+    if (m_numbers.hasValue() && !m_numbers.value().empty() && m_table) {
+        // A refresh keeps the table: its rows are applied by key.
+        m_table->setNumbers(m_numbers.value());
+        return;
+    }
+    m_table = nullptr;
+    QWidget* content = m_numbers.when(
+        [this, clock](const std::vector<OwnedNumber>& numbers) -> QWidget* {
+            if (numbers.empty()) {
+                return new EmptyState(TelephonyIcons::icon(Glyph::tag, AppColors::brand()), QStringLiteral("No numbers yet"),
+                                      QStringLiteral("Buy a number to start taking calls. Without one, users can dial out "
+                                                     "on a shared caller ID but cannot receive."),
+                                      QStringLiteral("Search && buy"), [this] { buy(); });
+            }
+            m_table = new NumbersTable(clock);
+            m_table->setNumbers(numbers);
+            connect(m_table, &NumbersTable::assignRequested, this, [this](const OwnedNumber& number) { _assign(number); });
+            connect(m_table, &NumbersTable::releaseRequested, this, [this](const OwnedNumber& number) { _release(number); });
+            return m_table;
+        },
+        [this](std::exception_ptr error) -> QWidget* {
+            return EmptyState::error(AppFailure::from(error).message(),
+                                     [this] { m_container.invalidate(ownedNumbersProvider); });
+        },
+        [clock]() -> QWidget* {
+            auto* placeholder = new QWidget;
+            auto* column = new QVBoxLayout(placeholder);
+            column->setContentsMargins(16, 16, 16, 16);
+            column->addWidget(new TableSkeleton(kSkeletonRows, kSkeletonColumns, nullptr, clock));
+            column->addStretch(1);
+            return placeholder;
+        });
+    WidgetSlot::replace(m_contentSlot, m_content, content);
+    m_content = content;
+}
+
+QCoro::Task<> PhoneNumbersScreen::buy() {
+    const QPointer<PhoneNumbersScreen> alive(this);
+    QCoro::Task<bool> buying = BuyNumberDialog::show(this, m_container);
+    const bool bought = co_await std::move(buying);
+    if (alive && bought) {
+        m_container.invalidate(ownedNumbersProvider);
+    }
+}
+
+void PhoneNumbersScreen::_assign(const OwnedNumber& number) {
+    if (m_users.hasValue()) {
+        openAssign(number, m_users.value());
+    } else if (m_users.isLoading()) {
+        m_waitingToAssign = number;
+    }
+    // A user list that failed to load opens nothing.
+}
+
+void PhoneNumbersScreen::openAssign(const OwnedNumber& number, const std::vector<AssignableUser>& users) {
+    const auto run = [](QPointer<PhoneNumbersScreen> screen, QPointer<AssignNumberDialog> dialog, OwnedNumber number) -> QCoro::Task<> {
+        QCoro::Task<bool> asking = dialog->ask();
+        const bool save = co_await std::move(asking);
+        if (!dialog) {
+            co_return;
+        }
+        const QString callerId = dialog->callerIdField()->text();
+        const std::optional<QString> userId = dialog->chosenUserId();
+        dialog->deleteLater();
+        if (!save || !screen) {
+            co_return;
+        }
+        state::ProviderContainer& container = screen->m_container;
+        const std::shared_ptr<PhoneNumberRepository> repository = container.read(phoneNumberRepositoryProvider);
+        try {
+            const QString trimmed = callerId.trimmed();
+            QCoro::Task<> assigning =
+                repository->assign(trimmed.isEmpty() ? std::nullopt : std::optional(trimmed), number.id, userId);
+            co_await std::move(assigning);
+            container.invalidate(ownedNumbersProvider);
+            if (screen) {
+                AppToast::success(screen, QStringLiteral("Assignment updated."));
+            }
+        } catch (...) {
+            if (screen) {
+                AppToast::error(screen, std::current_exception());
+            }
+        }
+    };
+    run(this, new AssignNumberDialog(number, users, this), number);
+}
+
+QCoro::Task<> PhoneNumbersScreen::_release(OwnedNumber number) {
+    const QPointer<PhoneNumbersScreen> alive(this);
+    QPointer<ReleaseNumberDialog> dialog = new ReleaseNumberDialog(number.phoneNumber, this);
+    QCoro::Task<bool> asking = dialog->ask();
+    const bool confirmed = co_await std::move(asking);
+    if (dialog) {
+        dialog->deleteLater();
+    }
+    if (!alive || !confirmed) {
+        co_return;
+    }
+    // The container outlives the page: the list reloads even when the page is gone by then.
+    state::ProviderContainer& container = m_container;
+    const std::shared_ptr<PhoneNumberRepository> repository = container.read(phoneNumberRepositoryProvider);
+    try {
+        QCoro::Task<> releasing = repository->release(number.id);
+        co_await std::move(releasing);
+        container.invalidate(ownedNumbersProvider);
+        if (alive) {
+            AppToast::success(this, QStringLiteral("Number released."));
+        }
+    } catch (...) {
+        if (alive) {
+            AppToast::error(this, std::current_exception());
+        }
+    }
+}
+
+}  // namespace zelmo

@@ -1,0 +1,42 @@
+#include "features/telnyx_settings/application/telnyx_settings_providers.h"
+
+#include "features/auth/application/session_controller.h"
+#include "shared/providers/supabase_client_provider.h"
+
+namespace zelmo {
+namespace {
+
+QCoro::Task<std::optional<BalanceChipValue>> chipValue(std::shared_ptr<TelnyxSettingsRepository> repository) {
+    if (!repository) {
+        co_return std::nullopt;
+    }
+    QCoro::Task<TelnyxBalance> reading = repository->balance();
+    const TelnyxBalance balance = co_await std::move(reading);
+    co_return BalanceChipValue{balance.balance, balance.currency};
+}
+
+QCoro::Task<TelnyxSettings> loadSettings(std::shared_ptr<TelnyxSettingsRepository> repository) {
+    QCoro::Task<TelnyxSettings> loading = repository->load();
+    co_return co_await std::move(loading);
+}
+
+}  // namespace
+
+const state::Provider<std::shared_ptr<TelnyxSettingsRepository>> telnyxSettingsRepositoryProvider{
+    "telnyxSettingsRepository",
+    [](state::Ref& ref) { return std::make_shared<TelnyxSettingsRepository>(*ref.watch(supabaseClientProvider)); }};
+
+const state::FutureProvider<TelnyxSettings> telnyxSettingsProvider{
+    "telnyxSettings", [](state::Ref& ref) {
+        ref.watch(currentProfileProvider);
+        return loadSettings(ref.watch(telnyxSettingsRepositoryProvider));
+    }};
+
+const state::FutureProvider<std::optional<BalanceChipValue>> telnyxBalanceProvider{
+    "telnyxBalance", [](state::Ref& ref) {
+        const std::optional<Profile> profile = ref.watch(currentProfileProvider);
+        const bool superAdmin = profile && profile->role() == AppRole::superAdmin;
+        return chipValue(superAdmin ? ref.watch(telnyxSettingsRepositoryProvider) : nullptr);
+    }};
+
+}  // namespace zelmo
