@@ -1,5 +1,6 @@
 #include "gateway_app.h"
 
+#include "attendance/attendance_auto_close.h"
 #include "auth/auth_service.h"
 #include "auth/key_store.h"
 #include "bookings/confirmation_store.h"
@@ -141,6 +142,8 @@ int GatewayApp::run(const GatewayOptions& options) {
         analysisWorker.schedule(scheduler, analysisStep);
         RetentionSweep retention(recordings);
         retention.schedule(scheduler);
+        AttendanceAutoClose attendanceAutoClose(db, clock);
+        attendanceAutoClose.schedule(scheduler, std::chrono::milliseconds(options.attendanceCloseMs));
         server.addService(QStringLiteral("/functions/v1"), &functions);
         for (const QString& path : functions.pathsWithoutToken()) {
             server.allowWithoutApiKey({QStringLiteral("/functions/v1") + path});
