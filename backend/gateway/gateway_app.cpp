@@ -1,5 +1,6 @@
 #include "gateway_app.h"
 
+#include "attendance/attendance_auto_close.h"
 #include "auth/auth_service.h"
 #include "auth/key_store.h"
 #include "bookings/confirmation_store.h"
@@ -157,6 +158,8 @@ int GatewayApp::run(const GatewayOptions& options) {
         functions.add(std::make_unique<SyncNumbersFunction>(numberStore, numberProvider));
         functions.add(std::make_unique<TelnyxDiagnosticsFunction>(numberStore, numberProvider, secrets,
                                                                   origin + QStringLiteral("/functions/v1")));
+        AttendanceAutoClose attendanceAutoClose(db, clock);
+        attendanceAutoClose.schedule(scheduler, std::chrono::milliseconds(options.attendanceCloseMs));
         server.addService(QStringLiteral("/functions/v1"), &functions);
         for (const QString& path : functions.pathsWithoutToken()) {
             server.allowWithoutApiKey({QStringLiteral("/functions/v1") + path});

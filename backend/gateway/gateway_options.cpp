@@ -28,8 +28,10 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
                                          QString::number(options.smsDispatchMs));
     const QCommandLineOption telephonyTimeout(QStringLiteral("telephony-timeout-ms"), QStringLiteral("milliseconds"), QStringLiteral("ms"),
                                               QString::number(options.telephonyTimeoutMs));
+    const QCommandLineOption attendanceClose(QStringLiteral("attendance-close-ms"), QStringLiteral("milliseconds"), QStringLiteral("ms"),
+                                             QString::number(options.attendanceCloseMs));
     parser.addOptions({state, db, port, portFile, lifetime, leeway, maxBody, maxRows, providerUrl, providerCa, extraCa, analysisStep,
-                       smsDispatch, telephonyTimeout});
+                       smsDispatch, telephonyTimeout, attendanceClose});
     if (!parser.parse(arguments)) {
         return parser.errorText();
     }
@@ -41,7 +43,7 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
     options.providerUrl = parser.value(providerUrl);
     options.providerCa = parser.value(providerCa);
     options.extraCaFile = parser.value(extraCa);
-    bool ok[8] = {};
+    bool ok[9] = {};
     options.port = parser.value(port).toUShort(&ok[0]);
     options.accessTokenLifetime = parser.value(lifetime).toInt(&ok[1]);
     options.jwtLeeway = parser.value(leeway).toInt(&ok[2]);
@@ -50,6 +52,7 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
     options.analysisStepMs = parser.value(analysisStep).toInt(&ok[5]);
     options.smsDispatchMs = parser.value(smsDispatch).toInt(&ok[6]);
     options.telephonyTimeoutMs = parser.value(telephonyTimeout).toInt(&ok[7]);
+    options.attendanceCloseMs = parser.value(attendanceClose).toInt(&ok[8]);
     for (bool valid : ok) {
         if (!valid) {
             return QStringLiteral("numeric option expected");
@@ -62,7 +65,8 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
         return QStringLiteral("--state (and --db for serve) are required");
     }
     if (options.accessTokenLifetime < 1 || options.jwtLeeway < 0 || options.maxBodyBytes < 1024 || options.maxRows < 1 ||
-        options.analysisStepMs < 1 || options.smsDispatchMs < 100 || options.telephonyTimeoutMs < 100) {
+        options.analysisStepMs < 1 || options.smsDispatchMs < 100 || options.telephonyTimeoutMs < 100 ||
+        options.attendanceCloseMs < 100) {
         return QStringLiteral("option out of range");
     }
     if (!options.providerUrl.isEmpty()) {

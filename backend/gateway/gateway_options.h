@@ -10,13 +10,14 @@ namespace zelmo::gateway {
 //   zelmo-gateway serve --state DIR --db CONNINFO [--port N] [--port-file F] [--access-token-lifetime S]
 //                       [--jwt-leeway S] [--max-body BYTES] [--max-rows N]
 //                       [--provider-url URL] [--provider-ca FILE] [--extra-ca-file FILE] [--analysis-step-ms MS]
-//                       [--sms-dispatch-ms MS] [--telephony-timeout-ms MS]
+//                       [--sms-dispatch-ms MS] [--telephony-timeout-ms MS] [--attendance-close-ms MS]
 // --provider-url (also --telephony-api) is the telephony provider's API base (http only to a loopback
 // host); --telephony-timeout-ms how long a provider request may take (10 s); --provider-ca
 // a PEM file of extra certificate authorities trusted for it (a test CA), besides the system ones;
 // --extra-ca-file the same for the mail server (the local capture server's throw-away certificate).
 // --analysis-step-ms is how long the analysis worker waits between two states of a job.
 // --sms-dispatch-ms is how often scheduled text messages that have fallen due are sent (at least 100).
+// --attendance-close-ms is how often attendance sessions left open too long are closed (at least 100).
 struct GatewayOptions {
     QString command;
     QString stateDir;
@@ -33,6 +34,7 @@ struct GatewayOptions {
     int analysisStepMs = 1500;
     int smsDispatchMs = 10000;
     int telephonyTimeoutMs = 10000;
+    int attendanceCloseMs = 5 * 60 * 1000;
 
     // Returns an error text, or an empty string when the arguments are usable.
     static QString parse(const QStringList& arguments, GatewayOptions& options);

@@ -1,10 +1,11 @@
 // zelmo-seed-demo: fills a local backend with the demo's call centre data (see history_seed.h, leads_seed.h,
-// booking_seed.h, messaging_seed.h, routing_seed.h and live_calls_seed.h). scripts/run runs it at every
-// start, after backend/run start:
+// booking_seed.h, messaging_seed.h, routing_seed.h, live_calls_seed.h and attendance_seed.h). scripts/run runs
+// it at every start, after backend/run start:
 //   zelmo-seed-demo [--calls N] [--today N]
 // It reads the stack's settings from the environment that backend/run writes (STATE_DIR/env):
 // ZELMO_BACKEND_DB (owner connection), ZELMO_BACKEND_URL, ZELMO_BACKEND_SERVICE_KEY and, when the
 // telephony stand-in runs, ZELMO_TELEPHONY_CONTROL_URL. The key is never taken from the command line.
+#include "attendance_seed.h"
 #include "booking_seed.h"
 #include "history_seed.h"
 #include "leads_seed.h"
@@ -63,7 +64,8 @@ QCoro::Task<QString> seed(int calls, int today) {
     const zelmo::seed::LiveCallsOutcome live = co_await std::move(opening);
     const zelmo::seed::SheetOutcome sheet = zelmo::seed::SheetSeed::run(db, now);
     const zelmo::seed::RoutingOutcome routing = zelmo::seed::RoutingSeed::run(db, now.toLocalTime().date());
-    co_return QStringLiteral("history %1; %2 live calls closed, %3 opened%4; %5 calls added for today; %6; %7; %8; %9; %10")
+    const zelmo::seed::AttendanceOutcome attendance = zelmo::seed::AttendanceSeed::run(db, now);
+    co_return QStringLiteral("history %1; %2 live calls closed, %3 opened%4; %5 calls added for today; %6; %7; %8; %9; %10; %11")
         .arg(added ? QStringLiteral("added (%1 calls)").arg(calls) : QStringLiteral("already there"))
         .arg(live.closed)
         .arg(live.opened)
@@ -84,7 +86,9 @@ QCoro::Task<QString> seed(int calls, int today) {
                                  .arg(routing.numbers)
                                  .arg(routing.groups)
                                  .arg(routing.holidays)
-                           : QStringLiteral("routing already there"));
+                           : QStringLiteral("routing already there"))
+        .arg(attendance.added ? QStringLiteral("attendance added (%1 staff, %2 sessions)").arg(attendance.staff).arg(attendance.sessions)
+                              : QStringLiteral("attendance already there"));
 }
 
 }  // namespace

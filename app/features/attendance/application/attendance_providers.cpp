@@ -1,0 +1,124 @@
+#include "features/attendance/application/attendance_providers.h"
+
+#include "features/auth/application/session_controller.h"
+#include "shared/providers/app_clock_provider.h"
+#include "shared/providers/database_revision_provider.h"
+#include "shared/providers/supabase_client_provider.h"
+
+#include <algorithm>
+
+namespace zelmo {
+namespace {
+
+QCoro::Task<std::optional<AttendanceRecord>> noSession() { co_return std::nullopt; }
+
+QCoro::Task<AttendanceSummary> summaryOf(std::shared_ptr<AttendanceRepository> repository, std::optional<QDateTime> day) {
+    if (!day) {
+        // The business day is still loading; this build gives way to the next once it arrives.
+        QCoro::Task<QDateTime> asked = repository->businessToday();
+        day = co_await std::move(asked);
+    }
+    QCoro::Task<AttendanceSummary> counted = repository->summaryForToday(*day);
+    co_return co_await std::move(counted);
+}
+
+QCoro::Task<std::vector<AttendanceRecord>> listOf(std::shared_ptr<AttendanceRepository> repository, AttendanceFilter filter,
+                                                  QString term) {
+    QCoro::Task<std::vector<AttendanceRecord>> read = repository->list(std::move(filter));
+    std::vector<AttendanceRecord> records = co_await std::move(read);
+    co_return matchingName(std::move(records), term);
+}
+
+QCoro::Task<std::vector<AttendanceRecord>> historyOf(std::shared_ptr<AttendanceRepository> repository, AttendanceRange range) {
+    QCoro::Task<std::vector<AttendanceRecord>> read = repository->myHistory(range.first, range.second);
+    co_return co_await std::move(read);
+}
+
+QCoro::Task<std::optional<AttendanceRecord>> sessionOf(std::shared_ptr<AttendanceRepository> repository) {
+    QCoro::Task<std::optional<AttendanceRecord>> read = repository->currentSession();
+    co_return co_await std::move(read);
+}
+
+QCoro::Task<QDateTime> businessDayOf(std::shared_ptr<AttendanceRepository> repository) {
+    QCoro::Task<QDateTime> asked = repository->businessToday();
+    co_return co_await std::move(asked);
+}
+
+}  // namespace
+
+std::vector<AttendanceRecord> matchingName(std::vector<AttendanceRecord> records, const QString& term) {
+    const QString needle = term.trimmed().toLower();
+    if (needle.isEmpty()) {
+        return records;
+    }
+    std::erase_if(records, [&needle](const AttendanceRecord& record) {
+        return !record.fullName.value_or(QString()).toLower().contains(needle);
+    });
+    return records;
+}
+
+const state::Provider<std::shared_ptr<AttendanceRepository>> attendanceRepositoryProvider{
+    "attendanceRepository", [](state::Ref& ref) {
+        ref.watch(databaseRevisionProvider);
+        return std::make_shared<AttendanceRepository>(*ref.watch(supabaseClientProvider), *ref.read(appClockProvider));
+    }};
+
+const state::FutureProvider<QDateTime> businessTodayProvider{
+    "businessToday", [](state::Ref& ref) { return businessDayOf(ref.watch(attendanceRepositoryProvider)); }};
+
+const state::StreamProvider<QSet<QString>> timedInUserIdsProvider{
+    "timedInUserIds", [](state::Ref& ref, state::StreamSink<QSet<QString>> sink) {
+        if (!ref.watch(currentProfileProvider)) {
+            sink.add({});
+            return;
+        }
+        const auto today = ref.watch(businessTodayProvider);
+        if (!today.hasValue()) {
+            return;  // built again once the day is known
+        }
+        const std::shared_ptr<AttendanceRepository> repository = ref.watch(attendanceRepositoryProvider);
+        std::shared_ptr<supabase::TableStream> stream = repository->watchTimedInUserIds(
+            today.value().date().addDays(-1).startOfDay(), [sink](QSet<QString> ids) { sink.add(std::move(ids)); },
+            [sink](std::exception_ptr error) { sink.addError(std::move(error)); });
+        ref.onDispose([stream] { stream->cancel(); });
+    }};
+
+const state::FutureProvider<AttendanceSummary> attendanceSummaryProvider{
+    "attendanceSummary", [](state::Ref& ref) {
+        const auto today = ref.watch(businessTodayProvider);
+        ref.watch(timedInUserIdsProvider);
+        return summaryOf(ref.watch(attendanceRepositoryProvider), today.valueOrNull());
+    }};
+
+const state::NotifierProvider<AttendanceFilterNotifier> attendanceFilterProvider{"attendanceFilter"};
+
+const state::NotifierProvider<ValueNotifier<QString>> attendanceSearchProvider{"attendanceSearch",
+                                                                                ValueNotifier<QString>::starting(QString())};
+
+const state::FutureProvider<std::vector<AttendanceRecord>> attendanceListProvider{
+    "attendanceList", [](state::Ref& ref) {
+        ref.watch(currentProfileProvider);
+        ref.watch(timedInUserIdsProvider);
+        AttendanceFilter filter = ref.watch(attendanceFilterProvider);
+        std::shared_ptr<AttendanceRepository> repository = ref.watch(attendanceRepositoryProvider);
+        return listOf(std::move(repository), std::move(filter), ref.watch(attendanceSearchProvider));
+    }};
+
+const state::NotifierProvider<MyAttendanceRangeNotifier> myAttendanceRangeProvider{"myAttendanceRange"};
+
+const state::FutureProvider<std::vector<AttendanceRecord>> myAttendanceProvider{
+    "myAttendance", [](state::Ref& ref) {
+        AttendanceRange range = ref.watch(myAttendanceRangeProvider);
+        ref.watch(currentSessionProvider);
+        return historyOf(ref.watch(attendanceRepositoryProvider), std::move(range));
+    }};
+
+const state::FutureProvider<std::optional<AttendanceRecord>> currentSessionProvider{
+    "currentSession", [](state::Ref& ref) -> QCoro::Task<std::optional<AttendanceRecord>> {
+        if (!ref.watch(currentProfileProvider)) {
+            return noSession();
+        }
+        return sessionOf(ref.watch(attendanceRepositoryProvider));
+    }};
+
+}  // namespace zelmo

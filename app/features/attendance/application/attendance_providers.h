@@ -1,0 +1,46 @@
+#pragma once
+
+#include "features/attendance/application/attendance_filter_notifier.h"
+#include "features/attendance/application/my_attendance_range_notifier.h"
+#include "features/attendance/data/attendance_repository.h"
+
+#include "shared/providers/value_notifier.h"
+#include "state/future_provider.h"
+#include "state/notifier_provider.h"
+#include "state/provider.h"
+#include "state/stream_provider.h"
+
+#include <QSet>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zelmo {
+
+// A new repository on every database revision, so everything built on it loads again.
+extern const state::Provider<std::shared_ptr<AttendanceRepository>> attendanceRepositoryProvider;
+// The backend's business day (the local day when it cannot be had); never fails.
+extern const state::FutureProvider<QDateTime> businessTodayProvider;
+// Users with an open session dated from the day before the business day on (a session opened before
+// midnight and still open counts); the empty set while nobody is signed in.
+extern const state::StreamProvider<QSet<QString>> timedInUserIdsProvider;
+// The business day's figures; loads again whenever anyone times in or out.
+extern const state::FutureProvider<AttendanceSummary> attendanceSummaryProvider;
+extern const state::NotifierProvider<AttendanceFilterNotifier> attendanceFilterProvider;
+// The supervisors' name search, kept for the whole run.
+extern const state::NotifierProvider<ValueNotifier<QString>> attendanceSearchProvider;
+// The filtered sessions whose name contains the trimmed search term (case-insensitive); loads again
+// on any time in or out, filter or term change.
+extern const state::FutureProvider<std::vector<AttendanceRecord>> attendanceListProvider;
+extern const state::NotifierProvider<MyAttendanceRangeNotifier> myAttendanceRangeProvider;
+// The signed-in user's sessions in the personal range; loads again after their own time in or out.
+extern const state::FutureProvider<std::vector<AttendanceRecord>> myAttendanceProvider;
+// The signed-in user's open session; none while signed out.
+extern const state::FutureProvider<std::optional<AttendanceRecord>> currentSessionProvider;
+
+// Keeps the records whose name contains the term, trimmed and compared in lower case; a blank term
+// keeps all.
+std::vector<AttendanceRecord> matchingName(std::vector<AttendanceRecord> records, const QString& term);
+
+}  // namespace zelmo

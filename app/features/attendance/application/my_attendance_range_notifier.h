@@ -1,0 +1,21 @@
+#pragma once
+
+#include "base/clock.h"
+#include "state/notifier.h"
+
+#include <QDateTime>
+#include <utility>
+
+namespace zelmo {
+
+// First and last day (both included, at local start of day) of the personal history: from the first
+// of the current month to today at first; the view replaces it with the range the user picks.
+using AttendanceRange = std::pair<QDateTime, QDateTime>;
+
+class MyAttendanceRangeNotifier : public state::Notifier<AttendanceRange> {
+public:
+    AttendanceRange build(state::Ref& ref) override;
+    void set(const AttendanceRange& range) { setState(range); }
+};
+
+}  // namespace zelmo

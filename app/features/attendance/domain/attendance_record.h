@@ -1,0 +1,49 @@
+#pragma once
+
+#include "features/attendance/domain/attendance_status.h"
+#include "features/auth/domain/agent_presence.h"
+#include "features/auth/domain/agent_type.h"
+#include "features/auth/domain/app_role.h"
+
+#include "base/json.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+namespace zelmo {
+
+// One attendance session. `date` is the business day the backend gave it, as that calendar day at
+// local midnight (start of day, so a zone that skips midnight still gets a valid time); the times are
+// instants shown in local time. The staff fields come only from an embedded "profiles" object.
+struct AttendanceRecord {
+    QString id;
+    QString userId;
+    QDateTime date;
+    QDateTime timeIn;
+    std::optional<QDateTime> timeOut;
+    std::optional<double> totalHours;
+    AttendanceStatus status = AttendanceStatus::completed;
+    bool autoClosed = false;
+    std::optional<QString> correctionReason;
+    std::optional<QString> ipAddress;
+    std::optional<QString> deviceInfo;
+    std::optional<QString> fullName;
+    std::optional<AppRole> role;
+    std::optional<AgentType> agentType;
+    std::optional<AgentPresence> presence;
+
+    // Strict: a missing id, user, date or time in, or a column of another type, throws RowTypeError.
+    static AttendanceRecord fromMap(const Json& row);
+
+    // From time in to time out, or to `now` while the session is open.
+    std::chrono::milliseconds elapsed(const QDateTime& now) const;
+    // The stored hours when the backend gave them; otherwise the elapsed time cut to whole minutes.
+    double countableHours(const QDateTime& now) const;
+
+    bool operator==(const AttendanceRecord&) const = default;
+};
+
+}  // namespace zelmo

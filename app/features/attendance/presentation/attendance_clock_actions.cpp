@@ -1,0 +1,100 @@
+#include "features/attendance/presentation/attendance_clock_actions.h"
+
+#include "features/attendance/application/attendance_providers.h"
+#include "features/attendance/presentation/widgets/attendance_icons.h"
+
+#include "core/notifications/app_toast.h"
+#include "shared/widgets/app_colors.h"
+#include "state/provider_container.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+
+namespace zelmo {
+
+AttendanceClockActions::AttendanceClockActions(state::ProviderContainer& container, QWidget* parent)
+    : QWidget(parent),
+      m_container(container),
+      m_timeIn(new QPushButton(AttendanceIcons::icon(AttendanceIcons::Glyph::logIn, Qt::white), QStringLiteral("Time In"))),
+      m_timeOut(new QPushButton(AttendanceIcons::icon(AttendanceIcons::Glyph::logOut, AppColors::brand()), QStringLiteral("Time Out"))) {
+    m_timeOut->setProperty("role", QStringLiteral("outlined"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(m_timeIn);
+    row->addWidget(m_timeOut);
+    connect(m_timeIn, &QPushButton::clicked, this, [this] { timeIn(); });
+    connect(m_timeOut, &QPushButton::clicked, this, [this] { timeOut(); });
+    m_sessionWatch = container.listen(
+        currentSessionProvider,
+        [this](const state::AsyncValue<std::optional<AttendanceRecord>>& session) {
+            m_session = session;
+            showState();
+        },
+        true);
+}
+
+void AttendanceClockActions::showState() {
+    // A reload after a press counts as loading: the buttons swap only once the new state is in.
+    const bool ready = !m_busy && !m_session.isLoading() && !m_session.isRefreshing();
+    const bool open = m_session.hasValue() && m_session.value().has_value();
+    m_timeIn->setEnabled(ready && !open);
+    m_timeOut->setEnabled(ready && open);
+}
+
+void AttendanceClockActions::setBusy(bool busy) {
+    m_busy = busy;
+    showState();
+}
+
+void AttendanceClockActions::refresh() {
+    m_container.invalidate(currentSessionProvider);
+    m_container.invalidate(attendanceListProvider);
+    m_container.invalidate(attendanceSummaryProvider);
+    m_container.invalidate(myAttendanceProvider);
+    m_container.invalidate(timedInUserIdsProvider);
+}
+
+QCoro::Task<> AttendanceClockActions::timeIn() {
+    const QPointer<AttendanceClockActions> self(this);
+    setBusy(true);
+    try {
+        QCoro::Task<std::optional<AttendanceRecord>> call = m_container.read(attendanceRepositoryProvider)->timeIn();
+        co_await std::move(call);
+        refresh();
+        if (self) {
+            AppToast::success(this, QStringLiteral("You are now timed in."));
+        }
+    } catch (...) {
+        if (self) {
+            AppToast::error(this, std::current_exception());
+        }
+    }
+    if (self) {
+        setBusy(false);
+    }
+}
+
+QCoro::Task<> AttendanceClockActions::timeOut() {
+    const QPointer<AttendanceClockActions> self(this);
+    setBusy(true);
+    try {
+        QCoro::Task<bool> call = m_container.read(attendanceRepositoryProvider)->timeOut();
+        const bool closed = co_await std::move(call);
+        refresh();
+        if (self) {
+            closed ? AppToast::success(this, QStringLiteral("You are now timed out."))
+                   : AppToast::warning(this, QStringLiteral("No open attendance session was found."));
+        }
+    } catch (...) {
+        if (self) {
+            AppToast::error(this, std::current_exception());
+        }
+    }
+    if (self) {
+        setBusy(false);
+    }
+}
+
+}  // namespace zelmo

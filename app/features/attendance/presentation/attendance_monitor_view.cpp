@@ -1,0 +1,223 @@
+#include "features/attendance/presentation/attendance_monitor_view.h"
+
+#include "features/attendance/application/attendance_providers.h"
+#include "features/attendance/presentation/attendance_clock_actions.h"
+#include "features/attendance/presentation/attendance_correction_dialog.h"
+#include "features/attendance/presentation/attendance_filter_bar.h"
+#include "features/attendance/presentation/attendance_rows.h"
+#include "features/attendance/presentation/attendance_table_delegate.h"
+#include "features/attendance/presentation/attendance_workbook.h"
+#include "features/attendance/presentation/widgets/attendance_icons.h"
+
+#include "core/errors/app_failure.h"
+#include "core/notifications/app_toast.h"
+#include "core/utils/export/file_exporter.h"
+#include "shared/providers/file_saver_provider.h"
+#include "shared/providers/ui_clock_provider.h"
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/app_icons.h"
+#include "shared/widgets/data_table.h"
+#include "shared/widgets/data_table_model.h"
+#include "shared/widgets/page_body.h"
+#include "shared/widgets/page_header.h"
+#include "shared/widgets/plain_label.h"
+#include "shared/widgets/section_card.h"
+#include "shared/widgets/stat_card.h"
+#include "shared/widgets/stat_card_row.h"
+#include "shared/widgets/table_skeleton.h"
+#include "shared/widgets/typography.h"
+#include "shared/widgets/widget_slot.h"
+#include "state/provider_container.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace zelmo {
+namespace {
+
+QString plural(qsizetype count, const char* noun) {
+    return QString::number(count) + QLatin1Char(' ') + QLatin1String(noun) + (count == 1 ? QString() : QStringLiteral("s"));
+}
+
+}  // namespace
+
+AttendanceMonitorView::AttendanceMonitorView(state::ProviderContainer& container, QWidget* parent)
+    : QWidget(parent),
+      m_container(container),
+      m_clockActions(new AttendanceClockActions(container)),
+      m_export(PageHeader::actionButton(AttendanceIcons::icon(AttendanceIcons::Glyph::download, Qt::white),
+                                        QStringLiteral("Download Excel"), false)),
+      m_refresh(PageHeader::actionButton(AppIcons::icon(AppIcons::Glyph::refresh, AppColors::brand()), QStringLiteral("Refresh"), true)),
+      m_figures(new QWidget),
+      m_count(new PlainLabel(QString())),
+      m_filters(new AttendanceFilterBar(container)),
+      m_table(new DataTable(AttendanceRows::monitorColumns(), nullptr, container.read(uiClockProvider))),
+      m_delegate(new AttendanceTableDelegate(*m_table->model(), *container.read(uiClockProvider), m_table)) {
+    connect(m_export, &QPushButton::clicked, this, [this] { exportSessions(); });
+    connect(m_refresh, &QPushButton::clicked, this, [this] {
+        m_container.invalidate(attendanceListProvider);
+        m_container.invalidate(attendanceSummaryProvider);
+    });
+    auto* header = new PageHeader(QStringLiteral("Attendance"), QStringLiteral("Who is at work, and who is taking calls"),
+                                  {m_clockActions, m_export, m_refresh});
+    WidgetSlot::layoutOf(m_figures);
+    m_count->setFont(Typography::caption());
+    Typography::setMuted(m_count);
+
+    m_table->setDelegate(m_delegate);
+    m_table->setMinimumTableWidth(1000);
+    m_table->setEmptyState(AttendanceIcons::icon(AttendanceIcons::Glyph::history, AppColors::muted()),
+                           QStringLiteral("No sessions in this range"), QStringLiteral("Adjust the date range or clear the filters."));
+    connect(m_table, &DataTable::actionTriggered, this, [this](const QString& key, const QString& action) {
+        if (action == AttendanceRows::kCorrect) {
+            correct(key);
+        }
+    });
+    // The filters sit above the rows rather than in the card's heading, so that they can wrap.
+    auto* body = new QWidget;
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(0);
+    bodyLayout->addWidget(m_filters);
+    bodyLayout->addWidget(m_table, 1);
+    auto* card = new SectionCard(body, QMargins(0, 4, 0, 4), QStringLiteral("Sessions"), {m_count}, true);
+    auto* page = new PageBody({header, m_figures, card}, false, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+
+    m_tick = container.read(uiClockProvider)->periodic(kTick, [this] { repaintHours(); });
+    m_summaryWatch = container.listen(
+        attendanceSummaryProvider, [this](const state::AsyncValue<AttendanceSummary>& summary) { showSummary(summary); }, true);
+    m_timedInWatch = container.listen(
+        timedInUserIdsProvider,
+        [this](const state::AsyncValue<QSet<QString>>& ids) {
+            m_timedIn = ids.valueOrNull().value_or(m_timedIn);
+            showList();
+        },
+        true);
+    m_listWatch = container.listen(
+        attendanceListProvider,
+        [this](const state::AsyncValue<std::vector<AttendanceRecord>>& list) {
+            m_list = list;
+            showList();
+        },
+        true);
+}
+
+AttendanceMonitorView::~AttendanceMonitorView() = default;
+
+void AttendanceMonitorView::showSummary(const state::AsyncValue<AttendanceSummary>& summary) {
+    QWidget* next = nullptr;
+    if (summary.hasValue()) {
+        const AttendanceSummary& s = summary.value();
+        const QIcon icon = AppIcons::icon(AppIcons::Glyph::users, AppColors::brand());
+        next = new StatCardRow({
+            new StatCard(QStringLiteral("Total Agents"), QString::number(s.totalAgents), icon, QColor(0xFF0F6CBD),
+                         QStringLiteral("Active accounts")),
+            new StatCard(QStringLiteral("Timed In"), QString::number(s.timedIn),
+                         AttendanceIcons::icon(AttendanceIcons::Glyph::logIn, AppColors::success()), QColor(0xFF15803D),
+                         QString::number(s.availableNow) + QStringLiteral(" available for calls")),
+            new StatCard(QStringLiteral("Timed Out Today"), QString::number(s.timedOutToday),
+                         AttendanceIcons::icon(AttendanceIcons::Glyph::logOut, AppColors::info()), QColor(0xFF1D4ED8)),
+            new StatCard(QStringLiteral("Absent Today"), QString::number(s.absentToday),
+                         AttendanceIcons::icon(AttendanceIcons::Glyph::timer, AppColors::warning()),
+                         s.absentToday == 0 ? QColor(0xFF94A3B8) : QColor(0xFFB45309),
+                         QStringLiteral("Avg ") + QString::number(s.averageHours, 'f', 1) + QStringLiteral("h worked")),
+        });
+    } else if (summary.isLoading()) {
+        next = new TableSkeleton(2, 4, nullptr, m_container.read(uiClockProvider));
+    }
+    WidgetSlot::replace(m_figures, m_figuresContent, next);
+    m_figuresContent = next;
+}
+
+void AttendanceMonitorView::showList() {
+    m_list.when(
+        [this](const std::vector<AttendanceRecord>& records) {
+            QHash<QString, QDateTime> openSince;
+            for (const AttendanceRecord& record : records) {
+                if (!record.timeOut) {
+                    openSince.insert(record.id, record.timeIn);
+                }
+            }
+            m_delegate->setOpenSince(std::move(openSince));
+            m_table->setRows(AttendanceRows::monitorRows(records, m_timedIn));
+            m_count->setText(plural(static_cast<qsizetype>(records.size()), "record"));
+        },
+        [this](std::exception_ptr error) {
+            m_count->clear();
+            m_table->showError(AppFailure::from(error).message(), [this] { m_container.invalidate(attendanceListProvider); });
+        },
+        [this] {
+            m_count->clear();
+            m_table->showLoading();
+        });
+}
+
+void AttendanceMonitorView::repaintHours() {
+    if (!isVisible() || m_table->page() != DataTable::Page::rows) {
+        return;
+    }
+    QTableView* view = m_table->view();
+    const int column = AttendanceRows::hours;
+    view->viewport()->update(QRect(view->columnViewportPosition(column), 0, view->columnWidth(column), view->viewport()->height()));
+}
+
+QCoro::Task<> AttendanceMonitorView::exportSessions() {
+    const QPointer<AttendanceMonitorView> self(this);
+    const std::vector<AttendanceRecord> records = m_list.valueOrNull().value_or(std::vector<AttendanceRecord>());
+    if (records.empty()) {
+        AppToast::warning(this, QStringLiteral("Nothing to export in this range."));
+        co_return;
+    }
+    try {
+        FileSaverClient* saver = m_container.read(fileSaverProvider);
+        if (!saver) {
+            throw AppFailure(QStringLiteral("Saving files is not available here."));
+        }
+        const QDate today = m_container.read(uiClockProvider)->now().toLocalTime().date();
+        FileExporter exporter(*saver);
+        QCoro::Task<QString> saving = exporter.save(AttendanceWorkbook::fileName(today), AttendanceWorkbook::build(records));
+        co_await std::move(saving);
+        if (self) {
+            AppToast::success(this, QString::number(records.size()) + QStringLiteral(" sessions exported."));
+        }
+    } catch (...) {
+        if (self) {
+            AppToast::error(this, std::current_exception());
+        }
+    }
+}
+
+QCoro::Task<> AttendanceMonitorView::correct(QString id) {
+    const QPointer<AttendanceMonitorView> self(this);
+    const std::vector<AttendanceRecord> records = m_list.valueOrNull().value_or(std::vector<AttendanceRecord>());
+    const auto found = std::find_if(records.begin(), records.end(), [&id](const AttendanceRecord& r) { return r.id == id; });
+    if (found == records.end()) {
+        co_return;
+    }
+    QCoro::Task<std::optional<AttendanceCorrectionDialog::Correction>> asking = AttendanceCorrectionDialog::askFor(*found, this);
+    const std::optional<AttendanceCorrectionDialog::Correction> correction = co_await std::move(asking);
+    if (!self || !correction) {
+        co_return;
+    }
+    try {
+        QCoro::Task<> saving =
+            m_container.read(attendanceRepositoryProvider)->correct(id, correction->reason, correction->timeIn, correction->timeOut);
+        co_await std::move(saving);
+        m_container.invalidate(attendanceListProvider);
+        m_container.invalidate(attendanceSummaryProvider);
+        if (self) {
+            AppToast::success(this, QStringLiteral("Correction saved."));
+        }
+    } catch (...) {
+        if (self) {
+            AppToast::error(this, std::current_exception());
+        }
+    }
+}
+
+}  // namespace zelmo

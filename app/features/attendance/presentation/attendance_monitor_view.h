@@ -1,0 +1,77 @@
+#pragma once
+
+#include "features/attendance/domain/attendance_record.h"
+#include "features/attendance/domain/attendance_summary.h"
+
+#include "base/clock.h"
+#include "state/async_value.h"
+#include "state/provider_subscription.h"
+
+#include <QCoroTask>
+#include <QSet>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+
+namespace zelmo {
+
+namespace state {
+class ProviderContainer;
+}
+class AttendanceClockActions;
+class AttendanceFilterBar;
+class AttendanceTableDelegate;
+class DataTable;
+
+// The supervisors' attendance page: the business day's figures, every session of the filtered days
+// with a dot for who is timed in now, corrections, and the export of the listed sessions to a
+// workbook. Every 30 seconds (on the UI clock) the "Hours" column repaints, so running times move
+// on; the rows themselves change only when the list does.
+class AttendanceMonitorView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::seconds kTick{30};
+
+    explicit AttendanceMonitorView(state::ProviderContainer& container, QWidget* parent = nullptr);
+    ~AttendanceMonitorView() override;
+
+    AttendanceClockActions* clockActions() const { return m_clockActions; }
+    QPushButton* exportButton() const { return m_export; }
+    QPushButton* refreshButton() const { return m_refresh; }
+    AttendanceFilterBar* filterBar() const { return m_filters; }
+    DataTable* table() const { return m_table; }
+    AttendanceTableDelegate* delegate() const { return m_delegate; }
+    QWidget* figures() const { return m_figures; }
+    QLabel* countLabel() const { return m_count; }
+
+    QCoro::Task<> exportSessions();
+    QCoro::Task<> correct(QString id);
+
+private:
+    void showSummary(const state::AsyncValue<AttendanceSummary>& summary);
+    void showList();
+    void repaintHours();
+
+    state::ProviderContainer& m_container;
+    AttendanceClockActions* m_clockActions;
+    QPushButton* m_export;
+    QPushButton* m_refresh;
+    QWidget* m_figures;
+    QWidget* m_figuresContent = nullptr;
+    QLabel* m_count;
+    AttendanceFilterBar* m_filters;
+    DataTable* m_table;
+    AttendanceTableDelegate* m_delegate;
+    state::AsyncValue<std::vector<AttendanceRecord>> m_list;
+    QSet<QString> m_timedIn;
+    std::unique_ptr<Timer> m_tick;
+    state::ProviderSubscription m_summaryWatch;
+    state::ProviderSubscription m_listWatch;
+    state::ProviderSubscription m_timedInWatch;
+};
+
+}  // namespace zelmo

@@ -1,0 +1,107 @@
+#include "features/attendance/presentation/attendance_rows.h"
+
+#include "features/attendance/presentation/widgets/attendance_icons.h"
+
+#include "core/utils/formatters/fmt.h"
+#include "shared/widgets/app_colors.h"
+
+#include <chrono>
+
+namespace zelmo {
+namespace {
+
+DataCell statusCell(const AttendanceRecord& record) {
+    return DataCell(record.status.label()).withColor(record.status.color()).withIcon(AttendanceIcons::status(record.status));
+}
+
+DataCell timeCell(const std::optional<QDateTime>& time) {
+    return DataCell(Fmt::time(time)).sortBy(time ? QVariant(time->toMSecsSinceEpoch()) : QVariant());
+}
+
+DataCell dateCell(const AttendanceRecord& record) { return DataCell(Fmt::date(record.date)).sortBy(record.date.date()); }
+
+}  // namespace
+
+QString AttendanceRows::closedHours(const AttendanceRecord& record) {
+    return record.totalHours ? QString::number(*record.totalHours, 'f', 2) : QStringLiteral("--");
+}
+
+QString AttendanceRows::runningTime(const QDateTime& timeIn, const QDateTime& now) {
+    const auto whole = std::chrono::seconds(std::max<qint64>(0, timeIn.secsTo(now)));
+    return Fmt::callDuration(whole);
+}
+
+QString AttendanceRows::statusToolTip(const AttendanceRecord& record) {
+    QStringList lines;
+    if (record.deviceInfo) {
+        lines << *record.deviceInfo;
+    }
+    if (record.ipAddress) {
+        lines << QStringLiteral("IP ") + *record.ipAddress;
+    }
+    if (record.correctionReason) {
+        lines << QStringLiteral("Corrected: ") + *record.correctionReason;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QList<DataColumn> AttendanceRows::monitorColumns() {
+    return {
+        DataColumn(QStringLiteral("Agent"), CellKind::twoLine).share(3),
+        DataColumn(QStringLiteral("Type"), CellKind::pill).fixedWidth(120).compactPills(),
+        DataColumn(QStringLiteral("Date")).fixedWidth(120),
+        DataColumn(QStringLiteral("Time In")).fixedWidth(92),
+        DataColumn(QStringLiteral("Time Out")).fixedWidth(92),
+        DataColumn(QStringLiteral("Hours")).fixedWidth(88).align(Qt::AlignRight),
+        DataColumn(QStringLiteral("Presence"), CellKind::pill).fixedWidth(120).compactPills(),
+        DataColumn(QStringLiteral("Status"), CellKind::pill).fixedWidth(150).compactPills(),
+        DataColumn(QString(), CellKind::actions).fixedWidth(60),
+    };
+}
+
+QList<DataRow> AttendanceRows::monitorRows(const std::vector<AttendanceRecord>& records, const QSet<QString>& timedIn) {
+    const QIcon correct = AttendanceIcons::icon(AttendanceIcons::Glyph::editCalendar, AppColors::brand());
+    QList<DataRow> rows;
+    rows.reserve(static_cast<qsizetype>(records.size()));
+    for (const AttendanceRecord& record : records) {
+        const bool in = timedIn.contains(record.userId);
+        DataCell who = DataCell(record.fullName.value_or(QStringLiteral("Unknown")))
+                           .withSecondary(record.role ? record.role->label() : QString())
+                           .withColor(in ? AppColors::success() : AppColors::inactive())
+                           .withToolTip(in ? QStringLiteral("Currently timed in") : QStringLiteral("Timed out"));
+        DataCell type = record.agentType ? DataCell(record.agentType->label()).withColor(record.agentType->color()) : DataCell(QStringLiteral("--"));
+        DataCell presence = record.presence ? DataCell(record.presence->label()).withColor(record.presence->color())
+                                              : DataCell(QStringLiteral("--"));
+        DataCell hoursCell = record.timeOut ? DataCell(closedHours(record)) : DataCell();
+        rows.append(DataRow{record.id,
+                            {who, type, dateCell(record), timeCell(record.timeIn), timeCell(record.timeOut),
+                             hoursCell.sortBy(record.totalHours ? QVariant(*record.totalHours) : QVariant()), presence,
+                             statusCell(record).withToolTip(statusToolTip(record)),
+                             DataCell().withActions({CellAction{kCorrect, correct, QStringLiteral("Correct times")}})}});
+    }
+    return rows;
+}
+
+QList<DataColumn> AttendanceRows::historyColumns() {
+    return {
+        DataColumn(QStringLiteral("Date")).share(2),
+        DataColumn(QStringLiteral("Time In")).share(1),
+        DataColumn(QStringLiteral("Time Out")).share(1),
+        DataColumn(QStringLiteral("Hours")).share(1).align(Qt::AlignRight),
+        DataColumn(QStringLiteral("Status"), CellKind::pill).fixedWidth(140).compactPills(),
+    };
+}
+
+QList<DataRow> AttendanceRows::historyRows(const std::vector<AttendanceRecord>& records, const QDateTime& now) {
+    QList<DataRow> rows;
+    rows.reserve(static_cast<qsizetype>(records.size()));
+    for (const AttendanceRecord& record : records) {
+        const QString hoursText = record.timeOut ? closedHours(record) : runningTime(record.timeIn, now);
+        rows.append(DataRow{record.id,
+                            {dateCell(record), timeCell(record.timeIn), timeCell(record.timeOut), DataCell(hoursText),
+                             statusCell(record).withToolTip(statusToolTip(record))}});
+    }
+    return rows;
+}
+
+}  // namespace zelmo

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "features/attendance/domain/attendance_record.h"
+
+#include "shared/widgets/data_column.h"
+#include "shared/widgets/data_row.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+
+#include <vector>
+
+namespace zelmo {
+
+// The cells of the two attendance tables. A row's key is the session's id.
+class AttendanceRows {
+public:
+    AttendanceRows() = delete;
+
+    // The monitor's columns, in this order.
+    enum MonitorColumn { agent, type, date, timeIn, timeOut, hours, presence, status, actions };
+    static inline const QString kCorrect = QStringLiteral("correct");
+
+    static QList<DataColumn> monitorColumns();
+    // An open session's "Hours" cell is left blank: the table paints its running time (see
+    // AttendanceTableDelegate), so the time moves on without the row being made again.
+    static QList<DataRow> monitorRows(const std::vector<AttendanceRecord>& records, const QSet<QString>& timedIn);
+
+    static QList<DataColumn> historyColumns();
+    // Running times are those at `now`; the personal list has no timer.
+    static QList<DataRow> historyRows(const std::vector<AttendanceRecord>& records, const QDateTime& now);
+
+    // "--" while open with no time; a closed session's stored hours with two decimals, or "--".
+    static QString closedHours(const AttendanceRecord& record);
+    // The running time of an open session: whole seconds since its time in, as h:mm:ss or mm:ss.
+    static QString runningTime(const QDateTime& timeIn, const QDateTime& now);
+    // Device, address and correction reason, one line each when present.
+    static QString statusToolTip(const AttendanceRecord& record);
+};
+
+}  // namespace zelmo

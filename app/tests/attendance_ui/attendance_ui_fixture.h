@@ -1,0 +1,37 @@
+#pragma once
+
+#include "screen_fixture.h"
+
+#include "base/json.h"
+
+#include <QSet>
+
+namespace zelmo::test {
+
+// The attendance pages over a fake backend: the procedures answer from `session` (the open session,
+// null for none), `timeOutReply` and `timeInReply`; the supervisors' list, the personal history and
+// the day's rows come from the arrays below. The timed-in set is a fixed value.
+class AttendanceUiFixture : public ScreenFixture {
+protected:
+    static const QString kOwnId;
+
+    AttendanceUiFixture();
+
+    void start(QSet<QString> timedIn = {});
+    static Json sessionRow(const QString& id, const QString& userId, const QDateTime& timeIn, const std::optional<QDateTime>& timeOut,
+                           std::optional<double> hours, const char* status, Json profile = nullptr);
+    // The text of the toast on screen, or none.
+    std::optional<QString> toastText() const;
+
+    Json session = nullptr;
+    Json timeInReply;      // null: the opened session (and `session` becomes it)
+    Json timeOutReply = 1;
+    int timeOutStatus = 200;
+    Json list = Json::array();
+    Json history = Json::array();
+    Json agents = Json::array();
+    Json day = Json::array();
+    int listStatus = 200;
+};
+
+}  // namespace zelmo::test

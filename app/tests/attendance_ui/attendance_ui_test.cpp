@@ -1,0 +1,238 @@
+#include "attendance_ui_fixture.h"
+
+#include "features/attendance/presentation/attendance_clock_actions.h"
+#include "features/attendance/application/attendance_providers.h"
+#include "features/attendance/presentation/attendance_correction_dialog.h"
+#include "features/attendance/presentation/attendance_filter_bar.h"
+#include "features/attendance/presentation/attendance_monitor_view.h"
+#include "features/attendance/presentation/attendance_rows.h"
+#include "features/attendance/presentation/attendance_screen.h"
+#include "features/attendance/presentation/attendance_table_delegate.h"
+#include "features/attendance/presentation/attendance_workbook.h"
+#include "features/attendance/presentation/my_attendance_view.h"
+
+#include "shared/widgets/data_table.h"
+#include "shared/widgets/data_table_model.h"
+#include "shared/widgets/text_field.h"
+#include "testing/await.h"
+#include "xlsx/workbook.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTemporaryDir>
+
+using namespace zelmo;
+using namespace std::chrono_literals;
+using test::AttendanceUiFixture;
+
+namespace {
+
+using AttendanceUiTest = AttendanceUiFixture;
+
+Json named(const char* name, const char* role = "agent", Json type = "zelmo") {
+    return Json{{"full_name", name}, {"role", role}, {"agent_type", type}, {"presence", "available"}};
+}
+
+TEST_F(AttendanceUiTest, EachRoleGetsItsViewAndNobodyNone) {
+    start();
+    signIn(std::nullopt);
+    auto* screen = open<AttendanceScreen>(1280);
+    EXPECT_EQ(screen->view(), nullptr);
+    signIn(AppRole::member);
+    EXPECT_NE(qobject_cast<MyAttendanceView*>(screen->view()), nullptr);
+    signIn(AppRole::superAdmin);
+    EXPECT_NE(qobject_cast<AttendanceMonitorView*>(screen->view()), nullptr);
+}
+
+TEST_F(AttendanceUiTest, ClockActionsFollowTheOpenSessionAndStayBusyUntilTheReloadIsIn) {
+    start();
+    signIn(AppRole::agent);
+    auto* screen = open<AttendanceScreen>(1280);
+    auto* view = qobject_cast<MyAttendanceView*>(screen->view());
+    ASSERT_NE(view, nullptr);
+    AttendanceClockActions* actions = view->clockActions();
+    ASSERT_TRUE(waitFor([&] { return actions->timeInButton()->isEnabled(); }));
+    EXPECT_FALSE(actions->timeOutButton()->isEnabled());
+
+    transport->clock = &clock;
+    transport->latency = 1s;
+    actions->timeInButton()->click();
+    settle();
+    EXPECT_TRUE(actions->busy());
+    EXPECT_FALSE(actions->timeInButton()->isEnabled());
+    EXPECT_FALSE(actions->timeOutButton()->isEnabled());
+    clock.advance(1s);
+    ASSERT_TRUE(waitFor([&] { return !actions->busy(); }));
+    EXPECT_EQ(toastText(), QStringLiteral("You are now timed in."));
+    EXPECT_FALSE(actions->timeOutButton()->isEnabled());  // the open session is still loading again
+    clock.advance(1s);
+    ASSERT_TRUE(waitFor([&] { return actions->timeOutButton()->isEnabled(); }));
+    EXPECT_FALSE(actions->timeInButton()->isEnabled());
+    transport->latency = 0s;
+
+    // A failed time out is an error, not "no session": the user is still timed in.
+    timeOutStatus = 500;
+    zelmo::testing::await(actions->timeOut());
+    settle();
+    EXPECT_NE(toastText(), QStringLiteral("No open attendance session was found."));
+    EXPECT_TRUE(actions->timeOutButton()->isEnabled());
+
+    timeOutStatus = 200;
+    timeOutReply = 0;
+    zelmo::testing::await(actions->timeOut());
+    settle();
+    EXPECT_EQ(toastText(), QStringLiteral("No open attendance session was found."));
+
+    // A refusal keeps the backend's words.
+    session = nullptr;
+    timeInReply = Json{{"code", "22023"}, {"message", "You are already timed in."}};
+    zelmo::testing::await(actions->timeIn());
+    settle();
+    EXPECT_EQ(toastText(), QStringLiteral("You are already timed in."));
+}
+
+TEST_F(AttendanceUiTest, TheMonitorTickMovesRunningTimesWithoutRemakingRows) {
+    const QDateTime now = clock.now();
+    list = Json::array({
+        sessionRow(QStringLiteral("s1"), QStringLiteral("u1"), now.addSecs(-3909), std::nullopt, std::nullopt, "active", named("Ana Cruz")),
+        sessionRow(QStringLiteral("s2"), QStringLiteral("u1"), now.addSecs(-90000), now.addSecs(-60000), 8, "completed", named("Ana Cruz")),
+        sessionRow(QStringLiteral("s3"), QStringLiteral("u2"), now.addSecs(-7200), now.addSecs(-3600), std::nullopt, "completed", nullptr),
+    });
+    agents = Json::array({Json{{"id", "u1"}, {"presence", "available"}}, Json{{"id", "u2"}, {"presence", "busy"}}});
+    start({QStringLiteral("u1")});
+    signIn(AppRole::admin);
+    auto* screen = open<AttendanceScreen>(1280);
+    auto* view = qobject_cast<AttendanceMonitorView*>(screen->view());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitFor([&] { return view->table()->page() == DataTable::Page::rows; }));
+    EXPECT_EQ(view->countLabel()->text(), QStringLiteral("3 records"));
+
+    DataTableModel* model = view->table()->model();
+    const QModelIndex openHours = model->index(model->rowOf(QStringLiteral("s1")), AttendanceRows::hours);
+    EXPECT_EQ(view->delegate()->hoursText(openHours), QStringLiteral("1:05:09"));
+    EXPECT_EQ(view->delegate()->hoursText(model->index(model->rowOf(QStringLiteral("s2")), AttendanceRows::hours)), QStringLiteral("8.00"));
+    EXPECT_EQ(view->delegate()->hoursText(model->index(model->rowOf(QStringLiteral("s3")), AttendanceRows::hours)), QStringLiteral("--"));
+    // The dot tells whether the person has any open session: green on u1's closed row too.
+    EXPECT_EQ(model->row(model->rowOf(QStringLiteral("s2"))).cells[AttendanceRows::agent].toolTip, QStringLiteral("Currently timed in"));
+    EXPECT_EQ(model->row(model->rowOf(QStringLiteral("s3"))).cells[AttendanceRows::agent].text, QStringLiteral("Unknown"));
+
+    int changes = 0;
+    const auto count = [&changes] { ++changes; };
+    QObject::connect(model, &QAbstractItemModel::dataChanged, model, count);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, model, count);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, model, count);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, model, count);
+    QObject::connect(model, &QAbstractItemModel::modelReset, model, count);
+    clock.advance(AttendanceMonitorView::kTick);
+    settle();
+    EXPECT_EQ(view->delegate()->hoursText(openHours), QStringLiteral("1:05:39"));
+    EXPECT_EQ(changes, 0);
+}
+
+TEST_F(AttendanceUiTest, FiltersGoToTheProvidersAndResetBringsBackTheLastSevenDays) {
+    start();
+    signIn(AppRole::admin);
+    auto* view = qobject_cast<AttendanceMonitorView*>(open<AttendanceScreen>(1280)->view());
+    ASSERT_NE(view, nullptr);
+    AttendanceFilterBar* bar = view->filterBar();
+    const AttendanceFilter initial = container->read(attendanceFilterProvider);
+    choose(bar->agent(), 1);
+    choose(bar->status(), 3);
+    bar->search()->setText(QStringLiteral("ana"));
+    EXPECT_EQ(container->read(attendanceFilterProvider).userId, kOwnId);
+    EXPECT_EQ(container->read(attendanceFilterProvider).status, AttendanceStatus::autoClosed);
+    EXPECT_EQ(container->read(attendanceSearchProvider), QStringLiteral("ana"));
+    ASSERT_TRUE(waitFor([&] { return lastQuery(QStringLiteral("/attendance")).contains(QLatin1String("status=eq.auto_closed")); }));
+
+    choose(bar->agent(), 0);  // "All agents"
+    EXPECT_EQ(container->read(attendanceFilterProvider).userId, std::nullopt);
+    bar->resetButton()->click();
+    EXPECT_EQ(container->read(attendanceFilterProvider), initial);
+    EXPECT_EQ(container->read(attendanceSearchProvider), QString());
+    EXPECT_EQ(bar->search()->text(), QString());
+}
+
+TEST_F(AttendanceUiTest, AFailedListShowsItsErrorAndNoCount) {
+    listStatus = 500;
+    start();
+    signIn(AppRole::admin);
+    auto* view = qobject_cast<AttendanceMonitorView*>(open<AttendanceScreen>(1280)->view());
+    ASSERT_TRUE(waitFor([&] { return view->table()->page() == DataTable::Page::error; }));
+    EXPECT_TRUE(view->countLabel()->text().isEmpty());
+}
+
+TEST_F(AttendanceUiTest, CorrectingAnOvernightSessionLandsTheTimeOutOnTheNextDay) {
+    AttendanceRecord open;
+    open.id = QStringLiteral("s1");
+    open.timeIn = QDateTime(QDate(2025, 1, 1), QTime(22, 15));
+    open.date = QDate(2025, 1, 1).startOfDay();
+    AttendanceCorrectionDialog dialog(open, window.get());
+    EXPECT_EQ(dialog.outButton()->text(), QStringLiteral("Set out"));
+    dialog.pickTimeOut(QTime(6, 30));
+    EXPECT_EQ(dialog.timeOut(), QDateTime(QDate(2025, 1, 2), QTime(6, 30)));
+    dialog.pickTimeOut(QTime(23, 0));  // now it has a time out: its own day is kept
+    EXPECT_EQ(dialog.timeOut(), QDateTime(QDate(2025, 1, 2), QTime(23, 0)));
+    dialog.pickTimeIn(QTime(21, 5));
+    EXPECT_EQ(dialog.timeIn(), QDateTime(QDate(2025, 1, 1), QTime(21, 5)));
+
+    AttendanceCorrectionDialog sameDay(open, window.get());
+    sameDay.pickTimeOut(QTime(23, 45));
+    EXPECT_EQ(sameDay.timeOut(), QDateTime(QDate(2025, 1, 1), QTime(23, 45)));
+
+    sameDay.show();
+    sameDay.reasonField()->setPlainText(QStringLiteral("   "));
+    sameDay.actionButton()->click();
+    EXPECT_TRUE(sameDay.isVisible());  // a blank reason saves nothing
+    sameDay.reasonField()->setPlainText(QStringLiteral(" Forgot "));
+    sameDay.actionButton()->click();
+    EXPECT_FALSE(sameDay.isVisible());
+    EXPECT_EQ(sameDay.reason(), QStringLiteral("Forgot"));
+}
+
+TEST(AttendanceWorkbookTest, WritesTenColumnsWithBlanksForOpenSessionsAndTheStoredNumber) {
+    AttendanceRecord closed;
+    closed.fullName = QStringLiteral("=HYPERLINK(\"x\")");
+    closed.role = AppRole::agent;
+    closed.agentType = AgentType::outsource;
+    closed.date = QDate(2025, 3, 4).startOfDay();
+    closed.timeIn = QDateTime(QDate(2025, 3, 4), QTime(8, 5));
+    closed.timeOut = QDateTime(QDate(2025, 3, 4), QTime(16, 5));
+    closed.totalHours = 8;
+    AttendanceRecord open;
+    open.date = QDate(2025, 3, 5).startOfDay();
+    open.timeIn = QDateTime(QDate(2025, 3, 5), QTime(9, 0));
+    open.status = AttendanceStatus::active;
+
+    QTemporaryDir scratch;
+    zelmo::xlsx::Workbook workbook(AttendanceWorkbook::build({closed, open}).encode(scratch.path()));
+    std::optional<zelmo::xlsx::SheetReader> sheet = workbook.sheet(workbook.sheetNames().value(0));
+    ASSERT_TRUE(sheet);
+    std::vector<zelmo::xlsx::SheetReader::Row> rows;
+    while (sheet->next()) {
+        rows.push_back(sheet->row());
+    }
+    ASSERT_EQ(rows.size(), 3u);
+    const auto text = [&](size_t row, size_t column) {
+        const auto& cell = rows[row].size() > column ? rows[row][column] : std::nullopt;
+        return cell && std::holds_alternative<QString>(*cell) ? std::get<QString>(*cell) : QString();
+    };
+    ASSERT_EQ(rows[0].size(), 10u);
+    EXPECT_EQ(text(0, 0), QStringLiteral("Agent"));
+    EXPECT_EQ(text(0, 9), QStringLiteral("Correction reason"));
+    EXPECT_EQ(text(1, 0), QStringLiteral("=HYPERLINK(\"x\")"));  // stays text
+    EXPECT_EQ((QStringList{text(1, 1), text(1, 2), text(1, 3), text(1, 4), text(1, 7), text(1, 8)}),
+              (QStringList{"Agent", "Outsource", "2025-03-04", "Mar 4, 8:05 AM", "Completed", "No"}));
+    const auto& hours = rows[1][6];
+    ASSERT_TRUE(hours);
+    const double stored = std::holds_alternative<double>(*hours) ? std::get<double>(*hours)
+                                                                  : static_cast<double>(std::get<std::int64_t>(*hours));
+    EXPECT_EQ(stored, 8.0);
+    EXPECT_EQ(text(2, 5), QString());
+    EXPECT_EQ(text(2, 6), QString());
+    EXPECT_EQ(text(2, 7), QStringLiteral("Active"));
+    EXPECT_EQ(AttendanceWorkbook::fileName(QDate(2025, 3, 4)), QStringLiteral("attendance-2025-03-04"));
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// Who reads and corrects attendance rows, what a correction may change, and the audit entry it leaves.
+#include "attendance_fixture.h"
+
+using zelmo::Json;
+using zelmo::backend_tests::AttendanceTest;
+using zelmo::backend_tests::Reply;
+
+namespace {
+
+using AttendanceRulesTest = AttendanceTest;
+
+TEST_F(AttendanceRulesTest, EachRoleReachesOnlyWhatItMay) {
+    const QString agents = session(QStringLiteral("agent"), QStringLiteral("now() - interval '9 hours'"), QStringLiteral("now() - interval '1 hour'"));
+    const QString members = session(QStringLiteral("member"), QStringLiteral("now() - interval '2 hours'"));
+    session(QStringLiteral("agent4"), QStringLiteral("now() - interval '3 hours'"));
+    const QString a = QStringLiteral("attendance?select=id&id=eq.") + agents;
+    const QString m = QStringLiteral("attendance?select=id&id=eq.") + members;
+    const QString users = QStringLiteral("user_id=in.(%1,%2,%3)")
+                              .arg(userId(QStringLiteral("agent")), userId(QStringLiteral("member")), userId(QStringLiteral("agent4")));
+    const QString mine = QStringLiteral("attendance?select=id&") + users;
+    const QString outsource =
+        QStringLiteral("attendance?select=id,profiles!attendance_user_id_fkey!inner(agent_type)&profiles.agent_type=eq.outsource&") + users;
+    const Json fix{{"time_out", "2020-01-01T00:00:00Z"}, {"correction_reason", "Forgot"}};
+    const Json reason{{"correction_reason", "Typo"}};
+    const Json insert{{"user_id", userId(QStringLiteral("agent")).toStdString()}, {"date", "2026-01-01"},
+                      {"time_in", "2026-01-01T01:00:00Z"}, {"status", "active"}};
+    const AccessRule cases[] = {
+        {"agent", "GET", mine, nullptr, 1},
+        {"member", "GET", mine, nullptr, 1},
+        {"agent2", "GET", mine, nullptr, 0},
+        {"admin", "GET", mine, nullptr, 3},
+        {"super-admin", "GET", mine, nullptr, 3},
+        // The type filter works through the inner join: rows whose profile does not match drop out.
+        {"admin", "GET", outsource, nullptr, 1},
+
+        {"agent", "PATCH", a, reason, 0},
+        {"member", "PATCH", m, reason, 0},
+        {"admin", "PATCH", a, {{"status", "active"}}, -403},
+        {"admin", "PATCH", a, {{"total_hours", 99}}, -403},
+        {"admin", "PATCH", a, {{"user_id", userId(QStringLiteral("agent2")).toStdString()}}, -403},
+        {"admin", "PATCH", a, reason, 1},
+        {"super-admin", "PATCH", m, reason, 1},
+        {"admin", "PATCH", a, fix, -400},
+
+        {"admin", "POST", QStringLiteral("attendance?select=id"), insert, -403},
+        {"agent", "POST", QStringLiteral("attendance?select=id"), insert, -403},
+        {"super-admin", "DELETE", a, nullptr, -403},
+        {"agent", "DELETE", a, nullptr, -403},
+    };
+    expectRules(cases);
+    EXPECT_EQ(count(QStringLiteral("select 1 from attendance where id = '%1'").arg(agents)), 1);
+}
+
+TEST_F(AttendanceRulesTest, ACorrectionRecomputesTheSessionAndIsAudited) {
+    const QString id = session(QStringLiteral("agent"), QStringLiteral("'2026-03-02 01:00Z'"), QStringLiteral("'2026-03-02 13:00Z'"));
+    client.sql(QStringLiteral("update attendance set status = 'auto_closed', auto_closed = true where id = '%1'").arg(id));
+    const QString path = QStringLiteral("attendance?select=id,status,total_hours,correction_reason&id=eq.") + id;
+
+    struct Refusal {
+        Json body;
+        const char* message;
+    };
+    const Refusal refusals[] = {
+        {{{"time_out", "2026-03-02T01:00:00Z"}, {"correction_reason", "Forgot"}}, "That time out is not after the time in."},
+        {{{"time_in", "2026-03-02T14:00:00Z"}, {"correction_reason", "Forgot"}}, "That time out is not after the time in."},
+        {{{"time_out", "2026-03-02T09:00:00Z"}, {"correction_reason", "   "}}, "That correction needs a reason."},
+        {{{"time_out", "2026-03-02T09:00:00Z"}}, "That correction needs a reason."},
+    };
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.body.dump());
+        const Reply reply = rest("PATCH", path, refusal.body, QStringLiteral("admin"));
+        EXPECT_EQ(reply.status, 400);
+        EXPECT_EQ(reply.json().value("message", std::string()), refusal.message);
+    }
+    EXPECT_EQ(count(QStringLiteral("select 1 from audit_logs where entity_id = '%1'").arg(id)), 0);
+
+    // 7 h 25 min 59 s: the seconds fall away, 445 / 60 = 7.4166… rounds to 7.42.
+    const Reply saved = rest("PATCH", path,
+                             {{"time_in", "2026-03-02T01:00:00Z"}, {"time_out", "2026-03-02T08:25:59Z"}, {"correction_reason", "  Forgot to time out "}},
+                             QStringLiteral("admin"));
+    ASSERT_EQ(saved.status, 200) << saved.body.constData();
+    const Json row = saved.json().at(0);
+    EXPECT_EQ(row["status"], "completed");
+    EXPECT_EQ(row["total_hours"], 7.42);
+    EXPECT_EQ(row["correction_reason"], "Forgot to time out");
+    EXPECT_EQ(column(id, QStringLiteral("auto_closed")), QStringLiteral("true"));  // history keeps that the job closed it
+
+    const QStringList audit = client.sql(QStringLiteral("select action, user_id, old_value->>'status', old_value->>'total_hours', "
+                                                        "new_value->>'total_hours', new_value->>'correction_reason', "
+                                                        "(old_value->>'time_out')::timestamptz = '2026-03-02 13:00Z', "
+                                                        "(new_value->>'time_out')::timestamptz = '2026-03-02 08:25:59Z' "
+                                                        "from audit_logs where entity_type = 'attendance' and entity_id = '%1'")
+                                             .arg(id))
+                                  .value(0);
+    EXPECT_EQ(audit, (QStringList{QStringLiteral("attendance_correction"), userId(QStringLiteral("admin")), QStringLiteral("auto_closed"),
+                                  QStringLiteral("12.00"), QStringLiteral("7.42"), QStringLiteral("Forgot to time out"), QStringLiteral("t"),
+                                  QStringLiteral("t")}));
+
+    // Correcting only the time in of an open session keeps it open and hourless.
+    const QString open = session(QStringLiteral("agent2"), QStringLiteral("now() - interval '2 hours'"));
+    const Reply moved = rest("PATCH", QStringLiteral("attendance?select=status,total_hours,time_out&id=eq.") + open,
+                             {{"time_in", QDateTime::currentDateTimeUtc().addSecs(-3 * 3600).toString(Qt::ISODate).toStdString()},
+                              {"correction_reason", "Started earlier"}},
+                             QStringLiteral("super-admin"));
+    ASSERT_EQ(moved.status, 200) << moved.body.constData();
+    EXPECT_EQ(moved.json().at(0), (Json{{"status", "active"}, {"total_hours", nullptr}, {"time_out", nullptr}}));
+}
+
+}  // namespace
