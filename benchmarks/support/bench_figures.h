@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -16,6 +17,9 @@ double msSince(Steady::time_point start);
 double median(std::vector<double> samples);
 // Lets pending layouts and repaints happen, as the event loop would before the next frame.
 void frame();
+// Handles events without sleeping until `done` holds or `timeoutMs` passes; returns whether it held.
+// For work that stays on the event loop, so a wait does not add to what is timed.
+bool frameUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 // Scrolls `view` down `steps` times by three rows of `rowHeight` (wrapping at the end) and times
 // each frame the event loop then paints.
 std::vector<double> scrollSteps(QAbstractItemView& view, int rowHeight, int steps);

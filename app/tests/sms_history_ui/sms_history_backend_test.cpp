@@ -12,12 +12,10 @@
 #include "supabase_testing/backend_database.h"
 #include "supabase_testing/backend_test.h"
 
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QRandomGenerator>
 
 #include <algorithm>
-#include <iostream>
 
 using namespace zelmo;
 using zelmo::testing::BackendDatabase;
@@ -173,48 +171,6 @@ TEST_F(SmsHistoryBackendTest, AnAgentSeesOnlyTheirOwnAsMyMessages) {
     const int seen = page->table()->table()->page() == DataTable::Page::rows ? page->table()->table()->model()->rowCount() : 0;
     const int all = BackendDatabase::query("select count(*) from public.sms_logs").at(0).at(0).toInt();
     EXPECT_LT(seen, all);
-}
-
-// A search keystroke over 100,000 messages, from the keystroke to the filled table.
-TEST_F(SmsHistoryBackendTest, ASearchKeystrokeOverAHundredThousandMessagesStaysQuick) {
-    const QString thread = insertThread();
-    // Written in one statement with the triggers off: these rows only need to be there.
-    const QString bulk = QStringLiteral(
-        "do $$ begin set local session_replication_role = replica; "
-        "insert into public.sms_logs (thread_id, direction, from_number, to_number, body, status, created_at) "
-        "select '%1'::uuid, case when i % 3 = 0 then 'inbound' else 'outbound' end, '+14155550901', "
-        "'+1415' || lpad((i % 10000000)::text, 7, '0'), 'bulk %2 message number ' || i || ' about the trip', "
-        "case when i % 7 = 0 then 'delivery_failed' else 'delivered' end, now() - make_interval(secs => i) "
-        "from generate_series(1, 100000) i; end $$")
-                             .arg(thread, tag);
-    BackendDatabase::query(bulk.toUtf8().constData());
-    BackendDatabase::query("vacuum analyze public.sms_logs");
-    start(QStringLiteral("admin"), AppRole::admin);
-    SmsHistoryScreen* page = openPage();
-
-    const QString typed = QStringLiteral("bulk ") + tag + QStringLiteral(" message number 4242 about");
-    std::vector<qint64> times;
-    for (qsizetype n = typed.size() - 12; n <= typed.size(); ++n) {
-        QElapsedTimer timer;
-        timer.start();
-        search(page, typed.left(n));
-        times.push_back(timer.elapsed());
-    }
-    EXPECT_EQ(bodies(page).size(), 1);
-    std::sort(times.begin(), times.end());
-    const qint64 median = times[times.size() / 2];
-    std::cout << "[ figures  ] sms history search keystroke over 100000 rows, median " << median << " ms, worst "
-              << times.back() << " ms" << std::endl;
-    EXPECT_LT(median, 150);
-    container->notifier(smsHistorySearchProvider).set(QString());
-    closeScreen();
-    // Removed the way they came, so the next run starts from a table without their remains.
-    BackendDatabase::query(QStringLiteral("do $$ begin set local session_replication_role = replica; "
-                                          "delete from public.sms_logs where thread_id = '%1'::uuid; end $$")
-                               .arg(thread)
-                               .toUtf8()
-                               .constData());
-    BackendDatabase::query("vacuum analyze public.sms_logs");
 }
 
 }  // namespace

@@ -21,7 +21,6 @@
 #include "state/provider_container.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -29,8 +28,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <iostream>
 
 using namespace zelmo;
 
@@ -328,12 +325,7 @@ TEST_F(SmsCenterScreenTest, ANewMessageJoinsALongConversationWithoutRebuildingIt
                                   QStringLiteral("Message %1 about the appointment on Friday").arg(n), "delivered",
                                   6000 - n));
     }
-    QElapsedTimer timer;
-    timer.start();
     pushMessages("t1", rows);
-    const qint64 firstLayout = timer.elapsed();
-    std::cout << "[ figure ] 5,000 messages delivered and laid out in " << firstLayout << " ms" << std::endl;
-    EXPECT_LT(firstLayout, 200);
     QListView* view = pane->messageView();
     EXPECT_EQ(view->indexAt(view->viewport()->rect().bottomLeft() + QPoint(20, -30)).row(), 4999)
         << "opens at the newest";
@@ -342,9 +334,7 @@ TEST_F(SmsCenterScreenTest, ANewMessageJoinsALongConversationWithoutRebuildingIt
     QSignalSpy reset(pane->model(), &QAbstractItemModel::modelReset);
     const int layoutsBefore = pane->delegate()->layoutsMade();
     rows.insert(rows.begin(), messageRow("m5001", "inbound", "Running late", "delivered", 0));
-    timer.restart();
     pushMessages("t1", rows);
-    std::cout << "[ figure ] one new message applied in " << timer.elapsed() << " ms" << std::endl;
     ASSERT_EQ(inserted.size(), 1);
     EXPECT_EQ(inserted.front().at(1).toInt(), 5000);
     EXPECT_EQ(inserted.front().at(2).toInt(), 5000);
