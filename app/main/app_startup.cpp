@@ -12,6 +12,7 @@
 #include "shared/providers/file_saver_provider.h"
 #include "shared/providers/preferences_store_provider.h"
 #include "shared/providers/supabase_client_provider.h"
+#include "shared/providers/url_launcher_provider.h"
 #include "shared/providers/webrtc_client_provider.h"
 #include "shared/widgets/shell/app_close_request.h"
 
@@ -34,7 +35,8 @@ AppStartup::AppStartup(engine::AppContext& context, AppConfig config, BackendSet
       m_backend(std::move(backend)),
       m_secrets(context.messenger()),
       m_webRtc(context.messenger()),
-      m_fileSaver(context.messenger()) {}
+      m_fileSaver(context.messenger()),
+      m_urlLauncher(context.messenger()) {}
 
 AppStartup::~AppStartup() = default;
 
@@ -68,6 +70,7 @@ QCoro::Task<> AppStartup::start() {
                                  std::function<void()>([&context = m_context] { context.requestClose(); })),
         state::overrideWithValue(webRtcClientProvider, &m_webRtc),
         state::overrideWithValue(fileSaverProvider, &m_fileSaver),
+        state::overrideWithValue(urlLauncherProvider, &m_urlLauncher),
         state::overrideWithValue(preferencesStoreProvider, &m_preferences),
         state::overrideWithValue(audioPlayerFactoryProvider, AudioPlayerFactory([&messenger = m_context.messenger()] {
                                      return std::make_unique<AudioPlayerClient>(messenger);

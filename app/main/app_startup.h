@@ -5,6 +5,7 @@
 #include "platform/file_saver_client.h"
 #include "platform/preferences_store.h"
 #include "platform/secure_storage_client.h"
+#include "platform/url_launcher_client.h"
 #include "platform/webrtc_client.h"
 
 #include <QCoroTask>
@@ -43,6 +44,7 @@ private:
     SecureStorageClient m_secrets;
     WebRtcClient m_webRtc;
     FileSaverClient m_fileSaver;
+    UrlLauncherClient m_urlLauncher;
     std::unique_ptr<state::ProviderContainer> m_container;
 };
 

@@ -124,6 +124,12 @@ RoutingOutcome RoutingSeed::write(gateway::PgConnection& db, const QDate& today)
             .arg(past, coming, newYear),
         dates)
                            .rows();
+    // The account the telephony stand-in plays: its connection and profiles, and a 10DLC registration
+    // under review.
+    db.exec(QStringLiteral("update public.telnyx_settings set connection_id = coalesce(connection_id, 'conn-zelmo-demo'), "
+                           "messaging_profile_id = coalesce(messaging_profile_id, 'mp-zelmo-demo'), "
+                           "outbound_voice_profile_id = coalesce(outbound_voice_profile_id, 'ovp-zelmo-demo'), "
+                           "dlc_status = 'pending' where dlc_status = 'not_registered'"));
     return outcome;
 }
 

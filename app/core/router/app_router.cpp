@@ -2,6 +2,7 @@
 
 #include "core/router/navigation_label.h"
 #include "core/router/route_guard.h"
+#include "features/attendance/presentation/attendance_screen.h"
 #include "features/audit/presentation/audit_log_screen.h"
 #include "features/auth/application/session_controller.h"
 #include "features/auth/presentation/login_screen.h"
@@ -20,11 +21,14 @@
 #include "features/payroll/application/payroll_unlock_controller.h"
 #include "features/permissions/application/permission_providers.h"
 #include "features/permissions/presentation/permissions_screen.h"
+#include "features/phone_numbers/presentation/phone_numbers_screen.h"
 #include "features/reports/presentation/reports_screen.h"
+#include "features/routing/presentation/routing_screen.h"
 #include "features/sms/presentation/sms_center_screen.h"
 #include "features/sms/presentation/sms_history_screen.h"
 #include "features/sms/presentation/sms_templates_screen.h"
 #include "features/softphone/presentation/calling_center_screen.h"
+#include "features/telnyx_settings/presentation/telnyx_settings_screen.h"
 #include "features/voicemail/presentation/voicemail_screen.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_shell.h"
@@ -82,10 +86,10 @@ routing::Route route(const QString& path, routing::ScreenBuilder builder) {
 std::vector<routing::RouteNode> routes(const Mount& at) {
     std::vector<routing::RouteNode> signedIn{
         route(u"/"_s, at.placeholder()),
-        route(u"/attendance"_s, at.placeholder()),
+        route(u"/attendance"_s, at.screen<AttendanceScreen>()),
         route(u"/contacts"_s, at.screen<ContactsScreen>()),
         route(u"/calling"_s, at.screen<CallingCenterScreen>()),
-        route(u"/phone-numbers"_s, at.placeholder()),
+        route(u"/phone-numbers"_s, at.screen<PhoneNumbersScreen>()),
         route(u"/leads"_s, at.screen<LeadsScreen>()),
         route(u"/booking"_s, at.screen<BookingScreen>()),
         route(u"/email-templates"_s, at.screen<EmailTemplatesScreen>()),
@@ -97,13 +101,13 @@ std::vector<routing::RouteNode> routes(const Mount& at) {
         route(u"/call-history"_s, at.screen<CallHistoryScreen>()),
         route(u"/recordings"_s, at.screen<RecordingsScreen>()),
         route(u"/voicemail"_s, at.screen<VoicemailScreen>()),
-        route(u"/routing"_s, at.placeholder()),
+        route(u"/routing"_s, at.screen<RoutingScreen>()),
         route(u"/sms-history"_s, at.screen<SmsHistoryScreen>()),
         route(u"/audit"_s, at.screen<AuditLogScreen>()),
         route(u"/reports"_s, at.screen<ReportsScreen>()),
         route(u"/booking-categories"_s, at.screen<BookingCategoriesScreen>()),
         route(u"/users"_s, at.placeholder()),
-        route(u"/telnyx-settings"_s, at.placeholder()),
+        route(u"/telnyx-settings"_s, at.screen<TelnyxSettingsScreen>()),
         route(u"/profile"_s, at.screen<ProfileScreen>()),
         route(u"/member/dashboard"_s, at.placeholder()),
         route(u"/member/leads"_s, at.placeholder()),

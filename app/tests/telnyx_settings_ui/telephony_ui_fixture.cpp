@@ -1,6 +1,6 @@
 #include "telephony_ui_fixture.h"
 
-#include "features/telnyx_settings/application/url_launcher_provider.h"
+#include "shared/providers/url_launcher_provider.h"
 #include "core/notifications/toast_bar.h"
 
 #include "supabase/errors.h"

@@ -57,9 +57,9 @@ Json owned() {
     const Owned demo[] = {{"pn-demo-0100", "+12125550100", "local", "New York", "NY", "active"},
                           {"pn-demo-0110", "+12125550110", "local", "New York", "NY", "active"},
                           {"pn-demo-0111", "+12125550111", "local", "New York", "NY", "active"},
-                          {"pn-demo-0120", "+13105550120", "local", "Los Angeles", "CA", "active"},
-                          {"pn-demo-0130", "+18885550130", "toll_free", nullptr, nullptr, "active"},
-                          {"pn-demo-0140", "+12125550140", "local", "New York", "NY", "purchase-pending"}};
+                          {"pn-demo-0142", "+13105550142", "local", "Los Angeles", "CA", "active"},
+                          {"pn-demo-0163", "+18885550163", "toll_free", nullptr, nullptr, "active"},
+                          {"pn-demo-0187", "+16465550187", "local", "New York", "NY", "purchase-pending"}};
     Json numbers = Json::array();
     for (const Owned& entry : demo) {
         const bool tollFree = QLatin1String(entry.type) == QLatin1String("toll_free");

@@ -3,7 +3,7 @@
 #include "core/notifications/app_toast.h"
 #include "core/utils/formatters/fmt.h"
 #include "features/telnyx_settings/application/telnyx_portal.h"
-#include "features/telnyx_settings/application/url_launcher_provider.h"
+#include "shared/providers/url_launcher_provider.h"
 #include "features/telnyx_settings/domain/decimal_text.h"
 #include "features/telnyx_settings/presentation/payment_history_dialog.h"
 #include "features/telnyx_settings/presentation/widgets/dollar_prefix.h"
