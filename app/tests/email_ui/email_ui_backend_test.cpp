@@ -89,13 +89,17 @@ TEST_F(EmailScreensBackendTest, ATemplateWrittenOnThePageIsStoredAndShownReady) 
 
 TEST_F(EmailScreensBackendTest, TheSettingsRowFillsTheFormAndSavesBack) {
     const QStringList stored =
-        BackendDatabase::query("select host, port::text, password_set::text from public.smtp_settings").value(0);
+        BackendDatabase::query("select host, port::text from public.smtp_settings").value(0);
     auto* screen = open<SmtpSettingsScreen>(1280, 1400);
     ASSERT_TRUE(waitFor([&] { return screen->form() != nullptr; }));
     SmtpSettingsForm* form = screen->form();
     EXPECT_EQ(form->hostField()->text(), stored.value(0));
     EXPECT_EQ(form->portField()->text(), stored.value(1));
-    EXPECT_EQ(form->banner()->state() == SmtpStatusBanner::State::noPassword, stored.value(2) == QStringLiteral("false"));
+    // The page has the server look at the password secret before reading the row, so the row's flag is
+    // read again now.
+    const QString passwordSet =
+        BackendDatabase::query("select password_set::text from public.smtp_settings").value(0).value(0);
+    EXPECT_EQ(form->banner()->state() == SmtpStatusBanner::State::noPassword, passwordSet == QStringLiteral("false"));
     form->saveButton()->click();
     ASSERT_TRUE(waitFor([&] { return !form->isSaving() && !toasts().isEmpty(); }));
     EXPECT_EQ(toastText(), QStringLiteral("SMTP settings saved."));

@@ -1,5 +1,6 @@
 #include "router_fixture.h"
 
+#include "features/attendance/presentation/attendance_screen.h"
 #include "features/contacts/presentation/contacts_screen.h"
 #include "features/permissions/presentation/permissions_screen.h"
 #include "features/auth/presentation/login_screen.h"
@@ -26,8 +27,7 @@ TEST_F(AppRouterViewTest, SignedInPagesSitInTheShellAndUnknownOnesShowNotFoundWi
     view();
     ASSERT_EQ(go("/attendance"), "/attendance");
     EXPECT_EQ(view().shells().size(), 1u);
-    // Titled as the navigation lists the page to the signed-in role.
-    EXPECT_EQ(placeholderTitle(view().page()), "My Attendance");
+    EXPECT_NE(qobject_cast<AttendanceScreen*>(view().page()), nullptr);
     ASSERT_EQ(go("/contacts"), "/contacts");
     EXPECT_NE(qobject_cast<ContactsScreen*>(view().page()), nullptr);
 
@@ -36,10 +36,13 @@ TEST_F(AppRouterViewTest, SignedInPagesSitInTheShellAndUnknownOnesShowNotFoundWi
     EXPECT_NE(qobject_cast<NotFoundScreen*>(view().page()), nullptr);
 
     signIn("admin");
-    ASSERT_EQ(go("/attendance"), "/attendance");
-    EXPECT_EQ(placeholderTitle(view().page()), "Attendance");
     ASSERT_EQ(go("/member/payment-history"), "/");
     EXPECT_EQ(placeholderTitle(view().page()), "Dashboard");
+
+    // A page not built yet is titled as the navigation lists it to the signed-in role.
+    signIn("super_admin");
+    ASSERT_EQ(go("/admin/members"), "/admin/members");
+    EXPECT_EQ(placeholderTitle(view().page()), "Members");
 }
 
 TEST_F(AppRouterViewTest, SessionPagesStandAloneAndPermissionsIsMounted) {

@@ -67,10 +67,18 @@ protected:
             .at(0);
     }
 
-    void insertMessage(const QString& threadId, const QString& body) const {
+    void insertMessage(const QString& threadId, const QString& body, const QString& status = QStringLiteral("delivered")) const {
         BackendDatabase::query("insert into public.sms_logs (thread_id, direction, from_number, to_number, body, status) "
-                               "values ($1, 'outbound', '+14155550901', $2, $3, 'delivered')",
-                               {threadId, contactNumber, body});
+                               "values ($1, 'outbound', '+14155550901', $2, $3, $4)",
+                               {threadId, contactNumber, body, status});
+    }
+
+    // A conversation of the test's own with a message in each of these states; its bodies hold the tag.
+    void insertConversation() const {
+        const QString thread = insertThread();
+        for (const char* status : {"delivered", "sent", "delivery_failed", "rejected", "sending", "delivered"}) {
+            insertMessage(thread, tag + QStringLiteral(" ") + QString::fromLatin1(status), QString::fromLatin1(status));
+        }
     }
 
     SmsHistoryScreen* openPage() {
@@ -102,12 +110,14 @@ protected:
     QString contactNumber;
 };
 
-TEST_F(SmsHistoryBackendTest, TheSeededHistoryListsCountsAndFilters) {
+TEST_F(SmsHistoryBackendTest, TheHistoryListsCountsAndFilters) {
+    insertConversation();
     start(QStringLiteral("admin"), AppRole::admin);
     SmsHistoryScreen* page = openPage();
+    search(page, tag);
     ASSERT_EQ(page->table()->table()->page(), DataTable::Page::rows);
     const int all = page->table()->table()->model()->rowCount();
-    EXPECT_GE(all, 50);
+    EXPECT_EQ(all, 6);
     EXPECT_TRUE(page->table()->showsAgent());
     ASSERT_TRUE(waitFor([page] { return page->summary() && !statTexts(page->summary()).last().contains(QStringLiteral("|--|")); },
                         10000))
@@ -129,6 +139,7 @@ TEST_F(SmsHistoryBackendTest, TheSeededHistoryListsCountsAndFilters) {
     std::sort(states.begin(), states.end());
     EXPECT_EQ(states, (QStringList{"Not delivered", "Rejected"}));
     container->notifier(smsHistoryFilterProvider).set(SmsHistoryFilter::all);
+    container->notifier(smsHistorySearchProvider).set(QString());
 }
 
 TEST_F(SmsHistoryBackendTest, ASearchFindsSpecialCharactersAsTyped) {
@@ -164,13 +175,14 @@ TEST_F(SmsHistoryBackendTest, ASearchFindsSpecialCharactersAsTyped) {
 }
 
 TEST_F(SmsHistoryBackendTest, AnAgentSeesOnlyTheirOwnAsMyMessages) {
+    insertConversation();  // on no one's number and sent by no one
     start(QStringLiteral("agent"), AppRole::agent);
     SmsHistoryScreen* page = openPage();
     EXPECT_TRUE(labelTexts(page->header()).contains(QStringLiteral("My Messages")));
     EXPECT_FALSE(page->table()->showsAgent());
-    const int seen = page->table()->table()->page() == DataTable::Page::rows ? page->table()->table()->model()->rowCount() : 0;
-    const int all = BackendDatabase::query("select count(*) from public.sms_logs").at(0).at(0).toInt();
-    EXPECT_LT(seen, all);
+    search(page, tag);
+    EXPECT_TRUE(bodies(page).isEmpty()) << bodies(page).join(u'|').toStdString();
+    container->notifier(smsHistorySearchProvider).set(QString());
 }
 
 }  // namespace

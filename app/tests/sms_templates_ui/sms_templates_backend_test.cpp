@@ -9,6 +9,7 @@
 
 #include "supabase_testing/backend_database.h"
 #include "supabase_testing/backend_test.h"
+#include "supabase_testing/scratch_booking_category.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -29,7 +30,7 @@ struct Backend : zelmo::testing::BackendTest {
     void TestBody() override {}
 };
 
-// The page as a super admin against the local backend: the seeded templates load and group, and a
+// The page as a super admin against the local backend: stored templates load and group, and a
 // template made in the dialog is stored and listed.
 class SmsTemplatesBackendTest : public test::ScreenFixture {
 protected:
@@ -64,14 +65,21 @@ protected:
     QString tag;
 };
 
-TEST_F(SmsTemplatesBackendTest, SeededTemplatesGroupAndANewOneIsStored) {
+TEST_F(SmsTemplatesBackendTest, StoredTemplatesGroupAndANewOneIsStored) {
+    const zelmo::testing::ScratchBookingCategory category(tag);
+    BackendDatabase::query("insert into public.sms_templates (name, category, body, booking_category_id, is_active) "
+                           "values ($1, 'custom', 'Confirmed, {{first_name}}.', $2, true), "
+                           "($3, 'custom', 'Hello {{first_name}}.', null, true)",
+                           {tag + QStringLiteral(" confirmation"), category.id(), tag + QStringLiteral(" greeting")});
     auto* page = open<SmsTemplatesScreen>(1280, 800);
-    ASSERT_TRUE(waitFor([&] { return page->tiles().size() >= 6; }, 10000));
-    int linked = 0;
+    ASSERT_TRUE(waitFor([&] { return page->tiles().size() >= 2; }, 10000));
+    QStringList linked;
     for (const SmsTemplatesTile* tile : page->tiles()) {
-        linked += tile->smsTemplate().bookingCategoryId ? 1 : 0;
+        if (tile->smsTemplate().bookingCategoryId) {
+            linked.append(tile->smsTemplate().name);
+        }
     }
-    EXPECT_GE(linked, 2);
+    EXPECT_TRUE(linked.contains(tag + QStringLiteral(" confirmation"))) << linked.join(u'|').toStdString();
     EXPECT_TRUE(labelTexts(page->content()).contains(QStringLiteral("Booking confirmation texts")));
 
     for (QPushButton* button : page->header()->findChildren<QPushButton*>()) {
@@ -82,7 +90,7 @@ TEST_F(SmsTemplatesBackendTest, SeededTemplatesGroupAndANewOneIsStored) {
     settle();
     SmsTemplatesDialog* form = openDialog();
     ASSERT_NE(form, nullptr);
-    // The seeded active categories are on offer.
+    // The active categories are on offer.
     EXPECT_GT(form->categoryDropdown()->combo()->count(), 1);
     form->nameField()->setText(tag + QStringLiteral(" reminder"));
     form->bodyEdit()->setPlainText(QStringLiteral("See you {{appointment_date}}, {{first_name}}."));
