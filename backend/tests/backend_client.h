@@ -8,6 +8,8 @@
 #include <QPair>
 #include <QString>
 
+#include <string>
+
 class QNetworkReply;
 
 namespace zelmo::backend_tests {
@@ -19,6 +21,12 @@ struct Reply {
 
     Json json() const { return Json::parse(body.begin(), body.end(), nullptr, false); }
 };
+
+// A text member of a JSON object; "" when the value is no object or the member no text.
+inline std::string text(const Json& object, const char* key) {
+    const Json value = object.is_object() ? object.value(key, Json()) : Json();
+    return value.is_string() ? value.get<std::string>() : std::string();
+}
 
 // Waits (pumping events, up to 20 s) for a request to finish, takes what it answered and deletes it.
 Reply awaitReply(QNetworkReply* reply);

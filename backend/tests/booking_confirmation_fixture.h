@@ -16,6 +16,9 @@
 #include <QNetworkAccessManager>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <optional>
 
 namespace zelmo::backend_tests {
@@ -86,6 +89,26 @@ private:
     QHash<QString, QString> m_users;
     QStringList m_categories;
     QStringList m_bookings;
+};
+
+// A test of "send-booking-confirmation": skipped without the running backend and its telephony
+// stand-in; mail goes to the fixture's capture server over STARTTLS.
+class ConfirmationTest : public ::testing::Test {
+protected:
+    static inline const QString kAgent = QStringLiteral("agent@zelmo.local");
+    static inline const QString kAdmin = QStringLiteral("admin@zelmo.local");
+    static inline const QString kSuperAdmin = QStringLiteral("super-admin@zelmo.local");
+
+    void SetUp() override {
+        if (!ConfirmationFixture::available()) {
+            GTEST_SKIP() << "needs the running backend with its telephony stand-in (source backend/run's env)";
+        }
+        fixture = std::make_unique<ConfirmationFixture>();
+        ASSERT_TRUE(fixture->capture.running());
+        fixture->useMailServer(fixture->capture.port(), QStringLiteral("tls"));
+    }
+
+    std::unique_ptr<ConfirmationFixture> fixture;
 };
 
 }  // namespace zelmo::backend_tests

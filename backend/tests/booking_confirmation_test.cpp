@@ -12,21 +12,8 @@
 namespace zelmo::backend_tests {
 namespace {
 
-const QString kAgent = QStringLiteral("agent@zelmo.local");
-const QString kAdmin = QStringLiteral("admin@zelmo.local");
-const QString kSuperAdmin = QStringLiteral("super-admin@zelmo.local");
-
-class BookingConfirmationTest : public ::testing::Test {
+class BookingConfirmationTest : public ConfirmationTest {
 protected:
-    void SetUp() override {
-        if (!ConfirmationFixture::available()) {
-            GTEST_SKIP() << "needs the running backend with its telephony stand-in (source backend/run's env)";
-        }
-        fixture = std::make_unique<ConfirmationFixture>();
-        ASSERT_TRUE(fixture->capture.running());
-        fixture->useMailServer(fixture->capture.port(), QStringLiteral("tls"));
-    }
-
     Json confirm(const QString& bookingId, bool skipSms = false, const QString& caller = kAdmin, int* status = nullptr) {
         const Reply reply = fixture->invoke(Json{{"booking_id", bookingId.toStdString()}, {"skip_sms", skipSms}}, caller);
         if (status) {
@@ -34,14 +21,7 @@ protected:
         }
         return reply.json();
     }
-
-    std::unique_ptr<ConfirmationFixture> fixture;
 };
-
-std::string text(const Json& value, const char* key) {
-    const Json member = value.is_object() ? value.value(key, Json()) : Json();
-    return member.is_string() ? member.get<std::string>() : std::string();
-}
 
 TEST_F(BookingConfirmationTest, AConfirmedBookingIsMailedWithEscapedValuesTextedAndLogged) {
     const QString category = fixture->category(true, true);

@@ -13,28 +13,7 @@
 namespace zelmo::backend_tests {
 namespace {
 
-const QString kAdmin = QStringLiteral("admin@zelmo.local");
-const QString kAgent = QStringLiteral("agent@zelmo.local");
-const QString kSuperAdmin = QStringLiteral("super-admin@zelmo.local");
-
-class ConfirmationMailTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!ConfirmationFixture::available()) {
-            GTEST_SKIP() << "needs the running backend with its telephony stand-in (source backend/run's env)";
-        }
-        fixture = std::make_unique<ConfirmationFixture>();
-        ASSERT_TRUE(fixture->capture.running());
-        fixture->useMailServer(fixture->capture.port(), QStringLiteral("tls"));
-    }
-
-    std::unique_ptr<ConfirmationFixture> fixture;
-};
-
-std::string text(const Json& value, const char* key) {
-    const Json member = value.is_object() ? value.value(key, Json()) : Json();
-    return member.is_string() ? member.get<std::string>() : std::string();
-}
+using ConfirmationMailTest = ConfirmationTest;
 
 TEST_F(ConfirmationMailTest, TestMailGoesOutEachWayOrSaysWhyNot) {
     ConfirmationFixture& f = *fixture;

@@ -19,6 +19,8 @@ void SmsBackendTest::SetUp() {
         return;
     }
     clock.setNow(QDateTime::currentDateTimeUtc());
+    m_lines = client.sql(QStringLiteral("select phone_number, assigned_user_id, routing_type, coalesce(routing_target::text, '') "
+                                        "from phone_numbers where assigned_user_id is not null"));
     gateway = std::make_unique<gateway_testing::InProcessGateway>(clock);
     provider = std::make_unique<gateway_testing::StubProvider>();
     db = std::make_unique<gateway::PgConnection>(client.authenticatorDb().toUtf8());
@@ -50,6 +52,12 @@ void SmsBackendTest::TearDown() {
                                   "delete from internal.sms_opt_outs where phone_number like %1; "
                                   "delete from phone_numbers where phone_number like %1")
                        .arg(numbers));
+        for (const QStringList& line : m_lines) {
+            client.sql(QStringLiteral("update phone_numbers set assigned_user_id = '%2', routing_type = '%3', "
+                                      "routing_target = nullif('%4', '')::uuid where phone_number = '%1' "
+                                      "and assigned_user_id is distinct from '%2'")
+                           .arg(line.value(0), line.value(1), line.value(2), line.value(3)));
+        }
     }
     dispatcher.reset();
     sender.reset();

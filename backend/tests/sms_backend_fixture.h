@@ -62,6 +62,10 @@ protected:
 private:
     Json rowJson(const QString& query) const;
 
+    // The demo accounts' lines as the test found them: giving a user a number of the test's takes their
+    // own line off them, so the lines are handed back afterwards.
+    QList<QStringList> m_lines;
+
     QNetworkAccessManager m_network;
 };
 

@@ -11,14 +11,13 @@
 namespace zelmo::backend_tests {
 namespace {
 
-class SmsBookingConfirmationTest : public ::testing::Test {
+class SmsBookingConfirmationTest : public ConfirmationTest {
 protected:
     void SetUp() override {
-        if (!ConfirmationFixture::available()) {
-            GTEST_SKIP() << "needs the running backend with its telephony stand-in (source backend/run's env)";
+        ConfirmationTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
-        fixture = std::make_unique<ConfirmationFixture>();
-        fixture->useMailServer(fixture->capture.port(), QStringLiteral("tls"));
         prefix = QStringLiteral("+1917%1").arg(QRandomGenerator::global()->bounded(10000, 99999));
     }
     void TearDown() override {
@@ -31,7 +30,6 @@ protected:
         }
     }
 
-    std::unique_ptr<ConfirmationFixture> fixture;
     QString prefix;  // of this test's client numbers
 };
 

@@ -5,15 +5,11 @@
 #include <QCoroTask>
 
 using zelmo::Json;
+using zelmo::backend_tests::text;
 using zelmo::backend_tests::Reply;
 using zelmo::backend_tests::SmsBackendTest;
 
 namespace {
-
-std::string text(const Json& object, const char* key) {
-    const Json value = object.is_object() ? object.value(key, Json()) : Json();
-    return value.is_string() ? value.get<std::string>() : std::string();
-}
 
 class SmsEventsTest : public SmsBackendTest {
 protected:

@@ -10,6 +10,7 @@
 #include <QNetworkRequest>
 
 using zelmo::Json;
+using zelmo::backend_tests::text;
 using zelmo::backend_tests::awaitReply;
 using zelmo::backend_tests::Reply;
 using zelmo::backend_tests::SmsBackendTest;
@@ -17,11 +18,6 @@ using zelmo::backend_tests::SmsBackendTest;
 namespace {
 
 constexpr const char* kAgentLine = "+12125550111";
-
-std::string text(const Json& object, const char* key) {
-    const Json value = object.is_object() ? object.value(key, Json()) : Json();
-    return value.is_string() ? value.get<std::string>() : std::string();
-}
 
 class SmsStandInTest : public SmsBackendTest {
 protected:
