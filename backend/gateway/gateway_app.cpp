@@ -44,6 +44,9 @@
 #include "secrets/secret_store.h"
 #include "storage/object_files.h"
 #include "storage/storage_service.h"
+#include "users/create_user_function.h"
+#include "users/provision_sip_credential_function.h"
+#include "users/sip_credentials.h"
 
 #include <base/clock.h>
 
@@ -141,6 +144,9 @@ int GatewayApp::run(const GatewayOptions& options) {
         analysisWorker.schedule(scheduler, analysisStep);
         RetentionSweep retention(recordings);
         retention.schedule(scheduler);
+        SipCredentials sipCredentials(provider);
+        functions.add(std::make_unique<CreateUserFunction>(db, sipCredentials));
+        functions.add(std::make_unique<ProvisionSipCredentialFunction>(db, sipCredentials));
         server.addService(QStringLiteral("/functions/v1"), &functions);
         for (const QString& path : functions.pathsWithoutToken()) {
             server.allowWithoutApiKey({QStringLiteral("/functions/v1") + path});

@@ -2,6 +2,8 @@
 
 #include "provider/account_patch_endpoint.h"
 #include "provider/balance_endpoint.h"
+#include "provider/credential_create_endpoint.h"
+#include "provider/credential_delete_endpoint.h"
 #include "provider/event_send_endpoint.h"
 #include "provider/failure_script_endpoint.h"
 #include "provider/provider_state_endpoint.h"
@@ -75,6 +77,8 @@ ProviderApi::ProviderApi(Options options, Clock& clock)
     addEndpoint(std::make_unique<EventSendEndpoint>(m_webhooks));
     addEndpoint(std::make_unique<BalanceEndpoint>(m_account));
     addEndpoint(std::make_unique<TokenEndpoint>(m_account, m_tokens));
+    addEndpoint(std::make_unique<CredentialCreateEndpoint>(m_account, clock));
+    addEndpoint(std::make_unique<CredentialDeleteEndpoint>(m_account, m_tokens));
 }
 
 ProviderApi::~ProviderApi() {
