@@ -52,6 +52,9 @@
 #include "telephony_admin/search_numbers_function.h"
 #include "telephony_admin/sync_numbers_function.h"
 #include "telephony_admin/telnyx_diagnostics_function.h"
+#include "users/create_user_function.h"
+#include "users/provision_sip_credential_function.h"
+#include "users/sip_credentials.h"
 
 #include <base/clock.h>
 
@@ -160,6 +163,9 @@ int GatewayApp::run(const GatewayOptions& options) {
                                                                   origin + QStringLiteral("/functions/v1")));
         AttendanceAutoClose attendanceAutoClose(db, clock);
         attendanceAutoClose.schedule(scheduler, std::chrono::milliseconds(options.attendanceCloseMs));
+        SipCredentials sipCredentials(provider);
+        functions.add(std::make_unique<CreateUserFunction>(db, sipCredentials));
+        functions.add(std::make_unique<ProvisionSipCredentialFunction>(db, sipCredentials));
         server.addService(QStringLiteral("/functions/v1"), &functions);
         for (const QString& path : functions.pathsWithoutToken()) {
             server.allowWithoutApiKey({QStringLiteral("/functions/v1") + path});

@@ -4,6 +4,8 @@
 #include "provider/account_resource_endpoint.h"
 #include "provider/available_numbers_endpoint.h"
 #include "provider/balance_endpoint.h"
+#include "provider/credential_create_endpoint.h"
+#include "provider/credential_delete_endpoint.h"
 #include "provider/event_send_endpoint.h"
 #include "provider/failure_script_endpoint.h"
 #include "provider/number_order_endpoint.h"
@@ -99,6 +101,8 @@ ProviderApi::ProviderApi(Options options, Clock& clock)
         addEndpoint(std::make_unique<AccountResourceEndpoint>(kind, m_account, m_webhooks));
     }
     addEndpoint(std::make_unique<PortalEndpoint>(m_account));
+    addEndpoint(std::make_unique<CredentialCreateEndpoint>(m_account, clock));
+    addEndpoint(std::make_unique<CredentialDeleteEndpoint>(m_account, m_tokens));
 }
 
 ProviderApi::~ProviderApi() {

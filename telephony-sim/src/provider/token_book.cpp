@@ -47,6 +47,10 @@ std::optional<QString> TokenBook::credentialOf(const QString& token) const {
     return found->second.credentialId;
 }
 
+void TokenBook::forget(const QString& credentialId) {
+    std::erase_if(m_tokens, [&](const auto& entry) { return entry.second.credentialId == credentialId; });
+}
+
 Json TokenBook::stateJson() const {
     Json tokens = Json::array();
     for (const auto& [token, minted] : m_tokens) {

@@ -8,8 +8,9 @@
 
 namespace zelmo {
 
-// Every user's profile, all roles, by full name from Z to A (unnamed last). Loads again when the
-// signed-in profile changes and after every database revision; a failure is an AppFailure.
+// Every user's profile that is not deleted, all roles, by full name from Z to A (unnamed last). Loads
+// again when the signed-in profile changes and after every database revision; a failure is an
+// AppFailure.
 extern const state::FutureProvider<std::vector<Profile>> usersProvider;
 
 }  // namespace zelmo

@@ -21,6 +21,8 @@ public:
     QString mint(const QString& credentialId, qint64 lifetimeSeconds);
     // The credential a token was minted for, while it has not expired; nothing for any other text.
     std::optional<QString> credentialOf(const QString& token) const;
+    // Drops every token of a deleted credential, so none logs in anew.
+    void forget(const QString& credentialId);
 
     // Every minted token, masked: {"credential_id", "token", "issued_at", "expires_at"}.
     Json stateJson() const;

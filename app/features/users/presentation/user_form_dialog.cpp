@@ -1,0 +1,260 @@
+#include "features/users/presentation/user_form_dialog.h"
+
+#include "core/notifications/app_toast.h"
+#include "features/users/application/user_repository_provider.h"
+#include "features/users/data/user_repository.h"
+#include "features/users/presentation/widgets/role_explainer.h"
+#include "shared/providers/ui_clock_provider.h"
+#include "shared/widgets/account_icons.h"
+#include "shared/widgets/app_dropdown.h"
+#include "shared/widgets/app_switch.h"
+#include "shared/widgets/quiet_scroll_area.h"
+#include "shared/widgets/switch_row.h"
+#include "shared/widgets/text_field.h"
+
+#include "state/provider_container.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zelmo {
+namespace {
+
+constexpr int kShortestPassword = 8;
+
+TextField::Check required(const QString& message, TextField::Check more = {}) {
+    return [message, more](const QString& text) -> std::optional<QString> {
+        if (text.trimmed().isEmpty()) {
+            return message;
+        }
+        return more ? more(text) : std::nullopt;
+    };
+}
+
+std::optional<QString> emailProblem(const QString& text) {
+    static const QRegularExpression pattern(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+    if (!pattern.match(text.trimmed()).hasMatch()) {
+        return QStringLiteral("Enter a valid email address");
+    }
+    return std::nullopt;
+}
+
+TextField* field(const QString& label, const QString& hint, TextField::Check check = {}) {
+    TextField::Options options;
+    options.label = label;
+    options.hint = hint;
+    options.check = std::move(check);
+    return new TextField(std::move(options));
+}
+
+QToolButton* smallButton(const QString& text, const QString& toolTip) {
+    auto* button = new QToolButton;
+    button->setText(text);
+    button->setToolTip(toolTip);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+}  // namespace
+
+UserFormDialog::UserFormDialog(state::ProviderContainer& container, std::optional<Profile> existing, QWidget* parent)
+    : FormScaffoldDialog(existing ? QStringLiteral("Edit user") : QStringLiteral("Add user"),
+                         existing ? QStringLiteral("Save changes") : QStringLiteral("Create user"), parent,
+                         container.read(uiClockProvider)),
+      m_container(container),
+      m_existing(std::move(existing)),
+      _isEdit(m_existing.has_value()),
+      _role(m_existing ? m_existing->role() : AppRole(AppRole::agent)),
+      _name(field(QStringLiteral("Full name *"), {}, required(QStringLiteral("Full name is required")))),
+      _email(field(QStringLiteral("Email *"), {}, required(QStringLiteral("Email is required"), emailProblem))),
+      _extension(field(QStringLiteral("Extension"), QStringLiteral("2001"))),
+      m_roleBox(new AppDropdown(QStringLiteral("Role *"))),
+      m_fields(new QVBoxLayout),
+      m_scroll(nullptr),
+      m_explainerSlot(new QVBoxLayout),
+      m_active(nullptr) {
+    const int windowWidth = parent && parent->window() ? parent->window()->width() : kWidth;
+    setMinimumWidth(0);
+    setFixedWidth(qMin(kWidth, windowWidth * 92 / 100));
+    setModal(true);
+    auto* fields = new QWidget;
+    fields->setLayout(m_fields);
+    m_fields->setContentsMargins(0, 0, 0, 0);
+    m_fields->setSpacing(12);
+    m_scroll = new QuietScrollArea(fields, Qt::Vertical);
+    // Messages under the fields and a longer role description change the height the fields need.
+    fields->installEventFilter(this);
+    body()->addWidget(m_scroll);
+
+    _name->setText(m_existing ? m_existing->fullName() : QString());
+    _name->input()->setInputMethodHints(Qt::ImhPreferUppercase);
+    addScrollingField(_name);
+    _email->setText(m_existing ? m_existing->email() : QString());
+    _email->input()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    addScrollingField(_email);
+    if (!_isEdit) {
+        addPasswordRow();
+    }
+
+    for (const AppRole role : {AppRole::superAdmin, AppRole::admin, AppRole::agent, AppRole::member}) {
+        m_roleBox->addItem(AppRole(role).label(), AppRole(role).wire());
+    }
+    m_roleBox->setCurrentValue(_role.wire());
+    connect(m_roleBox, &AppDropdown::valueChanged, this, [this](const QVariant& value) {
+        setRole(AppRole::find(value.isValid() ? std::optional(value.toString()) : std::nullopt).value_or(AppRole::agent));
+    });
+    _extension->setText(m_existing ? m_existing->extension().value_or(QString()) : QString());
+    _extension->input()->setInputMethodHints(Qt::ImhDigitsOnly);
+    auto* roleRow = new QHBoxLayout;
+    roleRow->setSpacing(12);
+    roleRow->addWidget(m_roleBox, 2, Qt::AlignTop);
+    roleRow->addWidget(_extension, 1, Qt::AlignTop);
+    m_fields->addLayout(roleRow);
+    m_fields->addLayout(m_explainerSlot);
+    setRole(_role);
+
+    if (!_isEdit) {
+        auto* provision = new SwitchRow(QStringLiteral("Provision a softphone credential now"),
+                                        QStringLiteral("Required before they can place or receive calls. Needs a Credential "
+                                                       "Connection ID in Telnyx Settings."));
+        m_provisionNow = provision->toggle();
+        m_provisionNow->setChecked(true);
+        m_fields->addWidget(provision);
+    }
+    auto* active = new SwitchRow(QStringLiteral("Active"), QStringLiteral("An inactive account cannot sign in and loses all data access."));
+    m_active = active->toggle();
+    m_active->setChecked(m_existing ? m_existing->isActive() : true);
+    m_fields->addWidget(active);
+
+    setSubmit([this] { return _submit(); });
+    setFocusProxy(_name->input());
+}
+
+void UserFormDialog::addScrollingField(TextField* field) {
+    m_fields->addWidget(field);
+    addCheck([field] { return field->validate(); });
+}
+
+void UserFormDialog::fitFields() {
+    // Room for the title, the buttons and the dialog's margins stays free.
+    constexpr int kChrome = 170;
+    const QScreen* shownOn = screen();
+    const int room = shownOn ? shownOn->availableGeometry().height() - kChrome : m_fields->sizeHint().height();
+    m_scroll->setMinimumHeight(qMin(m_fields->sizeHint().height(), room));
+}
+
+bool UserFormDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest && m_scroll && watched == m_scroll->widget()) {
+        fitFields();
+    }
+    return FormScaffoldDialog::eventFilter(watched, event);
+}
+
+void UserFormDialog::showEvent(QShowEvent* event) {
+    fitFields();
+    FormScaffoldDialog::showEvent(event);
+}
+
+void UserFormDialog::addPasswordRow() {
+    TextField::Options options;
+    options.label = QStringLiteral("Password *");
+    options.check = [](const QString& text) -> std::optional<QString> {
+        if (text.size() < kShortestPassword) {
+            return QStringLiteral("Use at least 8 characters");
+        }
+        return std::nullopt;
+    };
+    m_password = new TextField(std::move(options));
+    m_password->setText(UserRepository::generatePassword());
+    m_password->setHelper(QStringLiteral("Auto-generated. Copy it before saving."), palette().color(QPalette::PlaceholderText));
+    addScrollingField(m_password);
+
+    m_showPassword = new QToolButton;
+    m_showPassword->setAutoRaise(true);
+    m_showPassword->setCursor(Qt::PointingHandCursor);
+    connect(m_showPassword, &QToolButton::clicked, this,
+            [this] { setPasswordHidden(m_password->input()->echoMode() != QLineEdit::Password); });
+    m_regenerate = smallButton(QStringLiteral("Regenerate"), QStringLiteral("Regenerate"));
+    connect(m_regenerate, &QToolButton::clicked, this, [this] { m_password->setText(UserRepository::generatePassword()); });
+    m_copy = smallButton(QStringLiteral("Copy"), QStringLiteral("Copy"));
+    connect(m_copy, &QToolButton::clicked, this, [this] {
+        QApplication::clipboard()->setText(m_password->text());
+        AppToast::success(this, QStringLiteral("Password copied."));
+    });
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(4);
+    buttons->addStretch(1);
+    buttons->addWidget(m_showPassword);
+    buttons->addWidget(m_regenerate);
+    buttons->addWidget(m_copy);
+    m_fields->addLayout(buttons);
+    setPasswordHidden(false);
+}
+
+void UserFormDialog::setPasswordHidden(bool hidden) {
+    m_password->input()->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
+    m_showPassword->setIcon(AccountIcons::icon(hidden ? AccountIcons::Glyph::eye : AccountIcons::Glyph::eyeOff,
+                                               palette().color(QPalette::WindowText)));
+    m_showPassword->setToolTip(hidden ? QStringLiteral("Show") : QStringLiteral("Hide"));
+}
+
+void UserFormDialog::setRole(AppRole role) {
+    _role = role;
+    if (m_explainer) {
+        m_explainerSlot->removeWidget(m_explainer);
+        m_explainer->hide();
+        m_explainer->deleteLater();
+    }
+    m_explainer = new RoleExplainer(role);
+    m_explainerSlot->addWidget(m_explainer);
+}
+
+QCoro::Task<> UserFormDialog::_submit() {
+    const std::shared_ptr<UserRepository> users = m_container.read(userRepositoryProvider);
+    const QString extension = _extension->text().trimmed();
+    const std::optional<QString> ext = extension.isEmpty() ? std::nullopt : std::optional(extension);
+    if (_isEdit) {
+        QCoro::Task<> updating = users->update(_email->text().trimmed(), ext, _name->text().trimmed(), m_active->isChecked(), _role,
+                                               m_existing->id());
+        co_await std::move(updating);
+        co_return;
+    }
+    QCoro::Task<QString> creating = users->create(_email->text().trimmed(), ext, _name->text().trimmed(), m_active->isChecked(),
+                                                  m_password->text(), _role);
+    const QString id = co_await std::move(creating);
+    if (!m_provisionNow->isChecked()) {
+        co_return;
+    }
+    bool provisioned = true;
+    try {
+        QCoro::Task<SipCredential> provisioning = users->provisionCredential(id);
+        co_await std::move(provisioning);
+    } catch (const std::exception&) {
+        provisioned = false;
+    }
+    if (!provisioned) {
+        AppToast::warning(parentWidget() ? parentWidget() : this,
+                          QStringLiteral("Account created, but the softphone credential could not be provisioned. Use "
+                                         "Provision on the Users table to retry."));
+    }
+}
+
+QCoro::Task<bool> UserFormDialog::show(state::ProviderContainer& container, QWidget* context, std::optional<Profile> existing) {
+    QPointer<UserFormDialog> dialog = new UserFormDialog(container, std::move(existing), context);
+    QCoro::Task<bool> asking = dialog->ask();
+    const bool saved = co_await std::move(asking);
+    if (dialog) {
+        dialog->deleteLater();
+    }
+    co_return saved;
+}
+
+}  // namespace zelmo

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "features/auth/domain/app_role.h"
+#include "features/auth/domain/profile.h"
+#include "shared/widgets/form_scaffold_dialog.h"
+
+#include <QCoroTask>
+
+#include <optional>
+
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+namespace zelmo {
+
+namespace state {
+class ProviderContainer;
+}
+class AppDropdown;
+class AppSwitch;
+class RoleExplainer;
+class TextField;
+
+// Creates a user account or edits one. A new account gets a generated password, shown for copying
+// before it is saved, and (unless turned off) a softphone credential right after it is made; a
+// credential that cannot be made then is only a warning, as the account exists.
+class UserFormDialog : public FormScaffoldDialog {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 520;
+
+    UserFormDialog(state::ProviderContainer& container, std::optional<Profile> existing, QWidget* parent = nullptr);
+
+    // Opens the dialog over `context`; true after a successful save.
+    static QCoro::Task<bool> show(state::ProviderContainer& container, QWidget* context,
+                                  std::optional<Profile> existing = std::nullopt);
+
+    TextField* nameField() const { return _name; }
+    TextField* emailField() const { return _email; }
+    TextField* extensionField() const { return _extension; }
+    TextField* passwordField() const { return m_password; }
+    QToolButton* showPasswordButton() const { return m_showPassword; }
+    QToolButton* regenerateButton() const { return m_regenerate; }
+    QToolButton* copyButton() const { return m_copy; }
+    AppDropdown* roleDropdown() const { return m_roleBox; }
+    RoleExplainer* roleExplainer() const { return m_explainer; }
+    AppSwitch* provisionSwitch() const { return m_provisionNow; }
+    AppSwitch* activeSwitch() const { return m_active; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void addScrollingField(TextField* field);
+    void addPasswordRow();
+    // The fields scroll when the screen is too low for all of them; otherwise they show whole.
+    void fitFields();
+    void setRole(AppRole role);
+    void setPasswordHidden(bool hidden);
+    QCoro::Task<> _submit();
+
+    state::ProviderContainer& m_container;
+    std::optional<Profile> m_existing;
+    bool _isEdit;
+    AppRole _role;
+    TextField* _name;
+    TextField* _email;
+    TextField* _extension;
+    TextField* m_password = nullptr;
+    QToolButton* m_showPassword = nullptr;
+    QToolButton* m_regenerate = nullptr;
+    QToolButton* m_copy = nullptr;
+    AppDropdown* m_roleBox;
+    QVBoxLayout* m_fields;
+    QScrollArea* m_scroll;
+    QVBoxLayout* m_explainerSlot;
+    RoleExplainer* m_explainer = nullptr;
+    AppSwitch* m_provisionNow = nullptr;
+    AppSwitch* m_active;
+};
+
+}  // namespace zelmo

@@ -1,0 +1,435 @@
+#include "features/users/presentation/users_screen.h"
+
+#include "core/errors/app_failure.h"
+#include "core/notifications/app_toast.h"
+#include "features/auth/application/session_controller.h"
+#include "features/users/application/user_repository_provider.h"
+#include "features/users/presentation/user_form_dialog.h"
+#include "features/users/presentation/users_screen_providers.h"
+#include "features/users/presentation/users_table.h"
+#include "features/users/presentation/widgets/user_password_reset_dialog.h"
+#include "features/users/presentation/widgets/user_icons.h"
+#include "shared/providers/ui_clock_provider.h"
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/app_dropdown.h"
+#include "shared/widgets/page_body.h"
+#include "shared/widgets/page_header.h"
+#include "shared/widgets/section_card.h"
+#include "shared/widgets/shell/confirm_dialog.h"
+#include "shared/widgets/stat_card.h"
+#include "shared/widgets/stat_card_row.h"
+#include "shared/widgets/text_field.h"
+#include "shared/widgets/widget_slot.h"
+#include "shared/widgets/window_width_watcher.h"
+
+#include "state/provider_container.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace zelmo {
+namespace {
+
+using Glyph = UserIcons::Glyph;
+
+constexpr int kSearchWidth = 240;
+// Below this window width the filters leave the card's header for a row of their own.
+constexpr int kNarrowWindow = 640;
+constexpr int kRoleWidth = 140;
+
+TextField* makeSearchField() {
+    TextField::Options options;
+    options.hint = QStringLiteral("Search name, email or ext");
+    options.leadingIcon = UserIcons::icon(Glyph::search, AppColors::muted());
+    auto* field = new TextField(options);
+    field->setFixedWidth(kSearchWidth);
+    return field;
+}
+
+AppDropdown* makeRoleDropdown() {
+    auto* dropdown = new AppDropdown;
+    dropdown->addItem(QStringLiteral("All roles"));
+    for (const AppRole role : {AppRole::superAdmin, AppRole::admin, AppRole::agent, AppRole::member}) {
+        dropdown->addItem(AppRole(role).label(), AppRole(role).wire());
+    }
+    dropdown->setFixedWidth(kRoleWidth);
+    return dropdown;
+}
+
+QString firstWord(const QString& name) {
+    return name.section(u' ', 0, 0);
+}
+
+// A confirmation in the red of an irreversible step, or in the default colour.
+QCoro::Task<bool> confirm(QString title, QString message, QString label, bool destructive, QWidget* parent) {
+    QPointer<ConfirmDialog> dialog = new ConfirmDialog(title, message, label, parent);
+    if (!destructive) {
+        dialog->actionButton()->setStyleSheet(QString());
+    }
+    QCoro::Task<bool> asking = dialog->ask();
+    const bool confirmed = co_await std::move(asking);
+    if (dialog) {
+        dialog->deleteLater();
+    }
+    co_return confirmed;
+}
+
+}  // namespace
+
+UsersScreen::UsersScreen(state::ProviderContainer& container, routing::Router& router, QWidget* parent)
+    : QWidget(parent),
+      m_container(container),
+      m_router(router),
+      m_search(makeSearchField()),
+      m_role(makeRoleDropdown()),
+      m_tilesSlot(new QWidget),
+      m_table(new UsersTable(nullptr, container.read(uiClockProvider))) {
+    WidgetSlot::layoutOf(m_tilesSlot);
+    auto* add = PageHeader::actionButton(UserIcons::icon(Glyph::personAdd, Qt::white), QStringLiteral("Add user"), false);
+    connect(add, &QPushButton::clicked, this, [this] { _addOrEdit(std::nullopt); });
+    auto* refresh = PageHeader::actionButton(UserIcons::icon(Glyph::refresh, AppColors::brand()), QStringLiteral("Refresh"), true);
+    connect(refresh, &QPushButton::clicked, this, &UsersScreen::reload);
+    auto* header = new PageHeader(QStringLiteral("Users"), QStringLiteral("Accounts, roles and softphone credentials"), {add, refresh});
+    auto* headerFilters = new QWidget;
+    auto* headerRow = new QHBoxLayout(headerFilters);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    headerRow->setSpacing(8);
+    // The filters start in the header, so the header is made as high as they are.
+    headerRow->addWidget(m_search);
+    headerRow->addWidget(m_role);
+    auto* bodyFilters = new QWidget;
+    auto* bodyRow = new QHBoxLayout(bodyFilters);
+    bodyRow->setContentsMargins(16, 12, 16, 4);
+    bodyRow->setSpacing(8);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(bodyFilters);
+    column->addWidget(m_table, 1);
+    bodyFilters->hide();
+    auto* card = new SectionCard(content, QMargins(0, 0, 0, 0), QStringLiteral("Accounts"), {headerFilters}, true);
+    new WindowWidthWatcher(this, [this, headerRow, bodyRow, bodyFilters, narrow = false](int width) mutable {
+        if (narrow == (width < kNarrowWindow)) {
+            return;
+        }
+        narrow = width < kNarrowWindow;
+        QHBoxLayout* row = narrow ? bodyRow : headerRow;
+        row->addWidget(m_search);
+        row->addWidget(m_role);
+        if (narrow) {
+            bodyRow->addStretch(1);
+        } else if (QLayoutItem* stretch = bodyRow->takeAt(0)) {
+            delete stretch;
+        }
+        m_search->show();
+        m_role->show();
+        bodyFilters->setVisible(narrow);
+    });
+    auto* body = new PageBody({header, m_tilesSlot, card}, false, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(body);
+
+    // The kept search shows in the field, so a list narrowed by it never looks unfiltered.
+    m_search->setText(container.read(usersSearchProvider));
+    connect(m_search->input(), &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_container.notifier(usersSearchProvider).set(text); });
+    connect(m_role, &AppDropdown::valueChanged, this, [this](const QVariant& value) {
+        m_container.notifier(usersRoleFilterProvider)
+            .set(value.isValid() ? std::optional<AppRole>(AppRole::find(value.toString())) : std::nullopt);
+    });
+    m_roleSubscription = container.listen(
+        usersRoleFilterProvider,
+        [this](const std::optional<AppRole>& role) { m_role->setCurrentValue(role ? QVariant(role->wire()) : QVariant()); }, true);
+    connect(m_table, &DataTable::actionTriggered, this, &UsersScreen::onAction);
+    connect(m_table, &UsersTable::provisionRequested, this, [this](const QString& id) {
+        if (std::optional<Profile> user = userOf(id)) {
+            _provision(*user);
+        }
+    });
+    connect(m_table, &UsersTable::softphoneMenuRequested, this, &UsersScreen::showSoftphoneMenu);
+    m_profileSubscription = container.listen(
+        currentProfileProvider,
+        [this](const std::optional<Profile>& profile) {
+            m_ownId = profile ? profile->id() : QString();
+            showRows();
+        },
+        true);
+    m_usersSubscription = container.listen(
+        filteredUsersProvider, [this](const state::AsyncValue<std::vector<Profile>>& users) { present(users); }, true);
+}
+
+void UsersScreen::present(const state::AsyncValue<std::vector<Profile>>& users) {
+    users.when(
+        [this](const std::vector<Profile>& list) {
+            m_listed = list;
+            showRows();
+        },
+        [this](std::exception_ptr error) {
+            m_listed.reset();
+            m_table->showError(AppFailure::from(error).message(), [this] { reload(); });
+        },
+        [this] {
+            m_listed.reset();
+            m_table->showLoading();
+        });
+    showTiles();
+}
+
+void UsersScreen::showRows() {
+    if (m_listed) {
+        m_table->setUsers(*m_listed, m_ownId, m_busy);
+    }
+}
+
+void UsersScreen::showTiles() {
+    m_tilesSlot->setVisible(m_listed.has_value());
+    if (!m_listed) {
+        return;
+    }
+    const std::vector<Profile>& users = *m_listed;
+    const auto count = [&users](auto test) { return int(std::count_if(users.begin(), users.end(), test)); };
+    const int total = int(users.size());
+    const int inactive = count([](const Profile& u) { return !u.isActive(); });
+    const int online = count([](const Profile& u) { return u.isActive() && u.presence() != AgentPresence::offline; });
+    const int ready = count([](const Profile& u) { return u.hasSoftphone(); });
+    const int withNumber = count([](const Profile& u) { return u.phoneNumber().has_value(); });
+    const bool everyone = ready == total;
+    auto* row = new StatCardRow({
+        new StatCard(QStringLiteral("Users"), QString::number(total), UserIcons::icon(Glyph::group, AppColors::brand()),
+                     AppColors::brand(), QString::number(inactive) + QStringLiteral(" inactive")),
+        new StatCard(QStringLiteral("Online"), QString::number(online), UserIcons::icon(Glyph::sensor, AppColors::success()),
+                     AppColors::success()),
+        new StatCard(QStringLiteral("Softphone ready"), QString::number(ready),
+                     UserIcons::icon(Glyph::headset, everyone ? AppColors::success() : AppColors::warning()),
+                     everyone ? AppColors::success() : AppColors::warning(),
+                     everyone ? QStringLiteral("Everyone can register")
+                              : QString::number(total - ready) + QStringLiteral(" cannot register yet")),
+        new StatCard(QStringLiteral("Can receive inbound"), QString::number(withNumber),
+                     UserIcons::icon(Glyph::tag, QColor(0x6D28D9)), QColor(0x6D28D9), QStringLiteral("Have a number assigned")),
+    });
+    WidgetSlot::replace(m_tilesSlot, m_tiles, row);
+    m_tiles = row;
+}
+
+void UsersScreen::reload() {
+    m_container.invalidate(filteredUsersProvider);
+}
+
+std::optional<Profile> UsersScreen::userOf(const QString& id) const {
+    if (m_listed) {
+        for (const Profile& user : *m_listed) {
+            if (user.id() == id) {
+                return user;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+void UsersScreen::onAction(const QString& userId, const QString& actionId) {
+    const std::optional<Profile> user = userOf(userId);
+    if (!user) {
+        return;
+    }
+    if (actionId == QLatin1String("edit")) {
+        _addOrEdit(*user);
+    } else if (actionId == QLatin1String("toggle") && user->id() != m_ownId) {
+        _toggleActive(*user);
+    } else if (actionId == QLatin1String("more")) {
+        showMoreMenu(userId);
+    }
+}
+
+void UsersScreen::showMenu(QMenu* menu, const QPoint& globalPos) {
+    if (m_menu) {
+        m_menu->deleteLater();
+    }
+    m_menu = menu;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
+}
+
+void UsersScreen::showSoftphoneMenu(const QString& userId, const QPoint& globalPos) {
+    const std::optional<Profile> user = userOf(userId);
+    if (!user) {
+        return;
+    }
+    auto* menu = new QMenu(this);
+    menu->addAction(UserIcons::icon(Glyph::refresh, AppColors::muted()), QStringLiteral("Re-provision"), this,
+                    [this, profile = *user] { _provision(profile); });
+    menu->addAction(UserIcons::icon(Glyph::block, AppColors::danger()), QStringLiteral("Revoke"), this,
+                    [this, profile = *user] { _revoke(profile); });
+    menu->setStyleSheet(QStringLiteral("QMenu::item:last { color: #B91C1C; }"));
+    showMenu(menu, globalPos);
+}
+
+void UsersScreen::showMoreMenu(const QString& userId) {
+    const std::optional<Profile> user = userOf(userId);
+    if (!user) {
+        return;
+    }
+    auto* menu = new QMenu(this);
+    menu->addAction(UserIcons::icon(Glyph::lockReset, AppColors::muted()), QStringLiteral("Reset password"), this,
+                    [this, profile = *user] { _resetPassword(profile); });
+    const bool own = user->id() == m_ownId;
+    QAction* remove = menu->addAction(UserIcons::icon(Glyph::bin, own ? AppColors::inactive() : AppColors::danger()),
+                                      own ? QStringLiteral("Cannot delete yourself") : QStringLiteral("Delete user"), this,
+                                      [this, profile = *user] { _deleteUser(profile); });
+    remove->setEnabled(!own);
+    if (!own) {
+        menu->setStyleSheet(QStringLiteral("QMenu::item:last { color: #B91C1C; }"));
+    }
+    showMenu(menu, QCursor::pos());
+}
+
+QCoro::Task<> UsersScreen::_addOrEdit(std::optional<Profile> existing) {
+    QPointer<UsersScreen> self(this);
+    QCoro::Task<bool> asking = UserFormDialog::show(m_container, this, std::move(existing));
+    const bool saved = co_await std::move(asking);
+    if (saved && self) {
+        reload();
+    }
+}
+
+QCoro::Task<> UsersScreen::_provision(Profile user) {
+    QPointer<UsersScreen> self(this);
+    const std::shared_ptr<UserRepository> users = m_container.read(userRepositoryProvider);
+    m_busy.insert(user.id());
+    showRows();
+    try {
+        QCoro::Task<SipCredential> provisioning = users->provisionCredential(user.id());
+        const SipCredential credential = co_await std::move(provisioning);
+        if (self) {
+            reload();
+            AppToast::success(this, QStringLiteral("Credential provisioned (") + credential.sipUsername + QStringLiteral("). ") +
+                                        firstWord(user.fullName()) + QStringLiteral(" can now register."));
+        }
+    } catch (const std::exception& error) {
+        if (self) {
+            AppToast::error(this, error);
+        }
+    }
+    if (self) {
+        m_busy.remove(user.id());
+        showRows();
+    }
+}
+
+QCoro::Task<> UsersScreen::_revoke(Profile user) {
+    QPointer<UsersScreen> self(this);
+    QCoro::Task<bool> asking = confirm(QStringLiteral("Revoke softphone credential?"),
+                                       user.fullName() + QStringLiteral(" will be unable to place or receive calls until a new credential "
+                                                                        "is provisioned. Any call already in progress is not interrupted."),
+                                       QStringLiteral("Revoke"), true, this);
+    const bool confirmed = co_await std::move(asking);
+    if (!confirmed || !self) {
+        co_return;
+    }
+    const std::shared_ptr<UserRepository> users = m_container.read(userRepositoryProvider);
+    m_busy.insert(user.id());
+    showRows();
+    try {
+        QCoro::Task<> revoking = users->revokeCredential(user.id());
+        co_await std::move(revoking);
+        if (self) {
+            reload();
+            AppToast::success(this, QStringLiteral("Credential revoked."));
+        }
+    } catch (const std::exception& error) {
+        if (self) {
+            AppToast::error(this, error);
+        }
+    }
+    if (self) {
+        m_busy.remove(user.id());
+        showRows();
+    }
+}
+
+QCoro::Task<> UsersScreen::_toggleActive(Profile user) {
+    QPointer<UsersScreen> self(this);
+    const bool active = user.isActive();
+    QCoro::Task<bool> asking =
+        active ? confirm(QStringLiteral("Deactivate account?"),
+                         user.fullName() + QStringLiteral(" will be signed out everywhere, lose all data access immediately, and their "
+                                                          "softphone credential will be revoked so an open session cannot keep "
+                                                          "placing calls."),
+                         QStringLiteral("Deactivate"), true, this)
+               : confirm(QStringLiteral("Reactivate account?"),
+                         user.fullName() + QStringLiteral(" will be able to sign in again. Their softphone credential must be "
+                                                          "provisioned afresh."),
+                         QStringLiteral("Reactivate"), false, this);
+    const bool confirmed = co_await std::move(asking);
+    if (!confirmed || !self) {
+        co_return;
+    }
+    try {
+        QCoro::Task<> changing = m_container.read(userRepositoryProvider)->setActive(!active, user.id());
+        co_await std::move(changing);
+        if (self) {
+            reload();
+            AppToast::success(this, active ? QStringLiteral("Account deactivated.") : QStringLiteral("Account reactivated."));
+        }
+    } catch (const std::exception& error) {
+        if (self) {
+            AppToast::error(this, error);
+        }
+    }
+}
+
+QCoro::Task<> UsersScreen::_resetPassword(Profile user) {
+    QPointer<UsersScreen> self(this);
+    const QString password = UserRepository::generatePassword();
+    QPointer<UserPasswordResetDialog> dialog = new UserPasswordResetDialog(user.fullName(), password, this);
+    QCoro::Task<bool> asking = dialog->ask();
+    const bool confirmed = co_await std::move(asking);
+    if (dialog) {
+        dialog->deleteLater();
+    }
+    if (!confirmed || !self) {
+        co_return;
+    }
+    try {
+        QCoro::Task<> resetting = m_container.read(userRepositoryProvider)->resetPassword(password, user.id());
+        co_await std::move(resetting);
+        if (self) {
+            AppToast::success(this, QStringLiteral("Password reset."));
+        }
+    } catch (const std::exception& error) {
+        if (self) {
+            AppToast::error(this, error);
+        }
+    }
+}
+
+QCoro::Task<> UsersScreen::_deleteUser(Profile user) {
+    QPointer<UsersScreen> self(this);
+    QCoro::Task<bool> asking = confirm(QStringLiteral("Delete user permanently?"),
+                                       user.fullName() + QStringLiteral(" will lose access immediately. This action cannot be undone."),
+                                       QStringLiteral("Delete"), true, this);
+    const bool confirmed = co_await std::move(asking);
+    if (!confirmed || !self) {
+        co_return;
+    }
+    try {
+        QCoro::Task<> deleting = m_container.read(userRepositoryProvider)->deleteUser(user.id());
+        co_await std::move(deleting);
+        if (self) {
+            reload();
+            AppToast::success(this, QStringLiteral("User deleted."));
+        }
+    } catch (const std::exception& error) {
+        if (self) {
+            AppToast::error(this, error);
+        }
+    }
+}
+
+}  // namespace zelmo

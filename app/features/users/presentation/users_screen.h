@@ -1,0 +1,82 @@
+#pragma once
+
+#include "features/auth/domain/profile.h"
+
+#include "state/async_value.h"
+#include "state/provider_subscription.h"
+
+#include <QCoroTask>
+#include <QMenu>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+
+
+namespace zelmo {
+
+namespace routing {
+class Router;
+}
+namespace state {
+class ProviderContainer;
+}
+class AppDropdown;
+class StatCardRow;
+class TextField;
+class UsersTable;
+
+// The page at "/users": the accounts with summary tiles, a search and a role filter; a super admin
+// adds and edits users, (de)activates them, resets passwords, deletes them, and gives or takes their
+// softphone credentials. Every change goes through UserRepository and reads the list again.
+class UsersScreen : public QWidget {
+    Q_OBJECT
+public:
+    UsersScreen(state::ProviderContainer& container, routing::Router& router, QWidget* parent = nullptr);
+
+    UsersTable* table() const { return m_table; }
+    TextField* searchField() const { return m_search; }
+    AppDropdown* roleDropdown() const { return m_role; }
+    // The tiles over the listed users; none while the list loads or after it failed.
+    StatCardRow* tiles() const { return m_tiles; }
+    // The menu last opened from a row (more actions, or the softphone's), while it is open.
+    QMenu* openMenu() const { return m_menu; }
+
+private:
+    void present(const state::AsyncValue<std::vector<Profile>>& users);
+    void showTiles();
+    void showRows();
+    void reload();
+    std::optional<Profile> userOf(const QString& id) const;
+    void onAction(const QString& userId, const QString& actionId);
+    void showMenu(QMenu* menu, const QPoint& globalPos);
+    void showSoftphoneMenu(const QString& userId, const QPoint& globalPos);
+    void showMoreMenu(const QString& userId);
+
+    QCoro::Task<> _addOrEdit(std::optional<Profile> existing);
+    QCoro::Task<> _provision(Profile user);
+    QCoro::Task<> _revoke(Profile user);
+    QCoro::Task<> _toggleActive(Profile user);
+    QCoro::Task<> _resetPassword(Profile user);
+    QCoro::Task<> _deleteUser(Profile user);
+
+    state::ProviderContainer& m_container;
+    routing::Router& m_router;
+    TextField* m_search;
+    AppDropdown* m_role;
+    QWidget* m_tilesSlot;
+    StatCardRow* m_tiles = nullptr;
+    UsersTable* m_table;
+    QPointer<QMenu> m_menu;
+    std::optional<std::vector<Profile>> m_listed;
+    QString m_ownId;
+    QSet<QString> m_busy;
+    state::ProviderSubscription m_usersSubscription;
+    state::ProviderSubscription m_profileSubscription;
+    state::ProviderSubscription m_roleSubscription;
+};
+
+}  // namespace zelmo
