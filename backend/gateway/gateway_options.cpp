@@ -25,8 +25,10 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
                                           QString::number(options.analysisStepMs));
     const QCommandLineOption smsDispatch(QStringLiteral("sms-dispatch-ms"), QStringLiteral("milliseconds"), QStringLiteral("ms"),
                                          QString::number(options.smsDispatchMs));
+    const QCommandLineOption payrollUnlock(QStringLiteral("payroll-unlock-s"), QStringLiteral("seconds"), QStringLiteral("s"),
+                                           QString::number(options.payrollUnlockSeconds));
     parser.addOptions({state, db, port, portFile, lifetime, leeway, maxBody, maxRows, providerUrl, providerCa, extraCa, analysisStep,
-                       smsDispatch});
+                       smsDispatch, payrollUnlock});
     if (!parser.parse(arguments)) {
         return parser.errorText();
     }
@@ -38,7 +40,7 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
     options.providerUrl = parser.value(providerUrl);
     options.providerCa = parser.value(providerCa);
     options.extraCaFile = parser.value(extraCa);
-    bool ok[7] = {};
+    bool ok[8] = {};
     options.port = parser.value(port).toUShort(&ok[0]);
     options.accessTokenLifetime = parser.value(lifetime).toInt(&ok[1]);
     options.jwtLeeway = parser.value(leeway).toInt(&ok[2]);
@@ -46,6 +48,7 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
     options.maxRows = parser.value(maxRows).toInt(&ok[4]);
     options.analysisStepMs = parser.value(analysisStep).toInt(&ok[5]);
     options.smsDispatchMs = parser.value(smsDispatch).toInt(&ok[6]);
+    options.payrollUnlockSeconds = parser.value(payrollUnlock).toInt(&ok[7]);
     for (bool valid : ok) {
         if (!valid) {
             return QStringLiteral("numeric option expected");
@@ -58,7 +61,7 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
         return QStringLiteral("--state (and --db for serve) are required");
     }
     if (options.accessTokenLifetime < 1 || options.jwtLeeway < 0 || options.maxBodyBytes < 1024 || options.maxRows < 1 ||
-        options.analysisStepMs < 1 || options.smsDispatchMs < 100) {
+        options.analysisStepMs < 1 || options.smsDispatchMs < 100 || options.payrollUnlockSeconds < 1) {
         return QStringLiteral("option out of range");
     }
     if (!options.providerUrl.isEmpty()) {

@@ -10,12 +10,13 @@ namespace zelmo::gateway {
 //   zelmo-gateway serve --state DIR --db CONNINFO [--port N] [--port-file F] [--access-token-lifetime S]
 //                       [--jwt-leeway S] [--max-body BYTES] [--max-rows N]
 //                       [--provider-url URL] [--provider-ca FILE] [--extra-ca-file FILE] [--analysis-step-ms MS]
-//                       [--sms-dispatch-ms MS]
+//                       [--sms-dispatch-ms MS] [--payroll-unlock-s S]
 // --provider-url is the telephony provider's API base (http only to a loopback host); --provider-ca
 // a PEM file of extra certificate authorities trusted for it (a test CA), besides the system ones;
 // --extra-ca-file the same for the mail server (the local capture server's throw-away certificate).
 // --analysis-step-ms is how long the analysis worker waits between two states of a job.
 // --sms-dispatch-ms is how often scheduled text messages that have fallen due are sent (at least 100).
+// --payroll-unlock-s is how long a verified payroll passcode keeps payroll open (15 minutes).
 struct GatewayOptions {
     QString command;
     QString stateDir;
@@ -31,6 +32,7 @@ struct GatewayOptions {
     QString extraCaFile;
     int analysisStepMs = 1500;
     int smsDispatchMs = 10000;
+    int payrollUnlockSeconds = 900;
 
     // Returns an error text, or an empty string when the arguments are usable.
     static QString parse(const QStringList& arguments, GatewayOptions& options);

@@ -1,5 +1,5 @@
 // zelmo-seed-demo: fills a local backend with the demo's call centre data (see history_seed.h, leads_seed.h,
-// booking_seed.h, messaging_seed.h and live_calls_seed.h). scripts/run runs it at every start, after
+// booking_seed.h, messaging_seed.h, live_calls_seed.h and payroll_seed.h). scripts/run runs it at every start, after
 // backend/run start:
 //   zelmo-seed-demo [--calls N] [--today N]
 // It reads the stack's settings from the environment that backend/run writes (STATE_DIR/env):
@@ -10,6 +10,7 @@
 #include "leads_seed.h"
 #include "live_calls_seed.h"
 #include "messaging_seed.h"
+#include "payroll_seed.h"
 #include "sheet_seed.h"
 
 #include "base/clock.h"
@@ -61,7 +62,8 @@ QCoro::Task<QString> seed(int calls, int today) {
         zelmo::seed::LiveCallsSeed::run(db, http, QUrl(setting("ZELMO_TELEPHONY_CONTROL_URL")), now, today);
     const zelmo::seed::LiveCallsOutcome live = co_await std::move(opening);
     const zelmo::seed::SheetOutcome sheet = zelmo::seed::SheetSeed::run(db, now);
-    co_return QStringLiteral("history %1; %2 live calls closed, %3 opened%4; %5 calls added for today; %6; %7; %8; %9")
+    const zelmo::seed::PayrollOutcome payroll = zelmo::seed::PayrollSeed::run(db, now);
+    co_return QStringLiteral("history %1; %2 live calls closed, %3 opened%4; %5 calls added for today; %6; %7; %8; %9; %10")
         .arg(added ? QStringLiteral("added (%1 calls)").arg(calls) : QStringLiteral("already there"))
         .arg(live.closed)
         .arg(live.opened)
@@ -77,7 +79,9 @@ QCoro::Task<QString> seed(int calls, int today) {
                                    .arg(messaging.threads)
                                    .arg(messaging.messages)
                                    .arg(messaging.attachments)
-                             : QStringLiteral("messaging already there"));
+                             : QStringLiteral("messaging already there"))
+        .arg(payroll.added ? QStringLiteral("payroll added (%1 runs, %2 payslips)").arg(payroll.runs).arg(payroll.items)
+                           : QStringLiteral("payroll already there"));
 }
 
 }  // namespace
