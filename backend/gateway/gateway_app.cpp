@@ -30,6 +30,12 @@
 #include "messaging/sms_store.h"
 #include "messaging/sms_webhook_function.h"
 #include "outbound/provider_http_client.h"
+#include "payroll/passcode_mail.h"
+#include "payroll/passcode_store.h"
+#include "payroll/payroll_passcode_create_function.h"
+#include "payroll/payroll_passcode_recover_function.h"
+#include "payroll/payroll_passcode_reset_function.h"
+#include "payroll/payroll_passcode_verify_function.h"
 #include "realtime/realtime_service.h"
 #include "records/analysis_queue.h"
 #include "records/analysis_worker.h"
@@ -116,6 +122,12 @@ int GatewayApp::run(const GatewayOptions& options) {
         const QByteArray resetKey = keys.derivedKey("password-reset-codes");
         functions.add(std::make_unique<PasswordResetRequestFunction>(db, mailer, resetKey, clock));
         functions.add(std::make_unique<PasswordResetConfirmFunction>(db, resetKey, clock));
+        PasscodeStore passcodes(db, keys.derivedKey("payroll-passcode-codes"));
+        PasscodeMail passcodeMail(mailer, clock);
+        functions.add(std::make_unique<PayrollPasscodeCreateFunction>(passcodes, passcodeMail));
+        functions.add(std::make_unique<PayrollPasscodeVerifyFunction>(passcodes, clock, std::chrono::seconds(options.payrollUnlockSeconds)));
+        functions.add(std::make_unique<PayrollPasscodeRecoverFunction>(passcodes, passcodeMail));
+        functions.add(std::make_unique<PayrollPasscodeResetFunction>(passcodes));
         ConfirmationStore confirmations(db, QDir(options.stateDir).filePath(QStringLiteral("storage")));
         // A confirmation cut short by the last stop never finishes: it ends 'failed', not 'sending'.
         if (const long long interrupted = confirmations.failInterrupted(); interrupted > 0) {

@@ -30,8 +30,10 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
                                               QString::number(options.telephonyTimeoutMs));
     const QCommandLineOption attendanceClose(QStringLiteral("attendance-close-ms"), QStringLiteral("milliseconds"), QStringLiteral("ms"),
                                              QString::number(options.attendanceCloseMs));
+    const QCommandLineOption payrollUnlock(QStringLiteral("payroll-unlock-s"), QStringLiteral("seconds"), QStringLiteral("s"),
+                                           QString::number(options.payrollUnlockSeconds));
     parser.addOptions({state, db, port, portFile, lifetime, leeway, maxBody, maxRows, providerUrl, providerCa, extraCa, analysisStep,
-                       smsDispatch, telephonyTimeout, attendanceClose});
+                       smsDispatch, telephonyTimeout, attendanceClose, payrollUnlock});
     if (!parser.parse(arguments)) {
         return parser.errorText();
     }
@@ -43,7 +45,7 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
     options.providerUrl = parser.value(providerUrl);
     options.providerCa = parser.value(providerCa);
     options.extraCaFile = parser.value(extraCa);
-    bool ok[9] = {};
+    bool ok[10] = {};
     options.port = parser.value(port).toUShort(&ok[0]);
     options.accessTokenLifetime = parser.value(lifetime).toInt(&ok[1]);
     options.jwtLeeway = parser.value(leeway).toInt(&ok[2]);
@@ -53,6 +55,7 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
     options.smsDispatchMs = parser.value(smsDispatch).toInt(&ok[6]);
     options.telephonyTimeoutMs = parser.value(telephonyTimeout).toInt(&ok[7]);
     options.attendanceCloseMs = parser.value(attendanceClose).toInt(&ok[8]);
+    options.payrollUnlockSeconds = parser.value(payrollUnlock).toInt(&ok[9]);
     for (bool valid : ok) {
         if (!valid) {
             return QStringLiteral("numeric option expected");
@@ -66,7 +69,7 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
     }
     if (options.accessTokenLifetime < 1 || options.jwtLeeway < 0 || options.maxBodyBytes < 1024 || options.maxRows < 1 ||
         options.analysisStepMs < 1 || options.smsDispatchMs < 100 || options.telephonyTimeoutMs < 100 ||
-        options.attendanceCloseMs < 100) {
+        options.attendanceCloseMs < 100 || options.payrollUnlockSeconds < 1) {
         return QStringLiteral("option out of range");
     }
     if (!options.providerUrl.isEmpty()) {

@@ -11,6 +11,7 @@ namespace zelmo::gateway {
 //                       [--jwt-leeway S] [--max-body BYTES] [--max-rows N]
 //                       [--provider-url URL] [--provider-ca FILE] [--extra-ca-file FILE] [--analysis-step-ms MS]
 //                       [--sms-dispatch-ms MS] [--telephony-timeout-ms MS] [--attendance-close-ms MS]
+//                       [--payroll-unlock-s S]
 // --provider-url (also --telephony-api) is the telephony provider's API base (http only to a loopback
 // host); --telephony-timeout-ms how long a provider request may take (10 s); --provider-ca
 // a PEM file of extra certificate authorities trusted for it (a test CA), besides the system ones;
@@ -18,6 +19,7 @@ namespace zelmo::gateway {
 // --analysis-step-ms is how long the analysis worker waits between two states of a job.
 // --sms-dispatch-ms is how often scheduled text messages that have fallen due are sent (at least 100).
 // --attendance-close-ms is how often attendance sessions left open too long are closed (at least 100).
+// --payroll-unlock-s is how long a verified payroll passcode keeps payroll open (15 minutes).
 struct GatewayOptions {
     QString command;
     QString stateDir;
@@ -35,6 +37,7 @@ struct GatewayOptions {
     int smsDispatchMs = 10000;
     int telephonyTimeoutMs = 10000;
     int attendanceCloseMs = 5 * 60 * 1000;
+    int payrollUnlockSeconds = 900;
 
     // Returns an error text, or an empty string when the arguments are usable.
     static QString parse(const QStringList& arguments, GatewayOptions& options);

@@ -1,6 +1,6 @@
 // zelmo-seed-demo: fills a local backend with the demo's call centre data (see history_seed.h, leads_seed.h,
-// booking_seed.h, messaging_seed.h, routing_seed.h, live_calls_seed.h and attendance_seed.h). scripts/run runs
-// it at every start, after backend/run start:
+// booking_seed.h, messaging_seed.h, routing_seed.h, live_calls_seed.h, attendance_seed.h and payroll_seed.h).
+// scripts/run runs it at every start, after backend/run start:
 //   zelmo-seed-demo [--calls N] [--today N]
 // It reads the stack's settings from the environment that backend/run writes (STATE_DIR/env):
 // ZELMO_BACKEND_DB (owner connection), ZELMO_BACKEND_URL, ZELMO_BACKEND_SERVICE_KEY and, when the
@@ -11,6 +11,7 @@
 #include "leads_seed.h"
 #include "live_calls_seed.h"
 #include "messaging_seed.h"
+#include "payroll_seed.h"
 #include "routing_seed.h"
 #include "sheet_seed.h"
 
@@ -65,7 +66,8 @@ QCoro::Task<QString> seed(int calls, int today) {
     const zelmo::seed::SheetOutcome sheet = zelmo::seed::SheetSeed::run(db, now);
     const zelmo::seed::RoutingOutcome routing = zelmo::seed::RoutingSeed::run(db, now.toLocalTime().date());
     const zelmo::seed::AttendanceOutcome attendance = zelmo::seed::AttendanceSeed::run(db, now);
-    co_return QStringLiteral("history %1; %2 live calls closed, %3 opened%4; %5 calls added for today; %6; %7; %8; %9; %10; %11")
+    const zelmo::seed::PayrollOutcome payroll = zelmo::seed::PayrollSeed::run(db, now);
+    co_return QStringLiteral("history %1; %2 live calls closed, %3 opened%4; %5 calls added for today; %6; %7; %8; %9; %10; %11; %12")
         .arg(added ? QStringLiteral("added (%1 calls)").arg(calls) : QStringLiteral("already there"))
         .arg(live.closed)
         .arg(live.opened)
@@ -88,7 +90,9 @@ QCoro::Task<QString> seed(int calls, int today) {
                                  .arg(routing.holidays)
                            : QStringLiteral("routing already there"))
         .arg(attendance.added ? QStringLiteral("attendance added (%1 staff, %2 sessions)").arg(attendance.staff).arg(attendance.sessions)
-                              : QStringLiteral("attendance already there"));
+                              : QStringLiteral("attendance already there"))
+        .arg(payroll.added ? QStringLiteral("payroll added (%1 runs, %2 payslips)").arg(payroll.runs).arg(payroll.items)
+                           : QStringLiteral("payroll already there"));
 }
 
 }  // namespace

@@ -2,16 +2,31 @@
 
 #include "features/payroll/domain/payroll_unlock_state.h"
 
+#include "base/timer.h"
 #include "state/notifier.h"
 #include "state/notifier_provider.h"
 
+#include <QCoroTask>
+#include <QString>
+
+#include <memory>
+
 namespace zelmo {
 
-// Holds the payroll lock that the router follows. Payroll opens only through its passcode gate,
-// which this build does not have yet, so the state stays locked.
+// Holds the payroll unlock that the router follows, in memory only. A verified passcode unlocks until
+// the backend's expiry: one timer on the UI clock (the clock the router's guard reads) locks again
+// then. "Lock now", and the session leaving the active state (signed out, restoring), lock at once; a
+// reload of the signed-in profile does not.
 class PayrollUnlockController : public state::Notifier<PayrollUnlockState> {
 public:
     PayrollUnlockState build(state::Ref& ref) override;
+
+    // Verifies the passcode with the backend; its failure reaches the caller and changes nothing.
+    QCoro::Task<> unlock(QString passcode);
+    void lock();
+
+private:
+    std::unique_ptr<Timer> m_expiry;
 };
 
 inline const state::NotifierProvider<PayrollUnlockController> payrollUnlockProvider{"payrollUnlock"};

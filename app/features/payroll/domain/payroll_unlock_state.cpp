@@ -11,4 +11,8 @@ bool PayrollUnlockState::isUnlocked(const QDateTime& now) const {
     return m_unlockSessionToken && m_expiresAt && *m_expiresAt > now;
 }
 
+std::chrono::milliseconds PayrollUnlockState::remaining(const QDateTime& now) const {
+    return std::chrono::milliseconds(m_expiresAt ? now.msecsTo(*m_expiresAt) : 0);
+}
+
 }  // namespace zelmo

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 namespace zelmo {
@@ -20,6 +21,8 @@ public:
 
     // True while there is an unlock session whose expiry lies after `now`.
     bool isUnlocked(const QDateTime& now) const;
+    // The time left until the expiry (negative once past), or zero without one.
+    std::chrono::milliseconds remaining(const QDateTime& now) const;
 
     bool operator==(const PayrollUnlockState&) const = default;
 

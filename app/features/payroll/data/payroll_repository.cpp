@@ -1,0 +1,197 @@
+#include "features/payroll/data/payroll_repository.h"
+
+#include "core/data/row_reader.h"
+#include "core/errors/app_failure.h"
+#include "features/payroll/domain/payroll_amount.h"
+
+#include <algorithm>
+
+namespace zelmo {
+namespace {
+
+const QString kRuns = QStringLiteral("payroll_runs");
+const QString kItems = QStringLiteral("payroll_items");
+
+template <class Record>
+std::vector<Record> records(const Json& rows, const QString& table) {
+    std::vector<Record> read;
+    for (const RowReader& row : RowReader::rows(rows, table)) {
+        read.push_back(Record::fromMap(row.json()));
+    }
+    return read;
+}
+
+bool released(const QString& status) {
+    return status == QLatin1String("approved") || status == QLatin1String("paid") || status == QLatin1String("locked");
+}
+
+}  // namespace
+
+QCoro::Task<std::vector<PayPeriodOption>> PayrollRepository::payPeriods() const {
+    try {
+        QCoro::Task<Json> read = m_client.from(QStringLiteral("pay_periods"))
+                                     .select(QStringLiteral("id, period_start, period_end, payout_date"))
+                                     .order(QStringLiteral("period_start"))
+                                     .limit(24)
+                                     .execute();
+        co_return records<PayPeriodOption>(co_await std::move(read), QStringLiteral("pay_periods"));
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<std::vector<PayrollRun>> PayrollRepository::runs() const {
+    try {
+        QCoro::Task<Json> read =
+            m_client.from(kRuns)
+                .select(QStringLiteral("id, pay_period_id, status, employee_count, total_gross, total_net, "
+                                       "pay_periods(period_start, period_end, payout_date)"))
+                .order(QStringLiteral("created_at"))
+                .execute();
+        co_return records<PayrollRun>(co_await std::move(read), kRuns);
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<std::vector<PayrollItem>> PayrollRepository::readItems(QString column, QString value) const {
+    QCoro::Task<Json> read = m_client.from(kItems).select(QString::fromLatin1(kItemColumns)).eq(column, value).execute();
+    co_return records<PayrollItem>(co_await std::move(read), kItems);
+}
+
+QCoro::Task<std::vector<PayrollItem>> PayrollRepository::items(QString runId) const {
+    try {
+        QCoro::Task<std::vector<PayrollItem>> read = readItems(QStringLiteral("run_id"), runId);
+        std::vector<PayrollItem> items = co_await std::move(read);
+        std::stable_sort(items.begin(), items.end(), [](const PayrollItem& a, const PayrollItem& b) {
+            return QString::compare(a.fullName, b.fullName, Qt::CaseSensitive) < 0;
+        });
+        co_return items;
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<std::vector<PayrollItem>> PayrollRepository::myItems() const {
+    const std::optional<QString> userId = m_client.auth().currentUserId();
+    if (!userId) {
+        co_return std::vector<PayrollItem>{};
+    }
+    try {
+        QCoro::Task<std::vector<PayrollItem>> read = readItems(QStringLiteral("user_id"), *userId);
+        std::vector<PayrollItem> items = co_await std::move(read);
+        std::erase_if(items, [](const PayrollItem& item) { return !released(item.status); });
+        // An item without a period end sorts as the epoch, after every dated one.
+        const QDateTime epoch = QDate(1970, 1, 1).startOfDay();
+        std::stable_sort(items.begin(), items.end(), [&](const PayrollItem& a, const PayrollItem& b) {
+            return a.periodEnd.value_or(epoch) > b.periodEnd.value_or(epoch);
+        });
+        co_return items;
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<QString> PayrollRepository::createRun(QString payPeriodId) const {
+    const std::optional<QString> userId = m_client.auth().currentUserId();
+    try {
+        Json row{{"pay_period_id", payPeriodId.toStdString()},
+                 {"status", "draft"},
+                 {"created_by", userId ? Json(userId->toStdString()) : Json(nullptr)}};
+        QCoro::Task<Json> insert = m_client.from(kRuns).insert(std::move(row)).select(QStringLiteral("id")).single();
+        const Json created = co_await std::move(insert);
+        co_return RowReader(created, kRuns).requiredText("id");
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<> PayrollRepository::setStatus(QString runId, QString status) const {
+    const std::optional<QString> userId = m_client.auth().currentUserId();
+    const std::string at = m_clock.now().toUTC().toString(Qt::ISODateWithMs).toStdString();
+    const Json by = userId ? Json(userId->toStdString()) : Json(nullptr);
+    Json body{{"status", status.toStdString()}};
+    if (status == QLatin1String("approved")) {
+        body["approved_by"] = by;
+        body["approved_at"] = at;
+    } else if (status == QLatin1String("paid")) {
+        body["paid_by"] = by;
+        body["paid_at"] = at;
+    } else if (status == QLatin1String("locked")) {
+        body["locked_at"] = at;
+    }
+    try {
+        QCoro::Task<Json> update = m_client.from(kRuns).update(std::move(body)).eq(QStringLiteral("id"), runId).execute();
+        co_await std::move(update);
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<> PayrollRepository::saveItem(std::optional<QString> itemId, QString runId, QString userId, PayrollItemAmounts amounts) const {
+    Json row = Json::object();
+    if (itemId) {
+        row["id"] = itemId->toStdString();
+    }
+    row["run_id"] = runId.toStdString();
+    row["user_id"] = userId.toStdString();
+    row.update(amounts.toRow());
+    try {
+        QCoro::Task<Json> upsert =
+            m_client.from(kItems).upsert(std::move(row), supabase::UpsertOptions{{QStringLiteral("run_id"), QStringLiteral("user_id")}}).execute();
+        co_await std::move(upsert);
+        QCoro::Task<> recount = _refreshRunTotals(runId);
+        co_await std::move(recount);
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<> PayrollRepository::deleteItem(QString itemId, QString runId) const {
+    try {
+        QCoro::Task<Json> remove = m_client.from(kItems).remove().eq(QStringLiteral("id"), itemId).execute();
+        co_await std::move(remove);
+        QCoro::Task<> recount = _refreshRunTotals(runId);
+        co_await std::move(recount);
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<> PayrollRepository::_refreshRunTotals(QString runId) const {
+    QCoro::Task<Json> read = m_client.from(kItems)
+                                 .select(QStringLiteral("gross_pay, total_deductions, net_pay"))
+                                 .eq(QStringLiteral("run_id"), runId)
+                                 .execute();
+    const Json rows = co_await std::move(read);
+    Money gross = PayrollAmount::zero();
+    Money deductions = PayrollAmount::zero();
+    Money net = PayrollAmount::zero();
+    const std::vector<RowReader> readers = RowReader::rows(rows, kItems);
+    for (const RowReader& row : readers) {
+        gross += PayrollAmount::column(row, "gross_pay");
+        deductions += PayrollAmount::column(row, "total_deductions");
+        net += PayrollAmount::column(row, "net_pay");
+    }
+    Json totals{{"employee_count", readers.size()},
+                {"total_gross", PayrollAmount::toJson(gross)},
+                {"total_deductions", PayrollAmount::toJson(deductions)},
+                {"total_net", PayrollAmount::toJson(net)}};
+    QCoro::Task<Json> update = m_client.from(kRuns).update(std::move(totals)).eq(QStringLiteral("id"), runId).execute();
+    co_await std::move(update);
+}
+
+QCoro::Task<std::vector<PayableUser>> PayrollRepository::payableUsers() const {
+    try {
+        QCoro::Task<Json> read = m_client.from(QStringLiteral("profiles"))
+                                     .select(QStringLiteral("id, full_name, role"))
+                                     .eq(QStringLiteral("is_active"), true)
+                                     .order(QStringLiteral("full_name"))
+                                     .execute();
+        co_return records<PayableUser>(co_await std::move(read), QStringLiteral("profiles"));
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+}  // namespace zelmo

@@ -1,0 +1,106 @@
+#include "features/payroll/data/payroll_security_repository.h"
+
+#include "core/data/row_reader.h"
+#include "core/errors/app_failure.h"
+#include "supabase/errors.h"
+
+#include <stdexcept>
+
+namespace zelmo {
+namespace {
+
+const QString kCreate = QStringLiteral("payroll-passcode-create");
+
+// The function's own refusal: an object whose "error" is a text.
+std::optional<QString> refusal(const Json& body) {
+    if (body.is_object()) {
+        const auto error = body.find("error");
+        if (error != body.end() && error->is_string()) {
+            return QString::fromStdString(error->get<std::string>());
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+QCoro::Task<bool> PayrollSecurityRepository::hasPasscode() const {
+    const std::optional<QString> userId = m_client.auth().currentUserId();
+    if (!userId) {
+        co_return false;
+    }
+    try {
+        QCoro::Task<Json> read =
+            m_client.from(QStringLiteral("payroll_security")).select(QStringLiteral("has_passcode")).eq(QStringLiteral("user_id"), *userId).maybeSingle();
+        const Json row = co_await std::move(read);
+        co_return !row.is_null() && RowReader(row, QStringLiteral("payroll_security")).boolean("has_passcode").value_or(false);
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<PayrollVerification> PayrollSecurityRepository::verify(QString passcode) const {
+    QCoro::Task<Json> call =
+        _invoke(QStringLiteral("payroll-passcode-verify"), Json{{"passcode", passcode.toStdString()}, {"device_fingerprint", nullptr}});
+    const Json reply = co_await std::move(call);
+    std::optional<QString> token;
+    std::optional<QDateTime> expiresAt;
+    try {
+        const RowReader row(reply, QStringLiteral("payroll-passcode-verify"));
+        token = row.text("token");
+        expiresAt = row.timestamp("expires_at");
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+    if (!token || !expiresAt) {
+        throw AppFailure(QStringLiteral("The server did not return an unlock session."));
+    }
+    co_return PayrollVerification{expiresAt->toLocalTime(), *token};
+}
+
+QCoro::Task<Json> PayrollSecurityRepository::sendRecoveryEmailCode(QString email) const {
+    return _invoke(kCreate, Json{{"action", "send_email_code"}, {"email", email.toStdString()}});
+}
+
+QCoro::Task<Json> PayrollSecurityRepository::confirmRecoveryEmailCode(QString code) const {
+    return _invoke(kCreate, Json{{"action", "confirm_email_code"}, {"code", code.toStdString()}});
+}
+
+QCoro::Task<Json> PayrollSecurityRepository::setPasscode(QString passcode) const {
+    return _invoke(kCreate, Json{{"action", "set_passcode"}, {"passcode", passcode.toStdString()}});
+}
+
+QCoro::Task<Json> PayrollSecurityRepository::requestRecovery(QString email) const {
+    return _invoke(QStringLiteral("payroll-passcode-recover"), Json{{"email", email.toStdString()}});
+}
+
+QCoro::Task<Json> PayrollSecurityRepository::resetWithCode(QString code, QString passcode) const {
+    return _invoke(QStringLiteral("payroll-passcode-reset"), Json{{"code", code.toStdString()}, {"passcode", passcode.toStdString()}});
+}
+
+QCoro::Task<Json> PayrollSecurityRepository::_invoke(QString name, Json body) const {
+    Json reply;
+    try {
+        QCoro::Task<Json> call = m_client.functions().invoke(name, std::move(body));
+        reply = co_await std::move(call);
+    } catch (const supabase::FunctionError& failure) {
+        if (const auto text = refusal(failure.details())) {
+            throw AppFailure(*text);
+        }
+        throw AppFailure::from(std::current_exception());
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+    if (const auto text = refusal(reply)) {
+        throw AppFailure(*text);
+    }
+    if (reply.is_null()) {
+        co_return Json::object();
+    }
+    if (!reply.is_object()) {
+        throw AppFailure::from(std::runtime_error("the passcode function answered something other than an object"));
+    }
+    co_return reply;
+}
+
+}  // namespace zelmo

@@ -1,0 +1,127 @@
+#include "core/errors/app_failure.h"
+#include "features/payroll/data/payroll_repository.h"
+#include "features/payroll/data/payroll_security_repository.h"
+#include "features/payroll/domain/payroll_amount.h"
+
+#include "supabase_testing/backend_database.h"
+#include "supabase_testing/backend_test.h"
+#include "testing/await.h"
+
+#include <QFile>
+
+using namespace zelmo;
+using zelmo::testing::await;
+using zelmo::testing::BackendDatabase;
+
+namespace {
+
+class PayrollSecurityBackendTest : public zelmo::testing::BackendTest {
+protected:
+    // The super admin's passcode that backend/run generated.
+    static QString seededPasscode() {
+        QFile file(qEnvironmentVariable("ZELMO_BACKEND_ACCOUNTS"));
+        if (!file.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        const QByteArray text = file.readAll();
+        for (const Json& account : Json::parse(text.begin(), text.end(), nullptr, false)) {
+            if (account.value("role", std::string()) == "super_admin") {
+                return QString::fromStdString(account.value("payroll_passcode", std::string()));
+            }
+        }
+        return {};
+    }
+};
+
+TEST_F(PayrollSecurityBackendTest, OnlyTheBackendKnowsWhoHasAPasscodeAndWhetherItIsRight) {
+    const auto admin = signedIn(QStringLiteral("super_admin"));
+    const auto agent = signedIn(QStringLiteral("agent"));
+    EXPECT_TRUE(await(PayrollSecurityRepository(*admin).hasPasscode()));
+    EXPECT_FALSE(await(PayrollSecurityRepository(*agent).hasPasscode()));
+
+    const PayrollSecurityRepository repository(*admin);
+    try {
+        await(repository.verify(QStringLiteral("not-the-passcode")));
+        ADD_FAILURE() << "a wrong passcode unlocked payroll";
+    } catch (const AppFailure& failure) {
+        EXPECT_EQ(failure.message(), "That passcode is not correct.");
+    }
+    const QString passcode = seededPasscode();
+    ASSERT_FALSE(passcode.isEmpty()) << "backend/run did not store the super admin's payroll passcode";
+    const QDateTime before = QDateTime::currentDateTime();
+    const PayrollVerification granted = await(repository.verify(passcode));
+    EXPECT_FALSE(granted.token.isEmpty());
+    EXPECT_GT(granted.expiresAt, before);
+    EXPECT_LE(granted.expiresAt, before.addSecs(16 * 60));
+}
+
+class PayrollRepositoryBackendTest : public zelmo::testing::BackendTest {
+protected:
+    void TearDown() override {
+        // The run may end locked, which nothing may change: its removal goes around the triggers.
+        BackendDatabase::query(QStringLiteral("do $$ begin perform set_config('session_replication_role', 'replica', true); "
+                                              "delete from public.payroll_runs where pay_period_id = '%1'; "
+                                              "delete from public.pay_periods where id = '%1'; end $$")
+                                   .arg(m_period.value(0))
+                                   .toUtf8()
+                                   .constData());
+    }
+
+    QString userId(const QString& role) const {
+        return BackendDatabase::query("select id from auth.users where email = $1", {account(role).email}).value(0).value(0);
+    }
+    static PayrollItemAmounts amounts(const char* basic, const char* tax = "0") {
+        PayrollItemAmounts entered = PayrollItemAmounts::zero();
+        entered.basicPay = *PayrollAmount::parse(QString::fromLatin1(basic));
+        entered.withholdingTax = *PayrollAmount::parse(QString::fromLatin1(tax));
+        return entered;
+    }
+    // This test's payslips among everything the agent may see.
+    std::vector<PayrollItem> mine(const PayrollRepository& repository) const {
+        std::vector<PayrollItem> items = await(repository.myItems());
+        const QDateTime end = QDate::fromString(m_period.value(1), Qt::ISODate).startOfDay();
+        std::erase_if(items, [&](const PayrollItem& item) { return item.periodEnd != end; });
+        return items;
+    }
+
+    // A period of its own far ahead (id, end), so that no other run's payslips share its end.
+    QStringList m_period = BackendDatabase::query("with day as (select date '2040-01-01' + (random() * 20000)::int as start) "
+                                                  "insert into public.pay_periods (period_start, period_end, payout_date) "
+                                                  "select start, start + 14, start + 19 from day returning id, period_end")
+                               .value(0);
+};
+
+// A run from creation to release: items replace per employee, the run counts them, and the agent sees
+// the payslip only once the run is approved.
+TEST_F(PayrollRepositoryBackendTest, ARunIsFilledApprovedAndReachesItsEmployee) {
+    const auto admin = signedIn(QStringLiteral("super_admin"));
+    const auto agent = signedIn(QStringLiteral("agent"));
+    const PayrollRepository repository(*admin, Clock::system());
+    const PayrollRepository agentRepository(*agent, Clock::system());
+
+    const QString runId = await(repository.createRun(m_period.value(0)));
+    await(repository.saveItem(std::nullopt, runId, userId(QStringLiteral("agent")), amounts("1000.10")));
+    await(repository.saveItem(std::nullopt, runId, userId(QStringLiteral("agent")), amounts("2000")));
+    await(repository.saveItem(std::nullopt, runId, userId(QStringLiteral("admin")), amounts("500", "700.005")));
+    const std::vector<PayrollItem> items = await(repository.items(runId));
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_LE(QString::compare(items[0].fullName, items[1].fullName), 0);
+    const std::vector<PayrollRun> runs = await(repository.runs());
+    const auto run = std::find_if(runs.begin(), runs.end(), [&](const PayrollRun& r) { return r.id == runId; });
+    ASSERT_NE(run, runs.end());
+    EXPECT_EQ(run->employeeCount, 2);
+    EXPECT_EQ(run->totalNet, *PayrollAmount::parse(u"1799.99"));
+    EXPECT_EQ(run->status, "draft");
+
+    EXPECT_TRUE(mine(agentRepository).empty());
+    await(repository.setStatus(runId, QStringLiteral("approved")));
+    const std::vector<PayrollItem> released = mine(agentRepository);
+    ASSERT_EQ(released.size(), 1u);
+    EXPECT_EQ(released[0].status, "approved");
+    EXPECT_EQ(released[0].netPay, *PayrollAmount::parse(u"2000"));
+
+    // A move the run may not make is refused by the backend.
+    EXPECT_THROW(await(repository.setStatus(runId, QStringLiteral("draft"))), AppFailure);
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "db/pg_connection.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace zelmo::gateway {
+
+// The payroll passcodes' database side (internal.payroll_passcodes and its codes and wrong tries),
+// always for one user named by the caller's verified id. The passcode is hashed with bcrypt by the
+// database and compared there; codes are kept only as keyed digests. Each call is one short
+// transaction, so callers may await between calls.
+class PasscodeStore {
+public:
+    enum class Purpose { ConfirmEmail, Reset };
+    enum class Verdict { NoPasscode, LockedOut, Wrong, LockedNow, Correct };
+    enum class SetOutcome { Set, AlreadySet, AddressNotConfirmed };
+    struct IssuedCode {
+        QString id;
+        QString code;
+    };
+
+    PasscodeStore(PgConnection& connection, QByteArray codeKey) : m_connection(connection), m_codeKey(std::move(codeKey)) {}
+
+    bool hasPasscode(const QString& userId);
+    // The recovery address the user has confirmed, if any.
+    std::optional<QString> confirmedAddress(const QString& userId);
+    // Stores a new code for the purpose, voiding the user's earlier unused ones.
+    IssuedCode issueCode(const QString& userId, Purpose purpose, const QString& email);
+    // Voids a code whose mail could not be sent.
+    void spendCode(const QString& codeId);
+    // Confirms the address the code was mailed to. A code confirmed within the last 30 minutes
+    // confirms again, so a retried request succeeds.
+    bool confirmAddress(const QString& userId, const QString& code);
+    // Sets the first passcode; needs an address confirmed within the last 30 minutes.
+    SetOutcome setPasscode(const QString& userId, const QString& passcode);
+    Verdict verify(const QString& userId, const QString& passcode);
+    // Replaces the passcode with a valid reset code, and clears wrong tries and any lock-out.
+    bool reset(const QString& userId, const QString& code, const QString& passcode);
+
+    static constexpr int kMaxWrongTries = 5;
+    static constexpr int kLockOutMinutes = 15;
+    static constexpr int kConfirmationMinutes = 30;
+
+private:
+    // The newest usable code of the purpose (row locked), checked against `code`; a wrong code
+    // counts a try. Gives the code's id and address when it matches.
+    struct MatchedCode {
+        QString id;
+        QString email;
+        bool alreadyUsed = false;
+    };
+    std::optional<MatchedCode> match(class Transaction& tx, const QString& userId, Purpose purpose, const QString& code);
+
+    PgConnection& m_connection;
+    QByteArray m_codeKey;
+};
+
+}  // namespace zelmo::gateway

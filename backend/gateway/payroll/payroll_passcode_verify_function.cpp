@@ -1,0 +1,43 @@
+#include "payroll/payroll_passcode_verify_function.h"
+
+#include "payroll/passcode_request.h"
+
+#include <QRandomGenerator>
+
+#include <array>
+
+namespace zelmo::gateway {
+namespace {
+
+QByteArray randomToken() {
+    std::array<quint32, 8> words{};
+    QRandomGenerator::system()->fillRange(words.data(), words.size());
+    return QByteArray(reinterpret_cast<const char*>(words.data()), sizeof(words))
+        .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
+}  // namespace
+
+QCoro::Task<HttpReply> PayrollPasscodeVerifyFunction::invoke(FunctionCall call) {
+    co_return verify(call);
+}
+
+HttpReply PayrollPasscodeVerifyFunction::verify(const FunctionCall& call) {
+    const HttpReply lockedOut = error(429, "locked_out", QStringLiteral("Too many wrong passcodes. Try again in 15 minutes."));
+    switch (m_store.verify(call.identity.userId(), PasscodeRequest::text(call.body, "passcode"))) {
+    case PasscodeStore::Verdict::NoPasscode:
+        return error(404, "no_passcode", QStringLiteral("Set up a payroll passcode first."));
+    case PasscodeStore::Verdict::LockedOut:
+    case PasscodeStore::Verdict::LockedNow:
+        return lockedOut;
+    case PasscodeStore::Verdict::Wrong:
+        return error(401, "wrong_passcode", QStringLiteral("That passcode is not correct."));
+    case PasscodeStore::Verdict::Correct:
+        break;
+    }
+    const QDateTime expiresAt = m_clock.now().toUTC().addSecs(m_unlockLifetime.count());
+    return HttpReply::json(200, Json{{"token", randomToken().toStdString()},
+                                     {"expires_at", expiresAt.toString(Qt::ISODateWithMs).toStdString()}});
+}
+
+}  // namespace zelmo::gateway

@@ -1,0 +1,48 @@
+#include "payroll_fixture.h"
+
+namespace zelmo::backend_tests {
+
+void PayrollTest::TearDown() {
+    if (BackendClient::configured() && !m_periods.isEmpty()) {
+        // Locked runs refuse every change, so their removal goes around the triggers.
+        client.sql(QStringLiteral("set session_replication_role = replica; "
+                                  "delete from payroll_items where run_id in (select id from payroll_runs where pay_period_id in ('%1')); "
+                                  "delete from payroll_runs where pay_period_id in ('%1'); delete from pay_periods where id in ('%1')")
+                       .arg(m_periods.join(QStringLiteral("', '"))));
+    }
+    ContactsLeadsTest::TearDown();
+}
+
+QString PayrollTest::period() {
+    const QString id = value(QStringLiteral("insert into pay_periods (period_start, period_end, payout_date) "
+                                            "values ('2031-01-01', '2031-01-15', '2031-01-20') returning id"));
+    m_periods << id;
+    return id;
+}
+
+QString PayrollTest::run(const QString& status, const QStringList& paid) {
+    const QString id = value(QStringLiteral("insert into payroll_runs (pay_period_id) values ('%1') returning id").arg(period()));
+    for (const QString& who : paid) {
+        client.sql(QStringLiteral("insert into payroll_items (run_id, user_id, basic_pay, sss_ee) values ('%1', '%2', 1000, 100)")
+                       .arg(id, userId(who)));
+    }
+    if (status != QLatin1String("draft")) {
+        client.sql(QStringLiteral("update payroll_runs set status = '%1' where id = '%2'").arg(status, id));
+    }
+    return id;
+}
+
+Reply PayrollTest::saveItem(const QString& runId, const QString& employee, const Json& amounts, const QString& role) {
+    Json row = {{"run_id", runId.toStdString()}, {"user_id", userId(employee).toStdString()}};
+    row.update(amounts);
+    return client.send("POST", QStringLiteral("/rest/v1/payroll_items?on_conflict=run_id,user_id"), QByteArray::fromStdString(row.dump()),
+                       {{"Prefer", "resolution=merge-duplicates,return=representation"}}, client.token(role));
+}
+
+QString PayrollTest::totals(const QString& runId) const {
+    return value(QStringLiteral("select concat_ws(' ', employee_count, total_gross, total_deductions, total_net) from payroll_runs "
+                                "where id = '%1'")
+                     .arg(runId));
+}
+
+}  // namespace zelmo::backend_tests
