@@ -19,6 +19,8 @@
 #include "features/email/presentation/smtp_settings_screen.h"
 #include "features/leads/presentation/leads_screen.h"
 #include "features/payroll/application/payroll_unlock_controller.h"
+#include "features/payroll/presentation/my_payslips_screen.h"
+#include "features/payroll/presentation/payroll_gate_screen.h"
 #include "features/permissions/application/permission_providers.h"
 #include "features/permissions/presentation/permissions_screen.h"
 #include "features/phone_numbers/presentation/phone_numbers_screen.h"
@@ -29,6 +31,7 @@
 #include "features/sms/presentation/sms_templates_screen.h"
 #include "features/softphone/presentation/calling_center_screen.h"
 #include "features/telnyx_settings/presentation/telnyx_settings_screen.h"
+#include "features/users/presentation/users_screen.h"
 #include "features/voicemail/presentation/voicemail_screen.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_shell.h"
@@ -106,7 +109,7 @@ std::vector<routing::RouteNode> routes(const Mount& at) {
         route(u"/audit"_s, at.screen<AuditLogScreen>()),
         route(u"/reports"_s, at.screen<ReportsScreen>()),
         route(u"/booking-categories"_s, at.screen<BookingCategoriesScreen>()),
-        route(u"/users"_s, at.placeholder()),
+        route(u"/users"_s, at.screen<UsersScreen>()),
         route(u"/telnyx-settings"_s, at.screen<TelnyxSettingsScreen>()),
         route(u"/profile"_s, at.screen<ProfileScreen>()),
         route(u"/member/dashboard"_s, at.placeholder()),
@@ -121,9 +124,9 @@ std::vector<routing::RouteNode> routes(const Mount& at) {
         route(u"/admin/payment-submissions"_s, at.membershipAdmin(u"Payment Reviews"_s)),
         route(u"/admin/payment-settings"_s, at.membershipAdmin(u"GCash Payment Settings"_s)),
         route(u"/permissions"_s, at.screen<PermissionsScreen>()),
-        route(u"/payroll/gate"_s, at.placeholder()),
+        route(u"/payroll/gate"_s, at.screen<PayrollGateScreen>()),
         route(u"/payroll"_s, at.placeholder()),
-        route(u"/my-payslips"_s, at.placeholder()),
+        route(u"/my-payslips"_s, at.screen<MyPayslipsScreen>()),
     };
     std::vector<routing::RouteNode> table{
         route(u"/splash"_s, at.screen<SplashScreen>()),

@@ -383,7 +383,7 @@ TEST_F(CallRepositoryBackendTest, PlaybackLinkAndHangupFailuresCarryTheFunctions
     EXPECT_EQ(failureOf(mine.hangup(theirs)), QStringLiteral("You cannot end this call."));
 }
 
-// The agent filter's list: every profile, Z to A, loaded again on each database revision.
+// The agent filter's list: every profile not deleted, Z to A, loaded again on each database revision.
 TEST_F(CallRepositoryBackendTest, UsersProviderListsEveryProfileZToA) {
     const QString tag = uniqueTag();
     BackendDatabase::createAccount(QStringLiteral("pw-") + tag, QStringLiteral("Aa ") + tag, QStringLiteral("member"));
@@ -412,7 +412,7 @@ TEST_F(CallRepositoryBackendTest, UsersProviderListsEveryProfileZToA) {
         return found;
     };
     const QStringList before = names();
-    const qsizetype total = BackendDatabase::query("select count(*) from public.profiles")[0][0].toLongLong();
+    const qsizetype total = BackendDatabase::query("select count(*) from public.profiles where deleted_at is null")[0][0].toLongLong();
     EXPECT_EQ(before.size(), total) << "every role";
     EXPECT_TRUE(before.contains(QStringLiteral("Aa ") + tag));
     EXPECT_FALSE(before.contains(QStringLiteral("Zz ") + tag));

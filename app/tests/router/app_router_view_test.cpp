@@ -2,6 +2,7 @@
 
 #include "features/attendance/presentation/attendance_screen.h"
 #include "features/contacts/presentation/contacts_screen.h"
+#include "features/payroll/presentation/payroll_gate_screen.h"
 #include "features/permissions/presentation/permissions_screen.h"
 #include "features/auth/presentation/login_screen.h"
 #include "features/auth/presentation/splash_screen.h"
@@ -56,9 +57,9 @@ TEST_F(AppRouterViewTest, SessionPagesStandAloneAndPermissionsIsMounted) {
     ASSERT_EQ(go("/permissions"), "/permissions");
     EXPECT_EQ(view().shells().size(), 1u);
     EXPECT_NE(qobject_cast<PermissionsScreen*>(view().page()), nullptr);
-    // The gate is titled after the entry it belongs to.
+    // Payroll opens behind its passcode gate.
     ASSERT_EQ(go("/payroll"), "/payroll/gate");
-    EXPECT_EQ(placeholderTitle(view().page()), "Payroll");
+    EXPECT_NE(qobject_cast<PayrollGateScreen*>(view().page()), nullptr);
 }
 
 }  // namespace
