@@ -1,0 +1,138 @@
+#include "features/dashboard/presentation/agent_attendance_card.h"
+
+#include "core/utils/formatters/fmt.h"
+#include "features/attendance/application/attendance_providers.h"
+#include "features/attendance/presentation/widgets/attendance_icons.h"
+#include "features/dashboard/presentation/dashboard_load_error.h"
+#include "shared/providers/ui_clock_provider.h"
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/link_button.h"
+#include "shared/widgets/plain_label.h"
+#include "shared/widgets/section_card.h"
+#include "shared/widgets/skeleton.h"
+#include "shared/widgets/typography.h"
+#include "shared/widgets/widget_slot.h"
+
+#include "routing/router.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <chrono>
+
+namespace zelmo {
+namespace {
+
+const QString kAttendancePath = QStringLiteral("/attendance");
+
+QLabel* iconLabel(const QIcon& icon, int size) {
+    auto* label = new QLabel;
+    label->setPixmap(icon.pixmap(size, size));
+    return label;
+}
+
+}  // namespace
+
+AgentAttendanceCard::AgentAttendanceCard(state::ProviderContainer& container, routing::Router& router, QWidget* parent)
+    : QWidget(parent), m_container(container), m_router(router), m_clock(*container.read(uiClockProvider)),
+      m_slot(new QWidget) {
+    WidgetSlot::layoutOf(m_slot);
+    auto* link = new LinkButton(QStringLiteral("View attendance"));
+    connect(link, &QPushButton::clicked, this, [this] { m_router.go(kAttendancePath); });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new SectionCard(m_slot, QMargins(16, 16, 16, 16), QStringLiteral("My attendance"), {link}));
+    m_subscription = container.listen(
+        currentSessionProvider,
+        [this](const state::AsyncValue<std::optional<AttendanceRecord>>& session) {
+            m_elapsed = nullptr;
+            m_session.reset();
+            QWidget* next = nullptr;
+            if (session.isLoading()) {
+                next = new Skeleton(58);
+            } else if (session.hasError()) {
+                next = new DashboardLoadError([this] { m_container.invalidate(currentSessionProvider); },
+                                              QStringLiteral("Attendance status could not be loaded."));
+            } else {
+                showSession(session.value());
+                return;
+            }
+            WidgetSlot::replace(m_slot, m_shown, next);
+            m_shown = next;
+        },
+        true);
+}
+
+void AgentAttendanceCard::showSession(const std::optional<AttendanceRecord>& session) {
+    auto* content = new QWidget;
+    auto* line = new QHBoxLayout(content);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(12);
+    if (!session) {
+        line->addWidget(iconLabel(AttendanceIcons::icon(AttendanceIcons::Glyph::timer, AppColors::warning()), 24));
+        auto* text = new PlainLabel(QStringLiteral("Not timed in. Open My Attendance to start your shift."));
+        text->setWordWrap(true);
+        line->addWidget(text, 1);
+        auto* timeIn = new QPushButton(QStringLiteral("Time In"));
+        timeIn->setObjectName(QStringLiteral("timeIn"));
+        timeIn->setProperty("filled", true);
+        timeIn->setCursor(Qt::PointingHandCursor);
+        connect(timeIn, &QPushButton::clicked, this, [this] { m_router.go(kAttendancePath); });
+        line->addWidget(timeIn);
+    } else {
+        m_session = session;
+        line->addWidget(iconLabel(AttendanceIcons::icon(AttendanceIcons::Glyph::running, AppColors::success()), 28));
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto* title = new PlainLabel(QStringLiteral("Timed in"));
+        title->setFont(Typography::strong());
+        texts->addWidget(title);
+        auto* started = new PlainLabel(QStringLiteral("Started ") + Fmt::time(session->timeIn));
+        Typography::setMuted(started);
+        texts->addWidget(started);
+        line->addLayout(texts, 1);
+        auto* figures = new QVBoxLayout;
+        figures->setSpacing(2);
+        m_elapsed = new PlainLabel;
+        m_elapsed->setObjectName(QStringLiteral("shiftElapsed"));
+        m_elapsed->setFont(Typography::figure());
+        m_elapsed->setAlignment(Qt::AlignRight);
+        figures->addWidget(m_elapsed);
+        auto* caption = new PlainLabel(QStringLiteral("Current shift"));
+        caption->setFont(Typography::caption());
+        Typography::setMuted(caption);
+        caption->setAlignment(Qt::AlignRight);
+        figures->addWidget(caption);
+        line->addLayout(figures);
+    }
+    WidgetSlot::replace(m_slot, m_shown, content);
+    m_shown = content;
+    tick();
+}
+
+QString AgentAttendanceCard::elapsedText() const { return m_elapsed ? m_elapsed->text() : QString(); }
+
+void AgentAttendanceCard::tick() {
+    if (!m_elapsed || !m_session) {
+        return;
+    }
+    // A server clock ahead of ours would put the time in after now; the shift then reads 00:00.
+    const auto elapsed = std::max(std::chrono::milliseconds(0), m_session->elapsed(m_clock.now()));
+    m_elapsed->setText(Fmt::callDuration(elapsed));
+}
+
+void AgentAttendanceCard::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    tick();
+    m_ticks = m_clock.periodic(std::chrono::seconds(1), [this] { tick(); });
+}
+
+void AgentAttendanceCard::hideEvent(QHideEvent* event) {
+    m_ticks.reset();
+    QWidget::hideEvent(event);
+}
+
+}  // namespace zelmo

@@ -1,0 +1,36 @@
+#include "features/dashboard/presentation/analytics_overview.h"
+
+#include "features/dashboard/application/dashboard_figures.h"
+#include "features/dashboard/application/dashboard_providers.h"
+#include "features/dashboard/presentation/dashboard_metric_grid.h"
+#include "features/reports/presentation/report_icons.h"
+#include "features/softphone/presentation/widgets/softphone_icons.h"
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/app_icons.h"
+#include "shared/widgets/stat_card.h"
+
+namespace zelmo {
+
+AnalyticsOverview::AnalyticsOverview(state::ProviderContainer& container, routing::Router& router, QWidget* parent)
+    : DashboardCard(QStringLiteral("Analytics - last 30 days"), QStringLiteral("Open reports"),
+                    QStringLiteral("/reports"), router, 92, parent) {
+    follow(container, dashboard::callsProvider, [](const std::vector<DailyPoint>& days) -> QWidget* {
+        const DashboardFigures::CallTotals totals = DashboardFigures::callTotals(days);
+        const QColor violet = AppColors::sms();
+        return new DashboardMetricGrid({
+            new StatCard(QStringLiteral("Total calls"), QString::number(totals.total()),
+                         ReportIcons::icon(ReportIcons::Glyph::chart, AppColors::brand()), AppColors::brand(),
+                         QStringLiteral("Inbound and outbound")),
+            new StatCard(QStringLiteral("Inbound"), QString::number(totals.inbound),
+                         SoftphoneIcons::icon(SoftphoneIcons::Glyph::callReceived, AppColors::success()),
+                         AppColors::success()),
+            new StatCard(QStringLiteral("Outbound"), QString::number(totals.outbound),
+                         SoftphoneIcons::icon(SoftphoneIcons::Glyph::callMade, AppColors::info()), AppColors::info()),
+            new StatCard(QStringLiteral("Answer rate"), DashboardFigures::percent(totals.answered, totals.total()),
+                         AppIcons::icon(AppIcons::Glyph::trendUp, violet), violet,
+                         QStringLiteral("%1 answered").arg(totals.answered)),
+        });
+    });
+}
+
+}  // namespace zelmo

@@ -1,0 +1,33 @@
+#include "features/dashboard/presentation/booking_analytics.h"
+
+#include "features/dashboard/application/dashboard_figures.h"
+#include "features/dashboard/application/dashboard_providers.h"
+#include "features/dashboard/presentation/dashboard_metric_grid.h"
+#include "features/reports/presentation/report_icons.h"
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/app_icons.h"
+#include "shared/widgets/stat_card.h"
+
+namespace zelmo {
+
+BookingAnalytics::BookingAnalytics(state::ProviderContainer& container, routing::Router& router, QWidget* parent)
+    : DashboardCard(QStringLiteral("Bookings - last 30 days"), QStringLiteral("Open bookings"),
+                    QStringLiteral("/booking"), router, 92, parent) {
+    follow(container, dashboard::bookingsProvider, [](const BookingFunnel& funnel) -> QWidget* {
+        return new DashboardMetricGrid({
+            new StatCard(QStringLiteral("Submitted"), QString::number(funnel.total),
+                         ReportIcons::icon(ReportIcons::Glyph::calendarNote, AppColors::brand()), AppColors::brand()),
+            new StatCard(QStringLiteral("Pending"), QString::number(funnel.other),
+                         ReportIcons::icon(ReportIcons::Glyph::clock, AppColors::warning()), AppColors::warning()),
+            new StatCard(QStringLiteral("Confirmed"), QString::number(funnel.confirmed),
+                         ReportIcons::icon(ReportIcons::Glyph::checkCircle, AppColors::success()),
+                         AppColors::success()),
+            new StatCard(QStringLiteral("Confirmation rate"),
+                         DashboardFigures::percent(funnel.confirmed, funnel.confirmed + funnel.rejected),
+                         AppIcons::icon(AppIcons::Glyph::trendUp, AppColors::info()), AppColors::info(),
+                         QStringLiteral("%1 rejected").arg(funnel.rejected)),
+        });
+    });
+}
+
+}  // namespace zelmo

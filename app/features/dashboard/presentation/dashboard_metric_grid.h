@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+namespace zelmo {
+
+class StatCard;
+
+// Statistic cards in one row, equal widths, 8 pixels apart; two to a row when one row would leave
+// each card too narrow for its label and figure.
+class DashboardMetricGrid : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kGap = 8;
+
+    explicit DashboardMetricGrid(const QList<StatCard*>& cards, QWidget* parent = nullptr);
+
+    // Cards to a row at `width`.
+    int columnsAt(int width) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int rowHeight() const;
+
+    QList<StatCard*> m_cards;
+};
+
+}  // namespace zelmo

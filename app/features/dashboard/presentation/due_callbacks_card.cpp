@@ -1,0 +1,162 @@
+#include "features/dashboard/presentation/due_callbacks_card.h"
+
+#include "core/notifications/app_toast.h"
+#include "features/dashboard/application/due_callbacks_provider.h"
+#include "features/dashboard/presentation/callback_timing.h"
+#include "features/softphone/data/disposition_repository.h"
+#include "features/softphone/presentation/widgets/softphone_icons.h"
+#include "shared/providers/ui_clock_provider.h"
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/app_icons.h"
+#include "shared/widgets/app_pill.h"
+#include "shared/widgets/elided_label.h"
+#include "shared/widgets/plain_label.h"
+#include "shared/widgets/quick_call_button.h"
+#include "shared/widgets/section_card.h"
+#include "shared/widgets/skeleton.h"
+#include "shared/widgets/typography.h"
+
+#include "base/clock.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace zelmo {
+namespace {
+
+const QString kTitle = QStringLiteral("Callbacks due");
+constexpr int kLoadingHeight = 50;
+constexpr int kIconSize = 20;
+
+QLabel* iconLabel(const QIcon& icon) {
+    auto* label = new QLabel;
+    label->setPixmap(icon.pixmap(kIconSize, kIconSize));
+    label->setFixedSize(kIconSize, kIconSize);
+    return label;
+}
+
+}  // namespace
+
+DueCallbacksCard::DueCallbacksCard(state::ProviderContainer& container, routing::Router& router, QWidget* parent)
+    : QWidget(parent), m_container(container), m_router(router) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_subscription = container.listen(
+        dueCallbacksProvider,
+        [this](const state::AsyncValue<std::vector<DueCallback>>& callbacks) {
+            if (callbacks.isLoading()) {
+                replaceContent(new SectionCard(new Skeleton(kLoadingHeight), QMargins(16, 16, 16, 16), kTitle));
+            } else if (callbacks.hasError() || callbacks.value().empty()) {
+                replaceContent(nullptr);
+            } else {
+                showCallbacks(callbacks.value());
+            }
+        },
+        true);
+}
+
+void DueCallbacksCard::replaceContent(QWidget* content) {
+    delete m_content;
+    m_content = content;
+    if (content) {
+        layout()->addWidget(content);
+    }
+    setVisible(content != nullptr);
+}
+
+void DueCallbacksCard::showCallbacks(const std::vector<DueCallback>& callbacks) {
+    const Clock& clock = *m_container.read(uiClockProvider);
+    const auto overdue = std::count_if(callbacks.begin(), callbacks.end(), [&clock](const DueCallback& callback) {
+        return CallbackTiming::isOverdue(callback.scheduledFor, clock);
+    });
+    QList<QWidget*> actions;
+    if (overdue > 0) {
+        auto* pill = new AppPill(QStringLiteral("%1 overdue").arg(overdue), AppColors::danger());
+        pill->setObjectName(QStringLiteral("overduePill"));
+        actions.append(pill);
+    }
+    auto* body = new QWidget;
+    auto* rows = new QVBoxLayout(body);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(10);
+    const int shown = std::min<int>(kShownRows, static_cast<int>(callbacks.size()));
+    for (int index = 0; index < shown; ++index) {
+        rows->addWidget(row(callbacks[static_cast<std::size_t>(index)]));
+    }
+    if (static_cast<int>(callbacks.size()) > kShownRows) {
+        auto* more = new PlainLabel(QStringLiteral("and %1 more").arg(static_cast<int>(callbacks.size()) - kShownRows));
+        more->setObjectName(QStringLiteral("moreCallbacks"));
+        more->setFont(Typography::caption());
+        Typography::setMuted(more);
+        rows->addWidget(more);
+    }
+    replaceContent(new SectionCard(body, QMargins(16, 12, 16, 16), kTitle, actions));
+}
+
+QWidget* DueCallbacksCard::row(const DueCallback& callback) {
+    const Clock& clock = *m_container.read(uiClockProvider);
+    const bool overdue = CallbackTiming::isOverdue(callback.scheduledFor, clock);
+    const QColor tone = overdue ? AppColors::danger() : AppColors::muted();
+
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("callback-") + callback.id);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(12);
+    line->addWidget(iconLabel(overdue ? AppIcons::icon(AppIcons::Glyph::errorCircle, tone)
+                                      : SoftphoneIcons::icon(SoftphoneIcons::Glyph::eventRepeat, tone)));
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* name = new ElidedLabel(callback.contactName.value_or(QStringLiteral("Unknown contact")));
+    name->setFont(Typography::strong());
+    texts->addWidget(name);
+    QString timing = CallbackTiming::text(callback.scheduledFor, clock);
+    if (callback.notes && !callback.notes->isEmpty()) {
+        timing += QStringLiteral("  -  ") + *callback.notes;
+    }
+    auto* when = new ElidedLabel(timing);
+    when->setObjectName(QStringLiteral("callbackTiming"));
+    when->setFont(Typography::caption());
+    Typography::setTextColor(when, tone);
+    texts->addWidget(when);
+    line->addLayout(texts, 1);
+
+    line->addWidget(new QuickCallButton(m_container, m_router, callback.contactPhone, false,
+                                        QStringLiteral("Call ") + callback.contactName.value_or(QStringLiteral("back"))));
+    auto* done = new QToolButton;
+    done->setObjectName(QStringLiteral("markDone"));
+    done->setAutoRaise(true);
+    done->setIcon(AppIcons::icon(AppIcons::Glyph::checkCircle, AppColors::success()));
+    done->setToolTip(QStringLiteral("Mark done"));
+    done->setCursor(Qt::PointingHandCursor);
+    connect(done, &QToolButton::clicked, this, [this, id = callback.id] { markDone(id); });
+    line->addWidget(done);
+    return row;
+}
+
+QCoro::Task<> DueCallbacksCard::markDone(QString id) {
+    const QPointer<DueCallbacksCard> self(this);
+    state::ProviderContainer& container = m_container;
+    try {
+        std::shared_ptr<DispositionRepository> repository = container.read(dispositionRepositoryProvider);
+        QCoro::Task<> completing = repository->completeCallback(id);
+        co_await std::move(completing);
+    } catch (...) {
+        if (self) {
+            AppToast::error(self, std::current_exception());
+        }
+        co_return;
+    }
+    container.invalidate(dueCallbacksProvider);
+    if (self) {
+        AppToast::success(self, QStringLiteral("Callback cleared."));
+    }
+}
+
+}  // namespace zelmo
