@@ -15,6 +15,7 @@
 #include "features/calls/presentation/call_history_screen.h"
 #include "features/calls/presentation/recordings_screen.h"
 #include "features/contacts/presentation/contacts_screen.h"
+#include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/email/presentation/email_templates_screen.h"
 #include "features/email/presentation/smtp_settings_screen.h"
 #include "features/leads/presentation/leads_screen.h"
@@ -88,7 +89,7 @@ routing::Route route(const QString& path, routing::ScreenBuilder builder) {
 
 std::vector<routing::RouteNode> routes(const Mount& at) {
     std::vector<routing::RouteNode> signedIn{
-        route(u"/"_s, at.placeholder()),
+        route(u"/"_s, at.screen<DashboardScreen>()),
         route(u"/attendance"_s, at.screen<AttendanceScreen>()),
         route(u"/contacts"_s, at.screen<ContactsScreen>()),
         route(u"/calling"_s, at.screen<CallingCenterScreen>()),

@@ -2,6 +2,7 @@
 
 #include "features/attendance/presentation/attendance_screen.h"
 #include "features/contacts/presentation/contacts_screen.h"
+#include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/payroll/presentation/payroll_gate_screen.h"
 #include "features/permissions/presentation/permissions_screen.h"
 #include "features/auth/presentation/login_screen.h"
@@ -38,7 +39,7 @@ TEST_F(AppRouterViewTest, SignedInPagesSitInTheShellAndUnknownOnesShowNotFoundWi
 
     signIn("admin");
     ASSERT_EQ(go("/member/payment-history"), "/");
-    EXPECT_EQ(placeholderTitle(view().page()), "Dashboard");
+    EXPECT_NE(qobject_cast<DashboardScreen*>(view().page()), nullptr);
 
     // A page not built yet is titled as the navigation lists it to the signed-in role.
     signIn("super_admin");
