@@ -1,5 +1,6 @@
 #include "features/attendance/data/attendance_repository.h"
 
+#include "core/data/backend_instant.h"
 #include "core/data/paged_reader.h"
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
@@ -20,8 +21,6 @@ std::vector<AttendanceRecord> records(const Json& rows) {
     }
     return found;
 }
-
-QString utcText(const QDateTime& time) { return time.toUTC().toString(Qt::ISODateWithMs); }
 
 }  // namespace
 
@@ -148,9 +147,9 @@ QCoro::Task<> AttendanceRepository::correct(QString id, QString reason, QDateTim
     if (trimmed.isEmpty()) {
         throw AppFailure(QStringLiteral("A correction reason is required."));
     }
-    Json values{{"time_in", utcText(timeIn).toStdString()}};
+    Json values{{"time_in", backendInstant(timeIn).toStdString()}};
     if (timeOut) {
-        values["time_out"] = utcText(*timeOut).toStdString();
+        values["time_out"] = backendInstant(*timeOut).toStdString();
     }
     values["correction_reason"] = trimmed.toStdString();
     try {

@@ -1,5 +1,6 @@
 #include "features/calls/data/call_repository.h"
 
+#include "core/data/backend_instant.h"
 #include "core/data/paged_reader.h"
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
@@ -18,8 +19,6 @@ const QString kCallLogs = QStringLiteral("call_logs");
 // "started_at" is never null, so where nulls sort changes no result; nulls first is the order of the
 // (started_at desc) indexes, which lets a read stop after its rows instead of sorting every call.
 constexpr supabase::Order kNewestFirst{.ascending = false, .nullsFirst = true};
-
-QString utcText(const QDateTime& time) { return time.toUTC().toString(Qt::ISODateWithMs); }
 
 std::vector<CallLog> callLogsOf(const Json& rows, const QDateTime& now) {
     std::vector<CallLog> calls;
@@ -69,10 +68,10 @@ QCoro::Task<std::vector<CallLog>> CallRepository::history(std::optional<QString>
             builder.eq(QStringLiteral("status"), query.status->wire());
         }
         if (query.from) {
-            builder.gte(QStringLiteral("started_at"), utcText(*query.from));
+            builder.gte(QStringLiteral("started_at"), backendInstant(*query.from));
         }
         if (query.to) {
-            builder.lte(QStringLiteral("started_at"), utcText(*query.to));
+            builder.lte(QStringLiteral("started_at"), backendInstant(*query.to));
         }
         if (query.search) {
             if (const auto search = NumberSearch::filter(*query.search)) {
@@ -139,7 +138,7 @@ QCoro::Task<std::vector<CallLog>> CallRepository::activeWithDetail() const {
                 .in(QStringLiteral("status"), live)
                 .filter(supabase::Filter::anyOf(
                     {supabase::Filter::in(QStringLiteral("status"), settled),
-                     supabase::Filter::gte(QStringLiteral("started_at"), utcText(asked.addSecs(-CallLog::kStaleRinging.count())))}))
+                     supabase::Filter::gte(QStringLiteral("started_at"), backendInstant(asked.addSecs(-CallLog::kStaleRinging.count())))}))
                 .order(QStringLiteral("started_at"), kNewestFirst);
         QCoro::Task<Json> read = PagedReader::readAll(std::move(query), QStringLiteral("id"));
         const Json rows = co_await std::move(read);
@@ -155,7 +154,7 @@ QCoro::Task<CallStats> CallRepository::statsSince(QDateTime since) const {
         // The key is read only to cut the pages.
         supabase::QueryBuilder query = m_client->from(kCallLogs)
                                            .select(QStringLiteral("id, status, direction, duration_seconds, talk_time_seconds"))
-                                           .gte(QStringLiteral("started_at"), utcText(since));
+                                           .gte(QStringLiteral("started_at"), backendInstant(since));
         QCoro::Task<Json> read = PagedReader::readAll(std::move(query), QStringLiteral("id"));
         const Json rows = co_await std::move(read);
         co_return CallStats::tally(rows);

@@ -1,5 +1,6 @@
 #include "features/reports/data/reports_repository.h"
 
+#include "core/data/backend_instant.h"
 #include "core/data/paged_reader.h"
 #include "core/errors/app_failure.h"
 #include "features/reports/domain/report_counting.h"
@@ -11,13 +12,11 @@ namespace {
 
 const QString kId = QStringLiteral("id");
 
-QString utcText(const QDateTime& time) { return time.toUTC().toString(Qt::ISODateWithMs); }
-
 // Every row of `table` whose `column` lies in the range, read page by page in a stable order.
 QCoro::Task<Json> readRange(supabase::SupabaseClient* client, QString table, QString columns, QString column,
                             QDateTime from, QDateTime to) {
     supabase::QueryBuilder query = client->from(table).select(columns);
-    query.gte(column, utcText(from)).lte(column, utcText(to));
+    query.gte(column, backendInstant(from)).lte(column, backendInstant(to));
     QCoro::Task<Json> read = PagedReader::readAll(std::move(query), kId);
     co_return co_await std::move(read);
 }

@@ -1,13 +1,12 @@
 #include "features/softphone/data/disposition_repository.h"
 
+#include "core/data/backend_instant.h"
 #include "core/errors/app_failure.h"
 
 namespace zelmo {
 namespace {
 
 Json textOrNull(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(nullptr); }
-
-QString utcIso(const QDateTime& time) { return time.toUTC().toString(Qt::ISODateWithMs); }
 
 template <class Record>
 std::vector<Record> recordsOf(const Json& rows) {
@@ -25,7 +24,7 @@ Json saveArguments(const QString& callLogId, const CallDisposition& disposition,
     args["p_call_log_id"] = callLogId.toStdString();
     args["p_disposition"] = disposition.label.toStdString();
     args["p_notes"] = textOrNull(notes);
-    args["p_callback_at"] = textOrNull(callbackAt ? std::optional(utcIso(*callbackAt)) : std::nullopt);
+    args["p_callback_at"] = textOrNull(callbackAt ? std::optional(backendInstant(*callbackAt)) : std::nullopt);
     args["p_contact_status"] = textOrNull(contactStatus ? std::optional(contactStatus->wire()) : std::nullopt);
     return args;
 }
@@ -71,7 +70,7 @@ QCoro::Task<std::vector<DueCallback>> DispositionRepository::dueCallbacks() {
 }
 
 QCoro::Task<> DispositionRepository::completeCallback(QString id) {
-    const Json values{{"status", "completed"}, {"completed_at", utcIso(m_clock.now()).toStdString()}};
+    const Json values{{"status", "completed"}, {"completed_at", backendInstant(m_clock.now()).toStdString()}};
     try {
         co_await m_client.from(QStringLiteral("callbacks")).update(values).eq(QStringLiteral("id"), id).execute();
     } catch (...) {
