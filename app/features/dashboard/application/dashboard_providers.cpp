@@ -14,23 +14,6 @@
 namespace zelmo::dashboard {
 namespace {
 
-QCoro::Task<std::vector<DailyPoint>> loadCalls(std::shared_ptr<ReportsRepository> repository, QDateTime from,
-                                               QDateTime now) {
-    QCoro::Task<std::vector<DailyPoint>> read = repository->callsByDay(from, now);
-    co_return co_await std::move(read);
-}
-
-QCoro::Task<BookingFunnel> loadBookings(std::shared_ptr<ReportsRepository> repository, QDateTime from, QDateTime now) {
-    QCoro::Task<BookingFunnel> read = repository->bookingFunnel(from, now);
-    co_return co_await std::move(read);
-}
-
-QCoro::Task<std::vector<AgentPerformance>> loadAgents(std::shared_ptr<ReportsRepository> repository, QDateTime from,
-                                                      QDateTime now) {
-    QCoro::Task<std::vector<AgentPerformance>> read = repository->agentPerformance(from, now);
-    co_return co_await std::move(read);
-}
-
 QCoro::Task<std::vector<AttendanceRecord>> loadDay(std::shared_ptr<AttendanceRepository> repository,
                                                    std::optional<QDateTime> day) {
     if (!day) {
@@ -55,17 +38,17 @@ const state::Provider<QDateTime> rangeStartProvider{"dashboardRangeStart", [](st
 
 const state::FutureProvider<std::vector<DailyPoint>> callsProvider{"dashboardCalls", [](state::Ref& ref) {
     std::shared_ptr<ReportsRepository> repository = ref.watch(reportsRepositoryProvider);
-    return loadCalls(std::move(repository), ref.read(rangeStartProvider), now(ref));
+    return readCallsByDay(std::move(repository), ref.read(rangeStartProvider), now(ref));
 }};
 
 const state::FutureProvider<BookingFunnel> bookingsProvider{"dashboardBookings", [](state::Ref& ref) {
     std::shared_ptr<ReportsRepository> repository = ref.watch(reportsRepositoryProvider);
-    return loadBookings(std::move(repository), ref.read(rangeStartProvider), now(ref));
+    return readBookingFunnel(std::move(repository), ref.read(rangeStartProvider), now(ref));
 }};
 
 const state::FutureProvider<std::vector<AgentPerformance>> agentsProvider{"dashboardAgents", [](state::Ref& ref) {
     std::shared_ptr<ReportsRepository> repository = ref.watch(reportsRepositoryProvider);
-    return loadAgents(std::move(repository), ref.read(rangeStartProvider), now(ref));
+    return readAgentPerformance(std::move(repository), ref.read(rangeStartProvider), now(ref));
 }};
 
 const state::FutureProvider<std::vector<AttendanceRecord>> attendanceTodayProvider{

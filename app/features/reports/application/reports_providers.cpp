@@ -8,4 +8,21 @@ const state::Provider<std::shared_ptr<ReportsRepository>> reportsRepositoryProvi
     "reportsRepository",
     [](state::Ref& ref) { return std::make_shared<ReportsRepository>(ref.watch(supabaseClientProvider)); }};
 
+QCoro::Task<std::vector<DailyPoint>> readCallsByDay(std::shared_ptr<ReportsRepository> repository, QDateTime from,
+                                                   QDateTime to) {
+    QCoro::Task<std::vector<DailyPoint>> read = repository->callsByDay(from, to);
+    co_return co_await std::move(read);
+}
+
+QCoro::Task<BookingFunnel> readBookingFunnel(std::shared_ptr<ReportsRepository> repository, QDateTime from, QDateTime to) {
+    QCoro::Task<BookingFunnel> read = repository->bookingFunnel(from, to);
+    co_return co_await std::move(read);
+}
+
+QCoro::Task<std::vector<AgentPerformance>> readAgentPerformance(std::shared_ptr<ReportsRepository> repository,
+                                                                QDateTime from, QDateTime to) {
+    QCoro::Task<std::vector<AgentPerformance>> read = repository->agentPerformance(from, to);
+    co_return co_await std::move(read);
+}
+
 }  // namespace zelmo
