@@ -110,6 +110,16 @@ TEST_F(SmsLimitsTest, QuietHoursFollowTheContactsZoneAndOnlyWhenEnabled) {
     EXPECT_EQ(logsTo(number(11)), 1);  // the blocked send wrote nothing
 }
 
+TEST_F(SmsLimitsTest, AMessageForLaterIsJudgedByTheHourItGoesOutThere) {
+    // Two at night there now; twelve hours on it is mid-afternoon.
+    contactIn(30, zoneShowing(2));
+    settings(true);
+    const Reply stored = send(Json{{"to", number(30).toStdString()}, {"body", "Tomorrow then"},
+                                   {"scheduled_for", clock.now().addSecs(12 * 3600).toString(Qt::ISODateWithMs).toStdString()}},
+                              QStringLiteral("agent3"));
+    EXPECT_EQ(stored.json().value("scheduled", 0), 1) << stored.body.constData();
+}
+
 TEST_F(SmsLimitsTest, DueMessagesAreHeldToQuietHoursWhenTheyGoOut) {
     contactIn(20, zoneShowing(2));
     settings(false);

@@ -2,13 +2,14 @@
 
 #include "db/transaction.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
 
 namespace zelmo::gateway {
 
-// Whether a number may be texted now: not when it answered STOP (or a contact holding it is marked
+// Whether a number may be texted: not when it answered STOP (or a contact holding it is marked
 // opted out), nor when it is on the Do Not Call list (or a contact holding it is marked so), nor once
 // this month's call and message costs reach the account's spend limit, nor, with quiet hours on,
 // outside 08:00-21:00 on the wall clock of the time zone of a contact holding it. A number no contact
@@ -22,9 +23,11 @@ public:
 
     SmsRecipientBlocks() = delete;
 
-    // The reason to refuse, fit to show; nothing when the number may be texted. "Now" is the
-    // transaction's time; the month is the calendar month in UTC.
-    static std::optional<QString> reason(Transaction& tx, const QString& number);
+    // The reason to refuse, fit to show; nothing when the number may be texted. Quiet hours are judged
+    // at `at`, when the message is to go out (none: the transaction's time); the spend is this calendar
+    // month's (UTC) as it stands.
+    static std::optional<QString> reason(Transaction& tx, const QString& number,
+                                         const std::optional<QDateTime>& at = std::nullopt);
 };
 
 }  // namespace zelmo::gateway

@@ -49,7 +49,7 @@ QString SmsStore::roleOf(const QString& userId) {
 
 SmsStore::Stored SmsStore::store(const OutgoingSms& sms) {
     Transaction tx(m_connection, Identity::service(), false);
-    if (const std::optional<QString> reason = SmsRecipientBlocks::reason(tx, sms.to)) {
+    if (const std::optional<QString> reason = SmsRecipientBlocks::reason(tx, sms.to, sms.sendAt)) {
         return {Stored::Kind::blocked, *reason, {}};
     }
     const std::optional<QString> from = SmsSenderChoice::choose(tx, sms.userId, sms.to, sms.fromNumber);
