@@ -2,9 +2,10 @@
 
 #include "bulk_insert.h"
 #include "change_feed_pause.h"
+#include "seed_step.h"
+#include "unknown_password.h"
 #include "telephony_sim/audio/seeded_random.h"
 
-#include <QRandomGenerator>
 
 namespace zelmo::seed {
 namespace {
@@ -27,20 +28,6 @@ constexpr Staff kPeople[AttendanceSeed::kAddedStaff] = {
     {"Mara Quinn", "mara.quinn@zelmo.local", "admin", nullptr, "busy"},
     {"Noah Brandt", "noah.brandt@zelmo.local", "admin", nullptr, "away"},
 };
-
-bool alreadySeeded(gateway::PgConnection& db) {
-    db.exec(QStringLiteral("create schema if not exists zelmo_meta; "
-                           "create table if not exists zelmo_meta.demo_seed (step text primary key, calls integer, "
-                           "done_at timestamptz not null default now())"));
-    return db.exec(QStringLiteral("select 1 from zelmo_meta.demo_seed where step = 'attendance'")).rows() > 0;
-}
-
-// A password nobody is told: 32 random bytes from the system's source, hex.
-std::string unknownPassword() {
-    QByteArray bytes(32, '\0');
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
-    return bytes.toHex().toStdString();
-}
 
 long long addStaff(gateway::PgConnection& db) {
     telsim::SeededRandom random(kSeed);
@@ -111,7 +98,7 @@ long long addSessions(gateway::PgConnection& db, const QDateTime& now) {
 }  // namespace
 
 AttendanceOutcome AttendanceSeed::run(gateway::PgConnection& db, const QDateTime& now) {
-    if (alreadySeeded(db)) {
+    if (seedStepDone(db, QStringLiteral("attendance"))) {
         return {};
     }
     AttendanceOutcome outcome;

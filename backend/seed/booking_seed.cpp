@@ -4,6 +4,7 @@
 #include "booking_seed_catalog.h"
 #include "bulk_insert.h"
 #include "change_feed_pause.h"
+#include "seed_step.h"
 #include "telephony_sim/audio/seeded_random.h"
 
 #include <stdexcept>
@@ -13,13 +14,6 @@ namespace {
 
 // Changing it changes every generated row; existing databases keep what they have.
 const QByteArray kSeed = QByteArrayLiteral("zelmo-demo-bookings-1");
-
-bool alreadySeeded(gateway::PgConnection& db) {
-    db.exec(QStringLiteral("create schema if not exists zelmo_meta; "
-                           "create table if not exists zelmo_meta.demo_seed (step text primary key, calls integer, "
-                           "done_at timestamptz not null default now())"));
-    return db.exec(QStringLiteral("select 1 from zelmo_meta.demo_seed where step = 'bookings'")).rows() > 0;
-}
 
 QList<BookingDemoCategory> activeCategories(gateway::PgConnection& db) {
     const gateway::PgResult rows = db.exec(QStringLiteral(
@@ -34,7 +28,7 @@ QList<BookingDemoCategory> activeCategories(gateway::PgConnection& db) {
 }  // namespace
 
 BookingsOutcome BookingSeed::run(gateway::PgConnection& db, const QDateTime& now) {
-    if (alreadySeeded(db)) {
+    if (seedStepDone(db, QStringLiteral("bookings"))) {
         return {};
     }
     const gateway::PgResult staff = db.exec(QStringLiteral(

@@ -144,7 +144,8 @@ TEST_F(DemoSeedTest, FillsEveryStateOnceAndOpensFreshLiveCallsAtEachRun) {
                     "where p.email = 'agent@zelmo.local' and c.telnyx_call_control_id like 'v3:%'"), 80);
     EXPECT_GE(count("select count(*) from call_logs c join profiles p on p.id = c.user_id where p.email = 'admin@zelmo.local'"), 12);
     EXPECT_GE(count("select count(*) from call_logs c join profiles p on p.id = c.user_id where p.email = 'member@zelmo.local'"), 6);
-    EXPECT_EQ(count("select count(*) from profiles where role = 'agent' and email not like 'agent%@zelmo.local'"), 8);
+    // Eight agents of the people step and six of the administration step.
+    EXPECT_EQ(count("select count(*) from profiles where role = 'agent' and email not like 'agent%@zelmo.local'"), 14);
     EXPECT_EQ(count("select count(*) from contacts where source = 'seed'"), 400);
     EXPECT_EQ(count("select count(*) from bookings b join booking_categories c on c.id = b.category_id "
                     "where not c.is_active and b.booking_status = 'confirmed' and b.confirmed_at > b.submitted_at"), 13);
@@ -195,7 +196,7 @@ TEST_F(DemoSeedTest, FillsEveryStateOnceAndOpensFreshLiveCallsAtEachRun) {
                     "and not exists (select from dnc_list d where d.phone_number = c.phone_primary_e164)"), 0);
     EXPECT_GT(count("select count(*) from contact_notes"), 0);
     EXPECT_GT(count("select count(*) from sms_logs"), 0);
-    EXPECT_EQ(count("select count(*) from booking_categories"), 4);
+    EXPECT_EQ(count("select count(*) from booking_categories"), 12);
     EXPECT_EQ(count("select count(*) from booking_categories where not is_active"), 1);
 
     // Bookings of the agent and the admin in every stage, each history ending in the booking's stage;
@@ -218,7 +219,7 @@ TEST_F(DemoSeedTest, FillsEveryStateOnceAndOpensFreshLiveCallsAtEachRun) {
     EXPECT_EQ(texts("select case when not is_active then 'inactive' when btrim(body_html) = '' then 'incomplete' "
                     "else (select count(*) from email_attachments a where a.template_id = t.id)::text end from email_templates t"),
               (std::set<QString>{"2", "incomplete", "inactive"}));
-    EXPECT_EQ(count("select count(*) from booking_categories c where not exists (select from email_templates t where t.category_id = c.id)"), 1);
+    EXPECT_EQ(count("select count(*) from booking_categories c where not exists (select from email_templates t where t.category_id = c.id)"), 9);
     EXPECT_EQ(count("select count(*) from email_attachments a join storage.objects o on o.bucket_id = 'email-attachments' "
                     "and o.name = a.file_path"), 2);
     EXPECT_EQ(count("select count(*) from sms_templates"), 6);
@@ -276,6 +277,34 @@ TEST_F(DemoSeedTest, FillsEveryStateOnceAndOpensFreshLiveCallsAtEachRun) {
                                         "limit 1"))
                     .rows() == 1);
 
+    // Reports: bookings in all twelve categories, every stage, across the ninety days.
+    EXPECT_EQ(count("select count(distinct category_id) from bookings"), 12);
+    EXPECT_EQ(count("select count(distinct booking_status) from bookings where created_at < now() - interval '30 days'"), 7);
+    EXPECT_GT(count("select count(*) from bookings where created_at < now() - interval '80 days'"), 0);
+
+    // Administration: eight accounts made through the account procedures (each leaving its entry),
+    // two deactivated, one deleted and barred from signing in, none with an invented credential.
+    const char* const made = "from profiles p join audit_logs a on a.entity_id = p.id::text and a.action = 'create_user' ";
+    EXPECT_EQ(count(QStringLiteral("select count(*) %1").arg(QLatin1String(made)).toUtf8().constData()), 8);
+    EXPECT_EQ(count(QStringLiteral("select count(*) %1 where not p.is_active and p.deleted_at is null").arg(QLatin1String(made)).toUtf8().constData()), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) %1 join auth.users u on u.id = p.id where p.deleted_at is not null "
+                                   "and u.banned_until = 'infinity'").arg(QLatin1String(made)).toUtf8().constData()), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) %1 where p.telnyx_credential_id is not null").arg(QLatin1String(made)).toUtf8().constData()), 0);
+    // Nine pending callbacks for the demo agent, two overdue, one without a contact.
+    const char* const due = "from callbacks c join profiles p on p.id = c.user_id where p.email = 'agent@zelmo.local' and c.status = 'pending' ";
+    EXPECT_EQ(count(QStringLiteral("select count(*) %1").arg(QLatin1String(due)).toUtf8().constData()), 9);
+    EXPECT_EQ(count(QStringLiteral("select count(*) %1 and c.scheduled_for < now()").arg(QLatin1String(due)).toUtf8().constData()), 2);
+    EXPECT_GE(count(QStringLiteral("select count(*) %1 and c.contact_id is null").arg(QLatin1String(due)).toUtf8().constData()), 1);
+    // The audit log covers the eleven areas, with sensitive and system entries, an edit that changed
+    // nothing, and no password anywhere.
+    EXPECT_TRUE(first.contains(QStringLiteral("40 audit entries)"))) << first.toStdString();
+    EXPECT_EQ(count("select count(distinct entity_type) from audit_logs where entity_type in ('booking', 'user', 'phone_number', "
+                    "'recording', 'call', 'sms', 'attendance', 'email', 'settings', 'lead', 'contact')"), 11);
+    EXPECT_GT(count("select count(*) from audit_logs where user_id is null"), 0);
+    EXPECT_GT(count("select count(*) from audit_logs where old_value = new_value"), 0);
+    EXPECT_GT(count("select count(*) from audit_logs where action in ('play_recording', 'barge_call', 'buy_number', 'bulk_sms')"), 0);
+    EXPECT_EQ(count("select count(*) from audit_logs where concat(old_value::text, new_value::text) ilike '%password%'"), 0);
+
     // The provider holds the recordings the database names, with the same length.
     const QString secret = QDir(stack->value("ZELMO_SECRETS_DIR")).filePath(QStringLiteral("TELNYX_API_KEY"));
     QFile keyFile(secret);
@@ -293,6 +322,7 @@ TEST_F(DemoSeedTest, FillsEveryStateOnceAndOpensFreshLiveCallsAtEachRun) {
     EXPECT_EQ(count(totals), seeded);
     EXPECT_TRUE(second.contains(QStringLiteral("contacts and leads already there"))) << second.toStdString();
     EXPECT_TRUE(second.contains(QStringLiteral("messaging already there"))) << second.toStdString();
+    EXPECT_TRUE(second.contains(QStringLiteral("report bookings already there; administration already there"))) << second.toStdString();
     EXPECT_EQ(count("select count(*) from leads"), 450);
     // The demo's analyses under way stay so: held a day ahead of this run, out of the worker's reach.
     EXPECT_EQ(texts("select distinct processing_status from conversation_ai_analysis where processing_status not in ('completed', 'failed')"),

@@ -6,6 +6,7 @@
 #include "call_plan.h"
 #include "change_feed_pause.h"
 #include "people_seed.h"
+#include "seed_step.h"
 #include "voicemail_plan.h"
 #include "telephony_sim/audio/seeded_random.h"
 
@@ -18,13 +19,6 @@ namespace {
 
 // Changing it changes every generated row; existing databases keep what they have.
 const QByteArray kSeed = QByteArrayLiteral("zelmo-demo-history-1");
-
-bool alreadySeeded(gateway::PgConnection& db) {
-    db.exec(QStringLiteral("create schema if not exists zelmo_meta; "
-                           "create table if not exists zelmo_meta.demo_seed (step text primary key, calls integer, "
-                           "done_at timestamptz not null default now())"));
-    return db.exec(QStringLiteral("select 1 from zelmo_meta.demo_seed where step = 'history'")).rows() > 0;
-}
 
 QStringList reviewersOf(const SeedPeople& people) {
     QStringList reviewers;
@@ -80,7 +74,7 @@ void keepDemoAnalysesUnderWay(gateway::PgConnection& db, const QDateTime& now) {
 }  // namespace
 
 QCoro::Task<bool> HistorySeed::run(gateway::PgConnection& db, SeedHttp& http, StorageAccess storage, QDateTime now, int calls) {
-    if (alreadySeeded(db)) {
+    if (seedStepDone(db, QStringLiteral("history"))) {
         keepDemoAnalysesUnderWay(db, now);
         co_return false;
     }

@@ -4,6 +4,7 @@
 #include "change_feed_pause.h"
 #include "contact_demo_plan.h"
 #include "lead_demo_plan.h"
+#include "seed_step.h"
 #include "telephony_sim/audio/seeded_random.h"
 
 #include <stdexcept>
@@ -13,13 +14,6 @@ namespace {
 
 // Changing it changes every generated row; existing databases keep what they have.
 const QByteArray kSeed = QByteArrayLiteral("zelmo-demo-leads-1");
-
-bool alreadySeeded(gateway::PgConnection& db) {
-    db.exec(QStringLiteral("create schema if not exists zelmo_meta; "
-                           "create table if not exists zelmo_meta.demo_seed (step text primary key, calls integer, "
-                           "done_at timestamptz not null default now())"));
-    return db.exec(QStringLiteral("select 1 from zelmo_meta.demo_seed where step = 'leads'")).rows() > 0;
-}
 
 LeadDemoStaff staffOf(gateway::PgConnection& db) {
     const gateway::PgResult rows = db.exec(QStringLiteral(
@@ -51,7 +45,7 @@ void leadPool(gateway::PgConnection& db, const ContactDemoPlan& contacts, QStrin
 }  // namespace
 
 LeadsOutcome LeadsSeed::run(gateway::PgConnection& db, const QDateTime& now) {
-    if (alreadySeeded(db)) {
+    if (seedStepDone(db, QStringLiteral("leads"))) {
         return {};
     }
     telsim::SeededRandom random(kSeed);

@@ -1,10 +1,12 @@
 // zelmo-seed-demo: fills a local backend with the demo's call centre data (see history_seed.h, leads_seed.h,
-// booking_seed.h, messaging_seed.h, routing_seed.h, live_calls_seed.h, attendance_seed.h and payroll_seed.h).
+// booking_seed.h, messaging_seed.h, routing_seed.h, live_calls_seed.h, attendance_seed.h, payroll_seed.h,
+// report_bookings_seed.h and admin_seed.h).
 // scripts/run runs it at every start, after backend/run start:
 //   zelmo-seed-demo [--calls N] [--today N]
 // It reads the stack's settings from the environment that backend/run writes (STATE_DIR/env):
 // ZELMO_BACKEND_DB (owner connection), ZELMO_BACKEND_URL, ZELMO_BACKEND_SERVICE_KEY and, when the
 // telephony stand-in runs, ZELMO_TELEPHONY_CONTROL_URL. The key is never taken from the command line.
+#include "admin_seed.h"
 #include "attendance_seed.h"
 #include "booking_seed.h"
 #include "history_seed.h"
@@ -12,6 +14,7 @@
 #include "live_calls_seed.h"
 #include "messaging_seed.h"
 #include "payroll_seed.h"
+#include "report_bookings_seed.h"
 #include "routing_seed.h"
 #include "sheet_seed.h"
 
@@ -58,6 +61,7 @@ QCoro::Task<QString> seed(int calls, int today) {
     const bool added = co_await std::move(history);
     const zelmo::seed::LeadsOutcome leads = zelmo::seed::LeadsSeed::run(db, now);
     const zelmo::seed::BookingsOutcome bookings = zelmo::seed::BookingSeed::run(db, now);
+    const zelmo::seed::ReportBookingsOutcome reportBookings = zelmo::seed::ReportBookingsSeed::run(db, now);
     QCoro::Task<zelmo::seed::MessagingOutcome> messagingStep = zelmo::seed::MessagingSeed::run(db, http, {backend, serviceKey}, now);
     const zelmo::seed::MessagingOutcome messaging = co_await std::move(messagingStep);
     QCoro::Task<zelmo::seed::LiveCallsOutcome> opening =
@@ -67,7 +71,8 @@ QCoro::Task<QString> seed(int calls, int today) {
     const zelmo::seed::RoutingOutcome routing = zelmo::seed::RoutingSeed::run(db, now.toLocalTime().date());
     const zelmo::seed::AttendanceOutcome attendance = zelmo::seed::AttendanceSeed::run(db, now);
     const zelmo::seed::PayrollOutcome payroll = zelmo::seed::PayrollSeed::run(db, now);
-    co_return QStringLiteral("history %1; %2 live calls closed, %3 opened%4; %5 calls added for today; %6; %7; %8; %9; %10; %11; %12")
+    const zelmo::seed::AdminOutcome admin = zelmo::seed::AdminSeed::run(db, now);
+    co_return QStringLiteral("history %1; %2 live calls closed, %3 opened%4; %5 calls added for today; %6; %7; %8; %9; %10; %11; %12; %13; %14")
         .arg(added ? QStringLiteral("added (%1 calls)").arg(calls) : QStringLiteral("already there"))
         .arg(live.closed)
         .arg(live.opened)
@@ -92,7 +97,16 @@ QCoro::Task<QString> seed(int calls, int today) {
         .arg(attendance.added ? QStringLiteral("attendance added (%1 staff, %2 sessions)").arg(attendance.staff).arg(attendance.sessions)
                               : QStringLiteral("attendance already there"))
         .arg(payroll.added ? QStringLiteral("payroll added (%1 runs, %2 payslips)").arg(payroll.runs).arg(payroll.items)
-                           : QStringLiteral("payroll already there"));
+                           : QStringLiteral("payroll already there"))
+        .arg(reportBookings.added ? QStringLiteral("report bookings added (%1 categories, %2 bookings)")
+                                        .arg(reportBookings.categories)
+                                        .arg(reportBookings.bookings)
+                                  : QStringLiteral("report bookings already there"))
+        .arg(admin.added ? QStringLiteral("administration added (%1 accounts, %2 callbacks, %3 audit entries)")
+                               .arg(admin.users)
+                               .arg(admin.callbacks)
+                               .arg(admin.auditEntries)
+                         : QStringLiteral("administration already there"));
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 
 #include "bulk_insert.h"
 #include "demo_catalog.h"
+#include "unknown_password.h"
 #include "telephony_sim/audio/seeded_random.h"
 
-#include <QRandomGenerator>
 
 namespace zelmo::seed {
 namespace {
@@ -21,13 +21,6 @@ constexpr Agent kAgents[] = {
     {"Hannah Berg", "hannah.berg@zelmo.local", "zelmo"},   {"Omar Haddad", "omar.haddad@zelmo.local", "outsource"},
     {"Lena Novak", "lena.novak@zelmo.local", "zelmo"},     {"Victor Chen", "victor.chen@zelmo.local", "outsource"},
 };
-
-// A password nobody is told: 32 random bytes from the system's source, hex.
-std::string unknownPassword() {
-    QByteArray bytes(32, '\0');
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
-    return bytes.toHex().toStdString();
-}
 
 QString lineOf(const QString& email) {
     if (email == QLatin1String("agent@zelmo.local")) {
