@@ -218,7 +218,7 @@ TEST_F(SoftphoneFunctionsTest, HangupClosesTheRowOnceForItsOwnerOrAnAdmin) {
     EXPECT_EQ(backend.invoke("send-to-voicemail", {{"call_log_id", id.toStdString()}}, "admin").status, 403);
     EXPECT_EQ(backend.invoke("hangup-call", {{"call_log_id", id.toStdString()}}, "admin").status, 200);
     EXPECT_EQ(backend.callLog(id)["status"], "canceled");
-    EXPECT_EQ(backend.count(QStringLiteral("select 1 from audit_logs where action = 'hangup_call' and entity_id = '%1' and user_id = '%2'")
+    EXPECT_EQ(backend.count(QStringLiteral("select 1 from audit_logs where action = 'hangup_call' and entity_type = 'call' and entity_id = '%1' and user_id = '%2'")
                                 .arg(id, backend.userId("admin"))),
               1);
     // An ended call goes nowhere, and that is no error.
