@@ -30,6 +30,9 @@
 #include "messaging/sms_store.h"
 #include "messaging/sms_webhook_function.h"
 #include "outbound/provider_http_client.h"
+#include "membership/create_member_function.h"
+#include "membership/review_member_payment_function.h"
+#include "membership/submit_member_payment_function.h"
 #include "payroll/passcode_mail.h"
 #include "payroll/passcode_store.h"
 #include "payroll/payroll_passcode_create_function.h"
@@ -128,6 +131,10 @@ int GatewayApp::run(const GatewayOptions& options) {
         functions.add(std::make_unique<PayrollPasscodeVerifyFunction>(passcodes, clock, std::chrono::seconds(options.payrollUnlockSeconds)));
         functions.add(std::make_unique<PayrollPasscodeRecoverFunction>(passcodes, passcodeMail));
         functions.add(std::make_unique<PayrollPasscodeResetFunction>(passcodes));
+        functions.add(std::make_unique<SubmitMemberPaymentFunction>(db));
+        functions.add(std::make_unique<ReviewMemberPaymentFunction>(db, true));
+        functions.add(std::make_unique<ReviewMemberPaymentFunction>(db, false));
+        functions.add(std::make_unique<CreateMemberFunction>(db));
         ConfirmationStore confirmations(db, QDir(options.stateDir).filePath(QStringLiteral("storage")));
         // A confirmation cut short by the last stop never finishes: it ends 'failed', not 'sending'.
         if (const long long interrupted = confirmations.failInterrupted(); interrupted > 0) {
