@@ -9,9 +9,14 @@
 namespace zelmo::backend_tests {
 
 UsersBackend::UsersBackend() {
+    m_connectionBefore = m_client.sql(QStringLiteral("select coalesce(connection_id, '') from telnyx_settings")).value(0);
     provider("PATCH", QStringLiteral("/provider/account"),
              {{"credential_connections", {{kConnection, {{"connection_name", "Softphones"}}}}}});
     m_client.sql(QStringLiteral("update telnyx_settings set connection_id = '%1'").arg(QLatin1String(kConnection)));
+}
+
+UsersBackend::~UsersBackend() {
+    m_client.sql(QStringLiteral("update telnyx_settings set connection_id = nullif('%1', '')").arg(m_connectionBefore.value(0)));
 }
 
 Reply UsersBackend::manage(const Json& body, const QString& role) {

@@ -11,7 +11,11 @@ class UsersBackend {
 public:
     static constexpr const char* kConnection = "conn-users-tests";
 
+    // Points the settings row at the test connection; the destructor puts the row's connection back.
     UsersBackend();
+    ~UsersBackend();
+    UsersBackend(const UsersBackend&) = delete;
+    UsersBackend& operator=(const UsersBackend&) = delete;
 
     // "create-user" or "provision-sip-credential" as the seeded account of `role`.
     Reply manage(const Json& body, const QString& role = QStringLiteral("super_admin"));
@@ -31,6 +35,7 @@ public:
 private:
     BackendClient m_client;
     SoftphoneBackend m_backend{m_client};
+    QStringList m_connectionBefore;  // the row's connection id as found: one cell, empty for null
 };
 
 }  // namespace zelmo::backend_tests
