@@ -1,0 +1,189 @@
+#include "features/payroll/presentation/payroll_run_detail.h"
+
+#include "core/errors/app_failure.h"
+#include "core/notifications/app_toast.h"
+#include "features/payroll/application/payroll_providers.h"
+#include "features/payroll/domain/payroll_amount.h"
+#include "features/payroll/presentation/payroll_item_dialog.h"
+#include "features/payroll/presentation/payroll_run_list.h"
+#include "features/payroll/presentation/payroll_run_status.h"
+#include "features/payroll/presentation/payroll_status_dialog.h"
+#include "features/payroll/presentation/payroll_tap_row.h"
+#include "shared/providers/ui_clock_provider.h"
+#include "features/users/presentation/widgets/user_icons.h"
+#include "shared/widgets/account_icons.h"
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/app_pill.h"
+#include "shared/widgets/divider_line.h"
+#include "shared/widgets/elided_label.h"
+#include "shared/widgets/empty_state.h"
+#include "shared/widgets/page_header.h"
+#include "shared/widgets/plain_label.h"
+#include "shared/widgets/section_card.h"
+#include "shared/widgets/table_skeleton.h"
+#include "shared/widgets/typography.h"
+#include "shared/widgets/widget_slot.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zelmo {
+namespace {
+
+QWidget* itemTitle(const PayrollItem& item) {
+    auto* block = new QWidget;
+    auto* lines = new QVBoxLayout(block);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(2);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->setSpacing(6);
+    auto* name = new ElidedLabel(item.fullName);
+    name->setFont(Typography::strong());
+    nameRow->addWidget(name, 1);
+    if (item.role) {
+        nameRow->addWidget(new AppPill(item.role->label(), QColor(0xFF1D4ED8), {}, true));
+    }
+    lines->addLayout(nameRow);
+    auto* amounts = new ElidedLabel(QStringLiteral("Gross ") + PayrollAmount::peso(item.grossPay) +
+                                    QStringLiteral("   -   Deductions ") + PayrollAmount::peso(item.totalDeductions));
+    amounts->setFont(Typography::caption());
+    Typography::setMuted(amounts);
+    lines->addWidget(amounts);
+    return block;
+}
+
+}  // namespace
+
+PayrollRunDetail::PayrollRunDetail(state::ProviderContainer& container, PayrollRun run, QWidget* parent)
+    : QWidget(parent), m_container(container), m_run(std::move(run)), m_bodySlot(new QWidget) {
+    QList<QWidget*> actions{PayrollRunStatus::pill(m_run.status)};
+    if (!m_run.isLocked()) {
+        m_add = PageHeader::actionButton(UserIcons::icon(UserIcons::Glyph::personAdd, Qt::white), QStringLiteral("Add employee"), false);
+        connect(m_add, &QPushButton::clicked, this, [this] { openItem(std::nullopt); });
+        actions.append(m_add);
+    }
+    if (m_run.isLocked()) {
+        actions.append(new AppPill(QStringLiteral("Immutable"), QColor(0xFF6D28D9), AccountIcons::icon(AccountIcons::Glyph::lock, QColor(0xFF6D28D9))));
+    } else if (const std::optional<PayrollRunStatus::Move> move = PayrollRunStatus::move(m_run.status)) {
+        m_move = PageHeader::actionButton({}, move->label, true);
+        connect(m_move, &QPushButton::clicked, this, [this] { moveStatus(); });
+        actions.append(m_move);
+    }
+    // The card sizes its action strip from their hints, which hold only once they have the page's
+    // style and font.
+    for (QWidget* action : actions) {
+        action->setParent(this);
+        action->ensurePolished();
+    }
+    WidgetSlot::layoutOf(m_bodySlot);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(
+        new SectionCard(m_bodySlot, QMargins(4, 4, 4, 4), PayrollRunList::periodTitle(m_run, QStringLiteral("Payroll")), actions, true));
+    m_items = container.listen(
+        payrollItemsProvider(m_run.id), [this](const state::AsyncValue<std::vector<PayrollItem>>& items) { showItems(items); }, true);
+}
+
+void PayrollRunDetail::showItems(const state::AsyncValue<std::vector<PayrollItem>>& items) {
+    Clock* clock = m_container.read(uiClockProvider);
+    m_rows.clear();
+    QWidget* body = items.when(
+        [this](const std::vector<PayrollItem>& list) -> QWidget* {
+            if (!list.empty()) {
+                return itemList(list);
+            }
+            const bool editable = !m_run.isLocked();
+            return new EmptyState(UserIcons::icon(UserIcons::Glyph::group, AppColors::brand()), QStringLiteral("No employees in this payroll"),
+                                  QStringLiteral("Add each person and their figures."),
+                                  editable ? std::optional(QStringLiteral("Add employee")) : std::nullopt,
+                                  editable ? std::function<void()>([this] { openItem(std::nullopt); }) : std::function<void()>());
+        },
+        [this](std::exception_ptr error) -> QWidget* {
+            return EmptyState::error(AppFailure::from(error).message(),
+                                     [this] { m_container.invalidate(payrollItemsProvider(m_run.id)); });
+        },
+        [clock]() -> QWidget* { return new TableSkeleton(8, 6, nullptr, clock); });
+    WidgetSlot::replace(m_bodySlot, m_body, body);
+    m_body = body;
+}
+
+QWidget* PayrollRunDetail::itemList(const std::vector<PayrollItem>& items) {
+    const bool editable = !m_run.isLocked();
+    auto* list = new QWidget;
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (const PayrollItem& item : items) {
+        if (!m_rows.isEmpty()) {
+            column->addWidget(new DividerLine);
+        }
+        auto* net = new PlainLabel(PayrollAmount::peso(item.netPay));
+        net->setFont(Typography::strong());
+        QList<QWidget*> trailing{net};
+        std::function<void()> onTap;
+        if (editable) {
+            onTap = [this, item] { openItem(item); };
+            auto* edit = new QToolButton;
+            edit->setIcon(UserIcons::icon(UserIcons::Glyph::edit, AppColors::brand()));
+            edit->setToolTip(QStringLiteral("Edit"));
+            edit->setAutoRaise(true);
+            connect(edit, &QAbstractButton::clicked, this, onTap);
+            trailing.append(edit);
+        }
+        auto* row = new PayrollTapRow(itemTitle(item), trailing, onTap);
+        m_rows.append(row);
+        column->addWidget(row);
+    }
+    column->addStretch(1);
+    return list;
+}
+
+QCoro::Task<> PayrollRunDetail::openItem(std::optional<PayrollItem> item) {
+    state::ProviderContainer& container = m_container;
+    const QString runId = m_run.id;
+    QCoro::Task<std::optional<bool>> editing = PayrollItemDialog::show(this, container, runId, std::move(item));
+    const std::optional<bool> changed = co_await std::move(editing);
+    if (changed.value_or(false)) {
+        container.invalidate(payrollItemsProvider(runId));
+        container.invalidate(payrollRunsProvider);
+    }
+}
+
+QCoro::Task<> PayrollRunDetail::moveStatus() {
+    const std::optional<PayrollRunStatus::Move> move = PayrollRunStatus::move(m_run.status);
+    if (!move) {
+        co_return;
+    }
+    QPointer<PayrollRunDetail> self = this;
+    state::ProviderContainer& container = m_container;
+    const QString runId = m_run.id;
+    QCoro::Task<std::optional<QString>> asking = PayrollStatusDialog::confirm(*move, this);
+    const std::optional<QString> typed = co_await std::move(asking);
+    if (!typed) {
+        co_return;
+    }
+    if (move->target == QLatin1String("locked") && !PayrollStatusDialog::confirmsLock(*typed)) {
+        if (self) {
+            AppToast::warning(self, QStringLiteral("Not locked - confirmation did not match."));
+        }
+        co_return;
+    }
+    try {
+        const std::shared_ptr<PayrollRepository> repository = container.read(payrollRepositoryProvider);
+        QCoro::Task<> moving = repository->setStatus(runId, move->target);
+        co_await std::move(moving);
+        container.invalidate(payrollRunsProvider);
+        if (self) {
+            AppToast::success(self, move->label + QStringLiteral(" done."));
+        }
+    } catch (...) {
+        if (self) {
+            AppToast::error(self, std::current_exception());
+        }
+    }
+}
+
+}  // namespace zelmo

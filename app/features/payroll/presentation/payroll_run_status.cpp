@@ -1,0 +1,43 @@
+#include "features/payroll/presentation/payroll_run_status.h"
+
+#include "shared/widgets/app_pill.h"
+
+namespace zelmo {
+
+QColor PayrollRunStatus::color(const QString& status) {
+    if (status == QLatin1String("draft")) {
+        return QColor(0xFF94A3B8);
+    }
+    if (status == QLatin1String("computed") || status == QLatin1String("under_review")) {
+        return QColor(0xFF1D4ED8);
+    }
+    if (status == QLatin1String("approved")) {
+        return QColor(0xFFB45309);
+    }
+    if (status == QLatin1String("paid")) {
+        return QColor(0xFF15803D);
+    }
+    if (status == QLatin1String("locked")) {
+        return QColor(0xFF6D28D9);
+    }
+    return QColor(0xFFB91C1C);
+}
+
+std::optional<PayrollRunStatus::Move> PayrollRunStatus::move(const QString& status) {
+    if (status == QLatin1String("draft") || status == QLatin1String("computed") || status == QLatin1String("under_review")) {
+        return Move{QStringLiteral("Approve"), QStringLiteral("approved")};
+    }
+    if (status == QLatin1String("approved")) {
+        return Move{QStringLiteral("Mark paid"), QStringLiteral("paid")};
+    }
+    if (status == QLatin1String("paid")) {
+        return Move{QStringLiteral("Lock"), QStringLiteral("locked")};
+    }
+    return std::nullopt;
+}
+
+AppPill* PayrollRunStatus::pill(const QString& status) {
+    return new AppPill(status, color(status), {}, true);
+}
+
+}  // namespace zelmo

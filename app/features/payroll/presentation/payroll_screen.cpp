@@ -1,0 +1,216 @@
+#include "features/payroll/presentation/payroll_screen.h"
+
+#include "core/errors/app_failure.h"
+#include "core/notifications/app_toast.h"
+#include "features/payroll/application/payroll_providers.h"
+#include "features/payroll/application/payroll_unlock_controller.h"
+#include "features/payroll/presentation/new_payroll_dialog.h"
+#include "features/payroll/presentation/payroll_run_detail.h"
+#include "features/payroll/presentation/payroll_run_list.h"
+#include "features/payroll/presentation/payroll_screen_providers.h"
+#include "shared/providers/ui_clock_provider.h"
+#include "features/email/presentation/widgets/email_icons.h"
+#include "features/sms/presentation/sms_history_icons.h"
+#include "shared/widgets/account_icons.h"
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/app_icons.h"
+#include "shared/widgets/app_pill.h"
+#include "shared/widgets/breakpoints.h"
+#include "shared/widgets/empty_state.h"
+#include "shared/widgets/info_note.h"
+#include "shared/widgets/page_body.h"
+#include "shared/widgets/page_header.h"
+#include "shared/widgets/table_skeleton.h"
+#include "shared/widgets/widget_slot.h"
+#include "shared/widgets/window_width_watcher.h"
+
+#include <QBoxLayout>
+#include <QPushButton>
+
+#include <chrono>
+
+namespace zelmo {
+namespace {
+
+using Glyph = AppIcons::Glyph;
+
+const QColor kUnlocked(0xFF15803D);
+const QColor kLocked(0xFFB91C1C);
+
+}  // namespace
+
+// The router is part of every page's constructor; the router itself leaves this page once payroll
+// locks.
+PayrollScreen::PayrollScreen(state::ProviderContainer& container, routing::Router&, QWidget* parent)
+    : QWidget(parent), m_container(container), m_contentSlot(new QWidget) {
+    WidgetSlot::layoutOf(m_contentSlot);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_contentSlot);
+    m_unlock = container.listen(payrollUnlockProvider, [this](const PayrollUnlockState&) { rebuild(); });
+    m_runs = container.listen(payrollRunsProvider, [this](const state::AsyncValue<std::vector<PayrollRun>>&) { rebuild(); });
+    m_selected = container.listen(selectedRunProvider, [this](const std::optional<QString>&) { rebuild(); });
+    new WindowWidthWatcher(this, [this](int width) {
+        if (Breakpoints::isPhone(width) != m_stacked) {
+            m_stacked = Breakpoints::isPhone(width);
+            layOut();
+            rebuild();
+        }
+    });
+    rebuild();
+}
+
+QSize PayrollScreen::minimumSizeHint() const {
+    // The wide layout's minimum must not hold the window wide: below the phone width it stacks.
+    return {0, QWidget::minimumSizeHint().height()};
+}
+
+QString PayrollScreen::unlockLabel(const PayrollUnlockState& unlock, const QDateTime& now) {
+    if (!unlock.isUnlocked(now)) {
+        return QStringLiteral("Locked");
+    }
+    const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(unlock.remaining(now)).count();
+    return QStringLiteral("Unlocked - ") + (minutes < 1 ? QStringLiteral("<1") : QString::number(minutes)) + QStringLiteral(" min");
+}
+
+void PayrollScreen::rebuild() {
+    if (!m_content) {
+        layOut();
+    }
+    QWidget* oldPill = m_pill;
+    WidgetSlot::replace(m_pillSlot, oldPill, unlockPillFor(m_container.read(payrollUnlockProvider)));
+    QWidget* runs = runsArea();
+    WidgetSlot::replace(m_runsSlot, m_runsArea, runs);
+    m_runsArea = runs;
+}
+
+void PayrollScreen::layOut() {
+    m_pillSlot = new QWidget;
+    WidgetSlot::layoutOf(m_pillSlot);
+    m_runsSlot = new QWidget;
+    WidgetSlot::layoutOf(m_runsSlot);
+    m_pill = nullptr;
+    m_runsArea = nullptr;
+    m_newRun = PageHeader::actionButton(AppIcons::icon(Glyph::plus, Qt::white), QStringLiteral("New payroll"), false);
+    connect(m_newRun, &QPushButton::clicked, this, &PayrollScreen::startNewRun);
+    m_lock = PageHeader::actionButton(AccountIcons::icon(AccountIcons::Glyph::lock, AppColors::brand()), QStringLiteral("Lock now"), true);
+    connect(m_lock, &QPushButton::clicked, this, [this] { m_container.notifier(payrollUnlockProvider).lock(); });
+    auto* header = new PageHeader(QStringLiteral("Payroll"), QStringLiteral("Hours, commissions, deductions and payslips"),
+                                  {m_pillSlot, m_newRun, m_lock});
+    auto* note = new InfoNote(QStringLiteral("Employees see their own payslip only, and only once a run is Approved. Nobody can see "
+                                             "anyone else's -- that is enforced by the database, not by this screen."),
+                              AccountIcons::icon(AccountIcons::Glyph::eye, AppColors::info()));
+    QWidget* content = new PageBody({header, note, m_runsSlot}, m_stacked);
+    WidgetSlot::replace(m_contentSlot, m_content, content);
+    m_content = content;
+}
+
+AppPill* PayrollScreen::unlockPillFor(const PayrollUnlockState& unlock) {
+    const QDateTime now = m_container.read(uiClockProvider)->now();
+    const bool unlocked = unlock.isUnlocked(now);
+    const QColor color = unlocked ? kUnlocked : kLocked;
+    m_pill = new AppPill(unlockLabel(unlock, now), color,
+                         unlocked ? EmailIcons::icon(EmailIcons::Glyph::lockOpen, color) : AccountIcons::icon(AccountIcons::Glyph::lock, color));
+    return m_pill;
+}
+
+QWidget* PayrollScreen::runsArea() {
+    m_list = nullptr;
+    m_detail = nullptr;
+    Clock* clock = m_container.read(uiClockProvider);
+    return m_container.read(payrollRunsProvider)
+        .when(
+            [this](const std::vector<PayrollRun>& runs) -> QWidget* {
+                if (runs.empty()) {
+                    return new EmptyState(SmsHistoryIcons::icon(SmsHistoryIcons::Glyph::payment, AppColors::brand()), QStringLiteral("No payroll yet"),
+                                          QStringLiteral("Create one for a pay period to get started."), QStringLiteral("New payroll"),
+                                          [this] { startNewRun(); });
+                }
+                return runsAndDetail(runs);
+            },
+            [this](std::exception_ptr error) -> QWidget* {
+                return EmptyState::error(AppFailure::from(error).message(), [this] { m_container.invalidate(payrollRunsProvider); });
+            },
+            [clock]() -> QWidget* { return new TableSkeleton(8, 5, nullptr, clock); });
+}
+
+QWidget* PayrollScreen::runsAndDetail(const std::vector<PayrollRun>& runs) {
+    const std::optional<QString> selected = m_container.read(selectedRunProvider);
+    auto shown = runs.begin();
+    if (selected) {
+        const auto match = std::find_if(runs.begin(), runs.end(), [&](const PayrollRun& run) { return run.id == *selected; });
+        if (match != runs.end()) {
+            shown = match;
+        }
+    }
+    // Built inside the page, so that the cards measure their parts in the page's style.
+    auto* area = new QWidget(m_runsSlot);
+    m_list = new PayrollRunList(runs, shown->id, [this](const QString& id) { m_container.notifier(selectedRunProvider).set(id); }, area);
+    m_detail = new PayrollRunDetail(m_container, *shown, area);
+    auto* layout = new QBoxLayout(m_stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, area);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    if (!m_stacked) {
+        m_list->setFixedWidth(300);
+    }
+    layout->addWidget(m_list);
+    layout->addWidget(m_detail, 1);
+    return area;
+}
+
+void PayrollScreen::startNewRun() {
+    const state::AsyncValue<std::vector<PayPeriodOption>> periods = m_container.read(payPeriodOptionsProvider);
+    if (!periods.isLoading()) {
+        choosePeriod(periods);
+        return;
+    }
+    // The first use loads the periods; the flow goes on once they are in.
+    m_awaitingPeriods = true;
+    m_periods = m_container.listen(payPeriodOptionsProvider, [this](const state::AsyncValue<std::vector<PayPeriodOption>>& loaded) {
+        if (!loaded.isLoading() && m_awaitingPeriods) {
+            m_awaitingPeriods = false;
+            QMetaObject::invokeMethod(this, [this, loaded] {
+                m_periods = {};
+                choosePeriod(loaded);
+            }, Qt::QueuedConnection);
+        }
+    });
+}
+
+void PayrollScreen::choosePeriod(const state::AsyncValue<std::vector<PayPeriodOption>>& periods) {
+    if (periods.hasError()) {
+        AppToast::error(this, periods.error());
+        // The next attempt reads them again.
+        m_container.invalidate(payPeriodOptionsProvider);
+        return;
+    }
+    const std::vector<PayPeriodOption> list = periods.valueOrNull().value_or(std::vector<PayPeriodOption>{});
+    if (list.empty()) {
+        AppToast::warning(this, QStringLiteral("No pay periods exist yet."));
+        return;
+    }
+    createRun(list);
+}
+
+QCoro::Task<> PayrollScreen::createRun(std::vector<PayPeriodOption> periods) {
+    QPointer<PayrollScreen> self = this;
+    state::ProviderContainer& container = m_container;
+    QCoro::Task<std::optional<QString>> choosing = NewPayrollDialog::choose(std::move(periods), this);
+    const std::optional<QString> periodId = co_await std::move(choosing);
+    if (!periodId || !self) {
+        co_return;
+    }
+    try {
+        const std::shared_ptr<PayrollRepository> repository = container.read(payrollRepositoryProvider);
+        QCoro::Task<QString> creating = repository->createRun(*periodId);
+        const QString runId = co_await std::move(creating);
+        container.invalidate(payrollRunsProvider);
+        container.notifier(selectedRunProvider).set(runId);
+    } catch (...) {
+        if (self) {
+            AppToast::error(self, std::current_exception());
+        }
+    }
+}
+
+}  // namespace zelmo
