@@ -22,6 +22,7 @@
 #include "features/payroll/application/payroll_unlock_controller.h"
 #include "features/payroll/presentation/my_payslips_screen.h"
 #include "features/payroll/presentation/payroll_gate_screen.h"
+#include "features/payroll/presentation/payroll_screen.h"
 #include "features/permissions/application/permission_providers.h"
 #include "features/permissions/presentation/permissions_screen.h"
 #include "features/phone_numbers/presentation/phone_numbers_screen.h"
@@ -126,7 +127,7 @@ std::vector<routing::RouteNode> routes(const Mount& at) {
         route(u"/admin/payment-settings"_s, at.membershipAdmin(u"GCash Payment Settings"_s)),
         route(u"/permissions"_s, at.screen<PermissionsScreen>()),
         route(u"/payroll/gate"_s, at.screen<PayrollGateScreen>()),
-        route(u"/payroll"_s, at.placeholder()),
+        route(u"/payroll"_s, at.screen<PayrollScreen>()),
         route(u"/my-payslips"_s, at.screen<MyPayslipsScreen>()),
     };
     std::vector<routing::RouteNode> table{

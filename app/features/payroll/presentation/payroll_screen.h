@@ -3,6 +3,9 @@
 #include "features/payroll/domain/pay_period_option.h"
 #include "features/payroll/domain/payroll_run.h"
 #include "features/payroll/domain/payroll_unlock_state.h"
+#include "features/payroll/presentation/payroll_run_detail.h"
+#include "features/payroll/presentation/payroll_run_list.h"
+#include "shared/widgets/app_pill.h"
 
 #include "state/async_value.h"
 #include "state/provider_container.h"
@@ -10,21 +13,16 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QPointer>
+#include <QPushButton>
 #include <QWidget>
 
 #include <vector>
-
-class QPushButton;
 
 namespace zelmo::routing {
 class Router;
 }
 
 namespace zelmo {
-
-class AppPill;
-class PayrollRunDetail;
-class PayrollRunList;
 
 // The page at "/payroll", open only while payroll is unlocked: the runs newest first beside the
 // shown run's items (stacked on phone-width windows), opening a run for a pay period, moving runs
