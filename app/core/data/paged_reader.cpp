@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+#include <optional>
+
 namespace zelmo {
 namespace {
 
@@ -34,6 +36,28 @@ QCoro::Task<Json> PagedReader::readAll(supabase::QueryBuilder query, QString key
                 seen.insert(id);
                 rows.push_back(std::move(row));
             }
+        }
+        if (size < static_cast<std::size_t>(pageSize)) {
+            co_return rows;
+        }
+    }
+}
+
+QCoro::Task<Json> PagedReader::readAllByKey(supabase::QueryBuilder query, QString keyColumn, int pageSize) {
+    query.order(keyColumn).limit(pageSize);
+    const std::string key = keyColumn.toStdString();
+    Json rows = Json::array();
+    std::optional<QString> last;
+    for (;;) {
+        supabase::QueryBuilder page = query;
+        if (last) {
+            page.lt(keyColumn, *last);
+        }
+        Json batch = co_await page.execute();
+        const std::size_t size = batch.size();
+        for (Json& row : batch) {
+            last = keyOf(row, key);
+            rows.push_back(std::move(row));
         }
         if (size < static_cast<std::size_t>(pageSize)) {
             co_return rows;

@@ -26,6 +26,12 @@ public:
     // The rows as one JSON array, in the query's order. Throws what the query throws, and
     // RowTypeError when a row lacks a text or integer key.
     static QCoro::Task<Json> readAll(supabase::QueryBuilder query, QString keyColumn, int pageSize = kPageSize);
+
+    // The same for a query whose order does not matter (counting): the rows come by `keyColumn`,
+    // descending, and each page starts below the last key read, so every page is one short read of
+    // the key's index however deep into the rows it is (pages cut by position read all the rows
+    // before them again). Rows inserted or deleted meanwhile are seen or missed by their key alone.
+    static QCoro::Task<Json> readAllByKey(supabase::QueryBuilder query, QString keyColumn, int pageSize = kPageSize);
 };
 
 }  // namespace zelmo

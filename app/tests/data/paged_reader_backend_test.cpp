@@ -54,6 +54,22 @@ TEST_F(BackendTest, PagedReaderReadsEveryRowPastTheRowCap) {
         EXPECT_EQ(all.size(), 1234u);
         EXPECT_EQ(ids, expected);
     }
+
+    // Page by page along the key, with a page size that leaves a short last page and one that divides
+    // the rows exactly (the last page then comes back empty).
+    for (int pageSize : {100, 617}) {
+        SCOPED_TRACE(pageSize);
+        const auto unordered = client->from(QStringLiteral("bookings"))
+                                   .select(QStringLiteral("id"))
+                                   .eq(QStringLiteral("category_id"), category.id());
+        const Json all = zelmo::testing::await(PagedReader::readAllByKey(unordered, QStringLiteral("id"), pageSize), 60000);
+        QSet<QString> ids;
+        for (const Json& row : all) {
+            ids.insert(QString::fromStdString(row["id"].get<std::string>()));
+        }
+        EXPECT_EQ(all.size(), 1234u);
+        EXPECT_EQ(ids, expected);
+    }
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ QCoro::Task<Json> readRange(supabase::SupabaseClient* client, QString table, QSt
                             QDateTime from, QDateTime to) {
     supabase::QueryBuilder query = client->from(table).select(columns);
     query.gte(column, backendInstant(from)).lte(column, backendInstant(to));
-    QCoro::Task<Json> read = PagedReader::readAll(std::move(query), kId);
+    QCoro::Task<Json> read = PagedReader::readAllByKey(std::move(query), kId);
     co_return co_await std::move(read);
 }
 
@@ -52,7 +52,7 @@ QCoro::Task<std::vector<AgentPerformance>> ReportsRepository::agentPerformance(Q
         supabase::QueryBuilder activeProfiles =
             m_client->from(QStringLiteral("profiles")).select(QStringLiteral("id, full_name"));
         activeProfiles.eq(QStringLiteral("is_active"), true);
-        QCoro::Task<Json> readProfiles = PagedReader::readAll(std::move(activeProfiles), kId);
+        QCoro::Task<Json> readProfiles = PagedReader::readAllByKey(std::move(activeProfiles), kId);
         const Json profiles = co_await std::move(readProfiles);
         QCoro::Task<Json> readCalls = readRange(m_client, QStringLiteral("call_logs"),
                                                 QStringLiteral("id, user_id, talk_time_seconds"),
@@ -62,7 +62,7 @@ QCoro::Task<std::vector<AgentPerformance>> ReportsRepository::agentPerformance(Q
                                                    QStringLiteral("id, agent_id, booking_status"),
                                                    QStringLiteral("created_at"), from, to);
         const Json bookings = co_await std::move(readBookings);
-        QCoro::Task<Json> readLeads = PagedReader::readAll(
+        QCoro::Task<Json> readLeads = PagedReader::readAllByKey(
             m_client->from(QStringLiteral("leads")).select(QStringLiteral("id, assigned_agent_id, call_status")), kId);
         const Json leads = co_await std::move(readLeads);
         co_return ReportCounting::agentPerformance(profiles, calls, bookings, leads);
