@@ -1,4 +1,4 @@
-#include "features/payroll/domain/passcode_rules.h"
+#include "passcode/passcode_rules.h"
 
 #include "base/json.h"
 

@@ -2,7 +2,8 @@
 
 #include "mail/mail_error.h"
 #include "payroll/passcode_request.h"
-#include "payroll/passcode_rules.h"
+
+#include <passcode/passcode_rules.h>
 
 #include <cstdio>
 

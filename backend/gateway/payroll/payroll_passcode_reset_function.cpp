@@ -1,7 +1,8 @@
 #include "payroll/payroll_passcode_reset_function.h"
 
 #include "payroll/passcode_request.h"
-#include "payroll/passcode_rules.h"
+
+#include <passcode/passcode_rules.h>
 
 namespace zelmo::gateway {
 

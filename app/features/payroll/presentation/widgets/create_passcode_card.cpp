@@ -4,7 +4,7 @@
 #include "core/notifications/app_toast.h"
 #include "features/auth/application/session_controller.h"
 #include "features/payroll/application/payroll_security_providers.h"
-#include "features/payroll/domain/passcode_rules.h"
+#include "passcode/passcode_rules.h"
 #include "features/payroll/presentation/widgets/gate_header.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/account_icons.h"

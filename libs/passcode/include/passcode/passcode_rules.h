@@ -6,9 +6,9 @@
 
 namespace zelmo {
 
-// What a new payroll passcode must be, checked before it is sent: 6 to 12 ASCII letters or digits,
-// and not easy to guess (a common six-digit sequence, or one character over the whole length). The
-// backend applies the same rules and has the last word.
+// What a new payroll passcode must be: 6 to 12 ASCII letters or digits, and not easy to guess (a
+// common six-digit sequence, or one character over the whole length). One set of rules for the app's
+// gate, which checks before sending, and the gateway's passcode functions, which have the last word.
 class PasscodeRules {
 public:
     PasscodeRules() = delete;

@@ -1,8 +1,8 @@
-#include "payroll/passcode_rules.h"
+#include "passcode/passcode_rules.h"
 
 #include <QSet>
 
-namespace zelmo::gateway {
+namespace zelmo {
 namespace {
 
 bool asciiLetterOrDigit(QChar c) {
@@ -39,4 +39,4 @@ std::optional<QString> PasscodeRules::refusal(const QString& passcode) {
     return std::nullopt;
 }
 
-}  // namespace zelmo::gateway
+}  // namespace zelmo
