@@ -1,6 +1,5 @@
 #include "core/router/app_router.h"
 
-#include "core/router/navigation_label.h"
 #include "core/router/route_guard.h"
 #include "features/attendance/presentation/attendance_screen.h"
 #include "features/audit/presentation/audit_log_screen.h"
@@ -19,6 +18,11 @@
 #include "features/email/presentation/email_templates_screen.h"
 #include "features/email/presentation/smtp_settings_screen.h"
 #include "features/leads/presentation/leads_screen.h"
+#include "features/membership/presentation/member_bills_screen.h"
+#include "features/membership/presentation/member_dashboard_screen.h"
+#include "features/membership/presentation/member_private_leads_screen.h"
+#include "features/membership/presentation/member_subscription_screen.h"
+#include "features/membership/presentation/membership_admin_screen.h"
 #include "features/payroll/application/payroll_unlock_controller.h"
 #include "features/payroll/presentation/my_payslips_screen.h"
 #include "features/payroll/presentation/payroll_gate_screen.h"
@@ -37,7 +41,6 @@
 #include "features/voicemail/presentation/voicemail_screen.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_shell.h"
-#include "shared/widgets/module_placeholder.h"
 #include "shared/widgets/not_found_screen.h"
 
 #include "state/provider_container.h"
@@ -65,18 +68,13 @@ struct Mount {
         };
     }
 
-    // A screen this build does not have yet, titled as the navigation lists it to the signed-in role.
-    routing::ScreenBuilder placeholder() const {
-        return [at = *this](const routing::RouteState& state) -> QWidget* {
-            const std::optional<Profile> profile = at.container->read(currentProfileProvider);
-            const std::optional<AppRole> role = profile ? std::optional(profile->role()) : std::nullopt;
-            return new ModulePlaceholder(navigationLabel(state.pattern(), role).value_or(state.pattern()));
+    // One section of the membership administration, which the super admin's pages share; the
+    // title selects the section.
+    routing::ScreenBuilder membershipAdmin(const QString& title) const {
+        return [at = *this, title](const routing::RouteState&) -> QWidget* {
+            return new MembershipAdminScreen(title, *at.container, *at.router);
         };
     }
-
-    // One section of the membership administration, which the super admin's pages share; the
-    // section's title will select it once that screen is here.
-    routing::ScreenBuilder membershipAdmin(const QString&) const { return placeholder(); }
 
     // Unknown addresses, and the rare location the guard cannot place, show the not-found page.
     static routing::ErrorPageBuilder notFound() {
@@ -114,11 +112,11 @@ std::vector<routing::RouteNode> routes(const Mount& at) {
         route(u"/users"_s, at.screen<UsersScreen>()),
         route(u"/telnyx-settings"_s, at.screen<TelnyxSettingsScreen>()),
         route(u"/profile"_s, at.screen<ProfileScreen>()),
-        route(u"/member/dashboard"_s, at.placeholder()),
-        route(u"/member/leads"_s, at.placeholder()),
-        route(u"/member/subscription"_s, at.placeholder()),
-        route(u"/member/bills"_s, at.placeholder()),
-        route(u"/member/payment-history"_s, at.placeholder()),
+        route(u"/member/dashboard"_s, at.screen<MemberDashboardScreen>()),
+        route(u"/member/leads"_s, at.screen<MemberPrivateLeadsScreen>()),
+        route(u"/member/subscription"_s, at.screen<MemberSubscriptionScreen>()),
+        route(u"/member/bills"_s, at.screen<MemberBillsScreen>()),
+        route(u"/member/payment-history"_s, at.screen<MemberBillsScreen>()),
         route(u"/admin/members"_s, at.membershipAdmin(u"Member Management"_s)),
         route(u"/admin/subscription-plans"_s, at.membershipAdmin(u"Subscription Plans"_s)),
         route(u"/admin/subscriptions"_s, at.membershipAdmin(u"Subscriptions"_s)),

@@ -147,6 +147,9 @@ TEST(Money, FormatsLikeTheDoubleFormatButExactly) {
         const Money money = *Money::parse(QString::fromLatin1(text), QStringLiteral("USD"));
         EXPECT_EQ(Fmt::money(money), Fmt::money(std::stod(text))) << text;
     }
+    // The code form: a plain space after the code, the same digits.
+    EXPECT_EQ(Fmt::moneyWithCode(*Money::parse(u"1234.5", QStringLiteral("PHP"))), "PHP 1,234.50");
+    EXPECT_EQ(Fmt::moneyWithCode(*Money::parse(u"-90071992547409.93", QStringLiteral("PHP"))), "-PHP 90,071,992,547,409.93");
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include "screen_fixture.h"
 
-#include "platform/file_picker.h"
+#include "scripted_file_picker.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,13 +18,6 @@ class SmtpSettingsScreen;
 }
 
 namespace zelmo::test {
-
-// Answers the file dialog for the user: the path the test sets, or a cancel.
-class ScriptedFilePicker : public FilePicker {
-public:
-    std::optional<QString> pickFile(const QString&, const QStringList&) override { return path; }
-    std::optional<QString> path;
-};
 
 // The e-mail pages' world, signed in as a super admin: the backend answers from the rows the tests
 // set and records every write.

@@ -3,12 +3,16 @@
 #include "features/attendance/presentation/attendance_screen.h"
 #include "features/contacts/presentation/contacts_screen.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
+#include "features/membership/presentation/member_bills_screen.h"
+#include "features/membership/presentation/member_dashboard_screen.h"
+#include "features/membership/presentation/member_private_leads_screen.h"
+#include "features/membership/presentation/member_subscription_screen.h"
+#include "features/membership/presentation/membership_admin_screen.h"
 #include "features/payroll/presentation/payroll_gate_screen.h"
 #include "features/permissions/presentation/permissions_screen.h"
 #include "features/auth/presentation/login_screen.h"
 #include "features/auth/presentation/splash_screen.h"
 #include "shared/widgets/app_shell.h"
-#include "shared/widgets/module_placeholder.h"
 #include "shared/widgets/not_found_screen.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +22,6 @@ using namespace zelmo;
 namespace {
 
 using AppRouterViewTest = test::RouterFixture;
-
-QString placeholderTitle(QWidget* page) {
-    auto* placeholder = qobject_cast<ModulePlaceholder*>(page);
-    return placeholder ? placeholder->title() : QStringLiteral("(not a placeholder)");
-}
 
 TEST_F(AppRouterViewTest, SignedInPagesSitInTheShellAndUnknownOnesShowNotFoundWithout) {
     signIn("agent");
@@ -41,10 +40,37 @@ TEST_F(AppRouterViewTest, SignedInPagesSitInTheShellAndUnknownOnesShowNotFoundWi
     ASSERT_EQ(go("/member/payment-history"), "/");
     EXPECT_NE(qobject_cast<DashboardScreen*>(view().page()), nullptr);
 
-    // A page not built yet is titled as the navigation lists it to the signed-in role.
+}
+
+TEST_F(AppRouterViewTest, MembershipPagesAreMountedForTheirRoles) {
+    signIn("member");
+    view();
+    ASSERT_EQ(go("/member/dashboard"), "/member/dashboard");
+    EXPECT_NE(qobject_cast<MemberDashboardScreen*>(view().page()), nullptr);
+    ASSERT_EQ(go("/member/leads"), "/member/leads");
+    EXPECT_NE(qobject_cast<MemberPrivateLeadsScreen*>(view().page()), nullptr);
+    ASSERT_EQ(go("/member/subscription"), "/member/subscription");
+    EXPECT_NE(qobject_cast<MemberSubscriptionScreen*>(view().page()), nullptr);
+    // Payment history is the bills page itself.
+    for (const char* path : {"/member/bills", "/member/payment-history"}) {
+        ASSERT_EQ(go(QString::fromLatin1(path)), QString::fromLatin1(path));
+        EXPECT_NE(qobject_cast<MemberBillsScreen*>(view().page()), nullptr) << path;
+    }
+
+    // Each administration route gives its title, which picks the section.
     signIn("super_admin");
-    ASSERT_EQ(go("/admin/members"), "/admin/members");
-    EXPECT_EQ(placeholderTitle(view().page()), "Members");
+    using Section = MembershipAdminScreen::Section;
+    const std::pair<const char*, Section> admin[] = {
+        {"/admin/members", Section::members},          {"/admin/subscription-plans", Section::plans},
+        {"/admin/subscriptions", Section::subscriptions}, {"/admin/billing", Section::billing},
+        {"/admin/payment-submissions", Section::payments}, {"/admin/payment-settings", Section::gcash},
+    };
+    for (const auto& [path, section] : admin) {
+        ASSERT_EQ(go(QString::fromLatin1(path)), QString::fromLatin1(path));
+        auto* screen = qobject_cast<MembershipAdminScreen*>(view().page());
+        ASSERT_NE(screen, nullptr) << path;
+        EXPECT_EQ(screen->section(), section) << path;
+    }
 }
 
 TEST_F(AppRouterViewTest, SessionPagesStandAloneAndPermissionsIsMounted) {

@@ -74,14 +74,24 @@ QString formatLocal(const DatePattern& pattern, const std::optional<QDateTime>& 
 
 // One immutable formatter per currency code seen (formatting runs on the UI thread only). ICU shows an
 // unknown code as itself and a malformed one with the generic currency sign, so every code formats.
-const icu::number::LocalizedNumberFormatter& currencyFormatter(const QString& code) {
+const icu::number::LocalizedNumberFormatter& currencyFormatter(const QString& code, bool isoCode = false) {
     static QHash<QString, icu::number::LocalizedNumberFormatter> cache;
-    if (const auto it = cache.constFind(code); it != cache.constEnd()) {
+    const QString key = isoCode ? code + QStringLiteral(" iso") : code;
+    if (const auto it = cache.constFind(key); it != cache.constEnd()) {
         return *it;
     }
     UErrorCode status = U_ZERO_ERROR;
     const icu::CurrencyUnit unit(icu::StringPiece(code.toLatin1().constData()), status);
-    return *cache.insert(code, icu::number::NumberFormatter::withLocale(icu::Locale("en", "US")).unit(unit));
+    auto formatter = icu::number::NumberFormatter::withLocale(icu::Locale("en", "US")).unit(unit);
+    return *cache.insert(key, isoCode ? formatter.unitWidth(UNUM_UNIT_WIDTH_ISO_CODE) : formatter);
+}
+
+QString exactMoney(const Money& amount, bool isoCode) {
+    UErrorCode status = U_ZERO_ERROR;
+    const std::string plain = amount.toPlainText().toStdString();
+    const QString text = fromIcu(
+        currencyFormatter(amount.currency(), isoCode).formatDecimal(icu::StringPiece(plain), status).toString(status));
+    return U_SUCCESS(status) ? text : amount.toPlainText();
 }
 
 QString twoDigits(std::int64_t value) {
@@ -178,11 +188,12 @@ QString Fmt::fileSize(const std::optional<qint64>& bytes, bool showBytes) {
 }
 
 QString Fmt::money(const Money& amount) {
-    UErrorCode status = U_ZERO_ERROR;
-    const std::string plain = amount.toPlainText().toStdString();
-    const QString text =
-        fromIcu(currencyFormatter(amount.currency()).formatDecimal(icu::StringPiece(plain), status).toString(status));
-    return U_SUCCESS(status) ? text : amount.toPlainText();
+    return exactMoney(amount, false);
+}
+
+QString Fmt::moneyWithCode(const Money& amount) {
+    // ICU keeps the code off the digits with a no-break space; the screens use a plain one.
+    return exactMoney(amount, true).replace(QChar(0x00A0), QLatin1Char(' '));
 }
 
 QString Fmt::initials(const QString& name) {

@@ -37,6 +37,8 @@ public:
     static QString money(const std::optional<double>& amount, const QString& currency = QStringLiteral("USD"));
     // The same format for an exact amount, digit for digit: no rounding on the way.
     static QString money(const Money& amount);
+    // The ISO code and a space in place of the symbol, e.g. "PHP 1,234.50", digit for digit.
+    static QString moneyWithCode(const Money& amount);
 
     // A stored file's size: "" when unknown or empty, "2.4 MB" from a mebibyte up, else whole kibibytes
     // ("12 KB"); sizes under a kibibyte in bytes ("512 B") when `showBytes`, else in kibibytes.

@@ -1,0 +1,72 @@
+#include "features/membership/presentation/member_dashboard_screen.h"
+
+#include "features/membership/application/membership_providers.h"
+#include "features/membership/presentation/membership_display.h"
+#include "features/membership/presentation/widgets/body_state.h"
+#include "features/membership/presentation/widgets/membership_icons.h"
+#include "features/membership/presentation/widgets/membership_page.h"
+#include "features/membership/presentation/widgets/metric_grid.h"
+#include "shared/providers/ui_clock_provider.h"
+#include "shared/widgets/app_colors.h"
+
+#include <QVBoxLayout>
+
+namespace zelmo {
+namespace {
+
+using Glyph = MembershipIcons::Glyph;
+using Display = MembershipDisplay;
+
+QIcon icon(Glyph glyph) {
+    return MembershipIcons::icon(glyph, AppColors::brand());
+}
+
+}  // namespace
+
+MemberDashboardScreen::MemberDashboardScreen(state::ProviderContainer& container, routing::Router&, QWidget* parent)
+    : QWidget(parent),
+      m_container(container),
+      m_page(new MembershipPage(QStringLiteral("Member Dashboard"), QStringLiteral("Your private workspace and membership status"))) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_page);
+    m_subscription = container.listen(memberSubscriptionProvider, [this](const state::AsyncValue<Json>&) { refresh(); });
+    m_bills = container.listen(memberBillsProvider, [this](const state::AsyncValue<Json>&) { refresh(); });
+    refresh();
+}
+
+const Json* MemberDashboardScreen::currentBill(const Json& bills) {
+    if (!bills.is_array()) {
+        return nullptr;
+    }
+    for (const Json& bill : bills) {
+        const std::optional<QString> status = Display::text(bill, "status");
+        if (status != QLatin1String("paid") && status != QLatin1String("cancelled")) {
+            return &bill;
+        }
+    }
+    return nullptr;
+}
+
+void MemberDashboardScreen::refresh() {
+    const state::AsyncValue<Json> subscription = m_container.read(memberSubscriptionProvider);
+    // Bills still loading, or failed, leave no bill due.
+    const Json bills = m_container.read(memberBillsProvider).valueOrNull().value_or(Json());
+    const Json* bill = currentBill(bills);
+    QWidget* body = subscription.when(
+        [bill](const Json& row) -> QWidget* {
+            return new MetricGrid({
+                {QStringLiteral("Current plan"), Display::text(row, "subscription_plans", "name").value_or(QStringLiteral("No plan")),
+                 icon(Glyph::card)},
+                {QStringLiteral("Subscription"), Display::label(Display::field(row, "status")), icon(Glyph::verified)},
+                {QStringLiteral("Amount due"), Display::money(bill ? Display::field(*bill, "amount") : Json()), icon(Glyph::payments)},
+                {QStringLiteral("Current bill"), Display::text(bill ? *bill : Json(), "bill_number").value_or(QStringLiteral("None")),
+                 icon(Glyph::receipt)},
+            });
+        },
+        [](std::exception_ptr error) { return BodyState::failed(Display::failureText(error)); },
+        [this] { return BodyState::loading(m_container.read(uiClockProvider)); });
+    m_page->setBody(body);
+}
+
+}  // namespace zelmo

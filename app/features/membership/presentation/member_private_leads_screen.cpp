@@ -1,0 +1,107 @@
+#include "features/membership/presentation/member_private_leads_screen.h"
+
+#include "features/membership/application/membership_providers.h"
+#include "features/membership/presentation/membership_display.h"
+#include "features/membership/presentation/membership_write.h"
+#include "features/membership/presentation/widgets/body_state.h"
+#include "features/membership/presentation/widgets/membership_icons.h"
+#include "features/membership/presentation/widgets/form_fields.h"
+#include "features/membership/presentation/widgets/membership_page.h"
+#include "features/membership/presentation/widgets/record_list.h"
+#include "shared/providers/ui_clock_provider.h"
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/form_scaffold_dialog.h"
+#include "shared/widgets/page_header.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zelmo {
+namespace {
+
+using Display = MembershipDisplay;
+
+}  // namespace
+
+MemberPrivateLeadsScreen::MemberPrivateLeadsScreen(state::ProviderContainer& container, routing::Router&, QWidget* parent)
+    : QWidget(parent),
+      m_container(container),
+      m_add(PageHeader::actionButton(MembershipIcons::icon(MembershipIcons::Glyph::add, Qt::white), QStringLiteral("Add lead"), false)) {
+    m_page = new MembershipPage(QStringLiteral("My Private Leads"), QStringLiteral("Only you can read these lead records"), QList<QWidget*>{m_add});
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_page);
+    connect(m_add, &QPushButton::clicked, this, [this] { _add(); });
+    m_leads = container.listen(privateMemberLeadsProvider, [this](const state::AsyncValue<Json>& leads) { show(leads); }, true);
+}
+
+void MemberPrivateLeadsScreen::show(const state::AsyncValue<Json>& leads) {
+    m_page->setBody(leads.when(
+        [this](const Json& rows) -> QWidget* {
+            return rows.empty() ? BodyState::empty(QStringLiteral("Add your first private lead.")) : list(rows);
+        },
+        [](std::exception_ptr error) { return BodyState::failed(Display::failureText(error)); },
+        [this] { return BodyState::loading(m_container.read(uiClockProvider)); }));
+}
+
+QWidget* MemberPrivateLeadsScreen::list(const Json& leads) {
+    QList<RecordList::Line> lines;
+    for (const Json& lead : leads) {
+        const Json& contact = Display::field(lead, "contact");
+        const std::optional<QString> phone = Display::text(contact, "phone_primary_e164");
+        auto* remove = new QToolButton;
+        remove->setAutoRaise(true);
+        remove->setIcon(MembershipIcons::icon(MembershipIcons::Glyph::bin, AppColors::danger()));
+        remove->setToolTip(QStringLiteral("Delete"));
+        remove->setAccessibleName(QStringLiteral("Delete"));
+        connect(remove, &QToolButton::clicked, this, [this, id = Display::text(lead, "id").value_or(QString())] { deleteLead(id); });
+        lines.append({Display::text(contact, "full_name").value_or(phone.value_or(QStringLiteral("Lead"))), phone.value_or(QString()), remove});
+    }
+    return new RecordList(lines);
+}
+
+QCoro::Task<> MemberPrivateLeadsScreen::deleteLead(QString leadId) {
+    state::ProviderContainer& container = m_container;
+    QCoro::Task<> removing = container.read(membershipRepositoryProvider)->deletePrivateLead(leadId);
+    QCoro::Task<bool> run = MembershipWrite::run(this, std::move(removing));
+    if (co_await std::move(run)) {
+        container.invalidate(privateMemberLeadsProvider);
+    }
+}
+
+QCoro::Task<> MemberPrivateLeadsScreen::_add() {
+    if (m_dialog) {
+        co_return;
+    }
+    QPointer<MemberPrivateLeadsScreen> self(this);
+    state::ProviderContainer& container = m_container;
+    auto* dialog = new FormScaffoldDialog(QStringLiteral("Add private lead"), QStringLiteral("Save"), this, container.read(uiClockProvider));
+    dialog->setFixedWidth(420);
+    TextField* name = FormFields::text(QStringLiteral("Full name"), QStringLiteral("Full name is required"));
+    TextField* phone = FormFields::text(QStringLiteral("Phone number"), QStringLiteral("Phone number is required"));
+    TextField* email = FormFields::text(QStringLiteral("Email"));
+    dialog->addField(name);
+    dialog->addField(phone);
+    dialog->addField(email);
+    dialog->setSubmit([&container, name, phone, email]() -> QCoro::Task<> {
+        QCoro::Task<> adding = container.read(membershipRepositoryProvider)->addPrivateLead(email->text(), name->text(), phone->text());
+        return MembershipWrite::keepingText(std::move(adding));
+    });
+    m_dialog = dialog;
+    QPointer<FormScaffoldDialog> held(dialog);
+    QCoro::Task<bool> asking = dialog->ask();
+    const bool saved = co_await std::move(asking);
+    if (held) {
+        held->deleteLater();
+    }
+    if (self) {
+        self->m_dialog = nullptr;
+    }
+    if (saved) {
+        container.invalidate(privateMemberLeadsProvider);
+    }
+}
+
+}  // namespace zelmo

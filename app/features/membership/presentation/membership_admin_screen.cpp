@@ -1,0 +1,395 @@
+#include "features/membership/presentation/membership_admin_screen.h"
+
+#include "features/membership/application/membership_providers.h"
+#include "features/membership/presentation/membership_display.h"
+#include "features/membership/presentation/membership_write.h"
+#include "features/membership/presentation/widgets/body_state.h"
+#include "features/membership/presentation/widgets/form_fields.h"
+#include "features/membership/presentation/widgets/membership_icons.h"
+#include "features/membership/presentation/widgets/membership_page.h"
+#include "features/membership/presentation/widgets/metric_grid.h"
+#include "features/membership/presentation/widgets/record_list.h"
+#include "features/payroll/domain/payroll_amount.h"
+#include "shared/providers/ui_clock_provider.h"
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/form_scaffold_dialog.h"
+#include "shared/widgets/page_header.h"
+#include "shared/widgets/plain_label.h"
+#include "shared/widgets/section_card.h"
+#include "shared/widgets/text_area.h"
+#include "shared/widgets/typography.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zelmo {
+namespace {
+
+using Display = MembershipDisplay;
+using Glyph = MembershipIcons::Glyph;
+using Section = MembershipAdminScreen::Section;
+
+QString subtitleOf(Section section) {
+    switch (section) {
+    case Section::members:
+        return QStringLiteral("Create and manage member accounts");
+    case Section::plans:
+        return QStringLiteral("Reusable monthly membership plans");
+    case Section::subscriptions:
+        return QStringLiteral("Member plans, renewal dates and subscription status");
+    case Section::billing:
+        return QStringLiteral("Issued member bills and payment status");
+    case Section::payments:
+        return QStringLiteral("Review submitted GCash payment proofs");
+    case Section::gcash:
+        return QStringLiteral("Configure the GCash account shown to members");
+    case Section::summary:
+        break;
+    }
+    return QStringLiteral("Secure member subscriptions and monthly billing");
+}
+
+// The records of a section, or a line saying there are none.
+QWidget* adminList(const QList<RecordList::Line>& lines) {
+    return lines.isEmpty() ? BodyState::empty(QStringLiteral("No records yet.")) : new RecordList(lines);
+}
+
+// The member a row belongs to: the name, else the e-mail, else "Member".
+QString memberOf(const Json& row) {
+    return Display::text(row, "profiles", "full_name").value_or(Display::text(row, "profiles", "email").value_or(QStringLiteral("Member")));
+}
+
+QWidget* endText(const QString& text) {
+    auto* label = new PlainLabel(text);
+    label->setFont(Typography::strong());
+    return label;
+}
+
+QToolButton* reviewButton(Glyph glyph, const QColor& color, const QString& text) {
+    auto* button = new QToolButton;
+    button->setAutoRaise(true);
+    button->setIcon(MembershipIcons::icon(glyph, color));
+    button->setIconSize(QSize(22, 22));
+    button->setToolTip(text);
+    button->setAccessibleName(text);
+    return button;
+}
+
+}  // namespace
+
+MembershipAdminScreen::MembershipAdminScreen(const QString& title, state::ProviderContainer& container, routing::Router&, QWidget* parent)
+    : QWidget(parent), m_container(container), m_section(sectionFor(title)) {
+    if (m_section == Section::members) {
+        m_action = PageHeader::actionButton(MembershipIcons::icon(Glyph::personAdd, Qt::white), QStringLiteral("Add member"), false);
+        connect(m_action, &QPushButton::clicked, this, [this] { _createMember(); });
+    } else if (m_section == Section::plans) {
+        m_action = PageHeader::actionButton(MembershipIcons::icon(Glyph::add, Qt::white), QStringLiteral("New plan"), false);
+        connect(m_action, &QPushButton::clicked, this, [this] { _createPlan(); });
+    }
+    m_page = new MembershipPage(title, subtitleOf(m_section), m_action ? QList<QWidget*>{m_action} : QList<QWidget*>{});
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_page);
+    listenToSection();
+}
+
+MembershipAdminScreen::Section MembershipAdminScreen::sectionFor(const QString& title) {
+    static const QHash<QString, Section> sections{
+        {QStringLiteral("Members"), Section::members},
+        {QStringLiteral("Member Management"), Section::members},
+        {QStringLiteral("Subscription Plans"), Section::plans},
+        {QStringLiteral("Subscriptions"), Section::subscriptions},
+        {QStringLiteral("Member Billing"), Section::billing},
+        {QStringLiteral("Payment Submissions"), Section::payments},
+        {QStringLiteral("Payment Reviews"), Section::payments},
+        {QStringLiteral("GCash Settings"), Section::gcash},
+        {QStringLiteral("GCash Payment Settings"), Section::gcash},
+    };
+    return sections.value(title, Section::summary);
+}
+
+void MembershipAdminScreen::listenToSection() {
+    const auto rowsOf = [this](const state::FutureProvider<Json>& provider, QWidget* (MembershipAdminScreen::*content)(const Json&) const) {
+        m_rows = m_container.listen(
+            provider, [this, content](const state::AsyncValue<Json>& rows) { showRows(rows, [this, content](const Json& r) { return (this->*content)(r); }); },
+            true);
+    };
+    switch (m_section) {
+    case Section::summary:
+        m_rows = m_container.listen(
+            membershipAdminSummaryProvider,
+            [this](const state::AsyncValue<QHash<QString, int>>& counts) {
+                m_page->setBody(counts.when([this](const QHash<QString, int>& c) { return _summary(c); },
+                                            [](std::exception_ptr error) { return BodyState::failed(Display::failureText(error)); },
+                                            [this] { return BodyState::loading(m_container.read(uiClockProvider)); }));
+            },
+            true);
+        return;
+    case Section::members:
+        rowsOf(membershipMembersProvider, &MembershipAdminScreen::_members);
+        return;
+    case Section::plans:
+        rowsOf(membershipPlansProvider, &MembershipAdminScreen::_plans);
+        return;
+    case Section::subscriptions:
+        rowsOf(membershipSubscriptionsProvider, &MembershipAdminScreen::_subscriptions);
+        return;
+    case Section::billing:
+        rowsOf(membershipBillsAdminProvider, &MembershipAdminScreen::_billing);
+        return;
+    case Section::payments:
+        m_rows = m_container.listen(
+            membershipPaymentsProvider,
+            [this](const state::AsyncValue<Json>& rows) { showRows(rows, [this](const Json& r) { return _payments(r); }); }, true);
+        return;
+    case Section::gcash:
+        m_rows = m_container.listen(
+            membershipPaymentSettingsProvider,
+            [this](const state::AsyncValue<Json>& row) { showRows(row, [this](const Json& r) { return _gcash(r); }); }, true);
+        return;
+    }
+}
+
+void MembershipAdminScreen::showRows(const state::AsyncValue<Json>& rows, const std::function<QWidget*(const Json&)>& content) {
+    m_page->setBody(rows.when(content, [](std::exception_ptr error) { return BodyState::failed(Display::failureText(error)); },
+                              [this] { return BodyState::loading(m_container.read(uiClockProvider)); }));
+}
+
+QWidget* MembershipAdminScreen::_summary(const QHash<QString, int>& counts) const {
+    const auto count = [&counts](const char* key) { return QString::number(counts.value(QString::fromLatin1(key))); };
+    const QColor blue = AppColors::brand();
+    return new MetricGrid({
+        {QStringLiteral("Total members"), count("members"), MembershipIcons::icon(Glyph::people, blue)},
+        {QStringLiteral("Active"), count("active"), MembershipIcons::icon(Glyph::verified, blue)},
+        {QStringLiteral("Payment due"), count("due"), MembershipIcons::icon(Glyph::clock, blue)},
+        {QStringLiteral("Suspended"), count("suspended"), MembershipIcons::icon(Glyph::pause, blue)},
+        {QStringLiteral("Unpaid bills"), count("unpaid"), MembershipIcons::icon(Glyph::receipt, blue)},
+        {QStringLiteral("Pending reviews"), count("reviews"), MembershipIcons::icon(Glyph::checklist, blue)},
+    });
+}
+
+QWidget* MembershipAdminScreen::_members(const Json& rows) const {
+    QList<RecordList::Line> lines;
+    for (const Json& member : rows) {
+        const QString email = Display::text(member, "email").value_or(QString());
+        lines.append({Display::text(member, "full_name").value_or(email), email});
+    }
+    return adminList(lines);
+}
+
+QWidget* MembershipAdminScreen::_plans(const Json& rows) const {
+    QList<RecordList::Line> lines;
+    for (const Json& plan : rows) {
+        const bool active = Display::field(plan, "is_active") == Json(true);
+        lines.append({Display::text(plan, "name").value_or(QString()),
+                      Display::money(Display::field(plan, "price")) + QStringLiteral(" • ") +
+                          (active ? QStringLiteral("Active") : QStringLiteral("Inactive"))});
+    }
+    return adminList(lines);
+}
+
+QWidget* MembershipAdminScreen::_subscriptions(const Json& rows) const {
+    QList<RecordList::Line> lines;
+    for (const Json& subscription : rows) {
+        QString subtitle = Display::text(subscription, "subscription_plans", "name").value_or(QStringLiteral("Plan")) + QStringLiteral(" • ") +
+                           Display::label(Display::field(subscription, "status"));
+        if (const std::optional<QString> renews = Display::optionalDate(Display::field(subscription, "next_billing_date"))) {
+            subtitle += QStringLiteral(" • Renews ") + *renews;
+        }
+        lines.append({memberOf(subscription), subtitle, endText(Display::money(Display::field(subscription, "price")))});
+    }
+    return adminList(lines);
+}
+
+QWidget* MembershipAdminScreen::_billing(const Json& rows) const {
+    QList<RecordList::Line> lines;
+    for (const Json& bill : rows) {
+        QString subtitle = Display::label(Display::field(bill, "status"));
+        if (const std::optional<QString> due = Display::optionalDate(Display::field(bill, "due_date"))) {
+            subtitle += QStringLiteral(" • Due ") + *due;
+        }
+        lines.append({Display::text(bill, "bill_number").value_or(QStringLiteral("Bill")) + QStringLiteral(" — ") + memberOf(bill), subtitle,
+                      endText(Display::money(Display::field(bill, "amount")))});
+    }
+    return adminList(lines);
+}
+
+QWidget* MembershipAdminScreen::_payments(const Json& rows) {
+    QList<RecordList::Line> lines;
+    for (const Json& submission : rows) {
+        const QString status = Display::label(Display::field(submission, "status"));
+        lines.append({Display::text(submission, "member_bills", "bill_number").value_or(QStringLiteral("Payment")),
+                      status + QStringLiteral(" • ") + Display::text(submission, "reference_number").value_or(QString()),
+                      reviewButtons(submission)});
+    }
+    return adminList(lines);
+}
+
+QWidget* MembershipAdminScreen::reviewButtons(const Json& submission) {
+    const std::optional<QString> status = Display::text(submission, "status");
+    if (status != QLatin1String("submitted") && status != QLatin1String("under_review")) {
+        auto* label = new PlainLabel(Display::label(Display::field(submission, "status")));
+        Typography::setMuted(label);
+        return label;
+    }
+    const QString id = Display::text(submission, "id").value_or(QString());
+    auto* buttons = new QWidget;
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    QToolButton* approve = reviewButton(Glyph::approve, AppColors::success(), QStringLiteral("Approve"));
+    QToolButton* reject = reviewButton(Glyph::reject, AppColors::danger(), QStringLiteral("Reject"));
+    connect(approve, &QToolButton::clicked, this, [this, id] { _review(id, true); });
+    connect(reject, &QToolButton::clicked, this, [this, id] { _review(id, false); });
+    row->addWidget(approve);
+    row->addWidget(reject);
+    return buttons;
+}
+
+QWidget* MembershipAdminScreen::_gcash(const Json& row) {
+    const bool configured = row.is_object();
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* heading = new PlainLabel(QStringLiteral("Payment destination"));
+    heading->setFont(Typography::title());
+    column->addWidget(heading);
+    if (!configured) {
+        column->addWidget(new PlainLabel(QStringLiteral("No GCash account configured.")));
+    } else {
+        auto* name = new PlainLabel(Display::text(row, "account_name").value_or(QString()));
+        name->setFont(Typography::strong());
+        column->addWidget(name);
+        column->addWidget(new PlainLabel(Display::text(row, "account_number").value_or(QString())));
+        const QString instructions = Display::text(row, "instructions").value_or(QString());
+        if (!instructions.trimmed().isEmpty()) {
+            auto* note = new PlainLabel(instructions);
+            note->setWordWrap(true);
+            Typography::setTextColor(note, AppColors::muted());
+            column->addWidget(note);
+        }
+    }
+    auto* edit = new QPushButton(MembershipIcons::icon(Glyph::edit, Qt::white),
+                                 configured ? QStringLiteral("Edit settings") : QStringLiteral("Configure GCash"));
+    connect(edit, &QPushButton::clicked, this, [this] { _editGcash(); });
+    column->addSpacing(4);
+    column->addWidget(edit, 0, Qt::AlignLeft);
+
+    auto* card = new SectionCard(content, QMargins(20, 16, 20, 18));
+    card->setFixedWidth(680);
+    auto* holder = new QWidget;
+    auto* place = new QVBoxLayout(holder);
+    place->setContentsMargins(0, 0, 0, 0);
+    place->addWidget(card, 0, Qt::AlignLeft | Qt::AlignTop);
+    return holder;
+}
+
+FormScaffoldDialog* MembershipAdminScreen::newForm(const QString& title) {
+    auto* form = new FormScaffoldDialog(title, QStringLiteral("Save"), this, m_container.read(uiClockProvider));
+    form->setFixedWidth(430);
+    return form;
+}
+
+QCoro::Task<bool> MembershipAdminScreen::ask(FormScaffoldDialog* form) {
+    QPointer<MembershipAdminScreen> self(this);
+    QPointer<FormScaffoldDialog> held(form);
+    m_form = form;
+    QCoro::Task<bool> asking = form->ask();
+    const bool saved = co_await std::move(asking);
+    if (held) {
+        held->deleteLater();
+    }
+    if (self) {
+        self->m_form = nullptr;
+    }
+    co_return saved;
+}
+
+QCoro::Task<> MembershipAdminScreen::_createMember() {
+    if (m_form) {
+        co_return;
+    }
+    state::ProviderContainer& container = m_container;
+    FormScaffoldDialog* form = newForm(QStringLiteral("Add member"));
+    TextField* name = FormFields::text(QStringLiteral("Full name"));
+    TextField* email = FormFields::text(QStringLiteral("Email"));
+    TextField* password = FormFields::text(QStringLiteral("Temporary password"), std::nullopt, true);
+    form->addField(name);
+    form->addField(email);
+    form->addField(password);
+    form->setSubmit([&container, name, email, password] {
+        return MembershipWrite::keepingText(container.read(membershipRepositoryProvider)->createMember(email->text(), name->text(), password->text()));
+    });
+    QCoro::Task<bool> asking = ask(form);
+    if (co_await std::move(asking)) {
+        container.invalidate(membershipMembersProvider);
+        container.invalidate(membershipAdminSummaryProvider);
+    }
+}
+
+QCoro::Task<> MembershipAdminScreen::_createPlan() {
+    if (m_form) {
+        co_return;
+    }
+    state::ProviderContainer& container = m_container;
+    FormScaffoldDialog* form = newForm(QStringLiteral("New subscription plan"));
+    TextField* name = FormFields::text(QStringLiteral("Plan name"));
+    TextField* price = FormFields::checked(QStringLiteral("Monthly price"), [](const QString& text) -> std::optional<QString> {
+        return PayrollAmount::parse(text) ? std::nullopt : std::optional(QStringLiteral("Enter a number."));
+    });
+    price->input()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    TextField* description = FormFields::text(QStringLiteral("Description"));
+    form->addField(name);
+    form->addField(price);
+    form->addField(description);
+    form->setSubmit([&container, name, price, description] {
+        return MembershipWrite::keepingText(
+            container.read(membershipRepositoryProvider)->createPlan(description->text(), name->text(), *PayrollAmount::parse(price->text())));
+    });
+    QCoro::Task<bool> asking = ask(form);
+    if (co_await std::move(asking)) {
+        container.invalidate(membershipPlansProvider);
+    }
+}
+
+QCoro::Task<> MembershipAdminScreen::_review(QString submissionId, bool approve) {
+    state::ProviderContainer& container = m_container;
+    QCoro::Task<> reviewing = container.read(membershipRepositoryProvider)->reviewPayment(submissionId, approve);
+    QCoro::Task<bool> run = MembershipWrite::run(this, std::move(reviewing));
+    if (co_await std::move(run)) {
+        container.invalidate(membershipPaymentsProvider);
+        container.invalidate(membershipAdminSummaryProvider);
+    }
+}
+
+QCoro::Task<> MembershipAdminScreen::_editGcash() {
+    if (m_form) {
+        co_return;
+    }
+    state::ProviderContainer& container = m_container;
+    const Json row = container.read(membershipPaymentSettingsProvider).valueOrNull().value_or(Json());
+    FormScaffoldDialog* form = newForm(QStringLiteral("GCash settings"));
+    TextField* name = FormFields::text(QStringLiteral("Account name"), QStringLiteral("Account name is required"));
+    TextField* number = FormFields::text(QStringLiteral("GCash number"), QStringLiteral("GCash number is required"));
+    auto* instructions = new TextArea(QStringLiteral("Payment instructions"), 3);
+    name->setText(Display::text(row, "account_name").value_or(QString()));
+    number->setText(Display::text(row, "account_number").value_or(QString()));
+    instructions->setText(Display::text(row, "instructions").value_or(QString()));
+    form->addField(name);
+    form->addField(number);
+    form->body()->addWidget(instructions);
+    form->setSubmit([&container, name, number, instructions] {
+        return MembershipWrite::keepingText(
+            container.read(membershipRepositoryProvider)->savePaymentSettings(name->text(), number->text(), instructions->text()));
+    });
+    QCoro::Task<bool> asking = ask(form);
+    if (co_await std::move(asking)) {
+        container.invalidate(membershipPaymentSettingsProvider);
+    }
+}
+
+}  // namespace zelmo

@@ -1,0 +1,86 @@
+#include "features/membership/presentation/membership_display.h"
+
+#include "core/data/backend_timestamp.h"
+#include "core/errors/app_failure.h"
+#include "core/utils/formatters/fmt.h"
+
+#include <QStringList>
+
+namespace zelmo {
+namespace {
+
+const QString kPeso = QStringLiteral("PHP");
+
+QString textOf(const Json& value) {
+    if (value.is_null()) {
+        return QStringLiteral("unknown");
+    }
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump());
+}
+
+}  // namespace
+
+QString MembershipDisplay::label(const Json& value) {
+    QStringList words = textOf(value).replace(QLatin1Char('_'), QLatin1Char(' ')).split(QLatin1Char(' '));
+    for (QString& word : words) {
+        if (!word.isEmpty()) {
+            word[0] = word[0].toUpper();
+        }
+    }
+    return words.join(QLatin1Char(' '));
+}
+
+std::optional<QString> MembershipDisplay::optionalDate(const Json& value) {
+    const std::optional<QDateTime> time = BackendTimestamp::fromJson(value);
+    if (!time || !time->isValid()) {
+        return std::nullopt;
+    }
+    return Fmt::date(time);
+}
+
+QString MembershipDisplay::date(const Json& value) {
+    return optionalDate(value).value_or(QStringLiteral("-"));
+}
+
+Money MembershipDisplay::amount(const Json& value) {
+    return Money::fromJson(value, kPeso, Money::ExtraDigits::roundHalfEven).value_or(Money::zero(kPeso));
+}
+
+QString MembershipDisplay::money(const Json& value) {
+    return Fmt::moneyWithCode(amount(value));
+}
+
+const Json& MembershipDisplay::field(const Json& row, const char* key) {
+    static const Json kNull;
+    if (!row.is_object()) {
+        return kNull;
+    }
+    const auto it = row.find(key);
+    return it == row.end() ? kNull : *it;
+}
+
+std::optional<QString> MembershipDisplay::text(const Json& row, const char* key) {
+    const Json& value = field(row, key);
+    if (!value.is_string() || value.get_ref<const std::string&>().empty()) {
+        return std::nullopt;
+    }
+    return QString::fromStdString(value.get<std::string>());
+}
+
+std::optional<QString> MembershipDisplay::text(const Json& row, const char* embed, const char* key) {
+    return text(field(row, embed), key);
+}
+
+QString MembershipDisplay::failureText(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(std::move(failure));
+    } catch (const AppFailure& appFailure) {
+        return appFailure.message();
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return AppFailure::from(std::current_exception()).message();
+    }
+}
+
+}  // namespace zelmo

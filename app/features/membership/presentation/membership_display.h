@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/utils/money/money.h"
+
+#include "base/json.h"
+
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+namespace zelmo {
+
+// How the membership pages show the backend's rows, which they take as they come: statuses,
+// dates, pesos and the texts of failures.
+class MembershipDisplay {
+public:
+    MembershipDisplay() = delete;
+
+    // "payment_due" → "Payment Due": underscores become spaces and every word starts upper-case;
+    // a missing value is "Unknown".
+    static QString label(const Json& value);
+    // The timestamp in local time, "Jan 5, 2026"; none when missing or unreadable.
+    static std::optional<QString> optionalDate(const Json& value);
+    // The same, "-" when there is no date to show.
+    static QString date(const Json& value);
+    // An amount in pesos, exactly; zero when missing or unreadable.
+    static Money amount(const Json& value);
+    // "PHP 1,234.50".
+    static QString money(const Json& value);
+
+    // A field of a row: its text when it is a non-empty string, else none. Rows that are not
+    // objects have no fields.
+    static std::optional<QString> text(const Json& row, const char* key);
+    // A field of an embedded record ("profiles" → "full_name").
+    static std::optional<QString> text(const Json& row, const char* embed, const char* key);
+    // The field's value, null when absent.
+    static const Json& field(const Json& row, const char* key);
+
+    // What a failed read or write says to the user: the failure's own text.
+    static QString failureText(std::exception_ptr failure);
+};
+
+}  // namespace zelmo

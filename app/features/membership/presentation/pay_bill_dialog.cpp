@@ -1,0 +1,88 @@
+#include "features/membership/presentation/pay_bill_dialog.h"
+
+#include "core/errors/app_failure.h"
+#include "features/membership/application/membership_providers.h"
+#include "features/membership/presentation/membership_display.h"
+#include "features/membership/presentation/membership_write.h"
+#include "features/membership/presentation/widgets/detail_line.h"
+#include "features/membership/presentation/widgets/form_fields.h"
+#include "features/membership/presentation/widgets/membership_icons.h"
+#include "shared/providers/file_picker_provider.h"
+#include "shared/providers/ui_clock_provider.h"
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/plain_label.h"
+#include "shared/widgets/typography.h"
+
+#include <QFileInfo>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zelmo {
+namespace {
+
+using Display = MembershipDisplay;
+
+const QStringList kImageTypes = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                                 QStringLiteral("gif"), QStringLiteral("webp"), QStringLiteral("heic")};
+
+}  // namespace
+
+PayBillDialog::PayBillDialog(state::ProviderContainer& container, Json bill, QWidget* parent)
+    : FormScaffoldDialog(QStringLiteral("Pay ") + Display::text(bill, "bill_number").value_or(QString()), QStringLiteral("Submit for review"),
+                         parent, container.read(uiClockProvider)),
+      m_container(container),
+      m_bill(std::move(bill)),
+      m_reference(FormFields::text(QStringLiteral("GCash reference number"), QStringLiteral("GCash reference number is required"))),
+      m_proofButton(new QPushButton(MembershipIcons::icon(MembershipIcons::Glyph::upload, AppColors::brand()),
+                                    QStringLiteral("Choose payment proof"))),
+      m_proofError(new PlainLabel) {
+    setFixedWidth(430);
+    body()->addWidget(new DetailLine(QStringLiteral("Amount"), Display::money(Display::field(m_bill, "amount"))));
+    addField(m_reference);
+    m_proofButton->setProperty("role", QStringLiteral("outlined"));
+    m_proofButton->setAutoDefault(false);
+    body()->addWidget(m_proofButton);
+    Typography::setTextColor(m_proofError, AppColors::danger());
+    m_proofError->setFont(Typography::caption());
+    m_proofError->setWordWrap(true);
+    m_proofError->hide();
+    body()->addWidget(m_proofError);
+    addCheck([this] {
+        if (!m_proof) {
+            showProofError(QStringLiteral("Choose a payment proof."));
+        }
+        return m_proof.has_value();
+    });
+    connect(m_proofButton, &QPushButton::clicked, this, &PayBillDialog::chooseProof);
+    setSubmit([this] { return submit(); });
+}
+
+void PayBillDialog::chooseProof() {
+    const std::optional<QString> path = m_container.read(filePickerProvider)->pickFile(QStringLiteral("Choose payment proof"), kImageTypes);
+    if (!path) {
+        return;
+    }
+    try {
+        m_proof = PickedFile::read(*path, kMaxProofBytes, QStringLiteral("Choose an image of at most 10 MB."));
+    } catch (const AppFailure& failure) {
+        // The earlier choice, if any, stays.
+        showProofError(failure.message());
+        return;
+    }
+    m_proofButton->setText(m_proof->name);
+    m_proofError->hide();
+}
+
+void PayBillDialog::showProofError(const QString& text) {
+    m_proofError->setText(text);
+    m_proofError->show();
+}
+
+QCoro::Task<> PayBillDialog::submit() {
+    QCoro::Task<> sending = m_container.read(membershipRepositoryProvider)
+                                ->submitPayment(Display::amount(Display::field(m_bill, "amount")), Display::text(m_bill, "id").value_or(QString()),
+                                                QFileInfo(m_proof->name).suffix(), m_proof->bytes, m_reference->text());
+    return MembershipWrite::keepingText(std::move(sending));
+}
+
+}  // namespace zelmo

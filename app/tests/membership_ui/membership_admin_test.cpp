@@ -1,0 +1,230 @@
+#include "membership_ui_fixture.h"
+
+#include "features/membership/application/membership_providers.h"
+#include "features/membership/presentation/membership_admin_screen.h"
+#include "features/membership/presentation/widgets/membership_page.h"
+#include "shared/widgets/busy_button.h"
+#include "shared/widgets/form_scaffold_dialog.h"
+#include "shared/widgets/text_area.h"
+#include "shared/widgets/text_field.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace zelmo;
+
+namespace {
+
+using Section = MembershipAdminScreen::Section;
+
+TEST(MembershipAdminSectionTest, TheTitleSelectsTheSectionExactly) {
+    const std::pair<const char*, Section> cases[] = {
+        {"Members", Section::members},
+        {"Member Management", Section::members},
+        {"Subscription Plans", Section::plans},
+        {"Subscriptions", Section::subscriptions},
+        {"Member Billing", Section::billing},
+        {"Payment Submissions", Section::payments},
+        {"Payment Reviews", Section::payments},
+        {"GCash Settings", Section::gcash},
+        {"GCash Payment Settings", Section::gcash},
+        {"Membership", Section::summary},
+        {"payment reviews", Section::summary},
+        {"", Section::summary},
+    };
+    for (const auto& [title, section] : cases) {
+        EXPECT_EQ(MembershipAdminScreen::sectionFor(QString::fromLatin1(title)), section) << title;
+    }
+}
+
+class MembershipAdminTest : public test::MembershipUiFixture {
+protected:
+    MembershipAdminTest() { signIn(AppRole::superAdmin); }
+
+    MembershipAdminScreen* openAdmin(const QString& title) {
+        auto* screen = new MembershipAdminScreen(title, *container, *router, window.get());
+        show(screen, 1280, 800);
+        return screen;
+    }
+    bool shows(QWidget* widget, const QString& text) {
+        return waitFor([&] { return labelTexts(widget).contains(text); }, 2000);
+    }
+    FormScaffoldDialog* openForm(MembershipAdminScreen* screen, QAbstractButton* opener) {
+        opener->click();
+        return dialogOf<FormScaffoldDialog>(screen);
+    }
+    QAbstractButton* buttonNamed(QWidget* widget, const QString& text) {
+        QAbstractButton* found = nullptr;
+        waitFor([&] {
+            for (QAbstractButton* button : widget->findChildren<QAbstractButton*>()) {
+                if (button->text() == text || button->toolTip() == text) {
+                    found = button;
+                }
+            }
+            return found != nullptr;
+        });
+        return found;
+    }
+    static QString fileName(const QString& title) { return title.toLower().replace(u' ', u'-'); }
+};
+
+TEST_F(MembershipAdminTest, AnyOtherTitleHeadsTheSummaryOfCounts) {
+    reply("GET profiles", 200, Json::array({{{"id", "m-1"}}, {{"id", "m-2"}}}));
+    reply("GET member_subscriptions", 200,
+          Json::array({{{"status", "active"}}, {{"status", "payment_due"}}, {{"status", "suspended"}}, {{"status", "active"}}}));
+    reply("GET member_bills", 200, Json::array({{{"status", "unpaid"}}, {{"status", "overdue"}}, {{"status", "paid"}}}));
+    reply("GET bill_payment_submissions", 200, Json::array({{{"status", "submitted"}}, {{"status", "approved"}}}));
+    auto* screen = openAdmin(QStringLiteral("Membership"));
+    ASSERT_TRUE(shows(screen, QStringLiteral("PENDING REVIEWS")));
+    const QStringList texts = labelTexts(screen);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Membership")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Secure member subscriptions and monthly billing")));
+    const QStringList expected = {"TOTAL MEMBERS", "2", "ACTIVE", "2", "PAYMENT DUE", "1", "SUSPENDED", "1", "UNPAID BILLS", "2", "PENDING REVIEWS", "1"};
+    const qsizetype first = texts.indexOf(QStringLiteral("TOTAL MEMBERS"));
+    EXPECT_EQ(texts.mid(first, expected.size()), expected);
+    shot(QStringLiteral("admin-summary"));
+}
+
+TEST_F(MembershipAdminTest, EachListShowsItsRowsWithTheirFallbacks) {
+    struct Case {
+        const char* title;
+        const char* key;
+        Json rows;
+        QStringList texts;
+    } const cases[] = {
+        {"Member Management", "GET profiles", Json::array({{{"full_name", nullptr}, {"email", "ana@example.com"}}}),
+         {"ana@example.com", "ana@example.com"}},
+        {"Subscription Plans", "GET subscription_plans",
+         Json::array({{{"name", "Gold"}, {"price", 1499.5}, {"is_active", true}}, {{"name", "Old"}, {"price", 500}}}),
+         {"Gold", "PHP 1,499.50 • Active", "Old", "PHP 500.00 • Inactive"}},
+        {"Subscriptions", "GET member_subscriptions",
+         Json::array({{{"profiles", {{"email", "ben@example.com"}}}, {"status", "payment_due"}, {"next_billing_date", "2026-04-01"}, {"price", 1499.5}},
+                      {{"status", "active"}, {"next_billing_date", nullptr}, {"subscription_plans", {{"name", "Gold"}}}}}),
+         {"ben@example.com", "Plan • Payment Due • Renews Apr 1, 2026", "PHP 1,499.50", "Member", "Gold • Active", "PHP 0.00"}},
+        {"Member Billing", "GET member_bills",
+         Json::array({{{"bill_number", "B-1"}, {"profiles", {{"full_name", "Ana Cruz"}}}, {"status", "overdue"}, {"amount", 10}, {"due_date", "2026-03-20"}},
+                      {{"status", "unpaid"}, {"amount", 1234.5}}}),
+         {"B-1 — Ana Cruz", "Overdue • Due Mar 20, 2026", "PHP 10.00", "Bill — Member", "Unpaid", "PHP 1,234.50"}},
+        {"Payment Reviews", "GET bill_payment_submissions", Json::array(), {"No records yet."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        reply(c.key, 200, c.rows);
+        auto* screen = openAdmin(QString::fromUtf8(c.title));
+        ASSERT_TRUE(shows(screen, c.texts.front()));
+        const QStringList texts = labelTexts(screen->page()->body());
+        EXPECT_EQ(texts, c.texts);
+        shot(QStringLiteral("admin-") + fileName(QString::fromUtf8(c.title)));
+    }
+}
+
+TEST_F(MembershipAdminTest, OnlySubmissionsAwaitingReviewCanBeApprovedOrRejected) {
+    reply("GET bill_payment_submissions", 200,
+          Json::array({{{"id", "s-1"}, {"status", "submitted"}, {"reference_number", "R-1"}, {"member_bills", {{"bill_number", "B-1"}}}},
+                       {{"id", "s-2"}, {"status", "under_review"}, {"reference_number", "R-2"}, {"member_bills", {{"bill_number", "B-2"}}}},
+                       {{"id", "s-3"}, {"status", "approved"}}}));
+    auto* screen = openAdmin(QStringLiteral("Payment Submissions"));
+    ASSERT_EQ(screen->section(), Section::payments);
+    ASSERT_TRUE(shows(screen, QStringLiteral("Payment")));
+    EXPECT_EQ(labelTexts(screen->page()->body()),
+              (QStringList{"B-1", "Submitted • R-1", "B-2", "Under Review • R-2", "Payment", "Approved • ", "Approved"}));
+    EXPECT_EQ(screen->page()->body()->findChildren<QToolButton*>().size(), 4);
+    shot(QStringLiteral("admin-payment-reviews"));
+
+    const size_t reads = sent(QStringLiteral("/bill_payment_submissions"), "GET").size();
+    buttonNamed(screen, QStringLiteral("Approve"))->click();
+    ASSERT_TRUE(waitFor([&] { return !sent(QStringLiteral("/approve-member-payment"), "POST").empty(); }));
+    EXPECT_EQ(bodyOf(sent(QStringLiteral("/approve-member-payment"), "POST").front()), (Json{{"submission_id", "s-2"}, {"note", nullptr}}));
+    EXPECT_TRUE(waitFor([&] { return sent(QStringLiteral("/bill_payment_submissions"), "GET").size() > reads; }));
+
+    reply("POST reject-member-payment", 409, {{"error", "That payment has already been reviewed."}});
+    buttonNamed(screen, QStringLiteral("Reject"))->click();
+    ASSERT_TRUE(waitFor([&] { return toastText() == QStringLiteral("That payment has already been reviewed."); }));
+}
+
+TEST_F(MembershipAdminTest, ANewPlanNeedsAPlainNumberForItsPrice) {
+    auto* screen = openAdmin(QStringLiteral("Subscription Plans"));
+    FormScaffoldDialog* form = openForm(screen, screen->actionButton());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("New subscription plan"));
+    const QList<TextField*> fields = form->findChildren<TextField*>();
+    ASSERT_EQ(fields.size(), 3);
+    fields[0]->setText(QStringLiteral("Gold"));
+    for (const char* price : {"", "abc", "NaN", "Infinity", "1e3", "1,499.50", "1234567890123"}) {
+        SCOPED_TRACE(price);
+        fields[1]->setText(QString::fromLatin1(price));
+        form->saveButton()->click();
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(fields[1]->error(), QStringLiteral("Enter a number."));
+        EXPECT_EQ(fields[1]->text(), QString::fromLatin1(price));
+    }
+    EXPECT_TRUE(sent(QStringLiteral("/subscription_plans"), "POST").empty());
+
+    fields[1]->setText(QStringLiteral("1499.50"));
+    fields[2]->setText(QStringLiteral("Monthly access"));
+    shot(QStringLiteral("admin-new-plan"), form);
+    form->saveButton()->click();
+    ASSERT_TRUE(waitFor([&] { return screen->form() == nullptr; }));
+    const Json body = bodyOf(sent(QStringLiteral("/subscription_plans"), "POST").front());
+    EXPECT_EQ(Money::fromJson(body["price"], QStringLiteral("PHP")), Money::ofMinor(149950, QStringLiteral("PHP")));
+    EXPECT_EQ(body["name"], "Gold");
+    EXPECT_EQ(body["description"], "Monthly access");
+}
+
+TEST_F(MembershipAdminTest, ARefusedNewMemberShowsTheBackendsWords) {
+    reply("POST create-member", 400, {{"error", "A user with this email address has already been registered"}});
+    auto* screen = openAdmin(QStringLiteral("Members"));
+    FormScaffoldDialog* form = openForm(screen, screen->actionButton());
+    ASSERT_NE(form, nullptr);
+    const QList<TextField*> fields = form->findChildren<TextField*>();
+    ASSERT_EQ(fields.size(), 3);
+    fields[0]->setText(QStringLiteral("Ana Cruz"));
+    fields[1]->setText(QStringLiteral("ana@example.com"));
+    fields[2]->setText(QStringLiteral("Temp-pass-1"));
+    EXPECT_EQ(fields[2]->input()->echoMode(), QLineEdit::Password);
+    form->saveButton()->click();
+    ASSERT_TRUE(waitFor([&] { return toastText() == QStringLiteral("A user with this email address has already been registered"); }));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(fields[1]->text(), QStringLiteral("ana@example.com"));
+}
+
+TEST_F(MembershipAdminTest, GcashSettingsAreSavedOnlyWithANameAndANumber) {
+    auto* screen = openAdmin(QStringLiteral("GCash Payment Settings"));
+    ASSERT_TRUE(shows(screen, QStringLiteral("No GCash account configured.")));
+    shot(QStringLiteral("admin-gcash-empty"));
+    FormScaffoldDialog* form = openForm(screen, buttonNamed(screen, QStringLiteral("Configure GCash")));
+    ASSERT_NE(form, nullptr);
+    QList<TextField*> fields = form->findChildren<TextField*>();
+    ASSERT_EQ(fields.size(), 2);
+    fields[0]->setText(QStringLiteral("Zelmo Inc"));
+    form->saveButton()->click();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(fields[1]->error(), QStringLiteral("GCash number is required"));
+    EXPECT_TRUE(sent(QStringLiteral("/payment_settings"), "POST").empty());
+    fields[1]->setText(QStringLiteral("09171234567"));
+    form->findChild<TextArea*>()->setText(QStringLiteral("Send the exact amount."));
+    form->saveButton()->click();
+    ASSERT_TRUE(waitFor([&] { return screen->form() == nullptr; }));
+    const Json saved = bodyOf(sent(QStringLiteral("/payment_settings"), "POST").front());
+    EXPECT_EQ(saved["account_name"], "Zelmo Inc");
+    EXPECT_EQ(saved["account_number"], "09171234567");
+    EXPECT_EQ(saved["instructions"], "Send the exact amount.");
+
+    // A saved account shows with its instructions, and the editor starts from it.
+    reply("GET payment_settings", 200,
+          Json::array({{{"id", "p-1"}, {"account_name", "Zelmo Inc"}, {"account_number", "09171234567"}, {"instructions", "Send the exact amount."}}}));
+    container->invalidate(membershipPaymentSettingsProvider);
+    ASSERT_TRUE(shows(screen, QStringLiteral("Send the exact amount.")));
+    EXPECT_TRUE(labelTexts(screen).contains(QStringLiteral("09171234567")));
+    shot(QStringLiteral("admin-gcash"));
+    form = openForm(screen, buttonNamed(screen, QStringLiteral("Edit settings")));
+    ASSERT_NE(form, nullptr);
+    fields = form->findChildren<TextField*>();
+    EXPECT_EQ(fields[0]->text(), QStringLiteral("Zelmo Inc"));
+    EXPECT_EQ(fields[1]->text(), QStringLiteral("09171234567"));
+}
+
+}  // namespace

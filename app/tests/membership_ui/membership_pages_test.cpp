@@ -1,0 +1,252 @@
+#include "membership_ui_fixture.h"
+
+#include "features/membership/application/membership_providers.h"
+#include "features/membership/presentation/member_bills_screen.h"
+#include "features/membership/presentation/member_dashboard_screen.h"
+#include "features/membership/presentation/member_private_leads_screen.h"
+#include "features/membership/presentation/member_subscription_screen.h"
+#include "features/membership/presentation/membership_display.h"
+#include "features/membership/presentation/pay_bill_dialog.h"
+#include "features/membership/presentation/widgets/membership_page.h"
+#include "shared/widgets/busy_button.h"
+#include "shared/widgets/form_scaffold_dialog.h"
+#include "shared/widgets/section_card.h"
+#include "shared/widgets/text_field.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace zelmo;
+
+namespace {
+
+Json bill(const char* id, const char* number, const char* status, Json amount, Json due = "2026-03-20") {
+    return {{"id", id}, {"bill_number", number ? Json(number) : Json()}, {"status", status}, {"amount", std::move(amount)}, {"due_date", std::move(due)}};
+}
+
+TEST(MembershipDisplayTest, StatusesDatesAndPesosShowAsTheMembershipPagesShowThem) {
+    const std::pair<Json, QString> labels[] = {
+        {"payment_due", "Payment Due"}, {"under_review", "Under Review"}, {nullptr, "Unknown"}, {"active", "Active"}, {"x__y", "X  Y"},
+    };
+    for (const auto& [value, text] : labels) {
+        EXPECT_EQ(MembershipDisplay::label(value), text) << value.dump();
+    }
+    const std::pair<Json, QString> dates[] = {
+        {"2026-01-05", "Jan 5, 2026"}, {"2026-01-05T12:00:00Z", "Jan 5, 2026"}, {"soon", "-"}, {nullptr, "-"}, {Json::object(), "-"},
+    };
+    for (const auto& [value, text] : dates) {
+        EXPECT_EQ(MembershipDisplay::date(value), text) << value.dump();
+    }
+    const std::pair<Json, QString> amounts[] = {
+        {1234.5, "PHP 1,234.50"}, {1500, "PHP 1,500.00"}, {"1499.50", "PHP 1,499.50"}, {nullptr, "PHP 0.00"}, {"lots", "PHP 0.00"},
+    };
+    for (const auto& [value, text] : amounts) {
+        EXPECT_EQ(MembershipDisplay::money(value), text) << value.dump();
+    }
+}
+
+class MemberPagesTest : public test::MembershipUiFixture {
+protected:
+    MemberPagesTest() { signIn(AppRole::member); }
+
+    void reload() {
+        for (const auto* provider : {&memberBillsProvider, &memberSubscriptionProvider, &privateMemberLeadsProvider}) {
+            container->invalidate(*provider);
+        }
+    }
+    bool shows(QWidget* widget, const QString& text) {
+        return waitFor([&] { return labelTexts(widget).contains(text); }, 2000);
+    }
+    size_t sentCount(const QString& path, const QByteArray& method) const { return sent(path, method).size(); }
+};
+
+TEST_F(MemberPagesTest, TheDashboardShowsThePlanAndTheFirstBillNotSettled) {
+    struct Case {
+        const char* name;
+        Json subscription;
+        Json bills;
+        QStringList values;
+    } const cases[] = {
+        {"paid newest, overdue older",
+         Json::array({{{"status", "payment_due"}, {"price", 1499.5}, {"subscription_plans", {{"name", "Gold"}}}}}),
+         Json::array({bill("b-2", "B-2", "paid", 2000), bill("b-1", "B-1", "overdue", 1234.5)}),
+         {"Gold", "Payment Due", "PHP 1,234.50", "B-1"}},
+        {"no subscription, all settled", Json::array(), Json::array({bill("b-2", "B-2", "cancelled", 10), bill("b-1", "B-1", "paid", 10)}),
+         {"No plan", "Unknown", "PHP 0.00", "None"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reply("GET member_subscriptions", 200, c.subscription);
+        reply("GET member_bills", 200, c.bills);
+        reload();
+        auto* screen = open<MemberDashboardScreen>(1280);
+        for (const QString& value : c.values) {
+            EXPECT_TRUE(shows(screen, value)) << value.toStdString() << " in " << labelTexts(screen).join(u'|').toStdString();
+        }
+        shot(QStringLiteral("dashboard-") + QString::fromLatin1(c.name).replace(u' ', u'-').remove(u','));
+    }
+
+    // Without a subscription the subscription page says so; a failed read shows the failure's text.
+    auto* subscription = open<MemberSubscriptionScreen>(1280);
+    EXPECT_TRUE(shows(subscription, QStringLiteral("No subscription has been assigned yet.")));
+    reply("GET member_subscriptions", 200,
+          Json::array({{{"status", "active"}, {"price", 1499.5}, {"current_period_end", "2026-03-31"}, {"next_billing_date", "tomorrow"},
+                        {"subscription_plans", {{"name", "Gold"}}}}}));
+    reload();
+    for (const char* text : {"Gold", "Active", "PHP 1,499.50", "Mar 31, 2026", "-"}) {
+        EXPECT_TRUE(shows(subscription, QString::fromUtf8(text))) << text;
+    }
+    shot(QStringLiteral("subscription"));
+    reply("GET member_subscriptions", 403, {{"code", "42501"}, {"message", "permission denied for table member_subscriptions"}});
+    reload();
+    EXPECT_TRUE(shows(subscription, QStringLiteral("permission denied for table member_subscriptions")));
+}
+
+TEST_F(MemberPagesTest, BillsOfferPayUntilTheyAreSettled) {
+    reply("GET member_bills", 200,
+          Json::array({bill("b-1", nullptr, "unpaid", 1234.5, "soon"), bill("b-2", "B-2", "overdue", 10), bill("b-3", "B-3", "rejected", 10),
+                       bill("b-4", "B-4", "paid", 10), bill("b-5", "B-5", "cancelled", 10), bill("b-6", "B-6", "under_review", 10)}));
+    auto* screen = open<MemberBillsScreen>(1280);
+    ASSERT_TRUE(waitFor([&] { return screen->page()->body()->findChildren<SectionCard*>().size() == 6; }));
+    const QList<SectionCard*> cards = screen->page()->body()->findChildren<SectionCard*>();
+    const bool payable[] = {true, true, true, false, false, false};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(buttonTexts(cards[i]).contains(QStringLiteral("Pay")), payable[i]) << labelTexts(cards[i]).join(u'|').toStdString();
+    }
+    EXPECT_EQ(labelTexts(cards[0]), (QStringList{QStringLiteral("Bill"), QStringLiteral("- • Unpaid"), QStringLiteral("PHP 1,234.50")}));
+    EXPECT_TRUE(labelTexts(cards[1]).contains(QStringLiteral("Mar 20, 2026 • Overdue")));
+    shot(QStringLiteral("bills"));
+
+    reply("GET member_bills", 200, Json::array());
+    reload();
+    EXPECT_TRUE(shows(screen, QStringLiteral("No bills yet.")));
+}
+
+TEST_F(MemberPagesTest, APaymentIsSentOnlyWithAProofOfAtMostTenMegabytesAndAReference) {
+    QTemporaryDir folder;
+    const QString proof = folder.filePath(QStringLiteral("proof.png"));
+    const QString huge = folder.filePath(QStringLiteral("huge.jpg"));
+    {
+        QFile file(proof);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("png-bytes");
+        QFile big(huge);
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(PayBillDialog::kMaxProofBytes + 1));
+    }
+    reply("GET member_bills", 200, Json::array({bill("bill-1", "B-7", "unpaid", 1234.5)}));
+    auto* screen = open<MemberBillsScreen>(1280);
+    QPushButton* pay = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        const auto buttons = screen->findChildren<QPushButton*>();
+        const auto it = std::find_if(buttons.begin(), buttons.end(), [](QPushButton* b) { return b->text() == QLatin1String("Pay"); });
+        return (pay = it == buttons.end() ? nullptr : *it) != nullptr;
+    }));
+    pay->click();
+    auto* dialog = dialogOf<PayBillDialog>(screen);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Pay B-7"));
+    EXPECT_TRUE(labelTexts(dialog).contains(QStringLiteral("PHP 1,234.50")));
+    EXPECT_EQ(dialog->proofButton()->text(), QStringLiteral("Choose payment proof"));
+
+    // Neither a proof nor a reference: nothing leaves, the dialog stays and says what is missing.
+    dialog->saveButton()->click();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->proofError()->text(), QStringLiteral("Choose a payment proof."));
+
+    // A proof, a reference of spaces: still nothing.
+    picker->path = proof;
+    dialog->proofButton()->click();
+    EXPECT_EQ(dialog->proofButton()->text(), QStringLiteral("proof.png"));
+    dialog->referenceField()->setText(QStringLiteral("   "));
+    dialog->saveButton()->click();
+    EXPECT_TRUE(dialog->isVisible());
+
+    // Too large a file, or a cancelled pick, keeps the earlier proof.
+    picker->path = huge;
+    dialog->proofButton()->click();
+    EXPECT_EQ(dialog->proofError()->text(), QStringLiteral("Choose an image of at most 10 MB."));
+    EXPECT_TRUE(dialog->proofError()->isVisible());
+    picker->path.reset();
+    dialog->proofButton()->click();
+    EXPECT_EQ(dialog->proofButton()->text(), QStringLiteral("proof.png"));
+    EXPECT_EQ(dialog->proof()->bytes, QByteArray("png-bytes"));
+    EXPECT_EQ(sentCount(QStringLiteral("/submit-member-payment"), "POST") + sentCount(QStringLiteral(".png"), "POST"), 0u);
+    dialog->referenceField()->setText(QStringLiteral(" 0123 "));
+    shot(QStringLiteral("pay-dialog"), dialog);
+
+    // A refusal shows the backend's words and keeps what was typed.
+    reply("POST submit-member-payment", 409, {{"error", "That bill already has a payment awaiting review."}});
+    dialog->saveButton()->click();
+    ASSERT_TRUE(waitFor([&] { return toastText() == QStringLiteral("That bill already has a payment awaiting review."); }))
+        << toastText().value_or(QString()).toStdString();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->referenceField()->text(), QStringLiteral(" 0123 "));
+    closeToasts();
+
+    const size_t reads = sentCount(QStringLiteral("/member_bills"), "GET");
+    reply("POST submit-member-payment", 200, {{"submission_id", "s-1"}});
+    dialog->saveButton()->click();
+    ASSERT_TRUE(waitFor([&] { return screen->payDialog() == nullptr; }));
+    const Json body = bodyOf(sent(QStringLiteral("/submit-member-payment"), "POST").back());
+    EXPECT_EQ(body["bill_id"], "bill-1");
+    EXPECT_EQ(body["amount"], 1234.5);
+    EXPECT_EQ(body["reference_number"], "0123");
+    EXPECT_TRUE(QString::fromStdString(body["proof_path"].get<std::string>()).endsWith(QLatin1String(".png")));
+    EXPECT_TRUE(waitFor([&] { return sentCount(QStringLiteral("/member_bills"), "GET") > reads; }));
+    EXPECT_FALSE(toastText().has_value());
+}
+
+TEST_F(MemberPagesTest, PrivateLeadsShowANameOrAPhoneAndAreAddedWithBoth) {
+    auto* screen = open<MemberPrivateLeadsScreen>(1280);
+    EXPECT_TRUE(shows(screen, QStringLiteral("Add your first private lead.")));
+
+    reply("GET leads", 200,
+          Json::array({{{"id", "l-1"}, {"contact", {{"full_name", "Ana Cruz"}, {"phone_primary_e164", "+639171234567"}}}},
+                       {{"id", "l-2"}, {"contact", {{"full_name", nullptr}, {"phone_primary_e164", "+639179999999"}}}},
+                       {{"id", "l-3"}, {"contact", Json::object()}}}));
+    reload();
+    ASSERT_TRUE(shows(screen, QStringLiteral("Ana Cruz")));
+    // Without a name the phone number heads the line; without either, "Lead".
+    const QStringList texts = labelTexts(screen->page()->body());
+    EXPECT_EQ(texts.count(QStringLiteral("+639179999999")), 2) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Lead")));
+    shot(QStringLiteral("private-leads"));
+
+    // Adding needs a name and a phone; what was typed stays until then.
+    screen->addButton()->click();
+    FormScaffoldDialog* dialog = dialogOf<FormScaffoldDialog>(screen);
+    ASSERT_NE(dialog, nullptr);
+    const QList<TextField*> fields = dialog->findChildren<TextField*>();
+    ASSERT_EQ(fields.size(), 3);
+    fields[0]->setText(QStringLiteral("Ben Uy"));
+    fields[1]->setText(QStringLiteral("  "));
+    dialog->saveButton()->click();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(fields[1]->error(), QStringLiteral("Phone number is required"));
+    EXPECT_EQ(fields[0]->text(), QStringLiteral("Ben Uy"));
+    EXPECT_TRUE(sent(QStringLiteral("/create_private_member_lead")).empty());
+    fields[1]->setText(QStringLiteral("0917 555 0000"));
+    shot(QStringLiteral("add-lead"), dialog);
+    const size_t reads = sentCount(QStringLiteral("/leads"), "GET");
+    dialog->saveButton()->click();
+    ASSERT_TRUE(waitFor([&] { return screen->addDialog() == nullptr; }));
+    EXPECT_EQ(bodyOf(sent(QStringLiteral("/create_private_member_lead"), "POST").front()),
+              (Json{{"p_full_name", "Ben Uy"}, {"p_phone", "0917 555 0000"}, {"p_email", ""}, {"p_notes", nullptr}}));
+    EXPECT_TRUE(waitFor([&] { return sentCount(QStringLiteral("/leads"), "GET") > reads; }));
+
+    // Deleting is at once; a failure says why.
+    const auto deleteButtons = [&] { return screen->page()->body()->findChildren<QToolButton*>(); };
+    ASSERT_TRUE(waitFor([&] { return deleteButtons().size() == 3; }));
+    reply("DELETE leads", 403, {{"code", "42501"}, {"message", "permission denied for table leads"}});
+    deleteButtons().front()->click();
+    ASSERT_TRUE(waitFor([&] { return toastText() == QStringLiteral("permission denied for table leads"); }));
+    EXPECT_EQ(lastQuery(QStringLiteral("/leads"), "DELETE"), QStringLiteral("id=eq.l-1"));
+}
+
+}  // namespace
