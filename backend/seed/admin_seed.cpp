@@ -1,12 +1,12 @@
 #include "admin_seed.h"
 
+#include "seed_actor.h"
 #include "seed_step.h"
 #include "unknown_password.h"
 
 #include "base/json.h"
 
 #include <optional>
-#include <stdexcept>
 
 namespace zelmo::seed {
 namespace {
@@ -97,27 +97,6 @@ constexpr Entry kEntries[] = {
     {"update_contact", "contact", kKira, 60, R"({"status": "new"})", R"({"status": "active"})"},
     {"delete_contact", "contact", kSuper, 700, R"({"full_name": "Test Contact"})", nullptr},
 };
-
-QString idOf(gateway::PgConnection& db, const QString& email) {
-    gateway::SqlParams params;
-    const QString key = params.add(email);
-    const gateway::PgResult found = db.exec(QStringLiteral("select id from public.profiles where email = %1").arg(key), params);
-    if (found.rows() == 0) {
-        throw std::runtime_error(QStringLiteral("the demo account %1 is missing (run backend/run start)").arg(email).toStdString());
-    }
-    return found.text(0, 0);
-}
-
-// The account procedures act for the request's signed-in user; for the rest of the transaction that is `userId`.
-void actAs(gateway::PgConnection& db, const QString& userId) {
-    gateway::SqlParams params;
-    const QString id = params.add(userId);
-    db.exec(QStringLiteral("select set_config('request.jwt.claim.sub', %1, true), "
-                           "set_config('request.client.address', '127.0.0.1', true), "
-                           "set_config('request.client.user_agent', 'zelmo-seed-demo', true)")
-                .arg(id),
-            params);
-}
 
 // What `fate` asks of the account `userId`, through the procedure that does it.
 void settle(gateway::PgConnection& db, Fate fate, const QString& userId) {
@@ -224,6 +203,14 @@ long long addAuditEntries(gateway::PgConnection& db, const QDateTime& now) {
 
 }  // namespace
 
+QStringList AdminSeed::emails() {
+    QStringList made;
+    for (const Account& account : kAccounts) {
+        made.append(QString::fromUtf8(account.email));
+    }
+    return made;
+}
+
 AdminOutcome AdminSeed::run(gateway::PgConnection& db, const QDateTime& now) {
     if (seedStepDone(db, QStringLiteral("admin"))) {
         return {};
@@ -232,10 +219,10 @@ AdminOutcome AdminSeed::run(gateway::PgConnection& db, const QDateTime& now) {
     outcome.added = true;
     db.exec(QStringLiteral("begin"));
     try {
-        actAs(db, idOf(db, kActingAdmin));
+        actAs(db, demoAccountId(db, kActingAdmin));
         const long long before = db.exec(QStringLiteral("select count(*) from public.audit_logs")).text(0, 0).toLongLong();
         outcome.users = addAccounts(db);
-        outcome.callbacks = addCallbacks(db, idOf(db, kCallbackAgent), now);
+        outcome.callbacks = addCallbacks(db, demoAccountId(db, kCallbackAgent), now);
         addAuditEntries(db, now);
         outcome.auditEntries = db.exec(QStringLiteral("select count(*) from public.audit_logs")).text(0, 0).toLongLong() - before;
         db.exec(QStringLiteral("insert into zelmo_meta.demo_seed (step) values ('admin')"));

@@ -114,6 +114,16 @@ protected:
         return Json::parse(body.begin(), body.end(), nullptr, false);
     }
 
+    // The status a POST without a body was answered with.
+    int post(const QString& url, const QByteArray& authorization) {
+        QNetworkRequest request{QUrl(url)};
+        request.setRawHeader("Authorization", authorization);
+        QNetworkReply* reply = m_network.post(request, QByteArray());
+        EXPECT_TRUE(testing::pumpUntil([reply] { return reply->isFinished(); }));
+        reply->deleteLater();
+        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    }
+
     static inline std::unique_ptr<DemoStack> stack;
     std::unique_ptr<gateway::PgConnection> db;
 
@@ -247,7 +257,7 @@ TEST_F(DemoSeedTest, FillsEveryStateOnceAndOpensFreshLiveCallsAtEachRun) {
     EXPECT_EQ(count("select count(*) from email_logs"), 10);
     EXPECT_EQ(texts("select distinct status from email_logs"), (std::set<QString>{"sent", "failed"}));
     EXPECT_EQ(count("select count(*) from lead_batches"), 3);
-    EXPECT_EQ(count("select count(*) from leads"), 450);
+    EXPECT_EQ(count("select count(*) from leads where member_id is null"), 450);
     EXPECT_EQ(count("select count(distinct call_status) from leads"), 7);
     EXPECT_EQ(texts("select distinct p.email from leads l join profiles p on p.id = l.assigned_agent_id"),
               (std::set<QString>{"agent@zelmo.local", "agent2@zelmo.local"}));
@@ -284,12 +294,18 @@ TEST_F(DemoSeedTest, FillsEveryStateOnceAndOpensFreshLiveCallsAtEachRun) {
 
     // Administration: eight accounts made through the account procedures (each leaving its entry),
     // two deactivated, one deleted and barred from signing in, none with an invented credential.
-    const char* const made = "from profiles p join audit_logs a on a.entity_id = p.id::text and a.action = 'create_user' ";
+    // (The membership step makes three more members the same way.)
+    const char* const made = "from profiles p join audit_logs a on a.entity_id = p.id::text and a.action = 'create_user' "
+                             "and p.email not in ('ines.moreau@zelmo.local', 'jonah.park@zelmo.local', 'keiko.sato@zelmo.local') ";
     EXPECT_EQ(count(QStringLiteral("select count(*) %1").arg(QLatin1String(made)).toUtf8().constData()), 8);
     EXPECT_EQ(count(QStringLiteral("select count(*) %1 where not p.is_active and p.deleted_at is null").arg(QLatin1String(made)).toUtf8().constData()), 2);
     EXPECT_EQ(count(QStringLiteral("select count(*) %1 join auth.users u on u.id = p.id where p.deleted_at is not null "
                                    "and u.banned_until = 'infinity'").arg(QLatin1String(made)).toUtf8().constData()), 1);
-    EXPECT_EQ(count(QStringLiteral("select count(*) %1 where p.telnyx_credential_id is not null").arg(QLatin1String(made)).toUtf8().constData()), 0);
+    // The five still active hold softphone credentials from the provider (checked below); the others none.
+    EXPECT_EQ(count(QStringLiteral("select count(*) %1 where p.is_active and p.deleted_at is null and p.sip_username is not null "
+                                   "and p.telnyx_credential_id not like 'cred-%'").arg(QLatin1String(made)).toUtf8().constData()), 5);
+    EXPECT_EQ(count(QStringLiteral("select count(*) %1 where (not p.is_active or p.deleted_at is not null) "
+                                   "and p.telnyx_credential_id is not null").arg(QLatin1String(made)).toUtf8().constData()), 0);
     // Nine pending callbacks for the demo agent, two overdue, one without a contact.
     const char* const due = "from callbacks c join profiles p on p.id = c.user_id where p.email = 'agent@zelmo.local' and c.status = 'pending' ";
     EXPECT_EQ(count(QStringLiteral("select count(*) %1").arg(QLatin1String(due)).toUtf8().constData()), 9);
@@ -305,15 +321,70 @@ TEST_F(DemoSeedTest, FillsEveryStateOnceAndOpensFreshLiveCallsAtEachRun) {
     EXPECT_GT(count("select count(*) from audit_logs where action in ('play_recording', 'barge_call', 'buy_number', 'bulk_sms')"), 0);
     EXPECT_EQ(count("select count(*) from audit_logs where concat(old_value::text, new_value::text) ilike '%password%'"), 0);
 
+    // Membership: three plans (one retired); five members with subscriptions and twenty bills in every
+    // status; the demo member's three payments recorded by the gateway with their proofs stored, one
+    // approved, one rejected and one awaiting review; the GCash account; the demo member's private leads.
+    EXPECT_EQ(texts("select name || ':' || is_active from subscription_plans"),
+              (std::set<QString>{"Starter:true", "Professional:true", "Founders 2023:false"}));
+    EXPECT_EQ(count("select count(distinct member_id) from member_subscriptions s join profiles p on p.id = s.member_id "
+                    "where p.role = 'member' and p.is_active"), 5);
+    EXPECT_EQ(count("select count(*) from profiles p join audit_logs a on a.entity_id = p.id::text and a.action = 'create_user' "
+                    "where p.role = 'member'"), 4);
+    EXPECT_EQ(texts("select distinct status from member_subscriptions"), (std::set<QString>{"active", "payment_due", "suspended", "cancelled"}));
+    EXPECT_EQ(count("select count(*) from member_bills b join member_subscriptions s on s.id = b.subscription_id "
+                    "where b.member_id = s.member_id and b.amount = s.price"), 20);
+    EXPECT_EQ(texts("select distinct status from member_bills"), (std::set<QString>{"unpaid", "overdue", "rejected", "paid", "cancelled"}));
+    const char* const paid = "from bill_payment_submissions s join member_bills b on b.id = s.bill_id "
+                             "join profiles p on p.id = s.member_id and p.email = 'member@zelmo.local' "
+                             "join storage.objects o on o.bucket_id = 'payment-proofs' and o.name = s.proof_path ";
+    EXPECT_EQ(texts(QStringLiteral("select s.status || '/' || b.status %1").arg(QLatin1String(paid)).toUtf8().constData()),
+              (std::set<QString>{"approved/paid", "rejected/rejected", "submitted/unpaid"}));
+    EXPECT_EQ(count(QStringLiteral("select count(*) %1 where s.reviewed_by is null <> (s.status = 'submitted')").arg(QLatin1String(paid)).toUtf8().constData()), 0);
+    EXPECT_EQ(count("select count(*) from payment_settings where payment_method = 'gcash' and is_active and account_number is not null"), 1);
+    EXPECT_EQ(count("select count(*) from leads l join contacts c on c.id = l.contact_id and c.member_id = l.member_id "
+                    "join profiles p on p.id = l.member_id where p.email = 'member@zelmo.local'"), 3);
+
+    // Workforce: twelve staff who cannot sign in with sessions closed, auto-closed and corrected (open
+    // ones only once the company's day has begun);
+    // twelve semi-monthly runs in every status, each with an item for every demo account; the super
+    // admin's payroll passcode in the accounts file, which only its owner may read.
+    EXPECT_EQ(count("select count(distinct user_id) from attendance"), 12);
+    EXPECT_EQ(count("select count(distinct status) from attendance where status in ('completed', 'auto_closed')"), 2);
+    EXPECT_GT(count("select count(*) from attendance where correction_reason is not null"), 0);
+    EXPECT_EQ(count("select count(*) from pay_periods where extract(day from period_start) in (1, 16)"), 12);
+    EXPECT_EQ(texts("select distinct status from payroll_runs"), (std::set<QString>{"draft", "approved", "paid", "locked"}));
+    EXPECT_EQ(count("select count(*) from payroll_runs r where (select count(*) from payroll_items i where i.run_id = r.id) <> 9"), 0);
+    QFile accounts(stack->value("ZELMO_BACKEND_ACCOUNTS"));
+    EXPECT_EQ(accounts.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_TRUE(accounts.open(QIODevice::ReadOnly));
+    const QByteArray listed = accounts.readAll();
+    bool passcodeKept = false;
+    for (const Json& account : Json::parse(listed.begin(), listed.end(), nullptr, false)) {
+        passcodeKept = passcodeKept || (account.value("role", std::string()) == "super_admin" &&
+                                        account.value("payroll_passcode", std::string()).size() >= 6);
+    }
+    EXPECT_TRUE(passcodeKept);
+
     // The provider holds the recordings the database names, with the same length.
     const QString secret = QDir(stack->value("ZELMO_SECRETS_DIR")).filePath(QStringLiteral("TELNYX_API_KEY"));
     QFile keyFile(secret);
     ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
     const gateway::PgResult fetched = db->exec(QStringLiteral(
         "select provider_recording_id, duration_seconds from recordings where storage_path is null limit 1"));
-    const Json recording = get(stack->value("ZELMO_PROVIDER_URL") + QStringLiteral("/v2/recordings/") + fetched.text(0, 0),
-                               "Bearer " + keyFile.readAll().trimmed());
+    const QByteArray key = keyFile.readAll().trimmed();
+    const Json recording = get(stack->value("ZELMO_PROVIDER_URL") + QStringLiteral("/v2/recordings/") + fetched.text(0, 0), "Bearer " + key);
     EXPECT_EQ(recording["data"]["duration_millis"], fetched.integer(0, 1) * 1000);
+    // and the credentials it made: each one mints a login token.
+    for (const QString& credential : texts(QStringLiteral("select p.telnyx_credential_id %1 where p.telnyx_credential_id is not null")
+                                               .arg(QLatin1String(made))
+                                               .toUtf8()
+                                               .constData())) {
+        EXPECT_EQ(post(stack->value("ZELMO_PROVIDER_URL") + QStringLiteral("/v2/telephony_credentials/%1/token").arg(credential),
+                       "Bearer " + key),
+                  201)
+            << credential.toStdString();
+    }
 
     // A second run adds no history; it replaces the live calls and the stand-in knows the new ones.
     const auto [secondCode, second] = stack->seed({QStringLiteral("--calls"), QStringLiteral("400"), QStringLiteral("--today"), QStringLiteral("60")});
@@ -323,7 +394,10 @@ TEST_F(DemoSeedTest, FillsEveryStateOnceAndOpensFreshLiveCallsAtEachRun) {
     EXPECT_TRUE(second.contains(QStringLiteral("contacts and leads already there"))) << second.toStdString();
     EXPECT_TRUE(second.contains(QStringLiteral("messaging already there"))) << second.toStdString();
     EXPECT_TRUE(second.contains(QStringLiteral("report bookings already there; administration already there"))) << second.toStdString();
-    EXPECT_EQ(count("select count(*) from leads"), 450);
+    EXPECT_TRUE(second.contains(QStringLiteral("0 softphone credentials provisioned; membership already there, 0 payments recorded")))
+        << second.toStdString();
+    EXPECT_EQ(count("select count(*) from member_bills") * 100 + count("select count(*) from bill_payment_submissions"), 2003);
+    EXPECT_EQ(count("select count(*) from leads"), 453);
     // The demo's analyses under way stay so: held a day ahead of this run, out of the worker's reach.
     EXPECT_EQ(texts("select distinct processing_status from conversation_ai_analysis where processing_status not in ('completed', 'failed')"),
               (std::set<QString>{"queued", "transcribing", "analyzing"}));

@@ -1,17 +1,20 @@
 // zelmo-seed-demo: fills a local backend with the demo's call centre data (see history_seed.h, leads_seed.h,
 // booking_seed.h, messaging_seed.h, routing_seed.h, live_calls_seed.h, attendance_seed.h, payroll_seed.h,
-// report_bookings_seed.h and admin_seed.h).
+// report_bookings_seed.h, admin_seed.h, admin_credentials_seed.h and membership_seed.h).
 // scripts/run runs it at every start, after backend/run start:
 //   zelmo-seed-demo [--calls N] [--today N]
 // It reads the stack's settings from the environment that backend/run writes (STATE_DIR/env):
-// ZELMO_BACKEND_DB (owner connection), ZELMO_BACKEND_URL, ZELMO_BACKEND_SERVICE_KEY and, when the
-// telephony stand-in runs, ZELMO_TELEPHONY_CONTROL_URL. The key is never taken from the command line.
+// ZELMO_BACKEND_DB (owner connection), ZELMO_BACKEND_URL, ZELMO_BACKEND_SERVICE_KEY, ZELMO_BACKEND_ANON_KEY,
+// ZELMO_BACKEND_ACCOUNTS (the demo accounts, for the steps that sign in) and, when the telephony stand-in
+// runs, ZELMO_TELEPHONY_CONTROL_URL. Keys and passwords are never taken from the command line.
+#include "admin_credentials_seed.h"
 #include "admin_seed.h"
 #include "attendance_seed.h"
 #include "booking_seed.h"
 #include "history_seed.h"
 #include "leads_seed.h"
 #include "live_calls_seed.h"
+#include "membership_seed.h"
 #include "messaging_seed.h"
 #include "payroll_seed.h"
 #include "report_bookings_seed.h"
@@ -72,6 +75,23 @@ QCoro::Task<QString> seed(int calls, int today) {
     const zelmo::seed::AttendanceOutcome attendance = zelmo::seed::AttendanceSeed::run(db, now);
     const zelmo::seed::PayrollOutcome payroll = zelmo::seed::PayrollSeed::run(db, now);
     const zelmo::seed::AdminOutcome admin = zelmo::seed::AdminSeed::run(db, now);
+    const zelmo::seed::DemoLogin login{backend, setting("ZELMO_BACKEND_ANON_KEY").toUtf8(), setting("ZELMO_BACKEND_ACCOUNTS")};
+    // Credentials come from the provider, which only the telephony stand-in plays here.
+    zelmo::seed::AdminCredentialsOutcome credentials;
+    if (!setting("ZELMO_TELEPHONY_CONTROL_URL").isEmpty()) {
+        QCoro::Task<zelmo::seed::AdminCredentialsOutcome> provisioning = zelmo::seed::AdminCredentialsSeed::run(db, http, login);
+        credentials = co_await std::move(provisioning);
+    }
+    QCoro::Task<zelmo::seed::MembershipOutcome> membershipStep = zelmo::seed::MembershipSeed::run(db, http, login, now);
+    const zelmo::seed::MembershipOutcome membership = co_await std::move(membershipStep);
+    const QString more = QStringLiteral("; %1 softphone credentials provisioned%2; %3, %4 payments recorded")
+                             .arg(credentials.provisioned)
+                             .arg(credentials.noConnection ? QStringLiteral(" (no credential connection set)") : QString())
+                             .arg(membership.added ? QStringLiteral("membership added (%1 members, %2 bills)")
+                                                         .arg(membership.members)
+                                                         .arg(membership.bills)
+                                                   : QStringLiteral("membership already there"))
+                             .arg(membership.payments);
     co_return QStringLiteral("history %1; %2 live calls closed, %3 opened%4; %5 calls added for today; %6; %7; %8; %9; %10; %11; %12; %13; %14")
         .arg(added ? QStringLiteral("added (%1 calls)").arg(calls) : QStringLiteral("already there"))
         .arg(live.closed)
@@ -106,7 +126,8 @@ QCoro::Task<QString> seed(int calls, int today) {
                                .arg(admin.users)
                                .arg(admin.callbacks)
                                .arg(admin.auditEntries)
-                         : QStringLiteral("administration already there"));
+                         : QStringLiteral("administration already there")) +
+        more;
 }
 
 }  // namespace
@@ -114,7 +135,7 @@ QCoro::Task<QString> seed(int calls, int today) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Fills the local backend with the demo's calls, recordings, analyses and voicemail."));
+    parser.setApplicationDescription(QStringLiteral("Fills the local backend with the demo's data."));
     parser.addHelpOption();
     const QCommandLineOption callsOption(QStringLiteral("calls"), QStringLiteral("Calls in the 120 days of history (first run only)."),
                                          QStringLiteral("n"), QStringLiteral("8000"));
