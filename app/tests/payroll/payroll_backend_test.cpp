@@ -58,8 +58,11 @@ TEST_F(PayrollSecurityBackendTest, OnlyTheBackendKnowsWhoHasAPasscodeAndWhetherI
 class PayrollRepositoryBackendTest : public zelmo::testing::BackendTest {
 protected:
     void TearDown() override {
-        // The run may end locked, which nothing may change: its removal goes around the triggers.
+        // The run may end locked, which nothing may change: its removal goes around the triggers, and
+        // so around the cascade to its items too.
         BackendDatabase::query(QStringLiteral("do $$ begin perform set_config('session_replication_role', 'replica', true); "
+                                              "delete from public.payroll_items where run_id in "
+                                              "(select id from public.payroll_runs where pay_period_id = '%1'); "
                                               "delete from public.payroll_runs where pay_period_id = '%1'; "
                                               "delete from public.pay_periods where id = '%1'; end $$")
                                    .arg(m_period.value(0))
