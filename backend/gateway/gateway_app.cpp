@@ -48,6 +48,7 @@
 #include "records/process_conversation_ai_function.h"
 #include "records/recording_store.h"
 #include "records/retention_sweep.h"
+#include "rest/rest_read_pool.h"
 #include "rest/rest_service.h"
 #include "rest/schema_catalog.h"
 #include "scheduler/job_scheduler.h"
@@ -110,7 +111,8 @@ int GatewayApp::run(const GatewayOptions& options) {
         SchemaCatalog catalog;
         catalog.load(db, QStringLiteral("public"));
         RestService rest(db, catalog, authenticator, options.maxRows);
-        server.addService(QStringLiteral("/rest/v1"), &rest);
+        RestReadPool restReads(rest, options.db.toUtf8(), catalog, authenticator, options.maxRows, options.readConnections);
+        server.addService(QStringLiteral("/rest/v1"), &restReads);
         const SecretStore secrets(options.stateDir);
         // Edge functions that call the provider take this client (see ProviderHttpClient).
         ProviderHttpClient provider(clock, secrets, QUrl(options.providerUrl), options.providerCa,

@@ -32,8 +32,10 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
                                              QString::number(options.attendanceCloseMs));
     const QCommandLineOption payrollUnlock(QStringLiteral("payroll-unlock-s"), QStringLiteral("seconds"), QStringLiteral("s"),
                                            QString::number(options.payrollUnlockSeconds));
+    const QCommandLineOption readConnections(QStringLiteral("read-connections"), QStringLiteral("connections"), QStringLiteral("n"),
+                                             QString::number(options.readConnections));
     parser.addOptions({state, db, port, portFile, lifetime, leeway, maxBody, maxRows, providerUrl, providerCa, extraCa, analysisStep,
-                       smsDispatch, telephonyTimeout, attendanceClose, payrollUnlock});
+                       smsDispatch, telephonyTimeout, attendanceClose, payrollUnlock, readConnections});
     if (!parser.parse(arguments)) {
         return parser.errorText();
     }
@@ -45,7 +47,7 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
     options.providerUrl = parser.value(providerUrl);
     options.providerCa = parser.value(providerCa);
     options.extraCaFile = parser.value(extraCa);
-    bool ok[10] = {};
+    bool ok[11] = {};
     options.port = parser.value(port).toUShort(&ok[0]);
     options.accessTokenLifetime = parser.value(lifetime).toInt(&ok[1]);
     options.jwtLeeway = parser.value(leeway).toInt(&ok[2]);
@@ -56,6 +58,7 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
     options.telephonyTimeoutMs = parser.value(telephonyTimeout).toInt(&ok[7]);
     options.attendanceCloseMs = parser.value(attendanceClose).toInt(&ok[8]);
     options.payrollUnlockSeconds = parser.value(payrollUnlock).toInt(&ok[9]);
+    options.readConnections = parser.value(readConnections).toInt(&ok[10]);
     for (bool valid : ok) {
         if (!valid) {
             return QStringLiteral("numeric option expected");
@@ -69,7 +72,8 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
     }
     if (options.accessTokenLifetime < 1 || options.jwtLeeway < 0 || options.maxBodyBytes < 1024 || options.maxRows < 1 ||
         options.analysisStepMs < 1 || options.smsDispatchMs < 100 || options.telephonyTimeoutMs < 100 ||
-        options.attendanceCloseMs < 100 || options.payrollUnlockSeconds < 1) {
+        options.attendanceCloseMs < 100 || options.payrollUnlockSeconds < 1 || options.readConnections < 0 ||
+        options.readConnections > 32) {
         return QStringLiteral("option out of range");
     }
     if (!options.providerUrl.isEmpty()) {

@@ -11,7 +11,7 @@ namespace zelmo::gateway {
 //                       [--jwt-leeway S] [--max-body BYTES] [--max-rows N]
 //                       [--provider-url URL] [--provider-ca FILE] [--extra-ca-file FILE] [--analysis-step-ms MS]
 //                       [--sms-dispatch-ms MS] [--telephony-timeout-ms MS] [--attendance-close-ms MS]
-//                       [--payroll-unlock-s S]
+//                       [--payroll-unlock-s S] [--read-connections N]
 // --provider-url (also --telephony-api) is the telephony provider's API base (http only to a loopback
 // host); --telephony-timeout-ms how long a provider request may take (10 s); --provider-ca
 // a PEM file of extra certificate authorities trusted for it (a test CA), besides the system ones;
@@ -20,6 +20,8 @@ namespace zelmo::gateway {
 // --sms-dispatch-ms is how often scheduled text messages that have fallen due are sent (at least 100).
 // --attendance-close-ms is how often attendance sessions left open too long are closed (at least 100).
 // --payroll-unlock-s is how long a verified payroll passcode keeps payroll open (15 minutes).
+// --read-connections is how many database connections (each on a thread of its own) answer REST reads
+// of tables and views besides the main one (4; 0 answers everything on the main connection).
 struct GatewayOptions {
     QString command;
     QString stateDir;
@@ -38,6 +40,7 @@ struct GatewayOptions {
     int telephonyTimeoutMs = 10000;
     int attendanceCloseMs = 5 * 60 * 1000;
     int payrollUnlockSeconds = 900;
+    int readConnections = 4;
 
     // Returns an error text, or an empty string when the arguments are usable.
     static QString parse(const QStringList& arguments, GatewayOptions& options);

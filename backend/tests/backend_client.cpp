@@ -39,6 +39,11 @@ BackendClient::BackendClient()
 
 Reply BackendClient::send(const QByteArray& method, const QString& path, const QByteArray& body, const Headers& headers,
                           const QByteArray& bearer) const {
+    return awaitReply(start(method, path, body, headers, bearer));
+}
+
+QNetworkReply* BackendClient::start(const QByteArray& method, const QString& path, const QByteArray& body,
+                                    const Headers& headers, const QByteArray& bearer) const {
     static QNetworkAccessManager manager;
     QNetworkRequest request(QUrl(url + path));
     request.setRawHeader("apikey", anonKey);
@@ -49,7 +54,7 @@ Reply BackendClient::send(const QByteArray& method, const QString& path, const Q
     for (const auto& [name, value] : headers) {
         request.setRawHeader(name, value);
     }
-    return awaitReply(manager.sendCustomRequest(request, method, body));
+    return manager.sendCustomRequest(request, method, body);
 }
 
 QString BackendClient::authenticatorDb() const {

@@ -41,6 +41,9 @@ public:
 
     Reply send(const QByteArray& method, const QString& path, const QByteArray& body = {}, const Headers& headers = {},
                const QByteArray& bearer = {}) const;
+    // The same request, sent without waiting for it; take its answer with awaitReply.
+    QNetworkReply* start(const QByteArray& method, const QString& path, const QByteArray& body = {},
+                         const Headers& headers = {}, const QByteArray& bearer = {}) const;
     // Signs in the seeded account of `role` and returns the whole session reply.
     Json signIn(const QString& role) const;
     QByteArray token(const QString& role) const;

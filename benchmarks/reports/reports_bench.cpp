@@ -88,10 +88,14 @@ int main(int argc, char** argv) {
         std::vector<double> reads;
         int calls = 0;
         for (int run = 0; run < 5; ++run) {
+            // All three at once, as the reports screen asks for them.
             const auto start = Steady::now();
-            const auto points = testing::await(repository.callsByDay(from, now));
-            testing::await(repository.bookingFunnel(from, now));
-            testing::await(repository.agentPerformance(from, now));
+            QCoro::Task<std::vector<DailyPoint>> readPoints = repository.callsByDay(from, now);
+            QCoro::Task<BookingFunnel> readFunnel = repository.bookingFunnel(from, now);
+            QCoro::Task<std::vector<AgentPerformance>> readAgents = repository.agentPerformance(from, now);
+            const auto points = testing::await(std::move(readPoints));
+            testing::await(std::move(readFunnel));
+            testing::await(std::move(readAgents));
             reads.push_back(msSince(start));
             calls = 0;
             for (const DailyPoint& point : points) {

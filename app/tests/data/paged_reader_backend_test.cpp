@@ -53,6 +53,14 @@ TEST_F(BackendTest, PagedReaderReadsEveryRowPastTheRowCap) {
         }
         EXPECT_EQ(all.size(), 1234u);
         EXPECT_EQ(ids, expected);
+        // Asked for together, the pages give the same rows in the same order, whether the expected
+        // number of rows is too low, right or too high.
+        for (int expected : {0, 1234, 5000}) {
+            SCOPED_TRACE(expected);
+            EXPECT_EQ(zelmo::testing::await(PagedReader::readAllExpecting(query(), QStringLiteral("id"), expected, pageSize),
+                                            60000),
+                      all);
+        }
     }
 
     // Page by page along the key, with a page size that leaves a short last page and one that divides
@@ -69,6 +77,13 @@ TEST_F(BackendTest, PagedReaderReadsEveryRowPastTheRowCap) {
         }
         EXPECT_EQ(all.size(), 1234u);
         EXPECT_EQ(ids, expected);
+        // The key range cut into slices read side by side: the same rows in the same order, whether the
+        // slices are fewer, more or as many as the pages.
+        for (int chains : {1, 3, 16}) {
+            SCOPED_TRACE(chains);
+            EXPECT_EQ(zelmo::testing::await(PagedReader::readAllByUuidKey(unordered, QStringLiteral("id"), chains, pageSize), 60000),
+                      all);
+        }
     }
 }
 

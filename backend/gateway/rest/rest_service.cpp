@@ -89,18 +89,34 @@ RestService::Outcome RestService::run(Transaction& tx, const QString& sql, const
 HttpReply RestService::handle(const HttpRequest& request) {
     const auto auth = m_authenticator.authenticate(request);
     if (!auth.identity) {
-        HttpReply reply = RestError(401, QStringLiteral("PGRST301"), auth.message).reply();
-        reply.with("WWW-Authenticate",
-                   QByteArray("Bearer error=\"invalid_token\", error_description=\"") + auth.message.toUtf8() + '"');
-        return reply;
+        return refusal(auth);
     }
+    return answer(request, *auth.identity);
+}
+
+HttpReply RestService::refusal(const RequestAuthenticator::Outcome& auth) {
+    HttpReply reply = RestError(401, QStringLiteral("PGRST301"), auth.message).reply();
+    reply.with("WWW-Authenticate",
+               QByteArray("Bearer error=\"invalid_token\", error_description=\"") + auth.message.toUtf8() + '"');
+    return reply;
+}
+
+HttpReply RestService::answer(const HttpRequest& request, const Identity& identity) {
     try {
-        return route(request, *auth.identity);
+        return route(request, identity);
     } catch (const RestError& error) {
         return error.reply();
     } catch (const DbError& error) {
-        return DbErrorMapper::map(error, auth.identity->role == QLatin1String("anon")).reply();
+        return DbErrorMapper::map(error, identity.role == QLatin1String("anon")).reply();
     }
+}
+
+bool RestService::readsOnly(const HttpRequest& request) {
+    if (request.method != QLatin1String("GET") && request.method != QLatin1String("HEAD")) {
+        return false;
+    }
+    const QStringList segments = request.path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    return !(segments.size() == 2 && segments[0] == QLatin1String("rpc"));
 }
 
 HttpReply RestService::route(const HttpRequest& request, const Identity& identity) {

@@ -19,6 +19,14 @@ public:
         : m_connection(connection), m_catalog(catalog), m_authenticator(authenticator), m_maxRows(maxRows) {}
 
     HttpReply handle(const HttpRequest& request) override;
+    // The reply to a caller whose token did not verify.
+    static HttpReply refusal(const RequestAuthenticator::Outcome& auth);
+    // Answers a request whose caller is known. Touches only this service's connection and the
+    // catalog, so services over different connections may answer on different threads at once.
+    HttpReply answer(const HttpRequest& request, const Identity& identity);
+    // Whether the request only reads a table or view (not rpc): such a request may be answered on
+    // any connection.
+    static bool readsOnly(const HttpRequest& request);
 
 private:
     struct Outcome {

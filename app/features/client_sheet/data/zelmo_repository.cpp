@@ -197,15 +197,24 @@ QCoro::Task<std::vector<ZelmoColumn>> ZelmoRepository::columns() const {
 }
 
 QCoro::Task<std::vector<ZelmoRow>> ZelmoRepository::rows(QString dayId, std::optional<QString> search) const {
+    const std::shared_ptr<QHash<QString, int>> dayRowCounts = m_dayRowCounts;
     try {
         supabase::QueryBuilder query = m_client->from(kClients).select(QString::fromLatin1(kRowSelect));
         query.eq(QStringLiteral("day_id"), dayId);
-        if (const auto filter = searchFilter(search, kDaySearchColumns)) {
+        const auto filter = searchFilter(search, kDaySearchColumns);
+        if (filter) {
             query.filter(*filter);
         }
         query.order(QStringLiteral("sort_order")).order(QStringLiteral("created_at"));
-        QCoro::Task<Json> read = PagedReader::readAll(std::move(query), kId);
+        // A day read before (the reload after an edit) has all its pages asked for at once.
+        const auto known = filter ? dayRowCounts->constEnd() : dayRowCounts->constFind(dayId);
+        QCoro::Task<Json> read = known == dayRowCounts->constEnd()
+                                     ? PagedReader::readAll(std::move(query), kId)
+                                     : PagedReader::readAllExpecting(std::move(query), kId, *known);
         const Json rows = co_await std::move(read);
+        if (!filter) {
+            dayRowCounts->insert(dayId, int(rows.size()));
+        }
         co_return recordsOf<ZelmoRow>(rows, kClients);
     } catch (...) {
         throw AppFailure::from(std::current_exception());

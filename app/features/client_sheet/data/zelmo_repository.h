@@ -14,9 +14,11 @@
 #include <QCoroTask>
 #include <exception>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -24,7 +26,8 @@ namespace zelmo {
 
 // Every backend access of the client sheet: its years, months, days, columns and rows, the two
 // searches, the writes, a row's history and the people who can be a row's agent. Every failure leaves
-// as an AppFailure. Holds only the client handle; orders are descending with nulls last.
+// as an AppFailure. Holds the client handle and the row count of each day it read whole; orders are
+// descending with nulls last.
 //
 // Lists that may grow past the server's 1,000-row cap (a day's rows, a month's row counts, the
 // agents) are read page by page, so none stops short without notice.
@@ -108,6 +111,9 @@ public:
 
 private:
     supabase::SupabaseClient* m_client;
+    // How many rows each day held when it was last read whole (no search): a day is read again after
+    // every edit, and knowing its size lets all of its pages be asked for at once.
+    std::shared_ptr<QHash<QString, int>> m_dayRowCounts = std::make_shared<QHash<QString, int>>();
 };
 
 }  // namespace zelmo

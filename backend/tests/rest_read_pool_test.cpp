@@ -1,0 +1,107 @@
+#include "backend_client.h"
+#include "fixture_gateway.h"
+
+#include <testing/event_loop.h>
+
+#include <gtest/gtest.h>
+
+#include <QNetworkReply>
+
+#include <libpq-fe.h>
+
+#include <memory>
+
+using zelmo::Json;
+using zelmo::backend_tests::BackendClient;
+using zelmo::backend_tests::FixtureGateway;
+
+namespace {
+
+// Two tables of their own on a gateway that knows them: one a test locks, one it reads and writes
+// meanwhile.
+class RestReadPoolTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!BackendClient::configured()) {
+            return;
+        }
+        BackendClient owner;
+        owner.sql(QStringLiteral(
+            "set client_min_messages = warning;"
+            "drop table if exists public.read_pool_locked, public.read_pool_notes;"
+            "create table public.read_pool_locked (id integer primary key);"
+            "create table public.read_pool_notes (id integer primary key, note text);"
+            "grant select on public.read_pool_locked to anon;"
+            "grant select, insert, update on public.read_pool_notes to anon;"
+            "insert into public.read_pool_locked select generate_series(1, 3)"));
+        gateway = std::make_unique<FixtureGateway>(owner);
+    }
+    static void TearDownTestSuite() {
+        gateway.reset();
+        if (BackendClient::configured()) {
+            BackendClient().sql(QStringLiteral("drop table if exists public.read_pool_locked, public.read_pool_notes"));
+        }
+    }
+    void SetUp() override {
+        if (!BackendClient::configured()) {
+            GTEST_SKIP() << "backend not running";
+        }
+        ASSERT_TRUE(gateway && gateway->running()) << "fixture gateway did not start";
+        owner.sql(QStringLiteral("truncate public.read_pool_notes"));
+    }
+
+    // Writes note `text` into row `id` (creating it the first time) and reads the row straight back.
+    std::string writeThenRead(int id, const std::string& text) {
+        const QByteArray body = QByteArray::fromStdString(Json{{"id", id}, {"note", text}}.dump());
+        const auto written = gateway->client.send("POST", QStringLiteral("/rest/v1/read_pool_notes"), body,
+                                                  {{"Prefer", "resolution=merge-duplicates"}});
+        EXPECT_TRUE(written.status == 201 || written.status == 200) << written.status << written.body.constData();
+        const auto read = gateway->client.send("GET", QStringLiteral("/rest/v1/read_pool_notes?select=note&id=eq.%1").arg(id));
+        EXPECT_EQ(read.status, 200) << read.body.constData();
+        const Json rows = read.json();
+        return rows.is_array() && rows.size() == 1 ? zelmo::backend_tests::text(rows[0], "note") : std::string();
+    }
+
+    BackendClient owner;
+    static inline std::unique_ptr<FixtureGateway> gateway;
+};
+
+TEST_F(RestReadPoolTest, AReadWaitingOnALockHoldsUpNeitherOtherReadsNorWrites) {
+    // Another session holds the table, so a read of it waits inside the database until it lets go.
+    PGconn* holder = PQconnectdb(owner.db.toUtf8().constData());
+    ASSERT_EQ(PQstatus(holder), CONNECTION_OK);
+    PQclear(PQexec(holder, "begin; lock table public.read_pool_locked in access exclusive mode"));
+    QNetworkReply* waiting = gateway->client.start("GET", QStringLiteral("/rest/v1/read_pool_locked?select=id&order=id"),
+                                                   {}, {{"Prefer", "count=exact"}});
+    const bool blocked = zelmo::testing::pumpUntil([&] {
+        return owner.sql(QStringLiteral("select count(*) from pg_stat_activity where pid <> pg_backend_pid() "
+                                        "and wait_event_type = 'Lock' and query like '%read_pool_locked%'"))
+                   .value(0)
+                   .value(0) == QLatin1String("1");
+    });
+    EXPECT_TRUE(blocked) << "the read never reached the lock";
+
+    // Meanwhile other reads answer, each after a write that it sees.
+    for (int round = 0; round < 6; ++round) {
+        const std::string note = "while waiting " + std::to_string(round);
+        EXPECT_EQ(writeThenRead(round % 2 + 1, note), note);
+    }
+    EXPECT_FALSE(waiting->isFinished()) << "the waiting read answered before the lock was let go";
+
+    PQclear(PQexec(holder, "commit"));
+    PQfinish(holder);
+    const auto late = zelmo::backend_tests::awaitReply(waiting);
+    EXPECT_EQ(late.status, 200) << late.body.constData();
+    EXPECT_EQ(late.json(), Json::parse(R"([{"id":1},{"id":2},{"id":3}])"));
+    EXPECT_EQ(late.headers.value("content-range"), "0-2/3");
+}
+
+TEST_F(RestReadPoolTest, AReadSentAfterAWriteAnsweredSeesIt) {
+    // More rounds than the gateway has read connections, so each of them answers one.
+    for (int round = 0; round < 12; ++round) {
+        const std::string note = "round " + std::to_string(round);
+        EXPECT_EQ(writeThenRead(1, note), note) << "round " << round;
+    }
+}
+
+}  // namespace
