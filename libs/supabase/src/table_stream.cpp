@@ -67,13 +67,13 @@ void TableStream::listen(const std::optional<StreamFilter>& condition) {
                                     condition ? condition->toChannelFilter() : QString()};
     m_channel->onPostgresChanges(all, [this](const PostgresChange& change) {
         if (change.type == ChangeEvent::Delete) {
-            if (m_rows.remove(change.oldRecord)) {
+            if (removeRow(change.oldRecord)) {
                 emitRows();
             }
             return;
         }
         m_updateInFilter = change.type == ChangeEvent::Update;
-        m_rows.upsert(change.record);
+        upsertRow(change.record);
         emitRows();
     });
     if (!condition) {
@@ -84,17 +84,31 @@ void TableStream::listen(const std::optional<StreamFilter>& condition) {
     // they were added: an update this one hears without the filtered binding before it has left.
     m_channel->onPostgresChanges({ChangeEvent::Update, m_options.schema, m_options.table, {}},
                                  [this](const PostgresChange& change) {
-                                     if (!std::exchange(m_updateInFilter, false) && m_rows.remove(change.record)) {
+                                     if (!std::exchange(m_updateInFilter, false) && removeRow(change.record)) {
                                          emitRows();
                                      }
                                  });
     // A delete carries only the key, which a filter on another column never matches.
     m_channel->onPostgresChanges({ChangeEvent::Delete, m_options.schema, m_options.table, {}},
                                  [this](const PostgresChange& change) {
-                                     if (m_rows.remove(change.oldRecord)) {
+                                     if (removeRow(change.oldRecord)) {
                                          emitRows();
                                      }
                                  });
+}
+
+void TableStream::upsertRow(const Json& record) {
+    m_rows.upsert(record);
+    if (m_reading) {
+        m_heardWhileReading.push_back({record, false});
+    }
+}
+
+bool TableStream::removeRow(const Json& record) {
+    if (m_reading) {
+        m_heardWhileReading.push_back({record, true});
+    }
+    return m_rows.remove(record);
 }
 
 TableStream::~TableStream() {
@@ -127,6 +141,9 @@ void TableStream::fail(std::exception_ptr error, bool end) {
 QCoro::Task<> TableStream::fetch(bool quietWhenUnchanged) {
     const std::weak_ptr<bool> alive = m_alive;
     const quint64 generation = ++m_fetchGeneration;
+    // What was heard before this read is in what it reads.
+    m_reading = true;
+    m_heardWhileReading.clear();
     QueryBuilder query(m_executor, m_options.table);
     query.select();
     if (const std::optional<StreamFilter> filter = condition()) {
@@ -148,12 +165,22 @@ QCoro::Task<> TableStream::fetch(bool quietWhenUnchanged) {
     if (alive.expired() || generation != m_fetchGeneration || !m_channel) {
         co_return;  // cancelled or superseded by a newer read
     }
+    m_reading = false;
     if (failure) {
         fail(failure, true);
         co_return;
     }
     const Json before = quietWhenUnchanged && m_emitted ? m_rows.snapshot() : Json();
     m_rows.replaceAll(rows);
+    // The read may have been answered from before a change heard meanwhile: the changes go on top
+    // again, so the rows never step back behind what was already shown.
+    for (const HeardChange& change : std::exchange(m_heardWhileReading, {})) {
+        if (change.removal) {
+            m_rows.remove(change.record);
+        } else {
+            m_rows.upsert(change.record);
+        }
+    }
     if (quietWhenUnchanged && m_emitted && m_rows.snapshot() == before) {
         co_return;
     }

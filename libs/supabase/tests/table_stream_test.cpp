@@ -60,5 +60,46 @@ TEST(TableStreamTest, FilteredStreamDropsRowsUpdatedOutOfTheFilter) {
     EXPECT_TRUE(settled(R"([{"id":1,"n":8},{"id":3,"n":6}])"));
 }
 
+// A read answered from before a change the stream heard while waiting for it (reads and changes come
+// by different ways) must not take the change back.
+TEST(TableStreamTest, AChangeHeardWhileAReadIsUnderWayOutlivesItsOlderAnswer) {
+    test::FakePhoenixServer server;
+    ManualClock clock;
+    RealtimeClient realtime(server.url(), "sb_publishable_key", false, clock);
+    std::size_t answered = 0;
+    auto transport = std::make_shared<test::FakeTransport>([&answered](const HttpRequest&) {
+        ++answered;
+        return test::jsonReply(200, Json::parse(R"([{"id":1,"status":"initiating"},{"id":2,"status":"ringing"}])"));
+    });
+    transport->clock = &clock;
+    transport->latency = std::chrono::milliseconds(100);
+    RequestExecutor executor(transport, QUrl("http://127.0.0.1:9"), "sb_publishable_key");
+    StreamOptions options;
+    options.table = "calls";
+    options.orderBy = "id";
+    options.ascending = true;
+    std::vector<Json> lists;
+    TableStream stream(executor, realtime, options, [&](const Json& rows) { lists.push_back(rows); }, {});
+    ASSERT_TRUE(pumpUntil([&] { return !server.received.empty() && !transport->requests.empty(); }));
+    const Json join = server.received.at(0);
+    const auto push = [&](const char* type, const Json& record, const Json& old) {
+        server.push({{"topic", join["topic"]}, {"event", "postgres_changes"}, {"ref", nullptr},
+                     {"payload", {{"ids", {100}}, {"data", {{"schema", "public"}, {"table", "calls"}, {"type", type},
+                                                          {"record", record}, {"old_record", old}}}}}});
+    };
+    push("UPDATE", {{"id", 1}, {"status", "canceled"}}, {{"id", 1}});
+    push("DELETE", nullptr, {{"id", 2}});
+    ASSERT_TRUE(pumpUntil([&] { return lists.size() == 1; }));  // the delete named a row not read yet
+
+    // Every read still held now answers with the rows as they were before both changes.
+    clock.advance(std::chrono::milliseconds(100));
+    ASSERT_TRUE(pumpUntil([&] { return answered == transport->requests.size(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lists.back(), Json::parse(R"([{"id":1,"status":"canceled"}])"));
+    for (const Json& list : lists) {
+        EXPECT_NE(list, Json::parse(R"([{"id":1,"status":"initiating"},{"id":2,"status":"ringing"}])"));
+    }
+}
+
 }  // namespace
 }  // namespace zelmo::supabase

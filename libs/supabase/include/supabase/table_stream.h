@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace zelmo::supabase {
 
@@ -57,6 +58,14 @@ private:
     QCoro::Task<> fetch(bool quietWhenUnchanged = false);
     void fail(std::exception_ptr error, bool end);
     void emitRows();
+    // Apply a heard change to the rows, kept as well while a read is under way.
+    void upsertRow(const Json& record);
+    bool removeRow(const Json& record);
+
+    struct HeardChange {
+        Json record;
+        bool removal = false;
+    };
 
     RequestExecutor& m_executor;
     RealtimeClient& m_realtime;
@@ -67,6 +76,9 @@ private:
     std::shared_ptr<RealtimeChannel> m_channel;
     quint64 m_fetchGeneration = 0;
     bool m_emitted = false;
+    // Changes heard since the current read was sent, applied again on top of what it returns.
+    bool m_reading = false;
+    std::vector<HeardChange> m_heardWhileReading;
     // Set while the filtered binding has taken the update being dispatched (see listen()).
     bool m_updateInFilter = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
