@@ -2,8 +2,12 @@
 // repository's three operations over 90 days through a local backend (target < 2 s median together):
 //   reports_bench                       counting only
 //   source DIR/env; reports_bench       counting, then the backend's rows as the demo admin
+// Against the backend the run first tops the range up, as the database owner, to 15,000 bookings in the
+// demo's categories and 30,000 leads (removed after the run); the calls are the demo's
+// (`zelmo-seed-demo --calls 80000` gives about 60,000 in 90 days).
 #include "bench_backend.h"
 #include "bench_figures.h"
+#include "owner_sql.h"
 
 #include "features/reports/data/reports_repository.h"
 #include "features/reports/domain/report_counting.h"
@@ -58,6 +62,38 @@ Rows synthetic(const QDateTime& from) {
     return rows;
 }
 
+// The run's own rows are named "Reports bench …".
+void removeVolume(bench::OwnerSql& sql) {
+    sql.run(QStringLiteral("delete from public.bookings where name like 'Reports bench %'"));
+    sql.run(QStringLiteral("delete from public.contacts where full_name like 'Reports bench %'"));
+}
+
+// Bookings over the last 90 days up to 15,000 and leads up to 30,000, spread over the active agents.
+void addVolume(bench::OwnerSql& sql) {
+    const QString agents = QStringLiteral("(select array_agg(id) from public.profiles where is_active and role = 'agent')");
+    const int bookings =
+        qMax(0, 15'000 - sql.run(QStringLiteral("select count(*) from public.bookings where created_at > now() - interval '89 days'")).toInt());
+    sql.run(QStringLiteral(
+                "with agents as (select %1 ids), categories as (select array_agg(id) ids from public.booking_categories) "
+                "insert into public.bookings (name, category_id, agent_id, created_at) "
+                "select 'Reports bench ' || n, categories.ids[1 + n % cardinality(categories.ids)], "
+                "       agents.ids[1 + n % cardinality(agents.ids)], now() - (n % 89) * interval '1 day' "
+                "  from generate_series(1, %2) n, agents, categories")
+                .arg(agents)
+                .arg(bookings));
+    const int leads = qMax(0, 30'000 - sql.run(QStringLiteral("select count(*) from public.leads")).toInt());
+    sql.run(QStringLiteral(
+                "with made as (insert into public.contacts (full_name, phone_primary) "
+                "              select 'Reports bench ' || n, '+1646' || lpad(n::text, 7, '0') from generate_series(1, %1) n "
+                "              returning id), "
+                "     numbered as (select id, row_number() over () n from made), agents as (select %2 ids) "
+                "insert into public.leads (contact_id, assigned_agent_id, call_status) "
+                "select numbered.id, agents.ids[1 + n % cardinality(agents.ids)], (array['new', 'called'])[1 + n % 2] "
+                "  from numbered, agents")
+                .arg(leads)
+                .arg(agents));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,6 +119,16 @@ int main(int argc, char** argv) {
 
     if (QProcessEnvironment::systemEnvironment().contains(QStringLiteral("ZELMO_BACKEND_URL")) &&
         bench::BenchBackend::available("reports_bench")) {
+        bench::OwnerSql sql("reports_bench");
+        if (!sql.ok()) {
+            return 1;
+        }
+        removeVolume(sql);  // what an interrupted run left
+        addVolume(sql);
+        std::printf("backend: %s bookings in 90 days, %s leads, %s active profiles\n",
+                    qPrintable(sql.run(QStringLiteral("select count(*) from public.bookings where created_at > now() - interval '89 days'"))),
+                    qPrintable(sql.run(QStringLiteral("select count(*) from public.leads"))),
+                    qPrintable(sql.run(QStringLiteral("select count(*) from public.profiles where is_active"))));
         const auto client = bench::BenchBackend::signedInClient();
         ReportsRepository repository(client.get());
         std::vector<double> reads;
@@ -104,6 +150,7 @@ int main(int argc, char** argv) {
         }
         std::printf("backend: %d calls in the 90 days\n", calls);
         figures.add("three reads of 90 days through the gateway (ms)", reads, 2000);
+        removeVolume(sql);
     }
     figures.print();
     return 0;
