@@ -64,4 +64,35 @@ TEST(ChangeFeedTest, ABurstIsReadInAFewStatementsInCommitOrder) {
     }
 }
 
+// Seeds pause the feed by switching the row trigger "realtime_capture" off; inserts, logged once per
+// statement, must follow that switch like updates and deletes.
+TEST(ChangeFeedTest, SwitchingTheCaptureOffPausesInsertsToo) {
+    BackendClient client;
+    if (!BackendClient::configured()) {
+        GTEST_SKIP() << "backend not running";
+    }
+    const QString table = QStringLiteral("public.feed_switch_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+    client.sql(QStringLiteral("create table %1 (id serial primary key, note text)").arg(table));
+    client.sql(QStringLiteral("select realtime.publish('%1')").arg(table));
+    const auto logged = [&] {
+        return client.sql(QStringLiteral("select coalesce(string_agg(change_type || ' ' || (record ->> 'note'), ',' order by id), '') "
+                                         "from realtime.change_log where table_name = '%1'")
+                              .arg(table.mid(7)))
+            .value(0)
+            .value(0);
+    };
+
+    client.sql(QStringLiteral("alter table %1 disable trigger realtime_capture").arg(table));
+    client.sql(QStringLiteral("insert into %1 (note) values ('a'), ('b')").arg(table));
+    client.sql(QStringLiteral("update %1 set note = 'c' where note = 'a'").arg(table));
+    EXPECT_EQ(logged(), QString());
+
+    client.sql(QStringLiteral("alter table %1 enable trigger realtime_capture").arg(table));
+    client.sql(QStringLiteral("insert into %1 (note) values ('d'), ('e')").arg(table));
+    client.sql(QStringLiteral("update %1 set note = 'f' where note = 'd'").arg(table));
+    EXPECT_EQ(logged(), QStringLiteral("INSERT d,INSERT e,UPDATE f"));
+    client.sql(QStringLiteral("drop table %1").arg(table));
+    client.sql(QStringLiteral("delete from realtime.change_log where table_name = '%1'").arg(table.mid(7)));
+}
+
 }  // namespace

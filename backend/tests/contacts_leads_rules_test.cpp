@@ -244,6 +244,32 @@ TEST_F(ContactsLeadsRulesTest, TagsReachPastTheRowCapInCharacterOrder) {
     EXPECT_EQ(left, std::vector<std::string>{"VIP-" + t});
 }
 
+// Numbers already in E.164 form skip the full reading when a contact is saved: every form must still
+// come out as to_e164 reads it, on insert and on update.
+TEST_F(ContactsLeadsRulesTest, EveryTypedFormOfANumberGetsTheE164ThatToE164Gives) {
+    const QStringList forms{number(40),
+                            QStringLiteral(" ") + number(41),
+                            QStringLiteral("+1 646 ") + number(42).mid(5),
+                            typed(43),
+                            number(44).mid(1),
+                            QStringLiteral("0044 7700 9%1").arg(tag),
+                            QStringLiteral("+0%1").arg(tag),
+                            QStringLiteral("+%1").arg(tag),
+                            QStringLiteral("12"),
+                            QStringLiteral("abc"),
+                            QString()};
+    for (const QString& form : forms) {
+        SCOPED_TRACE(form.toStdString());
+        const QString id = contact(QStringLiteral("full_name, phone_mobile, phone_alt"),
+                                   QStringLiteral("'E164 %1', '%2', null").arg(tag, form));
+        client.sql(QStringLiteral("update contacts set phone_alt = phone_mobile where id = '%1'").arg(id));
+        EXPECT_EQ(value(QStringLiteral("select concat_ws('/', phone_mobile_e164, phone_alt_e164, phone_primary_e164) from contacts "
+                                       "where id = '%1'").arg(id)),
+                  value(QStringLiteral("select concat_ws('/', internal.to_e164('%1'), internal.to_e164('%1'))").arg(form)));
+    }
+    EXPECT_EQ(value(QStringLiteral("select phone_mobile_e164 from contacts where phone_mobile = '%1'").arg(number(40))), number(40));
+}
+
 TEST_F(ContactsLeadsRulesTest, ASecondContactOnAPrimaryNumberIsRefusedByName) {
     contact(QStringLiteral("full_name, phone_primary"), QStringLiteral("'First %1', '%2'").arg(tag, typed(30)));
     const QString second = contact(QStringLiteral("full_name, phone_primary"), QStringLiteral("'Second %1', '%2'").arg(tag, number(31)));

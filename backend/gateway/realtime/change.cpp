@@ -21,27 +21,44 @@ Json keyColumns(const Json& row, const QStringList& primaryKey) {
     return keys;
 }
 
+std::string quoted(const QString& text) { return Json(text.toStdString()).dump(); }
+
+// A record as the database wrote it (to_json), which is already JSON: a burst of inserts is passed on
+// without being parsed and written again.
+void appendRecord(std::string& out, const QByteArray& record) {
+    if (record.isEmpty()) {
+        out += "null";
+    } else {
+        out.append(record.constData(), std::size_t(record.size()));
+    }
+}
+
 }  // namespace
 
-Json Change::message(const TableInfo& info) const {
+std::string Change::columnsJson(const TableInfo& info) {
     Json columns = Json::array();
     for (const ColumnInfo& column : info.columns) {
         columns.push_back(Json{{"name", column.name.toStdString()}, {"type", column.typeName.toStdString()}});
     }
-    Json data{{"schema", schema.toStdString()},
-              {"table", table.toStdString()},
-              {"type", type.toStdString()},
-              {"commit_timestamp", commitTimestamp.toStdString()},
-              {"columns", columns}};
+    return columns.dump();
+}
+
+std::string Change::message(const TableInfo& info, const std::string& columns) const {
+    std::string data;
+    data.reserve(std::size_t(record.size() + oldRecord.size()) + columns.size() + 160);
+    data += R"({"schema":)" + quoted(schema) + R"(,"table":)" + quoted(table) + R"(,"type":)" + quoted(type) +
+            R"(,"commit_timestamp":)" + quoted(commitTimestamp) + R"(,"columns":)" + columns;
     if (type != QLatin1String("DELETE")) {
-        data["record"] = parseRecord(record);
+        data += R"(,"record":)";
+        appendRecord(data, record);
     }
     if (type == QLatin1String("UPDATE")) {
-        data["old_record"] = parseRecord(oldRecord);
+        data += R"(,"old_record":)";
+        appendRecord(data, oldRecord);
     } else if (type == QLatin1String("DELETE")) {
-        data["old_record"] = keyColumns(parseRecord(oldRecord), info.primaryKey);
+        data += R"(,"old_record":)" + keyColumns(parseRecord(oldRecord), info.primaryKey).dump();
     }
-    data["errors"] = nullptr;
+    data += R"(,"errors":null})";
     return data;
 }
 

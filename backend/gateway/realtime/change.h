@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <string>
+
 namespace zelmo::gateway {
 
 // One committed row change read from the change log. Records are JSON texts; `oldRecord` holds what
@@ -19,9 +21,14 @@ struct Change {
     QByteArray oldRecord;
     QString commitTimestamp;
 
-    // The "data" of a postgres_changes push, the same for every subscriber. A delete carries only the
-    // key columns of the old row, as the hosted service sends it.
-    Json message(const TableInfo& info) const;
+    // The "data" of a postgres_changes push as JSON text, the same for every subscriber, so that it is
+    // written once however many sockets receive it. `columns` is columnsJson(info). Records go out as
+    // the database wrote them; a delete carries only the key columns of the old row, as the hosted
+    // service sends it.
+    std::string message(const TableInfo& info, const std::string& columns) const;
+
+    // The push's "columns" of a table as JSON text: [{"name", "type"}, ...].
+    static std::string columnsJson(const TableInfo& info);
 };
 
 }  // namespace zelmo::gateway

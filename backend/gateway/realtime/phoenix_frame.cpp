@@ -45,11 +45,23 @@ std::optional<PhoenixFrame> PhoenixFrame::parse(const QString& text, Version ver
     return frame;
 }
 
-QString PhoenixFrame::encode(Version version) const {
-    const Json json = version == Version::V2
-                          ? Json::array({joinRef, ref, topic.toStdString(), event, payload})
-                          : Json{{"topic", topic.toStdString()}, {"event", event}, {"payload", payload}, {"ref", ref}};
-    return QString::fromStdString(json.dump());
+QString PhoenixFrame::encode(Version version) const { return encode(version, payload.dump()); }
+
+QString PhoenixFrame::encode(Version version, const std::string& payloadText) const {
+    const std::string topicText = Json(topic.toStdString()).dump();
+    const std::string eventText = Json(event).dump();
+    std::string text;
+    text.reserve(payloadText.size() + topicText.size() + eventText.size() + 64);
+    if (version == Version::V2) {
+        text += '[' + joinRef.dump() + ',' + ref.dump() + ',' + topicText + ',' + eventText + ',';
+        text += payloadText;
+        text += ']';
+    } else {
+        text += R"({"topic":)" + topicText + R"(,"event":)" + eventText + R"(,"payload":)";
+        text += payloadText;
+        text += R"(,"ref":)" + ref.dump() + '}';
+    }
+    return QString::fromStdString(text);
 }
 
 }  // namespace zelmo::gateway

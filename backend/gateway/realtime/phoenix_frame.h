@@ -26,6 +26,9 @@ struct PhoenixFrame {
     // Nothing when the text is not a frame of that version.
     static std::optional<PhoenixFrame> parse(const QString& text, Version version);
     QString encode(Version version) const;
+    // The frame with `payloadText`, JSON text, as its payload in place of `payload`: a push written
+    // once for many sockets is not built and serialized again for each.
+    QString encode(Version version, const std::string& payloadText) const;
 };
 
 }  // namespace zelmo::gateway

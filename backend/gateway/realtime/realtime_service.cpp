@@ -2,6 +2,7 @@
 
 #include "http/query_string.h"
 
+#include <QHash>
 #include <QUrl>
 #include <QWebSocket>
 
@@ -18,11 +19,21 @@ void RealtimeService::deliver(const std::vector<Change>& changes) {
     if (m_sessions.empty()) {
         return;
     }
-    std::vector<Json> messages;
+    std::vector<std::string> messages;
     messages.reserve(changes.size());
+    // A burst is mostly one or two tables: their column lists are written once.
+    QHash<QString, std::string> columns;
     for (const Change& change : changes) {
         const TableInfo* table = m_catalog.table(change.table);
-        messages.push_back(table == nullptr ? Json() : change.message(*table));
+        if (table == nullptr) {
+            messages.emplace_back();
+            continue;
+        }
+        auto known = columns.find(change.table);
+        if (known == columns.end()) {
+            known = columns.insert(change.table, Change::columnsJson(*table));
+        }
+        messages.push_back(change.message(*table, *known));
     }
     for (const auto& session : m_sessions) {
         session->deliver(changes, messages);

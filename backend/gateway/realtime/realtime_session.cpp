@@ -39,18 +39,30 @@ RealtimeSession::RealtimeSession(std::unique_ptr<QWebSocket> socket, PhoenixFram
 
 RealtimeSession::~RealtimeSession() = default;
 
-void RealtimeSession::send(const PhoenixFrame& frame) {
+bool RealtimeSession::mayWrite() {
     if (m_socket->state() != QAbstractSocket::ConnectedState) {
-        return;
+        return false;
     }
     // A client that does not keep up is dropped rather than buffered for without limit; it reconnects
     // and reads its data afresh, as after any lost connection.
     if (!keepsUp()) {
         qWarning("realtime: dropping a client %lld bytes behind", static_cast<long long>(m_socket->bytesToWrite()));
         m_socket->abort();
-        return;
+        return false;
     }
-    m_socket->sendTextMessage(frame.encode(m_version));
+    return true;
+}
+
+void RealtimeSession::send(const PhoenixFrame& frame) {
+    if (mayWrite()) {
+        m_socket->sendTextMessage(frame.encode(m_version));
+    }
+}
+
+void RealtimeSession::send(const PhoenixFrame& frame, const std::string& payloadText) {
+    if (mayWrite()) {
+        m_socket->sendTextMessage(frame.encode(m_version, payloadText));
+    }
 }
 
 bool RealtimeSession::keepsUp() {
@@ -188,7 +200,7 @@ void RealtimeSession::closeChannel(const QString& topic, const QString& message)
     m_channels.erase(topic);
 }
 
-void RealtimeSession::deliver(const std::vector<Change>& changes, const std::vector<Json>& messages) {
+void RealtimeSession::deliver(const std::vector<Change>& changes, const std::vector<std::string>& messages) {
     if (m_socket->state() != QAbstractSocket::ConnectedState) {
         return;  // gone or dropped, and about to be removed
     }
@@ -198,7 +210,7 @@ void RealtimeSession::deliver(const std::vector<Change>& changes, const std::vec
         for (const Binding& binding : channel.bindings) {
             candidates.clear();
             for (size_t i = 0; i < changes.size(); ++i) {
-                if (!messages[i].is_null() && binding.matches(changes[i].schema, changes[i].table, changes[i].type)) {
+                if (!messages[i].empty() && binding.matches(changes[i].schema, changes[i].table, changes[i].type)) {
                     candidates.push_back(i);
                 }
             }
@@ -206,9 +218,10 @@ void RealtimeSession::deliver(const std::vector<Change>& changes, const std::vec
                 ids[i].push_back(binding.id);
             }
         }
+        const PhoenixFrame frame{channel.joinRef, Json(), topic, "postgres_changes"};
         for (size_t i = 0; i < changes.size(); ++i) {
             if (!ids[i].empty()) {
-                push(topic, "postgres_changes", Json{{"ids", ids[i]}, {"data", messages[i]}});
+                send(frame, R"({"ids":)" + ids[i].dump() + R"(,"data":)" + messages[i] + '}');
             }
         }
     }

@@ -13,6 +13,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QWebSocket;
@@ -28,9 +29,9 @@ public:
                     Clock& clock);
     ~RealtimeSession() override;
 
-    // `messages[i]` is the push data of `changes[i]` (null for a table outside the catalog). Each
-    // channel checks visibility once per binding (and table) for the whole batch.
-    void deliver(const std::vector<Change>& changes, const std::vector<Json>& messages);
+    // `messages[i]` is the push data of `changes[i]` as JSON text (empty for a table outside the
+    // catalog). Each channel checks visibility once per binding (and table) for the whole batch.
+    void deliver(const std::vector<Change>& changes, const std::vector<std::string>& messages);
     QWebSocket* socket() const { return m_socket.get(); }
 
 private:
@@ -52,6 +53,10 @@ private:
     void reply(const PhoenixFrame& request, const char* status, const Json& response);
     void push(const QString& topic, const char* event, const Json& payload);
     void send(const PhoenixFrame& frame);
+    // Sends `frame` with `payloadText` as its payload.
+    void send(const PhoenixFrame& frame, const std::string& payloadText);
+    // Whether a frame may go out now; drops a client that does not keep up.
+    bool mayWrite();
     // Whether what waits unsent for the client is within bounds.
     bool keepsUp();
 
