@@ -228,6 +228,7 @@ TEST_F(TelephonyAdminTest, BuyTakesThePriceFromTheProviderAndTheProfilesFromTheS
 
 TEST_F(TelephonyAdminTest, APurchaseAnsweredTooLateIsBroughtInByTheNextSync) {
     account({1});
+    useTestProfiles();
     telsim::ScriptedFailures::Failure late(std::nullopt, milliseconds(30000));
     late.applyLate = true;
     provider->failures().script(QStringLiteral("/v2/number_orders"), 1, late);
@@ -251,6 +252,7 @@ TEST_F(TelephonyAdminTest, APurchaseAnsweredTooLateIsBroughtInByTheNextSync) {
 
 TEST_F(TelephonyAdminTest, ReleasesAreDoneOnceAndOneLostOnTheWayIsMarkedBySync) {
     account({1, 2});
+    useTestProfiles();
     ASSERT_EQ(call(QStringLiteral("buy-number"), {{"phone_number", number(1).toStdString()}}).status, 200);
     ASSERT_EQ(call(QStringLiteral("buy-number"), {{"phone_number", number(2).toStdString()}}).status, 200);
     const QString first = value(QStringLiteral("select id from phone_numbers where phone_number = '%1'").arg(number(1)));
