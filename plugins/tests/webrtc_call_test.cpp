@@ -244,9 +244,13 @@ TEST_F(WebRtcCallTest, CallCarriesAudioBothWaysAndADisabledTrackFallsSilent) {
         return event.value(QStringLiteral("candidate"))[QStringLiteral("candidate")].toString().contains(QLatin1Char(' ') + port + QLatin1Char(' '));
     })) << "local port " << port.toStdString();
 
-    // The end of gathering comes once, before the gathering state says complete.
-    const qsizetype endOfCandidates = a.indexOf(QStringLiteral("iceCandidate"), QCborValue(QCborValue::Null));
+    // The end of gathering comes once, before the gathering state says complete; audio may flow before
+    // gathering has ended.
+    const auto endOfGathering = [&a] { return a.indexOf(QStringLiteral("iceCandidate"), QCborValue(QCborValue::Null)); };
+    EXPECT_TRUE(callUntil(a, b, [&] { return endOfGathering() >= 0 && a.events.size() > endOfGathering() + 1; }, 5000));
+    const qsizetype endOfCandidates = endOfGathering();
     ASSERT_GE(endOfCandidates, 0);
+    ASSERT_GT(a.events.size(), endOfCandidates + 1);
     EXPECT_EQ(a.events[endOfCandidates + 1].value(QStringLiteral("state")).toString(), QStringLiteral("complete"));
 
     ok(QStringLiteral("mediaStreamTrackSetEnabled"), QCborMap{{QStringLiteral("trackId"), b.trackId}, {QStringLiteral("enabled"), false}});
