@@ -28,6 +28,10 @@ QStringList ElidedLabel::layoutLines(int width, bool* elided) const {
     }
     *elided = false;
     QTextLayout layout(content, font());
+    // A word wider than the line breaks inside it rather than running past the edge.
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
     layout.beginLayout();
     for (int n = 0; n < m_maxLines; ++n) {
         QTextLine line = layout.createLine();

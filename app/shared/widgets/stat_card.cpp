@@ -45,6 +45,8 @@ StatCard::StatCard(const QString& label, const QString& value, const QIcon& icon
         Typography::setMuted(captionText);
         text->addWidget(captionText);
     }
+    // A card made taller by its neighbours in a row keeps its texts together at the top.
+    text->addStretch();
     row->addLayout(text, 1);
 }
 
