@@ -9,6 +9,7 @@
 #include "bench_figures.h"
 #include "list_bench_backend.h"
 
+#include "core/utils/phone/phone.h"
 #include "features/leads/data/lead_repository.h"
 #include "features/leads/presentation/lead_table.h"
 #include "features/leads/presentation/leads_screen.h"
@@ -153,7 +154,7 @@ void screen(ListBenchBackend& backend, BenchFigures& figures) {
     figures.add("  of which: 500 rows into the table and painted", painted);
 }
 
-// 10,000 leads made up here, as the list would deliver them.
+// 10,000 leads made up here, as the list would deliver them (the number judged as the row was read).
 std::vector<Lead> manyLeads() {
     std::vector<Lead> leads;
     leads.reserve(kTableRows);
@@ -177,6 +178,7 @@ std::vector<Lead> manyLeads() {
         lead.extraData = Json{{"Zip code", std::to_string(10000 + n)}, {"City", "City " + std::to_string(n % 50)}};
         lead.contactName = QStringLiteral("Lead person %1").arg(n);
         lead.contactPhone = QStringLiteral("+1447%1").arg(2000000 + n);
+        lead.contactDialable = Phone::isDialable(lead.contactPhone);
         lead.contactCompany = QStringLiteral("Company %1").arg(n % 997);
         lead.contactIsDnc = n % 50 == 0;
         leads.push_back(std::move(lead));

@@ -32,7 +32,11 @@ bool TablePhoneControls::isReady() const { return QuickCallButton::isReady(m_lin
 
 CellAction TablePhoneControls::callAction(const QString& id, const std::optional<QString>& number, bool isDnc,
                                           const QString& tooltip) const {
-    const bool enabled = Phone::isDialable(number) && !isDnc;
+    return callAction(id, Phone::isDialable(number), isDnc, tooltip);
+}
+
+CellAction TablePhoneControls::callAction(const QString& id, bool dialable, bool isDnc, const QString& tooltip) const {
+    const bool enabled = dialable && !isDnc;
     const QString tip = isDnc ? QStringLiteral("On the Do Not Call list")
                         : isReady() ? tooltip
                                     : QStringLiteral("Softphone not ready");

@@ -34,6 +34,9 @@ public:
     // a call can be placed.
     CellAction callAction(const QString& id, const std::optional<QString>& number, bool isDnc,
                           const QString& tooltip) const;
+    // The same button for a number already judged (Phone::isDialable) when its row was read, so that
+    // building thousands of rows parses no number.
+    CellAction callAction(const QString& id, bool dialable, bool isDnc, const QString& tooltip) const;
     // What a press of that button does.
     void call(const std::optional<QString>& number);
     // The number's menu at `globalPos`, as the chip with `options` offers it.

@@ -96,12 +96,16 @@ TEST(Lead, DefaultsAndDisplayName) {
         const char* contact;
         const char* displayName;
         std::optional<QString> phone;
+        bool dialable;
     } cases[] = {
-        {R"({"full_name": "   ", "phone_primary": " 212 555 ", "phone_primary_e164": null})", " 212 555 ", " 212 555 "},
-        {R"({"full_name": null, "phone_primary": "2125550100", "phone_primary_e164": "+12125550100"})", "+12125550100",
-         "+12125550100"},
-        {R"({"full_name": ""})", "Unnamed lead", std::nullopt},
-        {R"({})", "Unnamed lead", std::nullopt},
+        {R"({"full_name": "   ", "phone_primary": " 212 555 ", "phone_primary_e164": null})", " 212 555 ", " 212 555 ",
+         false},
+        {R"({"full_name": null, "phone_primary": "555-01", "phone_primary_e164": "+12125550100"})", "+12125550100",
+         "+12125550100", true},
+        {R"({"full_name": "Kim", "phone_primary": "(212) 555-0100", "phone_primary_e164": null})", "Kim",
+         "(212) 555-0100", true},
+        {R"({"full_name": ""})", "Unnamed lead", std::nullopt, false},
+        {R"({})", "Unnamed lead", std::nullopt, false},
     };
     for (const auto& c : cases) {
         Json row = Json::parse(R"({"id": "l1", "contact_id": "c1"})");
@@ -109,6 +113,8 @@ TEST(Lead, DefaultsAndDisplayName) {
         const Lead lead = Lead::fromMap(row);
         EXPECT_EQ(lead.displayName(), QString::fromUtf8(c.displayName)) << c.contact;
         EXPECT_EQ(lead.contactPhone, c.phone) << c.contact;
+        // Decided once here, for the table's call button.
+        EXPECT_EQ(lead.contactDialable, c.dialable) << c.contact;
     }
 }
 

@@ -4,6 +4,8 @@
 #include "supabase/url_query.h"
 
 #include <QLoggingCategory>
+#include <QMetaObject>
+#include <QObject>
 #include <QWebSocket>
 
 #include <algorithm>
@@ -30,7 +32,7 @@ QUrl socketUrlFor(const QUrl& projectUrl, const QString& apiKey) {
 
 RealtimeClient::RealtimeClient(const QUrl& projectUrl, QString apiKey, bool apiKeyIsJwt, Clock& clock)
     : m_socketUrl(socketUrlFor(projectUrl, apiKey)), m_apiKey(std::move(apiKey)), m_apiKeyIsJwt(apiKeyIsJwt),
-      m_clock(clock) {}
+      m_clock(clock), m_turns(std::make_unique<QObject>()) {}
 
 RealtimeClient::~RealtimeClient() {
     disconnectSocket();
@@ -102,6 +104,8 @@ void RealtimeClient::connectSocket() {
 }
 
 void RealtimeClient::disconnectSocket() {
+    // Frames of a connection that is gone mean nothing to the next one.
+    m_inbox.clear();
     m_heartbeatTimer.reset();
     m_reconnectTimer.reset();
     m_pendingHeartbeat.reset();
@@ -126,6 +130,8 @@ void RealtimeClient::onOpened() {
 
 void RealtimeClient::onClosed() {
     qCInfo(lcSocket) << "Realtime connection closed";
+    // What arrived before the close is handled before the channels hear of it.
+    handleWaiting(m_inbox.size());
     disconnectSocket();
     const auto channels = m_channels;
     for (const auto& channel : channels) {
@@ -139,6 +145,9 @@ void RealtimeClient::onClosed() {
 
 void RealtimeClient::heartbeat() {
     if (m_pendingHeartbeat) {
+        if (!m_inbox.empty()) {
+            return;  // its reply may be among the frames still waiting; judge at the next beat
+        }
         // The previous heartbeat went unanswered: the connection is dead even if the socket says otherwise.
         qCInfo(lcSocket) << "Heartbeat timed out";
         onClosed();
@@ -150,6 +159,38 @@ void RealtimeClient::heartbeat() {
 }
 
 void RealtimeClient::onText(const QString& text) {
+    m_inbox.push_back(text);
+    scheduleTurn();
+}
+
+void RealtimeClient::scheduleTurn() {
+    if (m_turnPosted) {
+        return;
+    }
+    m_turnPosted = true;
+    QMetaObject::invokeMethod(
+        m_turns.get(),
+        [this] {
+            m_turnPosted = false;
+            handleWaiting(kFramesPerTurn);
+        },
+        Qt::QueuedConnection);
+}
+
+void RealtimeClient::handleWaiting(std::size_t limit) {
+    // A callback may close the socket (emptying the inbox) or run a nested event loop that handles
+    // later frames: take each frame out before handling it.
+    for (std::size_t handled = 0; handled < limit && !m_inbox.empty(); ++handled) {
+        const QString text = std::move(m_inbox.front());
+        m_inbox.pop_front();
+        handle(text);
+    }
+    if (!m_inbox.empty()) {
+        scheduleTurn();
+    }
+}
+
+void RealtimeClient::handle(const QString& text) {
     const Json frame = Json::parse(text.toStdString(), nullptr, false);
     if (!frame.is_object() || !frame.contains("topic") || !frame["topic"].is_string()) {
         return;

@@ -39,6 +39,13 @@ void FakePhoenixServer::dropConnection() {
     }
 }
 
+void FakePhoenixServer::closeConnection() {
+    if (m_socket) {
+        m_socket->close(QWebSocketProtocol::CloseCodeGoingAway);
+        m_socket = nullptr;
+    }
+}
+
 void FakePhoenixServer::onFrame(QWebSocket* socket, const QString& text) {
     const Json frame = Json::parse(text.toStdString());
     received.push_back(frame);

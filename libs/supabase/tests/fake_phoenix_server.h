@@ -12,8 +12,8 @@ class QWebSocket;
 namespace zelmo::supabase::test {
 
 // A minimal realtime server on the loopback interface: records every frame, answers joins (ok with
-// one id per binding, 100, 101, ...) and heartbeats unless told not to, and can push frames or drop
-// the connection.
+// one id per binding, 100, 101, ...) and heartbeats unless told not to, and can push frames, drop
+// the connection or close it.
 class FakePhoenixServer {
 public:
     FakePhoenixServer();
@@ -24,6 +24,8 @@ public:
 
     void push(const Json& frame);
     void dropConnection();
+    // Closes the connection as a server going away does: what was pushed before arrives first.
+    void closeConnection();
     int connections() const { return m_connections; }
 
     std::vector<Json> received;

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <algorithm>
+#include <numeric>
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -25,11 +29,12 @@ protected:
         return frames;
     }
 
-    Json change(const char* type, std::vector<int> ids) const {
+    Json change(const char* type, std::vector<int> ids, int record = 7) const {
+        const std::string id = std::to_string(record);
         return {{"topic", "realtime:calls"}, {"event", "postgres_changes"}, {"ref", nullptr},
                 {"payload", {{"ids", ids}, {"data", {{"schema", "public"}, {"table", "bookings"}, {"type", type},
                                                      {"columns", Json::array({{{"name", "id"}, {"type", "int8"}}})},
-                                                     {"record", {{"id", "7"}}}, {"old_record", {{"id", "7"}}}}}}}};
+                                                     {"record", {{"id", id}}}, {"old_record", {{"id", id}}}}}}}};
     }
 
     test::FakePhoenixServer server;
@@ -135,6 +140,62 @@ TEST_F(RealtimeClientTest, RefusedJoinIsRetriedWithBackoffAndServerDropIsRecover
     ASSERT_TRUE(pumpUntil([&] { return !client.isConnected(); }));
     clock.advance(1s);
     EXPECT_TRUE(pumpUntil([&] { return server.connections() == 2 && channel->isJoined(); }));
+}
+
+// A burst of changes (as a bulk import causes) is handed out a slice per turn of the event loop:
+// every change arrives, in order, and other work gets its turn before the burst is through.
+TEST_F(RealtimeClientTest, BurstIsDeliveredInOrderWithTheEventLoopTurningBetweenSlices) {
+    auto channel = client.channel("calls");
+    std::vector<qint64> records;
+    std::optional<std::size_t> deliveredWhenLoopTurned;
+    channel->onPostgresChanges({}, [&](const PostgresChange& c) {
+        records.push_back(c.record["id"].get<qint64>());
+        if (records.size() == 1) {
+            QMetaObject::invokeMethod(
+                qApp, [&] { deliveredWhenLoopTurned = records.size(); }, Qt::QueuedConnection);
+        }
+    });
+    channel->subscribe();
+    ASSERT_TRUE(pumpUntil([&] { return channel->isJoined(); }));
+
+    // Small enough to be read from the socket in one go, so that only slicing lets the loop turn.
+    constexpr int kBurst = 4 * RealtimeClient::kFramesPerTurn;
+    for (int n = 0; n < kBurst; ++n) {
+        server.push(change("INSERT", {100}, n));
+    }
+    ASSERT_TRUE(pumpUntil([&] { return records.size() == std::size_t(kBurst); }));
+    std::vector<qint64> expected(kBurst);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(records, expected);
+    ASSERT_TRUE(deliveredWhenLoopTurned);
+    EXPECT_LT(*deliveredWhenLoopTurned, std::size_t(kBurst));
+}
+
+// Changes still waiting when the connection closes are delivered before the channel hears of the
+// loss, and nothing of the old connection follows it.
+TEST_F(RealtimeClientTest, ChangesWaitingAtACloseArriveBeforeTheChannelError) {
+    auto channel = client.channel("calls");
+    std::vector<std::string> events;
+    channel->onPostgresChanges(
+        {}, [&](const PostgresChange& c) { events.push_back(std::to_string(c.record["id"].get<qint64>())); });
+    channel->subscribe([&](ChannelStatus s, const QString&) {
+        if (s == ChannelStatus::ChannelError) {
+            events.push_back("lost");
+        }
+    });
+    ASSERT_TRUE(pumpUntil([&] { return channel->isJoined(); }));
+
+    constexpr int kBurst = 4 * RealtimeClient::kFramesPerTurn;
+    std::vector<std::string> expected;
+    for (int n = 0; n < kBurst; ++n) {
+        server.push(change("INSERT", {100}, n));
+        expected.push_back(std::to_string(n));
+    }
+    server.closeConnection();
+    expected.push_back("lost");
+    ASSERT_TRUE(pumpUntil([&] { return !client.isConnected(); }));
+    pumpUntil([] { return false; }, 50);  // nothing more may come
+    EXPECT_EQ(events, expected);
 }
 
 }  // namespace

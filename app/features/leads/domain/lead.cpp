@@ -1,6 +1,7 @@
 #include "features/leads/domain/lead.h"
 
 #include "core/data/row_reader.h"
+#include "core/utils/phone/phone.h"
 #include "features/calls/domain/row_numbers.h"
 
 namespace zelmo {
@@ -31,6 +32,7 @@ Lead Lead::fromMap(const Json& row) {
         const auto typed = contact->text("phone_primary");
         const auto e164 = contact->text("phone_primary_e164");
         lead.contactPhone = e164 ? e164 : typed;
+        lead.contactDialable = Phone::isDialable(lead.contactPhone);
         lead.contactEmail = contact->text("email");
         lead.contactCompany = contact->text("company");
         lead.contactIsDnc = contact->boolean("is_dnc").value_or(false);

@@ -29,6 +29,8 @@ struct Lead {
     std::optional<QString> contactName;
     // The contact's primary number in E.164 form, else as it was typed.
     std::optional<QString> contactPhone;
+    // Phone::isDialable(contactPhone), decided once when the row is read.
+    bool contactDialable = false;
     std::optional<QString> contactEmail;
     std::optional<QString> contactCompany;
     bool contactIsDnc = false;

@@ -19,8 +19,12 @@ namespace {
 
 using Glyph = LeadIcons::Glyph;
 
-const QString kSeparator = QStringLiteral("  -  ");
+constexpr std::string_view kSeparatorText = "  -  ";
+const QString kSeparator = QString::fromLatin1(kSeparatorText.data(), qsizetype(kSeparatorText.size()));
 const QString kNone = QStringLiteral("--");
+const QString kCall = QString::fromLatin1(LeadTable::kCallAction);
+const QString kBook = QString::fromLatin1(LeadTable::kBookAction);
+const QString kNotes = QString::fromLatin1(LeadTable::kNotesAction);
 
 QList<DataColumn> columns(const LeadTable::Face& face) {
     QList<DataColumn> list{
@@ -42,15 +46,11 @@ QList<DataColumn> columns(const LeadTable::Face& face) {
 
 // The company, then the first two extra columns of the sheet, as far as they are there.
 QString detailLine(const Lead& lead) {
-    QStringList parts;
-    if (lead.contactCompany && !lead.contactCompany->isEmpty()) {
-        parts.append(*lead.contactCompany);
+    const QString extra = LeadExtraData::joined(lead.extraData, 2, kSeparatorText);
+    if (!lead.contactCompany || lead.contactCompany->isEmpty()) {
+        return extra;
     }
-    const QStringList extra = LeadExtraData::lines(lead.extraData, 2);
-    if (!extra.isEmpty()) {
-        parts.append(extra.join(kSeparator));
-    }
-    return parts.join(kSeparator);
+    return extra.isEmpty() ? *lead.contactCompany : *lead.contactCompany + kSeparator + extra;
 }
 
 bool isDnc(const Lead& lead) { return lead.contactIsDnc || lead.callStatus == LeadCallStatus::dnc; }
@@ -72,7 +72,8 @@ LeadTable::LeadTable(state::ProviderContainer& container, routing::Router& route
       m_notes(LeadIcons::icon(Glyph::note, AppColors::brand(), true)),
       m_due(LeadIcons::icon(Glyph::alert, AppColors::warning())) {
     for (const auto value : LeadCallStatus::all()) {
-        m_outcomes.push_back(LeadIcons::outcome(LeadCallStatus(value)));
+        const LeadCallStatus status(value);
+        m_outcomes.push_back(Outcome{LeadIcons::outcome(status), status.label(), status.color()});
     }
     auto* delegate = new LeadTableDelegate(*m_table->model(), outcomeColumn(), face.agent, m_table);
     m_table->setDelegate(delegate);
@@ -86,26 +87,22 @@ LeadTable::LeadTable(state::ProviderContainer& container, routing::Router& route
     });
     connect(m_table, &DataTable::actionTriggered, this, &LeadTable::act);
     connect(m_table, &DataTable::numberClicked, this, [this](const QString& key, const QString&, const QPoint& at) {
-        const auto found = m_leadAt.constFind(key);
-        if (found == m_leadAt.constEnd()) {
+        const Lead* lead = leadWithId(key);
+        if (!lead) {
             return;
         }
-        const Lead& lead = m_leads[std::size_t(*found)];
         PhoneNumberChipOptions options;
         options.compact = true;
-        options.isDnc = isDnc(lead);
-        options.smsOptedOut = lead.contactSmsOptedOut;
-        m_phone->openMenu(lead.contactPhone, options, at);
+        options.isDnc = isDnc(*lead);
+        options.smsOptedOut = lead->contactSmsOptedOut;
+        m_phone->openMenu(lead->contactPhone, options, at);
     });
     connect(m_phone, &TablePhoneControls::lineChanged, this, &LeadTable::showRows);
 }
 
 void LeadTable::setLeads(const std::vector<Lead>& leads) {
     m_leads = leads;
-    m_leadAt.clear();
-    for (std::size_t n = 0; n < m_leads.size(); ++n) {
-        m_leadAt.insert(m_leads[n].id, qsizetype(n));
-    }
+    m_leadAt.clear();  // made again when a row is first acted on
     m_showsLeads = true;
     showRows();
 }
@@ -141,11 +138,12 @@ void LeadTable::setEmptyState(const QIcon& icon, const QString& title, const QSt
 DataRow LeadTable::row(const Lead& lead, const QDateTime& now) const {
     const QString name = lead.displayName();
     const bool blocked = isDnc(lead);
-    QList<DataCell> cells{
-        DataCell(name).withSecondary(detailLine(lead)),
-        DataCell(lead.contactPhone.value_or(QString())).markBlocked(blocked),
-        DataCell(orNone(lead.batchName)).withToolTip(plainToolTip(lead.batchName.value_or(QString()))),
-    };
+    // Built in place: the table asks for thousands of these at once.
+    QList<DataCell> cells;
+    cells.reserve(7);
+    cells.append(DataCell(name).withSecondary(detailLine(lead)));
+    cells.append(DataCell(lead.contactPhone.value_or(QString())).markBlocked(blocked));
+    cells.append(DataCell(orNone(lead.batchName)).withToolTip(plainToolTip(lead.batchName.value_or(QString()))));
     if (!m_face.agent) {
         cells.append(lead.agentName ? DataCell(*lead.agentName) : DataCell(QStringLiteral("Unassigned")).withColor(AppColors::muted()));
     }
@@ -153,33 +151,41 @@ DataRow LeadTable::row(const Lead& lead, const QDateTime& now) const {
     if (lead.isCallbackDue(now)) {
         marks.append(CellAction{QString(), m_due, QStringLiteral("Callback was due ") + Fmt::relative(lead.callbackAt, m_clock)});
     }
-    QList<CellAction> actions{
-        m_phone->callAction(QString::fromLatin1(kCallAction), lead.contactPhone, blocked, QStringLiteral("Call ") + name)};
+    QList<CellAction> actions;
+    actions.reserve(3);
+    actions.append(m_phone->callAction(kCall, lead.contactDialable, blocked, QStringLiteral("Call ") + name));
     if (m_face.agent && m_face.booking) {
         const bool booked = lead.callStatus == LeadCallStatus::booked;
-        actions.append(CellAction{QString::fromLatin1(kBookAction), booked ? m_booked : m_book,
+        actions.append(CellAction{kBook, booked ? m_booked : m_book,
                                   booked ? QStringLiteral("Already booked") : QStringLiteral("Convert to Booking"), !blocked});
     }
     const bool hasNotes = lead.notes && !lead.notes->isEmpty();
-    actions.append(CellAction{QString::fromLatin1(kNotesAction), hasNotes ? m_notes : m_addNote,
+    actions.append(CellAction{kNotes, hasNotes ? m_notes : m_addNote,
                               hasNotes ? QStringLiteral("Notes") : QStringLiteral("Add a note")});
-    cells.append({
-        DataCell(lead.attemptCount == 0 ? kNone : QString::number(lead.attemptCount)),
-        DataCell(lead.callStatus.label())
-            .withColor(lead.callStatus.color())
-            .withIcon(m_outcomes[std::size_t(lead.callStatus.index())])
-            .withActions(std::move(marks)),
-        DataCell().withActions(std::move(actions)),
-    });
+    const Outcome& outcome = m_outcomes[std::size_t(lead.callStatus.index())];
+    cells.append(DataCell(lead.attemptCount == 0 ? kNone : QString::number(lead.attemptCount)));
+    cells.append(DataCell(outcome.label).withColor(outcome.color).withIcon(outcome.icon).withActions(std::move(marks)));
+    cells.append(DataCell().withActions(std::move(actions)));
     return DataRow{lead.id, std::move(cells)};
 }
 
+const Lead* LeadTable::leadWithId(const QString& id) const {
+    if (m_leadAt.isEmpty()) {
+        m_leadAt.reserve(qsizetype(m_leads.size()));
+        for (std::size_t n = 0; n < m_leads.size(); ++n) {
+            m_leadAt.insert(m_leads[n].id, qsizetype(n));
+        }
+    }
+    const auto found = m_leadAt.constFind(id);
+    return found == m_leadAt.constEnd() ? nullptr : &m_leads[std::size_t(*found)];
+}
+
 void LeadTable::act(const QString& leadId, const QString& action) {
-    const auto found = m_leadAt.constFind(leadId);
-    if (found == m_leadAt.constEnd()) {
+    const Lead* found = leadWithId(leadId);
+    if (!found) {
         return;
     }
-    const Lead lead = m_leads[std::size_t(*found)];
+    const Lead lead = *found;
     if (action == QLatin1String(kCallAction)) {
         m_phone->call(lead.contactPhone);
     } else if (action == QLatin1String(kBookAction)) {
@@ -190,17 +196,17 @@ void LeadTable::act(const QString& leadId, const QString& action) {
 }
 
 void LeadTable::openOutcomeMenu(const QString& leadId, const QPoint& globalPos) {
-    const auto found = m_leadAt.constFind(leadId);
-    if (!m_face.agent || found == m_leadAt.constEnd()) {
+    const Lead* found = leadWithId(leadId);
+    if (!m_face.agent || !found) {
         return;
     }
-    const Lead lead = m_leads[std::size_t(*found)];
+    const Lead lead = *found;
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setToolTipsVisible(false);
     for (const auto value : LeadCallStatus::all()) {
         const LeadCallStatus status(value);
-        QAction* item = menu->addAction(m_outcomes[std::size_t(status.index())], status.label());
+        QAction* item = menu->addAction(m_outcomes[std::size_t(status.index())].icon, status.label());
         connect(item, &QAction::triggered, this, [this, lead, status] { emit outcomeChosen(lead, status); });
     }
     menu->popup(globalPos);

@@ -3,6 +3,7 @@
 #include "features/leads/domain/lead.h"
 #include "shared/widgets/data_row.h"
 
+#include <QColor>
 #include <QHash>
 #include <QIcon>
 #include <QWidget>
@@ -66,12 +67,15 @@ private:
     void showRows();
     DataRow row(const Lead& lead, const QDateTime& now) const;
     void act(const QString& leadId, const QString& action);
+    // The listed lead with this id, if any.
+    const Lead* leadWithId(const QString& id) const;
 
     Face m_face;
     Clock& m_clock;
     DataTable* m_table;
     std::vector<Lead> m_leads;
-    QHash<QString, qsizetype> m_leadAt;
+    // Where each lead is in m_leads, made on the first look-up after setLeads.
+    mutable QHash<QString, qsizetype> m_leadAt;
     bool m_showsLeads = false;
     // The kit's call button and number menu for the painted rows, on one softphone subscription.
     TablePhoneControls* m_phone;
@@ -81,7 +85,13 @@ private:
     QIcon m_addNote;
     QIcon m_notes;
     QIcon m_due;
-    std::vector<QIcon> m_outcomes;
+    // Each outcome's pill, by LeadCallStatus::index().
+    struct Outcome {
+        QIcon icon;
+        QString label;
+        QColor color;
+    };
+    std::vector<Outcome> m_outcomes;
 };
 
 }  // namespace zelmo

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <string_view>
 
 namespace zelmo {
 
@@ -16,6 +17,8 @@ struct LeadExtraData {
     // The first `limit` entries (all of them when none is given). A text shows as it is, a null as
     // nothing, any other value as JSON.
     static QStringList lines(const Json& extraData, std::optional<int> limit = std::nullopt);
+    // The first `limit` lines joined by `separator` (ASCII): what a table row shows below the name.
+    static QString joined(const Json& extraData, int limit, std::string_view separator);
 };
 
 }  // namespace zelmo
