@@ -4,7 +4,6 @@
 #include "features/email/data/email_repository.h"
 
 #include "base/manual_clock.h"
-#include "supabase/memory_session_store.h"
 #include "testing/await.h"
 
 #include <gtest/gtest.h>
@@ -44,14 +43,11 @@ protected:
     EmailRepositoryRequests()
         : transport(std::make_shared<FakeTransport>([this](const HttpRequest& request) { return answer(request); })) {
         clock.setNow(QDateTime(QDate(2026, 3, 5), QTime(15, 0), Qt::UTC));
-        const Json session{{"access_token", "access"}, {"token_type", "bearer"}, {"expires_in", 3600},
-                           {"expires_at", clock.now().toSecsSinceEpoch() + 3600}, {"refresh_token", "refresh"},
-                           {"user", {{"id", kUserId.toStdString()}}}};
         backend = std::make_unique<supabase::SupabaseClient>(
             QUrl(QStringLiteral("http://127.0.0.1:9")), QStringLiteral("anon"),
             supabase::ClientOptions{
                 .autoRefreshToken = false,
-                .sessionStore = std::make_shared<supabase::MemorySessionStore>(QByteArray::fromStdString(session.dump())),
+                .sessionStore = supabase::test::storedSession(kUserId, clock),
                 .clock = &clock,
                 .transport = transport});
         await(backend->auth().initialize());

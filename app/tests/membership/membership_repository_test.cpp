@@ -7,7 +7,6 @@
 
 #include "base/manual_clock.h"
 #include "supabase/errors.h"
-#include "supabase/memory_session_store.h"
 #include "state/provider_container.h"
 #include "state/stream_provider.h"
 #include "testing/await.h"
@@ -37,14 +36,11 @@ protected:
               return answer ? answer(request) : jsonReply(200, Json::array());
           })) {
         clock.setNow(QDateTime(QDate(2026, 3, 5), QTime(15, 0), Qt::UTC));
-        const Json session{{"access_token", "access"}, {"token_type", "bearer"}, {"expires_in", 3600},
-                           {"expires_at", clock.now().toSecsSinceEpoch() + 3600}, {"refresh_token", "refresh"},
-                           {"user", {{"id", kUserId.toStdString()}}}};
         backend = std::make_unique<supabase::SupabaseClient>(
             QUrl(QStringLiteral("http://backend.test")), QStringLiteral("anon"),
             supabase::ClientOptions{
                 .autoRefreshToken = false,
-                .sessionStore = std::make_shared<supabase::MemorySessionStore>(QByteArray::fromStdString(session.dump())),
+                .sessionStore = supabase::test::storedSession(kUserId, clock),
                 .clock = &clock,
                 .transport = transport});
         await(backend->auth().initialize());

@@ -11,7 +11,6 @@
 #include "shared/widgets/stat_card_row.h"
 
 #include "routing/route.h"
-#include "supabase/memory_session_store.h"
 #include "testing/await.h"
 #include "testing/event_loop.h"
 
@@ -26,13 +25,6 @@ namespace {
 // Who the test has signed in; the app's own profile provider follows it.
 const state::NotifierProvider<ValueNotifier<std::optional<Profile>>> signedInProfileProvider{
     "testSignedInProfile", ValueNotifier<std::optional<Profile>>::starting(std::nullopt)};
-
-std::shared_ptr<supabase::SessionStore> storedSession(const QString& userId, const Clock& clock) {
-    const Json session{{"access_token", "access"}, {"token_type", "bearer"}, {"expires_in", 3600},
-                       {"expires_at", clock.now().toSecsSinceEpoch() + 3600}, {"refresh_token", "refresh"},
-                       {"user", {{"id", userId.toStdString()}}}};
-    return std::make_shared<supabase::MemorySessionStore>(QByteArray::fromStdString(session.dump()));
-}
 
 // The non-empty texts of the widgets of type W that `widget` shows.
 template <class W>
@@ -55,7 +47,7 @@ ScreenFixture::ScreenFixture(const QString& ownId)
     client = std::make_unique<supabase::SupabaseClient>(
         QUrl(QStringLiteral("http://backend.test")), QStringLiteral("key"),
         supabase::ClientOptions{.autoRefreshToken = false,
-                                .sessionStore = signedIn ? storedSession(ownId, clock) : nullptr,
+                                .sessionStore = signedIn ? supabase::test::storedSession(ownId, clock) : nullptr,
                                 .clock = signedIn ? &clock : nullptr,
                                 .transport = transport});
     if (signedIn) {

@@ -6,7 +6,6 @@
 #include "testing/await.h"
 
 #include "base/manual_clock.h"
-#include "supabase/memory_session_store.h"
 #include "supabase/supabase_client.h"
 
 #include <gtest/gtest.h>
@@ -24,13 +23,6 @@ using zelmo::testing::await;
 
 const QString kGeneric = QStringLiteral("Something went wrong. Please try again.");
 
-std::shared_ptr<supabase::SessionStore> sessionOf(const char* userId, const Clock& clock) {
-    const Json session{{"access_token", "access"}, {"token_type", "bearer"}, {"expires_in", 3600},
-                       {"expires_at", clock.now().toSecsSinceEpoch() + 3600}, {"refresh_token", "refresh"},
-                       {"user", {{"id", userId}}}};
-    return std::make_shared<supabase::MemorySessionStore>(QByteArray::fromStdString(session.dump()));
-}
-
 // The repository over a fake backend that answers each path from `replies` (200 and an empty list
 // when a path has none) and a signed-in user "admin-1".
 class TelnyxSettingsRepositoryTest : public ::testing::Test {
@@ -41,7 +33,7 @@ protected:
               return found == replies.constEnd() ? jsonReply(200, Json::array()) : jsonReply(found->first, found->second);
           })),
           backend(QUrl(QStringLiteral("http://127.0.0.1:9")), QStringLiteral("anon"),
-                  supabase::ClientOptions{.autoRefreshToken = false, .sessionStore = sessionOf("admin-1", clock),
+                  supabase::ClientOptions{.autoRefreshToken = false, .sessionStore = supabase::test::storedSession(QStringLiteral("admin-1"), clock),
                                           .clock = &clock, .transport = transport}),
           repository(backend) {
         await(backend.auth().initialize());

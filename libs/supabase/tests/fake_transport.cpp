@@ -1,6 +1,7 @@
 #include "fake_transport.h"
 
 #include "supabase/errors.h"
+#include "supabase/memory_session_store.h"
 
 namespace zelmo::supabase::test {
 
@@ -45,6 +46,13 @@ QByteArray headerOf(const HttpRequest& request, const QByteArray& name) {
 
 QString decodedQuery(const HttpRequest& request) {
     return request.url.query(QUrl::FullyDecoded);
+}
+
+std::shared_ptr<SessionStore> storedSession(const QString& userId, const Clock& clock) {
+    const Json session{{"access_token", "access"}, {"token_type", "bearer"}, {"expires_in", 3600},
+                       {"expires_at", clock.now().toSecsSinceEpoch() + 3600}, {"refresh_token", "refresh"},
+                       {"user", {{"id", userId.toStdString()}}}};
+    return std::make_shared<MemorySessionStore>(QByteArray::fromStdString(session.dump()));
 }
 
 }  // namespace zelmo::supabase::test

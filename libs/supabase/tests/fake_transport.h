@@ -2,12 +2,14 @@
 
 #include "sent_requests.h"
 #include "supabase/http_transport.h"
+#include "supabase/session_store.h"
 
 #include "base/clock.h"
 #include "base/json.h"
 
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace zelmo::supabase::test {
@@ -35,5 +37,7 @@ HttpResponse jsonReply(int status, const Json& body, HttpHeaders headers = {});
 QByteArray headerOf(const HttpRequest& request, const QByteArray& name);
 // The request's query, decoded.
 QString decodedQuery(const HttpRequest& request);
+// A store holding a session of `userId` that stays valid for an hour from the clock's now.
+std::shared_ptr<SessionStore> storedSession(const QString& userId, const Clock& clock);
 
 }  // namespace zelmo::supabase::test
