@@ -65,6 +65,7 @@ Rows synthetic(const QDateTime& from) {
 // The run's own rows are named "Reports bench …".
 void removeVolume(bench::OwnerSql& sql) {
     sql.run(QStringLiteral("delete from public.bookings where name like 'Reports bench %'"));
+    sql.run(QStringLiteral("delete from public.booking_categories where name like 'Reports bench %'"));
     sql.run(QStringLiteral("delete from public.contacts where full_name like 'Reports bench %'"));
 }
 
@@ -73,6 +74,9 @@ void addVolume(bench::OwnerSql& sql) {
     const QString agents = QStringLiteral("(select array_agg(id) from public.profiles where is_active and role = 'agent')");
     const int bookings =
         qMax(0, 15'000 - sql.run(QStringLiteral("select count(*) from public.bookings where created_at > now() - interval '89 days'")).toInt());
+    // Twelve categories, on a backend without the demo's too.
+    sql.run(QStringLiteral("insert into public.booking_categories (name) "
+                           "select 'Reports bench ' || n from generate_series(1, 12 - (select count(*) from public.booking_categories)) n"));
     sql.run(QStringLiteral(
                 "with agents as (select %1 ids), categories as (select array_agg(id) ids from public.booking_categories) "
                 "insert into public.bookings (name, category_id, agent_id, created_at) "

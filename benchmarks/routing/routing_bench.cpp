@@ -61,7 +61,7 @@ std::vector<NumberRouting> numbers(int variant) {
         for (int day = 1; day <= n % 6; ++day) {
             hours.push_back({{"phone_number_id", "n" + std::to_string(n)}, {"day_of_week", day}});
         }
-        char number[16];
+        char number[24];
         std::snprintf(number, sizeof number, "+1212%07d", 5550000 + n);
         list.push_back(NumberRouting::fromMap({{"id", "n" + std::to_string(n)},
                                                {"phone_number", number},

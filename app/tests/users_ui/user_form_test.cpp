@@ -21,6 +21,8 @@ namespace {
 class UserFormTest : public test::UsersUiFixture {
 protected:
     UserFormTest() { show(new QWidget, 1280, 800); }
+    // A form still open answers as it closes, into this test's members: close it while they exist.
+    ~UserFormTest() override { closeDialogs(); }
 
     // Opens the form (for `existing` when given) and keeps its answer.
     UserFormDialog* open(std::optional<Profile> existing = std::nullopt) {

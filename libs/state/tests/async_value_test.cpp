@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <stdexcept>
+#include <vector>
 
 using zelmo::state::AsyncValue;
 
@@ -62,4 +63,12 @@ TEST(AsyncValue, EqualityIncludesTheRefreshFlag) {
     EXPECT_NE(AsyncValue<int>::data(1), AsyncValue<int>::data(2));
     EXPECT_NE(AsyncValue<int>::data(1), AsyncValue<int>::data(1).asRefreshing());
     EXPECT_EQ(AsyncValue<int>::loading(), AsyncValue<int>());
+}
+
+TEST(AsyncValue, CopiesShareTheDataInsteadOfCopyingIt) {
+    const auto data = AsyncValue<std::vector<int>>::data(std::vector<int>(1000, 7));
+    const AsyncValue<std::vector<int>> copy = data;
+    EXPECT_EQ(&copy.value(), &data.value());
+    EXPECT_EQ(&data.asRefreshing().value(), &data.value());
+    EXPECT_EQ(copy, data);
 }

@@ -64,14 +64,15 @@ void ZelmoGridModel::setColumns(std::vector<ZelmoColumn> columns) {
     endResetModel();
 }
 
-void ZelmoGridModel::setRows(std::vector<ZelmoRow> rows) {
-    std::vector<ZelmoRow> target;
+void ZelmoGridModel::setRows(const std::vector<ZelmoRow>& rows) {
+    std::vector<const ZelmoRow*> target;
     target.reserve(rows.size());
     QSet<QString> wanted;
-    for (ZelmoRow& row : rows) {
+    wanted.reserve(static_cast<qsizetype>(rows.size()));
+    for (const ZelmoRow& row : rows) {
         if (!wanted.contains(row.id)) {
             wanted.insert(row.id);
-            target.push_back(std::move(row));
+            target.push_back(&row);
         }
     }
     removeMissing(wanted);
@@ -99,11 +100,11 @@ void ZelmoGridModel::removeMissing(const QSet<QString>& wanted) {
     reindex();
 }
 
-void ZelmoGridModel::reorderSurvivors(const std::vector<ZelmoRow>& target) {
+void ZelmoGridModel::reorderSurvivors(const std::vector<const ZelmoRow*>& target) {
     std::vector<int> order;  // old row numbers in their new order
     order.reserve(m_rows.size());
-    for (const ZelmoRow& row : target) {
-        if (const int at = rowOf(row.id); at >= 0) {
+    for (const ZelmoRow* row : target) {
+        if (const int at = rowOf(row->id); at >= 0) {
             order.push_back(at);
         }
     }
@@ -135,20 +136,20 @@ void ZelmoGridModel::reorderSurvivors(const std::vector<ZelmoRow>& target) {
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-void ZelmoGridModel::insertNew(const std::vector<ZelmoRow>& target) {
+void ZelmoGridModel::insertNew(const std::vector<const ZelmoRow*>& target) {
     for (size_t i = 0; i < target.size();) {
-        if (m_rowOfId.contains(target[i].id)) {
+        if (m_rowOfId.contains(target[i]->id)) {
             ++i;
             continue;
         }
         size_t end = i;
-        while (end < target.size() && !m_rowOfId.contains(target[end].id)) {
+        while (end < target.size() && !m_rowOfId.contains(target[end]->id)) {
             ++end;
         }
         beginInsertRows({}, static_cast<int>(i), static_cast<int>(end) - 1);
         for (size_t j = i; j < end; ++j) {
-            m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(j), target[j]);
-            m_texts.insert(m_texts.begin() + static_cast<std::ptrdiff_t>(j), textsOf(target[j]));
+            m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(j), *target[j]);
+            m_texts.insert(m_texts.begin() + static_cast<std::ptrdiff_t>(j), textsOf(*target[j]));
         }
         endInsertRows();
         i = end;
@@ -156,13 +157,13 @@ void ZelmoGridModel::insertNew(const std::vector<ZelmoRow>& target) {
     reindex();
 }
 
-void ZelmoGridModel::applyChanges(std::vector<ZelmoRow>& target) {
+void ZelmoGridModel::applyChanges(const std::vector<const ZelmoRow*>& target) {
     for (size_t i = 0; i < target.size(); ++i) {
-        if (m_rows[i] == target[i]) {
+        if (m_rows[i] == *target[i]) {
             continue;
         }
-        m_texts[i] = textsOf(target[i]);
-        m_rows[i] = std::move(target[i]);
+        m_texts[i] = textsOf(*target[i]);
+        m_rows[i] = *target[i];
         repaintRow(static_cast<int>(i));
     }
 }

@@ -29,7 +29,7 @@ public:
     // New column definitions lay the table out afresh.
     void setColumns(std::vector<ZelmoColumn> columns);
     // Shows `rows` in their order (ids unique; a repeated id keeps its first row).
-    void setRows(std::vector<ZelmoRow> rows);
+    void setRows(const std::vector<ZelmoRow>& rows);
     // The ticked rows' ids; only rows whose tick changes repaint.
     void setSelection(QStringList ids);
 
@@ -48,9 +48,10 @@ public:
 private:
     QStringList textsOf(const ZelmoRow& row) const;
     void removeMissing(const QSet<QString>& wanted);
-    void reorderSurvivors(const std::vector<ZelmoRow>& target);
-    void insertNew(const std::vector<ZelmoRow>& target);
-    void applyChanges(std::vector<ZelmoRow>& target);
+    // The target rows are the caller's: only inserted and changed rows are copied.
+    void reorderSurvivors(const std::vector<const ZelmoRow*>& target);
+    void insertNew(const std::vector<const ZelmoRow*>& target);
+    void applyChanges(const std::vector<const ZelmoRow*>& target);
     void reindex();
     void repaintRow(int row);
 

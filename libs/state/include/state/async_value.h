@@ -2,6 +2,7 @@
 
 #include <concepts>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -10,7 +11,8 @@
 namespace zelmo::state {
 
 // The state of an asynchronous provider: loading, data or error. While a refresh is in progress the
-// previous data or error stays available and isRefreshing() is true.
+// previous data or error stays available and isRefreshing() is true. The data is shared, never
+// changed: copying a value (each refresh and each notification does) costs no copy of a large list.
 template <class T>
 class AsyncValue {
 public:
@@ -23,7 +25,7 @@ public:
     // True only before the first result arrives; a refresh keeps the previous result instead.
     bool isLoading() const { return std::holds_alternative<std::monostate>(m_result); }
     bool isRefreshing() const { return m_refreshing; }
-    bool hasValue() const { return std::holds_alternative<T>(m_result); }
+    bool hasValue() const { return std::holds_alternative<Shared>(m_result); }
     bool hasError() const { return std::holds_alternative<std::exception_ptr>(m_result); }
 
     // The data; rethrows the error, and throws std::logic_error while loading.
@@ -34,10 +36,10 @@ public:
         if (isLoading()) {
             throw std::logic_error("AsyncValue::value() called while loading");
         }
-        return std::get<T>(m_result);
+        return *std::get<Shared>(m_result);
     }
     std::optional<T> valueOrNull() const {
-        return hasValue() ? std::optional<T>(std::get<T>(m_result)) : std::nullopt;
+        return hasValue() ? std::optional<T>(*std::get<Shared>(m_result)) : std::nullopt;
     }
     std::exception_ptr error() const {
         return hasError() ? std::get<std::exception_ptr>(m_result) : std::exception_ptr();
@@ -55,7 +57,7 @@ public:
     template <class OnData, class OnError, class OnLoading>
     decltype(auto) when(OnData&& onData, OnError&& onError, OnLoading&& onLoading) const {
         if (hasValue()) {
-            return std::forward<OnData>(onData)(std::get<T>(m_result));
+            return std::forward<OnData>(onData)(*std::get<Shared>(m_result));
         }
         if (hasError()) {
             return std::forward<OnError>(onError)(std::get<std::exception_ptr>(m_result));
@@ -66,14 +68,24 @@ public:
     bool operator==(const AsyncValue& other) const
         requires std::equality_comparable<T>
     {
-        return m_refreshing == other.m_refreshing && m_result == other.m_result;
+        if (m_refreshing != other.m_refreshing || m_result.index() != other.m_result.index()) {
+            return false;
+        }
+        if (hasValue()) {
+            const Shared& mine = std::get<Shared>(m_result);
+            const Shared& theirs = std::get<Shared>(other.m_result);
+            return mine == theirs || *mine == *theirs;
+        }
+        return m_result == other.m_result;
     }
 
 private:
-    explicit AsyncValue(T value) : m_result(std::in_place_type<T>, std::move(value)) {}
+    using Shared = std::shared_ptr<const T>;
+
+    explicit AsyncValue(T value) : m_result(std::in_place_type<Shared>, std::make_shared<const T>(std::move(value))) {}
     explicit AsyncValue(std::exception_ptr error) : m_result(std::move(error)) {}
 
-    std::variant<std::monostate, T, std::exception_ptr> m_result;
+    std::variant<std::monostate, Shared, std::exception_ptr> m_result;
     bool m_refreshing = false;
 };
 
