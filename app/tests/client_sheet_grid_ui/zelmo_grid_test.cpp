@@ -1,6 +1,7 @@
 #include "screen_fixture.h"
 #include "../widgets/ui_shot.h"
 
+#include "core/theme/app_theme.h"
 #include "features/client_sheet/application/zelmo_selection_providers.h"
 #include "features/client_sheet/application/zelmo_sheet_providers.h"
 #include "features/client_sheet/presentation/zelmo_grid.h"
@@ -9,6 +10,7 @@
 #include "features/client_sheet/presentation/zelmo_grid_selection.h"
 #include "features/client_sheet/presentation/zelmo_grid_toolbar.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -200,6 +202,11 @@ TEST_F(ZelmoGridTest, Shots) {
     container->notifier(zelmoSelectedRowsProvider).set({QStringLiteral("r3")});
     ZelmoGrid* grid = openGrid(1280);
     test::saveUiShot(window.get(), folder, QStringLiteral("grid-1280"));
+    AppTheme::dark().applyTo(*qApp);
+    settle();
+    test::saveUiShot(window.get(), folder, QStringLiteral("grid-1280-dark"));
+    AppTheme::light().applyTo(*qApp);
+    settle();
     grid = openGrid(1099);
     test::saveUiShot(window.get(), folder, QStringLiteral("grid-1099"));
     rows.clear();

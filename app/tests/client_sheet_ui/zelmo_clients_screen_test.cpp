@@ -32,6 +32,9 @@ Json month(const char* id, const char* name) { return {{"id", id}, {"year_id", "
 Json day(const char* id, const char* date, const char* label) {
     return {{"id", id}, {"month_id", "m3"}, {"day_date", date}, {"day_label", label}, {"sort_order", 0}};
 }
+Json column(const char* key, const char* label, const char* type) {
+    return {{"id", key}, {"column_key", key}, {"label", label}, {"data_type", type}, {"is_system", true}, {"width", 160}};
+}
 Json row(const char* id, const char* dayId, Json first, Json e164, Json status, Json agent) {
     return {{"id", id}, {"day_id", dayId}, {"first_name", first}, {"primary_number_e164", e164}, {"status", status},
             {"agent", agent.is_null() ? Json(nullptr) : Json{{"full_name", agent}}}};
@@ -136,6 +139,13 @@ TEST_F(ZelmoClientsScreenTest, EmptySheetAddsThisYearForEveryRole) {
 }
 
 TEST_F(ZelmoClientsScreenTest, YearMonthAndDayNavigation) {
+    tables["zelmo_column_defs"] = Json::array({column("first_name", "First name", "text"), column("status", "Status", "dropdown"),
+                                               column("note_a", "Notes", "text")});
+    Json coloured = row("r1", "d5", "Maria", "+12125550101", "Booked", "Dana Demo");
+    coloured["row_color"] = "green";
+    Json highlighted = row("r2", "d5", "Jon", nullptr, "Pending", nullptr);
+    highlighted["cell_highlights"] = Json{{"status", "yellow"}};
+    found = Json::array({coloured, highlighted, Json{{"id", "s1"}, {"day_id", "d5"}, {"is_spacer", true}}});
     openSheet();
     ASSERT_NE(screen->monthBand(), nullptr);
     EXPECT_EQ(screen->monthBand()->yearPicker()->currentValue().toString(), QStringLiteral("y26"));

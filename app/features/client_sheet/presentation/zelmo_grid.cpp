@@ -72,9 +72,9 @@ ZelmoGrid::ZelmoGrid(state::ProviderContainer& container, routing::Router& route
     header->setHighlightSections(false);
     header->setSectionsClickable(false);
     header->setTextElideMode(Qt::ElideRight);
+    // Colours and the bottom line come from the theme's heading style, so they follow a theme change.
     header->setStyleSheet(QStringLiteral(
-        "QHeaderView::section { background: #F3F5F8; color: #5E6878; padding: 0 8px; border: none;"
-        " border-right: 1px solid #D9DEE7; border-bottom: 1px solid #D9DEE7; font-weight: 600; }"));
+        "QHeaderView::section { padding: 0 8px; min-height: 0; border-right: 1px solid palette(mid); font-weight: 600; }"));
 
     auto* divider = new QFrame;
     divider->setProperty("role", QStringLiteral("divider"));

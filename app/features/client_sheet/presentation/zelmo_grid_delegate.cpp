@@ -17,14 +17,12 @@ namespace zelmo {
 
 namespace {
 
-constexpr QRgb kGridLine = 0xFFD9DEE7;
-constexpr QRgb kSpacer = 0xFFF3F5F8;
 constexpr int kElidedCacheLimit = 8192;
 
 bool isDark(const QStyleOptionViewItem& option) { return option.palette.color(QPalette::Base).lightness() < 128; }
 
-// A hairline: one sharp pixel at 60 % of the line colour.
-QPen gridPen() { return QPen(AppColors::withOpacity(QColor(kGridLine), 0.6), 0); }
+// A hairline: one sharp pixel at 60 % of the theme's line colour.
+QPen gridPen(const QPalette& palette) { return QPen(AppColors::withOpacity(palette.color(QPalette::Mid), 0.6), 0); }
 
 }  // namespace
 
@@ -48,7 +46,7 @@ void ZelmoGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const ZelmoRow& record = m_model.rowAt(row);
     painter->save();
     if (record.isSpacer) {
-        paintSpacer(*painter, option.rect, index.column());
+        paintSpacer(*painter, option, index.column());
         painter->restore();
         return;
     }
@@ -62,7 +60,7 @@ void ZelmoGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     } else {
         paintCell(*painter, option, row, index.column());
     }
-    painter->setPen(gridPen());
+    painter->setPen(gridPen(option.palette));
     const QRect& cell = option.rect;
     painter->drawLine(cell.bottomLeft(), cell.bottomRight());
     if (index.column() > 0) {
@@ -71,8 +69,9 @@ void ZelmoGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->restore();
 }
 
-void ZelmoGridDelegate::paintSpacer(QPainter& painter, const QRect& cell, int column) const {
-    painter.fillRect(cell, AppColors::withOpacity(QColor(kSpacer), 0.5));
+void ZelmoGridDelegate::paintSpacer(QPainter& painter, const QStyleOptionViewItem& option, int column) const {
+    const QRect& cell = option.rect;
+    painter.fillRect(cell, option.palette.color(QPalette::AlternateBase));
     if (column == 0) {
         painter.setRenderHint(QPainter::Antialiasing);
         const QRect button = removeSpacerRect(cell);
@@ -85,7 +84,7 @@ void ZelmoGridDelegate::paintSpacer(QPainter& painter, const QRect& cell, int co
     const bool first = column == 1;
     const bool last = column == m_model.columnCount() - 1;
     const qreal y = cell.center().y() + 0.5;
-    painter.setPen(QPen(QColor(kGridLine), 1));
+    painter.setPen(QPen(option.palette.color(QPalette::Mid), 1));
     painter.drawLine(QPointF(cell.left() + (first ? kPaddingX : 0), y), QPointF(cell.right() + 1 - (last ? kPaddingX : 0), y));
 }
 
@@ -136,9 +135,10 @@ void ZelmoGridDelegate::paintCell(QPainter& painter, const QStyleOptionViewItem&
         const QString shown = elided(number, metrics, area.width() - 16);
         const QRectF chip(area.left(), area.center().y() - 11.5, std::min(area.width(), metrics.horizontalAdvance(shown) + 16), 24);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(AppColors::withOpacity(AppColors::brand(), 0.10));
+        const QColor accent = option.palette.color(QPalette::Highlight);
+        painter.setBrush(AppColors::withOpacity(accent, 0.14));
         painter.drawRoundedRect(chip, 12, 12);
-        painter.setPen(AppColors::brand());
+        painter.setPen(accent);
         painter.drawText(chip, Qt::AlignCenter, shown);
         return;
     }

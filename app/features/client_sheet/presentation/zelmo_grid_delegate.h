@@ -48,7 +48,7 @@ signals:
 
 private:
     void paintLead(QPainter& painter, const QRect& cell, int row) const;
-    void paintSpacer(QPainter& painter, const QRect& cell, int column) const;
+    void paintSpacer(QPainter& painter, const QStyleOptionViewItem& option, int column) const;
     void paintCell(QPainter& painter, const QStyleOptionViewItem& option, int row, int column) const;
     const QString& elided(const QString& text, const QFontMetrics& metrics, int width) const;
     // A number as people read it, kept once formatted: formatting is far slower than painting.
