@@ -84,7 +84,6 @@ int main(int argc, char** argv) {
     }
     OwnerSql owner(kProgram);
     if (!owner.ok()) {
-        std::fprintf(stderr, "%s: no connection to the database as its owner (ZELMO_BACKEND_DB)\n", kProgram);
         return 1;
     }
     removeRun(owner);

@@ -250,7 +250,6 @@ int main(int argc, char** argv) {
     }
     Bench bench;
     if (!bench.sql.ok()) {
-        std::fprintf(stderr, "%s: no connection to the database as its owner (ZELMO_BACKEND_DB)\n", kProgram);
         return 1;
     }
     if (!bench.signIn()) {

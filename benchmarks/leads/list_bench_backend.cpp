@@ -36,7 +36,6 @@ bool ListBenchBackend::start() {
         return false;
     }
     if (!m_sql.ok()) {
-        std::fprintf(stderr, "%s: no connection to the database as its owner (ZELMO_BACKEND_DB)\n", m_program);
         return false;
     }
     const QString source = QString::fromLatin1(kSource);

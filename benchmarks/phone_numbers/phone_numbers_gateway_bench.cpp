@@ -61,7 +61,6 @@ int main(int argc, char** argv) {
     }
     OwnerSql sql(kProgram);
     if (!sql.ok()) {
-        std::fprintf(stderr, "%s: no connection to the database as its owner (ZELMO_BACKEND_DB)\n", kProgram);
         return 1;
     }
     removeNumbers(sql);  // what an interrupted run left

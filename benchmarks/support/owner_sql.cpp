@@ -6,7 +6,11 @@
 
 namespace zelmo::bench {
 
-OwnerSql::OwnerSql(const char* program) : m_program(program), m_db(PQconnectdb(qgetenv("ZELMO_BACKEND_DB").constData())) {}
+OwnerSql::OwnerSql(const char* program) : m_program(program), m_db(PQconnectdb(qgetenv("ZELMO_BACKEND_DB").constData())) {
+    if (!ok()) {
+        std::fprintf(stderr, "%s: no connection to the database as its owner (ZELMO_BACKEND_DB)\n", m_program);
+    }
+}
 
 OwnerSql::~OwnerSql() { PQfinish(m_db); }
 

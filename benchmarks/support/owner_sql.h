@@ -10,7 +10,7 @@ namespace zelmo::bench {
 // past the triggers and the change feed, and removing a run's rows.
 class OwnerSql {
 public:
-    // Failures are reported on stderr prefixed by `program`.
+    // Failures, a failed connection included, are reported on stderr prefixed by `program`.
     explicit OwnerSql(const char* program);
     ~OwnerSql();
     OwnerSql(const OwnerSql&) = delete;

@@ -158,7 +158,6 @@ void benchMonitor() {
     }
     OwnerSql owner(kProgram);
     if (!owner.ok()) {
-        std::fprintf(stderr, "%s: no connection to the database as its owner (ZELMO_BACKEND_DB)\n", kProgram);
         return;
     }
     removeRun(owner);
