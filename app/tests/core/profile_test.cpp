@@ -5,6 +5,8 @@
 
 #include <QTimeZone>
 
+#include <utility>
+
 namespace zelmo {
 namespace {
 
@@ -128,15 +130,17 @@ TEST(WireEnums, WireLabelAndDisplayData) {
     EXPECT_EQ(AppRole(AppRole::superAdmin).label(), "Super Admin");
     EXPECT_EQ(AppRole::fromWire(QStringLiteral("super_admin")).index(), 0);
     EXPECT_EQ(AgentType(AgentType::zelmo).label(), "ZELMO");
-    for (auto value : {AgentPresence::available, AgentPresence::busy, AgentPresence::away, AgentPresence::offline}) {
-        const AgentPresence presence(value);
+    const std::pair<AgentPresence, QRgb> presences[] = {{AgentPresence::available, 0xFF15803D},
+                                                        {AgentPresence::busy, 0xFFB45309},
+                                                        {AgentPresence::away, 0xFF9333EA},
+                                                        {AgentPresence::offline, 0xFF94A3B8}};
+    for (const auto& [presence, rgb] : presences) {
         EXPECT_EQ(AgentPresence::fromWire(presence.wire()), presence);
-        EXPECT_TRUE(presence.color().isValid());
+        EXPECT_EQ(presence.color().rgba(), rgb) << presence.wire().toStdString();
         EXPECT_FALSE(presence.icon().isEmpty());
     }
-    for (auto value : {AgentType::zelmo, AgentType::outsource}) {
-        EXPECT_TRUE(AgentType(value).color().isValid());
-    }
+    EXPECT_EQ(AgentType(AgentType::zelmo).color().rgba(), 0xFF0F6CBDu);
+    EXPECT_EQ(AgentType(AgentType::outsource).color().rgba(), 0xFFEA580Cu);
 }
 
 }  // namespace

@@ -7,9 +7,9 @@ namespace zelmo {
 namespace detail {
 enum class AgentPresenceValue { available, busy, away, offline };
 inline constexpr std::array<WireEntry, 4> kAgentPresenceEntries = {{
-    {"available", "Available", "#22C55E", "check_circle"},
-    {"busy", "Busy", "#EF4444", "phone_in_talk"},
-    {"away", "Away", "#F59E0B", "schedule"},
+    {"available", "Available", "#15803D", "check_circle"},
+    {"busy", "Busy", "#B45309", "phone_in_talk"},
+    {"away", "Away", "#9333EA", "schedule"},
     {"offline", "Offline", "#94A3B8", "power_settings_new"},
 }};
 }  // namespace detail
