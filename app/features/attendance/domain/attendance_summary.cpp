@@ -23,6 +23,8 @@ AttendanceSummary AttendanceSummary::count(const Json& agents, const Json& sessi
     double hours = 0;
     for (const RowReader& session : RowReader::rows(sessions, QStringLiteral("attendance"))) {
         const QString userId = session.requiredText("user_id");
+        // Only agents count in the divisor, so only their hours go into the total: a supervisor's
+        // day would otherwise raise the agents' average.
         if (!all.contains(userId)) {
             continue;
         }
