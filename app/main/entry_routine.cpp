@@ -1,6 +1,7 @@
 #include "main/entry_routine.h"
 
 #include "engine/app_context.h"
+#include "core/utils/locale/app_locale.h"
 #include "main/app_config.h"
 #include "main/app_startup.h"
 #include "main/setup_required_app.h"
@@ -12,6 +13,7 @@ QCoro::Task<> EntryRoutine::run(engine::AppContext& context, AppConfig config) {
 }
 
 QCoro::Task<> EntryRoutine::run(engine::AppContext& context, AppConfig config, BackendSetup backend) {
+    AppLocale::pin();
     if (!config.isConfigured()) {
         context.setRootWidget(new SetupRequiredApp(config));
         co_return;

@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -221,6 +222,17 @@ TEST_F(BookingFormTest, ANewBookingIsWrittenAsTheBackendStoresItAndCarriesItsLea
     EXPECT_FALSE(inserts()[1].contains("lead_id"));
     EXPECT_FALSE(inserts()[1].contains("contact_id"));
     EXPECT_EQ(inserts()[1]["category_id"], "cat-aloha");
+}
+
+TEST_F(BookingFormTest, ThePickedTimeReadsInUsEnglishWhateverTheMachinesLanguage) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QPointer<BookingFormDialog> form = openForm(std::nullopt, std::nullopt);
+    ASSERT_FALSE(form.isNull());
+    form->schedule()->setTime(QTime(21, 5));
+    const QString shown = form->schedule()->timeButton()->text();
+    QLocale::setDefault(before);
+    EXPECT_TRUE(shown.contains(QStringLiteral("9:05")) && shown.endsWith(QStringLiteral("PM"))) << shown.toStdString();
 }
 
 TEST_F(BookingFormTest, AFailedSaveKeepsTheFormOpenWithWhatWasTyped) {

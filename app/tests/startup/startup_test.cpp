@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -134,6 +135,15 @@ TEST_F(StartupTest, AnAddressThatIsNoWebAddressNeverReachesTheBackend) {
         EXPECT_FALSE(reason.contains(QStringLiteral("secret"))) << "the key must never be shown";
     }
     EXPECT_EQ(attempts, 0);
+}
+
+TEST_F(StartupTest, EveryStartSpeaksUsEnglishWhateverTheMachinesLanguage) {
+    for (const AppConfig& config : {kConfig, AppConfig(QString(), QString())}) {
+        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+        start(config);
+        EXPECT_EQ(QLocale().name(), QStringLiteral("en_US")) << config.isConfigured();
+        EXPECT_EQ(QWidget().locale().name(), QStringLiteral("en_US")) << "built-in editors and calendars follow it";
+    }
 }
 
 TEST_F(StartupTest, ThemeModeIsRememberedAndAppliedAtTheNextStart) {

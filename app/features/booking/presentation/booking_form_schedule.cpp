@@ -1,5 +1,6 @@
 #include "features/booking/presentation/booking_form_schedule.h"
 
+#include "core/utils/locale/app_locale.h"
 #include "features/booking/presentation/booking_form_captioned.h"
 #include "features/booking/presentation/booking_form_choice_field.h"
 #include "features/booking/presentation/booking_form_choices.h"
@@ -9,7 +10,6 @@
 
 #include "base/clock.h"
 
-#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 
@@ -66,9 +66,8 @@ void BookingFormSchedule::setDate(std::optional<QDate> date) {
 
 void BookingFormSchedule::setTime(std::optional<QTime> time) {
     m_time = time ? std::optional(QTime(time->hour(), time->minute())) : std::nullopt;
-    // The locale's short form, without seconds where a locale's short form has them.
-    const QString format = QLocale().timeFormat(QLocale::ShortFormat).remove(QStringLiteral(":ss"));
-    showPicked(m_timeButton, m_time ? QLocale().toString(*m_time, format) : QStringLiteral("Pick a time"), !m_time);
+    showPicked(m_timeButton, m_time ? AppLocale::locale().toString(*m_time, QLocale::ShortFormat) : QStringLiteral("Pick a time"),
+               !m_time);
 }
 
 void BookingFormSchedule::setTimezone(const QString& zone) { m_zone->setValue(zone); }

@@ -1,6 +1,7 @@
 #include "features/client_sheet/presentation/zelmo_cell_editor.h"
 
 #include "core/data/backend_timestamp.h"
+#include "core/utils/locale/app_locale.h"
 #include "core/utils/phone/phone.h"
 #include "features/client_sheet/domain/sheet_value.h"
 #include "features/client_sheet/presentation/zelmo_cell_editor_agents.h"
@@ -19,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -238,7 +238,7 @@ void ZelmoCellEditor::showChosen() {
     if (m_column.type == ZelmoColumnType::date) {
         text = m_date ? dateText(*m_date) : QStringLiteral("No date set");
     } else {
-        text = m_time ? QLocale::system().toString(*m_time, QLocale::ShortFormat) : QStringLiteral("No time set");
+        text = m_time ? AppLocale::locale().toString(*m_time, QLocale::ShortFormat) : QStringLiteral("No time set");
     }
     const bool none = m_column.type == ZelmoColumnType::date ? !m_date : !m_time;
     m_shown->setText(text);
