@@ -1,5 +1,6 @@
 #include "main/app_startup.h"
 
+#include "core/data/session_link_listener.h"
 #include "core/notifications/push_notification_service.h"
 #include "engine/app_context.h"
 #include "features/auth/data/remembered_accounts.h"
@@ -57,6 +58,8 @@ QCoro::Task<> AppStartup::start() {
         showBackendError(*failure);
         co_return;
     }
+    // Links that open the application may carry a sign-in; the outcome arrives as an auth event.
+    (new SessionLinkListener(m_context.messenger(), m_backend.client()->auth(), this))->start();
     QCoro::Task<> push = PushNotificationService::instance().init();
     co_await std::move(push);
     if (!alive) {

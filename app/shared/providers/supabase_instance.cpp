@@ -28,6 +28,7 @@ QCoro::Task<> SupabaseInstance::initialize(const QUrl& url, const QString& publi
     }
     supabase::ClientOptions options;
     options.autoRefreshToken = true;
+    options.links = {.flow = supabase::AuthFlow::Pkce, .detectSessionInLinks = true};
     options.sessionStore = std::move(sessionStore);
     instance() = std::make_unique<supabase::SupabaseClient>(url, publishableKey, options);
     // Secure storage may take a while (a keyring started on demand, a locked one waiting for its

@@ -15,7 +15,8 @@ namespace zelmo {
 // supabaseClientProvider; it then lives until the process ends.
 class SupabaseInstance {
 public:
-    // Creates the client (automatic token refresh, session kept in `sessionStore`) and starts
+    // Creates the client (automatic token refresh, PKCE for links back to the application, session
+    // kept in `sessionStore`) and starts
     // restoring the stored session without waiting for it: the auth events announce the outcome as
     // the initial session. Runs once.
     static QCoro::Task<> initialize(const QUrl& url, const QString& publishableKey,

@@ -18,7 +18,7 @@ QString stringField(const Json& body, const char* name) {
 
 AuthService::AuthService(PgConnection& connection, const RequestAuthenticator& authenticator, Clock& clock,
                          int accessTokenLifetime, QString issuer)
-    : m_users(connection), m_authenticator(authenticator), m_clock(clock), m_lifetime(accessTokenLifetime),
+    : m_users(connection), m_flows(connection), m_authenticator(authenticator), m_clock(clock), m_lifetime(accessTokenLifetime),
       m_issuer(std::move(issuer)), m_failedByEmail(clock, 10, std::chrono::minutes(5)),
       m_failedByAddress(clock, 30, std::chrono::minutes(5)) {}
 
@@ -39,6 +39,9 @@ HttpReply AuthService::handle(const HttpRequest& request) {
             }
             if (grant == QLatin1String("refresh_token")) {
                 return refreshGrant(request, body);
+            }
+            if (grant == QLatin1String("pkce")) {
+                return pkceGrant(request, body);
             }
             return AuthError::reply(request, 400, "unsupported_grant_type",
                                     QStringLiteral("Unsupported grant type"));
@@ -102,6 +105,33 @@ HttpReply AuthService::refreshGrant(const HttpRequest& request, const Json& body
     case UserStore::RefreshOutcome::Rotated: break;
     }
     return sessionReply(rotation.userId, rotation.sessionId, rotation.refreshToken);
+}
+
+HttpReply AuthService::pkceGrant(const HttpRequest& request, const Json& body) {
+    const QString authCode = stringField(body, "auth_code");
+    const QString verifier = stringField(body, "code_verifier");
+    if (authCode.isEmpty() || verifier.isEmpty()) {
+        return AuthError::reply(request, 400, "validation_failed",
+                                QStringLiteral("invalid request: both auth code and code verifier should be non-empty"));
+    }
+    const auto flow = m_flows.take(authCode);
+    if (!flow) {
+        return AuthError::reply(request, 404, "flow_state_not_found",
+                                QStringLiteral("invalid flow state, no valid flow state found"));
+    }
+    if (flow->expired) {
+        return AuthError::reply(request, 400, "flow_state_expired",
+                                QStringLiteral("invalid flow state, flow state has expired"));
+    }
+    if (!FlowStateStore::verifies(*flow, verifier)) {
+        return AuthError::reply(request, 403, "bad_code_verifier",
+                                QStringLiteral("code challenge does not match previously saved code verifier"));
+    }
+    if (!m_users.isConfirmed(flow->userId)) {
+        return AuthError::reply(request, 400, "email_not_confirmed", QStringLiteral("Email not confirmed"));
+    }
+    const auto [sessionId, refreshToken] = m_users.openSession(flow->userId);
+    return sessionReply(flow->userId, sessionId, refreshToken);
 }
 
 HttpReply AuthService::sessionReply(const QString& userId, const QString& sessionId, const QByteArray& refreshToken) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "auth/flow_state_store.h"
 #include "auth/user_store.h"
 #include "http/http_service.h"
 #include "http/rate_limiter.h"
@@ -9,7 +10,7 @@
 
 namespace zelmo::gateway {
 
-// /auth/v1: password and refresh-token grants, the current user, logout.
+// /auth/v1: password, refresh-token and PKCE grants, the current user, logout.
 class AuthService final : public HttpService {
 public:
     AuthService(PgConnection& connection, const RequestAuthenticator& authenticator, Clock& clock,
@@ -20,6 +21,7 @@ public:
 private:
     HttpReply passwordGrant(const HttpRequest& request, const Json& body);
     HttpReply refreshGrant(const HttpRequest& request, const Json& body);
+    HttpReply pkceGrant(const HttpRequest& request, const Json& body);
     HttpReply getUser(const HttpRequest& request);
     HttpReply updateUser(const HttpRequest& request, const Json& body);
     HttpReply logout(const HttpRequest& request);
@@ -28,6 +30,7 @@ private:
     std::variant<Identity, HttpReply> caller(const HttpRequest& request);
 
     UserStore m_users;
+    FlowStateStore m_flows;
     const RequestAuthenticator& m_authenticator;
     Clock& m_clock;
     int m_lifetime;

@@ -1,10 +1,13 @@
 #include "supabase/auth_client.h"
 
 #include "supabase/error_parsing.h"
+#include "supabase/pkce.h"
 
 #include <QLoggingCategory>
+#include <QUrlQuery>
 
 #include <cmath>
+#include <exception>
 #include <functional>
 
 namespace zelmo::supabase {
@@ -39,10 +42,24 @@ Json parseBody(const HttpResponse& response) {
     return Json::parse(response.body.constData(), response.body.constData() + response.body.size(), nullptr, false);
 }
 
+// A link's parameters, from its query and from a fragment written as a query (where the auth server
+// puts them for links that must not reach a web server's logs).
+QUrlQuery linkParameters(const QUrl& link) {
+    QUrlQuery parameters(link.query());
+    const QUrlQuery fragment(link.fragment());
+    for (const auto& [key, value] : fragment.queryItems(QUrl::FullyDecoded)) {
+        if (!parameters.hasQueryItem(key)) {
+            parameters.addQueryItem(key, value);
+        }
+    }
+    return parameters;
+}
+
 }  // namespace
 
-AuthClient::AuthClient(RequestExecutor& executor, std::shared_ptr<SessionStore> store, Clock& clock)
-    : m_executor(executor), m_store(std::move(store)), m_clock(clock) {}
+AuthClient::AuthClient(RequestExecutor& executor, std::shared_ptr<SessionStore> store, Clock& clock,
+                       AuthLinkOptions linkOptions)
+    : m_executor(executor), m_store(std::move(store)), m_clock(clock), m_linkOptions(linkOptions) {}
 
 AuthClient::~AuthClient() {
     *m_alive = false;
@@ -154,6 +171,77 @@ QCoro::Task<Session> AuthClient::signInWithPassword(const QString& email, const 
     co_await keep(session);
     announce(AuthChangeEvent::SignedIn);
     co_return session;
+}
+
+QCoro::Task<Json> AuthClient::linkFlowFields() {
+    if (m_linkOptions.flow != AuthFlow::Pkce) {
+        co_return Json::object();
+    }
+    const QString verifier = Pkce::newVerifier();
+    m_codeVerifier = verifier;
+    if (m_store && !co_await m_store->saveCodeVerifier(verifier.toLatin1())) {
+        qCInfo(lcAuth) << "The code verifier is kept for this run only";
+    }
+    co_return Json{{"code_challenge", Pkce::challengeFor(verifier).toStdString()}, {"code_challenge_method", Pkce::kMethod}};
+}
+
+QCoro::Task<Session> AuthClient::exchangeCodeForSession(QString authCode) {
+    co_await initialize();
+    std::optional<QString> verifier = m_codeVerifier;
+    if (!verifier && m_store) {
+        if (const std::optional<QByteArray> stored = co_await m_store->loadCodeVerifier()) {
+            verifier = QString::fromLatin1(*stored);
+        }
+    }
+    if (!verifier || verifier->isEmpty()) {
+        throw AuthError(QStringLiteral("No code verifier is kept for this link; ask for a new one"), 0,
+                        QStringLiteral("code_verifier_missing"));
+    }
+    Json grant = Json{{"auth_code", authCode.toStdString()}, {"code_verifier", verifier->toStdString()}};
+    const QString grantType = QStringLiteral("pkce");
+    std::optional<Session> session;
+    std::exception_ptr refusal;
+    try {
+        session = co_await requestToken(grantType, std::move(grant));
+    } catch (const AuthError& e) {
+        if (e.isRetryable()) {
+            throw;
+        }
+        refusal = std::current_exception();
+    }
+    // Spent whether the server took it or refused it: a refused code never works again.
+    m_codeVerifier.reset();
+    if (m_store) {
+        co_await m_store->clearCodeVerifier();
+    }
+    if (refusal) {
+        std::rethrow_exception(refusal);
+    }
+    co_await keep(*session);
+    announce(AuthChangeEvent::SignedIn);
+    co_return *session;
+}
+
+QCoro::Task<bool> AuthClient::sessionFromLink(QUrl link) {
+    if (!m_linkOptions.detectSessionInLinks || !link.isValid()) {
+        co_return false;
+    }
+    const QUrlQuery parameters = linkParameters(link);
+    const auto value = [&parameters](const char* key) {
+        return parameters.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded);
+    };
+    if (parameters.hasQueryItem(QStringLiteral("error_description")) || parameters.hasQueryItem(QStringLiteral("error"))) {
+        const QString description = value("error_description");
+        const QString code = value("error_code");
+        throw AuthError(description.isEmpty() ? value("error") : description, 0,
+                        code.isEmpty() ? std::nullopt : std::optional<QString>(code));
+    }
+    const QString code = value("code");
+    if (m_linkOptions.flow != AuthFlow::Pkce || code.isEmpty()) {
+        co_return false;
+    }
+    co_await exchangeCodeForSession(code);
+    co_return true;
 }
 
 QCoro::Task<Session> AuthClient::refreshSession() {

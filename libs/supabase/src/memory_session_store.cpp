@@ -16,4 +16,18 @@ QCoro::Task<bool> MemorySessionStore::clear() {
     co_return true;
 }
 
+QCoro::Task<std::optional<QByteArray>> MemorySessionStore::loadCodeVerifier() {
+    co_return m_codeVerifier;
+}
+
+QCoro::Task<bool> MemorySessionStore::saveCodeVerifier(QByteArray verifier) {
+    m_codeVerifier = std::move(verifier);
+    co_return true;
+}
+
+QCoro::Task<bool> MemorySessionStore::clearCodeVerifier() {
+    m_codeVerifier.reset();
+    co_return true;
+}
+
 }  // namespace zelmo::supabase

@@ -18,7 +18,7 @@ std::shared_ptr<HttpTransport> transportOf(const ClientOptions& options) {
 SupabaseClient::SupabaseClient(QUrl url, QString publishableKey, ClientOptions options)
     : m_clock(clockOf(options)),
       m_executor(transportOf(options), url, publishableKey),
-      m_auth(std::make_unique<AuthClient>(m_executor, options.sessionStore, m_clock)),
+      m_auth(std::make_unique<AuthClient>(m_executor, options.sessionStore, m_clock, options.links)),
       m_realtime(std::make_unique<RealtimeClient>(url, publishableKey, m_executor.projectKeyIsJwt(), m_clock)),
       m_storage(m_executor),
       m_functions(m_executor) {

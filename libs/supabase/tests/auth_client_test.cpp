@@ -3,11 +3,14 @@
 
 #include "supabase/errors.h"
 #include "supabase/memory_session_store.h"
+#include "supabase/pkce.h"
 #include "supabase/supabase_client.h"
 
 #include "base/manual_clock.h"
 
 #include <gtest/gtest.h>
+
+#include <QRegularExpression>
 
 using namespace std::chrono_literals;
 
@@ -51,6 +54,19 @@ protected:
                 ++refreshes;
                 return jsonReply(200, session(QString("r%1").arg(refreshes)));
             }
+            if (request.url.path() == "/auth/v1/token" && grant == "pkce") {
+                const Json body = Json::parse(request.body.toStdString());
+                if (pkceStatus != 200) {
+                    return jsonReply(pkceStatus, {{"code", "bad_code_verifier"}, {"message", "code challenge does not match"}},
+                                     {{"X-Supabase-Api-Version", "2024-01-01"}});
+                }
+                if (body["auth_code"] != "the-code" || !expectedChallenge ||
+                    Pkce::challengeFor(QString::fromStdString(body["code_verifier"].get<std::string>())) != *expectedChallenge) {
+                    return jsonReply(403, {{"code", "bad_code_verifier"}, {"message", "code challenge does not match"}},
+                                     {{"X-Supabase-Api-Version", "2024-01-01"}});
+                }
+                return jsonReply(200, session("link"));
+            }
             if (request.url.path() == "/auth/v1/logout") {
                 return jsonReply(logoutStatus, Json::object());
             }
@@ -62,9 +78,9 @@ protected:
         };
     }
 
-    std::unique_ptr<SupabaseClient> makeClient(bool autoRefresh = false) {
+    std::unique_ptr<SupabaseClient> makeClient(bool autoRefresh = false, AuthLinkOptions links = {}) {
         auto client = std::make_unique<SupabaseClient>(QUrl("https://project.example"), kKey,
-                                                       ClientOptions{autoRefresh, store, &clock, transport});
+                                                       ClientOptions{autoRefresh, store, &clock, transport, links});
         events = client->auth().onAuthStateChange([this](const AuthState& state) {
             seen.push_back(state.event);
             lastSession = state.session;
@@ -85,6 +101,8 @@ protected:
     std::vector<int> refreshFailures;
     int refreshes = 0;
     int logoutStatus = 204;
+    int pkceStatus = 200;
+    std::optional<QString> expectedChallenge;  // what the last link request carried
     Subscription events;
     std::vector<AuthChangeEvent> seen;
     std::optional<Session> lastSession;
@@ -220,6 +238,89 @@ TEST_F(AuthFixture, UpdateUserReplacesTheUserAndAnnouncesIt) {
     EXPECT_EQ(client->auth().currentUser()["user_metadata"]["display_name"], "Ann B");
     EXPECT_EQ(seen.back(), AuthChangeEvent::UserUpdated);
     EXPECT_EQ(transport->sentTo("/auth/v1/user").front().method, "PUT");
+}
+
+TEST(Pkce, ChallengeIsTheUnpaddedUrlSafeDigestAndVerifiersAreFreshEachTime) {
+    // The worked example of the PKCE standard.
+    EXPECT_EQ(Pkce::challengeFor("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"), "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
+    const QString first = Pkce::newVerifier();
+    EXPECT_EQ(first.size(), 112);
+    EXPECT_TRUE(QRegularExpression("^[0-9a-f]+$").match(first).hasMatch());
+    EXPECT_NE(first, Pkce::newVerifier());
+}
+
+TEST_F(AuthFixture, ALinkCodeIsTradedWithTheKeptVerifierAndSignsIn) {
+    auto client = makeClient(false, {.flow = AuthFlow::Pkce});
+    const Json fields = await(client->auth().linkFlowFields());
+    ASSERT_TRUE(fields.contains("code_challenge"));
+    EXPECT_EQ(fields["code_challenge_method"], "s256");
+    expectedChallenge = QString::fromStdString(fields["code_challenge"].get<std::string>());
+    ASSERT_TRUE(store->codeVerifier()) << "kept for a link that opens a later run";
+    EXPECT_EQ(Pkce::challengeFor(QString::fromLatin1(*store->codeVerifier())), *expectedChallenge);
+
+    // The code may come in the query or in the fragment.
+    EXPECT_TRUE(await(client->auth().sessionFromLink(QUrl("zelmo://login-callback#code=the-code"))));
+    EXPECT_EQ(client->auth().currentUserId(), "user-1");
+    EXPECT_EQ(storedRefreshToken(), "refresh-link");
+    EXPECT_EQ(seen.back(), AuthChangeEvent::SignedIn);
+    EXPECT_FALSE(store->codeVerifier()) << "a verifier serves one link";
+
+    // The same link again has nothing to prove itself with and sends nothing.
+    const std::size_t sent = transport->requests.size();
+    EXPECT_THROW(await(client->auth().sessionFromLink(QUrl("zelmo://login-callback?code=the-code"))), AuthError);
+    EXPECT_EQ(transport->requests.size(), sent);
+}
+
+TEST_F(AuthFixture, AVerifierKeptByAnEarlierRunStillProvesTheLink) {
+    {
+        auto asking = makeClient(false, {.flow = AuthFlow::Pkce});
+        const Json fields = await(asking->auth().linkFlowFields());
+        expectedChallenge = QString::fromStdString(fields["code_challenge"].get<std::string>());
+    }
+    auto reopened = makeClient(false, {.flow = AuthFlow::Pkce});
+    EXPECT_TRUE(await(reopened->auth().sessionFromLink(QUrl("zelmo://login-callback?code=the-code"))));
+    EXPECT_EQ(reopened->auth().currentUserId(), "user-1");
+}
+
+TEST_F(AuthFixture, LinksThatAreNoSignInChangeNothingAndErrorsAreThrown) {
+    const struct {
+        const char* what;
+        AuthLinkOptions options;
+        const char* link;
+    } ignored[] = {
+        {"no code", {.flow = AuthFlow::Pkce}, "zelmo://contacts?id=7"},
+        {"detection off", {.flow = AuthFlow::Pkce, .detectSessionInLinks = false}, "zelmo://cb?code=the-code"},
+        {"implicit flow", {.flow = AuthFlow::Implicit}, "zelmo://cb?code=the-code"},
+        {"detection off, error", {.flow = AuthFlow::Pkce, .detectSessionInLinks = false}, "zelmo://cb#error=access_denied"},
+    };
+    for (const auto& c : ignored) {
+        auto client = makeClient(false, c.options);
+        EXPECT_FALSE(await(client->auth().sessionFromLink(QUrl(c.link)))) << c.what;
+        EXPECT_TRUE(transport->sentTo("/auth/v1/token").empty()) << c.what;
+    }
+
+    auto client = makeClient(false, {.flow = AuthFlow::Pkce});
+    try {
+        await(client->auth().sessionFromLink(
+            QUrl("zelmo://cb#error=access_denied&error_code=otp_expired&error_description=Email+link+is+invalid+or+has+expired")));
+        FAIL();
+    } catch (const AuthError& e) {
+        EXPECT_EQ(e.message(), "Email link is invalid or has expired");
+        EXPECT_EQ(e.code(), "otp_expired");
+    }
+    EXPECT_EQ(await(makeClient()->auth().linkFlowFields()), Json::object()) << "the implicit flow adds nothing";
+}
+
+TEST_F(AuthFixture, ARefusedCodeSpendsTheVerifierAndAServerFaultKeepsIt) {
+    auto client = makeClient(false, {.flow = AuthFlow::Pkce});
+    await(client->auth().linkFlowFields());
+    pkceStatus = 503;
+    EXPECT_THROW(await(client->auth().exchangeCodeForSession("the-code")), AuthError);
+    EXPECT_TRUE(store->codeVerifier()) << "worth another try";
+    pkceStatus = 403;
+    EXPECT_THROW(await(client->auth().exchangeCodeForSession("the-code")), AuthError);
+    EXPECT_FALSE(store->codeVerifier());
+    EXPECT_FALSE(client->auth().currentSession());
 }
 
 }  // namespace

@@ -9,18 +9,31 @@
 
 #include "base/clock.h"
 
+#include <QUrl>
+
 #include <memory>
 
 namespace zelmo::supabase {
 
 enum class SignOutScope { Global, Local, Others };
 
+// How a flow that ends in a link back to the application (a sign-in or recovery e-mail) proves that
+// the link's code came back to the program that asked for it.
+enum class AuthFlow { Implicit, Pkce };
+
+struct AuthLinkOptions {
+    AuthFlow flow = AuthFlow::Implicit;
+    // Whether links that reach the application are read for an auth code or error.
+    bool detectSessionInLinks = true;
+};
+
 // Password sign-in, sign-out, user updates and the session's life: restored from the SessionStore at
 // start, refreshed before it expires (on the injected Clock), persisted after every change, and
 // announced on an event stream that hands each new listener the latest event first.
 class AuthClient final : public AccessTokenSource {
 public:
-    AuthClient(RequestExecutor& executor, std::shared_ptr<SessionStore> store, Clock& clock);
+    AuthClient(RequestExecutor& executor, std::shared_ptr<SessionStore> store, Clock& clock,
+               AuthLinkOptions linkOptions = {});
     ~AuthClient() override;
     AuthClient(const AuthClient&) = delete;
     AuthClient& operator=(const AuthClient&) = delete;
@@ -35,6 +48,17 @@ public:
     QCoro::Task<> signOut(SignOutScope scope = SignOutScope::Local);
     // PUT /user with any of "email", "password", "data", "phone"; returns the updated user.
     QCoro::Task<Json> updateUser(Json attributes);
+    // The fields a request for a link back to the application carries. With the PKCE flow a new code
+    // verifier is kept (here and in the store, replacing an older one) and the fields are its
+    // challenge; the implicit flow adds none.
+    QCoro::Task<Json> linkFlowFields();
+    // Trades the authorization code of such a link for a session, proving it with the kept verifier,
+    // which a refusal spends too (a network failure keeps it for another try).
+    QCoro::Task<Session> exchangeCodeForSession(QString authCode);
+    // A link that reached the application: an auth error it carries (query or fragment) is thrown;
+    // with the PKCE flow its authorization code is exchanged and the session signed in. Gives whether
+    // it was an auth link; any other link, and every link while detection is off, gives false.
+    QCoro::Task<bool> sessionFromLink(QUrl link);
     // One refresh at a time: concurrent callers share the outcome.
     QCoro::Task<Session> refreshSession();
 
@@ -65,6 +89,8 @@ private:
     RequestExecutor& m_executor;
     std::shared_ptr<SessionStore> m_store;
     Clock& m_clock;
+    AuthLinkOptions m_linkOptions;
+    std::optional<QString> m_codeVerifier;
     std::optional<Session> m_session;
     EventStream<AuthState> m_events;
     SingleFlight<bool> m_initFlight;

@@ -16,6 +16,12 @@ public:
     virtual QCoro::Task<std::optional<QByteArray>> load() = 0;
     virtual QCoro::Task<bool> save(QByteArray session) = 0;
     virtual QCoro::Task<bool> clear() = 0;
+
+    // The code verifier of a link flow that has not come back yet. A store that keeps none limits
+    // such links to the run that asked for them.
+    virtual QCoro::Task<std::optional<QByteArray>> loadCodeVerifier() { co_return std::nullopt; }
+    virtual QCoro::Task<bool> saveCodeVerifier(QByteArray) { co_return false; }
+    virtual QCoro::Task<bool> clearCodeVerifier() { co_return true; }
 };
 
 }  // namespace zelmo::supabase

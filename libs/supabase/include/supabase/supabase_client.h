@@ -26,6 +26,9 @@ struct ClientOptions {
     Clock* clock = nullptr;
     // Replaces the network (tests).
     std::shared_ptr<HttpTransport> transport;
+    // Links back to the application (sign-in and recovery e-mails): how their code is proven, and
+    // whether links that reach the application are read for a session.
+    AuthLinkOptions links = {};
 };
 
 // The application's handle on the backend. Creating it starts restoring the stored session (the
