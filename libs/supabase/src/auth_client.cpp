@@ -42,11 +42,16 @@ Json parseBody(const HttpResponse& response) {
     return Json::parse(response.body.constData(), response.body.constData() + response.body.size(), nullptr, false);
 }
 
+// Parameters written as a form: "+" stands for a space (a real plus arrives as "%2B").
+QUrlQuery formQuery(const QString& encoded) {
+    return QUrlQuery(QString(encoded).replace(QLatin1Char('+'), QStringLiteral("%20")));
+}
+
 // A link's parameters, from its query and from a fragment written as a query (where the auth server
 // puts them for links that must not reach a web server's logs).
 QUrlQuery linkParameters(const QUrl& link) {
-    QUrlQuery parameters(link.query());
-    const QUrlQuery fragment(link.fragment());
+    QUrlQuery parameters = formQuery(link.query(QUrl::FullyEncoded));
+    const QUrlQuery fragment = formQuery(link.fragment(QUrl::FullyEncoded));
     for (const auto& [key, value] : fragment.queryItems(QUrl::FullyDecoded)) {
         if (!parameters.hasQueryItem(key)) {
             parameters.addQueryItem(key, value);

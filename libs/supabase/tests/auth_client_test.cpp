@@ -296,7 +296,7 @@ TEST_F(AuthFixture, LinksThatAreNoSignInChangeNothingAndErrorsAreThrown) {
     for (const auto& c : ignored) {
         auto client = makeClient(false, c.options);
         EXPECT_FALSE(await(client->auth().sessionFromLink(QUrl(c.link)))) << c.what;
-        EXPECT_TRUE(transport->sentTo("/auth/v1/token").empty()) << c.what;
+        EXPECT_EQ(transport->sentTo("/auth/v1/token").size(), 0u) << c.what;
     }
 
     auto client = makeClient(false, {.flow = AuthFlow::Pkce});
