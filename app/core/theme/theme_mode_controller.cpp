@@ -1,27 +1,27 @@
 #include "core/theme/theme_mode_controller.h"
 
-#include <QGuiApplication>
-#include <QPalette>
-
 namespace zelmo {
 
-ThemeModeController::ThemeModeController() {
-    const bool systemPrefersDark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
-    m_controller = std::make_unique<ThemeController>(m_preferences, [systemPrefersDark] { return systemPrefersDark; });
+ThemeModeController::ThemeModeController(std::function<bool()> systemPrefersDark)
+    : m_system(std::make_unique<SystemColorScheme>(std::move(systemPrefersDark))) {
+    m_controller = std::make_unique<ThemeController>(m_preferences, [this] { return m_system->prefersDark(); });
+    QObject::connect(m_system.get(), &SystemColorScheme::changed, m_system.get(), [this] { setState(current()); });
 }
 
-ThemeMode ThemeModeController::build(state::Ref&) { return m_controller->mode(); }
+ThemeModeState ThemeModeController::build(state::Ref&) { return current(); }
 
 void ThemeModeController::set(ThemeMode mode) {
     m_controller->set(mode);
-    setState(mode);
+    setState(current());
 }
 
 void ThemeModeController::toggle() {
     m_controller->toggle();
-    setState(m_controller->mode());
+    setState(current());
 }
 
 AppTheme ThemeModeController::theme() const { return m_controller->theme(); }
+
+ThemeModeState ThemeModeController::current() const { return {m_controller->mode(), m_controller->theme().isDark()}; }
 
 }  // namespace zelmo

@@ -1,15 +1,22 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/chart_palette.h"
 #include "core/theme/theme_controller.h"
+#include "core/theme/theme_mode_controller.h"
 #include "core/theme/theme_transition.h"
 #include "base/manual_clock.h"
 #include "platform/preferences_store.h"
+#include "platform/system_color_scheme.h"
+#include "state/provider_container.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QImage>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace zelmo;
 
@@ -61,6 +68,66 @@ TEST_F(ThemeTest, SystemModeFollowsTheOperatingSystem) {
     EXPECT_TRUE(controller.theme().isDark());
     systemDark = false;
     EXPECT_FALSE(controller.theme().isDark());
+}
+
+TEST_F(ThemeTest, SystemModeFollowsASwitchOfTheOperatingSystemWhileRunning) {
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, root.path());
+    bool systemDark = false;
+    int reads = 0;
+    state::ProviderContainer container({state::overrideWith(themeModeProvider, [&] {
+        return std::make_shared<ThemeModeController>([&] {
+            ++reads;
+            return systemDark;
+        });
+    })});
+    std::vector<ThemeModeState> seen;
+    auto watching = container.listen(themeModeProvider, [&](const ThemeModeState& state) { seen.push_back(state); });
+    ThemeModeController& controller = container.notifier(themeModeProvider);
+    controller.set(ThemeMode::System);
+    ASSERT_EQ(seen.back(), (ThemeModeState{ThemeMode::System, false}));
+
+    // The platform tells every window of one switch; the preference is read again once.
+    QWidget first;
+    QWidget second;
+    first.show();
+    second.show();
+    const auto switchSystem = [&](bool dark) {
+        systemDark = dark;
+        QEvent themeChange(QEvent::ThemeChange);
+        QCoreApplication::sendEvent(first.windowHandle(), &themeChange);
+        QCoreApplication::sendEvent(second.windowHandle(), &themeChange);
+        QCoreApplication::processEvents();
+    };
+    const int readsBefore = reads;
+    switchSystem(true);
+    EXPECT_EQ(reads - readsBefore, 1);
+    EXPECT_EQ(seen.back(), (ThemeModeState{ThemeMode::System, true}));
+    EXPECT_TRUE(controller.theme().isDark());
+    EXPECT_TRUE(container.read(themeModeProvider) == ThemeMode::System) << "watchers still read the mode";
+
+    // A chosen mode stays whatever the system does; back in system mode the latest choice shows.
+    controller.set(ThemeMode::Light);
+    const std::size_t changes = seen.size();
+    switchSystem(false);
+    switchSystem(true);
+    EXPECT_EQ(seen.size(), changes);
+    EXPECT_FALSE(controller.theme().isDark());
+    controller.toggle();
+    controller.set(ThemeMode::System);
+    EXPECT_EQ(seen.back(), (ThemeModeState{ThemeMode::System, true}));
+}
+
+TEST_F(ThemeTest, ThePlatformPreferenceIsReadThroughTheApplicationsOwnPalette) {
+    qApp->setPalette(QPalette());
+    const bool platformDark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+    ASSERT_FALSE(platformDark) << "this platform's own palette is light";
+    AppTheme::dark().applyTo(*qApp);
+    EXPECT_EQ(SystemColorScheme::platformPrefersDark(), platformDark);
+    EXPECT_EQ(qApp->palette().color(QPalette::Window), AppTheme::dark().colors().background) << "the chosen palette is back";
+    AppTheme::light().applyTo(*qApp);
+    EXPECT_EQ(SystemColorScheme::platformPrefersDark(), platformDark);
+    qApp->setStyleSheet(QString());
+    qApp->setPalette(QPalette());
 }
 
 TEST_F(ThemeTest, AStoreThatCannotBeWrittenStillChangesTheMode) {
