@@ -5,7 +5,10 @@
 #include "features/users/presentation/widgets/role_style.h"
 #include "features/users/presentation/widgets/user_icons.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/avatar_pictures.h"
 #include "shared/widgets/data_table_model.h"
+
+#include <QTableView>
 
 namespace zelmo {
 namespace {
@@ -36,14 +39,24 @@ UsersTable::UsersTable(QWidget* parent, Clock* clock)
     connect(m_delegate, &UsersTableDelegate::softphoneMenuClicked, this, [this](const QModelIndex& index, const QPoint& at) {
         emit softphoneMenuRequested(model()->row(index.row()).key, at);
     });
+    connect(&AvatarPictures::instance(), &AvatarPictures::arrived, this, [this](const QString& url) {
+        if (m_delegate->hasAvatarUrl(url)) {
+            view()->viewport()->update();
+        }
+    });
 }
 
 void UsersTable::setUsers(const std::vector<Profile>& users, const QString& ownId, const QSet<QString>& busy) {
     QList<DataRow> rows;
     rows.reserve(qsizetype(users.size()));
+    QHash<QString, QString> avatars;
     for (const Profile& user : users) {
         rows.append(rowOf(user, user.id() == ownId, busy.contains(user.id())));
+        if (const QString url = user.avatarUrl().value_or(QString()).trimmed(); !url.isEmpty()) {
+            avatars.insert(user.id(), url);
+        }
     }
+    m_delegate->setAvatarUrls(std::move(avatars));
     setRows(std::move(rows));
 }
 

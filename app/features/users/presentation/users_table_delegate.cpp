@@ -3,6 +3,7 @@
 #include "core/utils/formatters/fmt.h"
 #include "features/users/presentation/widgets/user_icons.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/avatar_pictures.h"
 #include "shared/widgets/data_table_model.h"
 #include "shared/widgets/pill_painter.h"
 #include "shared/widgets/typography.h"
@@ -12,6 +13,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
+
+#include <algorithm>
 
 namespace zelmo {
 namespace {
@@ -55,14 +58,23 @@ void UsersTableDelegate::paintName(QPainter& painter, const QStyleOptionViewItem
     const DataCell& cell = m_rows.cell(index);
     const QRect area = contentRect(option.rect, index);
     const QRect avatar(area.left(), area.center().y() - kAvatarRadius, 2 * kAvatarRadius, 2 * kAvatarRadius);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(kPaleBlue);
-    painter.drawEllipse(avatar);
-    QFont initials = Typography::caption();
-    initials.setBold(true);
-    painter.setFont(initials);
-    painter.setPen(AppColors::brand());
-    painter.drawText(avatar, Qt::AlignCenter, Fmt::initials(cell.text));
+    const QString url = m_avatarUrls.value(m_rows.row(index.row()).key);
+    // Only rows on screen are painted, so only their pictures are fetched; until one arrives (or when
+    // it cannot) the initials show.
+    const std::optional<QPixmap> picture =
+        url.isEmpty() ? std::nullopt : AvatarPictures::instance().disc(url, avatar.width(), painter.device()->devicePixelRatioF());
+    if (picture) {
+        painter.drawPixmap(avatar.topLeft(), *picture);
+    } else {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kPaleBlue);
+        painter.drawEllipse(avatar);
+        QFont initials = Typography::caption();
+        initials.setBold(true);
+        painter.setFont(initials);
+        painter.setPen(AppColors::brand());
+        painter.drawText(avatar, Qt::AlignCenter, Fmt::initials(cell.text));
+    }
     const QRect dot(avatar.right() - kPresenceDot + 2, avatar.bottom() - kPresenceDot + 2, kPresenceDot, kPresenceDot);
     painter.setPen(QPen(option.palette.color(QPalette::Base), 1.5));
     painter.setBrush(cell.color);
@@ -113,6 +125,10 @@ void UsersTableDelegate::paintSoftphone(QPainter& painter, const QStyleOptionVie
     painter.setFont(font);
     painter.setPen(amber);
     painter.drawText(button.adjusted(kIcon + 8, 0, 0, 0), int(Qt::AlignLeft | Qt::AlignVCenter), provisionLabel());
+}
+
+bool UsersTableDelegate::hasAvatarUrl(const QString& url) const {
+    return std::any_of(m_avatarUrls.cbegin(), m_avatarUrls.cend(), [&url](const QString& own) { return own == url; });
 }
 
 QRect UsersTableDelegate::softphoneButtonRect(const QRect& cell, const QModelIndex& index) const {

@@ -2,11 +2,14 @@
 
 #include "shared/widgets/data_table_delegate.h"
 
+#include <QHash>
+
 namespace zelmo {
 
 // Paints the users table. Its own columns read their cells as follows:
-// - the name: an avatar of the text's initials with a presence dot in the cell's colour at its lower
-//   right, then the text semi-bold over the secondary line (the e-mail address);
+// - the name: an avatar (the row's picture once it has arrived, else the text's initials) with a
+//   presence dot in the cell's colour at its lower right, then the text semi-bold over the secondary
+//   line (the e-mail address);
 // - the softphone: by the text, kBusy a small spinner, kReady a green "Ready" pill (the tooltip is
 //   the cell's) and a "more" button, otherwise an amber "Provision" button.
 // Presses on the softphone's buttons are reported, not handled here.
@@ -32,6 +35,10 @@ public:
     // "Provision" button otherwise.
     QRect softphoneButtonRect(const QRect& cell, const QModelIndex& index) const;
 
+    // The avatar addresses by row key; rows without one show initials.
+    void setAvatarUrls(QHash<QString, QString> urls) { m_avatarUrls = std::move(urls); }
+    bool hasAvatarUrl(const QString& url) const;
+
 signals:
     void provisionClicked(const QModelIndex& index);
     void softphoneMenuClicked(const QModelIndex& index, const QPoint& globalPos);
@@ -43,6 +50,7 @@ private:
     const DataTableModel& m_rows;
     int m_nameColumn;
     int m_softphoneColumn;
+    QHash<QString, QString> m_avatarUrls;
 };
 
 }  // namespace zelmo

@@ -1,37 +1,23 @@
 #include "shared/widgets/shell/profile_avatar.h"
 
 #include "core/utils/formatters/fmt.h"
+#include "shared/widgets/avatar_pictures.h"
 
-#include <QCoreApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
-#include <QPointer>
-#include <QUrl>
 
 namespace zelmo {
-namespace {
-
-// Pictures above this size are not decoded: an avatar is a small image.
-constexpr qint64 kMaxPictureBytes = 5 * 1024 * 1024;
-
-// Owned by the application object, so it goes before the application does.
-QNetworkAccessManager& network() {
-    static auto* manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return *manager;
-}
-
-// Loaded pictures are kept in the pixmap cache by address, so avatars of one user share a download.
-QString cacheKey(const QString& url) { return QStringLiteral("avatar:") + url; }
-
-}  // namespace
 
 ProfileAvatar::ProfileAvatar(int diameter, QColor background, QColor foreground, QWidget* parent)
     : QWidget(parent), m_diameter(diameter), m_background(std::move(background)), m_foreground(std::move(foreground)) {
     setFixedSize(diameter, diameter);
     setAttribute(Qt::WA_TranslucentBackground);
+    connect(&AvatarPictures::instance(), &AvatarPictures::arrived, this, [this](const QString& url) {
+        if (url == m_pictureUrl) {
+            m_picture = AvatarPictures::instance().picture(url).value_or(QPixmap());
+            update();
+        }
+    });
 }
 
 void ProfileAvatar::setPerson(const QString& fullName, const std::optional<QString>& avatarUrl) {
@@ -39,10 +25,7 @@ void ProfileAvatar::setPerson(const QString& fullName, const std::optional<QStri
     const QString url = avatarUrl.value_or(QString()).trimmed();
     if (url != m_pictureUrl) {
         m_pictureUrl = url;
-        m_picture = QPixmap();
-        if (!url.isEmpty() && !QPixmapCache::find(cacheKey(url), &m_picture)) {
-            loadPicture(url);
-        }
+        m_picture = AvatarPictures::instance().picture(url).value_or(QPixmap());
     }
     update();
 }
@@ -50,32 +33,6 @@ void ProfileAvatar::setPerson(const QString& fullName, const std::optional<QStri
 void ProfileAvatar::setPresenceColor(std::optional<QColor> color) {
     m_presence = std::move(color);
     update();
-}
-
-void ProfileAvatar::loadPicture(const QString& url) {
-    const QUrl address(url);
-    if (address.scheme() != QLatin1String("https") && address.scheme() != QLatin1String("http")) {
-        return;
-    }
-    QNetworkReply* reply = network().get(QNetworkRequest(address));
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > kMaxPictureBytes) {
-            reply->abort();
-        }
-    });
-    QPointer<ProfileAvatar> self(this);
-    connect(reply, &QNetworkReply::finished, reply, [self, reply, url] {
-        reply->deleteLater();
-        QPixmap picture;
-        if (reply->error() != QNetworkReply::NoError || !picture.loadFromData(reply->readAll())) {
-            return;  // the initials stay
-        }
-        QPixmapCache::insert(cacheKey(url), picture);
-        if (self && self->m_pictureUrl == url) {
-            self->m_picture = picture;
-            self->update();
-        }
-    });
 }
 
 void ProfileAvatar::paintEvent(QPaintEvent*) {

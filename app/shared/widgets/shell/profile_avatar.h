@@ -26,8 +26,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void loadPicture(const QString& url);
-
     int m_diameter;
     QColor m_background;
     QColor m_foreground;
