@@ -14,7 +14,9 @@ bool isDark(const QPalette& palette) { return palette.color(QPalette::Window).li
 
 SystemColorScheme::SystemColorScheme(std::function<bool()> probe, QObject* parent)
     : QObject(parent), m_probe(std::move(probe)), m_dark(m_probe()) {
-    QCoreApplication::instance()->installEventFilter(this);
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        application->installEventFilter(this);
+    }
 }
 
 bool SystemColorScheme::platformPrefersDark() {

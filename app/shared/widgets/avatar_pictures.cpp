@@ -51,7 +51,7 @@ std::optional<QPixmap> AvatarPictures::picture(const QString& url) {
 }
 
 std::optional<QPixmap> AvatarPictures::disc(const QString& url, int diameter, qreal devicePixelRatio) {
-    const QString key = QStringLiteral("avatar-disc:%1@%2x%3").arg(url).arg(diameter).arg(devicePixelRatio);
+    const QString key = QStringLiteral("avatar-disc:%1@%2x%3").arg(url, QString::number(diameter), QString::number(devicePixelRatio));
     QPixmap made;
     if (QPixmapCache::find(key, &made)) {
         return made;
