@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QWindow>
 #include <QImage>
 #include <QSettings>
 #include <QTemporaryDir>
