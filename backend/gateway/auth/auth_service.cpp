@@ -127,6 +127,9 @@ HttpReply AuthService::pkceGrant(const HttpRequest& request, const Json& body) {
         return AuthError::reply(request, 403, "bad_code_verifier",
                                 QStringLiteral("code challenge does not match previously saved code verifier"));
     }
+    if (flow->accountClosed) {
+        return AuthError::reply(request, 400, "user_banned", QStringLiteral("User is banned"));
+    }
     if (!m_users.isConfirmed(flow->userId)) {
         return AuthError::reply(request, 400, "email_not_confirmed", QStringLiteral("Email not confirmed"));
     }

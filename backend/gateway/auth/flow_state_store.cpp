@@ -12,15 +12,17 @@ std::optional<FlowStateStore::Flow> FlowStateStore::take(const QString& authCode
     const QString hash = params.add(
         QString::fromLatin1(QCryptographicHash::hash(authCode.toUtf8(), QCryptographicHash::Sha256).toHex()));
     const PgResult result = tx.exec(
-        QStringLiteral("delete from auth.flow_state where auth_code_hash = %1 returning user_id, code_challenge, "
-                       "code_challenge_method, created_at < now() - interval '5 minutes'")
+        QStringLiteral("delete from auth.flow_state f where f.auth_code_hash = %1 returning f.user_id, f.code_challenge, "
+                       "f.code_challenge_method, f.created_at < now() - interval '5 minutes', "
+                       "exists (select 1 from auth.users u where u.id = f.user_id and u.banned_until > now()) "
+                       "or exists (select 1 from public.profiles p where p.id = f.user_id and p.is_active is false)")
             .arg(hash),
         params);
     tx.commit();
     if (result.rows() != 1) {
         return std::nullopt;
     }
-    return Flow{result.text(0, 0), result.text(0, 1), result.text(0, 2), result.boolean(0, 3)};
+    return Flow{result.text(0, 0), result.text(0, 1), result.text(0, 2), result.boolean(0, 3), result.boolean(0, 4)};
 }
 
 bool FlowStateStore::verifies(const Flow& flow, const QString& verifier) {

@@ -16,6 +16,7 @@ public:
         QString codeChallenge;
         QString codeChallengeMethod;  // "s256" or "plain"
         bool expired = false;
+        bool accountClosed = false;  // banned, or its profile deactivated
     };
 
     explicit FlowStateStore(PgConnection& connection) : m_connection(connection) {}

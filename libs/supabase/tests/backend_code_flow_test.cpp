@@ -100,5 +100,13 @@ TEST_F(BackendCodeFlowTest, AWrongVerifierOrAStaleCodeIsRefusedAndSpendsTheCode)
     ASSERT_EQ(refusal(*client, code + QStringLiteral("0")), QStringLiteral("flow_state_not_found 404"));
 }
 
+TEST_F(BackendCodeFlowTest, ADeactivatedAccountIsNotSignedInByALinkSentBefore) {
+    auto client = linkClient();
+    const QString code = askForLink(*client);
+    BackendDatabase::query("update public.profiles set is_active = false where id = $1::uuid", {userId});
+    EXPECT_EQ(refusal(*client, code), QStringLiteral("user_banned 400"));
+    EXPECT_FALSE(client->auth().currentSession());
+}
+
 }  // namespace
 }  // namespace zelmo::supabase
