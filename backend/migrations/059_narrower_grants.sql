@@ -1,0 +1,44 @@
+-- Narrower grants. pgcrypto leaves "public" (where REST offered its functions to every caller, anonymous
+-- ones included) for a schema of its own that only the server's role may use; LIKE and regular
+-- expressions stop being leakproof where no measured search needs it.
+
+create schema if not exists crypto;
+alter extension pgcrypto set schema crypto;
+revoke all on schema crypto from public;
+revoke execute on all functions in schema crypto from public;
+grant usage on schema crypto to service_role;
+-- Password and passcode checks of the gateway's sign-in and payroll functions.
+grant execute on function crypto.crypt(text, text), crypto.gen_salt(text), crypto.gen_salt(text, integer) to service_role;
+-- Connections name the hash functions without their schema (the owner's tools, the sign-in); the
+-- procedures that hash run with a fixed search path, which names the schema.
+do $$ begin
+  execute format('alter database %I set search_path = "$user", public, crypto', current_database());
+end $$;
+alter function internal.admin_create_user(text, text, text, text, text, boolean) set search_path = public, crypto, pg_temp;
+alter function internal.admin_reset_password(uuid, text) set search_path = public, crypto, pg_temp;
+
+-- Definer helpers that check nothing about the caller and that no request role needs (only other
+-- definer procedures and the server call them): the contact a number belongs to (any contact, private
+-- ones included), a contact's name, any user's line and the default caller id of the telephony
+-- settings.
+revoke execute on function internal.contact_for_number(text), internal.contact_json(uuid), internal.own_number(uuid),
+  internal.default_caller_id() from anon, authenticated;
+
+-- A run's totals are read by the run trigger on the payroll manager's writes (and by the server);
+-- nobody else learns them through it.
+create or replace function internal.payroll_run_totals(p_run uuid,
+  out employee_count integer, out total_gross numeric, out total_deductions numeric, out total_net numeric)
+language sql stable security definer set search_path = public, pg_temp
+as $$
+  select count(*)::integer, coalesce(sum(gross_pay), 0), coalesce(sum(total_deductions), 0), coalesce(sum(net_pay), 0)
+  from public.payroll_items where run_id = p_run and (auth.uid() is null or internal.is_super_admin())
+$$;
+
+-- Leakproof operators may run before a policy's own condition, on rows the policy hides. Only the
+-- case-insensitive pattern (ILIKE) stays so: every list search of the app uses it, and without it
+-- row security keeps the trigram indexes out (a contacts search over 100,000 contacts as an admin
+-- took a median 142-266 ms through REST instead of 7-17 ms). Case-sensitive LIKE and the regular
+-- expressions serve no search of the app.
+alter function pg_catalog.textlike(text, text) not leakproof;
+alter function pg_catalog.textregexeq(text, text) not leakproof;
+alter function pg_catalog.texticregexeq(text, text) not leakproof;
