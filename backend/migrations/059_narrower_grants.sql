@@ -42,3 +42,79 @@ $$;
 alter function pg_catalog.textlike(text, text) not leakproof;
 alter function pg_catalog.textregexeq(text, text) not leakproof;
 alter function pg_catalog.texticregexeq(text, text) not leakproof;
+
+-- A deactivated account's access token stays valid until it expires, and auth.uid() still names it:
+-- every table now also asks for an active profile. Only the own profile row stays readable, so the
+-- app can tell the person that the account was deactivated.
+do $$
+declare
+  t record;
+begin
+  for t in select c.relname from pg_class c join pg_namespace n on n.oid = c.relnamespace
+            where n.nspname = 'public' and c.relkind in ('r', 'p') and c.relrowsecurity and c.relname <> 'profiles' loop
+    execute format('create policy active_account on public.%I as restrictive for all to authenticated '
+                   'using ((select internal.app_role()) is not null) with check ((select internal.app_role()) is not null)',
+                   t.relname);
+  end loop;
+end $$;
+create policy active_account_insert on public.profiles as restrictive for insert to authenticated
+  with check ((select internal.app_role()) is not null);
+create policy active_account_update on public.profiles as restrictive for update to authenticated
+  using ((select internal.app_role()) is not null) with check ((select internal.app_role()) is not null);
+create policy active_account_delete on public.profiles as restrictive for delete to authenticated
+  using ((select internal.app_role()) is not null);
+
+create or replace function public.set_presence(p_presence text) returns void
+language plpgsql security definer set search_path = public, pg_temp
+as $$
+begin
+  if internal.app_role() is null then
+    raise exception 'Not signed in.' using errcode = '42501';
+  end if;
+  if p_presence is null or p_presence not in ('available', 'busy', 'away', 'offline') then
+    raise exception 'That presence value is not allowed.' using errcode = '23514';
+  end if;
+  update public.profiles set presence = p_presence, last_seen_at = now() where id = auth.uid();
+  if not found then
+    raise exception 'That record no longer exists.' using errcode = 'P0002';
+  end if;
+end $$;
+
+-- Clocking in and out is for whoever may open the attendance page (staff, unless overridden).
+insert into internal.route_defaults (route_path, roles) values ('/attendance', '{super_admin,admin,agent}');
+
+create or replace function public.attendance_time_in(p_device text default null) returns setof public.attendance
+language plpgsql security definer set search_path = public, pg_temp
+as $$
+declare
+  opened public.attendance;
+begin
+  if not internal.can_open('/attendance') then
+    raise exception 'Only signed-in staff can record attendance.' using errcode = '42501';
+  end if;
+  begin
+    insert into public.attendance (user_id, date, time_in, status, ip_address, device_info)
+    values (auth.uid(), internal.business_day_of(now()), now(), 'active',
+            left(nullif(current_setting('request.client.address', true), ''), 64),
+            left(nullif(btrim(p_device), ''), 200))
+    returning * into opened;
+  exception when unique_violation then
+    raise exception 'You are already timed in.' using errcode = '22023';
+  end;
+  return next opened;
+end $$;
+
+create or replace function public.attendance_time_out() returns integer
+language plpgsql security definer set search_path = public, pg_temp
+as $$
+declare
+  closed integer;
+begin
+  if not internal.can_open('/attendance') then
+    raise exception 'Only signed-in staff can record attendance.' using errcode = '42501';
+  end if;
+  update public.attendance set time_out = now(), status = 'completed'
+   where user_id = auth.uid() and time_out is null and time_in < now();
+  get diagnostics closed = row_count;
+  return closed;
+end $$;
