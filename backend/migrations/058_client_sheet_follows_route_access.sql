@@ -12,7 +12,8 @@ grant select on internal.route_defaults to service_role;
 
 -- Whether the caller may open the page: a super admin always opens the pages that cannot be closed to
 -- them; a page with stored overrides is open to the roles of its enabled rows; any other page to the
--- roles of the built-in table, and a page the table does not name to everyone signed in.
+-- roles of the built-in table above. A page the table does not name guards no data here and opens to
+-- nobody.
 create function internal.can_open(p_path text) returns boolean
 language sql stable security definer set search_path = public, pg_temp
 as $$
@@ -22,7 +23,7 @@ as $$
       when me.role = 'super_admin' and p_path in ('/', '/users', '/permissions', '/profile') then true
       when exists (select 1 from public.feature_permissions where route_path = p_path)
         then exists (select 1 from public.feature_permissions where route_path = p_path and role = me.role and enabled)
-      else coalesce((select me.role = any (d.roles) from internal.route_defaults d where d.route_path = p_path), true)
+      else coalesce((select me.role = any (d.roles) from internal.route_defaults d where d.route_path = p_path), false)
     end, false)
     from (select internal.app_role() as role) me
 $$;
