@@ -36,9 +36,10 @@ $$;
 
 -- Leakproof operators may run before a policy's own condition, on rows the policy hides. Only the
 -- case-insensitive pattern (ILIKE) stays so: every list search of the app uses it, and without it
--- row security keeps the trigram indexes out (a contacts search over 100,000 contacts as an admin
--- took a median 142-266 ms through REST instead of 7-17 ms). Case-sensitive LIKE and the regular
--- expressions serve no search of the app.
+-- row security keeps the trigram indexes out. Over 100,000 contacts, a contacts search through REST
+-- as an admin took a median 142-266 ms instead of 7-17 ms, and the contacts screen benchmark's
+-- search keystrokes 131-153 ms instead of 31-61 ms (two of its three over the 150 ms target).
+-- Case-sensitive LIKE and the regular expressions serve no search of the app.
 alter function pg_catalog.textlike(text, text) not leakproof;
 alter function pg_catalog.textregexeq(text, text) not leakproof;
 alter function pg_catalog.texticregexeq(text, text) not leakproof;
