@@ -31,15 +31,15 @@ TEST_F(ClientSheetRulesTest, EachRoleReachesOnlyWhatItMay) {
     const auto date = [&](int dayOfMonth) { return Json{{"month_id", month}, {"day_date", QStringLiteral("%1-03-%2").arg(year).arg(dayOfMonth).toStdString()}}; };
     const AccessRule cases[] = {
         {"member", "GET", y, nullptr, 0},
-        {"agent", "GET", y, nullptr, 1},
+        {"agent", "GET", y, nullptr, 0},  // the sheet's page is for admins and super admins
         {"agent", "POST", QStringLiteral("zelmo_years?select=id"), {{"year", year - 1}}, -403},
         {"member", "GET", m, nullptr, 0},
-        {"agent", "GET", m, nullptr, 1},
+        {"agent", "GET", m, nullptr, 0},
         {"agent", "POST", QStringLiteral("zelmo_months?select=id"), {{"year_id", yearId.toStdString()}, {"name", "MAY"}, {"month_number", 5}, {"sort_order", 5}}, -403},
         {"admin", "POST", QStringLiteral("zelmo_months?select=id"), {{"year_id", yearId.toStdString()}, {"name", "MAY"}, {"month_number", 5}, {"sort_order", 5}}, 1},
         {"super-admin", "POST", QStringLiteral("zelmo_months?select=id"), {{"year_id", yearId.toStdString()}, {"name", "MAY"}, {"month_number", 5}, {"sort_order", 5}}, -409},
         {"member", "GET", d, nullptr, 0},
-        {"agent", "GET", d, nullptr, 1},
+        {"agent", "GET", d, nullptr, 0},
         {"agent", "POST", newDay, date(6), -403},
         {"admin", "POST", newDay, date(6), 1},
         {"super-admin", "POST", newDay, date(7), 1},
@@ -48,31 +48,34 @@ TEST_F(ClientSheetRulesTest, EachRoleReachesOnlyWhatItMay) {
         {"admin", "DELETE", d, nullptr, -403},
 
         {"member", "GET", c, nullptr, 0},
-        {"agent", "GET", c, nullptr, 1},
+        {"agent", "GET", c, nullptr, 0},
         {"super-admin", "PATCH", c, {{"label", "Renamed"}}, -403},
         {"super-admin", "POST", QStringLiteral("zelmo_column_defs?select=id"), {{"column_key", "mine"}, {"label", "Mine"}}, -403},
 
         {"member", "GET", r, nullptr, 0},
-        {"agent", "GET", r, nullptr, 1},
+        {"agent", "GET", r, nullptr, 0},
         {"member", "POST", QStringLiteral("zelmo_clients?select=id"), {{"day_id", day}, {"is_spacer", false}, {"sort_order", 0}}, -403},
-        {"agent", "POST", QStringLiteral("zelmo_clients?select=id"), {{"day_id", day}, {"is_spacer", false}, {"sort_order", 0}}, 1},
+        {"agent", "POST", QStringLiteral("zelmo_clients?select=id"), {{"day_id", day}, {"is_spacer", false}, {"sort_order", 0}}, -403},
+        {"admin", "POST", QStringLiteral("zelmo_clients?select=id"), {{"day_id", day}, {"is_spacer", false}, {"sort_order", 0}}, 1},
         {"member", "PATCH", r, {{"status", "Booked"}}, 0},
-        {"agent", "PATCH", r, {{"status", "Booked"}, {"updated_by", agent2}}, 1},
-        {"agent", "PATCH", r, {{"primary_number_e164", "+12125550199"}}, -403},
-        {"agent", "PATCH", r, {{"day_id", day}}, -403},
-        {"agent", "PATCH", r, {{"row_color", "pink"}}, -400},
-        {"agent", "PATCH", r, {{"cell_highlights", {{"status", 3}}}}, -400},
+        {"agent", "PATCH", r, {{"status", "Booked"}}, 0},
+        {"admin", "PATCH", r, {{"status", "Booked"}, {"updated_by", agent2}}, 1},
+        {"admin", "PATCH", r, {{"primary_number_e164", "+12125550199"}}, -403},
+        {"admin", "PATCH", r, {{"day_id", day}}, -403},
+        {"admin", "PATCH", r, {{"row_color", "pink"}}, -400},
+        {"admin", "PATCH", r, {{"cell_highlights", {{"status", 3}}}}, -400},
 
         {"member", "GET", h, nullptr, 0},
-        {"agent", "GET", h, nullptr, 2},
+        {"agent", "GET", h, nullptr, 0},
+        {"admin", "GET", h, nullptr, 2},
         {"admin", "POST", QStringLiteral("zelmo_row_history?select=id"), {{"row_id", regular.toStdString()}, {"changes", Json::object()}}, -403},
         {"admin", "DELETE", h, nullptr, -403},
 
-        // An agent removes spacers only: of a spacer and a client row asked for together, the spacer goes.
+        // Agents and members remove nothing, spacers included.
         {"agent", "DELETE", QStringLiteral("zelmo_clients?select=id&id=eq.") + doomed, nullptr, 0},
         {"member", "DELETE", QStringLiteral("zelmo_clients?select=id&id=eq.") + spacer, nullptr, 0},
-        {"agent", "DELETE", QStringLiteral("zelmo_clients?select=id&id=in.(%1,%2)").arg(mixedRegular, mixedSpacer), nullptr, 1},
-        {"agent2", "DELETE", QStringLiteral("zelmo_clients?select=id&id=eq.") + spacer, nullptr, 1},
+        {"agent", "DELETE", QStringLiteral("zelmo_clients?select=id&id=in.(%1,%2)").arg(mixedRegular, mixedSpacer), nullptr, 0},
+        {"agent2", "DELETE", QStringLiteral("zelmo_clients?select=id&id=eq.") + spacer, nullptr, 0},
         {"admin", "DELETE", QStringLiteral("zelmo_clients?select=id&id=eq.") + doomed, nullptr, 1},
 
         // The agent column offers every active staff member, also to agents.

@@ -42,7 +42,8 @@ TEST_F(ClientSheetServerTest, NumbersFollowTheTypedTextAndTheServerNamesTheEdito
                                         "updated_by:profiles!zelmo_clients_updated_by_fkey(full_name),"
                                         "agent:profiles!zelmo_clients_agent_id_fkey(full_name)&id=eq.") + id;
     const std::string adminId = userId(QStringLiteral("admin")).toStdString();
-    const std::string agentName = value(QStringLiteral("select full_name from profiles where id = '%1'").arg(userId(QStringLiteral("agent")))).toStdString();
+    const std::string editorName =
+        value(QStringLiteral("select full_name from profiles where id = '%1'").arg(userId(QStringLiteral("super-admin")))).toStdString();
     struct Case {
         Json typed;
         Json e164;
@@ -56,16 +57,16 @@ TEST_F(ClientSheetServerTest, NumbersFollowTheTypedTextAndTheServerNamesTheEdito
         {"", nullptr},
         {nullptr, nullptr},
     };
-    std::string before = rest("GET", path, nullptr, QStringLiteral("agent")).json()[0]["updated_at"].get<std::string>();
+    std::string before = rest("GET", path, nullptr, QStringLiteral("super-admin")).json()[0]["updated_at"].get<std::string>();
     for (const Case& number : cases) {
         SCOPED_TRACE(number.typed.dump());
         // Whoever the request names, the server writes the signed-in editor.
         const Json body{{"primary_number", number.typed}, {"secondary_number", number.typed}, {"updated_by", adminId}, {"agent_id", adminId}};
-        ASSERT_EQ(outcome(rest("PATCH", target, body, QStringLiteral("agent"))), 1);
-        const Json stored = rest("GET", path, nullptr, QStringLiteral("agent")).json()[0];
+        ASSERT_EQ(outcome(rest("PATCH", target, body, QStringLiteral("super-admin"))), 1);
+        const Json stored = rest("GET", path, nullptr, QStringLiteral("super-admin")).json()[0];
         EXPECT_EQ(stored["primary_number_e164"], number.e164);
         EXPECT_EQ(stored["secondary_number_e164"], number.e164);
-        EXPECT_EQ(stored["updated_by"], (Json{{"full_name", agentName}}));
+        EXPECT_EQ(stored["updated_by"], (Json{{"full_name", editorName}}));
         EXPECT_EQ(stored["agent"]["full_name"], value(QStringLiteral("select full_name from profiles where id = '%1'").arg(QString::fromStdString(adminId))).toStdString());
         EXPECT_NE(stored["updated_at"].get<std::string>(), before);
         before = stored["updated_at"].get<std::string>();
@@ -74,8 +75,8 @@ TEST_F(ClientSheetServerTest, NumbersFollowTheTypedTextAndTheServerNamesTheEdito
     // A write conditional on the loaded "updated_at" applies once; the second finds the row changed.
     const QString stamp = QString::fromStdString(before).replace(QLatin1Char('+'), QStringLiteral("%2B"));
     const QString conditional = target + QStringLiteral("&updated_at=eq.") + stamp;
-    EXPECT_EQ(outcome(rest("PATCH", conditional, {{"cell_highlights", {{"status", "red"}}}}, QStringLiteral("agent"))), 1);
-    EXPECT_EQ(outcome(rest("PATCH", conditional, {{"cell_highlights", {{"status", "blue"}}}}, QStringLiteral("agent2"))), 0);
+    EXPECT_EQ(outcome(rest("PATCH", conditional, {{"cell_highlights", {{"status", "red"}}}}, QStringLiteral("super-admin"))), 1);
+    EXPECT_EQ(outcome(rest("PATCH", conditional, {{"cell_highlights", {{"status", "blue"}}}}, QStringLiteral("admin"))), 0);
     EXPECT_EQ(value(QStringLiteral("select cell_highlights::text from zelmo_clients where id = '%1'").arg(id)).toStdString(), R"({"status": "red"})");
 }
 
@@ -101,8 +102,8 @@ TEST_F(ClientSheetServerTest, EachChangeIsRecordedInSheetOrderWithItsAuthor) {
                     {"last_name", "Lee"},
                     {"first_name", "Ann"},
                     {"cell_highlights", {{"status", "green"}}}};
-    ASSERT_EQ(rest("PATCH", path, body, QStringLiteral("agent")).status, 200);
-    Json entries = rest("GET", history, nullptr, QStringLiteral("agent")).json();
+    ASSERT_EQ(rest("PATCH", path, body, QStringLiteral("super-admin")).status, 200);
+    Json entries = rest("GET", history, nullptr, QStringLiteral("super-admin")).json();
     ASSERT_EQ(entries.size(), 1u) << entries.dump();
     const Json expected{{"last_name", {{"from", nullptr}, {"to", "Lee"}}},
                         {"agent_id", {{"from", nullptr}, {"to", userId(QStringLiteral("agent2")).toStdString()}}},
@@ -113,7 +114,7 @@ TEST_F(ClientSheetServerTest, EachChangeIsRecordedInSheetOrderWithItsAuthor) {
                         {"row_color", {{"from", "white"}, {"to", "green"}}}};
     EXPECT_EQ(entries[0]["changes"].dump(), expected.dump());  // the order of the keys counts
     EXPECT_EQ(entries[0]["changed_by"]["full_name"],
-              value(QStringLiteral("select full_name from profiles where id = '%1'").arg(userId(QStringLiteral("agent")))).toStdString());
+              value(QStringLiteral("select full_name from profiles where id = '%1'").arg(userId(QStringLiteral("super-admin")))).toStdString());
 
     // Highlights alone, or an extra key going from absent to null, change nothing people see: no entry.
     ASSERT_EQ(rest("PATCH", path, {{"cell_highlights", Json::object()}, {"extra_data", {{"unknown", 5}, {second.toStdString(), "y"}, {"new", nullptr}}}},
@@ -122,7 +123,7 @@ TEST_F(ClientSheetServerTest, EachChangeIsRecordedInSheetOrderWithItsAuthor) {
               200);
     // The server's own writes are recorded without an author.
     client.sql(QStringLiteral("update zelmo_clients set note_a = 'By the server' where id = '%1'").arg(id));
-    entries = rest("GET", history, nullptr, QStringLiteral("agent")).json();
+    entries = rest("GET", history, nullptr, QStringLiteral("super-admin")).json();
     ASSERT_EQ(entries.size(), 2u) << entries.dump();
     EXPECT_EQ(entries[0]["changes"].dump(), (Json{{"note_a", {{"from", nullptr}, {"to", "By the server"}}}}).dump());
     EXPECT_TRUE(entries[0]["changed_by"].is_null());

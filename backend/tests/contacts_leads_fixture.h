@@ -37,6 +37,8 @@ protected:
     void expectRules(std::span<const AccessRule> rules);
     Reply rpc(const char* procedure, const Json& arguments, const QString& who);
     QString userId(const QString& who);
+    // The access token of the caller's session in this test.
+    QByteArray token(const QString& who) { return session(who).token; }
 
     // An E.164 number of this test: +1646, the tag and two digits of `n`.
     QString number(int n) const;

@@ -79,7 +79,8 @@ TEST_F(ContactsLeadsRulesTest, EachRoleReadsAndWritesOnlyWhatItMay) {
         {"agent", "GET", d, nullptr, 1},
         {"member", "POST", QStringLiteral("dnc_list?select=id"), {{"phone_number", number(4).toStdString()}}, -403},
         {"agent", "POST", QStringLiteral("dnc_list?select=id"), {{"phone_number", number(4).toStdString()}}, 1},
-        {"agent", "DELETE", d, nullptr, 1},
+        {"agent", "DELETE", d, nullptr, -403},  // numbers leave the list through clear_contact_dnc only
+        {"super-admin", "DELETE", d, nullptr, -403},
 
         {"member", "GET", k, nullptr, 0},
         {"agent", "GET", k, nullptr, 1},

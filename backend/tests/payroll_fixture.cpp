@@ -1,6 +1,28 @@
 #include "payroll_fixture.h"
 
+#include <QFile>
+
 namespace zelmo::backend_tests {
+
+void PayrollTest::SetUp() {
+    ContactsLeadsTest::SetUp();
+    if (!BackendClient::configured()) {
+        return;
+    }
+    QFile file(qEnvironmentVariable("ZELMO_BACKEND_ACCOUNTS"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    std::string passcode;
+    for (const Json& account : Json::parse(text.begin(), text.end(), nullptr, false)) {
+        if (account.value("role", std::string()) == "super_admin") {
+            passcode = account.value("payroll_passcode", std::string());
+        }
+    }
+    const Reply unlocked = client.send("POST", QStringLiteral("/functions/v1/payroll-passcode-verify"),
+                                       QByteArray::fromStdString(Json{{"passcode", passcode}}.dump()), {},
+                                       token(QStringLiteral("super-admin")));
+    ASSERT_EQ(unlocked.status, 200) << unlocked.body.constData();
+}
 
 void PayrollTest::TearDown() {
     if (BackendClient::configured() && !m_periods.isEmpty()) {
@@ -32,11 +54,11 @@ QString PayrollTest::run(const QString& status, const QStringList& paid) {
     return id;
 }
 
-Reply PayrollTest::saveItem(const QString& runId, const QString& employee, const Json& amounts, const QString& role) {
+Reply PayrollTest::saveItem(const QString& runId, const QString& employee, const Json& amounts, const QString& who) {
     Json row = {{"run_id", runId.toStdString()}, {"user_id", userId(employee).toStdString()}};
     row.update(amounts);
     return client.send("POST", QStringLiteral("/rest/v1/payroll_items?on_conflict=run_id,user_id"), QByteArray::fromStdString(row.dump()),
-                       {{"Prefer", "resolution=merge-duplicates,return=representation"}}, client.token(role));
+                       {{"Prefer", "resolution=merge-duplicates,return=representation"}}, token(who));
 }
 
 QString PayrollTest::totals(const QString& runId) const {

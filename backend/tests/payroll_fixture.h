@@ -11,6 +11,8 @@ namespace zelmo::backend_tests {
 // runs included). Callers are named as in ContactsLeadsTest ("super-admin", "agent", ...).
 class PayrollTest : public ContactsLeadsTest {
 protected:
+    // Unlocks payroll for the super admin's session with the passcode backend/run gave them.
+    void SetUp() override;
     void TearDown() override;
 
     // A new pay period of this test.
@@ -18,10 +20,10 @@ protected:
     // A run of a new period, made by the database owner, with an item of each of `paid` (names of
     // callers, basic pay 1000 and SSS 100 each), then moved straight to `status`.
     QString run(const QString& status = QStringLiteral("draft"), const QStringList& paid = {});
-    // An item written through REST by the demo account of `role`: an upsert on (run_id, user_id), as
-    // the app saves one.
+    // An item written through REST by the caller `who`: an upsert on (run_id, user_id), as the app
+    // saves one.
     Reply saveItem(const QString& runId, const QString& employee, const Json& amounts,
-                   const QString& role = QStringLiteral("super_admin"));
+                   const QString& who = QStringLiteral("super-admin"));
     // The run's stored count and totals, "count gross deductions net".
     QString totals(const QString& runId) const;
 

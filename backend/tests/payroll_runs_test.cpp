@@ -66,9 +66,15 @@ TEST_F(PayrollTest, ItemsKeepTheirSumsAndRunsKeepTheirTotalsWhateverTheWriterSen
 // run ends with both items counted.
 TEST_F(PayrollTest, TwoWritersOfOneRunLeaveItsTotalsRight) {
     const QString runId = run();
+    // The super admin's session that SetUp unlocked.
+    const std::string session = value(QStringLiteral("select session_id from internal.payroll_unlocks where user_id = '%1' "
+                                                     "order by expires_at desc limit 1")
+                                          .arg(userId("super-admin")))
+                                    .toStdString();
     const auto open = [&](const QString& employee, int basic) {
         PGconn* conn = PQconnectdb(client.db.toUtf8().constData());
-        const QString claims = QString::fromStdString(Json{{"sub", userId("super-admin").toStdString()}, {"role", "authenticated"}}.dump());
+        const QString claims = QString::fromStdString(
+            Json{{"sub", userId("super-admin").toStdString()}, {"role", "authenticated"}, {"session_id", session}}.dump());
         const QString sql = QStringLiteral("begin; select set_config('request.jwt.claims', $c$%1$c$, true); set local role authenticated; "
                                            "insert into payroll_items (run_id, user_id, basic_pay) values ('%2', '%3', %4);")
                                 .arg(claims, runId, userId(employee))

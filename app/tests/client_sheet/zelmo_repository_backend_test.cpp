@@ -137,27 +137,27 @@ TEST_F(ZelmoRepositoryBackendTest, CellsOfEveryTypeAreStoredAndLeaveHistoryInOrd
 }
 
 TEST_F(ZelmoRepositoryBackendTest, WholeObjectWritesOnAStaleRowFailAndKeepTheOtherChange) {
-    const auto agent = signedIn(QStringLiteral("agent"));
-    const ZelmoRepository agentSheet(agent.get());
+    const auto other = signedIn(QStringLiteral("super_admin"));
+    const ZelmoRepository otherSheet(other.get());
     const ZelmoRow added = await(m_sheet->addRow(m_dayId, false, 0));
     await(m_sheet->setCellHighlight(QStringLiteral("red"), QStringLiteral("zip"), *reread(added)));
 
     const ZelmoRow adminCopy = *reread(added);
-    const ZelmoRow agentCopy = *reread(added);
-    await(agentSheet.updateCell(extraColumn("referral"), agentCopy, "Agent's"));
+    const ZelmoRow otherCopy = *reread(added);
+    await(otherSheet.updateCell(extraColumn("referral"), otherCopy, "Other's"));
 
-    // Both whole-object writes of the admin's older copy would drop the agent's key; they are refused.
+    // Both whole-object writes of the admin's older copy would drop the other editor's key; they are refused.
     EXPECT_EQ(failureOf(m_sheet->updateCell(extraColumn("gift2"), adminCopy, "mug")), kRowChanged);
     EXPECT_EQ(failureOf(m_sheet->setCellHighlight(std::nullopt, QStringLiteral("zip"), adminCopy)), kRowChanged);
     ZelmoRow now = *reread(added);
-    EXPECT_EQ(now.extraData, (Json{{"referral", "Agent's"}}));
+    EXPECT_EQ(now.extraData, (Json{{"referral", "Other's"}}));
     EXPECT_EQ(now.cellHighlights, (std::map<QString, QString>{{"zip", "red"}}));
 
-    // Reloaded, the same changes apply and keep the agent's key.
+    // Reloaded, the same changes apply and keep the other editor's key.
     await(m_sheet->updateCell(extraColumn("gift2"), now, "mug"));
     await(m_sheet->setCellHighlight(QStringLiteral("blue"), QStringLiteral("email"), *reread(added)));
     now = *reread(added);
-    EXPECT_EQ(now.cell(extraColumn("referral")), "Agent's");
+    EXPECT_EQ(now.cell(extraColumn("referral")), "Other's");
     EXPECT_EQ(now.cell(extraColumn("gift2")), "mug");
     EXPECT_EQ(now.cellHighlights, (std::map<QString, QString>{{"email", "blue"}, {"zip", "red"}}));
 
@@ -214,8 +214,7 @@ TEST_F(ZelmoRepositoryBackendTest, TheCalendarIsGrownByAdminsOnly) {
     const auto agent = signedIn(QStringLiteral("agent"));
     const ZelmoRepository agentSheet(agent.get());
     EXPECT_FALSE(failureOf(agentSheet.createMonth(m_yearId, QStringLiteral("May"), 5)).isEmpty());
-    const auto years = await(agentSheet.years());
-    EXPECT_TRUE(std::any_of(years.begin(), years.end(), [&](const ZelmoYear& y) { return y.id == m_yearId; }));
+    EXPECT_TRUE(await(agentSheet.years()).empty()) << "the sheet is for admins and super admins";
     const auto agents = await(agentSheet.agents());
     EXPECT_GE(agents.size(), 2u) << "every active staff member, not only the agent";
 

@@ -196,7 +196,7 @@ TEST_F(ContactRepositoryRequests, TimelineFailsWholeOnOneFailedReadOrTime) {
     EXPECT_EQ(failureOf(repository.timeline("c1")), "Something went wrong. Please try again.");
 }
 
-TEST_F(ContactRepositoryRequests, SetDncWritesTheContactThenEachNumberInTurn) {
+TEST_F(ContactRepositoryRequests, SetDncWritesTheContactThenEachNumberInTurnAndClearsThroughTheServer) {
     Contact contact{"c1", "Ada", std::nullopt, std::nullopt, std::nullopt};
     contact.phonePrimaryE164 = "+12125550100";
     contact.phoneAltE164 = "+12125550102";
@@ -221,11 +221,10 @@ TEST_F(ContactRepositoryRequests, SetDncWritesTheContactThenEachNumberInTurn) {
 
     transport->requests.clear();
     await(repository.setDnc(contact, false));
-    ASSERT_EQ(transport->requests.size(), 3u);
-    EXPECT_EQ(bodyOf(transport->requests[0]), Json({{"is_dnc", false}, {"status", "active"}})) << "whatever it was";
-    EXPECT_EQ(transport->requests[1].method, "DELETE");
-    EXPECT_EQ(param(transport->requests[1], "phone_number"), "eq.+12125550100");
-    EXPECT_EQ(param(transport->requests[2], "phone_number"), "eq.+12125550102");
+    ASSERT_EQ(transport->requests.size(), 1u) << "one procedure clears the flag and takes the numbers off";
+    EXPECT_EQ(transport->requests[0].method, "POST");
+    EXPECT_TRUE(transport->requests[0].url.path().endsWith(QStringLiteral("/rpc/clear_contact_dnc")));
+    EXPECT_EQ(bodyOf(transport->requests[0]), Json({{"p_contact_id", "c1"}}));
 
     // A failure stops there: the second number is not attempted.
     transport->requests.clear();

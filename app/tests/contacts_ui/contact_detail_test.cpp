@@ -80,13 +80,13 @@ TEST_F(ContactDetailTest, SwitchingDoNotCallOnAsksFirstAndOffDoesNot) {
     toggle->click();
     settleLoads();
     EXPECT_EQ(topDialog<ConfirmDialog>(), nullptr);
-    EXPECT_EQ(sent(QStringLiteral("/contacts"), "PATCH").size(), 2u);
-    EXPECT_EQ(sent(QStringLiteral("/dnc_list"), "DELETE").size(), 2u);
+    EXPECT_EQ(sent(QStringLiteral("/contacts"), "PATCH").size(), 1u);
+    EXPECT_EQ(sent(QStringLiteral("/rpc/clear_contact_dnc"), "POST").size(), 1u);
     EXPECT_EQ(lastToast(), QStringLiteral("Removed from the DNC list."));
 }
 
 TEST_F(ContactDetailTest, AFailedDoNotCallChangeShowsTheFailureAndFreesTheSwitch) {
-    failing = {QStringLiteral("/dnc_list")};
+    failing = {QStringLiteral("/rpc/clear_contact_dnc")};
     ContactDetailPanel* panel = openPanel();
     contacts[0].isDnc = true;
     container->invalidate(contactsProvider);

@@ -15,23 +15,22 @@ using zelmo::testing::BackendDatabase;
 
 namespace {
 
-class PayrollSecurityBackendTest : public zelmo::testing::BackendTest {
-protected:
-    // The super admin's passcode that backend/run generated.
-    static QString seededPasscode() {
-        QFile file(qEnvironmentVariable("ZELMO_BACKEND_ACCOUNTS"));
-        if (!file.open(QIODevice::ReadOnly)) {
-            return {};
-        }
-        const QByteArray text = file.readAll();
-        for (const Json& account : Json::parse(text.begin(), text.end(), nullptr, false)) {
-            if (account.value("role", std::string()) == "super_admin") {
-                return QString::fromStdString(account.value("payroll_passcode", std::string()));
-            }
-        }
+// The super admin's passcode that backend/run generated.
+QString seededPasscode() {
+    QFile file(qEnvironmentVariable("ZELMO_BACKEND_ACCOUNTS"));
+    if (!file.open(QIODevice::ReadOnly)) {
         return {};
     }
-};
+    const QByteArray text = file.readAll();
+    for (const Json& account : Json::parse(text.begin(), text.end(), nullptr, false)) {
+        if (account.value("role", std::string()) == "super_admin") {
+            return QString::fromStdString(account.value("payroll_passcode", std::string()));
+        }
+    }
+    return {};
+}
+
+class PayrollSecurityBackendTest : public zelmo::testing::BackendTest {};
 
 TEST_F(PayrollSecurityBackendTest, OnlyTheBackendKnowsWhoHasAPasscodeAndWhetherItIsRight) {
     const auto admin = signedIn(QStringLiteral("super_admin"));
@@ -101,6 +100,8 @@ TEST_F(PayrollRepositoryBackendTest, ARunIsFilledApprovedAndReachesItsEmployee) 
     const auto agent = signedIn(QStringLiteral("agent"));
     const PayrollRepository repository(*admin, Clock::system());
     const PayrollRepository agentRepository(*agent, Clock::system());
+    // The payroll pages open behind the passcode, and so does their data.
+    await(PayrollSecurityRepository(*admin).verify(seededPasscode()));
 
     const QString runId = await(repository.createRun(m_period.value(0)));
     await(repository.saveItem(std::nullopt, runId, userId(QStringLiteral("agent")), amounts("1000.10")));

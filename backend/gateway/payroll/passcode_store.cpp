@@ -133,7 +133,7 @@ PasscodeStore::SetOutcome PasscodeStore::setPasscode(const QString& userId, cons
         return SetOutcome::AddressNotConfirmed;
     }
     SqlParams update;
-    tx.exec(QStringLiteral("update internal.payroll_passcodes set passcode_hash = crypt(%2, gen_salt('bf', 10)), "
+    tx.exec(QStringLiteral("update internal.payroll_passcodes set passcode_hash = crypto.crypt(%2, crypto.gen_salt('bf', 10)), "
                            "locked_until = null, updated_at = now() where user_id = %1::uuid")
                 .arg(update.add(userId), update.add(passcode)),
             update);
@@ -145,20 +145,26 @@ PasscodeStore::Verdict PasscodeStore::verify(const QString& userId, const QStrin
     Transaction tx(m_connection, Identity::service(), false);
     SqlParams params;
     const QString user = params.add(userId);
+    // The lock-out first: a locked passcode costs no hash, so guessing while locked costs the server nothing.
     const PgResult found = tx.exec(
-        QStringLiteral("select passcode_hash = crypt(%2, passcode_hash), coalesce(locked_until > now(), false) "
-                       "from internal.payroll_passcodes where user_id = %1::uuid and coalesce(passcode_hash, '') <> '' for update")
-            .arg(user, params.add(passcode)),
+        QStringLiteral("select coalesce(locked_until > now(), false) from internal.payroll_passcodes "
+                       "where user_id = %1::uuid and coalesce(passcode_hash, '') <> '' for update")
+            .arg(user),
         params);
     if (found.rows() == 0) {
         return Verdict::NoPasscode;
     }
-    if (found.boolean(0, 1)) {
+    if (found.boolean(0, 0)) {
         return Verdict::LockedOut;
     }
+    SqlParams compare;
+    const PgResult matched = tx.exec(QStringLiteral("select passcode_hash = crypto.crypt(%2, passcode_hash) "
+                                                    "from internal.payroll_passcodes where user_id = %1::uuid")
+                                         .arg(compare.add(userId), compare.add(passcode)),
+                                     compare);
     SqlParams userOnly;
     const QString who = userOnly.add(userId);
-    if (found.boolean(0, 0)) {
+    if (matched.boolean(0, 0)) {
         tx.exec(QStringLiteral("delete from internal.payroll_passcode_failures where user_id = %1::uuid").arg(who), userOnly);
         tx.commit();
         return Verdict::Correct;
@@ -183,6 +189,24 @@ PasscodeStore::Verdict PasscodeStore::verify(const QString& userId, const QStrin
     return locked.rows() > 0 ? Verdict::LockedNow : Verdict::Wrong;
 }
 
+bool PasscodeStore::unlock(const QString& userId, const QString& sessionId, const QDateTime& until) {
+    Transaction tx(m_connection, Identity::service(), false);
+    SqlParams params;
+    const QString session = params.add(sessionId);
+    const QString user = params.add(userId);
+    const QString expires = params.add(until.toUTC().toString(Qt::ISODateWithMs));
+    tx.exec(QStringLiteral("delete from internal.payroll_unlocks where expires_at < now()"));
+    const PgResult stored = tx.exec(
+        QStringLiteral("insert into internal.payroll_unlocks (session_id, user_id, expires_at) "
+                       "select %1::uuid, %2::uuid, %3::timestamptz "
+                       "where exists (select 1 from auth.sessions where id = %1::uuid and user_id = %2::uuid) "
+                       "on conflict (session_id) do update set expires_at = excluded.expires_at returning 1")
+            .arg(session, user, expires),
+        params);
+    tx.commit();
+    return stored.rows() > 0;
+}
+
 bool PasscodeStore::reset(const QString& userId, const QString& code, const QString& passcode) {
     Transaction tx(m_connection, Identity::service(), false);
     const auto matched = match(tx, userId, Purpose::Reset, code);
@@ -196,7 +220,7 @@ bool PasscodeStore::reset(const QString& userId, const QString& code, const QStr
     const QString hash = params.add(passcode);
     tx.exec(QStringLiteral("with used as (update internal.payroll_passcode_codes set used_at = now() where id = %1::uuid), "
                            "cleared as (delete from internal.payroll_passcode_failures where user_id = %2::uuid) "
-                           "update internal.payroll_passcodes set passcode_hash = crypt(%3, gen_salt('bf', 10)), "
+                           "update internal.payroll_passcodes set passcode_hash = crypto.crypt(%3, crypto.gen_salt('bf', 10)), "
                            "locked_until = null, updated_at = now() where user_id = %2::uuid")
                 .arg(id, user, hash),
             params);

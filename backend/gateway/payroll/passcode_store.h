@@ -3,6 +3,7 @@
 #include "db/pg_connection.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -37,7 +38,11 @@ public:
     bool confirmAddress(const QString& userId, const QString& code);
     // Sets the first passcode; needs an address confirmed within the last 30 minutes.
     SetOutcome setPasscode(const QString& userId, const QString& passcode);
+    // Checks the lock-out before the passcode, so a locked passcode is never hashed.
     Verdict verify(const QString& userId, const QString& passcode);
+    // Records that the user's session has entered the passcode, until `until`; payroll's row rules
+    // ask for it. False when the session is not the user's (or is gone).
+    bool unlock(const QString& userId, const QString& sessionId, const QDateTime& until);
     // Replaces the passcode with a valid reset code, and clears wrong tries and any lock-out.
     bool reset(const QString& userId, const QString& code, const QString& passcode);
 

@@ -3,6 +3,7 @@
 #include "payroll/passcode_request.h"
 
 #include <QRandomGenerator>
+#include <QUuid>
 
 #include <array>
 
@@ -23,8 +24,12 @@ QCoro::Task<HttpReply> PayrollPasscodeVerifyFunction::invoke(FunctionCall call) 
 }
 
 HttpReply PayrollPasscodeVerifyFunction::verify(const FunctionCall& call) {
+    const QString userId = call.identity.userId();
+    if (!m_triesPerUser.allow(userId)) {
+        return error(429, "too_many_attempts", QStringLiteral("Too many attempts. Try again in a minute."));
+    }
     const HttpReply lockedOut = error(429, "locked_out", QStringLiteral("Too many wrong passcodes. Try again in 15 minutes."));
-    switch (m_store.verify(call.identity.userId(), PasscodeRequest::text(call.body, "passcode"))) {
+    switch (m_store.verify(userId, PasscodeRequest::text(call.body, "passcode"))) {
     case PasscodeStore::Verdict::NoPasscode:
         return error(404, "no_passcode", QStringLiteral("Set up a payroll passcode first."));
     case PasscodeStore::Verdict::LockedOut:
@@ -36,6 +41,11 @@ HttpReply PayrollPasscodeVerifyFunction::verify(const FunctionCall& call) {
         break;
     }
     const QDateTime expiresAt = m_clock.now().toUTC().addSecs(m_unlockLifetime.count());
+    const Json session = call.identity.claims.is_object() ? call.identity.claims.value("session_id", Json()) : Json();
+    const QString sessionId = session.is_string() ? QString::fromStdString(session.get<std::string>()) : QString();
+    if (QUuid::fromString(sessionId).isNull() || !m_store.unlock(userId, sessionId, expiresAt)) {
+        return error(401, "session_expired", QStringLiteral("Your session has ended. Sign in again to open payroll."));
+    }
     return HttpReply::json(200, Json{{"token", randomToken().toStdString()},
                                      {"expires_at", expiresAt.toString(Qt::ISODateWithMs).toStdString()}});
 }

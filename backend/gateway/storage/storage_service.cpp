@@ -232,6 +232,12 @@ HttpReply StorageService::sign(const HttpRequest& request, const Identity& ident
     if (!expiresIn.is_number_integer() || expiresIn.get<long long>() < 1) {
         return StorageError::reply("400", "Error", QStringLiteral("expiresIn must be a positive whole number"), "InvalidRequest");
     }
+    // A link works for whoever holds it, and cannot be taken back before it expires.
+    if (expiresIn.get<long long>() > SignedLink::kLongestLifetimeSeconds) {
+        return StorageError::reply("400", "Error",
+                                   QStringLiteral("expiresIn must be at most %1 seconds").arg(SignedLink::kLongestLifetimeSeconds),
+                                   "InvalidRequest");
+    }
     Transaction tx(m_connection, identity, true);
     SqlParams params;
     const QString b = params.add(path.bucket);

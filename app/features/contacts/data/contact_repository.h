@@ -59,8 +59,8 @@ public:
     // three reads run at once; one failing, or one row without a readable time, fails it all.
     QCoro::Task<std::vector<TimelineEntry>> timeline(QString contactId) const;
     // Marks the contact do-not-call (status "dnc") and lists its E.164 numbers on the do-not-call
-    // list, or clears both (status "active"). Not atomic: the first failure stops it, and calling it
-    // again with the same value completes what was left.
+    // list; marking is not atomic: the first failure stops it, and marking again completes what was
+    // left. Clearing (status "active", its numbers off the list) is one audited server procedure.
     QCoro::Task<> setDnc(Contact contact, bool on) const;
     // Inserts (no id) or updates the contact; returns it as stored.
     QCoro::Task<Contact> save(Form form) const;
