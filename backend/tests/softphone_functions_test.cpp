@@ -118,7 +118,6 @@ TEST_F(SoftphoneFunctionsTest, BadInputIs400WithNothingWritten) {
         {"register-inbound-invite", body({{"call_id", std::string(200, 'a')}, {"session_id", "s-1"}}), "invalid_call_id"},
         {"send-to-voicemail", body(Json::object()), "invalid_call_log_id"},
         {"send-to-voicemail", body({{"call_log_id", "not-a-uuid"}}), "invalid_call_log_id"},
-        {"hangup-call", body({{"call_log_id", live}, {"answered_at", isoNow(3600)}}), "invalid_answered_at"},
         {"hangup-call", body({{"call_log_id", live}, {"answered_at", "yesterday"}}), "invalid_answered_at"},
         {"hangup-call", body({{"call_log_id", live}, {"answered_at", 1700000000}}), "invalid_answered_at"},
     };

@@ -5,6 +5,8 @@
 namespace zelmo::gateway {
 namespace {
 
+constexpr const char* kDeactivated = "This account has been deactivated.";
+
 QString channelName(const QString& topic) {
     return topic.startsWith(QLatin1String("realtime:")) ? topic.mid(9) : topic;
 }
@@ -24,9 +26,9 @@ std::optional<QString> textField(const Json& entry, const char* key, const char*
 
 RealtimeSession::RealtimeSession(std::unique_ptr<QWebSocket> socket, PhoenixFrame::Version version, Identity socketIdentity,
                                  const RequestAuthenticator& authenticator, const SchemaCatalog& catalog,
-                                 VisibilityCheck& visibility, Clock& clock)
+                                 VisibilityCheck& visibility, AccountStatus& accounts, Clock& clock)
     : m_socket(std::move(socket)), m_version(version), m_socketIdentity(std::move(socketIdentity)),
-      m_authenticator(authenticator), m_catalog(catalog), m_visibility(visibility), m_clock(clock) {
+      m_authenticator(authenticator), m_catalog(catalog), m_visibility(visibility), m_accounts(accounts), m_clock(clock) {
     connect(m_socket.get(), &QWebSocket::textMessageReceived, this, [this](const QString& text) { receive(text); });
     // Clients heartbeat every 25-30 s; a socket silent for a minute is gone.
     m_lastFrame = m_clock.now();
@@ -120,6 +122,10 @@ void RealtimeSession::join(const PhoenixFrame& frame) {
         }
         channel.identity = *outcome.identity;
     }
+    if (!m_accounts.mayListen(channel.identity)) {
+        reply(frame, "error", Json{{"reason", kDeactivated}});
+        return;
+    }
     const Json config = payload.value("config", Json::object());
     const Json changes = config.is_object() ? config.value("postgres_changes", Json::array()) : Json::array();
     Json response = Json::array();
@@ -173,9 +179,25 @@ void RealtimeSession::updateToken(const QString& topic, const Json& payload) {
         closeChannel(topic, outcome.message);
         return;
     }
+    if (!m_accounts.mayListen(*outcome.identity)) {
+        closeChannel(topic, QString::fromLatin1(kDeactivated));
+        return;
+    }
     Channel& channel = m_channels[topic];
     channel.identity = *outcome.identity;
     scheduleExpiry(topic, channel);
+}
+
+void RealtimeSession::closeChannelsOf(const QString& userId) {
+    QStringList topics;
+    for (const auto& [topic, channel] : m_channels) {
+        if (channel.identity.userId() == userId) {
+            topics << topic;
+        }
+    }
+    for (const QString& topic : topics) {
+        closeChannel(topic, QString::fromLatin1(kDeactivated));
+    }
 }
 
 void RealtimeSession::scheduleExpiry(const QString& topic, Channel& channel) {

@@ -12,15 +12,15 @@
 namespace zelmo::gateway {
 namespace {
 
-// The filter as SQL on the populated row `r`; values only ever as parameters.
-QString filterCondition(const Binding& binding, SqlParams& params) {
+// The filter as SQL on the populated row `row`; values only ever as parameters.
+QString filterCondition(const Binding& binding, const QString& row, SqlParams& params) {
     static const QHash<QString, QString> ops{{QStringLiteral("eq"), QStringLiteral("=")},
                                              {QStringLiteral("neq"), QStringLiteral("<>")},
                                              {QStringLiteral("lt"), QStringLiteral("<")},
                                              {QStringLiteral("lte"), QStringLiteral("<=")},
                                              {QStringLiteral("gt"), QStringLiteral(">")},
                                              {QStringLiteral("gte"), QStringLiteral(">=")}};
-    const QString column = QStringLiteral("r.") + QueryBuilder::quote(binding.column);
+    const QString column = row + QLatin1Char('.') + QueryBuilder::quote(binding.column);
     if (binding.op == QLatin1String("in")) {
         QStringList values;
         for (const QString& value : binding.values) {
@@ -63,22 +63,42 @@ void VisibilityCheck::check(const Identity& identity, const TableInfo& table, bo
     rows += ']';
     SqlParams params;
     const QString list = params.add(std::optional<QByteArray>(rows));
+    // The relation as a parameter of the privilege checks, bound once when one needs it.
+    QString relationParam;
+    const auto relationArgument = [&] {
+        if (relationParam.isEmpty()) {
+            relationParam = params.add(relation);
+        }
+        return relationParam;
+    };
+    // The populated row goes by the table's own name, as the columns in the table's policies refer to it.
+    const QString row = QueryBuilder::quote(table.name);
+    // Privileges are checked once per statement (initplans), row rules per row, and the filter last.
     QStringList conditions;
-    if (!binding.column.isEmpty()) {
-        conditions << filterCondition(binding, params);
-    }
     if (deleted) {
-        conditions << QStringLiteral("has_table_privilege(current_user, %1, 'select')").arg(params.add(relation));
+        QString rule;
+        try {
+            rule = m_readPolicy.condition(table, identity.role);
+        } catch (const DbError&) {
+            return;  // without the table's rules nothing of it is shown
+        }
+        conditions << QStringLiteral("(select has_table_privilege(current_user, %1, 'select'))").arg(relationArgument())
+                   << QLatin1Char('(') + rule + QLatin1Char(')');
     } else if (!table.primaryKey.isEmpty()) {
         QStringList keys;
         for (const QString& key : table.primaryKey) {
-            keys << QStringLiteral("t.%1 = r.%1").arg(QueryBuilder::quote(key));
+            keys << QStringLiteral("t.%1 = %2.%1").arg(QueryBuilder::quote(key), row);
         }
         conditions << QStringLiteral("exists (select 1 from %1 t where %2)").arg(relation, keys.join(QLatin1String(" and ")));
     }
+    if (!binding.column.isEmpty()) {
+        conditions << QStringLiteral("(select has_column_privilege(current_user, %1, %2, 'select'))")
+                          .arg(relationArgument(), params.add(binding.column))
+                   << filterCondition(binding, row, params);
+    }
     const QString sql = QStringLiteral("select e.ord from json_array_elements(%1::json) with ordinality e(value, ord) "
-                                       "cross join lateral json_populate_record(null::%2, e.value) r%3")
-                            .arg(list, relation,
+                                       "cross join lateral json_populate_record(null::%2, e.value) %3%4")
+                            .arg(list, relation, row,
                                  conditions.isEmpty() ? QString() : QStringLiteral(" where ") + conditions.join(QLatin1String(" and ")));
     try {
         Transaction tx(m_connection, identity, true);
