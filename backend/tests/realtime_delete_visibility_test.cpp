@@ -117,6 +117,23 @@ protected:
         return found;
     }
 
+    // Messages "Alpha secret" and "Zulu secret" in a conversation of the agent's and in one of the second
+    // agent's (in that order), as logged old rows of deletes.
+    std::vector<Change> messages() {
+        client.sql(QStringLiteral("with t as (insert into sms_threads (our_number, contact_number, assigned_user_id) "
+                                  "           select '+12125550100', '+1555' || '%1' || p.email, p.id from profiles p "
+                                  "            where p.email in ('agent@zelmo.local', 'agent2@zelmo.local') returning id) "
+                                  "insert into sms_logs (thread_id, direction, body, status) "
+                                  "select t.id, 'inbound', b.body, 'delivered' from t, (values ('Alpha secret'), ('Zulu secret')) b(body)")
+                       .arg(tag));
+        return deletesOf(*catalog.table(QStringLiteral("sms_logs")),
+                         QStringLiteral("thread_id in (select th.id from sms_threads th where th.contact_number like '+1555%1%') "
+                                        "order by (select p.email from sms_threads th join profiles p on p.id = th.assigned_user_id "
+                                        "          where th.id = t.thread_id) = 'agent@zelmo.local' desc, body")
+                             .arg(tag));
+    }
+    void removeMessages() const { client.sql(QStringLiteral("delete from sms_threads where contact_number like '+1555%1%'").arg(tag)); }
+
     static Binding everyChangeOf(const QString& table, const QString& filter = {}) {
         Binding binding;
         binding.event = QStringLiteral("*");
@@ -132,6 +149,7 @@ protected:
     PgConnection connection{client.db.toUtf8()};
     SchemaCatalog catalog;
     std::vector<std::pair<const char*, Identity>> identities;
+    const QString tag = QString::number(QDateTime::currentMSecsSinceEpoch());
 };
 
 TEST_F(RealtimeDeleteVisibilityTest, EveryTablesDeletesFollowItsReadRules) {
@@ -160,7 +178,7 @@ TEST_F(RealtimeDeleteVisibilityTest, EveryTablesDeletesFollowItsReadRules) {
         for (const auto& [role, identity] : identities) {
             SCOPED_TRACE(table->name.toStdString() + " as " + role);
             const std::vector<size_t> expected = selectable(identity, *table, changes);
-            EXPECT_EQ(visibility.visible(identity, changes, all, binding), expected);
+            EXPECT_EQ(visibility.visible(identity, changes, all, binding).visible, expected);
             counts.insert(expected.size());
         }
         splitTables += counts.size() > 1 ? 1 : 0;
@@ -175,17 +193,8 @@ TEST_F(RealtimeDeleteVisibilityTest, FiltersOnDeletedRowsProbeOnlyReadableRows) 
     VisibilityCheck visibility(connection, catalog);
     const TableInfo* table = catalog.table(QStringLiteral("sms_logs"));
     ASSERT_NE(table, nullptr);
-    // Messages in a conversation of the agent's and in one of the second agent's.
-    const QString tag = QString::number(QDateTime::currentMSecsSinceEpoch());
-    client.sql(QStringLiteral("with t as (insert into sms_threads (our_number, contact_number, assigned_user_id) "
-                              "           select '+12125550100', '+1555' || '%1' || p.email, p.id from profiles p "
-                              "            where p.email in ('agent@zelmo.local', 'agent2@zelmo.local') returning id) "
-                              "insert into sms_logs (thread_id, direction, body, status) "
-                              "select t.id, 'inbound', b.body, 'delivered' from t, (values ('Alpha secret'), ('Zulu secret')) b(body)")
-                   .arg(tag));
-    const auto cleanUp = qScopeGuard([&] { client.sql(QStringLiteral("delete from sms_threads where contact_number like '+1555%1%'").arg(tag)); });
-    const std::vector<Change> changes =
-        deletesOf(*table, QStringLiteral("thread_id in (select id from sms_threads where contact_number like '+1555%1%')").arg(tag));
+    const auto cleanUp = qScopeGuard([&] { removeMessages(); });
+    const std::vector<Change> changes = messages();
     ASSERT_EQ(changes.size(), 4u);
     std::vector<size_t> all(changes.size());
     for (size_t i = 0; i < all.size(); ++i) {
@@ -200,7 +209,36 @@ TEST_F(RealtimeDeleteVisibilityTest, FiltersOnDeletedRowsProbeOnlyReadableRows) 
         const std::vector<size_t> readable = selectable(identity, *table, changes);
         std::vector<size_t> expected;
         std::set_intersection(readable.begin(), readable.end(), early.begin(), early.end(), std::back_inserter(expected));
-        EXPECT_EQ(visibility.visible(identity, changes, all, probe), expected);
+        EXPECT_EQ(visibility.visible(identity, changes, all, probe).visible, expected);
+    }
+}
+
+// Where a table keeps whole old rows, an update shows its old values only to those who could read them:
+// a message moved into the agent's conversation reaches the agent without where it was before.
+TEST_F(RealtimeDeleteVisibilityTest, AnUpdatesOldValuesShowOnlyToThoseWhoCouldReadThem) {
+    VisibilityCheck visibility(connection, catalog);
+    const auto cleanUp = qScopeGuard([&] { removeMessages(); });
+    const std::vector<Change> rows = messages();
+    ASSERT_EQ(rows.size(), 4u);
+    // The agent's "Alpha" message as it is now, and before: the second agent's "Alpha" under its id.
+    Json before = Json::parse(rows[2].oldRecord.begin(), rows[2].oldRecord.end());
+    const Json now = Json::parse(rows[0].oldRecord.begin(), rows[0].oldRecord.end());
+    before["id"] = now["id"];
+    const std::vector<Change> moved{Change{QStringLiteral("public"), QStringLiteral("sms_logs"), QStringLiteral("UPDATE"),
+                                           rows[0].oldRecord, QByteArray::fromStdString(before.dump()), {}}};
+    const Binding binding = everyChangeOf(QStringLiteral("sms_logs"));
+    const struct {
+        const char* role;
+        bool seen;
+        bool oldHidden;
+    } cases[] = {{"agent", true, true}, {"admin", true, false}, {"member", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.role);
+        const Identity& identity =
+            std::find_if(identities.begin(), identities.end(), [&](const auto& entry) { return std::string(entry.first) == c.role; })->second;
+        const VisibilityCheck::Outcome outcome = visibility.visible(identity, moved, {0}, binding);
+        EXPECT_EQ(outcome.visible, c.seen ? std::vector<size_t>{0} : std::vector<size_t>{});
+        EXPECT_EQ(outcome.oldHidden, c.oldHidden ? std::vector<size_t>{0} : std::vector<size_t>{});
     }
 }
 

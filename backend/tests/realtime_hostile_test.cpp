@@ -270,4 +270,33 @@ TEST_F(RealtimeHostileTest, ADeleteBurstReachesEachRoleInCommitOrder) {
     }
 }
 
+// A message moved into the agent's conversation reaches the agent without its old values (where it was
+// before), and an admin with them.
+TEST_F(RealtimeHostileTest, AnUpdateShowsOldValuesOnlyToThoseWhoCouldReadThem) {
+    const Json updates = Json::array({{{"event", "UPDATE"}, {"schema", "public"}, {"table", "sms_logs"}}});
+    std::vector<Subscriber> subscribers;
+    for (const char* role : {"agent", "admin"}) {
+        subscribers.push_back({role, client.token(QLatin1String(role)), std::make_unique<PhoenixSocket>(client, QStringLiteral("1.0.0")), {}});
+        subscribers.back().joinReply = subscribers.back().socket->join(QStringLiteral("realtime:moves"), subscribers.back().token, updates);
+        ASSERT_TRUE(subscribers.back().joined()) << role;
+    }
+    QStringList threads;
+    for (const char* email : {"agent@zelmo.local", "agent2@zelmo.local"}) {
+        threads << value(QStringLiteral("insert into sms_threads (our_number, contact_number, assigned_user_id) "
+                                        "values ('+12125550100', '+1555%1' || left(md5(random()::text), 4), '%2') returning id")
+                             .arg(tag, userId(email)));
+    }
+    const QString message = value(QStringLiteral("insert into sms_logs (thread_id, direction, body, status) "
+                                                 "values ('%1', 'inbound', 'Alpha secret', 'delivered') returning id")
+                                      .arg(threads[1]));
+    client.sql(QStringLiteral("update sms_logs set thread_id = '%1' where id = '%2'").arg(threads[0], message));
+    for (const Subscriber& s : subscribers) {
+        ASSERT_TRUE(zelmo::testing::pumpUntil([&] { return !s.socket->changes().empty(); }, 20000)) << s.role;
+    }
+    const Json agentSaw = subscribers[0].socket->changes().front();
+    EXPECT_EQ(agentSaw["record"]["thread_id"], threads[0].toStdString());
+    EXPECT_EQ(agentSaw["old_record"], (Json{{"id", message.toStdString()}}));
+    EXPECT_EQ(subscribers[1].socket->changes().front()["old_record"]["thread_id"], threads[1].toStdString());
+}
+
 }  // namespace

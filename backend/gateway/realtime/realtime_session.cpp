@@ -229,6 +229,7 @@ void RealtimeSession::deliver(const std::vector<Change>& changes, const std::vec
     std::vector<size_t> candidates;
     for (auto& [topic, channel] : m_channels) {
         std::vector<Json> ids(changes.size(), Json::array());
+        std::vector<bool> oldHidden(changes.size(), false);
         for (const Binding& binding : channel.bindings) {
             candidates.clear();
             for (size_t i = 0; i < changes.size(); ++i) {
@@ -236,17 +237,26 @@ void RealtimeSession::deliver(const std::vector<Change>& changes, const std::vec
                     candidates.push_back(i);
                 }
             }
-            for (const size_t i : m_visibility.visible(channel.identity, changes, candidates, binding)) {
+            const VisibilityCheck::Outcome outcome = m_visibility.visible(channel.identity, changes, candidates, binding);
+            for (const size_t i : outcome.visible) {
                 ids[i].push_back(binding.id);
+            }
+            for (const size_t i : outcome.oldHidden) {
+                oldHidden[i] = true;
             }
         }
         const PhoenixFrame frame{channel.joinRef, Json(), topic, "postgres_changes"};
         for (size_t i = 0; i < changes.size(); ++i) {
             if (!ids[i].empty()) {
-                send(frame, R"({"ids":)" + ids[i].dump() + R"(,"data":)" + messages[i] + '}');
+                send(frame, R"({"ids":)" + ids[i].dump() + R"(,"data":)" + (oldHidden[i] ? keyOnlyMessage(changes[i]) : messages[i]) + '}');
             }
         }
     }
+}
+
+std::string RealtimeSession::keyOnlyMessage(const Change& change) const {
+    const TableInfo* table = m_catalog.table(change.table);
+    return table == nullptr ? std::string("null") : change.message(*table, Change::columnsJson(*table), true);
 }
 
 }  // namespace zelmo::gateway

@@ -59,6 +59,9 @@ private:
     void send(const PhoenixFrame& frame);
     // Sends `frame` with `payloadText` as its payload.
     void send(const PhoenixFrame& frame, const std::string& payloadText);
+    // The push data of an update with only the key of its old row, for a subscriber who may not read the
+    // old values (rare: it is written afresh each time).
+    std::string keyOnlyMessage(const Change& change) const;
     // Whether a frame may go out now; drops a client that does not keep up.
     bool mayWrite();
     // Whether what waits unsent for the client is within bounds.

@@ -34,30 +34,62 @@ QString filterCondition(const Binding& binding, const QString& row, SqlParams& p
 
 }  // namespace
 
-std::vector<size_t> VisibilityCheck::visible(const Identity& identity, const std::vector<Change>& changes,
-                                             const std::vector<size_t>& candidates, const Binding& binding) {
+VisibilityCheck::Outcome VisibilityCheck::visible(const Identity& identity, const std::vector<Change>& changes,
+                                                  const std::vector<size_t>& candidates, const Binding& binding) {
     // Grouped by table and by whether the change is a delete: each group is one statement.
     std::map<std::pair<QString, bool>, std::vector<size_t>> groups;
     for (const size_t i : candidates) {
         groups[{changes[i].table, changes[i].type == QLatin1String("DELETE")}].push_back(i);
     }
-    std::vector<size_t> result;
+    Outcome outcome;
     for (const auto& [key, group] : groups) {
         const TableInfo* table = m_catalog.table(key.first);
-        if (table != nullptr && (binding.column.isEmpty() || table->column(binding.column) != nullptr)) {
-            check(identity, *table, key.second, changes, group, binding, result);
+        if (table == nullptr || (!binding.column.isEmpty() && table->column(binding.column) == nullptr)) {
+            continue;
+        }
+        const bool deleted = key.second;
+        const std::vector<size_t> seen = readable(identity, *table, deleted, true, changes, group, binding);
+        outcome.visible.insert(outcome.visible.end(), seen.begin(), seen.end());
+        std::vector<size_t> updates;
+        std::copy_if(seen.begin(), seen.end(), std::back_inserter(updates),
+                     [&](size_t i) { return changes[i].type == QLatin1String("UPDATE"); });
+        if (!deleted && !updates.empty() && keepsWholeOldRows(*table)) {
+            const std::vector<size_t> oldSeen = readable(identity, *table, true, false, changes, updates, binding);
+            std::set_difference(updates.begin(), updates.end(), oldSeen.begin(), oldSeen.end(), std::back_inserter(outcome.oldHidden));
         }
     }
-    std::sort(result.begin(), result.end());
-    return result;
+    std::sort(outcome.visible.begin(), outcome.visible.end());
+    std::sort(outcome.oldHidden.begin(), outcome.oldHidden.end());
+    return outcome;
 }
 
-void VisibilityCheck::check(const Identity& identity, const TableInfo& table, bool deleted, const std::vector<Change>& changes,
-                            const std::vector<size_t>& group, const Binding& binding, std::vector<size_t>& result) {
+bool VisibilityCheck::keepsWholeOldRows(const TableInfo& table) {
+    auto known = m_wholeOldRows.find(table.name);
+    if (known == m_wholeOldRows.end()) {
+        try {
+            Transaction tx(m_connection, Identity::service(), true);
+            SqlParams params;
+            const PgResult result = tx.exec(
+                QStringLiteral("select relreplident = 'f' from pg_catalog.pg_class where oid = %1::regclass")
+                    .arg(params.add(QueryBuilder::quote(table.schema) + QLatin1Char('.') + QueryBuilder::quote(table.name))),
+                params);
+            tx.commit();
+            known = m_wholeOldRows.emplace(table.name, result.rows() == 1 && result.boolean(0, 0)).first;
+        } catch (const DbError&) {
+            return true;  // checked (and possibly held back) rather than shown unchecked
+        }
+    }
+    return known->second;
+}
+
+std::vector<size_t> VisibilityCheck::readable(const Identity& identity, const TableInfo& table, bool oldRows, bool filtered,
+                                              const std::vector<Change>& changes, const std::vector<size_t>& group,
+                                              const Binding& binding) {
+    std::vector<size_t> result;
     const QString relation = QueryBuilder::quote(table.schema) + QLatin1Char('.') + QueryBuilder::quote(table.name);
     QByteArray rows = "[";
     for (const size_t i : group) {
-        const QByteArray& row = deleted ? changes[i].oldRecord : changes[i].record;
+        const QByteArray& row = oldRows ? changes[i].oldRecord : changes[i].record;
         rows += (rows.size() > 1 ? "," : "") + (row.isEmpty() ? QByteArray("null") : row);
     }
     rows += ']';
@@ -75,12 +107,12 @@ void VisibilityCheck::check(const Identity& identity, const TableInfo& table, bo
     const QString row = QueryBuilder::quote(table.name);
     // Privileges are checked once per statement (initplans), row rules per row, and the filter last.
     QStringList conditions;
-    if (deleted) {
+    if (oldRows) {
         QString rule;
         try {
             rule = m_readPolicy.condition(table, identity.role);
         } catch (const DbError&) {
-            return;  // without the table's rules nothing of it is shown
+            return result;  // without the table's rules nothing of it is shown
         }
         conditions << QStringLiteral("(select has_table_privilege(current_user, %1, 'select'))").arg(relationArgument())
                    << QLatin1Char('(') + rule + QLatin1Char(')');
@@ -91,7 +123,7 @@ void VisibilityCheck::check(const Identity& identity, const TableInfo& table, bo
         }
         conditions << QStringLiteral("exists (select 1 from %1 t where %2)").arg(relation, keys.join(QLatin1String(" and ")));
     }
-    if (!binding.column.isEmpty()) {
+    if (filtered && !binding.column.isEmpty()) {
         conditions << QStringLiteral("(select has_column_privilege(current_user, %1, %2, 'select'))")
                           .arg(relationArgument(), params.add(binding.column))
                    << filterCondition(binding, row, params);
@@ -113,6 +145,8 @@ void VisibilityCheck::check(const Identity& identity, const TableInfo& table, bo
     } catch (const DbError&) {
         // No privilege on the table, or a filter value of the wrong type: nothing is visible.
     }
+    std::sort(result.begin(), result.end());
+    return result;
 }
 
 }  // namespace zelmo::gateway
