@@ -16,8 +16,10 @@ const QString& ReadPolicy::condition(const TableInfo& table, const QString& role
 
 QString ReadPolicy::load(const TableInfo& table, const QString& role) {
     Transaction tx(m_connection, Identity::service(), true);
-    // Every name the policies use comes out schema-qualified, so the condition means the same under any
-    // search path; only their references to the table's own columns stay bare (or carry its name).
+    // A policy binds the role when it names PUBLIC or a role whose privileges the role has, as row
+    // security decides it. Every name the policies use comes out schema-qualified, so the condition
+    // means the same under any search path; only their references to the table's own columns stay bare
+    // (or carry its name).
     tx.exec(QStringLiteral("set local search_path = pg_catalog"));
     SqlParams params;
     const QString relation = params.add(QueryBuilder::quote(table.schema) + QLatin1Char('.') + QueryBuilder::quote(table.name));
@@ -31,7 +33,7 @@ QString ReadPolicy::load(const TableInfo& table, const QString& role) {
             "        from pg_policy pol, t, r "
             "       where pol.polrelid = t.oid and pol.polcmd in ('r', '*') "
             "         and (0 = any (pol.polroles) or exists (select from pg_roles m where m.oid = any (pol.polroles) "
-            "                                                 and pg_has_role(r.oid, m.oid, 'member')))) "
+            "                                                 and pg_has_role(r.oid, m.oid, 'usage')))) "
             "select case when not t.relrowsecurity or r.rolbypassrls "
             "                 or (pg_has_role(r.oid, t.relowner, 'usage') and not t.relforcerowsecurity) then 'true' "
             "            else '(' || coalesce((select string_agg(qual, ' or ') from p where permissive), 'false') || ')' "
