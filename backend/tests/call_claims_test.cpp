@@ -8,7 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
-#include <QUuid>
+#include <QDir>
+#include <QFile>
 
 using zelmo::Json;
 using zelmo::backend_tests::BackendClient;
@@ -65,21 +66,32 @@ protected:
                   200);
         return controlId;
     }
+    // "register-inbound-invite" as `role` for a new call id (kept in `lastCallId`).
     Reply invite(const QString& role, Json fields) {
-        fields.update({{"call_id", SoftphoneBackend::newUuid().toStdString()}, {"session_id", "s"}});
+        lastCallId = SoftphoneBackend::newUuid();
+        fields.update({{"call_id", lastCallId.toStdString()}, {"session_id", "s"}});
         return backend.invoke("register-inbound-invite", fields, role);
     }
     Json byControlId(const std::string& controlId) const {
         return backend.row(QStringLiteral("select * from call_logs where telnyx_call_control_id = '%1'").arg(QString::fromStdString(controlId)));
     }
-    int callLogCount() const { return backend.count(QStringLiteral("select 1 from call_logs")); }
+    int rowsOfLastCall() const {
+        return backend.count(QStringLiteral("select 1 from call_logs where telnyx_call_id = '%1'").arg(lastCallId));
+    }
 
     BackendClient client;
     SoftphoneBackend backend{client};
     QString tag;
-    const QByteArray webhookKey = "whk-" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
-    const ScopedSecret secret{QStringLiteral("TELNYX_WEBHOOK_KEY"), webhookKey};
-    const SignedWebhook hooks{client, webhookKey};
+    QString lastCallId;
+    // Events signed with the backend's own key, which the telephony stand-in signs with too: replacing
+    // it for this test would refuse the stand-in's events to other tests meanwhile.
+    const SignedWebhook hooks{client, webhookKey()};
+
+private:
+    static QByteArray webhookKey() {
+        QFile file(QDir(ScopedSecret::stateDir()).filePath(QStringLiteral("secrets/TELNYX_WEBHOOK_KEY")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+    }
 };
 
 TEST_F(CallClaimsTest, OnlyACredentialHolderRegistersCallsAndOnlyOnNumbersThatRingThem) {
@@ -104,12 +116,11 @@ TEST_F(CallClaimsTest, OnlyACredentialHolderRegistersCallsAndOnlyOnNumbersThatRi
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const int rows = callLogCount();
         const Reply reply = invite(QLatin1String(c.role), {{"from_number", "+12125550108"}, {"to_number", c.to.toStdString()}});
         EXPECT_EQ(reply.status, c.status) << reply.body.constData();
         if (c.code != nullptr) {
             EXPECT_EQ(reply.json()["code"], c.code);
-            EXPECT_EQ(callLogCount(), rows);
+            EXPECT_EQ(rowsOfLastCall(), 0);
         } else {
             const Json row = backend.callLog(QString::fromStdString(text(reply.json(), "call_log_id")));
             EXPECT_EQ(row["user_id"], backend.userId(QLatin1String(c.role)).toStdString());

@@ -100,6 +100,29 @@ protected:
         return seen;
     }
 
+    // The rows of `changes` still in the table as they were logged: other tests change tables meanwhile,
+    // and a row they changed or removed between the two checks proves nothing either way.
+    std::vector<size_t> unchanged(const TableInfo& table, const std::vector<Change>& changes) {
+        const QString relation = QueryBuilder::quote(table.schema) + QLatin1Char('.') + QueryBuilder::quote(table.name);
+        SqlParams params;
+        const QString list = params.add(std::optional<QByteArray>(oldRows(changes)));
+        Transaction tx(connection, Identity::service(), true);
+        const auto result = tx.exec(QStringLiteral("select e.ord from json_array_elements(%1::json) with ordinality e(value, ord) "
+                                                   "where exists (select 1 from %2 t where to_jsonb(t) = e.value::jsonb) order by e.ord")
+                                        .arg(list, relation),
+                                    params);
+        std::vector<size_t> found;
+        for (int i = 0; i < result.rows(); ++i) {
+            found.push_back(size_t(result.integer(i, 0) - 1));
+        }
+        return found;
+    }
+    static std::vector<size_t> among(const std::vector<size_t>& rows, const std::vector<size_t>& kept) {
+        std::vector<size_t> both;
+        std::set_intersection(rows.begin(), rows.end(), kept.begin(), kept.end(), std::back_inserter(both));
+        return both;
+    }
+
     // The messages of `changes` for which `condition` (on the row `r`) holds, read rules aside.
     std::vector<size_t> messagesMatching(const std::vector<Change>& changes, const QString& condition) {
         SqlParams params;
@@ -177,8 +200,10 @@ TEST_F(RealtimeDeleteVisibilityTest, EveryTablesDeletesFollowItsReadRules) {
         std::set<size_t> counts;
         for (const auto& [role, identity] : identities) {
             SCOPED_TRACE(table->name.toStdString() + " as " + role);
+            const std::vector<size_t> seen = visibility.visible(identity, changes, all, binding).visible;
             const std::vector<size_t> expected = selectable(identity, *table, changes);
-            EXPECT_EQ(visibility.visible(identity, changes, all, binding).visible, expected);
+            const std::vector<size_t> kept = unchanged(*table, changes);
+            EXPECT_EQ(among(seen, kept), among(expected, kept));
             counts.insert(expected.size());
         }
         splitTables += counts.size() > 1 ? 1 : 0;
