@@ -149,7 +149,7 @@ int GatewayApp::run(const GatewayOptions& options) {
         functions.add(std::make_unique<RegisterOutboundIntentFunction>(callLogs));
         functions.add(std::make_unique<RegisterInboundInviteFunction>(callLogs));
         functions.add(std::make_unique<SendToVoicemailFunction>(callLogs, telephony));
-        functions.add(std::make_unique<HangupCallFunction>(callLogs, telephony, clock));
+        functions.add(std::make_unique<HangupCallFunction>(callLogs, telephony));
         functions.add(std::make_unique<VoiceWebhookFunction>(db, secrets, clock));
         SmsStore smsStore(db);
         // A message the last stop cut off before the provider answered is shown as not delivered.

@@ -36,7 +36,7 @@ RecordsGateway::RecordsGateway()
     gateway.functions().add(std::make_unique<gateway::GetRecordingUrlFunction>(recordings, telephony, links));
     gateway.functions().add(std::make_unique<gateway::GetVoicemailAudioFunction>(db, links));
     gateway.functions().add(std::make_unique<gateway::ProcessConversationAiFunction>(queue));
-    gateway.functions().add(std::make_unique<gateway::HangupCallFunction>(callLogs, telephony, clock));
+    gateway.functions().add(std::make_unique<gateway::HangupCallFunction>(callLogs, telephony));
 }
 
 RecordsGateway::~RecordsGateway() {

@@ -2,6 +2,7 @@
 // wall clock (daylight-saving changes, overnight ranges, holidays), the destination it then picks, and
 // how long a decision takes. Against the running backend's database.
 #include "routing_fixture.h"
+#include "scratch_account.h"
 
 #include <libpq-fe.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 using zelmo::backend_tests::RoutingTest;
+using zelmo::backend_tests::ScratchAccount;
 
 namespace {
 
@@ -119,8 +121,9 @@ TEST_F(RoutingDestinationTest, ClosedNumbersUseTheirAfterHoursRoutingAndBrokenTa
     const QString sales = ringGroup(QStringLiteral("Sales"), {userId(QStringLiteral("agent3")), agent}, true, 35);
     const QString paused = ringGroup(QStringLiteral("Paused"), {agent}, false);
     const QString empty = ringGroup(QStringLiteral("Empty"));
-    // The member account is deactivated for the cases below and active again afterwards.
-    const QString inactiveUser = userId(QStringLiteral("member"));
+    // An account of this test's own, deactivated: a seeded one would lock other tests out meanwhile.
+    const ScratchAccount inactive(client);
+    const QString inactiveUser = inactive.id();
     const QString deserted = ringGroup(QStringLiteral("Deserted"), {inactiveUser});
     exec(QStringLiteral("update profiles set is_active = false where id = '%1'").arg(inactiveUser));
     const QString gone = QStringLiteral("00000000-0000-4000-8000-000000000000");
@@ -169,7 +172,6 @@ TEST_F(RoutingDestinationTest, ClosedNumbersUseTheirAfterHoursRoutingAndBrokenTa
         hours(number, {{1, "09:00", "17:00"}});
         EXPECT_EQ(destination(number, c.at), c.expected);
     }
-    exec(QStringLiteral("update profiles set is_active = true where id = '%1'").arg(inactiveUser));
 
     EXPECT_TRUE(exec(QStringLiteral("select * from internal.routing_destination('%1', now())").arg(gone)).isEmpty());
 }

@@ -1,6 +1,7 @@
 // The softphone's server functions and the call-outcome procedure on the running backend:
 // reply shapes, repeats, who may act on which call, the do-not-call list and input checks.
 #include "backend_client.h"
+#include "scratch_account.h"
 #include "softphone_backend.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 using zelmo::Json;
 using zelmo::backend_tests::BackendClient;
 using zelmo::backend_tests::Reply;
+using zelmo::backend_tests::ScratchAccount;
 using zelmo::backend_tests::SoftphoneBackend;
 
 namespace {
@@ -118,7 +120,6 @@ TEST_F(SoftphoneFunctionsTest, BadInputIs400WithNothingWritten) {
         {"register-inbound-invite", body({{"call_id", std::string(200, 'a')}, {"session_id", "s-1"}}), "invalid_call_id"},
         {"send-to-voicemail", body(Json::object()), "invalid_call_log_id"},
         {"send-to-voicemail", body({{"call_log_id", "not-a-uuid"}}), "invalid_call_log_id"},
-        {"hangup-call", body({{"call_log_id", live}, {"answered_at", isoNow(3600)}}), "invalid_answered_at"},
         {"hangup-call", body({{"call_log_id", live}, {"answered_at", "yesterday"}}), "invalid_answered_at"},
         {"hangup-call", body({{"call_log_id", live}, {"answered_at", 1700000000}}), "invalid_answered_at"},
     };
@@ -238,13 +239,14 @@ TEST_F(SoftphoneFunctionsTest, TokenNeedsAProvisionedCredential) {
 }
 
 TEST_F(SoftphoneFunctionsTest, DeactivatedUsersAreRefused) {
-    const QString agent = backend.userId("agent");
-    backend.token("agent");  // signed in while still active
-    client.sql(QStringLiteral("update profiles set is_active = false where id = '%1'").arg(agent));
+    // An account of this test's own: deactivating a seeded one would lock other tests out meanwhile.
+    const ScratchAccount account(client);
+    const QByteArray token = QByteArray::fromStdString(zelmo::backend_tests::text(account.signIn().json(), "access_token"));
+    client.sql(QStringLiteral("update profiles set is_active = false where id = '%1'").arg(account.id()));
     const int rows = callLogCount();
-    const Reply refused = backend.invoke(
-        "register-outbound-intent", {{"client_call_id", SoftphoneBackend::newUuid().toStdString()}, {"to_number", "+12125550101"}}, "agent");
-    client.sql(QStringLiteral("update profiles set is_active = true where id = '%1'").arg(agent));
+    const Json body{{"client_call_id", SoftphoneBackend::newUuid().toStdString()}, {"to_number", "+12125550101"}};
+    const Reply refused = client.send("POST", QStringLiteral("/functions/v1/register-outbound-intent"),
+                                      QByteArray::fromStdString(body.dump()), {}, token);
     EXPECT_EQ(refused.status, 403);
     EXPECT_EQ(refused.json()["code"], "inactive");
     EXPECT_EQ(callLogCount(), rows);

@@ -84,6 +84,10 @@ HttpReply AuthService::passwordGrant(const HttpRequest& request, const Json& bod
     if (!m_users.isConfirmed(*userId)) {
         return AuthError::reply(request, 400, "email_not_confirmed", QStringLiteral("Email not confirmed"));
     }
+    // Told only to someone who knows the password, so it reveals nothing about the account to others.
+    if (!m_users.isActive(*userId)) {
+        return deactivated(request);
+    }
     m_failedByEmail.reset(email);
     const auto [sessionId, refreshToken] = m_users.openSession(*userId);
     return sessionReply(*userId, sessionId, refreshToken);
@@ -102,6 +106,7 @@ HttpReply AuthService::refreshGrant(const HttpRequest& request, const Json& body
     case UserStore::RefreshOutcome::AlreadyUsed:
         return AuthError::reply(request, 400, "refresh_token_already_used",
                                 QStringLiteral("Invalid Refresh Token: Already Used"));
+    case UserStore::RefreshOutcome::Inactive: return deactivated(request);
     case UserStore::RefreshOutcome::Rotated: break;
     }
     return sessionReply(rotation.userId, rotation.sessionId, rotation.refreshToken);
@@ -135,6 +140,10 @@ HttpReply AuthService::pkceGrant(const HttpRequest& request, const Json& body) {
     }
     const auto [sessionId, refreshToken] = m_users.openSession(flow->userId);
     return sessionReply(flow->userId, sessionId, refreshToken);
+}
+
+HttpReply AuthService::deactivated(const HttpRequest& request) {
+    return AuthError::reply(request, 400, "user_banned", QStringLiteral("This account has been deactivated. Contact a super admin."));
 }
 
 HttpReply AuthService::sessionReply(const QString& userId, const QString& sessionId, const QByteArray& refreshToken) {

@@ -25,6 +25,8 @@ private:
     HttpReply getUser(const HttpRequest& request);
     HttpReply updateUser(const HttpRequest& request, const Json& body);
     HttpReply logout(const HttpRequest& request);
+    // The refusal of a grant to a deactivated account.
+    static HttpReply deactivated(const HttpRequest& request);
     HttpReply sessionReply(const QString& userId, const QString& sessionId, const QByteArray& refreshToken);
     // The signed-in caller of a user endpoint, or the error reply to send.
     std::variant<Identity, HttpReply> caller(const HttpRequest& request);

@@ -12,6 +12,13 @@ QByteArray tokenHash(const QByteArray& token) {
     return QCryptographicHash::hash(token, QCryptographicHash::Sha256).toHex();
 }
 
+// Whether the account of the auth.users row `u` may hold a session: its profile, when it has one, is
+// active and not deleted.
+QString activeProfile() {
+    return QStringLiteral("not exists (select from public.profiles p where p.id = u.id "
+                          "and (not p.is_active or p.deleted_at is not null))");
+}
+
 }  // namespace
 
 std::optional<QString> UserStore::checkPassword(const QString& email, const QString& password) {
@@ -45,6 +52,14 @@ bool UserStore::isConfirmed(const QString& userId) {
     return result.rows() == 1 && result.boolean(0, 0);
 }
 
+bool UserStore::isActive(const QString& userId) {
+    Transaction tx(m_connection, Identity::service(), true);
+    SqlParams params;
+    const PgResult result = tx.exec(
+        QStringLiteral("select %1 from auth.users u where u.id::text = %2").arg(activeProfile(), params.add(userId)), params);
+    return result.rows() == 1 && result.boolean(0, 0);
+}
+
 QByteArray UserStore::issueRefreshToken(const QString& sessionId) {
     QByteArray raw(32, Qt::Uninitialized);
     QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(raw.data()),
@@ -74,9 +89,10 @@ UserStore::Rotation UserStore::rotate(const QByteArray& refreshToken) {
     SqlParams params;
     const QString h = params.add(QString::fromLatin1(tokenHash(refreshToken)));
     const PgResult found = tx.exec(
-        QStringLiteral("select r.revoked, r.session_id, s.user_id from auth.refresh_tokens r "
-                       "join auth.sessions s on s.id = r.session_id where r.token_hash = %1 for update of r")
-            .arg(h),
+        QStringLiteral("select r.revoked, r.session_id, s.user_id, %2 from auth.refresh_tokens r "
+                       "join auth.sessions s on s.id = r.session_id join auth.users u on u.id = s.user_id "
+                       "where r.token_hash = %1 for update of r")
+            .arg(h, activeProfile()),
         params);
     if (found.rows() == 0) {
         return {};
@@ -84,11 +100,12 @@ UserStore::Rotation UserStore::rotate(const QByteArray& refreshToken) {
     const QString sessionId = found.text(0, 1);
     SqlParams sessionParam;
     const QString s = sessionParam.add(sessionId);
-    if (found.boolean(0, 0)) {
-        // A spent token presented again: treat the session as stolen and end it.
+    if (found.boolean(0, 0) || !found.boolean(0, 3)) {
+        // A spent token presented again: treat the session as stolen and end it. A deactivated account
+        // keeps no session either.
         tx.exec(QStringLiteral("delete from auth.sessions where id = %1").arg(s), sessionParam);
         tx.commit();
-        return {RefreshOutcome::AlreadyUsed, {}, {}, {}};
+        return {found.boolean(0, 0) ? RefreshOutcome::AlreadyUsed : RefreshOutcome::Inactive, {}, {}, {}};
     }
     tx.exec(QStringLiteral("update auth.refresh_tokens set revoked = true where token_hash = %1").arg(h), params);
     const QByteArray next = issueRefreshToken(sessionId);

@@ -13,7 +13,7 @@ namespace zelmo::gateway {
 // Accounts, sessions and refresh tokens in the auth schema. Runs as service_role.
 class UserStore {
 public:
-    enum class RefreshOutcome { Rotated, NotFound, AlreadyUsed };
+    enum class RefreshOutcome { Rotated, NotFound, AlreadyUsed, Inactive };
 
     struct Rotation {
         RefreshOutcome outcome = RefreshOutcome::NotFound;
@@ -28,9 +28,12 @@ public:
     // e-mails cost the same hash work as known ones.
     std::optional<QString> checkPassword(const QString& email, const QString& password);
     bool isConfirmed(const QString& userId);
+    // False when the user's profile is deactivated or deleted (an account without a profile is not).
+    bool isActive(const QString& userId);
     // Opens a session and returns {sessionId, refreshToken}.
     std::pair<QString, QByteArray> openSession(const QString& userId);
-    // Single-use rotation: the presented token is spent; presenting a spent one revokes its session.
+    // Single-use rotation: the presented token is spent; presenting a spent one revokes its session, and
+    // so does presenting one of a deactivated account.
     Rotation rotate(const QByteArray& refreshToken);
     bool sessionExists(const QString& sessionId);
     void closeSessions(const QString& userId, const QString& sessionId, const QString& scope);

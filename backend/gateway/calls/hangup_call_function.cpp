@@ -4,20 +4,13 @@
 #include "functions/function_failure.h"
 
 namespace zelmo::gateway {
-namespace {
-
-// How far ahead of ours a client's clock may run when it reports an answer time.
-constexpr int kClockSkewSeconds = 30;
-
-}  // namespace
 
 QCoro::Task<HttpReply> HangupCallFunction::invoke(FunctionCall call) {
     const CallRequest request(call.body);
     const QString callLogId = request.uuid("call_log_id");
+    // Any instant is taken: the database holds it within the call's start and the close, so a softphone
+    // whose clock runs ahead still closes its call.
     const auto answeredAt = request.optionalTimestamp("answered_at");
-    if (answeredAt && *answeredAt > m_clock.now().addSecs(kClockSkewSeconds)) {
-        throw FunctionFailure::badInput("invalid_answered_at", QStringLiteral("\"answered_at\" lies in the future."));
-    }
     const Json target = [&] {
         try {
             return m_store.callForAction(call.identity, callLogId, true);

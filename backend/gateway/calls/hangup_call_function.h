@@ -4,8 +4,6 @@
 #include "calls/telephony_provider.h"
 #include "functions/edge_function.h"
 
-#include <base/clock.h>
-
 namespace zelmo::gateway {
 
 // "hangup-call": ends a live call at the provider and closes its call log, once. Callers end their
@@ -14,8 +12,7 @@ namespace zelmo::gateway {
 // leaves the row as it was (502), so the caller can try again.
 class HangupCallFunction final : public EdgeFunction {
 public:
-    HangupCallFunction(CallLogStore& store, TelephonyProvider& provider, Clock& clock)
-        : m_store(store), m_provider(provider), m_clock(clock) {}
+    HangupCallFunction(CallLogStore& store, TelephonyProvider& provider) : m_store(store), m_provider(provider) {}
 
     QString name() const override { return QStringLiteral("hangup-call"); }
     bool requiresUser() const override { return true; }
@@ -24,7 +21,6 @@ public:
 private:
     CallLogStore& m_store;
     TelephonyProvider& m_provider;
-    Clock& m_clock;
 };
 
 }  // namespace zelmo::gateway

@@ -43,7 +43,7 @@ std::string Change::columnsJson(const TableInfo& info) {
     return columns.dump();
 }
 
-std::string Change::message(const TableInfo& info, const std::string& columns) const {
+std::string Change::message(const TableInfo& info, const std::string& columns, bool oldKeyOnly) const {
     std::string data;
     data.reserve(std::size_t(record.size() + oldRecord.size()) + columns.size() + 160);
     data += R"({"schema":)" + quoted(schema) + R"(,"table":)" + quoted(table) + R"(,"type":)" + quoted(type) +
@@ -52,10 +52,10 @@ std::string Change::message(const TableInfo& info, const std::string& columns) c
         data += R"(,"record":)";
         appendRecord(data, record);
     }
-    if (type == QLatin1String("UPDATE")) {
+    if (type == QLatin1String("UPDATE") && !oldKeyOnly) {
         data += R"(,"old_record":)";
         appendRecord(data, oldRecord);
-    } else if (type == QLatin1String("DELETE")) {
+    } else if (type != QLatin1String("INSERT")) {
         data += R"(,"old_record":)" + keyColumns(parseRecord(oldRecord), info.primaryKey).dump();
     }
     data += R"(,"errors":null})";

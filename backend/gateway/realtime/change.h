@@ -24,8 +24,9 @@ struct Change {
     // The "data" of a postgres_changes push as JSON text, the same for every subscriber, so that it is
     // written once however many sockets receive it. `columns` is columnsJson(info). Records go out as
     // the database wrote them; a delete carries only the key columns of the old row, as the hosted
-    // service sends it.
-    std::string message(const TableInfo& info, const std::string& columns) const;
+    // service sends it, and so does an update with `oldKeyOnly` (for a subscriber who may not read the
+    // old values).
+    std::string message(const TableInfo& info, const std::string& columns, bool oldKeyOnly = false) const;
 
     // The push's "columns" of a table as JSON text: [{"name", "type"}, ...].
     static std::string columnsJson(const TableInfo& info);

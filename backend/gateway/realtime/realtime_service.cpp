@@ -11,7 +11,7 @@ namespace zelmo::gateway {
 RealtimeService::RealtimeService(const QByteArray& conninfo, PgConnection& connection, const SchemaCatalog& catalog,
                                  const RequestAuthenticator& authenticator, Clock& clock)
     : m_catalog(catalog), m_authenticator(authenticator), m_clock(clock), m_visibility(connection, catalog),
-      m_log(connection), m_feed(
+      m_accounts(connection), m_log(connection), m_feed(
                              conninfo, [this](const QList<qint64>& ids) { return m_log.read(ids); },
                              [this](const std::vector<Change>& changes) { deliver(changes); }) {}
 
@@ -38,6 +38,11 @@ void RealtimeService::deliver(const std::vector<Change>& changes) {
     for (const auto& session : m_sessions) {
         session->deliver(changes, messages);
     }
+    for (const QString& userId : AccountStatus::cutOff(changes)) {
+        for (const auto& session : m_sessions) {
+            session->closeChannelsOf(userId);
+        }
+    }
 }
 
 void RealtimeService::accept(std::unique_ptr<QWebSocket> socket) {
@@ -62,7 +67,7 @@ void RealtimeService::accept(std::unique_ptr<QWebSocket> socket) {
     }
     QWebSocket* raw = socket.get();
     m_sessions.push_back(std::make_unique<RealtimeSession>(std::move(socket), *version, *outcome.identity,
-                                                           m_authenticator, m_catalog, m_visibility, m_clock));
+                                                           m_authenticator, m_catalog, m_visibility, m_accounts, m_clock));
     // Never freed inside the socket's own signal (the socket is still at work when it emits) nor while a
     // delivery walks the sessions: the session goes once control is back in the event loop.
     connect(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "http/request_authenticator.h"
+#include "realtime/account_status.h"
 #include "realtime/change_feed.h"
 #include "realtime/change_log.h"
 #include "realtime/realtime_session.h"
@@ -13,7 +14,8 @@
 
 namespace zelmo::gateway {
 
-// /realtime/v1/websocket: owns the open sessions and fans each committed change out to them.
+// /realtime/v1/websocket: owns the open sessions and fans each committed change out to them. A change
+// that deactivates an account closes that account's channels once the change itself is delivered.
 class RealtimeService final : public QObject {
 public:
     RealtimeService(const QByteArray& conninfo, PgConnection& connection, const SchemaCatalog& catalog,
@@ -28,6 +30,7 @@ private:
     const RequestAuthenticator& m_authenticator;
     Clock& m_clock;
     VisibilityCheck m_visibility;
+    AccountStatus m_accounts;
     ChangeLog m_log;
     std::list<std::unique_ptr<RealtimeSession>> m_sessions;
     ChangeFeed m_feed;

@@ -5,6 +5,8 @@
 namespace zelmo::gateway {
 namespace {
 
+constexpr const char* kDeactivated = "This account has been deactivated.";
+
 QString channelName(const QString& topic) {
     return topic.startsWith(QLatin1String("realtime:")) ? topic.mid(9) : topic;
 }
@@ -24,9 +26,9 @@ std::optional<QString> textField(const Json& entry, const char* key, const char*
 
 RealtimeSession::RealtimeSession(std::unique_ptr<QWebSocket> socket, PhoenixFrame::Version version, Identity socketIdentity,
                                  const RequestAuthenticator& authenticator, const SchemaCatalog& catalog,
-                                 VisibilityCheck& visibility, Clock& clock)
+                                 VisibilityCheck& visibility, AccountStatus& accounts, Clock& clock)
     : m_socket(std::move(socket)), m_version(version), m_socketIdentity(std::move(socketIdentity)),
-      m_authenticator(authenticator), m_catalog(catalog), m_visibility(visibility), m_clock(clock) {
+      m_authenticator(authenticator), m_catalog(catalog), m_visibility(visibility), m_accounts(accounts), m_clock(clock) {
     connect(m_socket.get(), &QWebSocket::textMessageReceived, this, [this](const QString& text) { receive(text); });
     // Clients heartbeat every 25-30 s; a socket silent for a minute is gone.
     m_lastFrame = m_clock.now();
@@ -120,6 +122,10 @@ void RealtimeSession::join(const PhoenixFrame& frame) {
         }
         channel.identity = *outcome.identity;
     }
+    if (!m_accounts.mayListen(channel.identity)) {
+        reply(frame, "error", Json{{"reason", kDeactivated}});
+        return;
+    }
     const Json config = payload.value("config", Json::object());
     const Json changes = config.is_object() ? config.value("postgres_changes", Json::array()) : Json::array();
     Json response = Json::array();
@@ -173,9 +179,25 @@ void RealtimeSession::updateToken(const QString& topic, const Json& payload) {
         closeChannel(topic, outcome.message);
         return;
     }
+    if (!m_accounts.mayListen(*outcome.identity)) {
+        closeChannel(topic, QString::fromLatin1(kDeactivated));
+        return;
+    }
     Channel& channel = m_channels[topic];
     channel.identity = *outcome.identity;
     scheduleExpiry(topic, channel);
+}
+
+void RealtimeSession::closeChannelsOf(const QString& userId) {
+    QStringList topics;
+    for (const auto& [topic, channel] : m_channels) {
+        if (channel.identity.userId() == userId) {
+            topics << topic;
+        }
+    }
+    for (const QString& topic : topics) {
+        closeChannel(topic, QString::fromLatin1(kDeactivated));
+    }
 }
 
 void RealtimeSession::scheduleExpiry(const QString& topic, Channel& channel) {
@@ -207,6 +229,7 @@ void RealtimeSession::deliver(const std::vector<Change>& changes, const std::vec
     std::vector<size_t> candidates;
     for (auto& [topic, channel] : m_channels) {
         std::vector<Json> ids(changes.size(), Json::array());
+        std::vector<bool> oldHidden(changes.size(), false);
         for (const Binding& binding : channel.bindings) {
             candidates.clear();
             for (size_t i = 0; i < changes.size(); ++i) {
@@ -214,17 +237,26 @@ void RealtimeSession::deliver(const std::vector<Change>& changes, const std::vec
                     candidates.push_back(i);
                 }
             }
-            for (const size_t i : m_visibility.visible(channel.identity, changes, candidates, binding)) {
+            const VisibilityCheck::Outcome outcome = m_visibility.visible(channel.identity, changes, candidates, binding);
+            for (const size_t i : outcome.visible) {
                 ids[i].push_back(binding.id);
+            }
+            for (const size_t i : outcome.oldHidden) {
+                oldHidden[i] = true;
             }
         }
         const PhoenixFrame frame{channel.joinRef, Json(), topic, "postgres_changes"};
         for (size_t i = 0; i < changes.size(); ++i) {
             if (!ids[i].empty()) {
-                send(frame, R"({"ids":)" + ids[i].dump() + R"(,"data":)" + messages[i] + '}');
+                send(frame, R"({"ids":)" + ids[i].dump() + R"(,"data":)" + (oldHidden[i] ? keyOnlyMessage(changes[i]) : messages[i]) + '}');
             }
         }
     }
+}
+
+std::string RealtimeSession::keyOnlyMessage(const Change& change) const {
+    const TableInfo* table = m_catalog.table(change.table);
+    return table == nullptr ? std::string("null") : change.message(*table, Change::columnsJson(*table), true);
 }
 
 }  // namespace zelmo::gateway

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "http/request_authenticator.h"
+#include "realtime/account_status.h"
 #include "realtime/binding.h"
 #include "realtime/change.h"
 #include "realtime/phoenix_frame.h"
@@ -21,18 +22,21 @@ class QWebSocket;
 namespace zelmo::gateway {
 
 // One realtime socket speaking Phoenix channel frames (vsn 1.0.0 or 2.0.0): joins with postgres_changes
-// bindings, heartbeats, token updates, leaves, and delivery of visible changes.
+// bindings, heartbeats, token updates, leaves, and delivery of visible changes. Channels of an account
+// that is deactivated are closed, and the account cannot join again.
 class RealtimeSession final : public QObject {
 public:
     RealtimeSession(std::unique_ptr<QWebSocket> socket, PhoenixFrame::Version version, Identity socketIdentity,
                     const RequestAuthenticator& authenticator, const SchemaCatalog& catalog, VisibilityCheck& visibility,
-                    Clock& clock);
+                    AccountStatus& accounts, Clock& clock);
     ~RealtimeSession() override;
 
     // `messages[i]` is the push data of `changes[i]` as JSON text (empty for a table outside the
     // catalog). Each channel checks visibility once per binding (and table) for the whole batch.
     void deliver(const std::vector<Change>& changes, const std::vector<std::string>& messages);
     QWebSocket* socket() const { return m_socket.get(); }
+    // Closes the channels that listen as the user.
+    void closeChannelsOf(const QString& userId);
 
 private:
     // What may wait unsent for one client before it is dropped.
@@ -55,6 +59,9 @@ private:
     void send(const PhoenixFrame& frame);
     // Sends `frame` with `payloadText` as its payload.
     void send(const PhoenixFrame& frame, const std::string& payloadText);
+    // The push data of an update with only the key of its old row, for a subscriber who may not read the
+    // old values (rare: it is written afresh each time).
+    std::string keyOnlyMessage(const Change& change) const;
     // Whether a frame may go out now; drops a client that does not keep up.
     bool mayWrite();
     // Whether what waits unsent for the client is within bounds.
@@ -66,6 +73,7 @@ private:
     const RequestAuthenticator& m_authenticator;
     const SchemaCatalog& m_catalog;
     VisibilityCheck& m_visibility;
+    AccountStatus& m_accounts;
     Clock& m_clock;
     std::map<QString, Channel> m_channels;
     QDateTime m_lastFrame;
