@@ -72,6 +72,10 @@ QString auth(const QString& serverMessage) {
     if (lower.contains(QLatin1String("rate limit")) || lower.contains(QLatin1String("too many"))) {
         return QStringLiteral("Too many attempts. Wait a moment and try again.");
     }
+    // The server says so only to someone who gave the right password.
+    if (lower.contains(QLatin1String("has been deactivated"))) {
+        return QStringLiteral("This account has been deactivated. Contact a super admin.");
+    }
     return QStringLiteral("Sign-in failed. Please try again.");
 }
 

@@ -75,6 +75,8 @@ TEST(AppFailure, AuthErrorsOfAnySubtype) {
          QStringLiteral("This account has not been confirmed. Ask a super admin to activate it.")},
         {QStringLiteral("Email Rate Limit exceeded"), QStringLiteral("Too many attempts. Wait a moment and try again.")},
         {QStringLiteral("Too Many requests"), QStringLiteral("Too many attempts. Wait a moment and try again.")},
+        {QStringLiteral("This account has been deactivated. Contact a super admin."),
+         QStringLiteral("This account has been deactivated. Contact a super admin.")},
         {QStringLiteral("weak password"), failed},
     };
     for (const auto& [message, text] : cases) {
