@@ -1,6 +1,10 @@
 #include "realtime/realtime_session.h"
 
+#include "auth/jwt.h"
+
 #include <QWebSocket>
+
+#include <cstdio>
 
 namespace zelmo::gateway {
 namespace {
@@ -27,7 +31,14 @@ RealtimeSession::RealtimeSession(std::unique_ptr<QWebSocket> socket, PhoenixFram
                                  VisibilityCheck& visibility, Clock& clock)
     : m_socket(std::move(socket)), m_version(version), m_socketIdentity(std::move(socketIdentity)),
       m_authenticator(authenticator), m_catalog(catalog), m_visibility(visibility), m_clock(clock) {
-    connect(m_socket.get(), &QWebSocket::textMessageReceived, this, [this](const QString& text) { receive(text); });
+    connect(m_socket.get(), &QWebSocket::textMessageReceived, this, [this](const QString& text) {
+        // A frame that fails unexpectedly is dropped alone; the socket and its channels stay.
+        try {
+            receive(text);
+        } catch (const std::exception&) {
+            std::fprintf(stderr, "zelmo-gateway: realtime frame: unexpected failure\n");
+        }
+    });
     // Clients heartbeat every 25-30 s; a socket silent for a minute is gone.
     m_lastFrame = m_clock.now();
     m_idleCheck = m_clock.periodic(std::chrono::seconds(15), [this] {
@@ -180,15 +191,16 @@ void RealtimeSession::updateToken(const QString& topic, const Json& payload) {
 
 void RealtimeSession::scheduleExpiry(const QString& topic, Channel& channel) {
     channel.expiry.reset();
-    const auto exp = channel.identity.claims.find("exp");
-    if (exp == channel.identity.claims.end() || !exp->is_number()) {
+    const auto exp = Jwt::secondsClaim(channel.identity.claims, "exp");
+    if (!exp) {
         return;
     }
-    const qint64 remainingMs = (exp->get<qint64>() - m_authenticator.nowSeconds()) * 1000;
-    if (remainingMs > 24LL * 3600 * 1000) {
+    const double remainingSeconds = *exp - double(m_authenticator.nowSeconds());
+    if (remainingSeconds > 24.0 * 3600) {
         return;  // long-lived project keys
     }
-    channel.expiry = m_clock.singleShot(std::chrono::milliseconds(std::max<qint64>(remainingMs, 0)), [this, topic] {
+    const auto remainingMs = qint64(std::max(remainingSeconds, 0.0) * 1000);
+    channel.expiry = m_clock.singleShot(std::chrono::milliseconds(remainingMs), [this, topic] {
         closeChannel(topic, QStringLiteral("Token has expired"));
     });
 }
