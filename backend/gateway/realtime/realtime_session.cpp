@@ -13,17 +13,6 @@ QString channelName(const QString& topic) {
     return topic.startsWith(QLatin1String("realtime:")) ? topic.mid(9) : topic;
 }
 
-// A text field of a binding, the fallback when absent; nothing when it is not text.
-std::optional<QString> textField(const Json& entry, const char* key, const char* fallback) {
-    if (!entry.contains(key)) {
-        return QString::fromLatin1(fallback);
-    }
-    if (!entry[key].is_string()) {
-        return std::nullopt;
-    }
-    return QString::fromStdString(entry[key].get<std::string>());
-}
-
 }  // namespace
 
 RealtimeSession::RealtimeSession(std::unique_ptr<QWebSocket> socket, PhoenixFrame::Version version, Identity socketIdentity,
@@ -135,29 +124,17 @@ void RealtimeSession::join(const PhoenixFrame& frame) {
     const Json changes = config.is_object() ? config.value("postgres_changes", Json::array()) : Json::array();
     Json response = Json::array();
     for (const Json& entry : changes.is_array() ? changes : Json::array()) {
-        const Json fields = entry.is_object() ? entry : Json::object();
-        const std::optional<QString> event = textField(fields, "event", "*");
-        const std::optional<QString> schema = textField(fields, "schema", "public");
-        const std::optional<QString> tableName = textField(fields, "table", "");
-        const std::optional<QString> filter = textField(fields, "filter", "");
-        Binding binding;
-        binding.event = event.value_or(QString()).toUpper();
-        binding.schema = schema.value_or(QString());
-        binding.table = tableName.value_or(QString());
-        binding.filter = filter.value_or(QString());
-        const bool validFields = entry.is_object() && event && schema && tableName && filter &&
-                                QStringList{QStringLiteral("*"), QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
-                                            QStringLiteral("DELETE")}
-                                    .contains(binding.event);
-        const TableInfo* table = binding.table.isEmpty() ? nullptr : m_catalog.table(binding.table);
-        const bool validTable = binding.schema == m_catalog.schema() && (binding.table.isEmpty() || table != nullptr);
-        if (!validFields || !validTable || !binding.parseFilter() ||
-            (!binding.column.isEmpty() && (table == nullptr || table->column(binding.column) == nullptr))) {
+        std::optional<Binding> parsed = Binding::fromConfig(entry);
+        const TableInfo* table = !parsed || parsed->table.isEmpty() ? nullptr : m_catalog.table(parsed->table);
+        const bool validTable = parsed && parsed->schema == m_catalog.schema() && (parsed->table.isEmpty() || table != nullptr);
+        if (!validTable ||
+            (!parsed->column.isEmpty() && (table == nullptr || table->column(parsed->column) == nullptr))) {
             reply(frame, "error",
                   Json{{"reason", "Unable to subscribe to changes with given parameters. Please check Realtime is "
                                   "enabled for the given connect parameters: [event, schema, table, filter]"}});
             return;
         }
+        Binding& binding = *parsed;
         binding.assignId();
         Json echoed = entry;
         echoed["id"] = binding.id;
