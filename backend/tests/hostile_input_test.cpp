@@ -177,6 +177,17 @@ TEST_F(HostileInputTest, BrokenFramesLeaveTheSocketServing) {
     }
 }
 
+TEST_F(HostileInputTest, AnOversizedFrameClosesOnlyItsOwnSocket) {
+    PhoenixSocket bystander(client, QStringLiteral("1.0.0"));
+    PhoenixSocket sender(client, QStringLiteral("1.0.0"));
+    ASSERT_TRUE(bystander.connected && sender.connected);
+    sender.socket.sendTextMessage(QString(4 * 1024 * 1024, QLatin1Char('x')));
+    EXPECT_TRUE(zelmo::testing::pumpUntil([&] { return sender.closed; }, 10000));
+    bystander.send(nullptr, "hb", QStringLiteral("phoenix"), "heartbeat", Json::object());
+    ASSERT_TRUE(zelmo::testing::pumpUntil([&] { return !bystander.find("phx_reply", "hb").is_null(); }, 10000));
+    EXPECT_FALSE(bystander.closed);
+}
+
 TEST_F(HostileInputTest, BrokenBodiesAndHeadersAreRefusedInTheServiceShape) {
     const QByteArray admin = client.token(QStringLiteral("admin"));
     ASSERT_FALSE(admin.isEmpty());
