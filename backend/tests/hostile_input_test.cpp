@@ -192,7 +192,7 @@ TEST_F(HostileInputTest, BrokenBodiesAndHeadersAreRefusedInTheServiceShape) {
     const QByteArray admin = client.token(QStringLiteral("admin"));
     ASSERT_FALSE(admin.isEmpty());
     const std::vector<QByteArray> notObjects{"{", "[", "\"text\"", "12", "null", "[1]", "{\"a\":", "\xff\xfe{}",
-                                             nested(200000), "{\"a\":" + nested(200000) + "}"};
+                                             "{\"a\":" + nested(200000)};
     for (const QByteArray& body : notObjects) {
         SCOPED_TRACE(body.left(40).constData());
         const Reply insert = client.send("POST", QStringLiteral("/rest/v1/dnc_list"), body, {}, admin);
@@ -204,6 +204,28 @@ TEST_F(HostileInputTest, BrokenBodiesAndHeadersAreRefusedInTheServiceShape) {
         const Reply signIn = client.send("POST", QStringLiteral("/auth/v1/token?grant_type=password"), body);
         EXPECT_EQ(signIn.status, 400);
         EXPECT_TRUE(authShape(signIn)) << signIn.body.left(200).constData();
+    }
+
+    // JSON nested deeper than any real body is refused by the gateway itself, as an oversized one is,
+    // before a service reads (and copies) it level by level.
+    const QByteArray agent = client.token(QStringLiteral("agent"));
+    for (const QByteArray& deep : {nested(200000), "{\"data\":{\"a\":" + nested(100000) + "}}",
+                                   "{\"expiresIn\":" + nested(100000) + ",\"prefixes\":" + nested(100000) + "}"}) {
+        const std::vector<std::pair<QByteArray, QString>> routes{
+            {"POST", QStringLiteral("/rest/v1/dnc_list")},
+            {"POST", QStringLiteral("/rest/v1/rpc/hostile_probe")},
+            {"POST", QStringLiteral("/auth/v1/token?grant_type=password")},
+            {"PUT", QStringLiteral("/auth/v1/user")},
+            {"POST", QStringLiteral("/storage/v1/object/sign/avatars/x.png")},
+            {"DELETE", QStringLiteral("/storage/v1/object/avatars")},
+            {"POST", QStringLiteral("/functions/v1/create-user")},
+            {"POST", QStringLiteral("/functions/v1/telnyx-voice-webhook")}};
+        for (const auto& [method, path] : routes) {
+            SCOPED_TRACE(method.toStdString() + ' ' + path.toStdString());
+            const Reply reply = client.send(method, path, deep, {}, agent);
+            EXPECT_EQ(reply.status, 400);
+            EXPECT_TRUE(gatewayShape(reply)) << reply.body.left(200).constData();
+        }
     }
 
     // Every function gets bodies that are no object and one whose every usual field has the wrong type.

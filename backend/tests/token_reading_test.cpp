@@ -72,6 +72,10 @@ TEST(TokenReadingTest, OutsideJsonNestedTooDeepIsRefused) {
     const QByteArray inString = "{\"a\":\"" + QByteArray(1000, '[') + "\\\"" + QByteArray(1000, '{') + "\"}";
     EXPECT_TRUE(JsonText::parse(inString).is_object());
     EXPECT_TRUE(JsonText::parse("{\"a\":").is_discarded());
+    // The gateway refuses a body for its depth only when it is JSON; other bodies (uploads) pass.
+    EXPECT_TRUE(JsonText::tooDeep(nested(JsonText::kMaxDepth + 1)));
+    EXPECT_FALSE(JsonText::tooDeep(nested(JsonText::kMaxDepth)));
+    EXPECT_FALSE(JsonText::tooDeep(QByteArray(100000, '[')));
     // A token part nested too deep is refused like any other malformed part.
     const Jwt::Verified deep = Jwt::verify(base64Url(nested(100000)) + ".e30.x", kKey, kNow, 0);
     EXPECT_EQ(deep.failure, Jwt::Failure::Malformed);

@@ -56,8 +56,8 @@ QByteArray request(const Target& target, int n, bool withMalformed, bool& malfor
         with(read, "apikey: " + key + "\r\nX-Padding: " + QByteArray(64 * 1024, 'p') + "\r\n"),
         with("POST /rest/v1/feature_permissions HTTP/1.1", "apikey: " + key + "\r\nContent-Type: application/json\r\n", "{\"role\":"),
         with("POST /rest/v1/rpc/load_probe HTTP/1.1", "apikey: " + key + "\r\nContent-Type: application/json\r\n", deep),
-        with("POST /functions/v1/password-reset-confirm HTTP/1.1", "apikey: " + key + "\r\nContent-Type: application/json\r\n",
-             R"({"email":1,"code":[],"password":{}})"),
+        with("POST /functions/v1/create-user HTTP/1.1", "apikey: " + key + "\r\nContent-Type: application/json\r\n",
+             R"({"action":5,"email":[],"password":{}})"),
         with("POST /functions/v1/secrets-status HTTP/1.1", "apikey: " + key + "\r\nContent-Type: application/json\r\n", "[1,"),
     };
     return kinds[size_t(n / kMalformedEvery) % kinds.size()];

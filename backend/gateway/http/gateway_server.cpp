@@ -1,5 +1,6 @@
 #include "http/gateway_server.h"
 
+#include "http/json_text.h"
 #include "http/query_string.h"
 
 #include <base/http_method_name.h>
@@ -120,6 +121,12 @@ bool GatewayServer::needsNoApiKey(const HttpRequest& request) const {
 std::variant<HttpReply, QCoro::Task<HttpReply>> GatewayServer::dispatch(const QHttpServerRequest& raw) {
     if (raw.body().size() > m_maxBodyBytes) {
         return gatewayError(413, "Payload too large", "The request body exceeds the gateway's size limit.");
+    }
+    // Like the size, the nesting of a JSON body is bounded here for every service: reading a value
+    // recurses once per level.
+    if (JsonText::tooDeep(raw.body())) {
+        return gatewayError(400, "JSON nested too deeply",
+                            "A request body may nest arrays and objects at most 128 levels deep.");
     }
     HttpRequest request = toRequest(raw);
     if (!needsNoApiKey(request)) {

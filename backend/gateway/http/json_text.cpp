@@ -9,6 +9,11 @@ Json JsonText::parse(const QByteArray& text) {
     return Json::parse(text.begin(), text.end(), nullptr, false);
 }
 
+bool JsonText::tooDeep(const QByteArray& text) {
+    // Checking that it is JSON at all reads without recursion, and only text that nests deep gets there.
+    return !withinDepth(text, kMaxDepth) && Json::accept(text.begin(), text.end());
+}
+
 bool JsonText::withinDepth(const QByteArray& text, int maxDepth) {
     int depth = 0;
     bool inString = false;

@@ -17,6 +17,8 @@ public:
     static Json parse(const QByteArray& text);
     // Whether no array or object in the text opens deeper than `maxDepth`, reading brackets outside strings.
     static bool withinDepth(const QByteArray& text, int maxDepth);
+    // Whether the text is JSON nested deeper than kMaxDepth (text that is no JSON is not).
+    static bool tooDeep(const QByteArray& text);
 };
 
 }  // namespace zelmo::gateway
