@@ -8,6 +8,7 @@
 #include "functions/function_body.h"
 #include "functions/function_failure.h"
 #include "functions/functions_service.h"
+#include "http/json_text.h"
 #include "membership/membership_body.h"
 #include "messaging/sms_send_request.h"
 #include "payroll/passcode_request.h"
@@ -115,6 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     request.path = data[0] % 2 == 0 ? QStringLiteral("/readers") : QStringLiteral("/unchecked");
     request.headers.insert("apikey", fuzzing::keys().store.anonKey());
     request.body = QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+    // What the gateway refuses for its depth, the service could not have read either.
+    fuzzing::require(!JsonText::tooDeep(request.body) || JsonText::parse(request.body).is_discarded(),
+                     "a body too deep for the gateway reads as JSON");
     request.remoteAddress = QStringLiteral("127.0.0.1");
     std::optional<HttpReply> reply;
     // Nothing here waits, so the service has answered when the call returns.
