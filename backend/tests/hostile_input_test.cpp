@@ -209,17 +209,17 @@ TEST_F(HostileInputTest, BrokenBodiesAndHeadersAreRefusedInTheServiceShape) {
     // JSON nested deeper than any real body is refused by the gateway itself, as an oversized one is,
     // before a service reads (and copies) it level by level.
     const QByteArray agent = client.token(QStringLiteral("agent"));
+    const std::vector<std::pair<QByteArray, QString>> routes{
+        {"POST", QStringLiteral("/rest/v1/dnc_list")},
+        {"POST", QStringLiteral("/rest/v1/rpc/hostile_probe")},
+        {"POST", QStringLiteral("/auth/v1/token?grant_type=password")},
+        {"PUT", QStringLiteral("/auth/v1/user")},
+        {"POST", QStringLiteral("/storage/v1/object/sign/avatars/x.png")},
+        {"DELETE", QStringLiteral("/storage/v1/object/avatars")},
+        {"POST", QStringLiteral("/functions/v1/create-user")},
+        {"POST", QStringLiteral("/functions/v1/telnyx-voice-webhook")}};
     for (const QByteArray& deep : {nested(200000), "{\"data\":{\"a\":" + nested(100000) + "}}",
                                    "{\"expiresIn\":" + nested(100000) + ",\"prefixes\":" + nested(100000) + "}"}) {
-        const std::vector<std::pair<QByteArray, QString>> routes{
-            {"POST", QStringLiteral("/rest/v1/dnc_list")},
-            {"POST", QStringLiteral("/rest/v1/rpc/hostile_probe")},
-            {"POST", QStringLiteral("/auth/v1/token?grant_type=password")},
-            {"PUT", QStringLiteral("/auth/v1/user")},
-            {"POST", QStringLiteral("/storage/v1/object/sign/avatars/x.png")},
-            {"DELETE", QStringLiteral("/storage/v1/object/avatars")},
-            {"POST", QStringLiteral("/functions/v1/create-user")},
-            {"POST", QStringLiteral("/functions/v1/telnyx-voice-webhook")}};
         for (const auto& [method, path] : routes) {
             SCOPED_TRACE(method.toStdString() + ' ' + path.toStdString());
             const Reply reply = client.send(method, path, deep, {}, agent);
