@@ -1,5 +1,7 @@
 #include "auth/jwt.h"
 
+#include "http/json_text.h"
+
 #include <base/constant_time.h>
 #include <QCryptographicHash>
 #include <QList>
@@ -19,7 +21,7 @@ std::optional<Json> decodePart(const QByteArray& part) {
     if (!decoded) {
         return std::nullopt;
     }
-    Json value = Json::parse(decoded.decoded.begin(), decoded.decoded.end(), nullptr, false);
+    Json value = JsonText::parse(decoded.decoded);
     if (value.is_discarded() || !value.is_object()) {
         return std::nullopt;
     }
@@ -27,6 +29,14 @@ std::optional<Json> decodePart(const QByteArray& part) {
 }
 
 }  // namespace
+
+std::optional<double> Jwt::secondsClaim(const Json& claims, const char* name) {
+    const auto it = claims.find(name);
+    if (it == claims.end() || !it->is_number()) {
+        return std::nullopt;
+    }
+    return it->get<double>();
+}
 
 QByteArray Jwt::sign(const Json& claims, const QByteArray& key) {
     static const QByteArray header = QByteArray(R"({"alg":"HS256","typ":"JWT"})").toBase64(kBase64Url);
@@ -45,24 +55,20 @@ Jwt::Verified Jwt::verify(const QByteArray& token, const QByteArray& key, qint64
     if (!header || !claims) {
         return {std::nullopt, Failure::Malformed, QStringLiteral("JWT cryptographic operation failed")};
     }
-    if (header->value("alg", "") != "HS256") {
+    // Nothing in a header or claim is trusted to have the type it should: a number where text belongs
+    // is refused like any other wrong value.
+    const auto alg = header->find("alg");
+    if (alg == header->end() || !alg->is_string() || alg->get_ref<const std::string&>() != "HS256") {
         return {std::nullopt, Failure::BadSignature, QStringLiteral("JWT algorithm not allowed")};
     }
     const auto signature = QByteArray::fromBase64Encoding(parts[2], kBase64Url | QByteArray::AbortOnBase64DecodingErrors);
     if (!signature || !ConstantTime::equal(signature.decoded, mac(parts[0] + '.' + parts[1], key))) {
         return {std::nullopt, Failure::BadSignature, QStringLiteral("JWT cryptographic operation failed")};
     }
-    const auto number = [&](const char* name) -> std::optional<qint64> {
-        const auto it = claims->find(name);
-        if (it == claims->end() || !it->is_number()) {
-            return std::nullopt;
-        }
-        return it->get<qint64>();
-    };
-    if (const auto exp = number("exp"); exp && nowSeconds > *exp + leewaySeconds) {
+    if (const auto exp = secondsClaim(*claims, "exp"); exp && double(nowSeconds) > *exp + leewaySeconds) {
         return {std::nullopt, Failure::Expired, QStringLiteral("JWT expired")};
     }
-    if (const auto nbf = number("nbf"); nbf && nowSeconds + leewaySeconds < *nbf) {
+    if (const auto nbf = secondsClaim(*claims, "nbf"); nbf && double(nowSeconds) + leewaySeconds < *nbf) {
         return {std::nullopt, Failure::BadSignature, QStringLiteral("JWT not yet valid")};
     }
     return {claims, Failure::None, {}};

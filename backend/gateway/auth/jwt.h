@@ -23,6 +23,9 @@ public:
     static QByteArray sign(const Json& claims, const QByteArray& key);
     // Checks structure, algorithm, signature and "exp"/"nbf" against `nowSeconds` with `leeway`.
     static Verified verify(const QByteArray& token, const QByteArray& key, qint64 nowSeconds, int leewaySeconds);
+    // A time claim ("exp", "nbf", "iat") in seconds, whole or not and of any size; nothing when it is
+    // absent or not a number.
+    static std::optional<double> secondsClaim(const Json& claims, const char* name);
 };
 
 }  // namespace zelmo::gateway

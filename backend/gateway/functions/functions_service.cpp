@@ -2,6 +2,7 @@
 
 #include "db/db_error.h"
 #include "functions/function_failure.h"
+#include "http/json_text.h"
 #include "outbound/outbound_error.h"
 
 #include <cstdio>
@@ -45,7 +46,7 @@ QCoro::Task<HttpReply> FunctionsService::handle(HttpRequest request) {
     }
     Json body = Json::object();
     if (!request.body.trimmed().isEmpty()) {
-        body = Json::parse(request.body.begin(), request.body.end(), nullptr, false);
+        body = JsonText::parse(request.body);
         // A function that proves its caller itself does so before it looks at the body.
         if ((body.is_discarded() || !body.is_object()) && function.verifiesJwt()) {
             co_return EdgeFunction::error(400, "bad_request", QStringLiteral("The request body must be a JSON object."));
@@ -67,6 +68,11 @@ QCoro::Task<HttpReply> FunctionsService::handle(HttpRequest request) {
     } catch (const DbError& failure) {
         std::fprintf(stderr, "zelmo-gateway: function %s: database error %s\n", qPrintable(function.name()),
                      qPrintable(failure.code()));
+        co_return EdgeFunction::error(500, "internal", QStringLiteral("The server could not complete that action."));
+    } catch (const std::exception&) {
+        // A fault of the function's own (e.g. a body value of a type it did not check): this request
+        // fails, the gateway keeps serving. Neither the body nor the caller's token is logged.
+        std::fprintf(stderr, "zelmo-gateway: function %s: unexpected failure\n", qPrintable(function.name()));
         co_return EdgeFunction::error(500, "internal", QStringLiteral("The server could not complete that action."));
     }
 }

@@ -2,6 +2,7 @@
 
 #include "db/transaction.h"
 #include <base/constant_time.h>
+#include "functions/function_body.h"
 #include "functions/reset_code.h"
 
 namespace zelmo::gateway {
@@ -11,9 +12,9 @@ QCoro::Task<HttpReply> PasswordResetConfirmFunction::invoke(FunctionCall call) {
 }
 
 HttpReply PasswordResetConfirmFunction::confirm(const FunctionCall& call) {
-    const QString email = QString::fromStdString(call.body.value("email", std::string())).trimmed().toLower();
-    const QString code = QString::fromStdString(call.body.value("code", std::string())).trimmed();
-    const QString password = QString::fromStdString(call.body.value("password", std::string()));
+    const QString email = FunctionBody::text(call.body, "email").trimmed().toLower();
+    const QString code = FunctionBody::text(call.body, "code").trimmed();
+    const QString password = FunctionBody::text(call.body, "password");
     const HttpReply invalid = error(400, "invalid_code", QStringLiteral("That code is invalid or has expired."));
     if (!m_byAddress.allow(call.request.remoteAddress)) {
         return error(429, "rate_limited", QStringLiteral("Too many requests. Wait a moment and try again."));

@@ -2,6 +2,7 @@
 
 #include "db/db_error.h"
 #include "db/transaction.h"
+#include "functions/function_body.h"
 #include "functions/reset_code.h"
 #include "mail/mail_error.h"
 
@@ -10,7 +11,7 @@
 namespace zelmo::gateway {
 
 QCoro::Task<HttpReply> PasswordResetRequestFunction::invoke(FunctionCall call) {
-    const QString email = QString::fromStdString(call.body.value("email", std::string())).trimmed().toLower();
+    const QString email = FunctionBody::text(call.body, "email").trimmed().toLower();
     if (email.isEmpty() || !email.contains(QLatin1Char('@')) || email.size() > 320) {
         co_return error(400, "invalid_email", QStringLiteral("Enter a valid email address."));
     }

@@ -1,5 +1,6 @@
 #include "http/gateway_server.h"
 
+#include "http/json_text.h"
 #include "http/query_string.h"
 
 #include <base/http_method_name.h>
@@ -9,6 +10,8 @@
 #include <QPointer>
 #include <QTcpSocket>
 #include <QWebSocket>
+
+#include <cstdio>
 
 namespace zelmo::gateway {
 namespace {
@@ -32,6 +35,18 @@ HttpReply gatewayError(int status, const char* message, const char* hint) {
     return HttpReply::json(status, Json{{"message", message}, {"hint", hint}});
 }
 
+HttpReply internalError() {
+    return gatewayError(500, "Internal error", "The request could not be completed.");
+}
+
+// What is logged of a request that failed unexpectedly: its method and path, never its query, headers
+// or body (they carry keys, tokens and people's data).
+void logFailure(const QHttpServerRequest& request, const char* stage) {
+    std::fprintf(stderr, "zelmo-gateway: %s %s %s: unexpected failure\n", stage,
+                 httpMethodName(request.method()).toUtf8().constData(),
+                 request.url().path(QUrl::FullyEncoded).toUtf8().constData());
+}
+
 void write(QHttpServerResponder& responder, const HttpReply& reply) {
     responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
     if (!reply.contentType.isEmpty()) {
@@ -51,7 +66,7 @@ QCoro::Task<> answerLater(QHttpServerResponder responder, QPointer<QTcpSocket> s
     try {
         reply = co_await std::move(pending);
     } catch (const std::exception&) {
-        reply = gatewayError(500, "Internal error", "The request could not be completed.");
+        reply = internalError();
     }
     if (socket && socket->isOpen()) {
         write(responder, reply);
@@ -65,8 +80,18 @@ GatewayServer::GatewayServer(const RequestAuthenticator& authenticator, qint64 m
     connect(this, &QAbstractHttpServer::newWebSocketConnection, this, [this] {
         while (hasPendingWebSocketConnections()) {
             auto socket = nextPendingWebSocketConnection();
-            if (m_acceptor) {
+            if (!m_acceptor) {
+                continue;
+            }
+            QPointer<QWebSocket> raw = socket.get();
+            try {
                 m_acceptor(std::move(socket));
+            } catch (const std::exception&) {
+                // The acceptor owns the socket once called; one it left open is closed here.
+                std::fprintf(stderr, "zelmo-gateway: websocket accept: unexpected failure\n");
+                if (raw) {
+                    raw->abort();
+                }
             }
         }
     });
@@ -97,6 +122,12 @@ std::variant<HttpReply, QCoro::Task<HttpReply>> GatewayServer::dispatch(const QH
     if (raw.body().size() > m_maxBodyBytes) {
         return gatewayError(413, "Payload too large", "The request body exceeds the gateway's size limit.");
     }
+    // Like the size, the nesting of a JSON body is bounded here for every service: reading a value
+    // recurses once per level.
+    if (JsonText::tooDeep(raw.body())) {
+        return gatewayError(400, "JSON nested too deeply",
+                            "A request body may nest arrays and objects at most 128 levels deep.");
+    }
     HttpRequest request = toRequest(raw);
     if (!needsNoApiKey(request)) {
         switch (m_authenticator.checkApiKey(request)) {
@@ -124,6 +155,18 @@ std::variant<HttpReply, QCoro::Task<HttpReply>> GatewayServer::dispatch(const QH
 }
 
 bool GatewayServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+    // Every request is answered, whatever goes wrong inside: a fault while answering one request fails
+    // that request alone (500) and the gateway keeps serving.
+    try {
+        return answer(request, socket);
+    } catch (const std::exception&) {
+        logFailure(request, "request");
+        send(request, socket, internalError());
+        return true;
+    }
+}
+
+bool GatewayServer::answer(const QHttpServerRequest& request, QTcpSocket* socket) {
     const bool upgrade = request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0;
     if (upgrade) {
         const HttpRequest view = toRequest(request);

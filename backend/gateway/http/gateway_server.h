@@ -38,6 +38,7 @@ protected:
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
+    bool answer(const QHttpServerRequest& request, QTcpSocket* socket);
     std::variant<HttpReply, QCoro::Task<HttpReply>> dispatch(const QHttpServerRequest& request);
     void send(const QHttpServerRequest& request, QTcpSocket* socket, const HttpReply& reply);
     bool needsNoApiKey(const HttpRequest& request) const;

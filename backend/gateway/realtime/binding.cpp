@@ -6,6 +6,45 @@
 #include <QSet>
 
 namespace zelmo::gateway {
+namespace {
+
+// A text field of a binding, the fallback when absent; nothing when it is not text.
+std::optional<QString> textField(const Json& entry, const char* key, const char* fallback) {
+    const auto it = entry.find(key);
+    if (it == entry.end()) {
+        return QString::fromLatin1(fallback);
+    }
+    if (!it->is_string()) {
+        return std::nullopt;
+    }
+    return QString::fromStdString(it->get_ref<const std::string&>());
+}
+
+}  // namespace
+
+std::optional<Binding> Binding::fromConfig(const Json& entry) {
+    if (!entry.is_object()) {
+        return std::nullopt;
+    }
+    const std::optional<QString> event = textField(entry, "event", "*");
+    const std::optional<QString> schema = textField(entry, "schema", "public");
+    const std::optional<QString> table = textField(entry, "table", "");
+    const std::optional<QString> filter = textField(entry, "filter", "");
+    if (!event || !schema || !table || !filter) {
+        return std::nullopt;
+    }
+    Binding binding;
+    binding.event = event->toUpper();
+    binding.schema = *schema;
+    binding.table = *table;
+    binding.filter = *filter;
+    static const QStringList events{QStringLiteral("*"), QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
+                                    QStringLiteral("DELETE")};
+    if (!events.contains(binding.event) || !binding.parseFilter()) {
+        return std::nullopt;
+    }
+    return binding;
+}
 
 bool Binding::parseFilter() {
     if (filter.isEmpty()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <base/json.h>
+
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +24,10 @@ struct Binding {
         return schema == changeSchema && (table.isEmpty() || table == changeTable) &&
                (event == QLatin1String("*") || event == type);
     }
+    // One entry of a join's postgres_changes list: text fields event ("*" when absent), schema
+    // ("public"), table and filter (both "" when absent). Nothing when the entry is no object, a field is
+    // not text, the event is unknown or the filter malformed; names are not checked here.
+    static std::optional<Binding> fromConfig(const Json& entry);
     // Parses "column=op.value" (eq, neq, lt, lte, gt, gte, in.(a,b)); false when malformed.
     bool parseFilter();
     // A stable id derived from the binding's fields.

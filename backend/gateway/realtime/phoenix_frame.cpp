@@ -1,5 +1,7 @@
 #include "realtime/phoenix_frame.h"
 
+#include "http/json_text.h"
+
 namespace zelmo::gateway {
 
 std::optional<PhoenixFrame::Version> PhoenixFrame::version(const QString& vsn) {
@@ -13,8 +15,7 @@ std::optional<PhoenixFrame::Version> PhoenixFrame::version(const QString& vsn) {
 }
 
 std::optional<PhoenixFrame> PhoenixFrame::parse(const QString& text, Version version) {
-    const QByteArray bytes = text.toUtf8();
-    const Json json = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    const Json json = JsonText::parse(text.toUtf8());
     PhoenixFrame frame;
     Json topic;
     Json event;

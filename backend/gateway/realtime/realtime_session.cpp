@@ -1,6 +1,10 @@
 #include "realtime/realtime_session.h"
 
+#include "auth/jwt.h"
+
 #include <QWebSocket>
+
+#include <cstdio>
 
 namespace zelmo::gateway {
 namespace {
@@ -11,17 +15,6 @@ QString channelName(const QString& topic) {
     return topic.startsWith(QLatin1String("realtime:")) ? topic.mid(9) : topic;
 }
 
-// A text field of a binding, the fallback when absent; nothing when it is not text.
-std::optional<QString> textField(const Json& entry, const char* key, const char* fallback) {
-    if (!entry.contains(key)) {
-        return QString::fromLatin1(fallback);
-    }
-    if (!entry[key].is_string()) {
-        return std::nullopt;
-    }
-    return QString::fromStdString(entry[key].get<std::string>());
-}
-
 }  // namespace
 
 RealtimeSession::RealtimeSession(std::unique_ptr<QWebSocket> socket, PhoenixFrame::Version version, Identity socketIdentity,
@@ -29,7 +22,17 @@ RealtimeSession::RealtimeSession(std::unique_ptr<QWebSocket> socket, PhoenixFram
                                  VisibilityCheck& visibility, AccountStatus& accounts, Clock& clock)
     : m_socket(std::move(socket)), m_version(version), m_socketIdentity(std::move(socketIdentity)),
       m_authenticator(authenticator), m_catalog(catalog), m_visibility(visibility), m_accounts(accounts), m_clock(clock) {
-    connect(m_socket.get(), &QWebSocket::textMessageReceived, this, [this](const QString& text) { receive(text); });
+    m_socket->setMaxAllowedIncomingMessageSize(kMaxIncomingMessageBytes);
+    m_socket->setMaxAllowedIncomingFrameSize(kMaxIncomingMessageBytes);
+    connect(m_socket.get(), &QWebSocket::textMessageReceived, this, [this](const QString& text) {
+        // A frame that fails unexpectedly is dropped alone; the socket and its channels stay.
+        try {
+            receive(text);
+        } catch (const std::exception&) {
+            std::fprintf(stderr, "zelmo-gateway: realtime frame: unexpected failure
+");
+        }
+    });
     // Clients heartbeat every 25-30 s; a socket silent for a minute is gone.
     m_lastFrame = m_clock.now();
     m_idleCheck = m_clock.periodic(std::chrono::seconds(15), [this] {
@@ -130,29 +133,17 @@ void RealtimeSession::join(const PhoenixFrame& frame) {
     const Json changes = config.is_object() ? config.value("postgres_changes", Json::array()) : Json::array();
     Json response = Json::array();
     for (const Json& entry : changes.is_array() ? changes : Json::array()) {
-        const Json fields = entry.is_object() ? entry : Json::object();
-        const std::optional<QString> event = textField(fields, "event", "*");
-        const std::optional<QString> schema = textField(fields, "schema", "public");
-        const std::optional<QString> tableName = textField(fields, "table", "");
-        const std::optional<QString> filter = textField(fields, "filter", "");
-        Binding binding;
-        binding.event = event.value_or(QString()).toUpper();
-        binding.schema = schema.value_or(QString());
-        binding.table = tableName.value_or(QString());
-        binding.filter = filter.value_or(QString());
-        const bool validFields = entry.is_object() && event && schema && tableName && filter &&
-                                QStringList{QStringLiteral("*"), QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
-                                            QStringLiteral("DELETE")}
-                                    .contains(binding.event);
-        const TableInfo* table = binding.table.isEmpty() ? nullptr : m_catalog.table(binding.table);
-        const bool validTable = binding.schema == m_catalog.schema() && (binding.table.isEmpty() || table != nullptr);
-        if (!validFields || !validTable || !binding.parseFilter() ||
-            (!binding.column.isEmpty() && (table == nullptr || table->column(binding.column) == nullptr))) {
+        std::optional<Binding> parsed = Binding::fromConfig(entry);
+        const TableInfo* table = !parsed || parsed->table.isEmpty() ? nullptr : m_catalog.table(parsed->table);
+        const bool validTable = parsed && parsed->schema == m_catalog.schema() && (parsed->table.isEmpty() || table != nullptr);
+        if (!validTable ||
+            (!parsed->column.isEmpty() && (table == nullptr || table->column(parsed->column) == nullptr))) {
             reply(frame, "error",
                   Json{{"reason", "Unable to subscribe to changes with given parameters. Please check Realtime is "
                                   "enabled for the given connect parameters: [event, schema, table, filter]"}});
             return;
         }
+        Binding& binding = *parsed;
         binding.assignId();
         Json echoed = entry;
         echoed["id"] = binding.id;
@@ -202,15 +193,16 @@ void RealtimeSession::closeChannelsOf(const QString& userId) {
 
 void RealtimeSession::scheduleExpiry(const QString& topic, Channel& channel) {
     channel.expiry.reset();
-    const auto exp = channel.identity.claims.find("exp");
-    if (exp == channel.identity.claims.end() || !exp->is_number()) {
+    const auto exp = Jwt::secondsClaim(channel.identity.claims, "exp");
+    if (!exp) {
         return;
     }
-    const qint64 remainingMs = (exp->get<qint64>() - m_authenticator.nowSeconds()) * 1000;
-    if (remainingMs > 24LL * 3600 * 1000) {
+    const double remainingSeconds = *exp - double(m_authenticator.nowSeconds());
+    if (remainingSeconds > 24.0 * 3600) {
         return;  // long-lived project keys
     }
-    channel.expiry = m_clock.singleShot(std::chrono::milliseconds(std::max<qint64>(remainingMs, 0)), [this, topic] {
+    const auto remainingMs = qint64(std::max(remainingSeconds, 0.0) * 1000);
+    channel.expiry = m_clock.singleShot(std::chrono::milliseconds(remainingMs), [this, topic] {
         closeChannel(topic, QStringLiteral("Token has expired"));
     });
 }

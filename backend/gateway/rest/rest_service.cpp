@@ -1,5 +1,6 @@
 #include "rest/rest_service.h"
 
+#include "http/json_text.h"
 #include "rest/db_error_mapper.h"
 #include "rest/query_builder.h"
 #include "rest/query_parser.h"
@@ -10,6 +11,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace zelmo::gateway {
 namespace {
@@ -23,7 +25,7 @@ struct Payload {
 
 // Validates a write body and lists the columns it sets.
 Payload payload(const QByteArray& body, const QStringList& explicitColumns, bool objectOnly) {
-    Json value = Json::parse(body.begin(), body.end(), nullptr, false);
+    Json value = JsonText::parse(body);
     if (value.is_discarded() || !(value.is_object() || (value.is_array() && !objectOnly))) {
         throw RestError(400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"));
     }
@@ -108,6 +110,10 @@ HttpReply RestService::answer(const HttpRequest& request, const Identity& identi
         return error.reply();
     } catch (const DbError& error) {
         return DbErrorMapper::map(error, identity.role == QLatin1String("anon")).reply();
+    } catch (const std::exception&) {
+        // A fault of this service's own: the request fails in the service's shape, nothing of it is logged.
+        std::fprintf(stderr, "zelmo-gateway: rest %s: unexpected failure\n", qPrintable(request.method));
+        return RestError(500, QStringLiteral("XX000"), QStringLiteral("The request could not be completed.")).reply();
     }
 }
 
@@ -268,7 +274,7 @@ HttpReply RestService::rpc(const HttpRequest& request, const Identity& identity,
             arguments[key.toStdString()] = value.toStdString();
         }
     } else if (!request.body.trimmed().isEmpty()) {
-        arguments = Json::parse(request.body.begin(), request.body.end(), nullptr, false);
+        arguments = JsonText::parse(request.body);
         if (arguments.is_discarded() || !arguments.is_object()) {
             throw RestError(400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"));
         }
