@@ -29,8 +29,7 @@ RealtimeSession::RealtimeSession(std::unique_ptr<QWebSocket> socket, PhoenixFram
         try {
             receive(text);
         } catch (const std::exception&) {
-            std::fprintf(stderr, "zelmo-gateway: realtime frame: unexpected failure
-");
+            std::fprintf(stderr, "zelmo-gateway: realtime frame: unexpected failure\n");
         }
     });
     // Clients heartbeat every 25-30 s; a socket silent for a minute is gone.
