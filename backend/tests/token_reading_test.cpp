@@ -63,6 +63,16 @@ TEST(TokenReadingTest, TimeClaimsOfAnyNumberOrTypeAreRead) {
     }
 }
 
+// A signed token may still carry a text claim of another type: it reads as absent.
+TEST(TokenReadingTest, TextClaimsOfTheWrongTypeReadAsAbsent) {
+    const Json claims = Json::parse(R"({"session_id":7,"url":["a"],"sub":"u-1"})");
+    EXPECT_TRUE(Jwt::textClaim(claims, "session_id").isEmpty());
+    EXPECT_TRUE(Jwt::textClaim(claims, "url").isEmpty());
+    EXPECT_TRUE(Jwt::textClaim(claims, "missing").isEmpty());
+    EXPECT_TRUE(Jwt::textClaim(Json::array(), "sub").isEmpty());
+    EXPECT_EQ(Jwt::textClaim(claims, "sub"), QStringLiteral("u-1"));
+}
+
 TEST(TokenReadingTest, OutsideJsonNestedTooDeepIsRefused) {
     const auto nested = [](int depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); };
     EXPECT_FALSE(JsonText::parse(nested(JsonText::kMaxDepth)).is_discarded());

@@ -185,7 +185,7 @@ std::variant<Identity, HttpReply> AuthService::caller(const HttpRequest& request
                                     : QStringLiteral("invalid JWT: unable to parse or verify signature");
         return AuthError::reply(request, 403, "bad_jwt", message);
     }
-    const QString sessionId = QString::fromStdString(outcome.identity->claims.value("session_id", std::string()));
+    const QString sessionId = Jwt::textClaim(outcome.identity->claims, "session_id");
     if (sessionId.isEmpty() || !m_users.sessionExists(sessionId)) {
         return AuthError::reply(request, 403, "session_not_found",
                                 QStringLiteral("Session from session_id claim in JWT does not exist"));
@@ -245,7 +245,7 @@ HttpReply AuthService::logout(const HttpRequest& request) {
     if (scope != QLatin1String("global") && scope != QLatin1String("local") && scope != QLatin1String("others")) {
         return AuthError::reply(request, 400, "validation_failed", QStringLiteral("Unsupported logout scope"));
     }
-    m_users.closeSessions(identity.userId(), QString::fromStdString(identity.claims.value("session_id", std::string())),
+    m_users.closeSessions(identity.userId(), Jwt::textClaim(identity.claims, "session_id"),
                           scope);
     return HttpReply::empty(204);
 }

@@ -38,6 +38,14 @@ std::optional<double> Jwt::secondsClaim(const Json& claims, const char* name) {
     return it->get<double>();
 }
 
+QString Jwt::textClaim(const Json& claims, const char* name) {
+    if (!claims.is_object()) {
+        return {};
+    }
+    const auto it = claims.find(name);
+    return it != claims.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
 QByteArray Jwt::sign(const Json& claims, const QByteArray& key) {
     static const QByteArray header = QByteArray(R"({"alg":"HS256","typ":"JWT"})").toBase64(kBase64Url);
     const QByteArray body = QByteArray::fromStdString(claims.dump()).toBase64(kBase64Url);

@@ -26,6 +26,8 @@ public:
     // A time claim ("exp", "nbf", "iat") in seconds, whole or not and of any size; nothing when it is
     // absent or not a number.
     static std::optional<double> secondsClaim(const Json& claims, const char* name);
+    // A text claim ("session_id", "url"); empty when it is absent or not text.
+    static QString textClaim(const Json& claims, const char* name);
 };
 
 }  // namespace zelmo::gateway

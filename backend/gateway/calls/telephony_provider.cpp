@@ -1,5 +1,7 @@
 #include "calls/telephony_provider.h"
 
+#include "auth/jwt.h"
+
 #include "functions/function_failure.h"
 #include "outbound/outbound_error.h"
 
@@ -41,10 +43,12 @@ qint64 TelephonyProvider::expiryOf(const QByteArray& token) {
         return 0;
     }
     const Json payload = Json::parse(decoded.decoded.begin(), decoded.decoded.end(), nullptr, false);
-    if (!payload.is_object() || !payload.contains("exp") || !payload["exp"].is_number()) {
+    if (!payload.is_object()) {
         return 0;
     }
-    return payload["exp"].get<qint64>();
+    // Any number the provider writes, whole or not and of any size, within what a time can be.
+    const auto exp = Jwt::secondsClaim(payload, "exp");
+    return exp && *exp > 0 && *exp < 4.0e12 ? qint64(*exp) : 0;
 }
 
 QCoro::Task<TelephonyProvider::Token> TelephonyProvider::mintToken(QString credentialId) {

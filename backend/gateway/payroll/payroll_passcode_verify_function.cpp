@@ -1,5 +1,7 @@
 #include "payroll/payroll_passcode_verify_function.h"
 
+#include "auth/jwt.h"
+
 #include "payroll/passcode_request.h"
 
 #include <QRandomGenerator>
@@ -41,8 +43,7 @@ HttpReply PayrollPasscodeVerifyFunction::verify(const FunctionCall& call) {
         break;
     }
     const QDateTime expiresAt = m_clock.now().toUTC().addSecs(m_unlockLifetime.count());
-    const Json session = call.identity.claims.is_object() ? call.identity.claims.value("session_id", Json()) : Json();
-    const QString sessionId = session.is_string() ? QString::fromStdString(session.get<std::string>()) : QString();
+    const QString sessionId = Jwt::textClaim(call.identity.claims, "session_id");
     if (QUuid::fromString(sessionId).isNull() || !m_store.unlock(userId, sessionId, expiresAt)) {
         return error(401, "session_expired", QStringLiteral("Your session has ended. Sign in again to open payroll."));
     }

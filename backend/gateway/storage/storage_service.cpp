@@ -252,7 +252,7 @@ HttpReply StorageService::sign(const HttpRequest& request, const Identity& ident
 HttpReply StorageService::downloadSigned(const HttpRequest& request, const ObjectPath& path) {
     const auto verified = Jwt::verify(request.queryValue(QStringLiteral("token")).toUtf8(),
                                       m_authenticator.keys().signingKey(), m_authenticator.nowSeconds(), 0);
-    if (!verified.claims || verified.claims->value("url", std::string()) != path.key().toStdString()) {
+    if (!verified.claims || Jwt::textClaim(*verified.claims, "url") != path.key()) {
         return StorageError::denied(verified.claims ? QStringLiteral("invalid signature") : verified.message.toLower());
     }
     try {
