@@ -252,7 +252,7 @@ TEST_F(ZelmoRepositoryRequests, ColouringASelectionSkipsRowsThatAreGone) {
     ASSERT_EQ(transport->requests.size(), 1u);
     const HttpRequest sent = transport->requests.back();
     EXPECT_EQ(sent.method, "PATCH");
-    EXPECT_EQ(param(sent, "id"), "in.(r1,r2,r3)");
+    EXPECT_EQ(param(sent, "id"), R"(in.("r1","r2","r3"))");
     EXPECT_EQ(param(sent, "select"), "id");
     EXPECT_EQ(bodyOf(sent), (Json{{"row_color", "blue"}, {"updated_by", nullptr}}));
 

@@ -244,5 +244,5 @@ TEST_F(ZelmoGridTest, ColouringASelectionSkipsARowSomeoneElseDeletedAndSaysSo) {
     transport->requests.clear();
     emit grid->toolbar()->colorChosen(QStringLiteral("green"));
     ASSERT_TRUE(waitFor([this] { return transport->sentTo(QStringLiteral("/zelmo_clients")).size() == 1; }));
-    EXPECT_EQ(QUrlQuery(transport->requests.back().url).queryItemValue(QStringLiteral("id")), QStringLiteral("in.(r1)"));
+    EXPECT_EQ(QUrlQuery(transport->requests.back().url).queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded), QStringLiteral(R"(in.("r1"))"));
 }
