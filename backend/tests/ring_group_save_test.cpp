@@ -80,7 +80,7 @@ TEST_F(RingGroupSaveTest, AnEditOfAGoneGroupAndCallersOtherThanSuperAdminsChange
     EXPECT_EQ(groupsOfThisTest(), 0);
 
     const QString group = ringGroup(QStringLiteral("Kept"), {userId(QStringLiteral("agent2"))});
-    for (const QString who : {QStringLiteral("admin"), QStringLiteral("agent"), QStringLiteral("member")}) {
+    for (const QString& who : {QStringLiteral("admin"), QStringLiteral("agent"), QStringLiteral("member")}) {
         SCOPED_TRACE(who.toStdString());
         EXPECT_EQ(save(group, false, QStringLiteral("Taken"), {}, who).status, 403);
         EXPECT_EQ(save(newId(), true, QStringLiteral("Made"), {}, who).status, 403);

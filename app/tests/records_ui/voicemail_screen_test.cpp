@@ -217,7 +217,7 @@ TEST_F(VoicemailScreenTest, AFailedActionIsShown) {
     serveAudio();
     replyTo(QStringLiteral("/voicemails"), [](const supabase::HttpRequest& request) {
         const std::string status = Json::parse(request.body.toStdString()).value("status", "");
-        return supabase::test::jsonReply(403, {{"code", "42501"}, {"message", "Refused: " + status}});
+        return supabase::test::jsonReply(400, {{"code", "P0001"}, {"message", "This message cannot be " + status + "."}});
     });
     replyJson(QStringLiteral("/functions/v1/process-conversation-ai"), 503, {{"error", "The AI service is busy."}});
     const std::vector<Voicemail> mailbox{voicemail(QStringLiteral("v1"), kNow, [](Voicemail& v) { v.isRead = true; })};
@@ -229,8 +229,8 @@ TEST_F(VoicemailScreenTest, AFailedActionIsShown) {
         QString message;
     } cases[] = {
         {detail->retryButton(), QStringLiteral("The AI service is busy.")},
-        {detail->completeButton(), QStringLiteral("Refused: completed")},
-        {detail->archiveButton(), QStringLiteral("Refused: archived")},
+        {detail->completeButton(), QStringLiteral("This message cannot be completed.")},
+        {detail->archiveButton(), QStringLiteral("This message cannot be archived.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button->text().toStdString());
