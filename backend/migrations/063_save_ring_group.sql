@@ -24,7 +24,7 @@ begin
     raise exception 'The members must be a list.' using errcode = '22023';
   end if;
   if p_create then
-    insert into public.ring_groups as g (id, name, strategy, ring_timeout, is_active)
+    insert into public.ring_groups (id, name, strategy, ring_timeout, is_active)
     values (p_id, btrim(p_name), p_strategy, p_ring_timeout, p_is_active)
     on conflict (id) do update
       set name = excluded.name, strategy = excluded.strategy, ring_timeout = excluded.ring_timeout,
