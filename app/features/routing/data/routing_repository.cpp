@@ -56,12 +56,8 @@ const QString RoutingRepository::kRingGroupColumns = QStringLiteral(
     "id, name, strategy, ring_timeout, is_active, "
     "ring_group_members(id, ring_group_id, user_id, priority, profiles(full_name, presence, extension))");
 
-QCoro::Task<Json> RoutingRepository::run(supabase::QueryBuilder query, bool single) {
+QCoro::Task<Json> RoutingRepository::run(supabase::QueryBuilder query) {
     try {
-        if (single) {
-            QCoro::Task<Json> one = query.single();
-            co_return co_await std::move(one);
-        }
         QCoro::Task<Json> rows = query.execute();
         co_return co_await std::move(rows);
     } catch (const AppFailure&) {

@@ -65,7 +65,7 @@ public:
     QCoro::Task<std::vector<AgentChoice>> agents();
 
 private:
-    QCoro::Task<Json> run(supabase::QueryBuilder query, bool single = false);
+    QCoro::Task<Json> run(supabase::QueryBuilder query);
 
     supabase::SupabaseClient& m_client;
     Clock& m_clock;
