@@ -80,6 +80,10 @@ TEST(BookingPasteParser, ReadsTheHouseFormat) {
         {"EMAIL: none", {}},
         {"EMAIL: Ann Lee <ann.lee@example.com>, other@x.io", {.email = "ann.lee@example.com"}},
         {"EMAIL: @x.io user@mail.example.org", {.email = "user@mail.example.org"}},
+        {"EMAIL: ann@x.com.", {.email = "ann@x.com"}},
+        {"EMAIL: write to (ann@x.co.uk)!", {.email = "ann@x.co.uk"}},
+        {"EMAIL: 'ann@x.com'", {.email = "ann@x.com"}},
+        {"EMAIL: ann@x. or ann@x", {}},
     };
     for (const auto& c : cases) {
         const ParsedBooking parsed = BookingPasteParser::parse(c.text, clock);

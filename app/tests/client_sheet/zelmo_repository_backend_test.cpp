@@ -171,6 +171,11 @@ TEST_F(ZelmoRepositoryBackendTest, WholeObjectWritesOnAStaleRowFailAndKeepTheOth
     await(m_sheet->deleteRows({added.id}));
     EXPECT_EQ(reread(added), std::nullopt);
     EXPECT_EQ(failureOf(m_sheet->setRowColor(added.id, QStringLiteral("red"))), kRowChanged);
+
+    // A selection holding it colours the rows still there and names the one that is gone.
+    const ZelmoRow kept = await(m_sheet->addRow(m_dayId, false, 10));
+    EXPECT_EQ(await(m_sheet->setRowsColor({added.id, kept.id}, QStringLiteral("green"))), QStringList{added.id});
+    EXPECT_EQ(reread(kept)->rowColor, "green");
 }
 
 TEST_F(ZelmoRepositoryBackendTest, ADayPastTheServerCapIsReadAndCountedWhole) {

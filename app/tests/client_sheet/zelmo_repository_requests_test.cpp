@@ -244,6 +244,25 @@ TEST_F(ZelmoRepositoryRequests, AWriteThatMatchesNoRowFails) {
     }
 }
 
+// A selection is coloured in one write; rows no longer there are named back, not a failure.
+TEST_F(ZelmoRepositoryRequests, ColouringASelectionSkipsRowsThatAreGone) {
+    reply(QStringLiteral("zelmo_clients"), Json::array({{{"id", "r3"}}, {{"id", "r1"}}}));
+    EXPECT_EQ(await(repository.setRowsColor({QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r3")}, QStringLiteral("blue"))),
+              QStringList{QStringLiteral("r2")});
+    ASSERT_EQ(transport->requests.size(), 1u);
+    const HttpRequest sent = transport->requests.back();
+    EXPECT_EQ(sent.method, "PATCH");
+    EXPECT_EQ(param(sent, "id"), R"(in.("r1","r2","r3"))");
+    EXPECT_EQ(param(sent, "select"), "id");
+    EXPECT_EQ(bodyOf(sent), (Json{{"row_color", "blue"}, {"updated_by", nullptr}}));
+
+    transport->requests.clear();
+    EXPECT_TRUE(await(repository.setRowsColor({}, QStringLiteral("blue"))).isEmpty());
+    EXPECT_TRUE(transport->requests.empty());
+    reply(QStringLiteral("zelmo_clients"), Json{{"code", "42501"}, {"message", "refused"}}, 403);
+    EXPECT_FALSE(failureOf(repository.setRowsColor({QStringLiteral("r1")}, QStringLiteral("blue"))).isEmpty());
+}
+
 TEST_F(ZelmoRepositoryRequests, FailuresAndUnreadableRowsAreAppFailures) {
     reply(QStringLiteral("zelmo_years"), Json::array({{{"id", "y1"}, {"year", 2026}}, {{"id", "y2"}, {"year", "2025"}}}));
     EXPECT_EQ(failureOf(repository.years()), kGeneric) << "no partial list";

@@ -1,6 +1,7 @@
 #include "screen_fixture.h"
 #include "../widgets/ui_shot.h"
 
+#include "core/notifications/toast_bar.h"
 #include "core/theme/app_theme.h"
 #include "features/client_sheet/application/zelmo_selection_providers.h"
 #include "features/client_sheet/application/zelmo_sheet_providers.h"
@@ -18,6 +19,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QUrlQuery>
 
 using namespace zelmo;
 
@@ -213,4 +215,34 @@ TEST_F(ZelmoGridTest, Shots) {
     container->invalidate(zelmoRowsProvider);
     ASSERT_TRUE(waitFor([grid] { return grid->model()->rowCount() == 0 && !grid->showsSheet(); }));
     test::saveUiShot(window.get(), folder, QStringLiteral("grid-empty-day"));
+}
+
+TEST_F(ZelmoGridTest, ColouringASelectionSkipsARowSomeoneElseDeletedAndSaysSo) {
+    QStringList coloured{QStringLiteral("r1")};  // r3 was deleted by someone else
+    transport->handler = [&](const supabase::HttpRequest& request) {
+        Json rows = Json::array();
+        if (request.method == "PATCH") {
+            for (const QString& id : coloured) {
+                rows.push_back(Json{{"id", id.toStdString()}});
+            }
+        }
+        return supabase::test::jsonReply(200, rows);
+    };
+    ZelmoGrid* grid = openGrid();
+    tick(grid, 3);
+    tick(grid, 0);
+    const int loadsBefore = rowLoads;
+    emit grid->toolbar()->colorChosen(QStringLiteral("blue"));
+    ASSERT_TRUE(waitFor([this] { return !toasts().isEmpty(); }));
+    EXPECT_EQ(toasts().back()->kind(), ToastKind::warning);
+    EXPECT_EQ(toasts().back()->message(), QStringLiteral("Skipped 1 row that someone else deleted."));
+    EXPECT_EQ(transport->sentTo(QStringLiteral("/zelmo_clients")).size(), 1u) << "one write for the whole selection";
+    EXPECT_EQ(container->read(zelmoSelectedRowsProvider), QStringList{QStringLiteral("r1")});
+    EXPECT_TRUE(waitFor([&] { return rowLoads > loadsBefore; })) << "the rows are read again";
+
+    // Colouring what is left works at once.
+    transport->requests.clear();
+    emit grid->toolbar()->colorChosen(QStringLiteral("green"));
+    ASSERT_TRUE(waitFor([this] { return transport->sentTo(QStringLiteral("/zelmo_clients")).size() == 1; }));
+    EXPECT_EQ(QUrlQuery(transport->requests.back().url).queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded), QStringLiteral(R"(in.("r1"))"));
 }

@@ -116,6 +116,44 @@ TEST_F(ContactFormTest, PhoneFieldsSayHowTheNumberWillBeStored) {
     EXPECT_EQ(form->fullNameField()->text(), QStringLiteral("Ana De La Cruz"));
 }
 
+// The tick under a number and the number written are decided alike: what the form accepts is what
+// the save stores, and short forms that have an E.164 text but reach no one are refused up front.
+TEST_F(ContactFormTest, ANumberTheFormAcceptsIsTheNumberStored) {
+    struct Case {
+        QString typed;
+        std::optional<QString> stored;
+    };
+    const std::vector<Case> cases{
+        {"+12345", std::nullopt},
+        {"00", std::nullopt},
+        {"555-0101", "+5550101"},
+        {"+44 20 7183 8750", "+442071838750"},
+        {"(212) 555-0101", "+12125550101"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        transport->requests.clear();
+        ContactFormDialog* form = openForm();
+        ASSERT_NE(form, nullptr);
+        form->fullNameField()->setText(QStringLiteral("Ana"));
+        form->primaryPhone()->setText(c.typed);
+        EXPECT_EQ(form->primaryPhone()->helper(),
+                  c.stored ? QStringLiteral("Stored as ") + *c.stored : QStringLiteral("Not recognised as a dialable number"));
+        form->saveButton()->click();
+        settleLoads();
+        const std::vector<supabase::HttpRequest> inserts = sent(QStringLiteral("/contacts"), "POST");
+        if (!c.stored) {
+            EXPECT_EQ(form->primaryPhone()->error().value_or(QString()), QStringLiteral("Not a dialable number"));
+            EXPECT_TRUE(inserts.empty());
+            form->cancelButton()->click();
+            settleLoads();
+            continue;
+        }
+        ASSERT_EQ(inserts.size(), 1u);
+        EXPECT_EQ(bodyOf(inserts.front()).at("phone_primary"), c.stored->toStdString());
+    }
+}
+
 TEST_F(ContactFormTest, TheDoNotCallNoticeFollowsTheChosenStatus) {
     ContactFormDialog* form = openForm();
     ASSERT_NE(form, nullptr);

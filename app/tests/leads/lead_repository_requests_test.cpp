@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QTimeZone>
+#include <QUrlQuery>
 
 namespace zelmo {
 namespace {
@@ -54,6 +55,26 @@ TEST_F(LeadRepositoryRequests, ListFiltersEachOnItsOwnColumn) {
     } catch (const AppFailure& failure) {
         EXPECT_EQ(failure.message(), "Something went wrong. Please try again.");
     }
+}
+
+// The server answers at most 1,000 rows a read: the batches are read on, in pages cut by a total order.
+TEST_F(LeadRepositoryRequests, BatchesAreReadPastTheRowCap) {
+    transport->handler = [](const supabase::HttpRequest& request) {
+        const QUrlQuery query(request.url);
+        const int offset = query.queryItemValue(QStringLiteral("offset")).toInt();
+        Json rows = Json::array();
+        for (int n = offset; n < std::min(offset + 1000, 1003); ++n) {
+            rows.push_back(Json{{"id", "b" + std::to_string(n)}, {"name", "Batch " + std::to_string(n)}});
+        }
+        return jsonReply(200, rows);
+    };
+    const std::vector<LeadBatch> batches = await(repository.batches());
+    ASSERT_EQ(batches.size(), 1003u);
+    EXPECT_EQ(batches.back().id, QStringLiteral("b1002"));
+    ASSERT_EQ(transport->requests.size(), 2u);
+    const QString second = decodedQuery(transport->requests.back());
+    EXPECT_TRUE(second.contains(QLatin1String("order=created_at.desc.nullslast,id.desc.nullslast"))) << second.toStdString();
+    EXPECT_TRUE(second.contains(QLatin1String("offset=1000"))) << second.toStdString();
 }
 
 TEST_F(LeadRepositoryRequests, UpdateWritesOnlyTheValuesGiven) {

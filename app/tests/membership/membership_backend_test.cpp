@@ -103,4 +103,27 @@ TEST_F(MembershipBackendTest, TheSummaryCountsEveryBillBeyondTheRowCap) {
     EXPECT_GE(summary.value(QStringLiteral("members")), 1);
 }
 
+TEST_F(MembershipBackendTest, ADeletedMemberIsNeitherListedNorCounted) {
+    QStringList ids;
+    for (const char* name : {"kept", "gone"}) {
+        const QString email = QStringLiteral("t%1-%2@members.test").arg(tag, QLatin1String(name));
+        const QString id =
+            BackendDatabase::query("insert into auth.users (email, encrypted_password) values ($1, 'x') returning id", {email}).value(0).value(0);
+        BackendDatabase::query("insert into public.profiles (id, full_name, email, role) values ($1::uuid, $2, $2, 'member')", {id, email});
+        ids << id;
+    }
+    BackendDatabase::query("update public.profiles set deleted_at = now() where id = $1::uuid", {ids[1]});
+    const MembershipRepository repository(*admin, Clock::system());
+    const Json members = await(repository.members());
+    const auto listed = [&](const QString& id) {
+        return std::any_of(members.begin(), members.end(), [&](const Json& row) { return row.value("id", "") == id.toStdString(); });
+    };
+    EXPECT_TRUE(listed(ids[0]));
+    EXPECT_FALSE(listed(ids[1]));
+    const int active = BackendDatabase::query("select count(*) from profiles where role = 'member' and deleted_at is null").value(0).value(0).toInt();
+    EXPECT_EQ(static_cast<int>(members.size()), active);
+    EXPECT_EQ(await(repository.adminSummary()).value(QStringLiteral("members")), active);
+    BackendDatabase::query("delete from auth.users where email like $1", {QStringLiteral("t%1-%@members.test").arg(tag)});
+}
+
 }  // namespace

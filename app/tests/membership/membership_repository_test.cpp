@@ -150,7 +150,7 @@ TEST_F(MembershipRepositoryTest, TheSummaryCountsEveryRowOfItsFourReads) {
         Json all = Json::array();
         for (const auto& [status, count] : statuses) {
             for (int i = 0; i < count; ++i) {
-                all.push_back(Json{{"status", status}, {"id", "x"}});
+                all.push_back(Json{{"status", status}, {"id", QStringLiteral("%1").arg(all.size(), 6, 10, QLatin1Char('0')).toStdString()}});
             }
         }
         return all;
@@ -158,24 +158,29 @@ TEST_F(MembershipRepositoryTest, TheSummaryCountsEveryRowOfItsFourReads) {
     const Json subscriptions = rows({{"active", 1}, {"payment_due", 1}, {"suspended", 1}, {"cancelled", 1}});
     const Json bills = rows({{"unpaid", 1100}, {"overdue", 100}, {"rejected", 1}, {"paid", 5}});
     const Json payments = rows({{"submitted", 2}, {"under_review", 1}, {"approved", 4}});
+    // As the server would: by id from the highest, below the page's "id=lt." bound, "limit" rows.
     answer = [&](const HttpRequest& request) {
-        const int from = query(request, "offset").toInt();
-        const int to = from + query(request, "limit").toInt() - 1;
+        const std::string below = query(request, "id").mid(3).toStdString();
+        const int limit = query(request, "limit").toInt();
         const QString path = request.url.path();
         const Json& all = path.endsWith(u"member_bills")               ? bills
                           : path.endsWith(u"member_subscriptions")     ? subscriptions
                           : path.endsWith(u"bill_payment_submissions") ? payments
                                                                        : rows({{"member", 3}});
         Json page = Json::array();
-        for (int i = from; i <= to && i < static_cast<int>(all.size()); ++i) {
-            page.push_back(all[i]);
+        for (auto row = all.rbegin(); row != all.rend() && static_cast<int>(page.size()) < limit; ++row) {
+            if (below.empty() || (*row)["id"].get<std::string>() < below) {
+                page.push_back(*row);
+            }
         }
         return jsonReply(200, page);
     };
     const QHash<QString, int> summary = await(repository->adminSummary());
     const QHash<QString, int> expected{{"members", 3}, {"active", 1}, {"due", 1}, {"suspended", 1}, {"unpaid", 1200}, {"reviews", 3}};
     EXPECT_EQ(summary, expected);
-    EXPECT_EQ(query(transport->requests[0], "role"), "eq.member");
+    const HttpRequest members = transport->sentTo(QStringLiteral("profiles")).front();
+    EXPECT_EQ(query(members, "role"), "eq.member");
+    EXPECT_EQ(query(members, "deleted_at"), "is.null") << "a deleted member is no member";
     EXPECT_EQ(transport->sentTo(QStringLiteral("member_bills")).size(), 2u);
 }
 
@@ -187,13 +192,16 @@ TEST_F(MembershipRepositoryTest, ReadsAskForTheirColumnsAndOrder) {
         const char* order;
     } const cases[] = {
         {[&] { return repository->myBills(); }, "/rest/v1/member_bills", "*,subscription_plans(name),bill_payment_submissions(*)",
-         "created_at.desc.nullslast"},
-        {[&] { return repository->plans(); }, "/rest/v1/subscription_plans", "*", "price.desc.nullslast"},
+         "created_at.desc.nullslast,id.desc.nullslast"},
+        {[&] { return repository->plans(); }, "/rest/v1/subscription_plans", "*", "price.desc.nullslast,id.desc.nullslast"},
         {[&] { return repository->privateLeads(); }, "/rest/v1/leads",
-         "id,notes,call_status,created_at,contact:contacts!inner(full_name,phone_primary_e164,email)", "created_at.desc.nullslast"},
+         "id,notes,call_status,created_at,contact:contacts!inner(full_name,phone_primary_e164,email)",
+         "created_at.desc.nullslast,id.desc.nullslast"},
         {[&] { return repository->payments(); }, "/rest/v1/bill_payment_submissions",
          "*,member_bills(bill_number,amount,member_id),profiles!bill_payment_submissions_member_id_fkey(full_name,email)",
-         "submitted_at.desc.nullslast"},
+         "submitted_at.desc.nullslast,id.desc.nullslast"},
+        {[&] { return repository->members(); }, "/rest/v1/profiles", "id,full_name,email,contact_number,address,created_at",
+         "created_at.desc.nullslast,id.desc.nullslast"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

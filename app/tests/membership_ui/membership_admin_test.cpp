@@ -74,9 +74,13 @@ protected:
 TEST_F(MembershipAdminTest, AnyOtherTitleHeadsTheSummaryOfCounts) {
     reply("GET profiles", 200, Json::array({{{"id", "m-1"}}, {{"id", "m-2"}}}));
     reply("GET member_subscriptions", 200,
-          Json::array({{{"status", "active"}}, {{"status", "payment_due"}}, {{"status", "suspended"}}, {{"status", "active"}}}));
-    reply("GET member_bills", 200, Json::array({{{"status", "unpaid"}}, {{"status", "overdue"}}, {{"status", "paid"}}}));
-    reply("GET bill_payment_submissions", 200, Json::array({{{"status", "submitted"}}, {{"status", "approved"}}}));
+          Json::array({{{"id", "s-1"}, {"status", "active"}},
+                       {{"id", "s-2"}, {"status", "payment_due"}},
+                       {{"id", "s-3"}, {"status", "suspended"}},
+                       {{"id", "s-4"}, {"status", "active"}}}));
+    reply("GET member_bills", 200,
+          Json::array({{{"id", "b-1"}, {"status", "unpaid"}}, {{"id", "b-2"}, {"status", "overdue"}}, {{"id", "b-3"}, {"status", "paid"}}}));
+    reply("GET bill_payment_submissions", 200, Json::array({{{"id", "p-1"}, {"status", "submitted"}}, {{"id", "p-2"}, {"status", "approved"}}}));
     auto* screen = openAdmin(QStringLiteral("Membership"));
     ASSERT_TRUE(shows(screen, QStringLiteral("PENDING REVIEWS")));
     const QStringList texts = labelTexts(screen);
@@ -95,18 +99,18 @@ TEST_F(MembershipAdminTest, EachListShowsItsRowsWithTheirFallbacks) {
         Json rows;
         QStringList texts;
     } const cases[] = {
-        {"Member Management", "GET profiles", Json::array({{{"full_name", nullptr}, {"email", "ana@example.com"}}}),
+        {"Member Management", "GET profiles", Json::array({{{"id", "m-1"}, {"full_name", nullptr}, {"email", "ana@example.com"}}}),
          {"ana@example.com", "ana@example.com"}},
         {"Subscription Plans", "GET subscription_plans",
-         Json::array({{{"name", "Gold"}, {"price", 1499.5}, {"is_active", true}}, {{"name", "Old"}, {"price", 500}}}),
+         Json::array({{{"id", "p-1"}, {"name", "Gold"}, {"price", 1499.5}, {"is_active", true}}, {{"id", "p-2"}, {"name", "Old"}, {"price", 500}}}),
          {"Gold", "PHP 1,499.50 • Active", "Old", "PHP 500.00 • Inactive"}},
         {"Subscriptions", "GET member_subscriptions",
-         Json::array({{{"profiles", {{"email", "ben@example.com"}}}, {"status", "payment_due"}, {"next_billing_date", "2026-04-01"}, {"price", 1499.5}},
-                      {{"status", "active"}, {"next_billing_date", nullptr}, {"subscription_plans", {{"name", "Gold"}}}}}),
+         Json::array({{{"id", "s-1"}, {"profiles", {{"email", "ben@example.com"}}}, {"status", "payment_due"}, {"next_billing_date", "2026-04-01"}, {"price", 1499.5}},
+                      {{"id", "s-2"}, {"status", "active"}, {"next_billing_date", nullptr}, {"subscription_plans", {{"name", "Gold"}}}}}),
          {"ben@example.com", "Plan • Payment Due • Renews Apr 1, 2026", "PHP 1,499.50", "Member", "Gold • Active", "PHP 0.00"}},
         {"Member Billing", "GET member_bills",
-         Json::array({{{"bill_number", "B-1"}, {"profiles", {{"full_name", "Ana Cruz"}}}, {"status", "overdue"}, {"amount", 10}, {"due_date", "2026-03-20"}},
-                      {{"status", "unpaid"}, {"amount", 1234.5}}}),
+         Json::array({{{"id", "b-1"}, {"bill_number", "B-1"}, {"profiles", {{"full_name", "Ana Cruz"}}}, {"status", "overdue"}, {"amount", 10}, {"due_date", "2026-03-20"}},
+                      {{"id", "b-2"}, {"status", "unpaid"}, {"amount", 1234.5}}}),
          {"B-1 — Ana Cruz", "Overdue • Due Mar 20, 2026", "PHP 10.00", "Bill — Member", "Unpaid", "PHP 1,234.50"}},
         {"Payment Reviews", "GET bill_payment_submissions", Json::array(), {"No records yet."}},
     };

@@ -9,6 +9,7 @@
 #include "base/manual_clock.h"
 #include "state/provider_container.h"
 #include "testing/await.h"
+#include "testing/event_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,8 @@ public:
     SessionState build(state::Ref&) override { return SessionState::active(profile(QStringLiteral("Ana"))); }
     void set(SessionState next) { setState(std::move(next)); }
 
-    static Profile profile(const QString& name) {
-        return Profile::fromMap({{"id", "user-1"}, {"full_name", name.toStdString()}, {"email", "ana@zelmo.local"}, {"role", "super_admin"}});
+    static Profile profile(const QString& name, const char* id = "user-1") {
+        return Profile::fromMap({{"id", id}, {"full_name", name.toStdString()}, {"email", "ana@zelmo.local"}, {"role", "super_admin"}});
     }
 };
 
@@ -104,6 +105,40 @@ TEST_F(PayrollUnlockControllerTest, LeavingTheActiveSessionLocksButAProfileReloa
         setSession(leaving);
         EXPECT_FALSE(unlocked());
         EXPECT_EQ(clock.pendingTimers(), 0);
+    }
+}
+
+// A passcode check still under way when its session ends unlocks nothing when it is answered: not
+// for the next super admin, nor for the same user signing in again. The session that asked keeps it.
+TEST_F(PayrollUnlockControllerTest, AnUnlockBelongsToTheSessionThatAskedForIt) {
+    backend.transport->clock = &clock;
+    backend.transport->latency = 1s;
+    backend.reply = Json{{"token", "t-1"}, {"expires_at", clock.now().addSecs(300).toString(Qt::ISODateWithMs).toStdString()}};
+    const struct {
+        const char* name;
+        std::vector<SessionState> meanwhile;
+        bool unlocks;
+    } cases[] = {
+        {"signed out, another super admin in", {SessionState::signedOut(), SessionState::active(HandSetSession::profile("Ben", "user-2"))}, false},
+        {"signed out and in again", {SessionState::signedOut(), SessionState::active(HandSetSession::profile("Ana"))}, false},
+        {"restored", {SessionState::restoring(), SessionState::active(HandSetSession::profile("Ana"))}, false},
+        {"another user straight away", {SessionState::active(HandSetSession::profile("Ben", "user-2"))}, false},
+        {"profile reloaded", {SessionState::active(HandSetSession::profile("Ana Reyes"))}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller().lock();
+        setSession(SessionState::active(HandSetSession::profile("Ana")));
+        backend.transport->requests.clear();
+        QCoro::Task<> asking = controller().unlock(QStringLiteral("Secret12"));
+        ASSERT_TRUE(zelmo::testing::pumpUntil([&] { return !backend.transport->requests.empty(); }, 5000));
+        for (const SessionState& next : c.meanwhile) {
+            setSession(next);
+        }
+        clock.advance(1s);
+        await(std::move(asking));
+        EXPECT_EQ(unlocked(), c.unlocks);
+        EXPECT_EQ(clock.pendingTimers(), c.unlocks ? 1 : 0);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "records_fixture.h"
 
 #include "core/errors/app_failure.h"
+#include "core/notifications/toast_bar.h"
 #include "features/voicemail/presentation/voicemail_detail.h"
 #include "features/voicemail/presentation/voicemail_list_model.h"
 #include "features/voicemail/presentation/voicemail_player.h"
@@ -210,6 +211,34 @@ TEST_F(VoicemailScreenTest, DetailShowsTheAutomatedResults) {
     EXPECT_TRUE(shown.contains(QStringLiteral("AI processing has not completed.")));
     EXPECT_TRUE(shown.contains(QStringLiteral("Transcription pending.")));
     EXPECT_TRUE(shown.contains(QStringLiteral("No suggested actions.")));
+}
+
+TEST_F(VoicemailScreenTest, AFailedActionIsShown) {
+    serveAudio();
+    replyTo(QStringLiteral("/voicemails"), [](const supabase::HttpRequest& request) {
+        const std::string status = Json::parse(request.body.toStdString()).value("status", "");
+        return supabase::test::jsonReply(400, {{"code", "P0001"}, {"message", "This message cannot be " + status + "."}});
+    });
+    replyJson(QStringLiteral("/functions/v1/process-conversation-ai"), 503, {{"error", "The AI service is busy."}});
+    const std::vector<Voicemail> mailbox{voicemail(QStringLiteral("v1"), kNow, [](Voicemail& v) { v.isRead = true; })};
+    VoicemailScreen* screen = openMailbox(mailbox);
+    screen->_select(mailbox[0]);
+    VoicemailDetail* detail = screen->detail();
+    const struct {
+        QPushButton* button;
+        QString message;
+    } cases[] = {
+        {detail->retryButton(), QStringLiteral("The AI service is busy.")},
+        {detail->completeButton(), QStringLiteral("This message cannot be completed.")},
+        {detail->archiveButton(), QStringLiteral("This message cannot be archived.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button->text().toStdString());
+        c.button->click();
+        ASSERT_TRUE(waitFor([&] { return !toasts().isEmpty() && toasts().back()->message() == c.message; }))
+            << (toasts().isEmpty() ? std::string("no toast") : toasts().back()->message().toStdString());
+        EXPECT_EQ(toasts().back()->kind(), ToastKind::error);
+    }
 }
 
 TEST_F(VoicemailScreenTest, StreamStatesTakeTheContentsPlace) {

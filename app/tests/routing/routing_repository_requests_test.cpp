@@ -186,63 +186,28 @@ TEST_F(RoutingRepositoryRequests, BusinessHoursGoInOneUpsertWithTheDialogsZone) 
     EXPECT_EQ(rows[3]["close_time"], "06:00:00");
 }
 
-TEST_F(RoutingRepositoryRequests, RingGroupRowsAreInsertedOrUpdatedAndGiveTheirId) {
-    replies[QStringLiteral("POST ring_groups")] = Json{{"id", "g-new"}};
-    replies[QStringLiteral("PATCH ring_groups")] = Json{{"id", "g1"}};
-    EXPECT_EQ(await(repository.saveRingGroup(std::nullopt, QStringLiteral("  Sales  "), RingStrategy::longestIdle, 35, true)),
-              QStringLiteral("g-new"));
-    EXPECT_EQ(await(repository.saveRingGroup(QStringLiteral("g1"), QStringLiteral("Support"), RingStrategy::sequential, 20, false)),
-              QStringLiteral("g1"));
-    const supabase::HttpRequest insert = sent("POST", "ring_groups").at(0);
-    EXPECT_EQ(body(insert).dump(), (Json{{"name", "Sales"}, {"strategy", "longest_idle"}, {"ring_timeout", 35}, {"is_active", true}}).dump());
-    EXPECT_EQ(query(insert), std::string("select=id"));
-    const supabase::HttpRequest update = sent("PATCH", "ring_groups").at(0);
-    EXPECT_EQ(body(update).dump(), (Json{{"name", "Support"}, {"strategy", "sequential"}, {"ring_timeout", 20}, {"is_active", false}}).dump());
-    EXPECT_EQ(query(update), std::string("select=id&id=eq.g1"));
-
-    replies[QStringLiteral("PATCH ring_groups")] = Json::array();
-    EXPECT_NE(failureOf(repository.saveRingGroup(QStringLiteral("gone"), QStringLiteral("X"), RingStrategy::simultaneous, 20, true)),
-              QStringLiteral("<no failure>"));
-}
-
-TEST_F(RoutingRepositoryRequests, MembersAreReplacedInPriorityOrder) {
-    await(repository.setMembers(QStringLiteral("g1"), {}));
-    ASSERT_EQ(transport->requests.size(), 1u);
-    EXPECT_EQ(transport->requests[0].method, "DELETE");
-    EXPECT_EQ(query(transport->requests[0]), std::string("ring_group_id=eq.g1"));
-
-    transport->requests.clear();
-    await(repository.setMembers(QStringLiteral("g1"), {{1, QStringLiteral("b")}, {2, QStringLiteral("a")}, {3, QStringLiteral("c")}}));
-    ASSERT_EQ(sent("POST", "ring_group_members").size(), 1u);
-    EXPECT_EQ(body(sent("POST", "ring_group_members")[0]).dump(),
-              Json::array({{{"ring_group_id", "g1"}, {"user_id", "b"}, {"priority", 1}},
-                           {{"ring_group_id", "g1"}, {"user_id", "a"}, {"priority", 2}},
-                           {{"ring_group_id", "g1"}, {"user_id", "c"}, {"priority", 3}}})
-                  .dump());
-    // Read, delete, insert: the delete comes before the insert.
-    EXPECT_EQ(transport->requests[1].method, "DELETE");
-}
-
-TEST_F(RoutingRepositoryRequests, AFailedInsertPutsTheFormerMembersBackAndStillFails) {
-    replies[QStringLiteral("GET ring_group_members")] =
-        Json::array({{{"user_id", "old1"}, {"priority", 1}}, {{"user_id", "old2"}, {"priority", 2}}});
-    int inserts = 0;
-    const auto answer = transport->handler;
-    transport->handler = [&](const supabase::HttpRequest& request) {
-        if (request.method == "POST" && ++inserts == 1) {
-            return supabase::test::jsonReply(409, Json{{"message", "duplicate key"}, {"code", "23505"}});
-        }
-        return answer(request);
-    };
-    const QString failure = failureOf(repository.setMembers(QStringLiteral("g1"), {{1, QStringLiteral("new")}}));
-    EXPECT_NE(failure, QStringLiteral("<no failure>"));
-
-    EXPECT_EQ(query(sent("GET", "ring_group_members").at(0)), std::string("select=user_id,priority&ring_group_id=eq.g1&order=priority.asc.nullslast"));
-    const std::vector<supabase::HttpRequest> writes = sent("POST", "ring_group_members");
-    ASSERT_EQ(writes.size(), 2u);
-    EXPECT_EQ(body(writes[1]).dump(), Json::array({{{"ring_group_id", "g1"}, {"user_id", "old1"}, {"priority", 1}},
-                                                   {{"ring_group_id", "g1"}, {"user_id", "old2"}, {"priority", 2}}})
+TEST_F(RoutingRepositoryRequests, ARingGroupIsSavedWithItsMembersInOneCall) {
+    await(repository.saveRingGroup(QStringLiteral("g1"), true, QStringLiteral("  Sales  "), RingStrategy::longestIdle, 35, true,
+                                   {{1, QStringLiteral("b")}, {2, QStringLiteral("a")}}));
+    await(repository.saveRingGroup(QStringLiteral("g1"), false, QStringLiteral("Support"), RingStrategy::sequential, 20, false, {}));
+    ASSERT_EQ(transport->requests.size(), 2u) << "one call a save, nothing before or after it";
+    const std::vector<supabase::HttpRequest> saves = sent("POST", "save_ring_group");
+    ASSERT_EQ(saves.size(), 2u);
+    EXPECT_EQ(body(saves[0]).dump(), (Json{{"p_id", "g1"},
+                                           {"p_create", true},
+                                           {"p_name", "Sales"},
+                                           {"p_strategy", "longest_idle"},
+                                           {"p_ring_timeout", 35},
+                                           {"p_is_active", true},
+                                           {"p_members", Json::array({{{"user_id", "b"}, {"priority", 1}}, {{"user_id", "a"}, {"priority", 2}}})}})
                                           .dump());
+    EXPECT_EQ(body(saves[1])["p_create"], false);
+    EXPECT_EQ(body(saves[1])["p_members"], Json::array());
+
+    failures[QStringLiteral("POST save_ring_group")] = 403;
+    EXPECT_NE(failureOf(repository.saveRingGroup(QStringLiteral("g1"), false, QStringLiteral("X"), RingStrategy::simultaneous, 20,
+                                                 true, {})),
+              QStringLiteral("<no failure>"));
 }
 
 TEST_F(RoutingRepositoryRequests, HolidaysAreWrittenAsThePickedCalendarDay) {

@@ -170,11 +170,23 @@ TEST_F(RoutingDialogsTest, ANewGroupStartsEmptyAndNeedsAName) {
     EXPECT_EQ(dialog->nameField()->error(), QStringLiteral("Give the group a name."));
     EXPECT_TRUE(sent(QStringLiteral("/ring_groups")).empty());
 
+    // A failed save made nothing: trying again saves the same new group under the same id.
     dialog->nameField()->setText(QStringLiteral("  Sales  "));
+    failing = {QStringLiteral("POST save_ring_group")};
     ASSERT_TRUE(press(dialog, QStringLiteral("Create")));
-    ASSERT_TRUE(waitFor([&] { return !sent(QStringLiteral("/ring_group_members"), "DELETE").empty(); }));
-    EXPECT_EQ(written(QStringLiteral("ring_groups"), "POST").at(0)["name"], "Sales");
-    EXPECT_TRUE(written(QStringLiteral("ring_group_members"), "POST").empty());
+    ASSERT_TRUE(waitFor([this] { return !toasts().isEmpty(); }));
+    EXPECT_TRUE(dialog->isVisible());
+    failing.clear();
+    ASSERT_TRUE(press(dialog, QStringLiteral("Create")));
+    ASSERT_TRUE(waitFor([&] { return written(QStringLiteral("save_ring_group"), "POST").size() == 2; }));
+    const std::vector<Json> saves = written(QStringLiteral("save_ring_group"), "POST");
+    EXPECT_EQ(saves[1]["p_name"], "Sales");
+    EXPECT_EQ(saves[1]["p_create"], true);
+    EXPECT_EQ(saves[1]["p_members"], Json::array());
+    EXPECT_EQ(QString::fromStdString(saves[1]["p_id"].get<std::string>()).size(), 36);
+    EXPECT_EQ(saves[1]["p_id"], saves[0]["p_id"]);
+    EXPECT_TRUE(sent(QStringLiteral("/ring_groups")).empty());
+    EXPECT_TRUE(sent(QStringLiteral("/ring_group_members")).empty());
 }
 
 TEST_F(RoutingDialogsTest, InOrderMembersShowTheirPlaceAndMoveAndTheOrderIsSavedForAnyStrategy) {
@@ -195,11 +207,11 @@ TEST_F(RoutingDialogsTest, InOrderMembersShowTheirPlaceAndMoveAndTheOrderIsSaved
     choose(dialog->strategyDropdown(), 0);
     EXPECT_FALSE(labelTexts(list).contains(QStringLiteral("3")));
     ASSERT_TRUE(press(dialog, QStringLiteral("Create")));
-    ASSERT_TRUE(waitFor([&] { return !written(QStringLiteral("ring_group_members"), "POST").empty(); }));
-    EXPECT_EQ(written(QStringLiteral("ring_group_members"), "POST")[0].dump(),
-              Json::array({{{"ring_group_id", "g-new"}, {"user_id", "u-bo"}, {"priority", 1}},
-                           {{"ring_group_id", "g-new"}, {"user_id", "u-ana"}, {"priority", 2}},
-                           {{"ring_group_id", "g-new"}, {"user_id", "u-cy"}, {"priority", 3}}})
+    ASSERT_TRUE(waitFor([&] { return !written(QStringLiteral("save_ring_group"), "POST").empty(); }));
+    EXPECT_EQ(written(QStringLiteral("save_ring_group"), "POST")[0]["p_members"].dump(),
+              Json::array({{{"user_id", "u-bo"}, {"priority", 1}},
+                           {{"user_id", "u-ana"}, {"priority", 2}},
+                           {{"user_id", "u-cy"}, {"priority", 3}}})
                   .dump());
 }
 
@@ -216,12 +228,15 @@ TEST_F(RoutingDialogsTest, AnInactiveMemberStaysAtItsPlaceUntilUntickedAndAFaile
     settle();
     EXPECT_EQ(dialog->memberIds(), QStringList{QStringLiteral("u-ana")});
 
-    failing = {QStringLiteral("POST ring_group_members")};
+    failing = {QStringLiteral("POST save_ring_group")};
     ASSERT_TRUE(press(dialog, QStringLiteral("Save")));
     ASSERT_TRUE(waitFor([this] { return !toasts().isEmpty(); }));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->nameField()->text(), QStringLiteral("Support desk"));
-    EXPECT_EQ(written(QStringLiteral("ring_groups"), "PATCH").at(0)["name"], "Support desk");
+    const Json save = written(QStringLiteral("save_ring_group"), "POST").at(0);
+    EXPECT_EQ(save["p_id"], "g1");
+    EXPECT_EQ(save["p_create"], false);
+    EXPECT_EQ(save["p_name"], "Support desk");
 }
 
 TEST_F(RoutingDialogsTest, AFailedAgentListShowsTheNoteAndKeepsTheMembers) {
@@ -232,8 +247,8 @@ TEST_F(RoutingDialogsTest, AFailedAgentListShowsTheNoteAndKeepsTheMembers) {
     dialog->open();
     ASSERT_TRUE(waitFor([dialog] { return labelTexts(dialog).contains(QStringLiteral("Could not load the agent list.")); }));
     ASSERT_TRUE(press(dialog, QStringLiteral("Save")));
-    ASSERT_TRUE(waitFor([&] { return !written(QStringLiteral("ring_group_members"), "POST").empty(); }));
-    EXPECT_EQ(written(QStringLiteral("ring_group_members"), "POST")[0][0]["user_id"], "u-ana");
+    ASSERT_TRUE(waitFor([&] { return !written(QStringLiteral("save_ring_group"), "POST").empty(); }));
+    EXPECT_EQ(written(QStringLiteral("save_ring_group"), "POST")[0]["p_members"][0]["user_id"], "u-ana");
 }
 
 }  // namespace

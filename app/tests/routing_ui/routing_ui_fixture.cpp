@@ -61,10 +61,6 @@ supabase::HttpResponse RoutingUiFixture::answer(const supabase::HttpRequest& req
         }
         return supabase::test::jsonReply(200, Json::array());
     }
-    if (table == QLatin1String("ring_groups") && request.method != "DELETE") {
-        const QString id = query.queryItemValue(QStringLiteral("id")).mid(3);
-        return supabase::test::jsonReply(200, Json{{"id", (id.isEmpty() ? QStringLiteral("g-new") : id).toStdString()}});
-    }
     if (table == QLatin1String("phone_numbers") && request.method == "PATCH") {
         return supabase::test::jsonReply(200, Json::array({{{"id", query.queryItemValue(QStringLiteral("id")).mid(3).toStdString()}}}));
     }

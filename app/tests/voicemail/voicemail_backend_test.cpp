@@ -7,6 +7,7 @@
 #include "testing/event_loop.h"
 
 #include <QCoroTask>
+#include <QSet>
 
 using namespace zelmo;
 using zelmo::testing::await;
@@ -79,7 +80,7 @@ TEST_F(VoicemailBackendTest, TheLiveListHoldsTheUsersMessagesNewestFirstAndFollo
                      [&](const Voicemail& v) { return v.fromNumber == m_number; });
         return mine;
     };
-    const auto stream = repository.watch([&](std::vector<Voicemail> list) { latest = std::move(list); },
+    const supabase::Subscription watch = repository.watch([&](std::vector<Voicemail> list) { latest = std::move(list); },
                                          [&](std::exception_ptr error) { failure = error; });
     ASSERT_TRUE(zelmo::testing::pumpUntil([&] { return ours().size() == 2 || failure; }, 15000));
     ASSERT_FALSE(failure);
@@ -91,6 +92,44 @@ TEST_F(VoicemailBackendTest, TheLiveListHoldsTheUsersMessagesNewestFirstAndFollo
 
     await(repository.markRead(newer));
     EXPECT_TRUE(zelmo::testing::pumpUntil([&] { return !ours().empty() && ours()[0].isRead; }, 15000));
+}
+
+// Archived messages count towards the server's cap of 1,000 rows a read: a mailbox past it is read
+// whole, the oldest included, and still follows changes.
+TEST_F(VoicemailBackendTest, AMailboxPastTheRowCapIsListedWhole) {
+    const QString agentId = userId(QStringLiteral("agent"));
+    BackendDatabase::query("insert into public.voicemails (from_number, assigned_to, ai_summary, is_archived, status, created_at) "
+                           "select $1, $2::uuid, $3, n % 2 = 0, case when n % 2 = 0 then 'archived' else 'new' end, "
+                           "now() - make_interval(mins => n) from generate_series(1, 1100) n",
+                           {m_number, agentId, m_tag});
+    const QString oldest = BackendDatabase::query("select id from public.voicemails where from_number = $1 order by created_at limit 1",
+                                                  {m_number})
+                               .value(0)
+                               .value(0);
+    const auto agent = signedIn(QStringLiteral("agent"));
+    VoicemailRepository repository(*agent);
+
+    std::vector<Voicemail> latest;
+    std::exception_ptr failure;
+    auto ours = [&] {
+        std::vector<Voicemail> mine;
+        std::copy_if(latest.begin(), latest.end(), std::back_inserter(mine),
+                     [&](const Voicemail& v) { return v.fromNumber == m_number; });
+        return mine;
+    };
+    const supabase::Subscription watch = repository.watch([&](std::vector<Voicemail> list) { latest = std::move(list); },
+                                                          [&](std::exception_ptr error) { failure = error; });
+    ASSERT_TRUE(zelmo::testing::pumpUntil([&] { return ours().size() == 1100 || failure; }, 15000)) << ours().size();
+    ASSERT_FALSE(failure);
+    EXPECT_EQ(ours().back().id, oldest);
+    QSet<QString> ids;
+    for (const Voicemail& v : latest) {
+        ids.insert(v.id);
+    }
+    EXPECT_EQ(ids.size(), qsizetype(latest.size())) << "no message twice";
+
+    await(repository.markRead(oldest));
+    EXPECT_TRUE(zelmo::testing::pumpUntil([&] { return !ours().empty() && ours().back().isRead; }, 15000));
 }
 
 TEST_F(VoicemailBackendTest, FunctionErrorsLeaveAsTheClientRaisedThem) {

@@ -229,30 +229,37 @@ std::pair<std::optional<QString>, std::optional<QString>> numberOf(const QString
     return {text, std::nullopt};
 }
 
-// The first word (a run between white space, "<", ">", "," and ";") that reads as an address:
-// something, "@", at least one character, ".", at least one character.
+// The first word (a run between white space, "<", ">", "," and ";") that reads as an address once
+// the brackets and quotes around it and the punctuation closing a sentence are taken off
+// ("(ann@x.com)." gives "ann@x.com"): something, "@", at least one character, ".", at least one
+// character.
 std::optional<QString> emailOf(const QString& text) {
     const auto ends = [](QChar c) { return isSpace(c) || c == u'<' || c == u'>' || c == u',' || c == u';'; };
+    const auto leading = [](QChar c) { return QStringView(u"([{'\"").contains(c); };
+    const auto trailing = [](QChar c) { return QStringView(u".:!?)]}'\"").contains(c); };
     qsizetype start = 0;
     while (start < text.size()) {
         while (start < text.size() && ends(text[start])) {
             ++start;
         }
         qsizetype end = start;
-        qsizetype at = -1;
-        qsizetype lastDot = -1;
-        for (; end < text.size() && !ends(text[end]); ++end) {
-            if (text[end] == u'@' && at < 0 && end > start) {
-                at = end;
-            }
-            if (text[end] == u'.') {
-                lastDot = end;
-            }
+        while (end < text.size() && !ends(text[end])) {
+            ++end;
         }
-        if (at > 0 && lastDot >= at + 2 && lastDot <= end - 2) {
-            return text.mid(start, end - start);
+        const qsizetype next = end;
+        qsizetype first = start;
+        while (first < end && leading(text[first])) {
+            ++first;
         }
-        start = end;
+        while (end > first && trailing(text[end - 1])) {
+            --end;
+        }
+        const QStringView word = QStringView(text).mid(first, end - first);
+        const qsizetype at = word.indexOf(u'@');
+        if (at > 0 && word.indexOf(u'.', at + 2) >= 0) {
+            return word.toString();
+        }
+        start = next;
     }
     return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
 
+#include <QSet>
 
 namespace zelmo {
 namespace {
@@ -33,6 +34,10 @@ std::vector<Record> recordsOf(const Json& rows, const QString& table) {
         records.push_back(Record::fromMap(row.json()));
     }
     return records;
+}
+
+Json colorValues(supabase::SupabaseClient* client, const QString& colorKey) {
+    return Json{{"row_color", colorKey.toStdString()}, {"updated_by", userIdOf(client)}};
 }
 
 AppFailure rowChanged() {
@@ -284,11 +289,36 @@ QCoro::Task<> ZelmoRepository::deleteRows(QStringList ids) const {
 
 QCoro::Task<> ZelmoRepository::setRowColor(QString rowId, QString colorKey) const {
     try {
-        Json values{{"row_color", colorKey.toStdString()}, {"updated_by", userIdOf(m_client)}};
         supabase::QueryBuilder update = m_client->from(kClients);
-        update.update(std::move(values)).eq(kId, rowId);
+        update.update(colorValues(m_client, colorKey)).eq(kId, rowId);
         QCoro::Task<> write = updateOne(std::move(update));
         co_await std::move(write);
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+}
+
+QCoro::Task<QStringList> ZelmoRepository::setRowsColor(QStringList rowIds, QString colorKey) const {
+    if (rowIds.isEmpty()) {
+        co_return QStringList();
+    }
+    try {
+        supabase::QueryBuilder update = m_client->from(kClients);
+        update.update(colorValues(m_client, colorKey))
+            .in(kId, QList<supabase::FilterValue>(rowIds.cbegin(), rowIds.cend()))
+            .select(kId);
+        const Json written = co_await update.execute();
+        QSet<QString> coloured;
+        for (const RowReader& row : RowReader::rows(written, kClients)) {
+            coloured.insert(row.requiredText("id"));
+        }
+        QStringList gone;
+        for (const QString& id : rowIds) {
+            if (!coloured.contains(id)) {
+                gone << id;
+            }
+        }
+        co_return gone;
     } catch (...) {
         throw AppFailure::from(std::current_exception());
     }

@@ -90,6 +90,9 @@ public:
     QCoro::Task<> deleteRows(QStringList ids) const;
     // The three writes below fail with kRowChangedMessage when the row is no longer there to update.
     QCoro::Task<> setRowColor(QString rowId, QString colorKey) const;
+    // Colours every row of `rowIds` in one write and gives the ids of those no longer there to colour
+    // (deleted by someone else, or out of reach): they are skipped, the others are coloured.
+    QCoro::Task<QStringList> setRowsColor(QStringList rowIds, QString colorKey) const;
     // Writes `value` (text, number or null) into the row's cell of `column`. A system column is one
     // column of the row; any other is a key of the row's extra data, whose whole object is written
     // back, so that write applies only while the row is as loaded (else kRowChangedMessage).

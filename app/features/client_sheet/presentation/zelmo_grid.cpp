@@ -280,14 +280,28 @@ QCoro::Task<> ZelmoGrid::_deleteSelected() {
 }
 
 QCoro::Task<> ZelmoGrid::_colorSelected(QString colorKey) {
-    const QStringList ids = m_container.read(zelmoSelectedRowsProvider);
-    QCoro::Task<bool> writing = _write([ids, colorKey](ZelmoRepository& repository) -> QCoro::Task<> {
-        for (const QString& id : ids) {
-            QCoro::Task<> colouring = repository.setRowColor(id, colorKey);
-            co_await std::move(colouring);
-        }
+    QPointer<ZelmoGrid> self(this);
+    state::ProviderContainer& container = m_container;
+    const QStringList ids = container.read(zelmoSelectedRowsProvider);
+    auto gone = std::make_shared<QStringList>();
+    QCoro::Task<bool> writing = _write([ids, colorKey, gone](ZelmoRepository& repository) -> QCoro::Task<> {
+        QCoro::Task<QStringList> colouring = repository.setRowsColor(ids, colorKey);
+        *gone = co_await std::move(colouring);
     });
-    co_await std::move(writing);
+    if (!co_await std::move(writing) || gone->isEmpty()) {
+        co_return;
+    }
+    // Rows someone else deleted are skipped and leave the selection, so that the next change of it
+    // applies to what is left.
+    QStringList selection = container.read(zelmoSelectedRowsProvider);
+    for (const QString& id : *gone) {
+        selection.removeAll(id);
+    }
+    container.notifier(zelmoSelectedRowsProvider).set(std::move(selection));
+    if (self) {
+        AppToast::warning(self, gone->size() == 1 ? QStringLiteral("Skipped 1 row that someone else deleted.")
+                                                  : QStringLiteral("Skipped %1 rows that someone else deleted.").arg(gone->size()));
+    }
 }
 
 QCoro::Task<> ZelmoGrid::_deleteRow(QString spacerId) {

@@ -4,6 +4,7 @@
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
 #include "core/utils/phone/phone.h"
+#include "features/contacts/domain/contact_phone_number.h"
 
 #include <algorithm>
 
@@ -22,9 +23,7 @@ Json blankToNull(const QString& text) {
 }
 
 // The E.164 form of a typed number, or none when it cannot be dialled.
-Json dialableOrNull(const QString& typed) {
-    return Phone::isDialable(typed) ? textOrNull(Phone::toE164(typed)) : Json(nullptr);
-}
+Json dialableOrNull(const QString& typed) { return textOrNull(ContactPhoneNumber::stored(typed)); }
 
 Json userIdOf(supabase::SupabaseClient* client) { return textOrNull(client->auth().currentUserId()); }
 

@@ -1,6 +1,6 @@
 #include "features/contacts/presentation/contact_phone_field.h"
 
-#include "core/utils/phone/phone.h"
+#include "features/contacts/domain/contact_phone_number.h"
 #include "features/contacts/presentation/widgets/contact_icons.h"
 #include "shared/widgets/app_colors.h"
 
@@ -23,7 +23,7 @@ ContactPhoneField::ContactPhoneField(const QString& label, bool required, QWidge
 std::optional<QString> ContactPhoneField::problem(const QString& label, bool required, const QString& text) {
     const QString trimmed = text.trimmed();
     if (!trimmed.isEmpty()) {
-        return Phone::toE164(trimmed) ? std::nullopt : std::optional(QStringLiteral("Not a dialable number"));
+        return ContactPhoneNumber::stored(trimmed) ? std::nullopt : std::optional(QStringLiteral("Not a dialable number"));
     }
     return required ? std::optional(label + QStringLiteral(" is required")) : std::nullopt;
 }
@@ -35,7 +35,7 @@ void ContactPhoneField::refresh() {
         setStatusIcon(QIcon());
         return;
     }
-    if (const std::optional<QString> e164 = Phone::toE164(trimmed)) {
+    if (const std::optional<QString> e164 = ContactPhoneNumber::stored(trimmed)) {
         setHelper(QStringLiteral("Stored as ") + *e164, AppColors::muted());
         setStatusIcon(ContactIcons::icon(ContactIcons::Glyph::checkCircle, AppColors::success()));
     } else {

@@ -1,5 +1,6 @@
 #include "features/leads/data/lead_repository.h"
 
+#include "core/data/paged_reader.h"
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
 #include "features/leads/data/lead_import.h"
@@ -12,10 +13,11 @@ namespace zelmo {
 
 QCoro::Task<std::vector<LeadBatch>> LeadRepository::batches() const {
     try {
-        QCoro::Task<Json> read = m_client->from(QStringLiteral("lead_batches"))
-                                     .select(QString::fromLatin1(kBatchSelect))
-                                     .order(QStringLiteral("created_at"))
-                                     .execute();
+        // Every batch, past the server's 1,000-row cap: the oldest would otherwise vanish from the
+        // filters without notice.
+        QCoro::Task<Json> read = PagedReader::readAll(
+            m_client->from(QStringLiteral("lead_batches")).select(QString::fromLatin1(kBatchSelect)).order(QStringLiteral("created_at")),
+            QStringLiteral("id"));
         const Json rows = co_await std::move(read);
         std::vector<LeadBatch> batches;
         for (const RowReader& row : RowReader::rows(rows, QStringLiteral("lead_batches"))) {

@@ -1,5 +1,6 @@
 #include "features/membership/data/membership_repository.h"
 
+#include "core/data/paged_reader.h"
 #include "features/membership/domain/payment_proof_path.h"
 
 #include "supabase/errors.h"
@@ -9,9 +10,9 @@
 namespace zelmo {
 namespace {
 
-constexpr int kPage = 1000;
 const QString kProofs = QStringLiteral("payment-proofs");
 const QString kCreatedAt = QStringLiteral("created_at");
+const QString kId = QStringLiteral("id");
 
 // A function's refusal as people read it: the "error" text of the backend's {"error", "code"}, a
 // plain text body, or any other body as its JSON text; `fallback` when there is no body.
@@ -50,26 +51,11 @@ int countWhere(const Json& rows, std::initializer_list<const char*> statuses) {
 
 }  // namespace
 
-QCoro::Task<Json> MembershipRepository::readAll(Query query) {
-    Json rows = Json::array();
-    for (int from = 0;; from += kPage) {
-        QCoro::Task<Json> page = query().range(from, from + kPage - 1).execute();
-        const Json part = co_await std::move(page);
-        for (const Json& row : part) {
-            rows.push_back(row);
-        }
-        if (!part.is_array() || static_cast<int>(part.size()) < kPage) {
-            co_return rows;
-        }
-    }
-}
-
 QCoro::Task<Json> MembershipRepository::myBills() const {
-    return readAll([this] {
-        return m_client.from(QStringLiteral("member_bills"))
-            .select(QStringLiteral("*, subscription_plans(name), bill_payment_submissions(*)"))
-            .order(kCreatedAt);
-    });
+    return PagedReader::readAll(m_client.from(QStringLiteral("member_bills"))
+                                    .select(QStringLiteral("*, subscription_plans(name), bill_payment_submissions(*)"))
+                                    .order(kCreatedAt),
+                                kId);
 }
 
 QCoro::Task<Json> MembershipRepository::mySubscription() const {
@@ -106,11 +92,10 @@ QCoro::Task<> MembershipRepository::submitPayment(Money amount, QString billId, 
 }
 
 QCoro::Task<Json> MembershipRepository::privateLeads() const {
-    return readAll([this] {
-        return m_client.from(QStringLiteral("leads"))
-            .select(QStringLiteral("id, notes, call_status, created_at, contact:contacts!inner(full_name, phone_primary_e164, email)"))
-            .order(kCreatedAt);
-    });
+    return PagedReader::readAll(m_client.from(QStringLiteral("leads"))
+                                    .select(QStringLiteral("id, notes, call_status, created_at, contact:contacts!inner(full_name, phone_primary_e164, email)"))
+                                    .order(kCreatedAt),
+                                kId);
 }
 
 QCoro::Task<> MembershipRepository::addPrivateLead(QString email, QString fullName, QString phone) const {
@@ -130,16 +115,17 @@ QCoro::Task<> MembershipRepository::deletePrivateLead(QString leadId) const {
 }
 
 QCoro::Task<QHash<QString, int>> MembershipRepository::adminSummary() const {
-    const QString status = QStringLiteral("status");
-    QCoro::Task<Json> readMembers = readAll([this] {
-        return m_client.from(QStringLiteral("profiles")).select(QStringLiteral("id")).eq(QStringLiteral("role"), QStringLiteral("member"));
-    });
+    // Counted, not listed: each read comes by key. A deleted member's account is no member any more.
+    const QString keyAndStatus = QStringLiteral("id, status");
+    QCoro::Task<Json> readMembers = PagedReader::readAllByKey(activeMembers().select(kId), kId);
+    QCoro::Task<Json> readSubscriptions =
+        PagedReader::readAllByKey(m_client.from(QStringLiteral("member_subscriptions")).select(keyAndStatus), kId);
+    QCoro::Task<Json> readBills = PagedReader::readAllByKey(m_client.from(QStringLiteral("member_bills")).select(keyAndStatus), kId);
+    QCoro::Task<Json> readPayments =
+        PagedReader::readAllByKey(m_client.from(QStringLiteral("bill_payment_submissions")).select(keyAndStatus), kId);
     const Json members = co_await std::move(readMembers);
-    QCoro::Task<Json> readSubscriptions = readAll([&] { return m_client.from(QStringLiteral("member_subscriptions")).select(status); });
     const Json subscriptions = co_await std::move(readSubscriptions);
-    QCoro::Task<Json> readBills = readAll([&] { return m_client.from(QStringLiteral("member_bills")).select(status); });
     const Json bills = co_await std::move(readBills);
-    QCoro::Task<Json> readPayments = readAll([&] { return m_client.from(QStringLiteral("bill_payment_submissions")).select(status); });
     const Json payments = co_await std::move(readPayments);
     co_return QHash<QString, int>{
         {QStringLiteral("members"), static_cast<int>(members.size())},
@@ -152,12 +138,14 @@ QCoro::Task<QHash<QString, int>> MembershipRepository::adminSummary() const {
 }
 
 QCoro::Task<Json> MembershipRepository::members() const {
-    return readAll([this] {
-        return m_client.from(QStringLiteral("profiles"))
-            .select(QStringLiteral("id, full_name, email, contact_number, address, created_at"))
-            .eq(QStringLiteral("role"), QStringLiteral("member"))
-            .order(kCreatedAt);
-    });
+    return PagedReader::readAll(
+        activeMembers().select(QStringLiteral("id, full_name, email, contact_number, address, created_at")).order(kCreatedAt), kId);
+}
+
+supabase::QueryBuilder MembershipRepository::activeMembers() const {
+    supabase::QueryBuilder query = m_client.from(QStringLiteral("profiles"));
+    query.eq(QStringLiteral("role"), QStringLiteral("member")).is(QStringLiteral("deleted_at"), std::nullopt);
+    return query;
 }
 
 QCoro::Task<> MembershipRepository::createMember(QString email, QString fullName, QString password) const {
@@ -169,7 +157,7 @@ QCoro::Task<> MembershipRepository::createMember(QString email, QString fullName
 }
 
 QCoro::Task<Json> MembershipRepository::plans() const {
-    return readAll([this] { return m_client.from(QStringLiteral("subscription_plans")).select().order(QStringLiteral("price")); });
+    return PagedReader::readAll(m_client.from(QStringLiteral("subscription_plans")).select().order(QStringLiteral("price")), kId);
 }
 
 QCoro::Task<> MembershipRepository::createPlan(QString description, QString name, Money price) const {
@@ -182,28 +170,25 @@ QCoro::Task<> MembershipRepository::createPlan(QString description, QString name
 }
 
 QCoro::Task<Json> MembershipRepository::subscriptions() const {
-    return readAll([this] {
-        return m_client.from(QStringLiteral("member_subscriptions"))
-            .select(QStringLiteral("*, profiles!member_subscriptions_member_id_fkey(full_name, email), subscription_plans(name)"))
-            .order(kCreatedAt);
-    });
+    return PagedReader::readAll(m_client.from(QStringLiteral("member_subscriptions"))
+                                    .select(QStringLiteral("*, profiles!member_subscriptions_member_id_fkey(full_name, email), subscription_plans(name)"))
+                                    .order(kCreatedAt),
+                                kId);
 }
 
 QCoro::Task<Json> MembershipRepository::adminBills() const {
-    return readAll([this] {
-        return m_client.from(QStringLiteral("member_bills"))
-            .select(QStringLiteral("*, profiles!member_bills_member_id_fkey(full_name, email), subscription_plans(name)"))
-            .order(kCreatedAt);
-    });
+    return PagedReader::readAll(m_client.from(QStringLiteral("member_bills"))
+                                    .select(QStringLiteral("*, profiles!member_bills_member_id_fkey(full_name, email), subscription_plans(name)"))
+                                    .order(kCreatedAt),
+                                kId);
 }
 
 QCoro::Task<Json> MembershipRepository::payments() const {
-    return readAll([this] {
-        return m_client.from(QStringLiteral("bill_payment_submissions"))
-            .select(QStringLiteral("*, member_bills(bill_number, amount, member_id), "
-                                   "profiles!bill_payment_submissions_member_id_fkey(full_name, email)"))
-            .order(QStringLiteral("submitted_at"));
-    });
+    return PagedReader::readAll(m_client.from(QStringLiteral("bill_payment_submissions"))
+                                    .select(QStringLiteral("*, member_bills(bill_number, amount, member_id), "
+                                                           "profiles!bill_payment_submissions_member_id_fkey(full_name, email)"))
+                                    .order(QStringLiteral("submitted_at")),
+                                kId);
 }
 
 QCoro::Task<> MembershipRepository::reviewPayment(QString submissionId, bool approve) const {

@@ -11,7 +11,6 @@
 #include <QHash>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 namespace zelmo {
@@ -22,7 +21,8 @@ namespace zelmo {
 // there is none). The backend's row rules limit members to their own rows, so member reads add no
 // filter of their own. Failures leave as the backend client's own errors; a function's refusal
 // becomes a supabase::SupabaseError whose message is the refusal's text. Every list is read whole,
-// in pages, however long it is.
+// in pages cut by a total order (the list's own, then the row id), however long it is. A deleted
+// member's account is neither listed nor counted.
 class MembershipRepository {
 public:
     MembershipRepository(supabase::SupabaseClient& client, const Clock& clock) : m_client(client), m_clock(clock) {}
@@ -50,9 +50,8 @@ public:
     QCoro::Task<> savePaymentSettings(QString accountName, QString accountNumber, QString instructions) const;
 
 private:
-    using Query = std::function<supabase::QueryBuilder()>;
-    // Every row of the query, read 1000 at a time.
-    static QCoro::Task<Json> readAll(Query query);
+    // Accounts with the member role, a deleted one excepted; nothing selected yet.
+    supabase::QueryBuilder activeMembers() const;
     QCoro::Task<> invoke(QString name, Json body, QString fallback) const;
 
     supabase::SupabaseClient& m_client;

@@ -7,12 +7,25 @@
 #include <chrono>
 
 namespace zelmo {
+namespace {
+
+// The signed-in user, or none outside an active session.
+std::optional<QString> activeUser(const SessionState& session) {
+    const std::optional<Profile> profile = session.profile();
+    return session.isActive() && profile ? std::optional(profile->id()) : std::nullopt;
+}
+
+}  // namespace
 
 PayrollUnlockState PayrollUnlockController::build(state::Ref& ref) {
+    m_sessionUser = activeUser(ref.read(sessionControllerProvider));
     ref.listen(sessionControllerProvider, [this](const SessionState& session) {
-        if (!session.isActive()) {
+        const std::optional<QString> user = activeUser(session);
+        if (!user || user != m_sessionUser) {
+            ++m_session;
             lock();
         }
+        m_sessionUser = user;
     });
     ref.onDispose([this] { m_expiry.reset(); });
     return {};
@@ -22,9 +35,11 @@ QCoro::Task<> PayrollUnlockController::unlock(QString passcode) {
     const auto alive = keepAlive();
     const std::shared_ptr<PayrollSecurityRepository> repository = ref().read(payrollSecurityRepositoryProvider);
     Clock* clock = ref().read(uiClockProvider);
+    const quint64 askedIn = m_session;
     QCoro::Task<PayrollVerification> verifying = repository->verify(std::move(passcode));
     const PayrollVerification granted = co_await std::move(verifying);
-    if (!isMounted()) {
+    // A check answered after its session ended unlocks nothing: not for whoever signs in next.
+    if (!isMounted() || m_session != askedIn) {
         co_return;
     }
     const QDateTime now = clock->now();

@@ -10,13 +10,15 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace zelmo {
 
 // Holds the payroll unlock that the router follows, in memory only. A verified passcode unlocks until
 // the backend's expiry: one timer on the UI clock (the clock the router's guard reads) locks again
-// then. "Lock now", and the session leaving the active state (signed out, restoring), lock at once; a
-// reload of the signed-in profile does not.
+// then. "Lock now", and the session leaving the active state (signed out, restoring) or passing to
+// another user, lock at once; a reload of the signed-in profile does not. An unlock belongs to the
+// session that asked for it: a check still under way when that session ends unlocks nothing.
 class PayrollUnlockController : public state::Notifier<PayrollUnlockState> {
 public:
     PayrollUnlockState build(state::Ref& ref) override;
@@ -27,6 +29,9 @@ public:
 
 private:
     std::unique_ptr<Timer> m_expiry;
+    // Counts the sessions seen: it moves on whenever the session that was active ends.
+    quint64 m_session = 0;
+    std::optional<QString> m_sessionUser;
 };
 
 inline const state::NotifierProvider<PayrollUnlockController> payrollUnlockProvider{"payrollUnlock"};

@@ -11,7 +11,6 @@ namespace {
 const QString kNumbers = QStringLiteral("phone_numbers");
 const QString kHours = QStringLiteral("business_hours");
 const QString kGroups = QStringLiteral("ring_groups");
-const QString kMembers = QStringLiteral("ring_group_members");
 const QString kHolidays = QStringLiteral("holidays");
 const QString kId = QStringLiteral("id");
 
@@ -45,16 +44,6 @@ std::vector<Record> records(const Json& rows, const QString& table) {
     });
 }
 
-Json memberRows(const QString& ringGroupId, const std::vector<MemberEntry>& members) {
-    Json rows = Json::array();
-    for (const MemberEntry& member : members) {
-        rows.push_back(Json{{"ring_group_id", ringGroupId.toStdString()},
-                            {"user_id", member.userId.toStdString()},
-                            {"priority", member.priority}});
-    }
-    return rows;
-}
-
 }  // namespace
 
 const QString RoutingRepository::kNumberColumns = QStringLiteral(
@@ -67,12 +56,8 @@ const QString RoutingRepository::kRingGroupColumns = QStringLiteral(
     "id, name, strategy, ring_timeout, is_active, "
     "ring_group_members(id, ring_group_id, user_id, priority, profiles(full_name, presence, extension))");
 
-QCoro::Task<Json> RoutingRepository::run(supabase::QueryBuilder query, bool single) {
+QCoro::Task<Json> RoutingRepository::run(supabase::QueryBuilder query) {
     try {
-        if (single) {
-            QCoro::Task<Json> one = query.single();
-            co_return co_await std::move(one);
-        }
         QCoro::Task<Json> rows = query.execute();
         co_return co_await std::move(rows);
     } catch (const AppFailure&) {
@@ -147,71 +132,21 @@ QCoro::Task<std::vector<RingGroup>> RoutingRepository::ringGroups() {
     co_return records<RingGroup>(rows, kGroups);
 }
 
-QCoro::Task<QString> RoutingRepository::saveRingGroup(std::optional<QString> id, QString name, RingStrategy strategy,
-                                                      int ringTimeout, bool isActive) {
-    Json row{{"name", name.trimmed().toStdString()},
-             {"strategy", strategy.wire().toStdString()},
-             {"ring_timeout", ringTimeout},
-             {"is_active", isActive}};
-    supabase::QueryBuilder query = m_client.from(kGroups);
-    if (id) {
-        query.update(std::move(row)).eq(kId, *id);
-    } else {
-        query.insert(std::move(row));
+QCoro::Task<> RoutingRepository::saveRingGroup(QString id, bool create, QString name, RingStrategy strategy,
+                                               int ringTimeout, bool isActive, std::vector<MemberEntry> members) {
+    Json entries = Json::array();
+    for (const MemberEntry& member : members) {
+        entries.push_back(Json{{"user_id", member.userId.toStdString()}, {"priority", member.priority}});
     }
-    query.select(kId);
-    QCoro::Task<Json> writing = run(std::move(query), true);
-    const Json written = co_await std::move(writing);
-    co_return guarded([&] { return RowReader(written, kGroups).requiredText("id"); });
-}
-
-QCoro::Task<> RoutingRepository::setMembers(QString ringGroupId, std::vector<MemberEntry> members) {
-    Json previous = Json::array();
-    if (!members.empty()) {
-        QCoro::Task<Json> reading = run(std::move(m_client.from(kMembers)
-                                                      .select(QStringLiteral("user_id, priority"))
-                                                      .eq(QStringLiteral("ring_group_id"), ringGroupId)
-                                                      .order(QStringLiteral("priority"), {.ascending = true})));
-        previous = co_await std::move(reading);
-    }
-    QCoro::Task<Json> deleting =
-        run(std::move(m_client.from(kMembers).remove().eq(QStringLiteral("ring_group_id"), ringGroupId)));
-    co_await std::move(deleting);
-    if (members.empty()) {
-        co_return;
-    }
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<Json> inserting = run(std::move(m_client.from(kMembers).insert(memberRows(ringGroupId, members))));
-        co_await std::move(inserting);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        QCoro::Task<> restoring = restoreMembers(ringGroupId, previous);
-        co_await std::move(restoring);
-        std::rethrow_exception(failure);
-    }
-}
-
-QCoro::Task<> RoutingRepository::restoreMembers(const QString& ringGroupId, const Json& previous) {
-    std::vector<MemberEntry> members;
-    try {
-        for (const RowReader& row : RowReader::rows(previous, kMembers)) {
-            members.push_back(MemberEntry{int(row.integer("priority").value_or(1)), row.requiredText("user_id")});
-        }
-    } catch (...) {
-        co_return;  // nothing readable to put back; the insert's failure is what the caller hears
-    }
-    if (members.empty()) {
-        co_return;
-    }
-    try {
-        QCoro::Task<Json> inserting = run(std::move(m_client.from(kMembers).insert(memberRows(ringGroupId, members))));
-        co_await std::move(inserting);
-    } catch (...) {
-        // The same failure most likely stopped both writes; the first one is reported.
-    }
+    QCoro::Task<Json> saving = run(m_client.rpc(QStringLiteral("save_ring_group"),
+                                                Json{{"p_id", id.toStdString()},
+                                                     {"p_create", create},
+                                                     {"p_name", name.trimmed().toStdString()},
+                                                     {"p_strategy", strategy.wire().toStdString()},
+                                                     {"p_ring_timeout", ringTimeout},
+                                                     {"p_is_active", isActive},
+                                                     {"p_members", std::move(entries)}}));
+    co_await std::move(saving);
 }
 
 QCoro::Task<> RoutingRepository::deleteRingGroup(QString id) {

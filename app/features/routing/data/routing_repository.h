@@ -45,12 +45,12 @@ public:
     QCoro::Task<> saveBusinessHours(std::vector<BusinessHours> days, QString numberId, QString timezone);
 
     QCoro::Task<std::vector<RingGroup>> ringGroups();
-    // Inserts (no id) or updates the group, the name trimmed; gives its id.
-    QCoro::Task<QString> saveRingGroup(std::optional<QString> id, QString name, RingStrategy strategy, int ringTimeout,
-                                       bool isActive);
-    // Replaces the group's members with `members`, in one insert after one delete. When the insert
-    // fails, the members there were before are written back, so a failed save never empties a group.
-    QCoro::Task<> setMembers(QString ringGroupId, std::vector<MemberEntry> members);
+    // Saves the group (the name trimmed) and its members, in ring order, in one transaction: on any
+    // failure the group and its members stay as they were. A new group (`create`) takes the id the
+    // caller picked, so saving it again after a lost answer updates it instead of adding a second
+    // group; an edit of a group that is gone fails with "That record no longer exists.".
+    QCoro::Task<> saveRingGroup(QString id, bool create, QString name, RingStrategy strategy, int ringTimeout,
+                                bool isActive, std::vector<MemberEntry> members);
     QCoro::Task<> deleteRingGroup(QString id);
     // The numbers (of any status) whose daytime or after-hours target is the group.
     QCoro::Task<QStringList> numbersUsingGroup(QString ringGroupId);
@@ -65,8 +65,7 @@ public:
     QCoro::Task<std::vector<AgentChoice>> agents();
 
 private:
-    QCoro::Task<Json> run(supabase::QueryBuilder query, bool single = false);
-    QCoro::Task<> restoreMembers(const QString& ringGroupId, const Json& previous);
+    QCoro::Task<Json> run(supabase::QueryBuilder query);
 
     supabase::SupabaseClient& m_client;
     Clock& m_clock;

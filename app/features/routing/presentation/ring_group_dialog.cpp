@@ -22,6 +22,7 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QUuid>
 #include <QVBoxLayout>
 
 namespace zelmo {
@@ -64,6 +65,7 @@ RingGroupDialog::RingGroupDialog(state::ProviderContainer& container, std::optio
                          container.read(uiClockProvider)),
       m_container(container),
       m_group(std::move(group)),
+      m_groupId(m_group ? m_group->id : QUuid::createUuid().toString(QUuid::WithoutBraces)),
       _strategy(m_group ? m_group->strategy : RingStrategy(RingStrategy::simultaneous)),
       _memberIds(memberIdsOf(m_group)),
       _name(new TextField(nameOptions())),
@@ -174,11 +176,9 @@ QCoro::Task<> RingGroupDialog::_save() {
     for (qsizetype n = 0; n < _memberIds.size(); ++n) {
         members.push_back(MemberEntry{int(n) + 1, _memberIds[n]});
     }
-    QCoro::Task<QString> saving = repository->saveRingGroup(m_group ? std::optional<QString>(m_group->id) : std::nullopt,
-                                                            _name->text(), _strategy, m_ringFor->value(), m_active->isChecked());
-    const QString id = co_await std::move(saving);
-    QCoro::Task<> replacing = repository->setMembers(id, std::move(members));
-    co_await std::move(replacing);
+    QCoro::Task<> saving = repository->saveRingGroup(m_groupId, !m_group, _name->text(), _strategy, m_ringFor->value(),
+                                                     m_active->isChecked(), std::move(members));
+    co_await std::move(saving);
 }
 
 }  // namespace zelmo

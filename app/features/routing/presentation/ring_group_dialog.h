@@ -26,7 +26,9 @@ class SteppedSlider;
 class TextField;
 
 // Creates a ring group or edits one: name, strategy, ring time, active flag and the members in
-// ring order. Saves the group, then replaces its members with the ticked users in order.
+// ring order. Saves the group with the ticked users as its members, in order, in one write. A new
+// group's id is picked when the dialog opens, so saving again after a failure never adds a second
+// group.
 class RingGroupDialog : public FormScaffoldDialog {
     Q_OBJECT
 public:
@@ -53,6 +55,8 @@ private:
 
     state::ProviderContainer& m_container;
     std::optional<RingGroup> m_group;
+    // The edited group's id, or the id the new group is saved under, every time it is saved.
+    QString m_groupId;
     RingStrategy _strategy;
     QStringList _memberIds;
     TextField* _name;

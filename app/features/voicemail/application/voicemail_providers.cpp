@@ -13,10 +13,10 @@ const state::Provider<std::shared_ptr<VoicemailRepository>> voicemailRepositoryP
 const state::StreamProvider<std::vector<Voicemail>> voicemailStreamProvider{
     "voicemailStream", [](state::Ref& ref, state::StreamSink<std::vector<Voicemail>> sink) {
         const std::shared_ptr<VoicemailRepository> repository = ref.watch(voicemailRepositoryProvider);
-        std::shared_ptr<supabase::TableStream> stream = repository->watch(
+        auto watch = std::make_shared<supabase::Subscription>(repository->watch(
             [sink](std::vector<Voicemail> messages) { sink.add(std::move(messages)); },
-            [sink](std::exception_ptr error) { sink.addError(std::move(error)); });
-        ref.onDispose([stream] { stream->cancel(); });
+            [sink](std::exception_ptr error) { sink.addError(std::move(error)); }));
+        ref.onDispose([watch] { watch->cancel(); });
     }};
 
 const state::Provider<VoicemailCacheOptions> voicemailCacheOptionsProvider{

@@ -1,8 +1,8 @@
 #include "features/voicemail/data/voicemail_repository.h"
 
 #include "core/data/function_reply.h"
-#include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
+#include "features/voicemail/data/voicemail_mailbox_watch.h"
 
 namespace zelmo {
 namespace {
@@ -16,27 +16,10 @@ Json idBody(const QString& id) {
 
 }  // namespace
 
-std::unique_ptr<supabase::TableStream> VoicemailRepository::watch(std::function<void(std::vector<Voicemail>)> onData,
-                                                                  std::function<void(std::exception_ptr)> onError) const {
-    supabase::StreamOptions options;
-    options.table = kTable;
-    options.orderBy = QStringLiteral("created_at");
-    options.ascending = false;
-    return m_client.stream(
-        options,
-        [onData, onError](const Json& rows) {
-            std::vector<Voicemail> messages;
-            try {
-                for (const RowReader& row : RowReader::rows(rows, kTable)) {
-                    messages.push_back(Voicemail::fromMap(row.json()));
-                }
-            } catch (...) {
-                onError(std::current_exception());
-                return;
-            }
-            onData(std::move(messages));
-        },
-        onError);
+supabase::Subscription VoicemailRepository::watch(std::function<void(std::vector<Voicemail>)> onData,
+                                                  std::function<void(std::exception_ptr)> onError) const {
+    auto watch = std::make_shared<VoicemailMailboxWatch>(m_client, std::move(onData), std::move(onError));
+    return supabase::Subscription([watch]() mutable { watch.reset(); });
 }
 
 QCoro::Task<> VoicemailRepository::markRead(QString id) {

@@ -3,6 +3,7 @@
 #include "features/voicemail/domain/voicemail.h"
 
 #include "base/clock.h"
+#include "supabase/subscription.h"
 #include "supabase/supabase_client.h"
 
 #include <QCoroTask>
@@ -10,7 +11,6 @@
 
 #include <exception>
 #include <functional>
-#include <memory>
 #include <vector>
 
 namespace zelmo {
@@ -22,11 +22,11 @@ public:
     explicit VoicemailRepository(supabase::SupabaseClient& client, Clock& clock = Clock::system())
         : m_client(client), m_clock(clock) {}
 
-    // The live list of every message the user may read, newest first. Each push of the table becomes a
-    // whole list; a malformed row reports its RowTypeError instead of a list. Cancel or destroy the
-    // handle to stop.
-    std::unique_ptr<supabase::TableStream> watch(std::function<void(std::vector<Voicemail>)> onData,
-                                                 std::function<void(std::exception_ptr)> onError) const;
+    // The live list of every message the user may read, newest first, however many there are (see
+    // VoicemailMailboxWatch). A malformed row reports its RowTypeError instead of a list. Cancel or
+    // destroy the subscription to stop.
+    supabase::Subscription watch(std::function<void(std::vector<Voicemail>)> onData,
+                                 std::function<void(std::exception_ptr)> onError) const;
 
     // Each status change updates the message, then writes its audit event; a failed update writes no
     // event. An update that matches no row still writes the event.

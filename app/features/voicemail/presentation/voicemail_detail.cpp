@@ -1,5 +1,6 @@
 #include "features/voicemail/presentation/voicemail_detail.h"
 
+#include "core/notifications/app_toast.h"
 #include "features/voicemail/application/voicemail_providers.h"
 #include "features/voicemail/data/voicemail_repository.h"
 #include "features/voicemail/presentation/voicemail_player.h"
@@ -15,6 +16,7 @@
 #include "state/provider_container.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -23,12 +25,16 @@ namespace {
 
 const QString kLowConfidenceNote = QStringLiteral("AI result may be inaccurate — review recommended.");
 
-// The actions report nothing on screen: the changed row arrives through the mailbox stream, and a
-// failed change simply leaves the message as it was.
-QCoro::Task<> quietly(QCoro::Task<> action) {
+// A done change shows itself as the changed row arrives through the mailbox; a failed one is shown
+// as a toast while the detail lives. The repository is kept until the action ends.
+QCoro::Task<> showingFailure(QPointer<QWidget> context, [[maybe_unused]] std::shared_ptr<VoicemailRepository> repository,
+                             QCoro::Task<> action) {
     try {
         co_await std::move(action);
     } catch (...) {
+        if (context) {
+            AppToast::error(context, std::current_exception());
+        }
     }
 }
 
@@ -102,7 +108,7 @@ VoicemailDetail::VoicemailDetail(state::ProviderContainer& container, const Voic
 
     auto run = [this](QCoro::Task<> (VoicemailRepository::*action)(QString)) {
         const std::shared_ptr<VoicemailRepository> repository = m_container.read(voicemailRepositoryProvider);
-        quietly(((*repository).*action)(m_voicemail.id));
+        showingFailure(this, repository, ((*repository).*action)(m_voicemail.id));
     };
     connect(m_retry, &QPushButton::clicked, this, [run] { run(&VoicemailRepository::retryProcessing); });
     connect(m_complete, &QPushButton::clicked, this, [run] { run(&VoicemailRepository::setCompleted); });
