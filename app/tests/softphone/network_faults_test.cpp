@@ -21,8 +21,9 @@ class NetworkFaults : public SoftphoneFixture {
 protected:
     void SetUp() override {
         SoftphoneFixture::SetUp();
-        ASSERT_TRUE(relay.listen());
-        signallingPort = relay.port();
+        relay = std::make_unique<FaultRelay>(server.port());  // the stand-in listens from here on
+        ASSERT_TRUE(relay->listen());
+        signallingPort = relay->port();
         connectivityEvents.setStreamHandler([this](const QCborValue&, std::shared_ptr<engine::EventSink> sink) {
             connectivitySink = std::move(sink);
             connectivitySink->success(QCborArray{QStringLiteral("ethernet")});
@@ -30,9 +31,11 @@ protected:
         extraOverrides.push_back(state::overrideWithValue(connectivityClientProvider, &connectivity));
         start(agent(AgentPresence::away));
         shown = container->listen(softphoneControllerProvider, [this](const SoftphoneState& next) {
-            if (next.call()) {
-                callStates.push_back(next.call()->state());
+            const std::optional<CallState> now = next.call() ? std::optional(next.call()->state()) : std::nullopt;
+            if (now && now != lastShown) {
+                callStates.push_back(*now);
             }
+            lastShown = now;
         });
         connectReady();
         ASSERT_TRUE(waitFor([&] { return connectivitySink != nullptr; }));
@@ -70,27 +73,29 @@ protected:
         settle();
     }
 
-    FaultRelay relay{server.port()};
+    std::unique_ptr<FaultRelay> relay;
     engine::EventChannel connectivityEvents{platform, QStringLiteral("zelmo/connectivity/events")};
     std::shared_ptr<engine::EventSink> connectivitySink;
     ConnectivityClient connectivity{app};
     state::ProviderSubscription shown;
+    // The call states shown, each change once.
     std::vector<CallState> callStates;
+    std::optional<CallState> lastShown;
 };
 
 TEST_F(NetworkFaults, BlackHoledIdleLinkIsFoundDeadRegisteredAgainAndRingsAfter) {
     // A link that answers is never taken for dead, however long it stays quiet otherwise.
     advance(60s);
     EXPECT_TRUE(registered());
-    EXPECT_EQ(relay.acceptedConnections(), 1);
+    EXPECT_EQ(relay->acceptedConnections(), 1);
 
-    relay.setMode(FaultRelay::Mode::blackHole);
+    relay->setMode(FaultRelay::Mode::blackHole);
     const auto detected = advanceUntil([&] { return reconnecting(); }, 40s);
     ASSERT_TRUE(detected) << "a silent link was never found dead";
     EXPECT_LE(*detected, 21s);
     EXPECT_GE(*detected, 19s);
 
-    relay.setMode(FaultRelay::Mode::pass);
+    relay->setMode(FaultRelay::Mode::pass);
     ASSERT_TRUE(advanceUntil([&] { return registered(); }, 5s));
     EXPECT_EQ(server.loginCount(), 2);
     EXPECT_EQ(server.loginSessionIds().value(0), server.loginSessionIds().value(1));
@@ -106,11 +111,11 @@ TEST_F(NetworkFaults, BlackHoledIdleLinkIsFoundDeadRegisteredAgainAndRingsAfter)
 TEST_F(NetworkFaults, CallSurvivesALinkLostAndBackWithinItsTimeOut) {
     const QString callId = liveCall();
     const QString clientCallId = state().call()->clientCallId();
-    relay.setMode(FaultRelay::Mode::blackHole);
+    relay->setMode(FaultRelay::Mode::blackHole);
     ASSERT_TRUE(advanceUntil([&] { return reconnecting() && callIn(CallState::reconnecting); }, 25s));
     EXPECT_TRUE(state().hasCall());
     advance(10s);
-    relay.setMode(FaultRelay::Mode::pass);
+    relay->setMode(FaultRelay::Mode::pass);
     ASSERT_TRUE(advanceUntil([&] { return registered() && callIn(CallState::active); }, 15s));
     EXPECT_EQ(state().call()->clientCallId(), clientCallId);
     EXPECT_EQ(callStates.front(), CallState::reconnecting);
@@ -128,20 +133,19 @@ TEST_F(NetworkFaults, CallSurvivesALinkLostAndBackWithinItsTimeOut) {
 
 TEST_F(NetworkFaults, CallEndsAfterItsTimeOutWhenTheLinkNeverComesBack) {
     liveCall();
-    relay.setMode(FaultRelay::Mode::blackHole);
+    relay->setMode(FaultRelay::Mode::blackHole);
     ASSERT_TRUE(advanceUntil([&] { return callIn(CallState::reconnecting); }, 25s));
     // The reconnection keeps trying while the call waits; the call's own 60-second time-out ends it.
-    relay.setMode(FaultRelay::Mode::reset);
+    relay->setMode(FaultRelay::Mode::reset);
     const auto ended = advanceUntil([&] { return !state().hasCall(); }, 70s);
     ASSERT_TRUE(ended);
     EXPECT_GE(*ended, 59s);
-    EXPECT_EQ(state().call()->state(), CallState::done);
     ASSERT_EQ(repository->countOf(QStringLiteral("forceHangup")), 1);
     EXPECT_TRUE(repository->requestsTo(QStringLiteral("forceHangup"))[0].body.contains("answered_at"));
     EXPECT_EQ(presence->written, (std::vector<AgentPresence>{AgentPresence::busy, AgentPresence::away}));
     // With no call waiting any more the client gives up, and the softphone says so and retries.
     ASSERT_TRUE(advanceUntil([&] { return state().status() == SoftphoneStatus::failed; }, 30s));
-    relay.setMode(FaultRelay::Mode::pass);
+    relay->setMode(FaultRelay::Mode::pass);
     ASSERT_TRUE(advanceUntil([&] { return registered(); }, 20s));
 }
 
