@@ -14,6 +14,7 @@
 #include "shared/widgets/app_colors.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 
 using namespace zelmo;
@@ -203,7 +204,13 @@ TEST_F(DockTest, ACallDialledFromTheDockDialPadShowsOnePanel) {
         }
         return shown;
     };
-    const auto picturesLeft = [&] { return window->findChildren<detail::FadingPicture*>().size(); };
+    const auto picturesLeft = [&] {
+        int shown = 0;
+        for (const detail::FadingPicture* picture : window->findChildren<detail::FadingPicture*>()) {
+            shown += picture->isVisibleTo(window.get()) ? 1 : 0;
+        }
+        return shown;
+    };
     const ActiveCall placed = *softphone->current().call();
     for (const CallState next : {CallState::ringing, CallState::active}) {
         SCOPED_TRACE(next == CallState::ringing ? "ringing" : "active");

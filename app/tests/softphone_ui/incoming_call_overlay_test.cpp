@@ -5,7 +5,6 @@
 #include "features/softphone/presentation/softphone_overlay.h"
 #include "features/softphone/presentation/widgets/caller_avatar.h"
 #include "features/softphone/presentation/widgets/fading_picture.h"
-#include "features/softphone/presentation/widgets/ringing_icon.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -109,8 +108,8 @@ TEST_F(IncomingCallOverlayTest, CallerDetailsForKnownAndUnknownCallers) {
     }
 }
 
-// The status icon rocks with the pulse unless the platform asks for no animations; then it stays at
-// rest, and switching between the layouts replaces one with the other without a cross-fade.
+// The avatar's ring breathes with the pulse unless the platform asks for no animations; then it
+// stays at rest, and switching between the layouts replaces one with the other without a cross-fade.
 class OverlayAnimationsTest : public IncomingCallOverlayTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(OverlayAnimationsTest, PulseAndLayoutSwitchFollowThePlatformSetting) {
@@ -118,11 +117,11 @@ TEST_P(OverlayAnimationsTest, PulseAndLayoutSwitchFollowThePlatformSetting) {
     animationsDisabled = disabled;
     IncomingCallOverlay* incoming = ring(invite(QStringLiteral("c1"), std::nullopt, std::nullopt));
     ASSERT_NE(incoming, nullptr);
-    auto* icon = incoming->findChild<detail::RingingIcon*>();
-    ASSERT_NE(icon, nullptr);
-    const QImage atRest = icon->grab().toImage();
+    auto* avatar = incoming->findChild<detail::CallerAvatar*>();
+    ASSERT_NE(avatar, nullptr);
+    const QImage atRest = avatar->grab().toImage();
     advance(std::chrono::milliseconds(900));
-    EXPECT_EQ(icon->grab().toImage() == atRest, disabled) << "the icon rocks only with animations on";
+    EXPECT_EQ(avatar->grab().toImage() == atRest, disabled) << "the ring breathes only with animations on";
 
     resizeWindow(599, 760);
     EXPECT_FALSE(incoming->isDesktopLayout());
