@@ -1,6 +1,6 @@
 // How fast the telephony client finds a dead link and gets its registration back, through a
 // fault-injecting relay to the signalling stand-in (in-process, loopback), on a manual clock moved in
-// 100 ms steps while the event loop runs (real time between steps is small and also counted).
+// 100 ms steps while the event loop runs between them; figures are clock time, to the step.
 // Figures:
 // - black hole → found dead: over 20 black holes started at every half second of the 10-second
 //   keep-alive cycle; goal at most 25 s (two keep-alive periods and a second);
@@ -67,10 +67,9 @@ public:
         pump.start();
         testing::pumpUntil([&] { return pump.elapsed() >= 2; }, 50);
     }
-    // Steps until `done`; the manual time it took plus the real time spent, or none past `limit`.
+    // Steps until `done`; the clock time it took in seconds (to the step), or none past `limit`. The
+    // real time of the sockets in between (a loopback login takes a few milliseconds) is not in it.
     std::optional<double> until(const std::function<bool()>& done, milliseconds limit) {
-        QElapsedTimer real;
-        real.start();
         milliseconds spent{0};
         while (!done()) {
             if (spent >= limit) {
@@ -79,7 +78,7 @@ public:
             step();
             spent += kStep;
         }
-        return spent.count() / 1000.0 + real.nsecsElapsed() / 1e9 - spent.count() / kStep.count() * 0.002;
+        return spent.count() / 1000.0;
     }
     bool reconnecting() const { return client->connectionStatus() != ringlane::ConnectionStatus::clientReady; }
 
