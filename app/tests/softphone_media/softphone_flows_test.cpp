@@ -107,15 +107,18 @@ TEST_F(SoftphoneOnShortTokens, ATokenTwoMinutesFromExpiryBringsANewLoginAndReady
         << phone->state().status().label().toStdString();
 }
 
-// The provider refuses hang-ups of this call while the softphone's own bye is lost with its socket:
-// the softphone tries "hangup-call" three times (0, 1 and 3 s), leaves the row open, and the
-// provider's hangup event closes it when the far end hangs up.
+// The provider refuses hang-ups of this call while the softphone's own bye is lost with its socket
+// (the agent hangs up as the socket drops): the softphone tries "hangup-call" three times (0, 1 and
+// 3 s), leaves the row open, and the provider's hangup event closes it when the far end hangs up.
 TEST_F(SoftphoneFlows, FailingProviderHangUpsLeaveTheRowToTheProvidersHangupEvent) {
     const AnsweredCall call = callAda();
     const QString path = QStringLiteral("/v2/calls/%1/actions/hangup").arg(call.callControlId);
     ASSERT_EQ(provider("POST", QStringLiteral("/provider/failures"), {{"path", path.toStdString()}, {"count", 3}, {"status", 500}}) / 100, 2);
 
     phone->control("POST", QStringLiteral("/drop"));
+    // A lost socket alone no longer ends a call: the client reconnects and the call goes on.
+    ASSERT_TRUE(pumpUntil([&] { return phone->state().status() != SoftphoneStatus::registered; }, 5000));
+    await(phone->controller().hangup());
     EXPECT_TRUE(pumpUntil([&] { return !phone->state().hasCall(); }, 10000)) << "the lost call was not finished";
     EXPECT_TRUE(pumpUntil([&] { return providerRequests(path, 500) == 3; }, 8000)) << providerRequests(path, 500);
     pumpUntil([] { return false; }, 1500);
