@@ -1,6 +1,7 @@
 #include "softphone_ui_fixture.h"
 
 #include "core/utils/formatters/fmt.h"
+#include "features/auth/application/session_controller.h"
 #include "features/softphone/presentation/dialpad_open_notifier.h"
 #include "features/softphone/presentation/dialpad_panel.h"
 #include "features/softphone/presentation/disposition_dialog.h"
@@ -223,6 +224,11 @@ TEST_F(DockTest, ACallDialledFromTheDockDialPadShowsOnePanel) {
             fields.answeredAt = clock.now().toLocalTime();
         }
         setState({.status = SoftphoneStatus::registered, .call = ActiveCall(fields)});
+        if (next == CallState::ringing) {
+            // As the real dial does: the agent turns busy while the call is shown, and the dock hears
+            // of the new profile while it rebuilds for the session's change.
+            container->notifier(sessionControllerProvider).setPresence(AgentPresence::busy);
+        }
         advance(std::chrono::seconds(2));
         EXPECT_EQ(panelsShown(), 1);
         EXPECT_EQ(picturesLeft(), 0) << "a picture of an earlier panel is left on screen";
