@@ -10,6 +10,7 @@
 #include "platform/audio_player_client.h"
 #include "shared/providers/assets_folder_provider.h"
 #include "shared/providers/audio_player_factory_provider.h"
+#include "shared/providers/connectivity_client_provider.h"
 #include "shared/providers/file_saver_provider.h"
 #include "shared/providers/preferences_store_provider.h"
 #include "shared/providers/supabase_client_provider.h"
@@ -36,6 +37,7 @@ AppStartup::AppStartup(engine::AppContext& context, AppConfig config, BackendSet
       m_backend(std::move(backend)),
       m_secrets(context.messenger()),
       m_webRtc(context.messenger()),
+      m_connectivity(context.messenger()),
       m_fileSaver(context.messenger()),
       m_urlLauncher(context.messenger()) {}
 
@@ -72,6 +74,7 @@ QCoro::Task<> AppStartup::start() {
         state::overrideWithValue(appCloseRequestProvider,
                                  std::function<void()>([&context = m_context] { context.requestClose(); })),
         state::overrideWithValue(webRtcClientProvider, &m_webRtc),
+        state::overrideWithValue(connectivityClientProvider, &m_connectivity),
         state::overrideWithValue(fileSaverProvider, &m_fileSaver),
         state::overrideWithValue(urlLauncherProvider, &m_urlLauncher),
         state::overrideWithValue(preferencesStoreProvider, &m_preferences),

@@ -2,6 +2,7 @@
 
 #include "main/app_config.h"
 #include "main/backend_setup.h"
+#include "platform/connectivity_client.h"
 #include "platform/file_saver_client.h"
 #include "platform/preferences_store.h"
 #include "platform/secure_storage_client.h"
@@ -43,6 +44,7 @@ private:
     PreferencesStore m_preferences;
     SecureStorageClient m_secrets;
     WebRtcClient m_webRtc;
+    ConnectivityClient m_connectivity;
     FileSaverClient m_fileSaver;
     UrlLauncherClient m_urlLauncher;
     std::unique_ptr<state::ProviderContainer> m_container;

@@ -27,6 +27,9 @@ QCoro::Task<QStringList> ConnectivityClient::check() {
 }
 
 void ConnectivityClient::watch() {
+    // The old subscription goes first: its cancel, sent after a new listen, would end the new stream
+    // and take its handler with it.
+    m_subscription.reset();
     m_subscription = m_events.listen({}, [this](const QCborValue& event) { emit changed(kindsOf(event)); });
 }
 

@@ -25,7 +25,8 @@ public:
     explicit ConnectivityClient(engine::BinaryMessenger& messenger, QObject* parent = nullptr);
 
     QCoro::Task<QStringList> check();
-    // Starts the changed() signals; stops when this object goes.
+    // Starts the changed() signals, or starts them over: the kinds of the moment come first again.
+    // Stops when this object goes.
     void watch();
     static bool isOnline(const QStringList& kinds) { return !kinds.isEmpty() && kinds != QStringList{QStringLiteral("none")}; }
 

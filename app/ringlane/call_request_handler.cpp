@@ -178,6 +178,7 @@ void CallRequestHandler::handleBye(const ReceivedMessage& message, const Json& f
         m_client.m_currentCall.reset();
     }
     m_client.m_calls.erase(callId);
+    m_client.cancelReconnectionTimer(callId);
     forgetCall(callId);
     m_client.latencyTracker().cancelCallTracking(callId);
     m_client.callManager().onByeReceived(callId);

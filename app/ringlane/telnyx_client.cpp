@@ -1,5 +1,6 @@
 #include "ringlane/telnyx_client.h"
 
+#include "platform/rtc_peer_connection.h"
 #include "ringlane/model/verto/receive/received_result.h"
 #include "ringlane/model/verto/receive/update_media_response.h"
 #include "ringlane/model/verto/send/attach_call_message.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr std::chrono::seconds kGatewayResponseWait{3};
 constexpr std::chrono::seconds kReconnectingMark{3};
 constexpr int kMaxGatewayRetries = 3;
+constexpr int kMaxReconnectionBackoffStep = 2;
 constexpr std::chrono::seconds kDeclineLinger{1};
 // Far above any signalling frame (an SDP is a few kilobytes); larger frames are dropped unread.
 constexpr qsizetype kMaxFrameLength = 1024 * 1024;
@@ -115,6 +117,7 @@ void TelnyxClient::wireSocket(quint64 generation, std::function<void()> onOpened
         m_failedSocketReconnections = 0;
         m_disconnected = false;
         setConnected(true);
+        markDroppedCallsReconnecting(NetworkReason::networkSwitch);
         onOpened();
     };
     m_socket.onMessage = [this, generation](const QString& data) {
@@ -131,22 +134,27 @@ void TelnyxClient::wireSocket(quint64 generation, std::function<void()> onOpened
         log(LogLevel::info, QStringLiteral("Socket closed with code %1 (%2)")
                                 .arg(code)
                                 .arg(clean ? QStringLiteral("clean") : QStringLiteral("not clean")));
-        // A session that was up and then lost its socket is recovered like a network loss. A
-        // reconnection that never opened is tried again a few times, then reported, so the session
-        // is never taken for registered on a dead socket.
-        if (*established && !clean) {
-            handleNetworkLost();
-            reconnectToSocket();
-        } else if (!*established && m_failedSocketReconnections > 0) {
-            if (m_failedSocketReconnections >= kMaxGatewayRetries) {
-                m_failedSocketReconnections = 0;
-                m_registered = false;
-                recomputeStatus();
-                reportError(-32004, QStringLiteral("Maximum reconnection attempts reached"));
-                return;
+        // A session that was up and then lost its socket (closed by the network, or found dead by
+        // the socket's silence check) is recovered like a network loss.
+        if (*established) {
+            if (!clean) {
+                handleNetworkLost();
+                reconnectToSocket();
             }
-            reconnectToSocket();
+            return;
         }
+        // A connection that never opened is tried again a few times, then reported, so the session
+        // is never taken for registered on a dead socket. While calls wait for the link to come
+        // back the tries go on: their own time-outs end them when it does not.
+        ++m_failedSocketReconnections;
+        if (m_failedSocketReconnections >= kMaxGatewayRetries && m_callReconnectionTimers.empty()) {
+            m_failedSocketReconnections = 0;
+            m_registered = false;
+            recomputeStatus();
+            reportError(-32004, QStringLiteral("Maximum reconnection attempts reached"));
+            return;
+        }
+        reconnectToSocket();
     };
     m_socket.onMetricsUpdate = [](const SocketConnectionMetrics&) {};
 }
@@ -154,6 +162,8 @@ void TelnyxClient::wireSocket(quint64 generation, std::function<void()> onOpened
 void TelnyxClient::connectWithToken(const TokenConfig& config) {
     prepareForConnection();
     const quint64 generation = m_connectionGeneration;
+    // Kept from the start, so that a first connection that fails to open is tried again with it.
+    m_storedTokenConfig = config;
     m_requeryGateway = m_registered;
     m_latencyTracker.startRegistrationTracking();
 
@@ -304,7 +314,7 @@ void TelnyxClient::attemptReconnection() {
         return;
     }
     const quint64 generation = m_connectionGeneration;
-    m_connectionStatus = ConnectionStatus::reconnecting;
+    setConnectionStatus(ConnectionStatus::reconnecting);
     if (m_retryCount >= kMaxGatewayRetries) {
         reportError(-32004, QStringLiteral("Maximum reconnection attempts reached"));
         return;
@@ -323,16 +333,18 @@ void TelnyxClient::reconnectToSocket() {
         return;
     }
     const quint64 generation = m_connectionGeneration;
-    m_connectionStatus = ConnectionStatus::reconnecting;
+    setConnectionStatus(ConnectionStatus::reconnecting);
     m_isReconnecting = true;
     scheduleConnectionTimer(kReconnectingMark, [this] { m_isReconnecting = false; }, generation);
     m_socket.close();
-    scheduleConnectionTimer(backoff(std::max(m_retryCount, m_failedSocketReconnections)), [this] {
+    // The wait grows with the failures in a row but never past 2 s, so that a link that comes back is
+    // in use again within about two seconds while calls wait for it.
+    const int failures = std::min(std::max(m_retryCount, m_failedSocketReconnections), kMaxReconnectionBackoffStep);
+    scheduleConnectionTimer(backoff(failures), [this] {
         if (!m_storedTokenConfig) {
             reportError(-32004, QStringLiteral("No stored configuration available for socket reconnection"));
             return;
         }
-        ++m_failedSocketReconnections;  // until the new socket opens
         connectWithToken(*m_storedTokenConfig);
     }, generation);
 }
@@ -375,9 +387,11 @@ void TelnyxClient::onConnectivityChanged(const QStringList& kinds) {
     if (m_isReconnecting) {
         return;
     }
-    if (now.contains(QStringLiteral("none"))) {
+    // Any link that comes back is a return, Ethernet or VPN as much as Wi-Fi or mobile: a desk PC on
+    // a cable would otherwise keep its calls dropped until they time out.
+    if (now.isEmpty() || now.contains(QStringLiteral("none"))) {
         handleNetworkLost();
-    } else if (now.contains(QStringLiteral("wifi")) || now.contains(QStringLiteral("mobile"))) {
+    } else {
         handleNetworkReconnection();
     }
 }
@@ -392,10 +406,29 @@ void TelnyxClient::handleNetworkLost() {
 
 void TelnyxClient::handleNetworkReconnection() {
     reconnectToSocket();
+    markDroppedCallsReconnecting(NetworkReason::networkSwitch);
+}
+
+void TelnyxClient::markDroppedCallsReconnecting(NetworkReason reason) {
     for (const auto& [id, call] : activeCalls()) {
         if (call->callState == CallState::dropped) {
-            call->callHandler.changeState(withNetworkReason(CallState::reconnecting, NetworkReason::networkSwitch));
+            call->callHandler.changeState(withNetworkReason(CallState::reconnecting, reason));
             startReconnectionTimer(*call);
+        }
+    }
+}
+
+void TelnyxClient::resumeCallsWithLiveMedia() {
+    for (const auto& [id, call] : activeCalls()) {
+        if (call->callState == CallState::active) {
+            continue;
+        }
+        const std::shared_ptr<RtcPeerConnection> connection = call->peer ? call->peer->peerConnection() : nullptr;
+        const QString ice = connection ? connection->iceConnectionState() : QString();
+        if (ice == QLatin1String("connected") || ice == QLatin1String("completed")) {
+            // Only the signalling was lost: the media never stopped, so the call is whole again.
+            call->callHandler.changeState(CallState::active);
+            onCallStateChangedToActive(id);
         }
     }
 }
@@ -403,11 +436,13 @@ void TelnyxClient::handleNetworkReconnection() {
 void TelnyxClient::startReconnectionTimer(const Call& call) {
     const QString callId = call.callId.value_or(QString());
     cancelReconnectionTimer(callId);
-    const quint64 generation = m_connectionGeneration;
     const std::chrono::milliseconds timeout =
         m_storedTokenConfig ? m_storedTokenConfig->reconnectionTimeoutOrDefault() : Config().reconnectionTimeoutOrDefault();
-    m_callReconnectionTimers[callId] = m_clock.singleShot(timeout, [this, callId, generation] {
-        if (!isActiveConnectionGeneration(generation)) {
+    // Not bound to the connection generation: every reconnection attempt starts a new one, and a call
+    // whose media does not come back must still end when its time is up. Its media coming back, a
+    // local end and disconnect cancel it.
+    m_callReconnectionTimers[callId] = m_clock.singleShot(timeout, [this, callId] {
+        if (m_disconnected) {
             return;
         }
         if (const std::shared_ptr<Call> held = getCallOrNull(callId)) {
@@ -538,6 +573,7 @@ void TelnyxClient::handleClientReady(const ReceivedMessage& message) {
         m_socket.send(GatewayRequestMessage().encode());
     }
     if (m_gatewayState == QLatin1String("REGED")) {
+        resumeCallsWithLiveMedia();
         deliver(QStringLiteral("telnyx_rtc.clientReady"), message);
         return;
     }
@@ -841,9 +877,19 @@ void TelnyxClient::setConnected(bool connected) {
 }
 
 void TelnyxClient::recomputeStatus() {
-    m_connectionStatus = !m_connected  ? ConnectionStatus::disconnected
-                         : m_registered ? ConnectionStatus::clientReady
-                                        : ConnectionStatus::connected;
+    setConnectionStatus(!m_connected  ? ConnectionStatus::disconnected
+                        : m_registered ? ConnectionStatus::clientReady
+                                       : ConnectionStatus::connected);
+}
+
+void TelnyxClient::setConnectionStatus(ConnectionStatus status) {
+    if (status == m_connectionStatus) {
+        return;
+    }
+    m_connectionStatus = status;
+    if (onConnectionStatusChanged) {
+        onConnectionStatusChanged(status);
+    }
 }
 
 }  // namespace zelmo::ringlane

@@ -48,6 +48,9 @@ public:
 
     std::function<void(const TelnyxMessage&)> onSocketMessageReceived;
     std::function<void(const TelnyxSocketError&)> onSocketErrorReceived;
+    // Optional: each change of connectionStatus(), for an application that shows the session's
+    // recovery (the socket lost, a reconnection under way) before it is registered again.
+    std::function<void(ConnectionStatus)> onConnectionStatusChanged;
 
     // Opens a new connection and logs in once it is open. The outcome arrives through the callbacks.
     void connectWithToken(const TokenConfig& config);
@@ -115,7 +118,8 @@ public:
     CallManager& callManager() { return m_callManager; }
 
     // The kinds of network that are up ("wifi", "mobile", "ethernet", ... or "none"), from the
-    // platform's connectivity monitor. The first report after a connection is only remembered.
+    // platform's connectivity monitor. The first report after a connection is only remembered; then
+    // "none" drops the calls in progress and any link that comes back reconnects the socket.
     void onConnectivityChanged(const QStringList& kinds);
     // Follows this monitor's changes from now on (and again after each new connection that
     // follows a disconnect). The monitor may go first.
@@ -164,6 +168,10 @@ private:
     void checkReconnection();
     void cancelConnectivitySubscription();
     void handleNetworkReconnection();
+    // Dropped calls start waiting for their media again, with a fresh time-out.
+    void markDroppedCallsReconnecting(NetworkReason reason);
+    // Once registered again: calls whose media stayed connected through the loss are active again.
+    void resumeCallsWithLiveMedia();
     void startReconnectionTimer(const Call& call);
     void cancelReconnectionTimer(const QString& callId);
     void cancelReconnectionTimers();
@@ -172,6 +180,7 @@ private:
     void reportError(qint64 code, const QString& message);
     void setConnected(bool connected);
     void recomputeStatus();
+    void setConnectionStatus(ConnectionStatus status);
     void retireTimer(std::unique_ptr<Timer>& timer);
     void log(LogLevel level, const QString& message) const { m_logger->log(level, message); }
 

@@ -12,6 +12,11 @@ namespace zelmo::ringlane {
 namespace {
 
 constexpr std::chrono::seconds kKeepAliveInterval{10};
+// A connection that answers nothing, neither a keep-alive nor a message, for two keep-alive periods is
+// dead (a sleeping laptop, a dropped VPN, a NAT that forgot the flow) even though no close arrives.
+constexpr std::chrono::milliseconds kDeadLinkSilence = 2 * kKeepAliveInterval;
+// An opening that neither succeeds nor fails within this time is given up.
+constexpr std::chrono::seconds kOpenTimeout{10};
 constexpr qint64 kMaxIncomingFrame = 4 * 1024 * 1024;
 constexpr int kAbnormalClosure = 1006;
 
@@ -54,6 +59,7 @@ void TxSocket::connect() {
         m_socket = nullptr;
     }
     m_keepAlive.reset();
+    m_watchdog.reset();
     m_opened = false;
 
     const QUrl url(hostAddress);
@@ -74,6 +80,11 @@ void TxSocket::connect() {
         socket->setSslConfiguration(*m_sslConfiguration);
     }
 
+    m_watchdog = m_clock.singleShot(kOpenTimeout, [=, this] {
+        if (isActiveSocket(generation, socket) && !m_opened) {
+            reportClosed(generation, socket, 500, QStringLiteral("Timed out opening the connection"), closeCallback);
+        }
+    });
     QObject::connect(socket, &QWebSocket::connected, socket, [=, this] {
         if (!isActiveSocket(generation, socket)) {
             return;
@@ -84,6 +95,8 @@ void TxSocket::connect() {
                 socket->ping();
             }
         });
+        m_lastHeard = m_clock.now();
+        watchForSilence(generation, socket, kDeadLinkSilence, closeCallback);
         initializePingTracking();
         if (openCallback) {
             openCallback();
@@ -96,11 +109,17 @@ void TxSocket::connect() {
         if (!isActiveSocket(generation, socket)) {
             return;
         }
+        m_lastHeard = m_clock.now();
         if (isPingMessage(text)) {
             handlePingReceived();
         }
         if (messageCallback) {
             messageCallback(text);
+        }
+    });
+    QObject::connect(socket, &QWebSocket::pong, socket, [=, this] {
+        if (isActiveSocket(generation, socket)) {
+            m_lastHeard = m_clock.now();
         }
     });
     QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), socket, [=, this](QAbstractSocket::SocketError) {
@@ -128,10 +147,30 @@ void TxSocket::connect() {
     socket->open(url);
 }
 
+// Checks once the connection may have been silent for the whole limit, and again for the rest of the
+// limit when something was heard meanwhile: one timer per keep-alive period, not one per frame.
+void TxSocket::watchForSilence(quint64 generation, QWebSocket* socket, std::chrono::milliseconds wait,
+                               const std::function<void(int, const QString&)>& closeCallback) {
+    m_watchdog = m_clock.singleShot(wait, [=, this] {
+        if (!isActiveSocket(generation, socket)) {
+            return;
+        }
+        const std::chrono::milliseconds silent(m_lastHeard.msecsTo(m_clock.now()));
+        if (silent < kDeadLinkSilence) {
+            watchForSilence(generation, socket, kDeadLinkSilence - silent, closeCallback);
+            return;
+        }
+        GlobalLogger::w(QStringLiteral("TxSocket :: Nothing heard from the server for %1 s; the connection is dead")
+                            .arg(silent.count() / 1000));
+        reportClosed(generation, socket, kAbnormalClosure, QStringLiteral("No answer from the server"), closeCallback);
+    });
+}
+
 void TxSocket::reportClosed(quint64 generation, QWebSocket* socket, int code, const QString& reason,
                             const std::function<void(int, const QString&)>& closeCallback) {
     cleanPingIntervals();
     m_keepAlive.reset();
+    m_watchdog.reset();
     if (isActiveSocket(generation, socket)) {
         m_socket = nullptr;
         m_opened = false;
@@ -155,6 +194,7 @@ void TxSocket::close() {
     ++m_connectGeneration;
     cleanPingIntervals();
     m_keepAlive.reset();
+    m_watchdog.reset();
     m_opened = false;
     if (m_socket) {
         QWebSocket* socket = m_socket;

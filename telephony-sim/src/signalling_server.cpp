@@ -183,7 +183,15 @@ void SignallingServer::handleLogin(QWebSocket* socket, const Json& frame) {
         sendTo(socket, error);
         return;
     }
-    m_sessions[socket] = Session{*credential, m_loginCount};
+    m_sessions[socket] = Session{*credential, m_loginCount, sessid};
+    // A session that logs in again on a new connection (its old one lost, or silent behind a dead
+    // link the server has not noticed) gets its live calls' frames from now on.
+    for (auto& [callId, client] : m_callClients) {
+        const auto call = m_calls.find(callId);
+        if (!sessid.isEmpty() && call != m_calls.end() && !call->second.ended && m_callSessions.value(callId) == sessid) {
+            client = socket;
+        }
+    }
 
     if (m_mode == RegistrationMode::shortcut) {
         sendRegistered(socket, frame["id"]);
@@ -259,6 +267,7 @@ SimCallRecord& SignallingServer::addCall(SimCallRecord record, QWebSocket* socke
     record.credentialId = session != m_sessions.end() ? session->second.credentialId : QString();
     const QString callId = record.callId;
     m_callClients[callId] = socket;
+    m_callSessions[callId] = session != m_sessions.end() ? session->second.sessid : QString();
     return m_calls[callId] = std::move(record);
 }
 

@@ -141,4 +141,35 @@ TEST_F(ChannelClientsTest, EventClientsTurnEventsIntoSignals) {
     EXPECT_TRUE(ConnectivityClient::isOnline({QStringLiteral("wifi")}));
 }
 
+// Every telephony client made for a new registration watches the same connectivity client anew:
+// the stream must survive being started over, with the kinds of the moment first.
+TEST_F(ChannelClientsTest, ConnectivityWatchedAgainKeepsItsStream) {
+    std::shared_ptr<engine::EventSink> sink;
+    int listens = 0;
+    int cancels = 0;
+    engine::EventChannel events(platform, QStringLiteral("zelmo/connectivity/events"));
+    events.setStreamHandler(
+        [&](const QCborValue&, std::shared_ptr<engine::EventSink> next) {
+            ++listens;
+            sink = next;
+            sink->success(QCborArray{QStringLiteral("ethernet")});
+        },
+        [&] {
+            ++cancels;
+            sink.reset();
+        });
+
+    ConnectivityClient network(app);
+    QSignalSpy changes(&network, &ConnectivityClient::changed);
+    network.watch();
+    network.watch();
+    ASSERT_TRUE(pumpUntil([&] { return listens == 2 && changes.count() == 2; }));
+    pumpUntil([] { return false; }, 100);  // a late cancel would land here
+    ASSERT_NE(sink, nullptr) << "the second watch was cancelled by the first one's end";
+    EXPECT_EQ(cancels, 1);
+    sink->success(QCborArray{QStringLiteral("none")});
+    ASSERT_TRUE(pumpUntil([&] { return changes.count() == 3; }));
+    EXPECT_EQ(changes.at(2).at(0).toStringList(), QStringList{QStringLiteral("none")});
+}
+
 }  // namespace

@@ -53,6 +53,14 @@ void ClientFixture::settle(int ms) {
 }
 
 void ClientFixture::advance(std::chrono::milliseconds by) {
+    // In steps of a second, so that the server answers the keep-alives sent on the way, as it would
+    // in real time: a connection silent for two keep-alive periods counts as dead.
+    constexpr std::chrono::milliseconds kStep{1000};
+    while (by > kStep) {
+        clock.advance(kStep);
+        by -= kStep;
+        settle(2);
+    }
     clock.advance(by);
     settle();
 }

@@ -1,3 +1,4 @@
+#include "../softphone/fault_relay.h"
 #include "client_fixture.h"
 #include "fake_media_peer.h"
 
@@ -38,7 +39,8 @@ TEST_F(NetworkRecovery, LostNetworkDropsTheCallAndItsReturnReconnects) {
     client->onConnectivityChanged({QStringLiteral("none")});
     EXPECT_EQ(call->callState, CallState::dropped);
     EXPECT_EQ(networkReasonOf(CallState::dropped), NetworkReason::networkLost);
-    client->onConnectivityChanged({QStringLiteral("ethernet"), QStringLiteral("wifi")});
+    // A cable coming back is a return as much as Wi-Fi.
+    client->onConnectivityChanged({QStringLiteral("ethernet")});
     EXPECT_EQ(call->callState, CallState::reconnecting);
     EXPECT_EQ(client->connectionStatus(), ConnectionStatus::reconnecting);
 
@@ -49,9 +51,11 @@ TEST_F(NetworkRecovery, LostNetworkDropsTheCallAndItsReturnReconnects) {
     ASSERT_TRUE(waitForSent("login", 2));
     EXPECT_EQ(server.loginSessionIds().value(1), client->sessionId());
 
-    // The time-out started before the reconnection belongs to the old connection.
-    advance(seconds(60));
+    // Registered again, but this call's media never came back: its time-out ends it all the same.
+    advance(seconds(58));
     EXPECT_EQ(call->callState, CallState::reconnecting);
+    advance(seconds(1));
+    EXPECT_EQ(call->callState, CallState::done);
 }
 
 TEST_F(NetworkRecovery, CallIsEndedWhenTheNetworkDoesNotComeBack) {
@@ -72,26 +76,70 @@ TEST_F(NetworkRecovery, CallIsEndedWhenTheNetworkDoesNotComeBack) {
     EXPECT_EQ(server.receivedWithMethod(QStringLiteral("telnyx_rtc.bye"))[0]["params"]["cause"], "NORMAL_CLEARING");
 }
 
-// A socket that vanishes mid-call is a network loss; when the server stays away the client gives
-// up after three attempts and says so instead of still looking registered.
-TEST_F(NetworkRecovery, UncleanCloseDropsTheCallAndGivesUpLoudly) {
+// A socket that vanishes mid-call is a network loss. While the call waits for the link the client
+// keeps trying, at most two seconds apart; once the call's time-out has ended it, the client gives
+// up after three failed attempts and says so instead of still looking registered.
+TEST_F(NetworkRecovery, UncleanCloseDropsTheCallRetriesWhileItWaitsThenGivesUpLoudly) {
     startCall();
     server.stopListening();
     server.dropConnection();
     ASSERT_TRUE(waitForReconnecting());
     EXPECT_EQ(call->callState, CallState::dropped);
 
-    for (const seconds wait : {seconds(1), seconds(1), seconds(2)}) {
+    for (const seconds wait : {seconds(1), seconds(1), seconds(2), seconds(2), seconds(2)}) {
         const int closes = logLinesContaining(QStringLiteral("Socket closed"));
-        EXPECT_TRUE(errors.empty());
         advance(wait);
         ASSERT_TRUE(waitFor([&] { return logLinesContaining(QStringLiteral("Socket closed")) > closes; }));
+    }
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(call->callState, CallState::dropped);
+    advance(seconds(52));
+    EXPECT_EQ(call->callState, CallState::done);
+    for (int second = 0; second < 10 && errors.empty(); ++second) {
+        advance(seconds(1));
     }
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], (TelnyxSocketError{-32004, QStringLiteral("Maximum reconnection attempts reached")}));
     EXPECT_EQ(client->connectionStatus(), ConnectionStatus::disconnected);
     advance(seconds(10));
     EXPECT_EQ(errors.size(), 1u);
+}
+
+// A link that stops answering without closing (a black hole) is found dead two keep-alive periods
+// after the last thing heard, closed, and recovered like a lost network; an opening that hangs is
+// given up after 10 s and tried again.
+TEST_F(NetworkRecovery, SilentLinkIsFoundDeadAndAHangingOpenGivenUp) {
+    zelmo::testing::FaultRelay relay(server.port());
+    ASSERT_TRUE(relay.listen());
+    TxServerConfiguration relayed = serverConfiguration();
+    relayed.port = relay.port();
+    client = std::make_unique<TelnyxClient>(relayed, clock);
+    client->onSocketMessageReceived = [this](const TelnyxMessage& message) { events.push_back(message); };
+    client->onSocketErrorReceived = [this](const TelnyxSocketError& error) { errors.push_back(error); };
+    client->setMediaPeerFactory([](TxSocket&, const MediaPeerSettings&) { return std::make_unique<FakeMediaPeer>(); });
+    connect();
+    ASSERT_TRUE(waitForReady());
+    call = answeredCall();
+
+    relay.setMode(zelmo::testing::FaultRelay::Mode::blackHole);
+    advance(seconds(19));
+    EXPECT_EQ(client->connectionStatus(), ConnectionStatus::clientReady);
+    EXPECT_EQ(call->callState, CallState::active);
+    advance(seconds(1));
+    EXPECT_EQ(client->connectionStatus(), ConnectionStatus::reconnecting);
+    EXPECT_EQ(call->callState, CallState::dropped);
+
+    // The next try opens through the black hole and hangs: given up after 10 s, tried again.
+    advance(seconds(1));
+    ASSERT_TRUE(waitFor([&] { return relay.acceptedConnections() == 2; }));
+    advance(seconds(10));
+    EXPECT_EQ(logLinesContaining(QStringLiteral("Socket closed with code 500")), 1);
+    relay.setMode(zelmo::testing::FaultRelay::Mode::pass);
+    advance(seconds(1));
+    ASSERT_TRUE(waitForReady(2));
+    EXPECT_EQ(client->connectionStatus(), ConnectionStatus::clientReady);
+    EXPECT_EQ(call->callState, CallState::reconnecting);
+    EXPECT_TRUE(errors.empty());
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST_F(AccountMenuTest, MenuShowsWhoIsSignedInAndOpensTheProfile) {
     EXPECT_EQ(shell()->topBar()->title(), QStringLiteral("Profile"));
 }
 
-TEST_F(AccountMenuTest, SignOutAsksFirstAndCoversTheWindowUntilItHasFinished) {
+TEST_F(AccountMenuTest, SignOutAsksFirstEndsAtOnceAndFinishesInTheBackground) {
     start(AppRole::agent);
     ConfirmDialog* dialog = choose(QStringLiteral("signout"));
     ASSERT_NE(dialog, nullptr);
@@ -75,14 +75,12 @@ TEST_F(AccountMenuTest, SignOutAsksFirstAndCoversTheWindowUntilItHasFinished) {
     choose(QStringLiteral("signout"))->actionButton()->click();
     settle();
     EXPECT_FALSE(signedIn());
-    EXPECT_TRUE(overlay->isCovering());
-    EXPECT_EQ(overlay->busyText(), QStringLiteral("Signing out…"));
+    EXPECT_FALSE(overlay->isCovering()) << "no cover while the backend calls run";
     EXPECT_EQ(auth->signOuts, 0) << "still on its way";
 
     clock.advance(2s);
     settle();
     EXPECT_EQ(auth->signOuts, 1);
-    EXPECT_FALSE(overlay->isCovering());
     EXPECT_EQ(auth->presenceWrites.last(), QStringLiteral("offline"));
 }
 

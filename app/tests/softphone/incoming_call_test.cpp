@@ -53,7 +53,9 @@ TEST_F(IncomingCallTest, AnInviteRingsIsRegisteredOnceAndIsShown) {
     EXPECT_EQ(repository->countOf(QStringLiteral("registerInboundInvitation")), 1);
 }
 
-TEST_F(IncomingCallTest, AcceptingMakesTheCallWithoutAnAnswerTime) {
+// An accepted call is answered once its media is up: that moment is its answer time, which the
+// dock's talk time, the disposition and the call log's closing read.
+TEST_F(IncomingCallTest, AcceptingMakesTheCallAndItsMediaStampsTheAnswerTime) {
     const QString callId = ring(QStringLiteral("+12125550108"));
     const QDateTime received = state().incoming()->receivedAt;
     advance(3s);
@@ -68,6 +70,41 @@ TEST_F(IncomingCallTest, AcceptingMakesTheCallWithoutAnAnswerTime) {
     EXPECT_TRUE(waitFor([&] { return audio.playing().isEmpty(); }));
     EXPECT_EQ(presence->written, std::vector<AgentPresence>{AgentPresence::busy});
     EXPECT_TRUE(waitFor([&] { return server.calls().at(callId).answered; }));
+
+    advance(2s);
+    const QDateTime mediaUp = clock.now().toLocalTime();
+    const QString connection = QStringLiteral("pc-%1").arg(webRtcPlugin.countOf(QStringLiteral("createPeerConnection")));
+    ASSERT_TRUE(webRtcPlugin.emitState(connection, QStringLiteral("iceConnectionState"), QStringLiteral("connected")));
+    ASSERT_TRUE(waitFor([&] { return state().call()->state() == CallState::active; }));
+    EXPECT_EQ(state().call()->answeredAt(), mediaUp);
+    EXPECT_FALSE(state().incoming());
+    advance(5s);
+    await(controller().hangup());
+    ASSERT_EQ(repository->countOf(QStringLiteral("forceHangup")), 1);
+    EXPECT_EQ(repository->requestsTo(QStringLiteral("forceHangup"))[0].body["answered_at"],
+              mediaUp.toUTC().toString(Qt::ISODateWithMs).toStdString());
+}
+
+// The invite's call-log watch (its realtime channel and its poll) ends with the invite, whichever way
+// the invite goes.
+TEST_F(IncomingCallTest, EveryWayAnInviteGoesEndsItsStatusWatch) {
+    const std::vector<std::pair<const char*, std::function<void(const QString& callId, const QString& log)>>> ways{
+        {"the caller hangs up", [&](const QString& callId, const QString&) { server.hangUp(callId); }},
+        {"the backend takes it to voicemail",
+         [&](const QString&, const QString& log) { repository->reportStatus(log, QStringLiteral("voicemail")); }},
+        {"the agent declines", [&](const QString&, const QString&) { await(controller().declineIncoming()); }},
+        {"a terminal status", [&](const QString&, const QString& log) { repository->reportStatus(log, QStringLiteral("canceled")); }},
+        {"a socket error", [&](const QString&, const QString&) { server.send(errorFrame(-32002, QStringLiteral("Gateway lost"))); }},
+    };
+    for (const auto& [way, end] : ways) {
+        SCOPED_TRACE(way);
+        const QString callId = ring(QStringLiteral("+12125550108"));
+        const QString log = state().incoming()->callLogId;
+        ASSERT_EQ(repository->watcherCount(log), 1);
+        end(callId, log);
+        ASSERT_TRUE(waitFor([&] { return !state().incoming(); }));
+        EXPECT_TRUE(waitFor([&] { return repository->watcherCount(log) == 0; }));
+    }
 }
 
 TEST_F(IncomingCallTest, FailedRegistrationRejectsAndARepeatIsHandledAgain) {

@@ -47,7 +47,7 @@ Profile SoftphoneFixture::agent(AgentPresence presence) {
 void SoftphoneFixture::start(const Profile& profile) {
     ringlane::TxServerConfiguration stand_in;
     stand_in.host = QStringLiteral("127.0.0.1");
-    stand_in.port = server.port();
+    stand_in.port = signallingPort != 0 ? signallingPort : server.port();
     stand_in.secure = false;
     std::vector<state::Override> overrides{
         state::overrideWithValue(appClockProvider, &clock),
@@ -60,6 +60,7 @@ void SoftphoneFixture::start(const Profile& profile) {
         state::overrideWithValue(softphoneRepositoryProvider, std::shared_ptr<SoftphoneRepository>(repository)),
         state::overrideWithValue(authRepositoryProvider, std::shared_ptr<AuthRepository>(presence)),
         state::overrideWith(sessionControllerProvider, [profile] { return std::make_shared<TestSession>(profile); })};
+    overrides.insert(overrides.end(), extraOverrides.begin(), extraOverrides.end());
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));
     state();
 }

@@ -90,6 +90,10 @@ protected:
     std::shared_ptr<PresenceRecorder> presence = std::make_shared<PresenceRecorder>();
     QTemporaryDir folder;
     std::unique_ptr<PreferencesStore> preferences;
+    // Set before start(): where the client connects instead of the stand-in's own port (a relay),
+    // and providers to override besides the fixture's own.
+    quint16 signallingPort = 0;
+    std::vector<state::Override> extraOverrides;
     std::unique_ptr<state::ProviderContainer> container;
 };
 

@@ -4,6 +4,11 @@
 #include "softphone_with_audio.h"
 
 #include "features/softphone/application/call_tone_player.h"
+#include "features/softphone/presentation/dialpad_open_notifier.h"
+#include "features/softphone/presentation/dialpad_panel.h"
+#include "features/softphone/presentation/softphone_overlay.h"
+#include "features/softphone/presentation/widgets/active_call_panel.h"
+#include "features/softphone/presentation/widgets/fading_picture.h"
 #include "shared/widgets/quick_call_button.h"
 #include "testing/await.h"
 #include "testing/event_loop.h"
@@ -11,6 +16,8 @@
 #include "routing/router.h"
 
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -107,15 +114,18 @@ TEST_F(SoftphoneOnShortTokens, ATokenTwoMinutesFromExpiryBringsANewLoginAndReady
         << phone->state().status().label().toStdString();
 }
 
-// The provider refuses hang-ups of this call while the softphone's own bye is lost with its socket:
-// the softphone tries "hangup-call" three times (0, 1 and 3 s), leaves the row open, and the
-// provider's hangup event closes it when the far end hangs up.
+// The provider refuses hang-ups of this call while the softphone's own bye is lost with its socket
+// (the agent hangs up as the socket drops): the softphone tries "hangup-call" three times (0, 1 and
+// 3 s), leaves the row open, and the provider's hangup event closes it when the far end hangs up.
 TEST_F(SoftphoneFlows, FailingProviderHangUpsLeaveTheRowToTheProvidersHangupEvent) {
     const AnsweredCall call = callAda();
     const QString path = QStringLiteral("/v2/calls/%1/actions/hangup").arg(call.callControlId);
     ASSERT_EQ(provider("POST", QStringLiteral("/provider/failures"), {{"path", path.toStdString()}, {"count", 3}, {"status", 500}}) / 100, 2);
 
     phone->control("POST", QStringLiteral("/drop"));
+    // A lost socket alone no longer ends a call: the client reconnects and the call goes on.
+    ASSERT_TRUE(pumpUntil([&] { return phone->state().status() != SoftphoneStatus::registered; }, 5000));
+    await(phone->controller().hangup());
     EXPECT_TRUE(pumpUntil([&] { return !phone->state().hasCall(); }, 10000)) << "the lost call was not finished";
     EXPECT_TRUE(pumpUntil([&] { return providerRequests(path, 500) == 3; }, 8000)) << providerRequests(path, 500);
     pumpUntil([] { return false; }, 1500);
@@ -181,6 +191,52 @@ TEST_F(SoftphoneFlows, AQuickCallButtonDialsAndOpensTheCallingPage) {
     const QString clientCallId = phone->state().call()->clientCallId();
     EXPECT_TRUE(pumpUntil([&] { return !phone->standInCallOf(clientCallId).empty(); }, 5000)) << "no call at the provider";
     EXPECT_TRUE(pumpUntil([&] { return !button->isReady(); }, 2000)) << "a second call could be started from the row";
+}
+
+// One call, one panel, as an agent sees it: at 1280×720 a call dialled from the dock's own dial pad
+// shows a single call panel in the corner while it rings and once it is live; nothing of an earlier
+// look (a picture fading out) stays on screen.
+TEST_F(SoftphoneFlows, ACallFromTheDockDialPadShowsOneCallPanel) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* overlay = new SoftphoneOverlay(*phone->container, new QWidget, &window);
+    layout->addWidget(overlay);
+    window.resize(1280, 720);
+    window.show();
+    phone->container->notifier(dialpadOpenProvider).set(true);
+    ASSERT_TRUE(pumpUntil([&] { return overlay->dialpad() != nullptr; }, 2000));
+    overlay->dialpad()->input()->setText(QStringLiteral("2125550101"));
+    overlay->dialpad()->callButton()->click();
+
+    const auto shown = [&]<class W>(W*) {
+        int count = 0;
+        for (const W* widget : window.findChildren<W*>()) {
+            count += widget->isVisibleTo(&window) ? 1 : 0;
+        }
+        return count;
+    };
+    int mostPanels = 0;
+    bool sawRinging = false;
+    const auto watch = [&](int ms) {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (elapsed.elapsed() < ms) {
+            pumpUntil([] { return false; }, 20);
+            mostPanels = std::max(mostPanels, shown(static_cast<detail::ActiveCallPanel*>(nullptr)));
+            sawRinging = sawRinging || (phone->state().call() && phone->state().call()->state() != ringlane::CallState::active);
+        }
+    };
+    ASSERT_TRUE(pumpUntil([&] { return phone->state().hasCall(); }, 10000));
+    watch(300);
+    ASSERT_TRUE(callIsActive());
+    watch(1500);
+    EXPECT_TRUE(sawRinging);
+    EXPECT_EQ(mostPanels, 1);
+    EXPECT_EQ(shown(static_cast<detail::ActiveCallPanel*>(nullptr)), 1);
+    EXPECT_EQ(shown(static_cast<detail::FadingPicture*>(nullptr)), 0) << "a picture of an earlier look stays on screen";
+    EXPECT_FALSE(phone->container->read(dialpadOpenProvider));
+    await(phone->controller().hangup());
 }
 
 }  // namespace

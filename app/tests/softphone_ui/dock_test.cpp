@@ -1,16 +1,21 @@
 #include "softphone_ui_fixture.h"
 
 #include "core/utils/formatters/fmt.h"
+#include "features/auth/application/session_controller.h"
 #include "features/softphone/presentation/dialpad_open_notifier.h"
+#include "features/softphone/presentation/dialpad_panel.h"
 #include "features/softphone/presentation/disposition_dialog.h"
 #include "features/softphone/presentation/softphone_overlay.h"
+#include "features/softphone/presentation/widgets/active_call_panel.h"
 #include "features/softphone/presentation/widgets/collapsed_dock.h"
 #include "features/softphone/presentation/widgets/dock.h"
 #include "features/softphone/presentation/widgets/dock_header.h"
+#include "features/softphone/presentation/widgets/fading_picture.h"
 #include "features/softphone/presentation/widgets/in_call_keypad.h"
 #include "shared/widgets/app_colors.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 
 using namespace zelmo;
@@ -177,6 +182,63 @@ TEST_F(DockTest, CollapsedPillShowsTheCallAndExpandsAgain) {
     QApplication::sendEvent(pill, &release);
     settle();
     EXPECT_TRUE(dock()->isExpanded());
+}
+
+// One call, one panel: a call placed from the dock's own dial pad shows a single call panel in the
+// window, while it rings and once it is live, and the dial pad does not come back after the call.
+TEST_F(DockTest, ACallDialledFromTheDockDialPadShowsOnePanel) {
+    resizeWindow(1280, 720);
+    setState({.status = SoftphoneStatus::registered});
+    softphone->dialShowsCall = true;
+    control(QStringLiteral("Dialer"))->click();
+    settle();
+    DialpadPanel* pad = overlay->dialpad();
+    ASSERT_NE(pad, nullptr);
+    pad->input()->setText(QStringLiteral("2125550101"));
+    pad->callButton()->click();
+    advance(std::chrono::seconds(1));
+
+    const auto panelsShown = [&] {
+        int shown = 0;
+        for (const detail::ActiveCallPanel* panel : window->findChildren<detail::ActiveCallPanel*>()) {
+            shown += panel->isVisibleTo(window.get()) ? 1 : 0;
+        }
+        return shown;
+    };
+    const auto picturesLeft = [&] {
+        int shown = 0;
+        for (const detail::FadingPicture* picture : window->findChildren<detail::FadingPicture*>()) {
+            shown += picture->isVisibleTo(window.get()) ? 1 : 0;
+        }
+        return shown;
+    };
+    const ActiveCall placed = *softphone->current().call();
+    for (const CallState next : {CallState::ringing, CallState::active}) {
+        SCOPED_TRACE(next == CallState::ringing ? "ringing" : "active");
+        ActiveCall::Fields fields;
+        fields.clientCallId = placed.clientCallId();
+        fields.remoteNumber = placed.remoteNumber();
+        fields.startedAt = placed.startedAt();
+        fields.state = next;
+        if (next == CallState::active) {
+            fields.answeredAt = clock.now().toLocalTime();
+        }
+        setState({.status = SoftphoneStatus::registered, .call = ActiveCall(fields)});
+        if (next == CallState::ringing) {
+            // As the real dial does: the agent turns busy while the call is shown, and the dock hears
+            // of the new profile while it rebuilds for the session's change.
+            container->notifier(sessionControllerProvider).setPresence(AgentPresence::busy);
+        }
+        advance(std::chrono::seconds(2));
+        EXPECT_EQ(panelsShown(), 1);
+        EXPECT_EQ(picturesLeft(), 0) << "a picture of an earlier panel is left on screen";
+        const QStringList shown = texts();
+        EXPECT_EQ(shown.contains(QStringLiteral("Ringing")), next == CallState::ringing);
+    }
+    EXPECT_FALSE(container->read(dialpadOpenProvider)) << "the dial that placed the call closes its pad";
+    setState({.status = SoftphoneStatus::registered, .call = call(CallState::done)});
+    EXPECT_EQ(overlay->dialpad(), nullptr);
+    EXPECT_NE(overlay->dock(), nullptr) << "the wrap-up follows the call";
 }
 
 }  // namespace

@@ -14,7 +14,16 @@ QCoro::Task<> FakeSoftphone::dial(QString number, std::optional<QString> fromNum
     if (dialFailure) {
         throw *dialFailure;
     }
-    co_return;
+    if (dialShowsCall) {
+        ActiveCall::Fields call;
+        call.clientCallId = QStringLiteral("dialled-%1").arg(dialled.size());
+        call.remoteNumber = number;
+        call.startedAt = m_clock.now().toLocalTime();
+        call.state = ringlane::CallState::connecting;
+        setState(state().copyWith({.call = ActiveCall(call)}));
+        QCoro::Task<> placing = m_clock.sleep(dialTail);
+        co_await std::move(placing);
+    }
 }
 
 QCoro::Task<> FakeSoftphone::acceptIncoming() {

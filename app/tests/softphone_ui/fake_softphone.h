@@ -39,6 +39,10 @@ public:
     int connects = 0;
     std::vector<std::pair<QString, std::optional<QString>>> dialled;
     std::optional<AppFailure> dialFailure;
+    // Dials as the real controller does: the call is shown (connecting) while the dial still runs,
+    // which ends `dialTail` later on the manual clock.
+    bool dialShowsCall = false;
+    std::chrono::milliseconds dialTail{300};
     int accepts = 0;
     int declines = 0;
     std::chrono::milliseconds answerDelay{1000};

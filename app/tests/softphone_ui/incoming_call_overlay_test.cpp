@@ -1,8 +1,10 @@
 #include "softphone_ui_fixture.h"
 
+#include "features/softphone/presentation/animations_disabled_provider.h"
 #include "features/softphone/presentation/incoming_call_overlay.h"
 #include "features/softphone/presentation/softphone_overlay.h"
 #include "features/softphone/presentation/widgets/caller_avatar.h"
+#include "features/softphone/presentation/widgets/fading_picture.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -105,5 +107,27 @@ TEST_F(IncomingCallOverlayTest, CallerDetailsForKnownAndUnknownCallers) {
         signOut();
     }
 }
+
+// The avatar's ring breathes with the pulse unless the platform asks for no animations; then it
+// stays at rest, and switching between the layouts replaces one with the other without a cross-fade.
+class OverlayAnimationsTest : public IncomingCallOverlayTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OverlayAnimationsTest, PulseAndLayoutSwitchFollowThePlatformSetting) {
+    const bool disabled = GetParam();
+    animationsDisabled = disabled;
+    IncomingCallOverlay* incoming = ring(invite(QStringLiteral("c1"), std::nullopt, std::nullopt));
+    ASSERT_NE(incoming, nullptr);
+    auto* avatar = incoming->findChild<detail::CallerAvatar*>();
+    ASSERT_NE(avatar, nullptr);
+    const QImage atRest = avatar->grab().toImage();
+    advance(std::chrono::milliseconds(900));
+    EXPECT_EQ(avatar->grab().toImage() == atRest, disabled) << "the ring breathes only with animations on";
+
+    resizeWindow(599, 760);
+    EXPECT_FALSE(incoming->isDesktopLayout());
+    EXPECT_EQ(incoming->findChildren<detail::FadingPicture*>().isEmpty(), disabled) << "a cross-fade only with animations on";
+}
+
+INSTANTIATE_TEST_SUITE_P(AnimationsOnAndOff, OverlayAnimationsTest, ::testing::Bool());
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "features/contacts/application/contact_picker_provider.h"
 #include "features/softphone/application/caller_id_options_provider.h"
 #include "features/softphone/data/disposition_repository.h"
+#include "features/softphone/presentation/animations_disabled_provider.h"
 #include "features/softphone/presentation/softphone_overlay.h"
 #include "shared/providers/app_clock_provider.h"
 #include "shared/providers/ui_clock_provider.h"
@@ -31,6 +32,7 @@ SoftphoneUiFixture::SoftphoneUiFixture()
         state::overrideWithValue(dispositionsProvider, std::vector<CallDisposition>{{QStringLiteral("d1"), QStringLiteral("Interested")}}),
         state::overrideWith(contactPickerProvider,
                             [this](state::Ref&) -> QCoro::Task<std::vector<Contact>> { co_return contacts; }),
+        state::overrideWith(animationsDisabledProvider, [this](state::Ref&) { return animationsDisabled; }),
     });
     container->read(sessionControllerProvider);
     container->read(softphoneControllerProvider);  // built, so that the test can set its state at once

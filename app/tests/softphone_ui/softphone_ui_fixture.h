@@ -48,6 +48,8 @@ protected:
     std::shared_ptr<FakeSoftphone> softphone;
     QList<CallerIdOption> callerIds;
     std::vector<Contact> contacts;
+    // Whether the platform asks for no animations; read when the first overlay is made.
+    bool animationsDisabled = false;
     std::unique_ptr<state::ProviderContainer> container;
     SoftphoneOverlay* overlay = nullptr;
 };

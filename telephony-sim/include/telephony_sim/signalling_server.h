@@ -11,6 +11,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QHttpServer>
 #include <QObject>
 #include <QPointer>
@@ -31,8 +32,9 @@ namespace zelmo::telsim {
 
 // A scriptable stand-in for the provider's signalling server, speaking the Verto JSON-RPC dialect
 // over WebSocket on the loopback interface. Tests drive it in-process through this class. Several
-// clients may be connected; each call belongs to the client that placed or received it, and the
-// requests sent without a call (pings, raw frames) go to the most recently connected client.
+// clients may be connected; each call belongs to the client that placed or received it (and follows
+// that client's session when it logs in again on a new connection), and the requests sent without a
+// call (pings, raw frames) go to the most recently connected client.
 //
 // The same port serves "POST /call_report", where the client uploads its end-of-call reports (see
 // CallReportReceiver): callReports() lists them, scriptCallReportStatuses() sets the next answers.
@@ -170,6 +172,7 @@ private:
     struct Session {
         QString credentialId;
         qint64 loggedInAs = 0;  // the order of its latest login; 0 before any
+        QString sessid;         // the client's session id at its latest login
     };
 
     void onNewConnection();
@@ -222,6 +225,7 @@ private:
     std::vector<Frame> m_received;
     std::map<QString, SimCallRecord> m_calls;
     std::map<QString, QPointer<QWebSocket>> m_callClients;
+    QHash<QString, QString> m_callSessions;  // call id → the client session id it belongs to
     std::map<QString, std::vector<Json>> m_earlyCandidates;
     std::map<QString, std::unique_ptr<SimMediaPeer>> m_media;
     std::vector<Event> m_events;

@@ -19,6 +19,7 @@
 #include "shared/providers/app_clock_provider.h"
 #include "shared/providers/assets_folder_provider.h"
 #include "shared/providers/audio_player_factory_provider.h"
+#include "shared/providers/connectivity_client_provider.h"
 #include "shared/providers/preferences_store_provider.h"
 #include "shared/providers/push_service_provider.h"
 #include "shared/providers/telephony_server_provider.h"
@@ -71,6 +72,10 @@ bool isTerminalStatus(const QString& status) {
                                         QStringLiteral("declined"),  QStringLiteral("missed"),   QStringLiteral("ended")};
     return terminal.contains(status);
 }
+
+// What ends a call for the softphone. A call dropped by a lost network is not ended: the telephony
+// client recovers it, or ends it itself when its time-out runs out.
+bool endsCall(CallState state) { return state == CallState::done || state == CallState::error; }
 
 bool isDeadConnectionState(const QString& state) {
     return state == QLatin1String("closed") || state == QLatin1String("failed");
@@ -139,6 +144,7 @@ SoftphoneState SoftphoneController::build(state::Ref& ref) {
     m_push = ref.read(pushServiceProvider);
     m_preferences = ref.read(preferencesStoreProvider);
     m_server = ref.read(telephonyServerProvider);
+    m_connectivity = ref.read(connectivityClientProvider);
     if (!m_tones) {
         m_tones = std::make_unique<CallTonePlayer>(ref.read(audioPlayerFactoryProvider), ref.read(assetsFolderProvider), clock(),
                                                    [this] { return isMounted() && _shouldPlayCallTone(); });
@@ -292,11 +298,16 @@ std::unique_ptr<ringlane::TelnyxClient> SoftphoneController::makeClient() {
     const ringlane::TelnyxClient* raw = client.get();
     client->onSocketMessageReceived = guarded([this, raw](const ringlane::TelnyxMessage& message) { onSocketMessage(raw, message); });
     client->onSocketErrorReceived = guarded([this, raw](const ringlane::TelnyxSocketError& error) { onSocketError(raw, error); });
+    client->onConnectionStatusChanged = guarded([this, raw](ringlane::ConnectionStatus status) { onConnectionStatus(raw, status); });
+    // A lost network drops the calls in progress at once, and any link that comes back reconnects.
+    client->setConnectivityClient(m_connectivity);
     return client;
 }
 
 void SoftphoneController::replaceClient(std::unique_ptr<ringlane::TelnyxClient> client) {
     if (m_client) {
+        // Ended on purpose: its disconnect is no loss to show.
+        m_client->onConnectionStatusChanged = nullptr;
         m_client->disconnect();
         // Deleted on the event loop: a replaced client may be inside one of its own callbacks.
         later([retired = std::shared_ptr<ringlane::TelnyxClient>(std::move(m_client))] {});
@@ -321,7 +332,8 @@ void SoftphoneController::scheduleTokenRefresh(qint64 lifetimeSeconds) {
 }
 
 void SoftphoneController::onTokenRefreshDue() {
-    if (state().hasCall()) {
+    // A refresh that falls while the client recovers its connection waits for it, as for a call.
+    if (state().hasCall() || state().status() == SoftphoneStatus::reconnecting) {
         scheduleTokenRefresh(kRefreshMargin.count());
     } else if (state().status() == SoftphoneStatus::registered) {
         registerSoftphone();
@@ -345,6 +357,19 @@ void SoftphoneController::onSocketMessage(const ringlane::TelnyxClient* client, 
         _onRemoteBye(message.message.byeParams ? message.message.byeParams->callID : std::nullopt);
     } else if (method == QLatin1String("telnyx_rtc.ringing")) {
         onRinging();
+    }
+}
+
+void SoftphoneController::onConnectionStatus(const ringlane::TelnyxClient* client, ringlane::ConnectionStatus status) {
+    const bool lost = status == ringlane::ConnectionStatus::disconnected || status == ringlane::ConnectionStatus::reconnecting;
+    if (client != m_client.get() || !lost) {
+        return;
+    }
+    // The registered session lost its link (the network went, or the socket stopped answering) and the
+    // client gets it back; "telnyx_rtc.clientReady" ends this, a reported give-up fails it.
+    const SoftphoneStatus current = state().status();
+    if (current == SoftphoneStatus::registered || current == SoftphoneStatus::reconnecting) {
+        update({.status = SoftphoneStatus::reconnecting});
     }
 }
 
@@ -383,6 +408,8 @@ void SoftphoneController::onSocketError(const ringlane::TelnyxClient* client, co
             .errorMessage = credentialRejected ? kCredentialRejected : kConnectionLost,
             .clearCall = true,
             .clearIncoming = true});
+    // Neither a call nor an invite is left to watch.
+    stopWatchingCallStatus();
     if (credentialRejected) {
         return;
     }
@@ -703,10 +730,7 @@ QCoro::Task<> SoftphoneController::declineIncoming() {
     _stopIncomingRingtone();
     _incomingRingTimer.reset();
     _pendingInvite.reset();
-    update({.clearIncoming = true});
-    if (callLogId && callLogId == m_statusWatchLogId && !state().hasCall()) {
-        stopWatchingCallStatus();
-    }
+    withdrawIncoming();
     if (!callId) {
         co_return;
     }
@@ -889,11 +913,23 @@ void SoftphoneController::onCallStateChanged(const std::shared_ptr<ringlane::Cal
     const std::optional<ActiveCall> current = state().call();
     // Media may come up before the far end answers; only the answer makes an outgoing call active.
     const bool earlyMedia = reported == CallState::active && current && !current->isIncoming() && !current->answeredAt();
-    _updateCall({.state = earlyMedia ? CallState::ringing : reported});
+    // A call the network dropped is shown as recovering, not as ended: "dropped" in the state is a
+    // finished call.
+    CallState shown = earlyMedia ? CallState::ringing : reported;
+    if (reported == CallState::dropped) {
+        shown = CallState::reconnecting;
+    }
+    // An accepted incoming call is answered once its media is up.
+    const bool answered = reported == CallState::active && current && current->isIncoming() && !current->answeredAt();
+    if (answered) {
+        _updateCall({.answeredAt = clock().now().toLocalTime(), .state = shown});
+    } else {
+        _updateCall({.state = shown});
+    }
     if (reported == CallState::active && current && current->isIncoming() && current->isUp() && state().incoming()) {
         update({.clearIncoming = true});
     }
-    if (ringlane::isFinal(reported)) {
+    if (endsCall(reported)) {
         _finishCall();
     }
 }
@@ -914,7 +950,7 @@ void SoftphoneController::checkLiveness(const std::shared_ptr<ringlane::Call>& c
         _livenessTimer.reset();
         return;
     }
-    if (call->callState && ringlane::isFinal(*call->callState)) {
+    if (call->callState && endsCall(*call->callState)) {
         _livenessTimer.reset();
         _finishCall();
         return;
@@ -972,6 +1008,15 @@ void SoftphoneController::stopWatchingCallStatus() {
     }
 }
 
+void SoftphoneController::withdrawIncoming() {
+    const std::optional<IncomingCall> incoming = state().incoming();
+    update({.clearIncoming = true});
+    // The invite's own watch goes with it; a call that is up keeps the watch of its call log.
+    if (incoming && !m_call && m_statusWatchLogId == incoming->callLogId) {
+        stopWatchingCallStatus();
+    }
+}
+
 void SoftphoneController::onCallLogStatus(const QString& callLogId, bool incomingOnly, const QString& status) {
     const bool ringingInvite = state().incoming() && state().incoming()->callLogId == callLogId;
     if (status == QLatin1String("voicemail")) {
@@ -984,7 +1029,7 @@ void SoftphoneController::onCallLogStatus(const QString& callLogId, bool incomin
                 rejectThroughClient(_pendingInvite->callID.value_or(callId));
             }
             forgetPendingInvite(callId);
-            update({.clearIncoming = true});
+            withdrawIncoming();
         }
         return;
     }
@@ -995,8 +1040,7 @@ void SoftphoneController::onCallLogStatus(const QString& callLogId, bool incomin
     _incomingRingTimer.reset();
     _pendingInvite.reset();
     if (ringingInvite) {
-        update({.clearIncoming = true});
-        stopWatchingCallStatus();
+        withdrawIncoming();
     }
     if (incomingOnly) {
         return;
@@ -1013,7 +1057,7 @@ void SoftphoneController::_onRemoteBye(const std::optional<QString>& callId) {
         _earlyByeCallIds.insert(id);
     }
     const bool namesCurrent = !id.isEmpty() && m_call && trimmed(m_call->callId) == id;
-    const bool endedCurrent = id.isEmpty() && m_call && m_call->callState && ringlane::isFinal(*m_call->callState);
+    const bool endedCurrent = id.isEmpty() && m_call && m_call->callState && endsCall(*m_call->callState);
     if (id.isEmpty() && !endedCurrent) {
         // The client's echo of a call it turned away or ended itself: it concerns neither the call in
         // progress nor an invite that rings.
@@ -1028,7 +1072,7 @@ void SoftphoneController::_onRemoteBye(const std::optional<QString>& callId) {
         }
         if (state().incoming() && state().incoming()->callId == id) {
             _incomingRingTimer.reset();
-            update({.clearIncoming = true});
+            withdrawIncoming();
         }
         if (m_push) {
             detach(m_push->closeNativeCall(id), "Softphone :: closing the call notice");
@@ -1042,7 +1086,7 @@ void SoftphoneController::_onRemoteBye(const std::optional<QString>& callId) {
         detach(m_push->closeNativeCall(callId), "Softphone :: closing the call notice");
     }
     if (state().incoming()) {
-        update({.clearIncoming = true});
+        withdrawIncoming();
     }
     _finishCall();
 }
@@ -1070,7 +1114,7 @@ void SoftphoneController::_finishCall() {
     const std::optional<ActiveCall> call = state().call();
     if (!call || !m_call) {
         if (state().incoming()) {
-            update({.clearIncoming = true});
+            withdrawIncoming();
         }
         return;
     }

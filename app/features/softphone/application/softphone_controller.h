@@ -7,6 +7,7 @@
 #include "features/softphone/domain/noise_cancellation_mode.h"
 #include "features/softphone/domain/softphone_state.h"
 #include "ringlane/model/call_state.h"
+#include "ringlane/model/connection_status.h"
 #include "ringlane/model/telnyx_message.h"
 #include "ringlane/model/telnyx_socket_error.h"
 #include "ringlane/model/tx_server_configuration.h"
@@ -39,6 +40,7 @@ struct TokenConfig;
 class CallLogFinalizer;
 class CallPresence;
 class CallTonePlayer;
+class ConnectivityClient;
 class PreferencesStore;
 class PushNotificationService;
 class RemoteAudioSink;
@@ -115,6 +117,7 @@ private:
     void onTokenRefreshDue();
     void onSocketMessage(const ringlane::TelnyxClient* client, const ringlane::TelnyxMessage& message);
     void onSocketError(const ringlane::TelnyxClient* client, const ringlane::TelnyxSocketError& error);
+    void onConnectionStatus(const ringlane::TelnyxClient* client, ringlane::ConnectionStatus status);
     void onSessionChanged(const std::optional<SessionState>& previous, const SessionState& next);
     void onProfileChanged(const std::optional<std::optional<Profile>>& previous, const std::optional<Profile>& next);
     void teardown();
@@ -145,6 +148,8 @@ private:
     void checkLiveness(const std::shared_ptr<ringlane::Call>& call);
     void _watchCallStatus(const QString& callLogId, bool incomingOnly);
     void stopWatchingCallStatus();
+    // Clears the incoming call from the state, with the watch of its call log when it has one.
+    void withdrawIncoming();
     void onCallLogStatus(const QString& callLogId, bool incomingOnly, const QString& status);
     void _onRemoteBye(const std::optional<QString>& callId);
     void _finishCall();
@@ -175,6 +180,7 @@ private:
     PushNotificationService* m_push = nullptr;
     PreferencesStore* m_preferences = nullptr;
     std::optional<ringlane::TxServerConfiguration> m_server;
+    ConnectivityClient* m_connectivity = nullptr;
 
     std::unique_ptr<ringlane::TelnyxClient> m_client;
     std::shared_ptr<ringlane::Call> m_call;

@@ -18,8 +18,9 @@ inline constexpr std::array<WireEntry, 8> kSoftphoneStatusEntries = {{
 }};
 }  // namespace detail
 
-// Where the softphone's registration stands. The controller never enters `reconnecting` itself (the
-// telephony client reconnects underneath), but every screen that maps statuses maps it.
+// Where the softphone's registration stands. `reconnecting`: the registered session lost its
+// connection (the network went, or the link stopped answering) and the telephony client is getting it
+// back; "telnyx_rtc.clientReady" makes it `registered` again.
 class SoftphoneStatus : public WireEnum<detail::SoftphoneStatusValue, detail::kSoftphoneStatusEntries> {
 public:
     using enum detail::SoftphoneStatusValue;

@@ -305,9 +305,8 @@ QCoro::Task<> DialpadPanel::dial() {
     try {
         QCoro::Task<> dialling = container.notifier(softphoneControllerProvider).dial(number, from);
         co_await std::move(dialling);
-        if (self) {
-            container.notifier(dialpadOpenProvider).set(false);
-        }
+        // Also when the call, shown while the dial ran, has already replaced this pad by the dock.
+        container.notifier(dialpadOpenProvider).set(false);
         if (self) {
             m_input->clear();
         }

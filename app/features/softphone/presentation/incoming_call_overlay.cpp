@@ -4,6 +4,7 @@
 #include "core/errors/app_failure.h"
 #include "core/utils/phone/phone.h"
 #include "features/softphone/application/softphone_controller.h"
+#include "features/softphone/presentation/animations_disabled_provider.h"
 #include "features/softphone/presentation/widgets/answer_button.h"
 #include "features/softphone/presentation/widgets/backdrop_blur.h"
 #include "features/softphone/presentation/widgets/caller_avatar.h"
@@ -64,7 +65,7 @@ protected:
 IncomingCallOverlay::IncomingCallOverlay(state::ProviderContainer& container, IncomingCall call, QWidget* backdrop,
                                          QWidget* parent)
     : QWidget(parent), m_container(container), m_call(std::move(call)), m_clock(*container.read(uiClockProvider)),
-      m_backdrop(backdrop) {
+      m_animated(!container.read(animationsDisabledProvider)), m_backdrop(backdrop) {
     setObjectName(QStringLiteral("incomingCallOverlay"));
     setFocusPolicy(Qt::StrongFocus);
     announce();
@@ -157,6 +158,10 @@ void IncomingCallOverlay::build() {
 }
 
 void IncomingCallOverlay::pictureCurrentLook(std::chrono::milliseconds duration) {
+    if (!m_animated) {
+        m_lookFade = std::chrono::milliseconds(0);  // the new look replaces the old one at once
+        return;
+    }
     m_lookFade = duration;
     // The old look, backdrop included, fades out over the new one.
     if (m_layer && isVisible()) {
@@ -319,7 +324,7 @@ void IncomingCallOverlay::refresh() {
         return;
     }
     const QString status = statusText(m_uiState);
-    if (m_status->text() != status && !m_status->text().isEmpty()) {
+    if (m_animated && m_status->text() != status && !m_status->text().isEmpty()) {
         detail::FadeIn::start(m_status, m_clock, kStatusFade);
     }
     m_status->setText(status);
@@ -396,8 +401,11 @@ void IncomingCallOverlay::showEvent(QShowEvent* event) {
     if (m_desktop) {
         setFocus(Qt::OtherFocusReason);
     }
-    m_pulseStart = m_clock.now().toMSecsSinceEpoch();
-    m_pulseFrames = m_clock.periodic(std::chrono::milliseconds(33), [this] { pulse(); });
+    // With animations disabled the pulse stays at rest: no rocking icon, no breathing ring.
+    if (m_animated) {
+        m_pulseStart = m_clock.now().toMSecsSinceEpoch();
+        m_pulseFrames = m_clock.periodic(std::chrono::milliseconds(33), [this] { pulse(); });
+    }
 }
 
 void IncomingCallOverlay::hideEvent(QHideEvent* event) {

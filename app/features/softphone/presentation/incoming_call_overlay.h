@@ -79,6 +79,8 @@ private:
     state::ProviderContainer& m_container;
     IncomingCall m_call;
     Clock& m_clock;
+    // False when the platform asks for animations to be disabled.
+    bool m_animated = true;
     IncomingCallUiState m_uiState = IncomingCallUiState::ringing;
     std::optional<QString> m_error;
     bool m_desktop = true;

@@ -5,7 +5,6 @@
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/shell/account_menu_popup.h"
 #include "shared/widgets/shell/app_close_request.h"
-#include "shared/widgets/shell/auth_busy_notifier.h"
 #include "shared/widgets/shell/confirm_dialog.h"
 #include "shared/widgets/shell/profile_avatar.h"
 
@@ -79,9 +78,9 @@ QCoro::Task<> AccountMenu::confirmSignOut() {
     if (!confirmed) {
         co_return;
     }
-    // The cover keeps the login page from being used until the old session is fully closed, so a quick
-    // new sign-in cannot be undone by the tail of this sign-out.
-    container.notifier(authBusyProvider).set(QStringLiteral("Signing out…"));
+    // The session ends here at once (the sign-in page follows); its backend calls (presence, push
+    // token, token revocation) go on in the background, each bounded by the client's request
+    // time-out. Nothing covers the window meanwhile: on a network that hangs that would be a minute.
     try {
         QCoro::Task<> signingOut = container.notifier(sessionControllerProvider).signOut();
         co_await std::move(signingOut);
@@ -90,7 +89,6 @@ QCoro::Task<> AccountMenu::confirmSignOut() {
             AppToast::error(self, std::current_exception());
         }
     }
-    container.notifier(authBusyProvider).set(std::nullopt);
 }
 
 QCoro::Task<> AccountMenu::confirmExit() {

@@ -42,6 +42,19 @@ void Dock::setExpanded(bool expanded) {
 QSize Dock::sizeHint() const { return m_layout->sizeHint(); }
 
 void Dock::rebuild() {
+    if (m_rebuilding) {
+        m_rebuildAgain = true;
+        return;
+    }
+    m_rebuilding = true;
+    do {
+        m_rebuildAgain = false;
+        buildContent();
+    } while (m_rebuildAgain);
+    m_rebuilding = false;
+}
+
+void Dock::buildContent() {
     if (m_content) {
         // Deleted once the event loop is back: the rebuild may come from a click inside it.
         m_content->hide();

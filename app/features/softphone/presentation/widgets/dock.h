@@ -49,6 +49,7 @@ protected:
 
 private:
     void rebuild();
+    void buildContent();
     void tick();
     QWidget* buildBody(QWidget* parent);
     QCoro::Task<> addDisposition(ActiveCall call);
@@ -57,6 +58,10 @@ private:
     Clock& m_clock;
     SoftphoneState m_state;
     bool m_expanded = true;
+    // A rebuild asked for while one runs (reading the profile may report a change, synchronously)
+    // runs after it instead of inside it, so one content is shown, never two.
+    bool m_rebuilding = false;
+    bool m_rebuildAgain = false;
     QVBoxLayout* m_layout;
     QPointer<QWidget> m_content;
     QPointer<ActiveCallPanel> m_activePanel;
