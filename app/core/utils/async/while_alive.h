@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+#include <concepts>
+#include <coroutine>
+#include <exception>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+namespace zelmo {
+
+namespace detail {
+
+template <typename T>
+struct IsTask : std::false_type {};
+template <typename T>
+struct IsTask<QCoro::Task<T>> : std::true_type {};
+
+// The awaiter behind whileAlive(): the awaited task runs to its end whatever happens to the owner, but the
+// awaiting coroutine goes on only while the owner lives. When the owner is gone by then, the awaiting
+// coroutine is never resumed: its frame is released at once when nobody holds its task any more, otherwise
+// when that task is dropped.
+template <typename T>
+class WhileAlive {
+public:
+    WhileAlive(const QObject* owner, QCoro::Task<T>&& task) : m_owner(owner), m_task(std::move(task)) {}
+    // Moved only before it is awaited: once suspended, the caller's frame holds it in place.
+    WhileAlive(WhileAlive&&) noexcept = default;
+    WhileAlive& operator=(WhileAlive&&) = delete;
+
+    bool await_ready() const noexcept { return false; }
+
+    template <typename Promise>
+    void await_suspend(std::coroutine_handle<Promise> caller) {
+        // Nothing here may touch this awaiter after relay(): the caller may have run on and freed it.
+        relay(this, caller);
+    }
+
+    T await_resume() {
+        if (m_error) {
+            std::rethrow_exception(m_error);
+        }
+        if constexpr (!std::is_void_v<T>) {
+            return std::move(*m_value);
+        }
+    }
+
+private:
+    template <typename Promise>
+    static QCoro::Task<> relay(WhileAlive* awaiter, std::coroutine_handle<Promise> caller) {
+        // The awaiter lives in the caller's frame, which stays put while the caller is suspended.
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(awaiter->m_task);
+            } else {
+                awaiter->m_value.emplace(co_await std::move(awaiter->m_task));
+            }
+        } catch (...) {
+            awaiter->m_error = std::current_exception();
+        }
+        if (awaiter->m_owner) {
+            caller.resume();
+        } else if constexpr (std::is_base_of_v<QCoro::detail::TaskPromiseBase, Promise>) {
+            // A caller whose task was already let go is freed here; one still held is freed with its task.
+            if (caller.promise().setDestroyHandle()) {
+                caller.destroy();
+            }
+        }
+    }
+
+    QPointer<const QObject> m_owner;
+    QCoro::Task<T> m_task;
+    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> m_value{};
+    std::exception_ptr m_error;
+};
+
+template <typename Awaitable>
+auto awaitAsTask(Awaitable awaitable) -> QCoro::Task<QCoro::detail::awaitable_return_type_t<Awaitable>> {
+    co_return co_await std::move(awaitable);
+}
+
+}  // namespace detail
+
+// Awaits `task` on behalf of `owner` (a page, dialog or widget): the awaiting coroutine resumes only while
+// the owner still lives, so the code after the await may use the owner's members freely. The task itself
+// runs to its end either way, so work that must be done even when the owner has gone belongs in the task.
+//   const bool saved = co_await whileAlive(this, repository->save(row));
+template <typename T>
+detail::WhileAlive<T> whileAlive(const QObject* owner, QCoro::Task<T>&& task) {
+    return detail::WhileAlive<T>(owner, std::move(task));
+}
+
+// The same for any other awaitable, such as a signal: co_await whileAlive(this, qCoro(this, &QDialog::finished)).
+template <typename Awaitable>
+    requires(!detail::IsTask<std::remove_cvref_t<Awaitable>>::value)
+auto whileAlive(const QObject* owner, Awaitable&& awaitable) {
+    return whileAlive(owner, detail::awaitAsTask(std::forward<Awaitable>(awaitable)));
+}
+
+}  // namespace zelmo
