@@ -101,4 +101,23 @@ auto whileAlive(const QObject* owner, Awaitable&& awaitable) {
     return whileAlive(owner, detail::awaitAsTask(std::forward<Awaitable>(awaitable)));
 }
 
+// `task`, then `next` once the task has succeeded (given its result when it takes one): for work that must
+// be done even when whoever awaits the task has gone, such as re-reading what the task wrote.
+//   co_await whileAlive(this, followedBy(repository->remove(id), [&container] { container.invalidate(rows); }));
+template <typename T, typename Next>
+QCoro::Task<T> followedBy(QCoro::Task<T> task, Next next) {
+    if constexpr (std::is_void_v<T>) {
+        co_await std::move(task);
+        next();
+    } else {
+        T value = co_await std::move(task);
+        if constexpr (std::is_invocable_v<Next&, const T&>) {
+            next(std::as_const(value));
+        } else {
+            next();
+        }
+        co_return value;
+    }
+}
+
 }  // namespace zelmo

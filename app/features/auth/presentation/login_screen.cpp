@@ -1,6 +1,7 @@
 #include "features/auth/presentation/login_screen.h"
 
 #include "core/errors/app_failure.h"
+#include "core/utils/async/while_alive.h"
 #include "features/auth/application/session_controller.h"
 #include "features/auth/data/remembered_accounts.h"
 #include "features/auth/presentation/reset_password_dialog.h"
@@ -235,7 +236,7 @@ QCoro::Task<> LoginScreen::submit() {
     std::optional<QString> failure;
     try {
         QCoro::Task<> signingIn = container.notifier(sessionControllerProvider).signIn(email, password);
-        co_await std::move(signingIn);
+        co_await whileAlive(this, std::move(signingIn));
         // Desktop platforms have no autofill service whose context would need closing here.
         const std::shared_ptr<RememberedAccounts> accounts = container.read(rememberedAccountsStoreProvider);
         if (remember) {
@@ -243,10 +244,10 @@ QCoro::Task<> LoginScreen::submit() {
             const std::optional<Profile> profile = container.read(currentProfileProvider);
             QCoro::Task<> remembering = accounts->remember(email, profile ? profile->fullName() : QString(), password,
                                                            profile ? profile->role().label() : QString());
-            co_await std::move(remembering);
+            co_await whileAlive(this, std::move(remembering));
         } else {
             QCoro::Task<> forgetting = accounts->forget(email);
-            co_await std::move(forgetting);
+            co_await whileAlive(this, std::move(forgetting));
         }
         container.invalidate(rememberedAccountsProvider);
     } catch (...) {
@@ -268,13 +269,13 @@ QCoro::Task<> LoginScreen::restoreRememberedCredentials() {
     try {
         const std::shared_ptr<RememberedAccounts> accounts = m_container.read(rememberedAccountsStoreProvider);
         QCoro::Task<QList<RememberedAccount>> loading = accounts->load();
-        const QList<RememberedAccount> remembered = co_await std::move(loading);
+        const QList<RememberedAccount> remembered = co_await whileAlive(this, std::move(loading));
         if (remembered.isEmpty()) {
             co_return;
         }
         latest = remembered.first();
         QCoro::Task<std::optional<QString>> reading = accounts->passwordFor(latest->email);
-        password = co_await std::move(reading);
+        password = co_await whileAlive(this, std::move(reading));
     } catch (...) {
         co_return;
     }

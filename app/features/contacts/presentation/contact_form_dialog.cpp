@@ -1,5 +1,6 @@
 #include "features/contacts/presentation/contact_form_dialog.h"
 
+#include "core/utils/async/while_alive.h"
 #include "features/contacts/application/contact_filter_notifier.h"
 #include "features/contacts/application/contact_picker_provider.h"
 #include "features/contacts/application/contact_repository_provider.h"
@@ -246,7 +247,7 @@ QCoro::Task<> ContactFormDialog::submit() {
     form.status = m_chosen;
     form.tags = splitTags(m_tags->text());
     QCoro::Task<Contact> save = repository->save(std::move(form));
-    co_await std::move(save);
+    co_await whileAlive(this, std::move(save));
 }
 
 }  // namespace zelmo

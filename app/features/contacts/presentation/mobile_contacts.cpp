@@ -1,6 +1,7 @@
 #include "features/contacts/presentation/mobile_contacts.h"
 
 #include "core/errors/app_failure.h"
+#include "core/utils/async/while_alive.h"
 #include "features/contacts/application/contact_filter_notifier.h"
 #include "features/contacts/application/contact_picker_provider.h"
 #include "features/contacts/application/contact_repository_provider.h"
@@ -88,7 +89,7 @@ void MobileContacts::openContact(const Contact& contact) {
 QCoro::Task<> MobileContacts::add() {
     state::ProviderContainer& container = m_container;
     QCoro::Task<bool> form = ContactFormDialog::show(this, container);
-    if (co_await std::move(form)) {
+    if (co_await whileAlive(this, std::move(form))) {
         container.invalidate(contactsProvider);
         container.invalidate(contactPickerProvider);
     }

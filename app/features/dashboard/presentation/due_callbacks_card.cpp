@@ -1,6 +1,7 @@
 #include "features/dashboard/presentation/due_callbacks_card.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "features/dashboard/application/due_callbacks_provider.h"
 #include "features/dashboard/presentation/callback_timing.h"
 #include "features/softphone/data/disposition_repository.h"
@@ -146,7 +147,7 @@ QCoro::Task<> DueCallbacksCard::markDone(QString id) {
     try {
         std::shared_ptr<DispositionRepository> repository = container.read(dispositionRepositoryProvider);
         QCoro::Task<> completing = repository->completeCallback(id);
-        co_await std::move(completing);
+        co_await whileAlive(this, std::move(completing));
     } catch (...) {
         if (self) {
             AppToast::error(self, std::current_exception());

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "features/email/application/email_providers.h"
 #include "features/email/presentation/attachment_file.h"
 #include "features/email/presentation/widgets/email_icons.h"
@@ -158,7 +159,7 @@ QCoro::Task<> EmailAttachmentsPanel::_upload() {
     try {
         QCoro::Task<EmailAttachment> adding =
             container.read(emailRepositoryProvider)->addAttachment(m_template->id, file.name, std::move(file.bytes));
-        co_await std::move(adding);
+        co_await whileAlive(this, std::move(adding));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -182,7 +183,7 @@ QCoro::Task<> EmailAttachmentsPanel::_remove(EmailAttachment attachment) {
     std::exception_ptr failure;
     try {
         QCoro::Task<> removing = container.read(emailRepositoryProvider)->removeAttachment(std::move(attachment));
-        co_await std::move(removing);
+        co_await whileAlive(this, std::move(removing));
     } catch (...) {
         failure = std::current_exception();
     }

@@ -1,6 +1,7 @@
 #include "features/email/presentation/email_template_editor.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "features/email/application/email_providers.h"
 #include "features/email/domain/merge_fields.h"
 #include "features/email/presentation/email_attachments_panel.h"
@@ -275,7 +276,7 @@ QCoro::Task<> EmailTemplateEditor::_save() {
     std::exception_ptr failure;
     try {
         QCoro::Task<EmailTemplate> saving = container.read(emailRepositoryProvider)->saveTemplate(std::move(input));
-        co_await std::move(saving);
+        co_await whileAlive(this, std::move(saving));
     } catch (...) {
         failure = std::current_exception();
     }

@@ -1,6 +1,7 @@
 #include "features/email/presentation/smtp_settings_form.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "features/auth/application/session_controller.h"
 #include "features/booking/application/booking_providers.h"
@@ -220,7 +221,7 @@ QCoro::Task<> SmtpSettingsForm::_save() {
     std::exception_ptr failure;
     try {
         QCoro::Task<> saving = container.read(emailRepositoryProvider)->saveSmtpSettings(std::move(input));
-        co_await std::move(saving);
+        co_await whileAlive(this, std::move(saving));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -252,7 +253,7 @@ QCoro::Task<> SmtpSettingsForm::_sendTest() {
     std::exception_ptr failure;
     try {
         QCoro::Task<> sending = container.read(bookingRepositoryProvider)->sendTestEmail(address);
-        co_await std::move(sending);
+        co_await whileAlive(this, std::move(sending));
     } catch (...) {
         failure = std::current_exception();
     }

@@ -1,5 +1,6 @@
 #include "features/membership/presentation/member_private_leads_screen.h"
 
+#include "core/utils/async/while_alive.h"
 #include "features/membership/application/membership_providers.h"
 #include "features/membership/presentation/membership_display.h"
 #include "features/membership/presentation/membership_write.h"
@@ -66,7 +67,7 @@ QCoro::Task<> MemberPrivateLeadsScreen::deleteLead(QString leadId) {
     state::ProviderContainer& container = m_container;
     QCoro::Task<> removing = container.read(membershipRepositoryProvider)->deletePrivateLead(leadId);
     QCoro::Task<bool> run = MembershipWrite::run(this, std::move(removing));
-    if (co_await std::move(run)) {
+    if (co_await whileAlive(this, std::move(run))) {
         container.invalidate(privateMemberLeadsProvider);
     }
 }
@@ -92,7 +93,7 @@ QCoro::Task<> MemberPrivateLeadsScreen::_add() {
     m_dialog = dialog;
     QPointer<FormScaffoldDialog> held(dialog);
     QCoro::Task<bool> asking = dialog->ask();
-    const bool saved = co_await std::move(asking);
+    const bool saved = co_await whileAlive(this, std::move(asking));
     if (held) {
         held->deleteLater();
     }

@@ -1,5 +1,6 @@
 #include "features/routing/presentation/number_routing_dialog.h"
 
+#include "core/utils/async/while_alive.h"
 #include "core/utils/phone/phone.h"
 #include "features/routing/application/routing_providers.h"
 #include "features/routing/presentation/widgets/day_hours_row.h"
@@ -175,9 +176,9 @@ QCoro::Task<> NumberRoutingDialog::_save() {
                                                     m_duringHours->target(), _forward->text(), m_ringFor->value(), timezone,
                                                     m_afterHours->type(), m_afterHours->target(), _greeting->text(),
                                                     _whisper->text());
-    co_await std::move(routing);
+    co_await whileAlive(this, std::move(routing));
     QCoro::Task<> hours = repository->saveBusinessHours(std::move(days), numberId, timezone);
-    co_await std::move(hours);
+    co_await whileAlive(this, std::move(hours));
 }
 
 }  // namespace zelmo

@@ -1,5 +1,6 @@
 #include "features/routing/presentation/ring_group_dialog.h"
 
+#include "core/utils/async/while_alive.h"
 #include "features/routing/application/routing_providers.h"
 #include "features/routing/presentation/widgets/ring_member_list.h"
 #include "shared/providers/ui_clock_provider.h"
@@ -176,9 +177,9 @@ QCoro::Task<> RingGroupDialog::_save() {
     }
     QCoro::Task<QString> saving = repository->saveRingGroup(m_group ? std::optional<QString>(m_group->id) : std::nullopt,
                                                             _name->text(), _strategy, m_ringFor->value(), m_active->isChecked());
-    const QString id = co_await std::move(saving);
+    const QString id = co_await whileAlive(this, std::move(saving));
     QCoro::Task<> replacing = repository->setMembers(id, std::move(members));
-    co_await std::move(replacing);
+    co_await whileAlive(this, std::move(replacing));
 }
 
 }  // namespace zelmo

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "features/auth/application/session_controller.h"
 #include "features/sms/application/sms_providers.h"
 #include "features/sms/presentation/sms_history_detail_dialog.h"
@@ -195,7 +196,7 @@ QCoro::Task<> SmsHistoryScreen::_detail(SmsMessage message) {
     QPointer<SmsHistoryScreen> self(this);
     QPointer<SmsHistoryDetailDialog> dialog = new SmsHistoryDetailDialog(message, this);
     QCoro::Task<Action> asking = dialog->ask();
-    const Action action = co_await std::move(asking);
+    const Action action = co_await whileAlive(this, std::move(asking));
     if (dialog) {
         dialog->deleteLater();
     }
@@ -207,17 +208,17 @@ QCoro::Task<> SmsHistoryScreen::_detail(SmsMessage message) {
         break;
     case Action::remove: {
         QCoro::Task<> deleting = _delete(std::move(message));
-        co_await std::move(deleting);
+        co_await whileAlive(this, std::move(deleting));
         break;
     }
     case Action::cancelSend: {
         QCoro::Task<> cancelling = cancelSend(std::move(message));
-        co_await std::move(cancelling);
+        co_await whileAlive(this, std::move(cancelling));
         break;
     }
     case Action::retry: {
         QCoro::Task<> sending = retry(std::move(message));
-        co_await std::move(sending);
+        co_await whileAlive(this, std::move(sending));
         break;
     }
     }
@@ -230,14 +231,14 @@ QCoro::Task<> SmsHistoryScreen::_delete(SmsMessage message) {
         QStringLiteral("Delete message?"),
         QStringLiteral("This removes the message from SMS Center and SMS History. This action cannot be undone."),
         QStringLiteral("Delete"), this);
-    const bool confirmed = co_await std::move(asking);
+    const bool confirmed = co_await whileAlive(this, std::move(asking));
     if (!confirmed || !self) {
         co_return;
     }
     try {
         const std::shared_ptr<SmsRepository> repository = container.read(smsRepositoryProvider);
         QCoro::Task<> deleting = repository->deleteMessage(message.id);
-        co_await std::move(deleting);
+        co_await whileAlive(this, std::move(deleting));
     } catch (...) {
         if (self) {
             AppToast::error(self, std::current_exception());
@@ -257,7 +258,7 @@ QCoro::Task<> SmsHistoryScreen::cancelSend(SmsMessage message) {
     try {
         const std::shared_ptr<SmsRepository> repository = container.read(smsRepositoryProvider);
         QCoro::Task<> cancelling = repository->cancelScheduled(message.id);
-        co_await std::move(cancelling);
+        co_await whileAlive(this, std::move(cancelling));
     } catch (...) {
         if (self) {
             AppToast::error(self, std::current_exception());
@@ -276,7 +277,7 @@ QCoro::Task<> SmsHistoryScreen::retry(SmsMessage message) {
     try {
         const std::shared_ptr<SmsRepository> repository = container.read(smsRepositoryProvider);
         QCoro::Task<SendResult> sending = repository->retry(std::move(message));
-        result = co_await std::move(sending);
+        result = co_await whileAlive(this, std::move(sending));
     } catch (...) {
         if (self) {
             AppToast::error(self, std::current_exception());

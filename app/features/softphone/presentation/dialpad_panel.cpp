@@ -1,6 +1,7 @@
 #include "features/softphone/presentation/dialpad_panel.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "core/utils/phone/phone.h"
 #include "features/contacts/application/contact_picker_provider.h"
@@ -304,7 +305,7 @@ QCoro::Task<> DialpadPanel::dial() {
                                                              : std::nullopt;
     try {
         QCoro::Task<> dialling = container.notifier(softphoneControllerProvider).dial(number, from);
-        co_await std::move(dialling);
+        co_await whileAlive(this, std::move(dialling));
         if (self) {
             container.notifier(dialpadOpenProvider).set(false);
         }

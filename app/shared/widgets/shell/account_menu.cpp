@@ -1,6 +1,7 @@
 #include "shared/widgets/shell/account_menu.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "features/auth/application/session_controller.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/shell/account_menu_popup.h"
@@ -75,7 +76,7 @@ QCoro::Task<> AccountMenu::confirmSignOut() {
     QCoro::Task<bool> asking = ConfirmDialog::confirm(
         QStringLiteral("Sign out?"), QStringLiteral("Your softphone will disconnect and you will stop receiving calls."),
         QStringLiteral("Sign out"), window());
-    const bool confirmed = co_await std::move(asking);
+    const bool confirmed = co_await whileAlive(this, std::move(asking));
     if (!confirmed) {
         co_return;
     }
@@ -84,7 +85,7 @@ QCoro::Task<> AccountMenu::confirmSignOut() {
     container.notifier(authBusyProvider).set(QStringLiteral("Signing out…"));
     try {
         QCoro::Task<> signingOut = container.notifier(sessionControllerProvider).signOut();
-        co_await std::move(signingOut);
+        co_await whileAlive(this, std::move(signingOut));
     } catch (...) {
         if (self && self->isVisible()) {
             AppToast::error(self, std::current_exception());
@@ -99,7 +100,7 @@ QCoro::Task<> AccountMenu::confirmExit() {
         QStringLiteral("Exit Zelmo Call Center?"),
         QStringLiteral("The softphone will disconnect and you will stop receiving calls until the app is opened again."),
         QStringLiteral("Exit"), window());
-    const bool confirmed = co_await std::move(asking);
+    const bool confirmed = co_await whileAlive(this, std::move(asking));
     if (confirmed) {
         container.read(appCloseRequestProvider)();
     }

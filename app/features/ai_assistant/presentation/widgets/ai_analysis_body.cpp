@@ -1,5 +1,6 @@
 #include "features/ai_assistant/presentation/widgets/ai_analysis_body.h"
 
+#include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "features/ai_assistant/application/ai_assistant_providers.h"
 #include "features/ai_assistant/presentation/widgets/ai_review_dialog.h"
@@ -223,7 +224,7 @@ QCoro::Task<> AiAnalysisBody::_markReviewed() {
     const QString callLogId = m_callLogId;
     const std::shared_ptr<AiAssistantRepository> repository = container.read(aiAssistantRepositoryProvider);
     try {
-        co_await repository->markReviewed(m_analysis.id);
+        co_await whileAlive(this, repository->markReviewed(m_analysis.id));
     } catch (...) {
         co_return;  // the dialog stays as it was
     }
@@ -239,7 +240,7 @@ QCoro::Task<> AiAnalysisBody::_edit() {
     QPointer<AiReviewDialog> review = new AiReviewDialog(analysis, window(), container.read(uiClockProvider));
     AiReviewDialog* dialog = review.data();
     review->setSubmit([repository, analysis, dialog] { return saveReview(repository, analysis, dialog->corrections()); });
-    const bool saved = co_await review->ask();
+    const bool saved = co_await whileAlive(this, review->ask());
     if (review) {
         review->deleteLater();
     }

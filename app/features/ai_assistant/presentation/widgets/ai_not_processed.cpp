@@ -1,6 +1,7 @@
 #include "features/ai_assistant/presentation/widgets/ai_not_processed.h"
 
 #include "core/errors/app_failure.h"
+#include "core/utils/async/while_alive.h"
 #include "features/ai_assistant/application/ai_assistant_providers.h"
 #include "features/calls/presentation/widgets/call_record_icons.h"
 #include "shared/providers/ui_clock_provider.h"
@@ -91,7 +92,7 @@ QCoro::Task<> AiNotProcessed::_process() {
     const std::shared_ptr<AiAssistantRepository> repository = container.read(aiAssistantRepositoryProvider);
     std::optional<QString> failure;
     try {
-        co_await repository->processCall(callLogId);
+        co_await whileAlive(this, repository->processCall(callLogId));
     } catch (...) {
         failure = AppFailure::from(std::current_exception()).message();
     }

@@ -1,6 +1,7 @@
 #include "features/permissions/presentation/widgets/permission_row.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "features/permissions/application/permission_providers.h"
 #include "features/permissions/data/permissions_repository.h"
 #include "shared/widgets/plain_label.h"
@@ -99,7 +100,7 @@ QCoro::Task<> PermissionRow::toggle(AppRole role, bool enabled) {
     try {
         const std::shared_ptr<PermissionsRepository> repository = container.read(permissionsRepositoryProvider);
         QCoro::Task<> saving = repository->setEnabled(enabled, role, m_entry.path);
-        co_await std::move(saving);
+        co_await whileAlive(this, std::move(saving));
         container.invalidate(featurePermissionsProvider);
     } catch (...) {
         failure = std::current_exception();

@@ -1,6 +1,7 @@
 #include "features/routing/presentation/widgets/holidays_tab.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "core/utils/phone/phone.h"
 #include "features/routing/application/routing_providers.h"
 #include "features/routing/presentation/widgets/holiday_name_dialog.h"
@@ -132,7 +133,7 @@ QCoro::Task<> HolidaysTab::add() {
     const QDateTime now = container.read(appClockProvider)->now().toLocalTime();
     QCoro::Task<std::optional<QDate>> picking = DatePickerDialog::pick(
         this, QStringLiteral("Holiday date"), now.date(), now.addSecs(-kPickerReachBackSeconds).date(), QDate(now.date().year() + 2, 1, 1));
-    const std::optional<QDate> date = co_await std::move(picking);
+    const std::optional<QDate> date = co_await whileAlive(this, std::move(picking));
     if (!date || !self) {
         co_return;
     }
@@ -142,7 +143,7 @@ QCoro::Task<> HolidaysTab::add() {
     }
     QPointer<HolidayNameDialog> dialog = new HolidayNameDialog(numbers, this);
     QCoro::Task<bool> asking = dialog->ask();
-    const bool added = co_await std::move(asking);
+    const bool added = co_await whileAlive(this, std::move(asking));
     if (!dialog) {
         co_return;
     }
@@ -155,7 +156,7 @@ QCoro::Task<> HolidaysTab::add() {
     try {
         const std::shared_ptr<RoutingRepository> repository = container.read(routingRepositoryProvider);
         QCoro::Task<> adding = repository->addHoliday(*date, name, numberId);
-        co_await std::move(adding);
+        co_await whileAlive(this, std::move(adding));
     } catch (...) {
         if (self) {
             AppToast::error(self, std::current_exception());
@@ -171,7 +172,7 @@ QCoro::Task<> HolidaysTab::remove(QString id) {
     try {
         const std::shared_ptr<RoutingRepository> repository = container.read(routingRepositoryProvider);
         QCoro::Task<> deleting = repository->deleteHoliday(id);
-        co_await std::move(deleting);
+        co_await whileAlive(this, std::move(deleting));
     } catch (...) {
         if (self) {
             AppToast::error(self, std::current_exception());
