@@ -120,4 +120,28 @@ QCoro::Task<T> followedBy(QCoro::Task<T> task, Next next) {
     }
 }
 
+// `task`, then `next` whether the task succeeded or failed (a failure still reaches the awaiter): for work
+// that must follow every attempt, such as re-reading a list that a failed write may have changed.
+template <typename T, typename Next>
+QCoro::Task<T> finishedBy(QCoro::Task<T> task, Next next) {
+    std::exception_ptr failure;
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+        } else {
+            value.emplace(co_await std::move(task));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    next();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    if constexpr (!std::is_void_v<T>) {
+        co_return std::move(*value);
+    }
+}
+
 }  // namespace zelmo

@@ -155,11 +155,12 @@ QCoro::Task<> ConversationAiDialog::_retry() {
     const QString callLogId = m_callLogId;
     const std::shared_ptr<AiAssistantRepository> repository = container.read(aiAssistantRepositoryProvider);
     try {
-        co_await whileAlive(this, repository->processCall(callLogId));
+        co_await whileAlive(this, followedBy(repository->processCall(callLogId), [&container, callLogId] {
+                                container.invalidate(callAiAnalysisProvider(callLogId));
+                            }));
     } catch (...) {
         co_return;  // nothing shows and nothing is fetched
     }
-    container.invalidate(callAiAnalysisProvider(callLogId));
 }
 
 }  // namespace zelmo

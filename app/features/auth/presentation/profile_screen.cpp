@@ -123,9 +123,10 @@ QCoro::Task<> ProfileScreen::save() {
     m_save->setBusy(true);
     try {
         const std::shared_ptr<AuthRepository> repository = container.read(authRepositoryProvider);
-        QCoro::Task<Profile> updating = repository->updateOwnProfile(m_fullName->text(), profile->id());
-        const Profile updated = co_await whileAlive(this, std::move(updating));
-        container.notifier(sessionControllerProvider).applyProfile(updated);
+        QCoro::Task<Profile> updating =
+            followedBy(repository->updateOwnProfile(m_fullName->text(), profile->id()),
+                       [&container](const Profile& updated) { container.notifier(sessionControllerProvider).applyProfile(updated); });
+        co_await whileAlive(this, std::move(updating));
         if (self) {
             AppToast::success(self, QStringLiteral("Profile updated."));
         }

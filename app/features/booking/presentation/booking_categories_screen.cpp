@@ -170,15 +170,14 @@ QCoro::Task<> BookingCategoriesScreen::_toggle(BookingCategory category) {
     try {
         const std::shared_ptr<BookingRepository> repository = container.read(bookingRepositoryProvider);
         QCoro::Task<> saving =
-            repository->saveCategory(category.id, category.name, category.color, !category.isActive, category.sortOrder);
+            followedBy(repository->saveCategory(category.id, category.name, category.color, !category.isActive, category.sortOrder),
+                       [&container] { reload(container); });
         co_await whileAlive(this, std::move(saving));
     } catch (...) {
         if (self) {
             AppToast::error(self, std::current_exception());
         }
-        co_return;
     }
-    reload(container);
 }
 
 QCoro::Task<> BookingCategoriesScreen::_delete(BookingCategory category, qint64 count) {
@@ -200,7 +199,7 @@ QCoro::Task<> BookingCategoriesScreen::_delete(BookingCategory category, qint64 
     }
     try {
         const std::shared_ptr<BookingRepository> repository = container.read(bookingRepositoryProvider);
-        QCoro::Task<> deleting = repository->deleteCategory(category.id);
+        QCoro::Task<> deleting = followedBy(repository->deleteCategory(category.id), [&container] { reload(container); });
         co_await whileAlive(this, std::move(deleting));
     } catch (...) {
         if (self) {
@@ -208,7 +207,6 @@ QCoro::Task<> BookingCategoriesScreen::_delete(BookingCategory category, qint64 
         }
         co_return;
     }
-    reload(container);
     if (self) {
         AppToast::success(self, QStringLiteral("Category deleted."));
     }

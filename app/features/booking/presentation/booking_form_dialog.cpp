@@ -411,12 +411,17 @@ QCoro::Task<> BookingFormDialog::_submit() {
     }
     const QString id = m_booking->id;
     const bool resubmits = m_resubmits;
-    QCoro::Task<> updating = repository->updateBooking(id, std::move(values));
-    co_await whileAlive(this, std::move(updating));
-    if (resubmits) {
-        QCoro::Task<> handingBack = repository->resubmit(id);
-        co_await whileAlive(this, std::move(handingBack));
-    }
+    // The hand-back goes through even when the dialog goes after the update.
+    const auto updateThenResubmit = [](std::shared_ptr<BookingRepository> repository, QString id, Json values,
+                                       bool resubmits) -> QCoro::Task<> {
+        QCoro::Task<> updating = repository->updateBooking(id, std::move(values));
+        co_await std::move(updating);
+        if (resubmits) {
+            QCoro::Task<> handingBack = repository->resubmit(id);
+            co_await std::move(handingBack);
+        }
+    };
+    co_await whileAlive(this, updateThenResubmit(repository, id, std::move(values), resubmits));
 }
 
 }  // namespace zelmo

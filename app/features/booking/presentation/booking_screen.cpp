@@ -280,7 +280,11 @@ QCoro::Task<> BookingScreen::_move(BookingStatus target) {
     }
     try {
         const std::shared_ptr<BookingRepository> repository = container.read(bookingRepositoryProvider);
-        QCoro::Task<> moving = repository->setStatusBulk(ids, note, target);
+        QCoro::Task<> moving = followedBy(repository->setStatusBulk(ids, note, target), [&container] {
+            container.invalidate(pipeline::bookingsProvider);
+            container.invalidate(pipeline::countsProvider);
+            container.notifier(pipeline::selectionProvider).set({});
+        });
         co_await whileAlive(this, std::move(moving));
     } catch (...) {
         // The selection stays; the bookings moved before the failure come in through the change feed.
@@ -289,9 +293,6 @@ QCoro::Task<> BookingScreen::_move(BookingStatus target) {
         }
         co_return;
     }
-    container.invalidate(pipeline::bookingsProvider);
-    container.invalidate(pipeline::countsProvider);
-    container.notifier(pipeline::selectionProvider).set({});
     if (self) {
         AppToast::success(self, count + QStringLiteral(" booking(s) moved to ") + target.label() + QStringLiteral("."));
     }

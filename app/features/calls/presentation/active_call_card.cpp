@@ -189,8 +189,8 @@ QCoro::Task<> ActiveCallCard::_hangup() {
     setBusy(true);
     const std::shared_ptr<CallRepository> repository = container.read(callRepositoryProvider);
     try {
-        co_await whileAlive(this, repository->hangup(call));
-        container.invalidate(activeCallDetailsProvider);
+        co_await whileAlive(this, followedBy(repository->hangup(call),
+                                             [&container] { container.invalidate(activeCallDetailsProvider); }));
     } catch (...) {
         if (self) {
             AppToast::error(self, std::current_exception());

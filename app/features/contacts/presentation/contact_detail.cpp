@@ -179,9 +179,7 @@ void ContactDetail::close() {
 QCoro::Task<> ContactDetail::edit() {
     state::ProviderContainer& container = m_container;
     QCoro::Task<bool> form = ContactFormDialog::show(this, container, m_contact);
-    if (co_await whileAlive(this, std::move(form))) {
-        container.invalidate(contactsProvider);
-    }
+    co_await whileAlive(this, std::move(form));
 }
 
 QCoro::Task<> ContactDetail::addNote() {
@@ -195,9 +193,9 @@ QCoro::Task<> ContactDetail::addNote() {
     }
     try {
         const std::shared_ptr<ContactRepository> repository = container.read(contactRepositoryProvider);
-        QCoro::Task<> write = repository->addNote(id, *text);
+        QCoro::Task<> write =
+            followedBy(repository->addNote(id, *text), [&container, id] { container.invalidate(contactTimelineProvider(id)); });
         co_await whileAlive(this, std::move(write));
-        container.invalidate(contactTimelineProvider(id));
         if (self) {
             AppToast::success(self, QStringLiteral("Note added."));
         }

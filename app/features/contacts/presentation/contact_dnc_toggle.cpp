@@ -65,9 +65,9 @@ QCoro::Task<> ContactDncToggle::toggle(bool on) {
     const Contact contact = m_contact;
     try {
         const std::shared_ptr<ContactRepository> repository = container.read(contactRepositoryProvider);
-        QCoro::Task<> write = repository->setDnc(contact, on);
+        QCoro::Task<> write =
+            followedBy(repository->setDnc(contact, on), [&container] { container.invalidate(contactsProvider); });
         co_await whileAlive(this, std::move(write));
-        container.invalidate(contactsProvider);
         if (self) {
             AppToast::success(self, on ? QStringLiteral("Marked Do Not Call.") : QStringLiteral("Removed from the DNC list."));
         }

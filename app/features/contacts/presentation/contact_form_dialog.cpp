@@ -246,7 +246,12 @@ QCoro::Task<> ContactFormDialog::submit() {
     form.source = m_source->text();
     form.status = m_chosen;
     form.tags = splitTags(m_tags->text());
-    QCoro::Task<Contact> save = repository->save(std::move(form));
+    // The lists load again once the contact is stored, whether or not whoever opened the form is still there.
+    state::ProviderContainer& container = m_container;
+    QCoro::Task<Contact> save = followedBy(repository->save(std::move(form)), [&container] {
+        container.invalidate(contactsProvider);
+        container.invalidate(contactPickerProvider);
+    });
     co_await whileAlive(this, std::move(save));
 }
 

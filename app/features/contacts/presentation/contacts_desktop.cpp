@@ -150,17 +150,13 @@ void ContactsDesktop::reload() { m_container.invalidate(contactsProvider); }
 QCoro::Task<> ContactsDesktop::addContact() {
     state::ProviderContainer& container = m_container;
     QCoro::Task<bool> form = ContactFormDialog::show(this, container);
-    if (co_await whileAlive(this, std::move(form))) {
-        container.invalidate(contactsProvider);
-    }
+    co_await whileAlive(this, std::move(form));
 }
 
 QCoro::Task<> ContactsDesktop::editContact(Contact contact) {
     state::ProviderContainer& container = m_container;
     QCoro::Task<bool> form = ContactFormDialog::show(this, container, std::move(contact));
-    if (co_await whileAlive(this, std::move(form))) {
-        container.invalidate(contactsProvider);
-    }
+    co_await whileAlive(this, std::move(form));
 }
 
 }  // namespace zelmo

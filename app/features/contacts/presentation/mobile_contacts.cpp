@@ -87,12 +87,8 @@ void MobileContacts::openContact(const Contact& contact) {
 }
 
 QCoro::Task<> MobileContacts::add() {
-    state::ProviderContainer& container = m_container;
-    QCoro::Task<bool> form = ContactFormDialog::show(this, container);
-    if (co_await whileAlive(this, std::move(form))) {
-        container.invalidate(contactsProvider);
-        container.invalidate(contactPickerProvider);
-    }
+    QCoro::Task<bool> form = ContactFormDialog::show(this, m_container);
+    co_await whileAlive(this, std::move(form));
 }
 
 void MobileContacts::resizeEvent(QResizeEvent* event) {

@@ -142,22 +142,17 @@ QWidget* DueCallbacksCard::row(const DueCallback& callback) {
 }
 
 QCoro::Task<> DueCallbacksCard::markDone(QString id) {
-    const QPointer<DueCallbacksCard> self(this);
     state::ProviderContainer& container = m_container;
     try {
         std::shared_ptr<DispositionRepository> repository = container.read(dispositionRepositoryProvider);
-        QCoro::Task<> completing = repository->completeCallback(id);
+        QCoro::Task<> completing =
+            followedBy(repository->completeCallback(id), [&container] { container.invalidate(dueCallbacksProvider); });
         co_await whileAlive(this, std::move(completing));
     } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-        }
+        AppToast::error(this, std::current_exception());
         co_return;
     }
-    container.invalidate(dueCallbacksProvider);
-    if (self) {
-        AppToast::success(self, QStringLiteral("Callback cleared."));
-    }
+    AppToast::success(this, QStringLiteral("Callback cleared."));
 }
 
 }  // namespace zelmo

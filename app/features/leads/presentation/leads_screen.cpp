@@ -244,7 +244,6 @@ QCoro::Task<> LeadsScreen::newBooking() {
 }
 
 QCoro::Task<> LeadsScreen::_setStatus(Lead lead, LeadCallStatus status) {
-    QPointer<LeadsScreen> self(this);
     state::ProviderContainer& container = m_container;
     LeadRepository::LeadChanges changes;
     changes.callStatus = status;
@@ -253,7 +252,7 @@ QCoro::Task<> LeadsScreen::_setStatus(Lead lead, LeadCallStatus status) {
         QCoro::Task<std::optional<QDate>> datePick = DatePickerDialog::pick(
             this, QStringLiteral("Callback date"), now.addSecs(24 * 3600).date(), now.date(), now.addDays(365).date());
         const std::optional<QDate> date = co_await whileAlive(this, std::move(datePick));
-        if (!date || !self) {
+        if (!date) {
             co_return;
         }
         const QTime inAnHour = now.addSecs(3600).time();
@@ -278,15 +277,12 @@ QCoro::Task<> LeadsScreen::_setStatus(Lead lead, LeadCallStatus status) {
     }
     try {
         const std::shared_ptr<LeadRepository> repository = container.read(leadRepositoryProvider);
-        QCoro::Task<> write = repository->updateLead(lead.id, changes);
+        QCoro::Task<> write =
+            followedBy(repository->updateLead(lead.id, changes), [&container] { container.invalidate(detail::leadsProvider); });
         co_await whileAlive(this, std::move(write));
     } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-        }
-        co_return;
+        AppToast::error(this, std::current_exception());
     }
-    container.invalidate(detail::leadsProvider);
 }
 
 QCoro::Task<> LeadsScreen::_convert(Lead lead) {

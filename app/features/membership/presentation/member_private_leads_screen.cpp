@@ -65,11 +65,10 @@ QWidget* MemberPrivateLeadsScreen::list(const Json& leads) {
 
 QCoro::Task<> MemberPrivateLeadsScreen::deleteLead(QString leadId) {
     state::ProviderContainer& container = m_container;
-    QCoro::Task<> removing = container.read(membershipRepositoryProvider)->deletePrivateLead(leadId);
+    QCoro::Task<> removing = followedBy(container.read(membershipRepositoryProvider)->deletePrivateLead(leadId),
+                                        [&container] { container.invalidate(privateMemberLeadsProvider); });
     QCoro::Task<bool> run = MembershipWrite::run(this, std::move(removing));
-    if (co_await whileAlive(this, std::move(run))) {
-        container.invalidate(privateMemberLeadsProvider);
-    }
+    co_await whileAlive(this, std::move(run));
 }
 
 QCoro::Task<> MemberPrivateLeadsScreen::_add() {

@@ -359,12 +359,12 @@ QCoro::Task<> MembershipAdminScreen::_createPlan() {
 
 QCoro::Task<> MembershipAdminScreen::_review(QString submissionId, bool approve) {
     state::ProviderContainer& container = m_container;
-    QCoro::Task<> reviewing = container.read(membershipRepositoryProvider)->reviewPayment(submissionId, approve);
-    QCoro::Task<bool> run = MembershipWrite::run(this, std::move(reviewing));
-    if (co_await whileAlive(this, std::move(run))) {
+    QCoro::Task<> reviewing = followedBy(container.read(membershipRepositoryProvider)->reviewPayment(submissionId, approve), [&container] {
         container.invalidate(membershipPaymentsProvider);
         container.invalidate(membershipAdminSummaryProvider);
-    }
+    });
+    QCoro::Task<bool> run = MembershipWrite::run(this, std::move(reviewing));
+    co_await whileAlive(this, std::move(run));
 }
 
 QCoro::Task<> MembershipAdminScreen::_editGcash() {

@@ -199,30 +199,25 @@ void PhoneNumbersScreen::openAssign(const OwnedNumber& number, const std::vector
 }
 
 QCoro::Task<> PhoneNumbersScreen::_release(OwnedNumber number) {
-    const QPointer<PhoneNumbersScreen> alive(this);
     QPointer<ReleaseNumberDialog> dialog = new ReleaseNumberDialog(number.phoneNumber, this);
     QCoro::Task<bool> asking = dialog->ask();
     const bool confirmed = co_await whileAlive(this, std::move(asking));
     if (dialog) {
         dialog->deleteLater();
     }
-    if (!alive || !confirmed) {
+    if (!confirmed) {
         co_return;
     }
     // The container outlives the page: the list reloads even when the page is gone by then.
     state::ProviderContainer& container = m_container;
     const std::shared_ptr<PhoneNumberRepository> repository = container.read(phoneNumberRepositoryProvider);
     try {
-        QCoro::Task<> releasing = repository->release(number.id);
+        QCoro::Task<> releasing =
+            followedBy(repository->release(number.id), [&container] { container.invalidate(ownedNumbersProvider); });
         co_await whileAlive(this, std::move(releasing));
-        container.invalidate(ownedNumbersProvider);
-        if (alive) {
-            AppToast::success(this, QStringLiteral("Number released."));
-        }
+        AppToast::success(this, QStringLiteral("Number released."));
     } catch (...) {
-        if (alive) {
-            AppToast::error(this, std::current_exception());
-        }
+        AppToast::error(this, std::current_exception());
     }
 }
 

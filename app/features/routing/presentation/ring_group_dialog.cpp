@@ -177,9 +177,14 @@ QCoro::Task<> RingGroupDialog::_save() {
     }
     QCoro::Task<QString> saving = repository->saveRingGroup(m_group ? std::optional<QString>(m_group->id) : std::nullopt,
                                                             _name->text(), _strategy, m_ringFor->value(), m_active->isChecked());
-    const QString id = co_await whileAlive(this, std::move(saving));
-    QCoro::Task<> replacing = repository->setMembers(id, std::move(members));
-    co_await whileAlive(this, std::move(replacing));
+    // The members are written even when the dialog goes after the group is.
+    const auto thenMembers = [](std::shared_ptr<RoutingRepository> repository, QCoro::Task<QString> saving,
+                                std::vector<MemberEntry> members) -> QCoro::Task<> {
+        const QString id = co_await std::move(saving);
+        QCoro::Task<> replacing = repository->setMembers(id, std::move(members));
+        co_await std::move(replacing);
+    };
+    co_await whileAlive(this, thenMembers(repository, std::move(saving), std::move(members)));
 }
 
 }  // namespace zelmo

@@ -237,7 +237,10 @@ QCoro::Task<> SmsHistoryScreen::_delete(SmsMessage message) {
     }
     try {
         const std::shared_ptr<SmsRepository> repository = container.read(smsRepositoryProvider);
-        QCoro::Task<> deleting = repository->deleteMessage(message.id);
+        QCoro::Task<> deleting = followedBy(repository->deleteMessage(message.id), [&container] {
+            container.invalidate(smsHistoryProvider);
+            container.invalidate(smsThreadsProvider);
+        });
         co_await whileAlive(this, std::move(deleting));
     } catch (...) {
         if (self) {
@@ -245,53 +248,40 @@ QCoro::Task<> SmsHistoryScreen::_delete(SmsMessage message) {
         }
         co_return;
     }
-    container.invalidate(smsHistoryProvider);
-    container.invalidate(smsThreadsProvider);
     if (self) {
         AppToast::success(self, QStringLiteral("Message deleted."));
     }
 }
 
 QCoro::Task<> SmsHistoryScreen::cancelSend(SmsMessage message) {
-    QPointer<SmsHistoryScreen> self(this);
     state::ProviderContainer& container = m_container;
     try {
         const std::shared_ptr<SmsRepository> repository = container.read(smsRepositoryProvider);
-        QCoro::Task<> cancelling = repository->cancelScheduled(message.id);
+        // Re-read also after a failure: a message that went out meanwhile shows its new state.
+        QCoro::Task<> cancelling =
+            finishedBy(repository->cancelScheduled(message.id), [&container] { container.invalidate(smsHistoryProvider); });
         co_await whileAlive(this, std::move(cancelling));
     } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-        }
-        // A message that went out meanwhile shows its new state.
-        container.invalidate(smsHistoryProvider);
-        co_return;
+        AppToast::error(this, std::current_exception());
     }
-    container.invalidate(smsHistoryProvider);
 }
 
 QCoro::Task<> SmsHistoryScreen::retry(SmsMessage message) {
-    QPointer<SmsHistoryScreen> self(this);
     state::ProviderContainer& container = m_container;
     SendResult result;
     try {
         const std::shared_ptr<SmsRepository> repository = container.read(smsRepositoryProvider);
-        QCoro::Task<SendResult> sending = repository->retry(std::move(message));
+        QCoro::Task<SendResult> sending =
+            followedBy(repository->retry(std::move(message)), [&container] { container.invalidate(smsHistoryProvider); });
         result = co_await whileAlive(this, std::move(sending));
     } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-        }
-        co_return;
-    }
-    container.invalidate(smsHistoryProvider);
-    if (!self) {
+        AppToast::error(this, std::current_exception());
         co_return;
     }
     if (result.sent == 0) {
-        AppToast::warning(self, QStringLiteral("Still could not send."));
+        AppToast::warning(this, QStringLiteral("Still could not send."));
     } else {
-        AppToast::success(self, QStringLiteral("Message resent."));
+        AppToast::success(this, QStringLiteral("Message resent."));
     }
 }
 

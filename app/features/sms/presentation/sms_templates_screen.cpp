@@ -198,7 +198,8 @@ QCoro::Task<> SmsTemplatesScreen::_delete(SmsTemplate smsTemplate) {
     }
     try {
         const std::shared_ptr<SmsRepository> repository = container.read(smsRepositoryProvider);
-        QCoro::Task<> deleting = repository->deleteTemplate(smsTemplate.id);
+        QCoro::Task<> deleting =
+            followedBy(repository->deleteTemplate(smsTemplate.id), [&container] { container.invalidate(smsTemplatesProvider); });
         co_await whileAlive(this, std::move(deleting));
     } catch (...) {
         if (self) {
@@ -206,7 +207,6 @@ QCoro::Task<> SmsTemplatesScreen::_delete(SmsTemplate smsTemplate) {
         }
         co_return;
     }
-    container.invalidate(smsTemplatesProvider);
     if (self) {
         AppToast::success(self, QStringLiteral("Template deleted."));
     }

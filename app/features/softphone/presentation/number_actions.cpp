@@ -135,12 +135,7 @@ QCoro::Task<> NumberActionsMenu::_saveNumberToExisting(QWidget* context, state::
         if (!chosen) {
             co_return;
         }
-        QCoro::Task<bool> form = followedBy(ContactFormDialog::show(context, container, std::move(chosen), number),
-                                            [&container](bool saved) {
-                                                if (saved) {
-                                                    container.invalidate(contactPickerProvider);
-                                                }
-                                            });
+        QCoro::Task<bool> form = ContactFormDialog::show(context, container, std::move(chosen), number);
         co_await whileAlive(context, std::move(form));
     } catch (...) {
         AppToast::error(context, std::current_exception());

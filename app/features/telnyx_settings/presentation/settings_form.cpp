@@ -230,27 +230,20 @@ std::optional<QString> SettingsForm::diagnosticsTitle() const {
 }
 
 QCoro::Task<> SettingsForm::_save() {
-    const QPointer<SettingsForm> alive(this);
     // The container outlives the form: the row reloads even when the form is gone by then.
     state::ProviderContainer& container = m_container;
     m_save->setBusy(true);
     m_save->setEnabled(false);
     try {
-        QCoro::Task<> saving = container.read(telnyxSettingsRepositoryProvider)->save(fromForm());
+        QCoro::Task<> saving = followedBy(container.read(telnyxSettingsRepositoryProvider)->save(fromForm()),
+                                          [&container] { container.invalidate(telnyxSettingsProvider); });
         co_await whileAlive(this, std::move(saving));
-        container.invalidate(telnyxSettingsProvider);
-        if (alive) {
-            AppToast::success(this, QStringLiteral("Settings saved."));
-        }
+        AppToast::success(this, QStringLiteral("Settings saved."));
     } catch (...) {
-        if (alive) {
-            AppToast::error(this, std::current_exception());
-        }
+        AppToast::error(this, std::current_exception());
     }
-    if (alive) {
-        m_save->setBusy(false);
-        m_save->setEnabled(true);
-    }
+    m_save->setBusy(false);
+    m_save->setEnabled(true);
 }
 
 void SettingsForm::setRunning(bool running) {

@@ -69,9 +69,8 @@ void AccountMenu::handle(const QString& value) {
 }
 
 QCoro::Task<> AccountMenu::confirmSignOut() {
-    // The menu may be gone by the time the answer or the sign-out comes back; only the container
-    // (which outlives every page) is used after an await, and the toast only while the menu is shown.
-    QPointer<AccountMenu> self(this);
+    // The menu may be gone by the time the sign-out comes back: the cover is lifted by the sign-out's own
+    // task, and the toast shows only while the menu is shown.
     state::ProviderContainer& container = m_container;
     QCoro::Task<bool> asking = ConfirmDialog::confirm(
         QStringLiteral("Sign out?"), QStringLiteral("Your softphone will disconnect and you will stop receiving calls."),
@@ -84,14 +83,14 @@ QCoro::Task<> AccountMenu::confirmSignOut() {
     // new sign-in cannot be undone by the tail of this sign-out.
     container.notifier(authBusyProvider).set(QStringLiteral("Signing out…"));
     try {
-        QCoro::Task<> signingOut = container.notifier(sessionControllerProvider).signOut();
+        QCoro::Task<> signingOut = finishedBy(container.notifier(sessionControllerProvider).signOut(),
+                                              [&container] { container.notifier(authBusyProvider).set(std::nullopt); });
         co_await whileAlive(this, std::move(signingOut));
     } catch (...) {
-        if (self && self->isVisible()) {
-            AppToast::error(self, std::current_exception());
+        if (isVisible()) {
+            AppToast::error(this, std::current_exception());
         }
     }
-    container.notifier(authBusyProvider).set(std::nullopt);
 }
 
 QCoro::Task<> AccountMenu::confirmExit() {

@@ -92,21 +92,17 @@ void PermissionRow::updateSwitches() {
 }
 
 QCoro::Task<> PermissionRow::toggle(AppRole role, bool enabled) {
-    const QPointer<PermissionRow> alive(this);
     state::ProviderContainer& container = m_container;
     m_busy = true;
     updateSwitches();
     std::exception_ptr failure;
     try {
         const std::shared_ptr<PermissionsRepository> repository = container.read(permissionsRepositoryProvider);
-        QCoro::Task<> saving = repository->setEnabled(enabled, role, m_entry.path);
+        QCoro::Task<> saving = followedBy(repository->setEnabled(enabled, role, m_entry.path),
+                                          [&container] { container.invalidate(featurePermissionsProvider); });
         co_await whileAlive(this, std::move(saving));
-        container.invalidate(featurePermissionsProvider);
     } catch (...) {
         failure = std::current_exception();
-    }
-    if (!alive) {
-        co_return;
     }
     if (failure) {
         AppToast::error(this, failure);

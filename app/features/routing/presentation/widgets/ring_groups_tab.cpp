@@ -143,15 +143,11 @@ QCoro::Task<> RingGroupsTab::remove(RingGroup group) {
         co_return;
     }
     try {
-        QCoro::Task<> deleting = repository->deleteRingGroup(group.id);
+        QCoro::Task<> deleting = followedBy(repository->deleteRingGroup(group.id), [&container] { reloadGroups(container); });
         co_await whileAlive(this, std::move(deleting));
     } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-        }
-        co_return;
+        AppToast::error(this, std::current_exception());
     }
-    reloadGroups(container);
 }
 
 }  // namespace zelmo
