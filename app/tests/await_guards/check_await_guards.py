@@ -231,8 +231,6 @@ def check_file(project, path, rel):
         # Awaits on what is deleted on close: names set so, and names made from them.
         body = code[scope.start:scope.end]
         tainted = set(re.findall(r"(\w+)\s*->\s*" + DELETE_ON_CLOSE.pattern, body))
-        if owner in project.deleted_on_close and re.search(r"(?<![\w>.])" + DELETE_ON_CLOSE.pattern, body):
-            tainted.add("this")
         for cls in project.deleted_on_close:
             tainted.update(re.findall(r"(\w+)\s*(?:\([^;]*\))?\s*=\s*new\s+" + cls + r"\b", body))
             tainted.update(re.findall(r"QPointer<\s*" + cls + r"\s*>\s*(\w+)", body))
@@ -251,6 +249,8 @@ def check_file(project, path, rel):
             statement = statement_at(code, at)
             names = set(IDENT.findall(statement))
             hit = sorted(names & tainted)
+            if owner in project.deleted_on_close and re.search(r"qCoro\s*\(\s*this\b", statement):
+                hit.append("this")
             if hit:
                 problems.append(f"{rel}:{line}: awaits '{hit[0]}', which is deleted on close: it is gone before its "
                                 f"queued 'finished' arrives and the await never resumes; delete it after the await")
