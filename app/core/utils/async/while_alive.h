@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include <concepts>
 #include <coroutine>
 #include <exception>
 #include <optional>
@@ -14,11 +13,6 @@
 namespace zelmo {
 
 namespace detail {
-
-template <typename T>
-struct IsTask : std::false_type {};
-template <typename T>
-struct IsTask<QCoro::Task<T>> : std::true_type {};
 
 // The awaiter behind whileAlive(): the awaited task runs to its end whatever happens to the owner, but the
 // awaiting coroutine goes on only while the owner lives. When the owner is gone by then, the awaiting
@@ -78,27 +72,16 @@ private:
     std::exception_ptr m_error;
 };
 
-template <typename Awaitable>
-auto awaitAsTask(Awaitable awaitable) -> QCoro::Task<QCoro::detail::awaitable_return_type_t<Awaitable>> {
-    co_return co_await std::move(awaitable);
-}
-
 }  // namespace detail
 
 // Awaits `task` on behalf of `owner` (a page, dialog or widget): the awaiting coroutine resumes only while
 // the owner still lives, so the code after the await may use the owner's members freely. The task itself
 // runs to its end either way, so work that must be done even when the owner has gone belongs in the task.
 //   const bool saved = co_await whileAlive(this, repository->save(row));
+//   co_await whileAlive(this, qCoro(this, &QDialog::finished));
 template <typename T>
 detail::WhileAlive<T> whileAlive(const QObject* owner, QCoro::Task<T>&& task) {
     return detail::WhileAlive<T>(owner, std::move(task));
-}
-
-// The same for any other awaitable, such as a signal: co_await whileAlive(this, qCoro(this, &QDialog::finished)).
-template <typename Awaitable>
-    requires(!detail::IsTask<std::remove_cvref_t<Awaitable>>::value)
-auto whileAlive(const QObject* owner, Awaitable&& awaitable) {
-    return whileAlive(owner, detail::awaitAsTask(std::forward<Awaitable>(awaitable)));
 }
 
 // `task`, then `next` once the task has succeeded (given its result when it takes one): for work that must
