@@ -19,9 +19,11 @@
 #include "xlsx/workbook.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <QTemporaryDir>
@@ -213,7 +215,9 @@ TEST_F(AttendanceUiTest, TheMonitorDownloadsTheListedSessionsAndSavesACorrection
     const QStringList files = QDir(downloads.path()).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);
     EXPECT_TRUE(files.first().startsWith(AttendanceWorkbook::fileName(now.toLocalTime().date()))) << files.first().toStdString();
-    zelmo::xlsx::Workbook workbook(QDir(downloads.path()).filePath(files.first()));
+    QFile saved(QDir(downloads.path()).filePath(files.first()));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    zelmo::xlsx::Workbook workbook(saved.readAll());
     std::optional<zelmo::xlsx::SheetReader> sheet = workbook.sheet(workbook.sheetNames().value(0));
     ASSERT_TRUE(sheet);
     QStringList agents;

@@ -121,11 +121,13 @@ protected:
         signIn(AppRole::superAdmin);
     }
 
-    // Counts the changes of `provider` from now on: a re-read shows as at least one.
+    // Counts the changes of `provider` once its first load is in: a re-read shows as at least one.
     template <class Provider>
     const int& watch(const Provider& provider) {
         int& changes = counters.emplace_back(0);
         watches.push_back(container->listen(provider, [&changes](const auto&) { ++changes; }));
+        waitFor([&] { return !container->read(provider).isLoading(); });
+        settle();
         return changes;
     }
 
