@@ -15,7 +15,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -288,7 +288,8 @@ TEST_F(ZelmoGridTest, WriteActionsFromTheGridReachTheBackendAndReloadTheRows) {
                  editor = grid->findChild<ZelmoCellEditor*>();
                  return editor && editor->isVisible();
              }));
-             editor->line()->setText(QStringLiteral("Mara"));
+             ASSERT_NE(editor->textBox(), nullptr);
+             editor->textBox()->setPlainText(QStringLiteral("Mara"));
              editor->saveButton()->click();
          },
          "PATCH", {"id=eq.r1"}, "first_name"},

@@ -30,7 +30,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <deque>
 #include <functional>
 
 using namespace zelmo;
@@ -66,6 +65,11 @@ protected:
     OwnerLifetimeTest() : ScreenFixture(kOwnId) {
         transport->handler = [this](const HttpRequest& request) -> HttpResponse {
             const QString path = request.url.path();
+            if (path.endsWith(QLatin1String("/profiles"))) {
+                // The signed-in user's own row keeps the session; the pickers list nobody else.
+                return jsonReply(200, Json::array({{{"id", kOwnId.toStdString()}, {"full_name", "Dana Demo"},
+                                                    {"role", "super_admin"}, {"is_active", true}}}));
+            }
             if (path.endsWith(QLatin1String("/create-user"))) {
                 return jsonReply(200, {{"user_id", "u-new"}});
             }
@@ -103,14 +107,19 @@ protected:
                                         {"data_type", "text"}, {"is_system", true}, {"width", 140}})};
                                 }),
             state::overrideWith(zelmoRowsProvider,
-                                [](state::Ref&) -> QCoro::Task<std::vector<ZelmoRow>> {
+                                [this](state::Ref&) -> QCoro::Task<std::vector<ZelmoRow>> {
+                                    ++rowBuilds;
                                     co_return std::vector<ZelmoRow>{ZelmoRow::fromMap(
                                         Json{{"id", "r1"}, {"day_id", "d1"}, {"first_name", "Maria"}, {"sort_order", 10}})};
                                 }),
             state::overrideWith(zelmoDaysProvider,
-                                [](state::Ref&) -> QCoro::Task<std::vector<ZelmoDay>> { co_return std::vector<ZelmoDay>{}; }),
+                                [this](state::Ref&) -> QCoro::Task<std::vector<ZelmoDay>> {
+                                    ++dayBuilds;
+                                    co_return std::vector<ZelmoDay>{};
+                                }),
             state::overrideWith(contactPickerProvider,
-                                [](state::Ref&) -> QCoro::Task<std::vector<Contact>> {
+                                [this](state::Ref&) -> QCoro::Task<std::vector<Contact>> {
+                                    ++pickerBuilds;
                                     co_return std::vector<Contact>{Contact::fromMap(contactRow())};
                                 }),
             state::overrideWithValue(timedInUserIdsProvider, QSet<QString>{}),
@@ -121,14 +130,24 @@ protected:
         signIn(AppRole::superAdmin);
     }
 
-    // Counts the changes of `provider` once its first load is in: a re-read shows as at least one.
+    // Keeps `provider` listened, as a page would, so that a re-read happens at once; its first load is in
+    // before the request under test is held.
     template <class Provider>
-    const int& watch(const Provider& provider) {
-        int& changes = counters.emplace_back(0);
-        watches.push_back(container->listen(provider, [&changes](const auto&) { ++changes; }));
+    void listen(const Provider& provider) {
+        watches.push_back(container->listen(provider, [](const auto&) {}));
         waitFor([&] { return !container->read(provider).isLoading(); });
         settle();
-        return changes;
+    }
+
+    // How many requests to `pathEnd` with `method` (and `queryPart` in their query) went out.
+    std::function<int()> requestsTo(const char* pathEnd, QByteArray method, const char* queryPart = "") {
+        return [this, pathEnd, method, queryPart] {
+            int count = 0;
+            for (const HttpRequest& request : sent(QString::fromLatin1(pathEnd), method)) {
+                count += supabase::test::decodedQuery(request).contains(QString::fromLatin1(queryPart)) ? 1 : 0;
+            }
+            return count;
+        };
     }
 
     // Waits for a shown widget of type W under `parent` (the window by default).
@@ -158,9 +177,11 @@ protected:
     }
 
     bool sessionOpen = false;
-    // What the row under way watches for a re-read.
-    std::vector<const int*> changed;
-    std::deque<int> counters;
+    int rowBuilds = 0;
+    int dayBuilds = 0;
+    int pickerBuilds = 0;
+    // The re-reads the row under way expects once its request is released: each count must grow.
+    std::vector<std::function<int()>> rereads;
     std::vector<state::ProviderSubscription> watches;
 };
 
@@ -190,8 +211,8 @@ TEST_F(OwnerLifetimeTest, LeavingDuringARequestNeitherCrashesNorLosesWhatTheRequ
              page(grid);
              waitFor([grid] { return grid->showsSheet(); });
              container->notifier(zelmoSelectedRowsProvider).set({QStringLiteral("r1")});
-             const int& rowReads = watch(zelmoRowsProvider);
-             const int& dayReads = watch(zelmoDaysProvider);
+             listen(zelmoRowsProvider);
+             listen(zelmoDaysProvider);
              grid->toolbar()->deleteButton()->click();
              ConfirmDialog* confirm = shown<ConfirmDialog>(grid);
              EXPECT_NE(confirm, nullptr);
@@ -199,7 +220,7 @@ TEST_F(OwnerLifetimeTest, LeavingDuringARequestNeitherCrashesNorLosesWhatTheRequ
              if (confirm) {
                  confirm->actionButton()->click();
              }
-             changed = {&rowReads, &dayReads};
+             rereads = {[this] { return rowBuilds; }, [this] { return dayBuilds; }};
              return grid;
          },
          "/zelmo_clients", "DELETE",
@@ -209,7 +230,9 @@ TEST_F(OwnerLifetimeTest, LeavingDuringARequestNeitherCrashesNorLosesWhatTheRequ
              auto* holder = page(new QWidget(window.get()));
              PayrollItemDialog::show(holder, *container, QStringLiteral("run-1"), item);
              PayrollItemDialog* dialog = shown<PayrollItemDialog>(holder);
-             changed = {&watch(payrollItemsProvider(QStringLiteral("run-1"))), &watch(payrollRunsProvider)};
+             listen(payrollItemsProvider(QStringLiteral("run-1")));
+             listen(payrollRunsProvider);
+             rereads = {requestsTo("/payroll_items", "GET", "profiles"), requestsTo("/payroll_runs", "GET")};
              hold();
              dialog->saveButton()->click();
              return holder;
@@ -220,7 +243,9 @@ TEST_F(OwnerLifetimeTest, LeavingDuringARequestNeitherCrashesNorLosesWhatTheRequ
              auto* holder = page(new QWidget(window.get()));
              PayrollItemDialog::show(holder, *container, QStringLiteral("run-1"), item);
              PayrollItemDialog* dialog = shown<PayrollItemDialog>(holder);
-             changed = {&watch(payrollItemsProvider(QStringLiteral("run-1"))), &watch(payrollRunsProvider)};
+             listen(payrollItemsProvider(QStringLiteral("run-1")));
+             listen(payrollRunsProvider);
+             rereads = {requestsTo("/payroll_items", "GET", "profiles"), requestsTo("/payroll_runs", "GET")};
              hold();
              dialog->removeButton()->click();
              return holder;
@@ -232,7 +257,9 @@ TEST_F(OwnerLifetimeTest, LeavingDuringARequestNeitherCrashesNorLosesWhatTheRequ
              auto* actions = new AttendanceClockActions(*container, window.get());
              page(actions);
              waitFor([actions] { return actions->timeInButton()->isEnabled(); });
-             changed = {&watch(currentSessionProvider), &watch(attendanceListProvider)};
+             listen(currentSessionProvider);
+             listen(attendanceListProvider);
+             rereads = {requestsTo("/rpc/current_attendance_session", "POST"), requestsTo("/attendance", "GET", "profiles")};
              hold();
              actions->timeInButton()->click();
              return actions;
@@ -245,7 +272,9 @@ TEST_F(OwnerLifetimeTest, LeavingDuringARequestNeitherCrashesNorLosesWhatTheRequ
              auto* actions = new AttendanceClockActions(*container, window.get());
              page(actions);
              waitFor([actions] { return actions->timeOutButton()->isEnabled(); });
-             changed = {&watch(currentSessionProvider), &watch(attendanceListProvider)};
+             listen(currentSessionProvider);
+             listen(attendanceListProvider);
+             rereads = {requestsTo("/rpc/current_attendance_session", "POST"), requestsTo("/attendance", "GET", "profiles")};
              hold();
              actions->timeOutButton()->click();
              return actions;
@@ -258,7 +287,8 @@ TEST_F(OwnerLifetimeTest, LeavingDuringARequestNeitherCrashesNorLosesWhatTheRequ
              waitFor([&] { return container->read(attendanceListProvider).hasValue(); });
              monitor->correct(QStringLiteral("s1"));
              auto* dialog = shown<AttendanceCorrectionDialog>(monitor);
-             changed = {&watch(attendanceListProvider), &watch(attendanceSummaryProvider)};
+             listen(attendanceListProvider);
+             rereads = {requestsTo("/attendance", "GET", "profiles")};
              dialog->reasonField()->setPlainText(QStringLiteral("Badge reader was down"));
              hold();
              dialog->actionButton()->click();
@@ -273,7 +303,7 @@ TEST_F(OwnerLifetimeTest, LeavingDuringARequestNeitherCrashesNorLosesWhatTheRequ
              dialog->nameField()->setText(QStringLiteral("Nina Cruz"));
              dialog->emailField()->setText(QStringLiteral("nina@example.com"));
              dialog->provisionSwitch()->setChecked(true);
-             changed = {};
+             rereads = {};
              hold();
              dialog->saveButton()->click();
              return holder;
@@ -297,7 +327,8 @@ TEST_F(OwnerLifetimeTest, LeavingDuringARequestNeitherCrashesNorLosesWhatTheRequ
              const QModelIndex first = picker->list()->model()->index(0, 0);
              QTest::mouseClick(picker->list()->viewport(), Qt::LeftButton, {}, picker->list()->visualRect(first).center());
              auto* form = shown<ContactFormDialog>();
-             changed = {&watch(contactPickerProvider)};
+             listen(contactPickerProvider);
+             rereads = {[this] { return pickerBuilds; }};
              hold();
              if (form->saveIconButton() && form->saveIconButton()->isVisible()) {
                  form->saveIconButton()->click();
@@ -315,8 +346,8 @@ TEST_F(OwnerLifetimeTest, LeavingDuringARequestNeitherCrashesNorLosesWhatTheRequ
         ASSERT_TRUE(left) << row.name;
         ASSERT_TRUE(waitFor([&] { return !sent(QString::fromLatin1(row.path), row.method).empty(); })) << row.name;
         std::vector<int> counts;
-        for (const int* count : changed) {
-            counts.push_back(*count);
+        for (const auto& count : rereads) {
+            counts.push_back(count());
         }
 
         // The user goes elsewhere: the page and everything on it is deleted before the answer comes.
@@ -327,8 +358,8 @@ TEST_F(OwnerLifetimeTest, LeavingDuringARequestNeitherCrashesNorLosesWhatTheRequ
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         settle();
 
-        for (size_t n = 0; n < changed.size(); ++n) {
-            EXPECT_TRUE(waitFor([&] { return *changed[n] > counts[n]; })) << row.name << ": watched provider " << n << " was not re-read";
+        for (size_t n = 0; n < rereads.size(); ++n) {
+            EXPECT_TRUE(waitFor([&] { return rereads[n]() > counts[n]; })) << row.name << ": re-read " << n << " did not happen";
         }
         row.expectAfter();
         watches.clear();
