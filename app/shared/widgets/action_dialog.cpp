@@ -1,5 +1,6 @@
 #include "shared/widgets/action_dialog.h"
 
+#include "core/utils/async/while_alive.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
@@ -44,7 +45,7 @@ ActionDialog::ActionDialog(const QString& title, const QString& dismissLabel, co
 
 QCoro::Task<bool> ActionDialog::ask() {
     open();
-    const int result = co_await qCoro(this, &QDialog::finished);
+    const int result = co_await whileAlive(this, qCoro(this, &QDialog::finished));
     co_return result == QDialog::Accepted;
 }
 

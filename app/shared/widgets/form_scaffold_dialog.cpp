@@ -1,6 +1,7 @@
 #include "shared/widgets/form_scaffold_dialog.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/busy_button.h"
 #include "shared/widgets/icon_glyph.h"
@@ -178,7 +179,7 @@ QCoro::Task<> FormScaffoldDialog::save() {
     std::exception_ptr failure;
     try {
         if (m_submit) {
-            co_await m_submit();
+            co_await whileAlive(this, m_submit());
         }
     } catch (...) {
         failure = std::current_exception();
@@ -196,7 +197,7 @@ QCoro::Task<> FormScaffoldDialog::save() {
 
 QCoro::Task<bool> FormScaffoldDialog::ask() {
     open();
-    const int result = co_await qCoro(this, &QDialog::finished);
+    const int result = co_await whileAlive(this, qCoro(this, &QDialog::finished));
     co_return result == QDialog::Accepted;
 }
 

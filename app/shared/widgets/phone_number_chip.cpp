@@ -1,6 +1,7 @@
 #include "shared/widgets/phone_number_chip.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "core/utils/phone/phone.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_icons.h"
@@ -182,7 +183,7 @@ QCoro::Task<> PhoneNumberChip::call(QString e164) {
     }
     if (line.status == Status::registered) {
         try {
-            co_await softphone.dial(e164);
+            co_await whileAlive(this, softphone.dial(e164));
         } catch (...) {
             if (self) {
                 AppToast::error(self, std::current_exception());
@@ -197,14 +198,14 @@ QCoro::Task<> PhoneNumberChip::call(QString e164) {
     const BlockedCall blocked = blockedCall(line, softphone.signedInProfile());
     // Not deleted on close: the answer arrives queued, after the dialog has closed.
     QPointer<CallBlockedDialog> dialog = new CallBlockedDialog(blocked.reason, line.statusLabel(), blocked.button, window());
-    const bool proceed = co_await dialog->ask();
+    const bool proceed = co_await whileAlive(this, dialog->ask());
     if (dialog) {
         dialog->deleteLater();
     }
     if (!proceed || !self) {
         co_return;
     }
-    co_await softphone.connect();
+    co_await whileAlive(this, softphone.connect());
     if (self) {
         router.go(QStringLiteral("/calling"));
     }

@@ -4,6 +4,7 @@
 #include "features/attendance/application/monitored_users_provider.h"
 
 #include "core/notifications/toast_bar.h"
+#include "shared/providers/file_saver_provider.h"
 #include "state/override.h"
 
 namespace zelmo::test {
@@ -16,6 +17,9 @@ using supabase::test::jsonReply;
 const QString AttendanceUiFixture::kOwnId = QStringLiteral("a0000000-0000-4000-8000-00000000000a");
 
 AttendanceUiFixture::AttendanceUiFixture() : ScreenFixture(kOwnId) {
+    engine::BinaryMessenger::link(app, platform);
+    saverPlugin = std::make_unique<plugins::FileSaverPlugin>(platform, QDir(downloads.path()));
+    saver = std::make_unique<FileSaverClient>(app);
     transport->handler = [this](const HttpRequest& request) -> HttpResponse {
         const QString path = request.url.path();
         const QString query = decodedQuery(request);
@@ -42,6 +46,9 @@ AttendanceUiFixture::AttendanceUiFixture() : ScreenFixture(kOwnId) {
             return jsonReply(200, agents);
         }
         if (path.endsWith(QLatin1String("/attendance"))) {
+            if (request.method == "PATCH") {
+                return jsonReply(200, Json::array());
+            }
             if (query.contains(QLatin1String("profiles!"))) {
                 return jsonReply(listStatus, listStatus == 200 ? list : Json{{"message", "upstream failure"}});
             }
@@ -52,7 +59,8 @@ AttendanceUiFixture::AttendanceUiFixture() : ScreenFixture(kOwnId) {
 }
 
 void AttendanceUiFixture::start(QSet<QString> timedIn) {
-    startContainer({state::overrideWithValue(timedInUserIdsProvider, std::move(timedIn)),
+    startContainer({state::overrideWithValue(fileSaverProvider, saver.get()),
+                    state::overrideWithValue(timedInUserIdsProvider, std::move(timedIn)),
                     state::overrideWithValue(monitoredUsersProvider,
                                              std::vector<Profile>{profile(kOwnId, QStringLiteral("Dana Demo"), AppRole::agent),
                                                                   profile(QStringLiteral("u2"), QStringLiteral("Ben Agent"), AppRole::agent)})});

@@ -3,14 +3,21 @@
 #include "screen_fixture.h"
 
 #include "base/json.h"
+#include "engine/binary_messenger.h"
+#include "platform/file_saver_client.h"
+#include "plugins/file_saver_plugin.h"
 
 #include <QSet>
+#include <QTemporaryDir>
+
+#include <memory>
 
 namespace zelmo::test {
 
 // The attendance pages over a fake backend: the procedures answer from `session` (the open session,
 // null for none), `timeOutReply` and `timeInReply`; the supervisors' list, the personal history and
-// the day's rows come from the arrays below. The timed-in set is a fixed value.
+// the day's rows come from the arrays below. The timed-in set is a fixed value; saved files land in
+// `downloads`.
 class AttendanceUiFixture : public ScreenFixture {
 protected:
     static const QString kOwnId;
@@ -32,6 +39,12 @@ protected:
     Json agents = Json::array();
     Json day = Json::array();
     int listStatus = 200;
+
+    engine::BinaryMessenger app;
+    engine::BinaryMessenger platform;
+    QTemporaryDir downloads;
+    std::unique_ptr<plugins::FileSaverPlugin> saverPlugin;
+    std::unique_ptr<FileSaverClient> saver;
 };
 
 }  // namespace zelmo::test

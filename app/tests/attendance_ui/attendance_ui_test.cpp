@@ -12,14 +12,19 @@
 #include "features/attendance/presentation/my_attendance_view.h"
 
 #include "shared/widgets/data_table.h"
+#include "shared/widgets/data_table_delegate.h"
 #include "shared/widgets/data_table_model.h"
 #include "shared/widgets/text_field.h"
 #include "testing/await.h"
 #include "xlsx/workbook.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
+#include <QTest>
 #include <QToolButton>
 #include <QTemporaryDir>
 
@@ -189,6 +194,61 @@ TEST_F(AttendanceUiTest, CorrectingAnOvernightSessionLandsTheTimeOutOnTheNextDay
     sameDay.actionButton()->click();
     EXPECT_FALSE(sameDay.isVisible());
     EXPECT_EQ(sameDay.reason(), QStringLiteral("Forgot"));
+}
+
+TEST_F(AttendanceUiTest, TheMonitorDownloadsTheListedSessionsAndSavesACorrectionFromTheRow) {
+    const QDateTime now = clock.now();
+    list = Json::array({
+        sessionRow(QStringLiteral("s1"), QStringLiteral("u1"), now.addSecs(-3600), std::nullopt, std::nullopt, "active", named("Ana Cruz")),
+        sessionRow(QStringLiteral("s2"), QStringLiteral("u2"), now.addSecs(-90000), now.addSecs(-60000), 8, "completed", named("Ben Ramos")),
+    });
+    start();
+    signIn(AppRole::admin);
+    auto* screen = open<AttendanceScreen>(1280);
+    auto* view = qobject_cast<AttendanceMonitorView*>(screen->view());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitFor([&] { return view->table()->page() == DataTable::Page::rows; }));
+
+    // "Download Excel" saves the listed sessions as a workbook.
+    view->exportButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !QDir(downloads.path()).entryList(QDir::Files).isEmpty(); }));
+    const QStringList files = QDir(downloads.path()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files.first().startsWith(AttendanceWorkbook::fileName(now.toLocalTime().date()))) << files.first().toStdString();
+    QFile saved(QDir(downloads.path()).filePath(files.first()));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    zelmo::xlsx::Workbook workbook(saved.readAll());
+    std::optional<zelmo::xlsx::SheetReader> sheet = workbook.sheet(workbook.sheetNames().value(0));
+    ASSERT_TRUE(sheet);
+    QStringList agents;
+    while (sheet->next()) {
+        const auto& cell = sheet->row().empty() ? std::nullopt : sheet->row()[0];
+        agents << (cell && std::holds_alternative<QString>(*cell) ? std::get<QString>(*cell) : QString());
+    }
+    EXPECT_EQ(agents, (QStringList{"Agent", "Ana Cruz", "Ben Ramos"}));
+    ASSERT_TRUE(waitFor([&] { return toastText() == QStringLiteral("2 sessions exported."); }));
+
+    // The row's "Correct times" opens the correction; saving it writes the reason and reloads the list.
+    const size_t listReads = sent(QStringLiteral("/attendance"), "GET").size();
+    DataTable* table = view->table();
+    const int row = table->model()->rowOf(QStringLiteral("s2"));
+    const QModelIndex actions = table->model()->index(row, AttendanceRows::actions);
+    auto* delegate = static_cast<DataTableDelegate*>(table->view()->itemDelegate());
+    QTest::mouseClick(table->view()->viewport(), Qt::LeftButton, {},
+                      delegate->actionRect(table->view()->visualRect(actions), actions, 0).center());
+    AttendanceCorrectionDialog* dialog = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        dialog = view->findChild<AttendanceCorrectionDialog*>();
+        return dialog && dialog->isVisible();
+    }));
+    dialog->reasonField()->setPlainText(QStringLiteral("Badge reader was down"));
+    dialog->actionButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !sent(QStringLiteral("/attendance"), "PATCH").empty(); }));
+    const supabase::HttpRequest patch = sent(QStringLiteral("/attendance"), "PATCH").back();
+    EXPECT_TRUE(supabase::test::decodedQuery(patch).contains(QStringLiteral("id=eq.s2")));
+    EXPECT_EQ(bodyOf(patch).value("correction_reason", ""), "Badge reader was down");
+    ASSERT_TRUE(waitFor([&] { return toastText() == QStringLiteral("Correction saved."); }));
+    EXPECT_TRUE(waitFor([&] { return sent(QStringLiteral("/attendance"), "GET").size() > listReads; }));
 }
 
 TEST(AttendanceWorkbookTest, WritesTenColumnsWithBlanksForOpenSessionsAndTheStoredNumber) {

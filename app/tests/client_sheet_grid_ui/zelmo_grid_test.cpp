@@ -5,21 +5,27 @@
 #include "core/theme/app_theme.h"
 #include "features/client_sheet/application/zelmo_selection_providers.h"
 #include "features/client_sheet/application/zelmo_sheet_providers.h"
+#include "features/client_sheet/presentation/zelmo_cell_editor.h"
 #include "features/client_sheet/presentation/zelmo_grid.h"
 #include "features/client_sheet/presentation/zelmo_grid_delegate.h"
 #include "features/client_sheet/presentation/zelmo_grid_model.h"
 #include "features/client_sheet/presentation/zelmo_grid_selection.h"
 #include "features/client_sheet/presentation/zelmo_grid_toolbar.h"
+#include "shared/widgets/shell/confirm_dialog.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <QUrlQuery>
+
+#include <functional>
 
 using namespace zelmo;
 
@@ -196,6 +202,132 @@ TEST_F(ZelmoGridTest, NewRowsFollowTheLastShownRow) {
         EXPECT_EQ(inserted.value("sort_order", -1), c.sortOrder) << c.name << body.dump();
         EXPECT_EQ(inserted.value("is_spacer", !c.spacer), c.spacer) << c.name;
         EXPECT_EQ(inserted.value("day_id", ""), "d1") << c.name;
+    }
+}
+
+TEST_F(ZelmoGridTest, WriteActionsFromTheGridReachTheBackendAndReloadTheRows) {
+    // The entry of the menu on screen that stands for `key`.
+    const auto menuAction = [](const QString& key) -> QAction* {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* menu = qobject_cast<QMenu*>(widget);
+            if (!menu || !menu->isVisible()) {
+                continue;
+            }
+            for (QAction* action : menu->actions()) {
+                if (action->data().toString() == key) {
+                    return action;
+                }
+            }
+        }
+        return nullptr;
+    };
+    const auto cellCenter = [](ZelmoGrid* grid, int row, int column) {
+        return grid->view()->visualRect(grid->model()->index(row, column)).center();
+    };
+    const auto confirmDialog = [](ZelmoGrid* grid) {
+        for (ConfirmDialog* dialog : grid->findChildren<ConfirmDialog*>()) {
+            if (dialog->isVisible()) {
+                return dialog;
+            }
+        }
+        return static_cast<ConfirmDialog*>(nullptr);
+    };
+    const struct {
+        const char* name;
+        std::function<void(ZelmoGrid*)> act;
+        QByteArray method;     // empty: nothing may be written
+        QStringList filters;   // in the written request's query
+        const char* field;     // in its body
+    } cases[] = {
+        {"delete the ticked rows once confirmed",
+         [&](ZelmoGrid* grid) {
+             tick(grid, 3);
+             tick(grid, 0);
+             grid->toolbar()->deleteButton()->click();
+             ConfirmDialog* dialog = nullptr;
+             ASSERT_TRUE(waitFor([&] { return (dialog = confirmDialog(grid)) != nullptr; }));
+             EXPECT_TRUE(labelTexts(dialog).contains(QStringLiteral("Delete 2 row(s)?")));
+             dialog->actionButton()->click();
+         },
+         "DELETE", {"id=in.", "r3", "r1"}, nullptr},
+        {"keep the rows when the confirmation is dismissed",
+         [&](ZelmoGrid* grid) {
+             tick(grid, 0);
+             grid->toolbar()->deleteButton()->click();
+             ConfirmDialog* dialog = nullptr;
+             ASSERT_TRUE(waitFor([&] { return (dialog = confirmDialog(grid)) != nullptr; }));
+             dialog->dismissButton()->click();
+         },
+         {}, {}, nullptr},
+        {"colour the ticked rows",
+         [&](ZelmoGrid* grid) {
+             tick(grid, 1);
+             grid->toolbar()->colorButton()->click();
+             QAction* action = nullptr;
+             ASSERT_TRUE(waitFor([&] { return (action = menuAction(QStringLiteral("blue"))) != nullptr; }));
+             action->trigger();
+         },
+         "PATCH", {"id=eq.r2"}, "row_color"},
+        {"highlight a cell from its menu",
+         [&](ZelmoGrid* grid) {
+             QTest::mouseClick(grid->view()->viewport(), Qt::RightButton, {}, cellCenter(grid, 0, 6));
+             QAction* action = nullptr;
+             ASSERT_TRUE(waitFor([&] { return (action = menuAction(QStringLiteral("yellow"))) != nullptr; }));
+             action->trigger();
+         },
+         "PATCH", {"id=eq.r1"}, "cell_highlights"},
+        {"remove a spacer",
+         [&](ZelmoGrid* grid) {
+             const QRect lead = grid->view()->visualRect(grid->model()->index(2, 0));
+             QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, ZelmoGridDelegate::removeSpacerRect(lead).center());
+         },
+         "DELETE", {"id=in.", "s1"}, nullptr},
+        {"edit a cell from the grid",
+         [&](ZelmoGrid* grid) {
+             QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, cellCenter(grid, 0, 1));
+             ZelmoCellEditor* editor = nullptr;
+             ASSERT_TRUE(waitFor([&] {
+                 editor = grid->findChild<ZelmoCellEditor*>();
+                 return editor && editor->isVisible();
+             }));
+             ASSERT_NE(editor->textBox(), nullptr);
+             editor->textBox()->setPlainText(QStringLiteral("Mara"));
+             editor->saveButton()->click();
+         },
+         "PATCH", {"id=eq.r1"}, "first_name"},
+    };
+    transport->handler = [](const supabase::HttpRequest& request) {
+        // An update answers with the one row it changed, as the backend does.
+        return supabase::test::jsonReply(200, request.method == "PATCH" ? Json::array({rowMap("r1", "Mara", "Santos", 40)})
+                                                                         : Json::array());
+    };
+    for (const auto& c : cases) {
+        container->notifier(zelmoSelectedRowsProvider).set({});
+        ZelmoGrid* grid = openGrid();
+        transport->requests.clear();
+        const int loads = rowLoads;
+        c.act(grid);
+        if (c.method.isEmpty()) {
+            settle();
+            for (const supabase::HttpRequest& request : transport->requests) {
+                EXPECT_EQ(request.method, "GET") << c.name;
+            }
+            EXPECT_FALSE(container->read(zelmoSelectedRowsProvider).isEmpty()) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(waitFor([&] { return !sent(QStringLiteral("/zelmo_clients"), c.method).empty(); })) << c.name;
+        const supabase::HttpRequest write = sent(QStringLiteral("/zelmo_clients"), c.method).back();
+        for (const QString& filter : c.filters) {
+            EXPECT_TRUE(supabase::test::decodedQuery(write).contains(filter)) << c.name << supabase::test::decodedQuery(write).toStdString();
+        }
+        if (c.field) {
+            EXPECT_TRUE(bodyOf(write).contains(c.field)) << c.name << bodyOf(write).dump();
+        }
+        // The rows are read again once the write is in; a delete also empties the selection.
+        EXPECT_TRUE(waitFor([&] { return rowLoads > loads; })) << c.name;
+        if (c.method == "DELETE") {
+            EXPECT_TRUE(container->read(zelmoSelectedRowsProvider).isEmpty()) << c.name;
+        }
     }
 }
 

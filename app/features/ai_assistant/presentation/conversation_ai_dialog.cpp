@@ -1,6 +1,7 @@
 #include "features/ai_assistant/presentation/conversation_ai_dialog.h"
 
 #include "core/errors/app_failure.h"
+#include "core/utils/async/while_alive.h"
 #include "features/ai_assistant/application/ai_assistant_providers.h"
 #include "features/ai_assistant/presentation/widgets/ai_analysis_body.h"
 #include "features/ai_assistant/presentation/widgets/ai_not_processed.h"
@@ -154,11 +155,12 @@ QCoro::Task<> ConversationAiDialog::_retry() {
     const QString callLogId = m_callLogId;
     const std::shared_ptr<AiAssistantRepository> repository = container.read(aiAssistantRepositoryProvider);
     try {
-        co_await repository->processCall(callLogId);
+        co_await whileAlive(this, followedBy(repository->processCall(callLogId), [&container, callLogId] {
+                                container.invalidate(callAiAnalysisProvider(callLogId));
+                            }));
     } catch (...) {
         co_return;  // nothing shows and nothing is fetched
     }
-    container.invalidate(callAiAnalysisProvider(callLogId));
 }
 
 }  // namespace zelmo

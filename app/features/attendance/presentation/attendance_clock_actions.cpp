@@ -4,14 +4,31 @@
 #include "features/attendance/presentation/widgets/attendance_icons.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "shared/widgets/app_colors.h"
 #include "state/provider_container.h"
 
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QPushButton>
 
+#include <functional>
+
 namespace zelmo {
+
+namespace {
+
+// Every attendance list loads again after a press, whether or not the page that pressed is still shown.
+std::function<void()> reloadAttendance(state::ProviderContainer& container) {
+    return [&container] {
+        container.invalidate(currentSessionProvider);
+        container.invalidate(attendanceListProvider);
+        container.invalidate(attendanceSummaryProvider);
+        container.invalidate(myAttendanceProvider);
+        container.invalidate(timedInUserIdsProvider);
+    };
+}
+
+}  // namespace
 
 AttendanceClockActions::AttendanceClockActions(state::ProviderContainer& container, QWidget* parent)
     : QWidget(parent),
@@ -48,53 +65,30 @@ void AttendanceClockActions::setBusy(bool busy) {
     showState();
 }
 
-void AttendanceClockActions::refresh() {
-    m_container.invalidate(currentSessionProvider);
-    m_container.invalidate(attendanceListProvider);
-    m_container.invalidate(attendanceSummaryProvider);
-    m_container.invalidate(myAttendanceProvider);
-    m_container.invalidate(timedInUserIdsProvider);
-}
-
 QCoro::Task<> AttendanceClockActions::timeIn() {
-    const QPointer<AttendanceClockActions> self(this);
     setBusy(true);
     try {
-        QCoro::Task<std::optional<AttendanceRecord>> call = m_container.read(attendanceRepositoryProvider)->timeIn();
-        co_await std::move(call);
-        refresh();
-        if (self) {
-            AppToast::success(this, QStringLiteral("You are now timed in."));
-        }
+        QCoro::Task<std::optional<AttendanceRecord>> call =
+            followedBy(m_container.read(attendanceRepositoryProvider)->timeIn(), reloadAttendance(m_container));
+        co_await whileAlive(this, std::move(call));
+        AppToast::success(this, QStringLiteral("You are now timed in."));
     } catch (...) {
-        if (self) {
-            AppToast::error(this, std::current_exception());
-        }
+        AppToast::error(this, std::current_exception());
     }
-    if (self) {
-        setBusy(false);
-    }
+    setBusy(false);
 }
 
 QCoro::Task<> AttendanceClockActions::timeOut() {
-    const QPointer<AttendanceClockActions> self(this);
     setBusy(true);
     try {
-        QCoro::Task<bool> call = m_container.read(attendanceRepositoryProvider)->timeOut();
-        const bool closed = co_await std::move(call);
-        refresh();
-        if (self) {
-            closed ? AppToast::success(this, QStringLiteral("You are now timed out."))
-                   : AppToast::warning(this, QStringLiteral("No open attendance session was found."));
-        }
+        QCoro::Task<bool> call = followedBy(m_container.read(attendanceRepositoryProvider)->timeOut(), reloadAttendance(m_container));
+        const bool closed = co_await whileAlive(this, std::move(call));
+        closed ? AppToast::success(this, QStringLiteral("You are now timed out."))
+               : AppToast::warning(this, QStringLiteral("No open attendance session was found."));
     } catch (...) {
-        if (self) {
-            AppToast::error(this, std::current_exception());
-        }
+        AppToast::error(this, std::current_exception());
     }
-    if (self) {
-        setBusy(false);
-    }
+    setBusy(false);
 }
 
 }  // namespace zelmo

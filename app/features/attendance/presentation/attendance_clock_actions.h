@@ -35,7 +35,6 @@ public:
     QCoro::Task<> timeOut();
 
 private:
-    void refresh();
     void setBusy(bool busy);
     void showState();
 

@@ -1,5 +1,6 @@
 #include "features/attendance/presentation/attendance_correction_dialog.h"
 
+#include "core/utils/async/while_alive.h"
 #include "features/attendance/presentation/correction_times.h"
 #include "features/attendance/presentation/widgets/attendance_icons.h"
 
@@ -92,7 +93,7 @@ void AttendanceCorrectionDialog::pickTimeOut(const QTime& time) {
 QCoro::Task<> AttendanceCorrectionDialog::chooseTimeIn() {
     const QPointer<AttendanceCorrectionDialog> self(this);
     QCoro::Task<std::optional<QTime>> picking = TimePickerDialog::pick(this, QStringLiteral("Time in"), m_timeIn.toLocalTime().time());
-    const std::optional<QTime> picked = co_await std::move(picking);
+    const std::optional<QTime> picked = co_await whileAlive(this, std::move(picking));
     if (self && picked) {
         pickTimeIn(*picked);
     }
@@ -102,7 +103,7 @@ QCoro::Task<> AttendanceCorrectionDialog::chooseTimeOut() {
     const QPointer<AttendanceCorrectionDialog> self(this);
     const QTime preset = m_timeOut.value_or(m_timeIn).toLocalTime().time();
     QCoro::Task<std::optional<QTime>> picking = TimePickerDialog::pick(this, QStringLiteral("Time out"), preset);
-    const std::optional<QTime> picked = co_await std::move(picking);
+    const std::optional<QTime> picked = co_await whileAlive(this, std::move(picking));
     if (self && picked) {
         pickTimeOut(*picked);
     }

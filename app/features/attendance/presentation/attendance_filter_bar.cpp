@@ -1,5 +1,6 @@
 #include "features/attendance/presentation/attendance_filter_bar.h"
 
+#include "core/utils/async/while_alive.h"
 #include "features/attendance/application/attendance_providers.h"
 #include "features/attendance/application/monitored_users_provider.h"
 #include "features/attendance/presentation/widgets/attendance_icons.h"
@@ -119,7 +120,7 @@ QCoro::Task<> AttendanceFilterBar::pickRange() {
     const int year = clock.now().toLocalTime().date().year();
     QCoro::Task<std::optional<DateRange>> picking = DateRangePickerDialog::pick(
         clock, this, DateRange{filter.from.date(), filter.to.date()}, QDate(year - 3, 1, 1), QDate(year + 1, 12, 31));
-    const std::optional<DateRange> picked = co_await std::move(picking);
+    const std::optional<DateRange> picked = co_await whileAlive(this, std::move(picking));
     if (self && picked) {
         m_container.notifier(attendanceFilterProvider).setRange(picked->first.startOfDay(), picked->last.startOfDay());
     }

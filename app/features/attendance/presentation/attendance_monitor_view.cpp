@@ -1,5 +1,6 @@
 #include "features/attendance/presentation/attendance_monitor_view.h"
 
+#include "core/utils/async/while_alive.h"
 #include "features/attendance/application/attendance_providers.h"
 #include "features/attendance/presentation/attendance_clock_actions.h"
 #include "features/attendance/presentation/attendance_correction_dialog.h"
@@ -29,7 +30,6 @@
 #include "shared/widgets/widget_slot.h"
 #include "state/provider_container.h"
 
-#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -167,7 +167,6 @@ void AttendanceMonitorView::repaintHours() {
 }
 
 QCoro::Task<> AttendanceMonitorView::exportSessions() {
-    const QPointer<AttendanceMonitorView> self(this);
     const std::vector<AttendanceRecord> records = m_list.valueOrNull().value_or(std::vector<AttendanceRecord>());
     if (records.empty()) {
         AppToast::warning(this, QStringLiteral("Nothing to export in this range."));
@@ -181,42 +180,37 @@ QCoro::Task<> AttendanceMonitorView::exportSessions() {
         const QDate today = m_container.read(uiClockProvider)->now().toLocalTime().date();
         FileExporter exporter(*saver);
         QCoro::Task<QString> saving = exporter.save(AttendanceWorkbook::fileName(today), AttendanceWorkbook::build(records));
-        co_await std::move(saving);
-        if (self) {
-            AppToast::success(this, QString::number(records.size()) + QStringLiteral(" sessions exported."));
-        }
+        co_await whileAlive(this, std::move(saving));
+        AppToast::success(this, QString::number(records.size()) + QStringLiteral(" sessions exported."));
     } catch (...) {
-        if (self) {
-            AppToast::error(this, std::current_exception());
-        }
+        AppToast::error(this, std::current_exception());
     }
 }
 
 QCoro::Task<> AttendanceMonitorView::correct(QString id) {
-    const QPointer<AttendanceMonitorView> self(this);
     const std::vector<AttendanceRecord> records = m_list.valueOrNull().value_or(std::vector<AttendanceRecord>());
     const auto found = std::find_if(records.begin(), records.end(), [&id](const AttendanceRecord& r) { return r.id == id; });
     if (found == records.end()) {
         co_return;
     }
     QCoro::Task<std::optional<AttendanceCorrectionDialog::Correction>> asking = AttendanceCorrectionDialog::askFor(*found, this);
-    const std::optional<AttendanceCorrectionDialog::Correction> correction = co_await std::move(asking);
-    if (!self || !correction) {
+    const std::optional<AttendanceCorrectionDialog::Correction> correction = co_await whileAlive(this, std::move(asking));
+    if (!correction) {
         co_return;
     }
     try {
-        QCoro::Task<> saving =
-            m_container.read(attendanceRepositoryProvider)->correct(id, correction->reason, correction->timeIn, correction->timeOut);
-        co_await std::move(saving);
-        m_container.invalidate(attendanceListProvider);
-        m_container.invalidate(attendanceSummaryProvider);
-        if (self) {
-            AppToast::success(this, QStringLiteral("Correction saved."));
-        }
+        // The lists load again once the correction is in, whether or not this page is still shown.
+        state::ProviderContainer& container = m_container;
+        QCoro::Task<> saving = followedBy(
+            container.read(attendanceRepositoryProvider)->correct(id, correction->reason, correction->timeIn, correction->timeOut),
+            [&container] {
+                container.invalidate(attendanceListProvider);
+                container.invalidate(attendanceSummaryProvider);
+            });
+        co_await whileAlive(this, std::move(saving));
+        AppToast::success(this, QStringLiteral("Correction saved."));
     } catch (...) {
-        if (self) {
-            AppToast::error(this, std::current_exception());
-        }
+        AppToast::error(this, std::current_exception());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "features/attendance/presentation/my_attendance_view.h"
 
+#include "core/utils/async/while_alive.h"
 #include "features/attendance/application/attendance_providers.h"
 #include "features/attendance/presentation/attendance_clock_actions.h"
 #include "features/attendance/presentation/attendance_rows.h"
@@ -101,7 +102,7 @@ QCoro::Task<> MyAttendanceView::pickRange() {
     const int year = clock.now().toLocalTime().date().year();
     QCoro::Task<std::optional<DateRange>> picking = DateRangePickerDialog::pick(
         clock, this, DateRange{range.first.date(), range.second.date()}, QDate(year - 3, 1, 1), QDate(year + 1, 12, 31));
-    const std::optional<DateRange> picked = co_await std::move(picking);
+    const std::optional<DateRange> picked = co_await whileAlive(this, std::move(picking));
     if (self && picked) {
         m_container.notifier(myAttendanceRangeProvider).set({picked->first.startOfDay(), picked->last.startOfDay()});
     }

@@ -1,6 +1,7 @@
 #include "features/auth/presentation/login_screen.h"
 
 #include "core/errors/app_failure.h"
+#include "core/utils/async/while_alive.h"
 #include "features/auth/application/session_controller.h"
 #include "features/auth/data/remembered_accounts.h"
 #include "features/auth/presentation/reset_password_dialog.h"
@@ -25,7 +26,6 @@
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
@@ -52,6 +52,26 @@ QLabel* centredLabel(const QString& text, const QFont& font, QWidget* parent) {
     label->setFont(font);
     label->setAlignment(Qt::AlignHCenter);
     return label;
+}
+
+// Signs in, then remembers the account or forgets it. Both finish even when the guard removes the sign-in
+// page meanwhile; only the page's own feedback needs it to be there.
+QCoro::Task<> signInAndRemember(state::ProviderContainer& container, QString email, QString password, bool remember) {
+    QCoro::Task<> signingIn = container.notifier(sessionControllerProvider).signIn(email, password);
+    co_await std::move(signingIn);
+    // Desktop platforms have no autofill service whose context would need closing here.
+    const std::shared_ptr<RememberedAccounts> accounts = container.read(rememberedAccountsStoreProvider);
+    if (remember) {
+        // Usually the new session's profile is still loading, so name and role are stored empty.
+        const std::optional<Profile> profile = container.read(currentProfileProvider);
+        QCoro::Task<> remembering = accounts->remember(email, profile ? profile->fullName() : QString(), password,
+                                                       profile ? profile->role().label() : QString());
+        co_await std::move(remembering);
+    } else {
+        QCoro::Task<> forgetting = accounts->forget(email);
+        co_await std::move(forgetting);
+    }
+    container.invalidate(rememberedAccountsProvider);
 }
 
 }  // namespace
@@ -225,35 +245,12 @@ QCoro::Task<> LoginScreen::submit() {
         co_return;
     }
     setBusy(true);
-    // The sign-in and remembering finish even when the guard removes the page meanwhile; only the
-    // page's own feedback needs it to be there.
-    QPointer<LoginScreen> self(this);
-    state::ProviderContainer& container = m_container;
-    const QString email = m_email->text();
-    const QString password = m_password->text();
-    const bool remember = m_remember->isChecked();
     std::optional<QString> failure;
     try {
-        QCoro::Task<> signingIn = container.notifier(sessionControllerProvider).signIn(email, password);
-        co_await std::move(signingIn);
-        // Desktop platforms have no autofill service whose context would need closing here.
-        const std::shared_ptr<RememberedAccounts> accounts = container.read(rememberedAccountsStoreProvider);
-        if (remember) {
-            // Usually the new session's profile is still loading, so name and role are stored empty.
-            const std::optional<Profile> profile = container.read(currentProfileProvider);
-            QCoro::Task<> remembering = accounts->remember(email, profile ? profile->fullName() : QString(), password,
-                                                           profile ? profile->role().label() : QString());
-            co_await std::move(remembering);
-        } else {
-            QCoro::Task<> forgetting = accounts->forget(email);
-            co_await std::move(forgetting);
-        }
-        container.invalidate(rememberedAccountsProvider);
+        QCoro::Task<> signingIn = signInAndRemember(m_container, m_email->text(), m_password->text(), m_remember->isChecked());
+        co_await whileAlive(this, std::move(signingIn));
     } catch (...) {
         failure = AppFailure::from(std::current_exception()).message();
-    }
-    if (!self) {
-        co_return;
     }
     if (failure) {
         m_errorBanner->setMessage(failure);
@@ -262,24 +259,23 @@ QCoro::Task<> LoginScreen::submit() {
 }
 
 QCoro::Task<> LoginScreen::restoreRememberedCredentials() {
-    QPointer<LoginScreen> self(this);
     std::optional<RememberedAccount> latest;
     std::optional<QString> password;
     try {
         const std::shared_ptr<RememberedAccounts> accounts = m_container.read(rememberedAccountsStoreProvider);
         QCoro::Task<QList<RememberedAccount>> loading = accounts->load();
-        const QList<RememberedAccount> remembered = co_await std::move(loading);
+        const QList<RememberedAccount> remembered = co_await whileAlive(this, std::move(loading));
         if (remembered.isEmpty()) {
             co_return;
         }
         latest = remembered.first();
         QCoro::Task<std::optional<QString>> reading = accounts->passwordFor(latest->email);
-        password = co_await std::move(reading);
+        password = co_await whileAlive(this, std::move(reading));
     } catch (...) {
         co_return;
     }
     // The keyring can take seconds to answer: what the user typed or sent meanwhile wins.
-    if (!self || m_busy || m_email->input()->isModified() || m_password->input()->isModified()) {
+    if (m_busy || m_email->input()->isModified() || m_password->input()->isModified()) {
         co_return;
     }
     m_email->setText(latest->email);

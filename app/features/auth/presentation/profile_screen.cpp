@@ -1,6 +1,7 @@
 #include "features/auth/presentation/profile_screen.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "features/auth/application/session_controller.h"
 #include "features/auth/presentation/widgets/account_summary.h"
 #include "features/auth/presentation/widgets/change_password_dialog.h"
@@ -122,9 +123,10 @@ QCoro::Task<> ProfileScreen::save() {
     m_save->setBusy(true);
     try {
         const std::shared_ptr<AuthRepository> repository = container.read(authRepositoryProvider);
-        QCoro::Task<Profile> updating = repository->updateOwnProfile(m_fullName->text(), profile->id());
-        const Profile updated = co_await std::move(updating);
-        container.notifier(sessionControllerProvider).applyProfile(updated);
+        QCoro::Task<Profile> updating =
+            followedBy(repository->updateOwnProfile(m_fullName->text(), profile->id()),
+                       [&container](const Profile& updated) { container.notifier(sessionControllerProvider).applyProfile(updated); });
+        co_await whileAlive(this, std::move(updating));
         if (self) {
             AppToast::success(self, QStringLiteral("Profile updated."));
         }
@@ -144,7 +146,7 @@ QCoro::Task<> ProfileScreen::changePassword() {
     // Not deleted on close: the answer arrives queued, after the dialog has closed.
     QPointer<ChangePasswordDialog> dialog = new ChangePasswordDialog(window());
     QCoro::Task<std::optional<QString>> asking = dialog->ask();
-    const std::optional<QString> password = co_await std::move(asking);
+    const std::optional<QString> password = co_await whileAlive(this, std::move(asking));
     if (dialog) {
         dialog->deleteLater();  // releases its two fields
     }
@@ -154,7 +156,7 @@ QCoro::Task<> ProfileScreen::changePassword() {
     try {
         const std::shared_ptr<AuthRepository> repository = container.read(authRepositoryProvider);
         QCoro::Task<> changing = repository->changePassword(*password);
-        co_await std::move(changing);
+        co_await whileAlive(this, std::move(changing));
         if (self) {
             AppToast::success(self, QStringLiteral("Password updated."));
         }

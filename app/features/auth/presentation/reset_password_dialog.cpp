@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "features/auth/data/auth_repository.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/busy_button.h"
@@ -108,7 +109,7 @@ QCoro::Task<> ResetPasswordDialog::next() {
         const std::shared_ptr<AuthRepository> repository = m_container.read(authRepositoryProvider);
         if (m_step == Step::sendCode) {
             QCoro::Task<QString> sending = repository->sendPasswordResetCode(m_email->text());
-            const QString message = co_await std::move(sending);
+            const QString message = co_await whileAlive(this, std::move(sending));
             if (!self) {
                 co_return;
             }
@@ -119,7 +120,7 @@ QCoro::Task<> ResetPasswordDialog::next() {
         } else {
             QCoro::Task<> confirming =
                 repository->confirmPasswordReset(m_code->text(), m_email->text(), m_newPassword->text());
-            co_await std::move(confirming);
+            co_await whileAlive(this, std::move(confirming));
             if (!self) {
                 co_return;
             }

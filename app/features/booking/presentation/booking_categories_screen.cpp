@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "features/booking/application/booking_providers.h"
 #include "features/booking/presentation/booking_categories_providers.h"
 #include "features/booking/presentation/booking_category_dialog.h"
@@ -154,7 +155,7 @@ QCoro::Task<> BookingCategoriesScreen::_edit(std::optional<BookingCategory> cate
     QPointer<BookingCategoryDialog> dialog =
         new BookingCategoryDialog(container, std::move(category), sortOrder, window()->width(), this);
     QCoro::Task<bool> asking = dialog->ask();
-    const bool saved = co_await std::move(asking);
+    const bool saved = co_await whileAlive(this, std::move(asking));
     if (dialog) {
         dialog->deleteLater();
     }
@@ -169,15 +170,14 @@ QCoro::Task<> BookingCategoriesScreen::_toggle(BookingCategory category) {
     try {
         const std::shared_ptr<BookingRepository> repository = container.read(bookingRepositoryProvider);
         QCoro::Task<> saving =
-            repository->saveCategory(category.id, category.name, category.color, !category.isActive, category.sortOrder);
-        co_await std::move(saving);
+            followedBy(repository->saveCategory(category.id, category.name, category.color, !category.isActive, category.sortOrder),
+                       [&container] { reload(container); });
+        co_await whileAlive(this, std::move(saving));
     } catch (...) {
         if (self) {
             AppToast::error(self, std::current_exception());
         }
-        co_return;
     }
-    reload(container);
 }
 
 QCoro::Task<> BookingCategoriesScreen::_delete(BookingCategory category, qint64 count) {
@@ -193,21 +193,20 @@ QCoro::Task<> BookingCategoriesScreen::_delete(BookingCategory category, qint64 
         QStringLiteral("No bookings reference this category, so it can be removed outright. Lead batches pointing at it "
                        "will lose their campaign label."),
         QStringLiteral("Delete"), this);
-    const bool confirmed = co_await std::move(asking);
+    const bool confirmed = co_await whileAlive(this, std::move(asking));
     if (!confirmed) {
         co_return;
     }
     try {
         const std::shared_ptr<BookingRepository> repository = container.read(bookingRepositoryProvider);
-        QCoro::Task<> deleting = repository->deleteCategory(category.id);
-        co_await std::move(deleting);
+        QCoro::Task<> deleting = followedBy(repository->deleteCategory(category.id), [&container] { reload(container); });
+        co_await whileAlive(this, std::move(deleting));
     } catch (...) {
         if (self) {
             AppToast::error(self, std::current_exception());
         }
         co_return;
     }
-    reload(container);
     if (self) {
         AppToast::success(self, QStringLiteral("Category deleted."));
     }

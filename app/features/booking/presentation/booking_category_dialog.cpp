@@ -1,5 +1,6 @@
 #include "features/booking/presentation/booking_category_dialog.h"
 
+#include "core/utils/async/while_alive.h"
 #include "features/booking/application/booking_providers.h"
 #include "features/booking/presentation/booking_category_swatches.h"
 #include "shared/providers/ui_clock_provider.h"
@@ -81,7 +82,7 @@ QCoro::Task<> BookingCategoryDialog::_save() {
     }
     // The repository trims the name and writes the colour as "#RRGGBB".
     QCoro::Task<> saving = repository->saveCategory(id, _name->text(), m_swatches->chosen(), m_active->isChecked(), sortOrder);
-    co_await std::move(saving);
+    co_await whileAlive(this, std::move(saving));
 }
 
 }  // namespace zelmo

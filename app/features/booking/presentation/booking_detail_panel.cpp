@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "features/auth/application/session_controller.h"
 #include "features/booking/application/booking_providers.h"
 #include "features/booking/presentation/booking_detail_action_row.h"
@@ -203,7 +204,7 @@ QCoro::Task<> BookingDetailPanel::_run(std::function<QCoro::Task<>()> action) {
     setBusy(true);
     try {
         QCoro::Task<> running = action();
-        co_await std::move(running);
+        co_await whileAlive(this, std::move(running));
     } catch (...) {
         if (self && self->isShown()) {
             AppToast::error(self, std::current_exception());
@@ -223,7 +224,7 @@ QCoro::Task<> BookingDetailPanel::_refresh() {
     // By id: the same booking or nothing (gone, or no longer in the user's reach). With nothing back
     // the panel keeps the booking it shows.
     QCoro::Task<std::optional<Booking>> read = repository->booking(id);
-    const std::optional<Booking> fresh = co_await std::move(read);
+    const std::optional<Booking> fresh = co_await whileAlive(this, std::move(read));
     if (self && self->isShown() && fresh) {
         self->_booking = *fresh;
         self->redraw();
@@ -232,19 +233,19 @@ QCoro::Task<> BookingDetailPanel::_refresh() {
 
 QCoro::Task<> BookingDetailPanel::_setStatus(BookingStatus status, std::optional<QString> note) {
     QCoro::Task<> run = _run([this, status, note] { return moveStep(status, note); });
-    co_await std::move(run);
+    co_await whileAlive(this, std::move(run));
 }
 
 QCoro::Task<> BookingDetailPanel::moveStep(BookingStatus status, std::optional<QString> note) {
     QPointer<BookingDetailPanel> self(this);
     const std::shared_ptr<BookingRepository> repository = m_container.read(bookingRepositoryProvider);
     QCoro::Task<> move = repository->setStatus(_booking.id, note, status);
-    co_await std::move(move);
+    co_await whileAlive(this, std::move(move));
     if (!self) {
         co_return;
     }
     QCoro::Task<> refresh = self->_refresh();
-    co_await std::move(refresh);
+    co_await whileAlive(this, std::move(refresh));
     if (self && self->isShown()) {
         AppToast::success(self, QStringLiteral("Moved to ") + status.label() + QLatin1Char('.'));
     }
@@ -252,47 +253,47 @@ QCoro::Task<> BookingDetailPanel::moveStep(BookingStatus status, std::optional<Q
 
 QCoro::Task<std::optional<QString>> BookingDetailPanel::_prompt(QString label, QString title) {
     QCoro::Task<std::optional<QString>> ask = ReasonDialog::askFor(title, label, this);
-    co_return co_await std::move(ask);
+    co_return co_await whileAlive(this, std::move(ask));
 }
 
 QCoro::Task<> BookingDetailPanel::_returnToAgent() {
     QPointer<BookingDetailPanel> self(this);
     const QString agent = _booking.agentName && !_booking.agentName->isEmpty() ? *_booking.agentName : QStringLiteral("the agent");
     QCoro::Task<std::optional<QString>> ask = _prompt(QStringLiteral("What should they fix?"), QStringLiteral("Return to ") + agent);
-    const std::optional<QString> note = co_await std::move(ask);
+    const std::optional<QString> note = co_await whileAlive(this, std::move(ask));
     if (!note || !self) {
         co_return;
     }
     QCoro::Task<> move = self->_setStatus(BookingStatus::returned, note);
-    co_await std::move(move);
+    co_await whileAlive(this, std::move(move));
 }
 
 QCoro::Task<> BookingDetailPanel::_reject() {
     QPointer<BookingDetailPanel> self(this);
     QCoro::Task<std::optional<QString>> ask =
         _prompt(QStringLiteral("Reason (the agent will see this)"), QStringLiteral("Reject ") + _booking.reference);
-    const std::optional<QString> reason = co_await std::move(ask);
+    const std::optional<QString> reason = co_await whileAlive(this, std::move(ask));
     if (!reason || !self) {
         co_return;
     }
     QCoro::Task<> move = self->_setStatus(BookingStatus::rejected, reason);
-    co_await std::move(move);
+    co_await whileAlive(this, std::move(move));
 }
 
 QCoro::Task<> BookingDetailPanel::_confirm() {
     QPointer<BookingDetailPanel> self(this);
     QCoro::Task<> move = _setStatus(BookingStatus::confirmed);
-    co_await std::move(move);
+    co_await whileAlive(this, std::move(move));
     // A failed move or re-read leaves the old stage in place, and nothing is sent.
     if (self && self->isShown() && self->_booking.bookingStatus == BookingStatus::confirmed) {
         QCoro::Task<> send = self->_sendConfirmation();
-        co_await std::move(send);
+        co_await whileAlive(this, std::move(send));
     }
 }
 
 QCoro::Task<> BookingDetailPanel::_sendConfirmation() {
     QCoro::Task<> run = _run([this] { return sendStep(); });
-    co_await std::move(run);
+    co_await whileAlive(this, std::move(run));
 }
 
 QCoro::Task<> BookingDetailPanel::sendStep() {
@@ -302,7 +303,7 @@ QCoro::Task<> BookingDetailPanel::sendStep() {
     std::exception_ptr failure;
     try {
         QCoro::Task<ConfirmationSendResult> send = repository->sendConfirmation(_booking.id);
-        result = co_await std::move(send);
+        result = co_await whileAlive(this, std::move(send));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -320,7 +321,7 @@ QCoro::Task<> BookingDetailPanel::sendStep() {
     }
     self->_changed = true;
     QCoro::Task<> refresh = self->_refresh();
-    co_await std::move(refresh);
+    co_await whileAlive(this, std::move(refresh));
     if (!self || !self->isShown()) {
         co_return;
     }
@@ -340,19 +341,19 @@ QCoro::Task<> BookingDetailPanel::sendStep() {
 QCoro::Task<> BookingDetailPanel::_requestEdit() {
     QPointer<BookingDetailPanel> self(this);
     QCoro::Task<std::optional<QString>> ask = _prompt(QStringLiteral("What needs changing?"), QStringLiteral("Request an edit"));
-    const std::optional<QString> note = co_await std::move(ask);
+    const std::optional<QString> note = co_await whileAlive(this, std::move(ask));
     if (!note || !self) {
         co_return;
     }
     QCoro::Task<> run = self->_run([self, note = *note] { return self->requestEditStep(note); });
-    co_await std::move(run);
+    co_await whileAlive(this, std::move(run));
 }
 
 QCoro::Task<> BookingDetailPanel::requestEditStep(QString note) {
     QPointer<BookingDetailPanel> self(this);
     const std::shared_ptr<BookingRepository> repository = m_container.read(bookingRepositoryProvider);
     QCoro::Task<> request = repository->requestEdit(_booking.id, note);
-    co_await std::move(request);
+    co_await whileAlive(this, std::move(request));
     // The change feed brings the unlocked booking.
     if (self && self->isShown()) {
         AppToast::success(self, QStringLiteral("An admin has been asked to unlock this booking."));
@@ -363,7 +364,7 @@ QCoro::Task<> BookingDetailPanel::_edit() {
     QPointer<BookingDetailPanel> self(this);
     // The form decides between a plain edit and fixing and resubmitting a returned booking.
     QCoro::Task<bool> form = BookingFormDialog::show(this, m_container, _booking);
-    const bool saved = co_await std::move(form);
+    const bool saved = co_await whileAlive(this, std::move(form));
     if (!saved || !self) {
         co_return;
     }
@@ -381,7 +382,7 @@ QCoro::Task<> BookingDetailPanel::_refreshFromRealtime() {
     _refreshing = true;
     try {
         QCoro::Task<> refresh = _refresh();
-        co_await std::move(refresh);
+        co_await whileAlive(this, std::move(refresh));
     } catch (...) {
         // A re-read the feed started may fail quietly: the next change or action reads again.
     }

@@ -1,6 +1,7 @@
 #include "features/booking/presentation/booking_form_dialog.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "core/utils/phone/phone.h"
 #include "features/booking/application/booking_providers.h"
 #include "features/booking/domain/booking_paste_parser.h"
@@ -349,7 +350,7 @@ QCoro::Task<> BookingFormDialog::_fillLeadsSource(QString contactId) {
     try {
         const std::shared_ptr<LeadRepository> repository = m_container.read(leadRepositoryProvider);
         QCoro::Task<std::optional<QString>> asking = repository->batchNameForContact(std::move(contactId));
-        source = co_await std::move(asking);
+        source = co_await whileAlive(this, std::move(asking));
     } catch (...) {
         // A source that cannot be looked up is left as it is; the agent can still pick one.
         co_return;
@@ -405,17 +406,22 @@ QCoro::Task<> BookingFormDialog::_submit() {
             values["contact_id"] = m_prefill->contactId->toStdString();
         }
         QCoro::Task<Booking> creating = repository->createBooking(std::move(values));
-        co_await std::move(creating);
+        co_await whileAlive(this, std::move(creating));
         co_return;
     }
     const QString id = m_booking->id;
     const bool resubmits = m_resubmits;
-    QCoro::Task<> updating = repository->updateBooking(id, std::move(values));
-    co_await std::move(updating);
-    if (resubmits) {
-        QCoro::Task<> handingBack = repository->resubmit(id);
-        co_await std::move(handingBack);
-    }
+    // The hand-back goes through even when the dialog goes after the update.
+    const auto updateThenResubmit = [](std::shared_ptr<BookingRepository> repository, QString id, Json values,
+                                       bool resubmits) -> QCoro::Task<> {
+        QCoro::Task<> updating = repository->updateBooking(id, std::move(values));
+        co_await std::move(updating);
+        if (resubmits) {
+            QCoro::Task<> handingBack = repository->resubmit(id);
+            co_await std::move(handingBack);
+        }
+    };
+    co_await whileAlive(this, updateThenResubmit(repository, id, std::move(values), resubmits));
 }
 
 }  // namespace zelmo

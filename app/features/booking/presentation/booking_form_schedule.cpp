@@ -1,5 +1,6 @@
 #include "features/booking/presentation/booking_form_schedule.h"
 
+#include "core/utils/async/while_alive.h"
 #include "core/utils/locale/app_locale.h"
 #include "features/booking/presentation/booking_form_captioned.h"
 #include "features/booking/presentation/booking_form_choice_field.h"
@@ -86,7 +87,7 @@ QCoro::Task<> BookingFormSchedule::pickDate() {
     const DateRange range = dateRange(m_clock.now());
     QCoro::Task<std::optional<QDate>> picking =
         DatePickerDialog::pick(window(), QStringLiteral("Schedule date"), range.initial, range.first, range.last);
-    const std::optional<QDate> picked = co_await std::move(picking);
+    const std::optional<QDate> picked = co_await whileAlive(this, std::move(picking));
     if (self && picked) {
         setDate(picked);
     }
@@ -96,7 +97,7 @@ QCoro::Task<> BookingFormSchedule::pickTime() {
     QPointer<BookingFormSchedule> self(this);
     QCoro::Task<std::optional<QTime>> picking =
         TimePickerDialog::pick(window(), QStringLiteral("Time"), m_time.value_or(QTime(9, 0)));
-    const std::optional<QTime> picked = co_await std::move(picking);
+    const std::optional<QTime> picked = co_await whileAlive(this, std::move(picking));
     if (self && picked) {
         setTime(picked);
     }

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "features/auth/application/session_controller.h"
 #include "features/booking/application/booking_providers.h"
 #include "features/booking/presentation/booking_detail_panel.h"
@@ -269,7 +270,7 @@ QCoro::Task<> BookingScreen::_move(BookingStatus target) {
     if (target == BookingStatus::rejected) {
         QCoro::Task<std::optional<QString>> asking = ReasonDialog::askFor(
             QStringLiteral("Reject ") + count + QStringLiteral(" booking(s)"), QStringLiteral("Reason"), this);
-        note = co_await std::move(asking);
+        note = co_await whileAlive(this, std::move(asking));
         if (!note) {
             co_return;
         }
@@ -279,8 +280,12 @@ QCoro::Task<> BookingScreen::_move(BookingStatus target) {
     }
     try {
         const std::shared_ptr<BookingRepository> repository = container.read(bookingRepositoryProvider);
-        QCoro::Task<> moving = repository->setStatusBulk(ids, note, target);
-        co_await std::move(moving);
+        QCoro::Task<> moving = followedBy(repository->setStatusBulk(ids, note, target), [&container] {
+            container.invalidate(pipeline::bookingsProvider);
+            container.invalidate(pipeline::countsProvider);
+            container.notifier(pipeline::selectionProvider).set({});
+        });
+        co_await whileAlive(this, std::move(moving));
     } catch (...) {
         // The selection stays; the bookings moved before the failure come in through the change feed.
         if (self) {
@@ -288,9 +293,6 @@ QCoro::Task<> BookingScreen::_move(BookingStatus target) {
         }
         co_return;
     }
-    container.invalidate(pipeline::bookingsProvider);
-    container.invalidate(pipeline::countsProvider);
-    container.notifier(pipeline::selectionProvider).set({});
     if (self) {
         AppToast::success(self, count + QStringLiteral(" booking(s) moved to ") + target.label() + QStringLiteral("."));
     }
@@ -300,7 +302,7 @@ QCoro::Task<> BookingScreen::_newBooking() {
     state::ProviderContainer& container = m_container;
     QCoro::Task<bool> form =
         BookingFormDialog::show(this, container, std::nullopt, container.read(pipeline::categoryFilterProvider));
-    const bool saved = co_await std::move(form);
+    const bool saved = co_await whileAlive(this, std::move(form));
     if (saved) {
         container.invalidate(pipeline::bookingsProvider);
         container.invalidate(pipeline::countsProvider);
@@ -315,7 +317,7 @@ QCoro::Task<> BookingScreen::_openDetail(Booking booking) {
     QPointer<BookingScreen> self(this);
     state::ProviderContainer& container = m_container;
     QCoro::Task<std::optional<bool>> panel = BookingDetailPanel::show(this, container, m_router, std::move(booking));
-    const std::optional<bool> changed = co_await std::move(panel);
+    const std::optional<bool> changed = co_await whileAlive(this, std::move(panel));
     if (self) {
         m_detailOpen = false;
     }

@@ -1,6 +1,7 @@
 #include "features/calls/presentation/active_call_card.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "core/utils/phone/phone.h"
 #include "features/calls/application/call_repository_provider.h"
@@ -181,15 +182,15 @@ QCoro::Task<> ActiveCallCard::_hangup() {
     const CallLog call = m_call;
     QCoro::Task<bool> asking =
         ConfirmDialog::confirm(QStringLiteral("End this call?"), confirmation(call), QStringLiteral("End call"), window());
-    const bool confirmed = co_await std::move(asking);
+    const bool confirmed = co_await whileAlive(this, std::move(asking));
     if (!confirmed || !self) {
         co_return;
     }
     setBusy(true);
     const std::shared_ptr<CallRepository> repository = container.read(callRepositoryProvider);
     try {
-        co_await repository->hangup(call);
-        container.invalidate(activeCallDetailsProvider);
+        co_await whileAlive(this, followedBy(repository->hangup(call),
+                                             [&container] { container.invalidate(activeCallDetailsProvider); }));
     } catch (...) {
         if (self) {
             AppToast::error(self, std::current_exception());

@@ -1,5 +1,6 @@
 #include "features/calls/presentation/call_history_filter_bar.h"
 
+#include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "features/calls/presentation/call_history_providers.h"
 #include "features/calls/presentation/widgets/call_record_icons.h"
@@ -197,7 +198,7 @@ QCoro::Task<> CallHistoryFilterBar::pickDates() {
     state::ProviderContainer& container = m_container;
     const QDate today = m_clock.now().toLocalTime().date();
     const std::optional<DateRange> current = container.read(historyDateRangeProvider);
-    const std::optional<DateRange> picked = co_await DateRangePickerDialog::pick(m_clock, window(), current, kFirstDay, today);
+    const std::optional<DateRange> picked = co_await whileAlive(this, DateRangePickerDialog::pick(m_clock, window(), current, kFirstDay, today));
     if (self && picked) {
         container.notifier(historyDateRangeProvider).set(picked);
     }

@@ -1,6 +1,7 @@
 #include "features/calls/presentation/recording_player_dialog.h"
 
 #include "core/errors/app_failure.h"
+#include "core/utils/async/while_alive.h"
 #include "engine/channel_error.h"
 #include "features/calls/application/call_repository_provider.h"
 #include "features/calls/data/call_repository.h"
@@ -110,16 +111,16 @@ QCoro::Task<> RecordingPlayerDialog::_load() {
             throw AppFailure(QStringLiteral("Audio playback is not available."));
         }
         QCoro::Task<QString> link = m_container.read(callRepositoryProvider)->recordingUrl(m_recordingId);
-        const QString url = co_await std::move(link);
+        const QString url = co_await whileAlive(this, std::move(link));
         if (!self) {
             co_return;
         }
         AudioPlayerClient* player = m_player.get();
-        co_await player->create();
+        co_await whileAlive(this, player->create());
         if (!self) {
             co_return;
         }
-        co_await player->load(url);
+        co_await whileAlive(this, player->load(url));
     } catch (const engine::ChannelError& error) {
         // The player's own words about the media (not audio, cut short, gone).
         if (self) {

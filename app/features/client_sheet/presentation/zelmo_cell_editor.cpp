@@ -1,6 +1,7 @@
 #include "features/client_sheet/presentation/zelmo_cell_editor.h"
 
 #include "core/data/backend_timestamp.h"
+#include "core/utils/async/while_alive.h"
 #include "core/utils/locale/app_locale.h"
 #include "core/utils/phone/phone.h"
 #include "features/client_sheet/domain/sheet_value.h"
@@ -353,7 +354,7 @@ QCoro::Task<> ZelmoCellEditor::_pickDate() {
     // The picker needs its first day inside the range: an older or later stored date opens on the nearest end.
     const QDate initial = std::clamp(m_date.value_or(today), first, last);
     QCoro::Task<std::optional<QDate>> picking = DatePickerDialog::pick(this, m_column.label, initial, first, last);
-    const std::optional<QDate> picked = co_await std::move(picking);
+    const std::optional<QDate> picked = co_await whileAlive(this, std::move(picking));
     if (picked && self) {
         setChosenDate(picked);
     }
@@ -362,7 +363,7 @@ QCoro::Task<> ZelmoCellEditor::_pickDate() {
 QCoro::Task<> ZelmoCellEditor::_pickTime() {
     QPointer<ZelmoCellEditor> self(this);
     QCoro::Task<std::optional<QTime>> picking = TimePickerDialog::pick(this, m_column.label, m_time.value_or(QTime(9, 0)));
-    const std::optional<QTime> picked = co_await std::move(picking);
+    const std::optional<QTime> picked = co_await whileAlive(this, std::move(picking));
     if (picked && self) {
         setChosenTime(picked);
     }
@@ -371,7 +372,7 @@ QCoro::Task<> ZelmoCellEditor::_pickTime() {
 QCoro::Task<std::optional<ZelmoCellResult>> ZelmoCellEditor::ask() {
     QPointer<ZelmoCellEditor> self(this);
     open();
-    co_await qCoro(this, &QDialog::finished);
+    co_await whileAlive(this, qCoro(this, &QDialog::finished));
     if (!self) {
         co_return std::nullopt;
     }

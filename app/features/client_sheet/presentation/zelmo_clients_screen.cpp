@@ -1,6 +1,7 @@
 #include "features/client_sheet/presentation/zelmo_clients_screen.h"
 
 #include "core/errors/app_failure.h"
+#include "core/utils/async/while_alive.h"
 #include "features/auth/application/session_controller.h"
 #include "features/booking/presentation/widgets/booking_icons.h"
 #include "features/client_sheet/application/zelmo_selection_providers.h"
@@ -154,13 +155,13 @@ QCoro::Task<> ZelmoClientsScreen::_globalSearch() {
         }
     });
     dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    co_await whileAlive(this, qCoro(dialog.data(), &QDialog::finished));
     if (dialog) {
         dialog->deleteLater();
     }
     if (found && self) {
         QCoro::Task<> showing = ZelmoRowDetail::show(self, self->m_container, self->m_router, *found);
-        co_await std::move(showing);
+        co_await whileAlive(this, std::move(showing));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "features/auth/application/session_controller.h"
 #include "features/client_sheet/application/zelmo_repository_provider.h"
 #include "features/client_sheet/application/zelmo_selection_providers.h"
@@ -27,7 +28,6 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
@@ -39,6 +39,26 @@ namespace {
 
 // The text of a failure for the body's error state.
 QString messageOf(std::exception_ptr error) { return AppFailure::from(std::move(error)).message(); }
+
+// A write and the re-read of what it touched, done whether or not the grid is still there to show it. A row
+// changed by someone else comes back as stored now; any other failure keeps what is shown.
+QCoro::Task<> writeAndReread(state::ProviderContainer& container, std::function<QCoro::Task<>(ZelmoRepository&)> write,
+                             std::function<void()> after) {
+    const std::shared_ptr<ZelmoRepository> repository = container.read(zelmoRepositoryProvider);
+    try {
+        QCoro::Task<> writing = write(*repository);
+        co_await std::move(writing);
+    } catch (...) {
+        if (ZelmoRepository::isRowChanged(std::current_exception())) {
+            container.invalidate(zelmoRowsProvider);
+        }
+        throw;
+    }
+    container.invalidate(zelmoRowsProvider);
+    if (after) {
+        after();
+    }
+}
 
 }  // namespace
 
@@ -243,44 +263,38 @@ QCoro::Task<> ZelmoGrid::_addRow(bool isSpacer) {
     }
     const std::vector<ZelmoRow> rows = container.read(zelmoRowsProvider).valueOrNull().value_or(std::vector<ZelmoRow>{});
     const int sortOrder = rows.empty() ? 0 : rows.back().sortOrder + 10;
-    QCoro::Task<bool> writing = _write([dayId = *dayId, isSpacer, sortOrder](ZelmoRepository& repository) -> QCoro::Task<> {
-        QCoro::Task<ZelmoRow> adding = repository.addRow(dayId, isSpacer, sortOrder);
-        co_await std::move(adding);
-    });
-    if (co_await std::move(writing)) {
-        container.invalidate(zelmoDaysProvider);
-    }
+    QCoro::Task<bool> writing = _write(
+        [dayId = *dayId, isSpacer, sortOrder](ZelmoRepository& repository) -> QCoro::Task<> {
+            QCoro::Task<ZelmoRow> adding = repository.addRow(dayId, isSpacer, sortOrder);
+            co_await std::move(adding);
+        },
+        [&container] { container.invalidate(zelmoDaysProvider); });
+    co_await whileAlive(this, std::move(writing));
 }
 
 QCoro::Task<> ZelmoGrid::_deleteSelected() {
-    QPointer<ZelmoGrid> self(this);
     state::ProviderContainer& container = m_container;
     const QStringList ids = container.read(zelmoSelectedRowsProvider);
     if (ids.isEmpty()) {
         co_return;
     }
-    auto* dialog = new ConfirmDialog(
+    QCoro::Task<bool> asking = ConfirmDialog::confirm(
         QStringLiteral("Delete ") + QString::number(ids.size()) + QStringLiteral(" row(s)?"),
         QStringLiteral("The rows and their edit history go with them. The contacts they created stay, because calls "
                        "and bookings may reference them."),
         QStringLiteral("Delete"), this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->actionButton()->setStyleSheet(
-        QStringLiteral("QPushButton { background: #B91C1C; color: white; border: none; }"));
-    QCoro::Task<bool> asking = dialog->ask();
-    const bool confirmed = co_await std::move(asking);
-    if (!confirmed || !self) {
+    if (!co_await whileAlive(this, std::move(asking))) {
         co_return;
     }
-    QCoro::Task<bool> writing = _write([ids](ZelmoRepository& repository) { return repository.deleteRows(ids); });
-    if (co_await std::move(writing)) {
-        container.invalidate(zelmoDaysProvider);
-        container.notifier(zelmoSelectedRowsProvider).set({});
-    }
+    QCoro::Task<bool> writing = _write([ids](ZelmoRepository& repository) { return repository.deleteRows(ids); },
+                                       [&container] {
+                                           container.invalidate(zelmoDaysProvider);
+                                           container.notifier(zelmoSelectedRowsProvider).set({});
+                                       });
+    co_await whileAlive(this, std::move(writing));
 }
 
 QCoro::Task<> ZelmoGrid::_colorSelected(QString colorKey) {
-    QPointer<ZelmoGrid> self(this);
     state::ProviderContainer& container = m_container;
     const QStringList ids = container.read(zelmoSelectedRowsProvider);
     auto gone = std::make_shared<QStringList>();
@@ -288,7 +302,7 @@ QCoro::Task<> ZelmoGrid::_colorSelected(QString colorKey) {
         QCoro::Task<QStringList> colouring = repository.setRowsColor(ids, colorKey);
         *gone = co_await std::move(colouring);
     });
-    if (!co_await std::move(writing) || gone->isEmpty()) {
+    if (!co_await whileAlive(this, std::move(writing)) || gone->isEmpty()) {
         co_return;
     }
     // Rows someone else deleted are skipped and leave the selection, so that the next change of it
@@ -298,57 +312,43 @@ QCoro::Task<> ZelmoGrid::_colorSelected(QString colorKey) {
         selection.removeAll(id);
     }
     container.notifier(zelmoSelectedRowsProvider).set(std::move(selection));
-    if (self) {
-        AppToast::warning(self, gone->size() == 1 ? QStringLiteral("Skipped 1 row that someone else deleted.")
-                                                  : QStringLiteral("Skipped %1 rows that someone else deleted.").arg(gone->size()));
-    }
+    AppToast::warning(this, gone->size() == 1 ? QStringLiteral("Skipped 1 row that someone else deleted.")
+                                              : QStringLiteral("Skipped %1 rows that someone else deleted.").arg(gone->size()));
 }
 
 QCoro::Task<> ZelmoGrid::_deleteRow(QString spacerId) {
     state::ProviderContainer& container = m_container;
-    QCoro::Task<bool> writing = _write([spacerId](ZelmoRepository& repository) { return repository.deleteRows({spacerId}); });
-    if (co_await std::move(writing)) {
-        container.invalidate(zelmoDaysProvider);
-    }
+    QCoro::Task<bool> writing = _write([spacerId](ZelmoRepository& repository) { return repository.deleteRows({spacerId}); },
+                                       [&container] { container.invalidate(zelmoDaysProvider); });
+    co_await whileAlive(this, std::move(writing));
 }
 
 QCoro::Task<> ZelmoGrid::_edit(ZelmoRow row, ZelmoColumn column) {
     QCoro::Task<std::optional<ZelmoCellResult>> editing = ZelmoCellEditor::show(m_container, column, row, this);
-    const std::optional<ZelmoCellResult> result = co_await std::move(editing);
+    const std::optional<ZelmoCellResult> result = co_await whileAlive(this, std::move(editing));
     if (!result) {
         co_return;
     }
     QCoro::Task<bool> writing = _write(
         [row, column, value = result->value](ZelmoRepository& repository) { return repository.updateCell(column, row, value); });
-    co_await std::move(writing);
+    co_await whileAlive(this, std::move(writing));
 }
 
 QCoro::Task<> ZelmoGrid::_setHighlight(ZelmoRow row, ZelmoColumn column, std::optional<QString> colorKey) {
     QCoro::Task<bool> writing = _write([row, key = column.key, colorKey](ZelmoRepository& repository) {
         return repository.setCellHighlight(colorKey, key, row);
     });
-    co_await std::move(writing);
+    co_await whileAlive(this, std::move(writing));
 }
 
-QCoro::Task<bool> ZelmoGrid::_write(std::function<QCoro::Task<>(ZelmoRepository&)> write) {
-    QPointer<ZelmoGrid> self(this);
-    state::ProviderContainer& container = m_container;
+QCoro::Task<bool> ZelmoGrid::_write(std::function<QCoro::Task<>(ZelmoRepository&)> write, std::function<void()> after) {
     try {
-        const std::shared_ptr<ZelmoRepository> repository = container.read(zelmoRepositoryProvider);
-        QCoro::Task<> writing = write(*repository);
-        co_await std::move(writing);
+        QCoro::Task<> writing = writeAndReread(m_container, std::move(write), std::move(after));
+        co_await whileAlive(this, std::move(writing));
     } catch (...) {
-        // A row changed by someone else comes back as stored now; any other failure keeps what is shown.
-        const std::exception_ptr error = std::current_exception();
-        if (ZelmoRepository::isRowChanged(error)) {
-            container.invalidate(zelmoRowsProvider);
-        }
-        if (self) {
-            AppToast::error(self, error);
-        }
+        AppToast::error(this, std::current_exception());
         co_return false;
     }
-    container.invalidate(zelmoRowsProvider);
     co_return true;
 }
 

@@ -61,9 +61,10 @@ public:
     QCoro::Task<> _edit(ZelmoRow row, ZelmoColumn column);
     // Writes a cell's highlight (none clears it).
     QCoro::Task<> _setHighlight(ZelmoRow row, ZelmoColumn column, std::optional<QString> colorKey);
-    // Runs one write through the repository, then shows the rows as stored; a failure is a toast (and
-    // a reload when the row changed meanwhile). True when the write went through.
-    QCoro::Task<bool> _write(std::function<QCoro::Task<>(ZelmoRepository&)> write);
+    // Runs one write through the repository, then shows the rows as stored and runs `after`, even when the
+    // grid has gone meanwhile; a failure is a toast (and a reload when the row changed meanwhile). True when
+    // the write went through.
+    QCoro::Task<bool> _write(std::function<QCoro::Task<>(ZelmoRepository&)> write, std::function<void()> after = {});
     QCoro::Task<> _deleteSelected();
     QCoro::Task<> _colorSelected(QString colorKey);
     QCoro::Task<> _deleteRow(QString spacerId);

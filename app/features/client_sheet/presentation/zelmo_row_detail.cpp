@@ -1,6 +1,7 @@
 #include "features/client_sheet/presentation/zelmo_row_detail.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "features/client_sheet/application/zelmo_repository_provider.h"
 #include "features/client_sheet/application/zelmo_selection_providers.h"
@@ -203,20 +204,20 @@ QCoro::Task<> ZelmoRowDetail::_editCell(ZelmoColumn column) {
     QPointer<ZelmoRowDetail> self(this);
     const ZelmoRow row = _row;
     QCoro::Task<std::optional<ZelmoCellResult>> editing = ZelmoCellEditor::show(m_container, column, row, this);
-    const std::optional<ZelmoCellResult> result = co_await std::move(editing);
+    const std::optional<ZelmoCellResult> result = co_await whileAlive(this, std::move(editing));
     if (!result || !self || !self->isVisible()) {
         co_return;
     }
     QCoro::Task<> writing = _write([column, row, value = result->value](ZelmoRepository& repository) {
         return repository.updateCell(column, row, value);
     });
-    co_await std::move(writing);
+    co_await whileAlive(this, std::move(writing));
 }
 
 QCoro::Task<> ZelmoRowDetail::_setColor(QString colorKey) {
     QCoro::Task<> writing = _write(
         [id = _row.id, colorKey](ZelmoRepository& repository) { return repository.setRowColor(id, colorKey); });
-    co_await std::move(writing);
+    co_await whileAlive(this, std::move(writing));
 }
 
 QCoro::Task<> ZelmoRowDetail::_write(std::function<QCoro::Task<>(ZelmoRepository&)> write) {
@@ -224,7 +225,7 @@ QCoro::Task<> ZelmoRowDetail::_write(std::function<QCoro::Task<>(ZelmoRepository
     try {
         const std::shared_ptr<ZelmoRepository> repository = m_container.read(zelmoRepositoryProvider);
         QCoro::Task<> writing = write(*repository);
-        co_await std::move(writing);
+        co_await whileAlive(this, std::move(writing));
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (!self || !self->isVisible()) {
@@ -238,7 +239,7 @@ QCoro::Task<> ZelmoRowDetail::_write(std::function<QCoro::Task<>(ZelmoRepository
     }
     if (self) {
         QCoro::Task<> refreshing = self->_refresh();
-        co_await std::move(refreshing);
+        co_await whileAlive(this, std::move(refreshing));
     }
 }
 
@@ -252,7 +253,7 @@ QCoro::Task<> ZelmoRowDetail::_refresh() {
     try {
         const std::shared_ptr<ZelmoRepository> repository = container.read(zelmoRepositoryProvider);
         QCoro::Task<std::optional<ZelmoRow>> reading = repository->row(id);
-        stored = co_await std::move(reading);
+        stored = co_await whileAlive(this, std::move(reading));
     } catch (...) {
         if (self && self->isVisible()) {
             AppToast::error(self, std::current_exception());

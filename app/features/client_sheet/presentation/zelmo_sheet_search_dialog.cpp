@@ -1,6 +1,7 @@
 #include "features/client_sheet/presentation/zelmo_sheet_search_dialog.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "features/booking/presentation/widgets/booking_icons.h"
 #include "features/client_sheet/application/zelmo_repository_provider.h"
 #include "shared/providers/ui_clock_provider.h"
@@ -126,7 +127,7 @@ QCoro::Task<> ZelmoSheetSearchDialog::_search() {
     try {
         const std::shared_ptr<ZelmoRepository> repository = m_container.read(zelmoRepositoryProvider);
         QCoro::Task<std::vector<ZelmoRow>> searching = repository->searchAll(text);
-        std::vector<ZelmoRow> found = co_await std::move(searching);
+        std::vector<ZelmoRow> found = co_await whileAlive(this, std::move(searching));
         if (self) {
             m_found = std::move(found);
         }

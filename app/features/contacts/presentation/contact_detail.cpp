@@ -1,6 +1,7 @@
 #include "features/contacts/presentation/contact_detail.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "features/contacts/application/contact_filter_notifier.h"
 #include "features/contacts/application/contact_picker_provider.h"
 #include "features/contacts/application/contact_repository_provider.h"
@@ -178,9 +179,7 @@ void ContactDetail::close() {
 QCoro::Task<> ContactDetail::edit() {
     state::ProviderContainer& container = m_container;
     QCoro::Task<bool> form = ContactFormDialog::show(this, container, m_contact);
-    if (co_await std::move(form)) {
-        container.invalidate(contactsProvider);
-    }
+    co_await whileAlive(this, std::move(form));
 }
 
 QCoro::Task<> ContactDetail::addNote() {
@@ -188,15 +187,15 @@ QCoro::Task<> ContactDetail::addNote() {
     state::ProviderContainer& container = m_container;
     const QString id = m_contact.id;
     QCoro::Task<std::optional<QString>> ask = ContactNoteDialog::askForNote(m_contact.displayName(), window());
-    const std::optional<QString> text = co_await std::move(ask);
+    const std::optional<QString> text = co_await whileAlive(this, std::move(ask));
     if (!text || text->trimmed().isEmpty()) {
         co_return;
     }
     try {
         const std::shared_ptr<ContactRepository> repository = container.read(contactRepositoryProvider);
-        QCoro::Task<> write = repository->addNote(id, *text);
-        co_await std::move(write);
-        container.invalidate(contactTimelineProvider(id));
+        QCoro::Task<> write =
+            followedBy(repository->addNote(id, *text), [&container, id] { container.invalidate(contactTimelineProvider(id)); });
+        co_await whileAlive(this, std::move(write));
         if (self) {
             AppToast::success(self, QStringLiteral("Note added."));
         }

@@ -1,6 +1,7 @@
 #include "features/contacts/presentation/contact_dnc_toggle.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "features/contacts/application/contact_filter_notifier.h"
 #include "features/contacts/application/contact_picker_provider.h"
 #include "features/contacts/application/contact_repository_provider.h"
@@ -53,7 +54,7 @@ QCoro::Task<> ContactDncToggle::toggle(bool on) {
                 QStringLiteral(" is added to the global Do Not Call list. Calls and messages to them will be refused "
                                "by the server, not merely hidden in the interface."),
             QStringLiteral("Mark DNC"), window());
-        const bool confirmed = co_await std::move(asking);
+        const bool confirmed = co_await whileAlive(this, std::move(asking));
         if (!confirmed || !self) {
             co_return;
         }
@@ -64,9 +65,9 @@ QCoro::Task<> ContactDncToggle::toggle(bool on) {
     const Contact contact = m_contact;
     try {
         const std::shared_ptr<ContactRepository> repository = container.read(contactRepositoryProvider);
-        QCoro::Task<> write = repository->setDnc(contact, on);
-        co_await std::move(write);
-        container.invalidate(contactsProvider);
+        QCoro::Task<> write =
+            followedBy(repository->setDnc(contact, on), [&container] { container.invalidate(contactsProvider); });
+        co_await whileAlive(this, std::move(write));
         if (self) {
             AppToast::success(self, on ? QStringLiteral("Marked Do Not Call.") : QStringLiteral("Removed from the DNC list."));
         }

@@ -1,5 +1,6 @@
 #include "features/contacts/presentation/contact_form_dialog.h"
 
+#include "core/utils/async/while_alive.h"
 #include "features/contacts/application/contact_filter_notifier.h"
 #include "features/contacts/application/contact_picker_provider.h"
 #include "features/contacts/application/contact_repository_provider.h"
@@ -245,8 +246,13 @@ QCoro::Task<> ContactFormDialog::submit() {
     form.source = m_source->text();
     form.status = m_chosen;
     form.tags = splitTags(m_tags->text());
-    QCoro::Task<Contact> save = repository->save(std::move(form));
-    co_await std::move(save);
+    // The lists load again once the contact is stored, whether or not whoever opened the form is still there.
+    state::ProviderContainer& container = m_container;
+    QCoro::Task<Contact> save = followedBy(repository->save(std::move(form)), [&container] {
+        container.invalidate(contactsProvider);
+        container.invalidate(contactPickerProvider);
+    });
+    co_await whileAlive(this, std::move(save));
 }
 
 }  // namespace zelmo

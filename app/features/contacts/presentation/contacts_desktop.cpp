@@ -1,6 +1,7 @@
 #include "features/contacts/presentation/contacts_desktop.h"
 
 #include "core/errors/app_failure.h"
+#include "core/utils/async/while_alive.h"
 #include "features/contacts/application/contact_filter_notifier.h"
 #include "features/contacts/application/contact_picker_provider.h"
 #include "features/contacts/application/contact_repository_provider.h"
@@ -149,17 +150,13 @@ void ContactsDesktop::reload() { m_container.invalidate(contactsProvider); }
 QCoro::Task<> ContactsDesktop::addContact() {
     state::ProviderContainer& container = m_container;
     QCoro::Task<bool> form = ContactFormDialog::show(this, container);
-    if (co_await std::move(form)) {
-        container.invalidate(contactsProvider);
-    }
+    co_await whileAlive(this, std::move(form));
 }
 
 QCoro::Task<> ContactsDesktop::editContact(Contact contact) {
     state::ProviderContainer& container = m_container;
     QCoro::Task<bool> form = ContactFormDialog::show(this, container, std::move(contact));
-    if (co_await std::move(form)) {
-        container.invalidate(contactsProvider);
-    }
+    co_await whileAlive(this, std::move(form));
 }
 
 }  // namespace zelmo

@@ -1,6 +1,7 @@
 #include "features/contacts/presentation/mobile_contacts.h"
 
 #include "core/errors/app_failure.h"
+#include "core/utils/async/while_alive.h"
 #include "features/contacts/application/contact_filter_notifier.h"
 #include "features/contacts/application/contact_picker_provider.h"
 #include "features/contacts/application/contact_repository_provider.h"
@@ -86,12 +87,8 @@ void MobileContacts::openContact(const Contact& contact) {
 }
 
 QCoro::Task<> MobileContacts::add() {
-    state::ProviderContainer& container = m_container;
-    QCoro::Task<bool> form = ContactFormDialog::show(this, container);
-    if (co_await std::move(form)) {
-        container.invalidate(contactsProvider);
-        container.invalidate(contactPickerProvider);
-    }
+    QCoro::Task<bool> form = ContactFormDialog::show(this, m_container);
+    co_await whileAlive(this, std::move(form));
 }
 
 void MobileContacts::resizeEvent(QResizeEvent* event) {

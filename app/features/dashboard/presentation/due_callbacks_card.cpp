@@ -1,6 +1,7 @@
 #include "features/dashboard/presentation/due_callbacks_card.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "features/dashboard/application/due_callbacks_provider.h"
 #include "features/dashboard/presentation/callback_timing.h"
 #include "features/softphone/data/disposition_repository.h"
@@ -141,22 +142,17 @@ QWidget* DueCallbacksCard::row(const DueCallback& callback) {
 }
 
 QCoro::Task<> DueCallbacksCard::markDone(QString id) {
-    const QPointer<DueCallbacksCard> self(this);
     state::ProviderContainer& container = m_container;
     try {
         std::shared_ptr<DispositionRepository> repository = container.read(dispositionRepositoryProvider);
-        QCoro::Task<> completing = repository->completeCallback(id);
-        co_await std::move(completing);
+        QCoro::Task<> completing =
+            followedBy(repository->completeCallback(id), [&container] { container.invalidate(dueCallbacksProvider); });
+        co_await whileAlive(this, std::move(completing));
     } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-        }
+        AppToast::error(this, std::current_exception());
         co_return;
     }
-    container.invalidate(dueCallbacksProvider);
-    if (self) {
-        AppToast::success(self, QStringLiteral("Callback cleared."));
-    }
+    AppToast::success(this, QStringLiteral("Callback cleared."));
 }
 
 }  // namespace zelmo

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "features/email/application/email_providers.h"
 #include "features/email/presentation/attachment_file.h"
 #include "features/email/presentation/widgets/email_icons.h"
@@ -150,46 +151,39 @@ QCoro::Task<> EmailAttachmentsPanel::_upload() {
         AppToast::error(this, failure);
         co_return;
     }
-    QPointer<EmailAttachmentsPanel> self(this);
     state::ProviderContainer& container = m_container;
     const QString name = file.name;
     setUploading(true);
     std::exception_ptr failure;
     try {
         QCoro::Task<EmailAttachment> adding =
-            container.read(emailRepositoryProvider)->addAttachment(m_template->id, file.name, std::move(file.bytes));
-        co_await std::move(adding);
+            followedBy(container.read(emailRepositoryProvider)->addAttachment(m_template->id, file.name, std::move(file.bytes)),
+                       [&container] { container.invalidate(emailTemplatesProvider); });
+        co_await whileAlive(this, std::move(adding));
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure) {
-        container.invalidate(emailTemplatesProvider);
-    }
-    if (!self) {
-        co_return;
-    }
     if (failure) {
-        AppToast::error(self, failure);
+        AppToast::error(this, failure);
     } else {
-        AppToast::success(self, name + QStringLiteral(" attached."));
+        AppToast::success(this, name + QStringLiteral(" attached."));
     }
-    self->setUploading(false);
+    setUploading(false);
 }
 
 QCoro::Task<> EmailAttachmentsPanel::_remove(EmailAttachment attachment) {
-    QPointer<EmailAttachmentsPanel> self(this);
     state::ProviderContainer& container = m_container;
     std::exception_ptr failure;
     try {
-        QCoro::Task<> removing = container.read(emailRepositoryProvider)->removeAttachment(std::move(attachment));
-        co_await std::move(removing);
+        // Re-read also after a failure: the row may be gone even though its file could not be removed.
+        QCoro::Task<> removing = finishedBy(container.read(emailRepositoryProvider)->removeAttachment(std::move(attachment)),
+                                            [&container] { container.invalidate(emailTemplatesProvider); });
+        co_await whileAlive(this, std::move(removing));
     } catch (...) {
         failure = std::current_exception();
     }
-    // Also after a failure: the row may be gone even though its file could not be removed.
-    container.invalidate(emailTemplatesProvider);
-    if (failure && self) {
-        AppToast::error(self, failure);
+    if (failure) {
+        AppToast::error(this, failure);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "features/email/presentation/email_template_editor.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "features/email/application/email_providers.h"
 #include "features/email/domain/merge_fields.h"
 #include "features/email/presentation/email_attachments_panel.h"
@@ -262,7 +263,6 @@ QCoro::Task<> EmailTemplateEditor::_save() {
         AppToast::warning(this, QStringLiteral("A confirmation email needs a subject."));
         co_return;
     }
-    QPointer<EmailTemplateEditor> self(this);
     state::ProviderContainer& container = m_container;
     const QString categoryName = m_categoryName;
     EmailTemplateInput input{.categoryId = m_categoryId,
@@ -274,24 +274,19 @@ QCoro::Task<> EmailTemplateEditor::_save() {
     setSaving(true);
     std::exception_ptr failure;
     try {
-        QCoro::Task<EmailTemplate> saving = container.read(emailRepositoryProvider)->saveTemplate(std::move(input));
-        co_await std::move(saving);
+        QCoro::Task<EmailTemplate> saving = followedBy(container.read(emailRepositoryProvider)->saveTemplate(std::move(input)),
+                                                       [&container] { container.invalidate(emailTemplatesProvider); });
+        co_await whileAlive(this, std::move(saving));
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure) {
-        container.invalidate(emailTemplatesProvider);
-    }
-    if (!self) {
-        co_return;
-    }
     if (failure) {
-        AppToast::error(self, failure);
+        AppToast::error(this, failure);
     } else {
-        self->m_dirty = false;
-        AppToast::success(self, categoryName + QStringLiteral(" template saved."));
+        m_dirty = false;
+        AppToast::success(this, categoryName + QStringLiteral(" template saved."));
     }
-    self->setSaving(false);
+    setSaving(false);
 }
 
 }  // namespace zelmo

@@ -1,6 +1,7 @@
 #include "features/email/presentation/smtp_settings_form.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "features/auth/application/session_controller.h"
 #include "features/booking/application/booking_providers.h"
@@ -204,7 +205,6 @@ QCoro::Task<> SmtpSettingsForm::_save() {
     if (!valid) {
         co_return;
     }
-    QPointer<SmtpSettingsForm> self(this);
     state::ProviderContainer& container = m_container;
     SmtpSettingsInput input{.id = m_settings.id,
                             .host = m_host->text(),
@@ -219,24 +219,19 @@ QCoro::Task<> SmtpSettingsForm::_save() {
     m_save->setBusy(true);
     std::exception_ptr failure;
     try {
-        QCoro::Task<> saving = container.read(emailRepositoryProvider)->saveSmtpSettings(std::move(input));
-        co_await std::move(saving);
+        QCoro::Task<> saving = followedBy(container.read(emailRepositoryProvider)->saveSmtpSettings(std::move(input)),
+                                          [&container] { container.invalidate(smtpSettingsProvider); });
+        co_await whileAlive(this, std::move(saving));
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure) {
-        container.invalidate(smtpSettingsProvider);
-    }
-    if (!self) {
-        co_return;
-    }
     if (failure) {
-        AppToast::error(self, failure);
+        AppToast::error(this, failure);
     } else {
-        AppToast::success(self, QStringLiteral("SMTP settings saved."));
+        AppToast::success(this, QStringLiteral("SMTP settings saved."));
     }
-    self->m_saving = false;
-    self->m_save->setBusy(false);
+    m_saving = false;
+    m_save->setBusy(false);
 }
 
 QCoro::Task<> SmtpSettingsForm::_sendTest() {
@@ -246,28 +241,25 @@ QCoro::Task<> SmtpSettingsForm::_sendTest() {
         AppToast::warning(this, QStringLiteral("Your profile has no email address to test to."));
         co_return;
     }
-    QPointer<SmtpSettingsForm> self(this);
     state::ProviderContainer& container = m_container;
     setTesting(true);
     std::exception_ptr failure;
     try {
-        QCoro::Task<> sending = container.read(bookingRepositoryProvider)->sendTestEmail(address);
-        co_await std::move(sending);
+        // The attempt is in the delivery log now, whether it went out or not.
+        QCoro::Task<> sending = finishedBy(container.read(bookingRepositoryProvider)->sendTestEmail(address), [&container] {
+            container.invalidate(smtpSettingsProvider);
+            container.invalidate(email_templates::logsProvider);
+        });
+        co_await whileAlive(this, std::move(sending));
     } catch (...) {
         failure = std::current_exception();
     }
-    container.invalidate(smtpSettingsProvider);
-    // The attempt is in the delivery log now, whether it went out or not.
-    container.invalidate(email_templates::logsProvider);
-    if (!self) {
-        co_return;
-    }
     if (failure) {
-        AppToast::error(self, failure);
+        AppToast::error(this, failure);
     } else {
-        AppToast::success(self, QStringLiteral("Test email sent to ") + address + QStringLiteral("."));
+        AppToast::success(this, QStringLiteral("Test email sent to ") + address + QStringLiteral("."));
     }
-    self->setTesting(false);
+    setTesting(false);
 }
 
 }  // namespace zelmo

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "core/utils/export/file_exporter.h"
 #include "features/attendance/application/monitored_users_provider.h"
 #include "features/leads/application/lead_import_categories_provider.h"
@@ -193,7 +194,7 @@ QCoro::Task<> LeadImportDialog::pickFile() {
     std::exception_ptr failure;
     try {
         QCoro::Task<std::optional<LeadImportSheet>> loading = LeadImportSheet::load(*path);
-        sheet = co_await std::move(loading);
+        sheet = co_await whileAlive(this, std::move(loading));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -295,7 +296,7 @@ void LeadImportDialog::checkPhoneColumn() {
 QCoro::Task<> LeadImportDialog::checkPhones(std::shared_ptr<const SheetData> data, int column) {
     const QPointer<LeadImportDialog> self(this);
     QCoro::Task<std::shared_ptr<const LeadImportPhones>> checking = LeadImportPhones::check(data, column);
-    std::shared_ptr<const LeadImportPhones> phones = co_await std::move(checking);
+    std::shared_ptr<const LeadImportPhones> phones = co_await whileAlive(this, std::move(checking));
     // A check of a sheet that has been replaced since is of no use.
     if (!self || !m_sheet || m_sheet->data != data) {
         co_return;
@@ -405,7 +406,7 @@ QCoro::Task<> LeadImportDialog::commit() {
     m_progress->showImporting(0, int(sheet.data->rows.size()));
     try {
         QCoro::Task<std::vector<LeadImportRow>> building = LeadImportRows::build(sheet.data, mapping, phoneCheck());
-        std::vector<LeadImportRow> rows = co_await std::move(building);
+        std::vector<LeadImportRow> rows = co_await whileAlive(this, std::move(building));
         QCoro::Task<LeadImportResult> importing = repository->import(
             agents, name, categoryId, mapping.stored(sheet.data->headers), sheet.fileName, std::move(rows),
             [self](int done, int total) {
@@ -413,7 +414,7 @@ QCoro::Task<> LeadImportDialog::commit() {
                     self->m_progress->showImporting(done, total);
                 }
             });
-        LeadImportResult result = co_await std::move(importing);
+        LeadImportResult result = co_await whileAlive(this, std::move(importing));
         if (self) {
             m_result = std::move(result);
             m_resultStep->setResult(*m_result);
@@ -446,7 +447,7 @@ QCoro::Task<> LeadImportDialog::downloadErrorReport() {
         }
         FileExporter exporter(*saver);
         QCoro::Task<QString> saving = exporter.save(LeadErrorReport::fileName(*m_result), LeadErrorReport::csv(*m_result));
-        co_await std::move(saving);
+        co_await whileAlive(this, std::move(saving));
     } catch (...) {
         if (self) {
             AppToast::error(this, std::current_exception());

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "features/auth/application/session_controller.h"
 #include "features/leads/application/lead_batches_provider.h"
 #include "features/leads/application/lead_repository_provider.h"
@@ -222,7 +223,7 @@ void LeadsScreen::reload(bool withBatches) {
 QCoro::Task<> LeadsScreen::addLeads() {
     state::ProviderContainer& container = m_container;
     QCoro::Task<std::optional<bool>> dialog = LeadImportDialog::show(this, container);
-    const std::optional<bool> imported = co_await std::move(dialog);
+    const std::optional<bool> imported = co_await whileAlive(this, std::move(dialog));
     if (imported.value_or(false)) {
         container.invalidate(detail::leadsProvider);
         container.invalidate(leadBatchesProvider);
@@ -236,14 +237,13 @@ QCoro::Task<> LeadsScreen::newBooking() {
     state::ProviderContainer& container = m_container;
     const LeadBookingFormOpener opener = m_opener;
     QCoro::Task<bool> form = opener(this, std::nullopt);
-    const bool saved = co_await std::move(form);
+    const bool saved = co_await whileAlive(this, std::move(form));
     if (saved) {
         container.invalidate(detail::leadsProvider);
     }
 }
 
 QCoro::Task<> LeadsScreen::_setStatus(Lead lead, LeadCallStatus status) {
-    QPointer<LeadsScreen> self(this);
     state::ProviderContainer& container = m_container;
     LeadRepository::LeadChanges changes;
     changes.callStatus = status;
@@ -251,14 +251,14 @@ QCoro::Task<> LeadsScreen::_setStatus(Lead lead, LeadCallStatus status) {
         const QDateTime now = m_clock.now().toLocalTime();
         QCoro::Task<std::optional<QDate>> datePick = DatePickerDialog::pick(
             this, QStringLiteral("Callback date"), now.addSecs(24 * 3600).date(), now.date(), now.addDays(365).date());
-        const std::optional<QDate> date = co_await std::move(datePick);
-        if (!date || !self) {
+        const std::optional<QDate> date = co_await whileAlive(this, std::move(datePick));
+        if (!date) {
             co_return;
         }
         const QTime inAnHour = now.addSecs(3600).time();
         QCoro::Task<std::optional<QTime>> timePick =
             TimePickerDialog::pick(this, QStringLiteral("Callback time"), QTime(inAnHour.hour(), inAnHour.minute()));
-        const std::optional<QTime> time = co_await std::move(timePick);
+        const std::optional<QTime> time = co_await whileAlive(this, std::move(timePick));
         if (!time) {
             co_return;
         }
@@ -270,22 +270,19 @@ QCoro::Task<> LeadsScreen::_setStatus(Lead lead, LeadCallStatus status) {
             lead.displayName() + QStringLiteral(" will be added to the Do Not Call list. Calls and messages to them will "
                                                 "be refused by the server, not just hidden here."),
             QStringLiteral("Mark DNC"), this);
-        const bool confirmed = co_await std::move(asking);
+        const bool confirmed = co_await whileAlive(this, std::move(asking));
         if (!confirmed) {
             co_return;
         }
     }
     try {
         const std::shared_ptr<LeadRepository> repository = container.read(leadRepositoryProvider);
-        QCoro::Task<> write = repository->updateLead(lead.id, changes);
-        co_await std::move(write);
+        QCoro::Task<> write =
+            followedBy(repository->updateLead(lead.id, changes), [&container] { container.invalidate(detail::leadsProvider); });
+        co_await whileAlive(this, std::move(write));
     } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-        }
-        co_return;
+        AppToast::error(this, std::current_exception());
     }
-    container.invalidate(detail::leadsProvider);
 }
 
 QCoro::Task<> LeadsScreen::_convert(Lead lead) {
@@ -304,7 +301,7 @@ QCoro::Task<> LeadsScreen::_convert(Lead lead) {
     prefill.categoryId = lead.categoryId;
     prefill.leadsSource = lead.batchName;
     QCoro::Task<bool> form = opener(this, std::optional<BookingPrefill>(std::move(prefill)));
-    const bool saved = co_await std::move(form);
+    const bool saved = co_await whileAlive(this, std::move(form));
     if (!saved) {
         co_return;
     }
@@ -325,7 +322,7 @@ QCoro::Task<> LeadsScreen::_editNotes(Lead lead) {
         return repository->updateLead(id, changes);
     });
     QCoro::Task<bool> asking = dialog->ask();
-    const bool saved = co_await std::move(asking);
+    const bool saved = co_await whileAlive(this, std::move(asking));
     if (dialog) {
         dialog->deleteLater();
     }

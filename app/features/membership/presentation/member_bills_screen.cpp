@@ -1,5 +1,6 @@
 #include "features/membership/presentation/member_bills_screen.h"
 
+#include "core/utils/async/while_alive.h"
 #include "features/membership/application/membership_providers.h"
 #include "features/membership/presentation/membership_display.h"
 #include "features/membership/presentation/pay_bill_dialog.h"
@@ -94,7 +95,7 @@ QCoro::Task<> MemberBillsScreen::_submitPayment(Json bill) {
     QPointer<PayBillDialog> dialog = new PayBillDialog(container, std::move(bill), this);
     m_dialog = dialog;
     QCoro::Task<bool> asking = dialog->ask();
-    const bool sent = co_await std::move(asking);
+    const bool sent = co_await whileAlive(this, std::move(asking));
     if (dialog) {
         dialog->deleteLater();
     }

@@ -1,5 +1,6 @@
 #include "features/membership/presentation/member_private_leads_screen.h"
 
+#include "core/utils/async/while_alive.h"
 #include "features/membership/application/membership_providers.h"
 #include "features/membership/presentation/membership_display.h"
 #include "features/membership/presentation/membership_write.h"
@@ -64,11 +65,10 @@ QWidget* MemberPrivateLeadsScreen::list(const Json& leads) {
 
 QCoro::Task<> MemberPrivateLeadsScreen::deleteLead(QString leadId) {
     state::ProviderContainer& container = m_container;
-    QCoro::Task<> removing = container.read(membershipRepositoryProvider)->deletePrivateLead(leadId);
+    QCoro::Task<> removing = followedBy(container.read(membershipRepositoryProvider)->deletePrivateLead(leadId),
+                                        [&container] { container.invalidate(privateMemberLeadsProvider); });
     QCoro::Task<bool> run = MembershipWrite::run(this, std::move(removing));
-    if (co_await std::move(run)) {
-        container.invalidate(privateMemberLeadsProvider);
-    }
+    co_await whileAlive(this, std::move(run));
 }
 
 QCoro::Task<> MemberPrivateLeadsScreen::_add() {
@@ -92,7 +92,7 @@ QCoro::Task<> MemberPrivateLeadsScreen::_add() {
     m_dialog = dialog;
     QPointer<FormScaffoldDialog> held(dialog);
     QCoro::Task<bool> asking = dialog->ask();
-    const bool saved = co_await std::move(asking);
+    const bool saved = co_await whileAlive(this, std::move(asking));
     if (held) {
         held->deleteLater();
     }

@@ -1,5 +1,6 @@
 #include "features/membership/presentation/membership_admin_screen.h"
 
+#include "core/utils/async/while_alive.h"
 #include "features/membership/application/membership_providers.h"
 #include "features/membership/presentation/membership_display.h"
 #include "features/membership/presentation/membership_write.h"
@@ -299,7 +300,7 @@ QCoro::Task<bool> MembershipAdminScreen::ask(FormScaffoldDialog* form) {
     QPointer<FormScaffoldDialog> held(form);
     m_form = form;
     QCoro::Task<bool> asking = form->ask();
-    const bool saved = co_await std::move(asking);
+    const bool saved = co_await whileAlive(this, std::move(asking));
     if (held) {
         held->deleteLater();
     }
@@ -325,7 +326,7 @@ QCoro::Task<> MembershipAdminScreen::_createMember() {
         return MembershipWrite::keepingText(container.read(membershipRepositoryProvider)->createMember(email->text(), name->text(), password->text()));
     });
     QCoro::Task<bool> asking = ask(form);
-    if (co_await std::move(asking)) {
+    if (co_await whileAlive(this, std::move(asking))) {
         container.invalidate(membershipMembersProvider);
         container.invalidate(membershipAdminSummaryProvider);
     }
@@ -351,19 +352,19 @@ QCoro::Task<> MembershipAdminScreen::_createPlan() {
             container.read(membershipRepositoryProvider)->createPlan(description->text(), name->text(), *PayrollAmount::parse(price->text())));
     });
     QCoro::Task<bool> asking = ask(form);
-    if (co_await std::move(asking)) {
+    if (co_await whileAlive(this, std::move(asking))) {
         container.invalidate(membershipPlansProvider);
     }
 }
 
 QCoro::Task<> MembershipAdminScreen::_review(QString submissionId, bool approve) {
     state::ProviderContainer& container = m_container;
-    QCoro::Task<> reviewing = container.read(membershipRepositoryProvider)->reviewPayment(submissionId, approve);
-    QCoro::Task<bool> run = MembershipWrite::run(this, std::move(reviewing));
-    if (co_await std::move(run)) {
+    QCoro::Task<> reviewing = followedBy(container.read(membershipRepositoryProvider)->reviewPayment(submissionId, approve), [&container] {
         container.invalidate(membershipPaymentsProvider);
         container.invalidate(membershipAdminSummaryProvider);
-    }
+    });
+    QCoro::Task<bool> run = MembershipWrite::run(this, std::move(reviewing));
+    co_await whileAlive(this, std::move(run));
 }
 
 QCoro::Task<> MembershipAdminScreen::_editGcash() {
@@ -387,7 +388,7 @@ QCoro::Task<> MembershipAdminScreen::_editGcash() {
             container.read(membershipRepositoryProvider)->savePaymentSettings(name->text(), number->text(), instructions->text()));
     });
     QCoro::Task<bool> asking = ask(form);
-    if (co_await std::move(asking)) {
+    if (co_await whileAlive(this, std::move(asking))) {
         container.invalidate(membershipPaymentSettingsProvider);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "features/payroll/application/payroll_providers.h"
 #include "features/payroll/domain/payroll_amount.h"
 #include "shared/providers/ui_clock_provider.h"
@@ -26,6 +27,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace zelmo {
 namespace {
@@ -71,6 +74,14 @@ QLabel* addTotal(QVBoxLayout* column, const QString& text, bool bold, bool large
     layout->addWidget(amount);
     column->addWidget(row);
     return amount;
+}
+
+// Re-reads the run's items and totals after a change to them, whether or not the dialog is still open.
+std::function<void()> rereadRun(state::ProviderContainer& container, const QString& runId) {
+    return [&container, runId] {
+        container.invalidate(payrollItemsProvider(runId));
+        container.invalidate(payrollRunsProvider);
+    };
 }
 
 }  // namespace
@@ -230,22 +241,19 @@ QCoro::Task<> PayrollItemDialog::save() {
         co_return;
     }
     setBusy(true);
-    QPointer<PayrollItemDialog> self(this);
     const std::shared_ptr<PayrollRepository> repository = m_container.read(payrollRepositoryProvider);
     try {
-        QCoro::Task<> saving = repository->saveItem(m_item ? std::optional<QString>(m_item->id) : std::nullopt, m_runId, *m_userId, amounts());
-        co_await std::move(saving);
+        QCoro::Task<> saving = followedBy(
+            repository->saveItem(m_item ? std::optional<QString>(m_item->id) : std::nullopt, m_runId, *m_userId, amounts()),
+            rereadRun(m_container, m_runId));
+        co_await whileAlive(this, std::move(saving));
     } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-            setBusy(false);
-        }
+        AppToast::error(this, std::current_exception());
+        setBusy(false);
         co_return;
     }
-    if (self) {
-        setBusy(false);
-        accept();
-    }
+    setBusy(false);
+    accept();
 }
 
 QCoro::Task<> PayrollItemDialog::remove() {
@@ -253,22 +261,17 @@ QCoro::Task<> PayrollItemDialog::remove() {
         co_return;
     }
     setBusy(true);
-    QPointer<PayrollItemDialog> self(this);
     const std::shared_ptr<PayrollRepository> repository = m_container.read(payrollRepositoryProvider);
     try {
-        QCoro::Task<> removing = repository->deleteItem(m_item->id, m_runId);
-        co_await std::move(removing);
+        QCoro::Task<> removing = followedBy(repository->deleteItem(m_item->id, m_runId), rereadRun(m_container, m_runId));
+        co_await whileAlive(this, std::move(removing));
     } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-            setBusy(false);
-        }
+        AppToast::error(this, std::current_exception());
+        setBusy(false);
         co_return;
     }
-    if (self) {
-        setBusy(false);
-        accept();
-    }
+    setBusy(false);
+    accept();
 }
 
 void PayrollItemDialog::setBusy(bool busy) {
@@ -280,14 +283,19 @@ void PayrollItemDialog::setBusy(bool busy) {
 
 QCoro::Task<std::optional<bool>> PayrollItemDialog::show(QWidget* parent, state::ProviderContainer& container, QString runId,
                                                          std::optional<PayrollItem> item) {
+    // Deleted here once finished, not on close: a dialog deleted on close is gone before the queued
+    // "finished" reaches this coroutine, which would then never resume.
     QPointer<PayrollItemDialog> dialog(new PayrollItemDialog(container, std::move(runId), std::move(item), parent));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     const std::optional<int> result = co_await qCoro(dialog.data(), &QDialog::finished);
+    const bool cancelled = dialog && dialog->cancelled();
+    if (dialog) {
+        dialog->deleteLater();
+    }
     if (result && *result == QDialog::Accepted) {
         co_return true;
     }
-    if (dialog && dialog->cancelled()) {
+    if (cancelled) {
         co_return false;
     }
     co_return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "features/payroll/application/payroll_providers.h"
 #include "features/payroll/domain/payroll_amount.h"
 #include "features/payroll/presentation/payroll_item_dialog.h"
@@ -25,7 +26,6 @@
 #include "shared/widgets/widget_slot.h"
 
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -142,14 +142,9 @@ QWidget* PayrollRunDetail::itemList(const std::vector<PayrollItem>& items) {
 }
 
 QCoro::Task<> PayrollRunDetail::openItem(std::optional<PayrollItem> item) {
-    state::ProviderContainer& container = m_container;
-    const QString runId = m_run.id;
-    QCoro::Task<std::optional<bool>> editing = PayrollItemDialog::show(this, container, runId, std::move(item));
-    const std::optional<bool> changed = co_await std::move(editing);
-    if (changed.value_or(false)) {
-        container.invalidate(payrollItemsProvider(runId));
-        container.invalidate(payrollRunsProvider);
-    }
+    // The dialog re-reads the run's items and totals itself after a save or removal.
+    QCoro::Task<std::optional<bool>> editing = PayrollItemDialog::show(this, m_container, m_run.id, std::move(item));
+    co_await whileAlive(this, std::move(editing));
 }
 
 QCoro::Task<> PayrollRunDetail::moveStatus() {
@@ -157,32 +152,25 @@ QCoro::Task<> PayrollRunDetail::moveStatus() {
     if (!move) {
         co_return;
     }
-    QPointer<PayrollRunDetail> self = this;
     state::ProviderContainer& container = m_container;
     const QString runId = m_run.id;
     QCoro::Task<std::optional<QString>> asking = PayrollStatusDialog::confirm(*move, this);
-    const std::optional<QString> typed = co_await std::move(asking);
+    const std::optional<QString> typed = co_await whileAlive(this, std::move(asking));
     if (!typed) {
         co_return;
     }
     if (move->target == QLatin1String("locked") && !PayrollStatusDialog::confirmsLock(*typed)) {
-        if (self) {
-            AppToast::warning(self, QStringLiteral("Not locked - confirmation did not match."));
-        }
+        AppToast::warning(this, QStringLiteral("Not locked - confirmation did not match."));
         co_return;
     }
     try {
         const std::shared_ptr<PayrollRepository> repository = container.read(payrollRepositoryProvider);
-        QCoro::Task<> moving = repository->setStatus(runId, move->target);
-        co_await std::move(moving);
-        container.invalidate(payrollRunsProvider);
-        if (self) {
-            AppToast::success(self, move->label + QStringLiteral(" done."));
-        }
+        QCoro::Task<> moving =
+            followedBy(repository->setStatus(runId, move->target), [&container] { container.invalidate(payrollRunsProvider); });
+        co_await whileAlive(this, std::move(moving));
+        AppToast::success(this, move->label + QStringLiteral(" done."));
     } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-        }
+        AppToast::error(this, std::current_exception());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "features/payroll/application/payroll_providers.h"
 #include "features/payroll/application/payroll_unlock_controller.h"
 #include "features/payroll/presentation/new_payroll_dialog.h"
@@ -193,23 +194,21 @@ void PayrollScreen::choosePeriod(const state::AsyncValue<std::vector<PayPeriodOp
 }
 
 QCoro::Task<> PayrollScreen::createRun(std::vector<PayPeriodOption> periods) {
-    QPointer<PayrollScreen> self = this;
     state::ProviderContainer& container = m_container;
     QCoro::Task<std::optional<QString>> choosing = NewPayrollDialog::choose(std::move(periods), this);
-    const std::optional<QString> periodId = co_await std::move(choosing);
-    if (!periodId || !self) {
+    const std::optional<QString> periodId = co_await whileAlive(this, std::move(choosing));
+    if (!periodId) {
         co_return;
     }
     try {
         const std::shared_ptr<PayrollRepository> repository = container.read(payrollRepositoryProvider);
-        QCoro::Task<QString> creating = repository->createRun(*periodId);
-        const QString runId = co_await std::move(creating);
-        container.invalidate(payrollRunsProvider);
-        container.notifier(selectedRunProvider).set(runId);
+        QCoro::Task<QString> creating = followedBy(repository->createRun(*periodId), [&container](const QString& runId) {
+            container.invalidate(payrollRunsProvider);
+            container.notifier(selectedRunProvider).set(runId);
+        });
+        co_await whileAlive(this, std::move(creating));
     } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-        }
+        AppToast::error(this, std::current_exception());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "features/phone_numbers/presentation/buy_number_dialog.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "core/utils/phone/phone.h"
 #include "features/phone_numbers/application/phone_number_providers.h"
 #include "features/telnyx_settings/presentation/widgets/telephony_icons.h"
@@ -193,7 +194,7 @@ QCoro::Task<> BuyNumberDialog::_search() {
     try {
         QCoro::Task<std::vector<AvailableNumber>> searching =
             repository->search(m_areaCode->text().trimmed(), m_city->text().trimmed(), m_numberType);
-        std::vector<AvailableNumber> found = co_await std::move(searching);
+        std::vector<AvailableNumber> found = co_await whileAlive(this, std::move(searching));
         if (alive) {
             m_results = std::move(found);
         }
@@ -218,7 +219,7 @@ QCoro::Task<> BuyNumberDialog::_buy(AvailableNumber number) {
     const std::shared_ptr<PhoneNumberRepository> repository = m_container.read(phoneNumberRepositoryProvider);
     try {
         QCoro::Task<QString> buying = repository->buy(number.currency, number.monthlyCost, number.phoneNumber);
-        const QString message = co_await std::move(buying);
+        const QString message = co_await whileAlive(this, std::move(buying));
         if (!alive) {
             co_return;
         }

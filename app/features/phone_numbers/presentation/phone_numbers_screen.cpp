@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "features/phone_numbers/application/phone_number_providers.h"
 #include "features/phone_numbers/presentation/assign_number_dialog.h"
@@ -149,7 +150,7 @@ void PhoneNumbersScreen::showNumbers() {
 QCoro::Task<> PhoneNumbersScreen::buy() {
     const QPointer<PhoneNumbersScreen> alive(this);
     QCoro::Task<bool> buying = BuyNumberDialog::show(this, m_container);
-    const bool bought = co_await std::move(buying);
+    const bool bought = co_await whileAlive(this, std::move(buying));
     if (alive && bought) {
         m_container.invalidate(ownedNumbersProvider);
     }
@@ -198,30 +199,25 @@ void PhoneNumbersScreen::openAssign(const OwnedNumber& number, const std::vector
 }
 
 QCoro::Task<> PhoneNumbersScreen::_release(OwnedNumber number) {
-    const QPointer<PhoneNumbersScreen> alive(this);
     QPointer<ReleaseNumberDialog> dialog = new ReleaseNumberDialog(number.phoneNumber, this);
     QCoro::Task<bool> asking = dialog->ask();
-    const bool confirmed = co_await std::move(asking);
+    const bool confirmed = co_await whileAlive(this, std::move(asking));
     if (dialog) {
         dialog->deleteLater();
     }
-    if (!alive || !confirmed) {
+    if (!confirmed) {
         co_return;
     }
     // The container outlives the page: the list reloads even when the page is gone by then.
     state::ProviderContainer& container = m_container;
     const std::shared_ptr<PhoneNumberRepository> repository = container.read(phoneNumberRepositoryProvider);
     try {
-        QCoro::Task<> releasing = repository->release(number.id);
-        co_await std::move(releasing);
-        container.invalidate(ownedNumbersProvider);
-        if (alive) {
-            AppToast::success(this, QStringLiteral("Number released."));
-        }
+        QCoro::Task<> releasing =
+            followedBy(repository->release(number.id), [&container] { container.invalidate(ownedNumbersProvider); });
+        co_await whileAlive(this, std::move(releasing));
+        AppToast::success(this, QStringLiteral("Number released."));
     } catch (...) {
-        if (alive) {
-            AppToast::error(this, std::current_exception());
-        }
+        AppToast::error(this, std::current_exception());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
 #include "core/theme/chart_palette.h"
+#include "core/utils/async/while_alive.h"
 #include "core/utils/export/file_exporter.h"
 #include "features/reports/presentation/call_volume_chart.h"
 #include "features/reports/presentation/call_volume_csv.h"
@@ -132,7 +133,7 @@ QCoro::Task<> CallVolumeCard::exportCsv(std::vector<DailyPoint> points) {
         const QDate today = m_container.read(appClockProvider)->now().toLocalTime().date();
         FileExporter exporter(*saver);
         QCoro::Task<QString> saving = exporter.save(CallVolumeCsv::fileName(today), CallVolumeCsv::of(points));
-        co_await std::move(saving);
+        co_await whileAlive(this, std::move(saving));
     } catch (...) {
         if (self) {
             AppToast::error(self, std::current_exception());

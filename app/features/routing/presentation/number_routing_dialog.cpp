@@ -1,5 +1,6 @@
 #include "features/routing/presentation/number_routing_dialog.h"
 
+#include "core/utils/async/while_alive.h"
 #include "core/utils/phone/phone.h"
 #include "features/routing/application/routing_providers.h"
 #include "features/routing/presentation/widgets/day_hours_row.h"
@@ -175,9 +176,14 @@ QCoro::Task<> NumberRoutingDialog::_save() {
                                                     m_duringHours->target(), _forward->text(), m_ringFor->value(), timezone,
                                                     m_afterHours->type(), m_afterHours->target(), _greeting->text(),
                                                     _whisper->text());
-    co_await std::move(routing);
-    QCoro::Task<> hours = repository->saveBusinessHours(std::move(days), numberId, timezone);
-    co_await std::move(hours);
+    // Both writes go through even when the dialog goes after the first.
+    const auto thenHours = [](std::shared_ptr<RoutingRepository> repository, QCoro::Task<> routing, std::vector<BusinessHours> days,
+                              QString numberId, QString timezone) -> QCoro::Task<> {
+        co_await std::move(routing);
+        QCoro::Task<> hours = repository->saveBusinessHours(std::move(days), numberId, timezone);
+        co_await std::move(hours);
+    };
+    co_await whileAlive(this, thenHours(repository, std::move(routing), std::move(days), numberId, timezone));
 }
 
 }  // namespace zelmo

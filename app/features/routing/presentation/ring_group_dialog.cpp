@@ -1,5 +1,6 @@
 #include "features/routing/presentation/ring_group_dialog.h"
 
+#include "core/utils/async/while_alive.h"
 #include "features/routing/application/routing_providers.h"
 #include "features/routing/presentation/widgets/ring_member_list.h"
 #include "shared/providers/ui_clock_provider.h"
@@ -178,7 +179,7 @@ QCoro::Task<> RingGroupDialog::_save() {
     }
     QCoro::Task<> saving = repository->saveRingGroup(m_groupId, !m_group, _name->text(), _strategy, m_ringFor->value(),
                                                      m_active->isChecked(), std::move(members));
-    co_await std::move(saving);
+    co_await whileAlive(this, std::move(saving));
 }
 
 }  // namespace zelmo

@@ -1,6 +1,7 @@
 #include "features/sms/presentation/conversation_pane.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "core/utils/phone/phone.h"
 #include "features/sms/application/sms_providers.h"
 #include "features/sms/presentation/bubble_delegate.h"
@@ -154,14 +155,14 @@ QCoro::Task<> ConversationPane::_delete(QString messageId) {
         QStringLiteral("Delete message?"),
         QStringLiteral("This removes the message from SMS Center and SMS History. This action cannot be undone."),
         QStringLiteral("Delete"), this);
-    const bool confirmed = co_await std::move(ask);
+    const bool confirmed = co_await whileAlive(this, std::move(ask));
     if (!confirmed || !self) {
         co_return;
     }
     const std::shared_ptr<SmsRepository> repository = m_container.read(smsRepositoryProvider);
     try {
         QCoro::Task<> remove = repository->deleteMessage(messageId);
-        co_await std::move(remove);
+        co_await whileAlive(this, std::move(remove));
         if (!self) {
             co_return;
         }
@@ -186,7 +187,7 @@ QCoro::Task<> ConversationPane::_retry(QString messageId) {
     const std::shared_ptr<SmsRepository> repository = m_container.read(smsRepositoryProvider);
     try {
         QCoro::Task<SendResult> retry = repository->retry(message);
-        const SendResult result = co_await std::move(retry);
+        const SendResult result = co_await whileAlive(this, std::move(retry));
         if (!self) {
             co_return;
         }

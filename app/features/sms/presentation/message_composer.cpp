@@ -3,6 +3,7 @@
 #include "base/clock.h"
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "features/sms/application/sms_providers.h"
 #include "features/sms/presentation/date_time_picker_provider.h"
@@ -202,7 +203,7 @@ QCoro::Task<> MessageComposer::_send() {
     try {
         QCoro::Task<SendResult> send =
             repository->send(*m_contactNumber, m_text->toPlainText(), m_ourNumber, {}, m_scheduledFor);
-        const SendResult result = co_await std::move(send);
+        const SendResult result = co_await whileAlive(this, std::move(send));
         if (!self) {
             co_return;
         }
@@ -242,7 +243,7 @@ QCoro::Task<> MessageComposer::_pickTemplate() {
     }
     QPointer<MessageComposer> self(this);
     QCoro::Task<std::optional<SmsTemplate>> pick = TemplatePickerDialog::pick(this, std::move(active));
-    const std::optional<SmsTemplate> chosen = co_await std::move(pick);
+    const std::optional<SmsTemplate> chosen = co_await whileAlive(this, std::move(pick));
     if (self && chosen) {
         m_text->setPlainText(chosen->body);
         m_text->moveCursor(QTextCursor::End);
@@ -256,14 +257,14 @@ QCoro::Task<> MessageComposer::_pickSchedule() {
     const QDateTime now = clock->now().toLocalTime();
     QCoro::Task<std::optional<QDate>> pickDay = picker->pickDate(
         this, QStringLiteral("Send on"), now.date(), now.date(), now.addSecs(kScheduleWindowSeconds).date());
-    const std::optional<QDate> day = co_await std::move(pickDay);
+    const std::optional<QDate> day = co_await whileAlive(this, std::move(pickDay));
     if (!day || !self) {
         co_return;
     }
     const QTime inAnHour = now.addSecs(3600).time();
     QCoro::Task<std::optional<QTime>> pickTime =
         picker->pickTime(this, QStringLiteral("Send at"), QTime(inAnHour.hour(), inAnHour.minute()));
-    const std::optional<QTime> time = co_await std::move(pickTime);
+    const std::optional<QTime> time = co_await whileAlive(this, std::move(pickTime));
     if (!time || !self) {
         co_return;
     }

@@ -1,6 +1,7 @@
 #include "features/sms/presentation/new_message_dialog.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "core/utils/phone/phone.h"
 #include "features/auth/application/session_controller.h"
 #include "features/sms/application/sms_providers.h"
@@ -191,7 +192,7 @@ QCoro::Task<> NewMessageDialog::_send() {
     const std::shared_ptr<SmsRepository> repository = m_container.read(smsRepositoryProvider);
     try {
         QCoro::Task<SendResult> send = repository->send(*to, m_message->toPlainText(), chosenSender());
-        const SendResult result = co_await std::move(send);
+        const SendResult result = co_await whileAlive(this, std::move(send));
         if (!self) {
             co_return;
         }

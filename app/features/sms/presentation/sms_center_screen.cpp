@@ -1,5 +1,6 @@
 #include "features/sms/presentation/sms_center_screen.h"
 
+#include "core/utils/async/while_alive.h"
 #include "features/auth/application/session_controller.h"
 #include "features/sms/application/sms_providers.h"
 #include "features/sms/presentation/conversation_pane.h"
@@ -244,7 +245,7 @@ QCoro::Task<> SmsCenterScreen::markRead(QString threadId) {
     QPointer<SmsCenterScreen> self(this);
     const std::shared_ptr<SmsRepository> repository = m_container.read(smsRepositoryProvider);
     QCoro::Task<> mark = repository->markRead(threadId);
-    co_await std::move(mark);
+    co_await whileAlive(this, std::move(mark));
     if (self) {
         reloadThreads();
     }
@@ -275,7 +276,7 @@ void SmsCenterScreen::openSearch() {
 QCoro::Task<> SmsCenterScreen::_newMessage() {
     QPointer<SmsCenterScreen> self(this);
     QCoro::Task<std::optional<bool>> dialog = NewMessageDialog::show(this, m_container);
-    const std::optional<bool> sent = co_await std::move(dialog);
+    const std::optional<bool> sent = co_await whileAlive(this, std::move(dialog));
     if (self && sent.value_or(false)) {
         reloadThreads();
     }
@@ -285,7 +286,7 @@ QCoro::Task<> SmsCenterScreen::_openFor(QString number) {
     QPointer<SmsCenterScreen> self(this);
     const std::shared_ptr<SmsRepository> repository = m_container.read(smsRepositoryProvider);
     QCoro::Task<std::optional<SmsThread>> lookup = repository->threadForNumber(number);
-    const std::optional<SmsThread> thread = co_await std::move(lookup);
+    const std::optional<SmsThread> thread = co_await whileAlive(this, std::move(lookup));
     if (!self) {
         co_return;
     }
@@ -294,7 +295,7 @@ QCoro::Task<> SmsCenterScreen::_openFor(QString number) {
         co_return;
     }
     QCoro::Task<std::optional<bool>> dialog = NewMessageDialog::show(this, m_container, number);
-    const std::optional<bool> sent = co_await std::move(dialog);
+    const std::optional<bool> sent = co_await whileAlive(this, std::move(dialog));
     if (self && sent.value_or(false)) {
         reloadThreads();
     }

@@ -1,5 +1,6 @@
 #include "features/sms/presentation/sms_history_detail_dialog.h"
 
+#include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "features/sms/presentation/sms_history_icons.h"
 #include "shared/widgets/app_colors.h"
@@ -145,7 +146,7 @@ QPushButton* SmsHistoryDetailDialog::button(const QString& text) const {
 QCoro::Task<SmsHistoryDetailDialog::Action> SmsHistoryDetailDialog::ask() {
     m_chosen = Action::none;
     open();
-    co_await qCoro(this, &QDialog::finished);
+    co_await whileAlive(this, qCoro(this, &QDialog::finished));
     co_return m_chosen;
 }
 

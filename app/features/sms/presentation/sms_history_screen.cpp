@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "features/auth/application/session_controller.h"
 #include "features/sms/application/sms_providers.h"
 #include "features/sms/presentation/sms_history_detail_dialog.h"
@@ -195,7 +196,7 @@ QCoro::Task<> SmsHistoryScreen::_detail(SmsMessage message) {
     QPointer<SmsHistoryScreen> self(this);
     QPointer<SmsHistoryDetailDialog> dialog = new SmsHistoryDetailDialog(message, this);
     QCoro::Task<Action> asking = dialog->ask();
-    const Action action = co_await std::move(asking);
+    const Action action = co_await whileAlive(this, std::move(asking));
     if (dialog) {
         dialog->deleteLater();
     }
@@ -207,17 +208,17 @@ QCoro::Task<> SmsHistoryScreen::_detail(SmsMessage message) {
         break;
     case Action::remove: {
         QCoro::Task<> deleting = _delete(std::move(message));
-        co_await std::move(deleting);
+        co_await whileAlive(this, std::move(deleting));
         break;
     }
     case Action::cancelSend: {
         QCoro::Task<> cancelling = cancelSend(std::move(message));
-        co_await std::move(cancelling);
+        co_await whileAlive(this, std::move(cancelling));
         break;
     }
     case Action::retry: {
         QCoro::Task<> sending = retry(std::move(message));
-        co_await std::move(sending);
+        co_await whileAlive(this, std::move(sending));
         break;
     }
     }
@@ -230,67 +231,57 @@ QCoro::Task<> SmsHistoryScreen::_delete(SmsMessage message) {
         QStringLiteral("Delete message?"),
         QStringLiteral("This removes the message from SMS Center and SMS History. This action cannot be undone."),
         QStringLiteral("Delete"), this);
-    const bool confirmed = co_await std::move(asking);
+    const bool confirmed = co_await whileAlive(this, std::move(asking));
     if (!confirmed || !self) {
         co_return;
     }
     try {
         const std::shared_ptr<SmsRepository> repository = container.read(smsRepositoryProvider);
-        QCoro::Task<> deleting = repository->deleteMessage(message.id);
-        co_await std::move(deleting);
+        QCoro::Task<> deleting = followedBy(repository->deleteMessage(message.id), [&container] {
+            container.invalidate(smsHistoryProvider);
+            container.invalidate(smsThreadsProvider);
+        });
+        co_await whileAlive(this, std::move(deleting));
     } catch (...) {
         if (self) {
             AppToast::error(self, std::current_exception());
         }
         co_return;
     }
-    container.invalidate(smsHistoryProvider);
-    container.invalidate(smsThreadsProvider);
     if (self) {
         AppToast::success(self, QStringLiteral("Message deleted."));
     }
 }
 
 QCoro::Task<> SmsHistoryScreen::cancelSend(SmsMessage message) {
-    QPointer<SmsHistoryScreen> self(this);
     state::ProviderContainer& container = m_container;
     try {
         const std::shared_ptr<SmsRepository> repository = container.read(smsRepositoryProvider);
-        QCoro::Task<> cancelling = repository->cancelScheduled(message.id);
-        co_await std::move(cancelling);
+        // Re-read also after a failure: a message that went out meanwhile shows its new state.
+        QCoro::Task<> cancelling =
+            finishedBy(repository->cancelScheduled(message.id), [&container] { container.invalidate(smsHistoryProvider); });
+        co_await whileAlive(this, std::move(cancelling));
     } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-        }
-        // A message that went out meanwhile shows its new state.
-        container.invalidate(smsHistoryProvider);
-        co_return;
+        AppToast::error(this, std::current_exception());
     }
-    container.invalidate(smsHistoryProvider);
 }
 
 QCoro::Task<> SmsHistoryScreen::retry(SmsMessage message) {
-    QPointer<SmsHistoryScreen> self(this);
     state::ProviderContainer& container = m_container;
     SendResult result;
     try {
         const std::shared_ptr<SmsRepository> repository = container.read(smsRepositoryProvider);
-        QCoro::Task<SendResult> sending = repository->retry(std::move(message));
-        result = co_await std::move(sending);
+        QCoro::Task<SendResult> sending =
+            followedBy(repository->retry(std::move(message)), [&container] { container.invalidate(smsHistoryProvider); });
+        result = co_await whileAlive(this, std::move(sending));
     } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-        }
-        co_return;
-    }
-    container.invalidate(smsHistoryProvider);
-    if (!self) {
+        AppToast::error(this, std::current_exception());
         co_return;
     }
     if (result.sent == 0) {
-        AppToast::warning(self, QStringLiteral("Still could not send."));
+        AppToast::warning(this, QStringLiteral("Still could not send."));
     } else {
-        AppToast::success(self, QStringLiteral("Message resent."));
+        AppToast::success(this, QStringLiteral("Message resent."));
     }
 }
 

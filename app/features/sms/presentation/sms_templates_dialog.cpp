@@ -1,5 +1,6 @@
 #include "features/sms/presentation/sms_templates_dialog.h"
 
+#include "core/utils/async/while_alive.h"
 #include "features/email/domain/merge_fields.h"
 #include "features/sms/application/sms_providers.h"
 #include "features/sms/presentation/sms_templates_counter.h"
@@ -266,7 +267,7 @@ QCoro::Task<> SmsTemplatesDialog::_save() {
     const std::optional<QString> categoryId = link.isValid() ? std::optional(link.toString()) : std::nullopt;
     QCoro::Task<SmsTemplate> saving =
         repository->saveTemplate(id, _name->text(), _category, _body->toPlainText(), categoryId, m_active->isChecked());
-    co_await std::move(saving);
+    co_await whileAlive(this, std::move(saving));
 }
 
 }  // namespace zelmo

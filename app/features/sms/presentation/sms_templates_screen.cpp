@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "features/booking/application/booking_providers.h"
 #include "features/sms/application/sms_providers.h"
 #include "features/sms/presentation/sms_templates_dialog.h"
@@ -177,7 +178,7 @@ QCoro::Task<> SmsTemplatesScreen::_edit(std::optional<SmsTemplate> smsTemplate) 
     QPointer<SmsTemplatesDialog> dialog =
         new SmsTemplatesDialog(container, std::move(smsTemplate), m_categories, window()->size(), this);
     QCoro::Task<bool> asking = dialog->ask();
-    const bool saved = co_await std::move(asking);
+    const bool saved = co_await whileAlive(this, std::move(asking));
     if (dialog) {
         dialog->deleteLater();
     }
@@ -191,21 +192,21 @@ QCoro::Task<> SmsTemplatesScreen::_delete(SmsTemplate smsTemplate) {
     state::ProviderContainer& container = m_container;
     QCoro::Task<bool> asking = ConfirmDialog::confirm(QStringLiteral("Delete \"") + smsTemplate.name + QStringLiteral("\"?"),
                                                       deleteMessage(smsTemplate, m_categories), QStringLiteral("Delete"), this);
-    const bool confirmed = co_await std::move(asking);
+    const bool confirmed = co_await whileAlive(this, std::move(asking));
     if (!confirmed) {
         co_return;
     }
     try {
         const std::shared_ptr<SmsRepository> repository = container.read(smsRepositoryProvider);
-        QCoro::Task<> deleting = repository->deleteTemplate(smsTemplate.id);
-        co_await std::move(deleting);
+        QCoro::Task<> deleting =
+            followedBy(repository->deleteTemplate(smsTemplate.id), [&container] { container.invalidate(smsTemplatesProvider); });
+        co_await whileAlive(this, std::move(deleting));
     } catch (...) {
         if (self) {
             AppToast::error(self, std::current_exception());
         }
         co_return;
     }
-    container.invalidate(smsTemplatesProvider);
     if (self) {
         AppToast::success(self, QStringLiteral("Template deleted."));
     }

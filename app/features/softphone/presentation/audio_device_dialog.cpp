@@ -1,6 +1,7 @@
 #include "features/softphone/presentation/audio_device_dialog.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "features/softphone/application/softphone_controller.h"
 #include "features/softphone/presentation/widgets/softphone_icons.h"
 #include "shared/widgets/app_colors.h"
@@ -138,7 +139,7 @@ AudioDeviceDialog::AudioDeviceDialog(state::ProviderContainer& container, AudioD
 
 QCoro::Task<> AudioDeviceDialog::ask() {
     open();
-    co_await qCoro(this, &QDialog::finished);
+    co_await whileAlive(this, qCoro(this, &QDialog::finished));
 }
 
 SoftphoneController& AudioDeviceDialog::controller() const { return m_container.notifier(softphoneControllerProvider); }
@@ -184,7 +185,7 @@ QCoro::Task<> AudioDeviceDialog::chooseDevice(QCoro::Task<> selection, std::opti
                                               QString deviceId) {
     QPointer<AudioDeviceDialog> self(this);
     try {
-        co_await std::move(selection);
+        co_await whileAlive(this, std::move(selection));
         if (self) {
             this->*chosen = deviceId;
         }
@@ -201,7 +202,7 @@ QCoro::Task<> AudioDeviceDialog::chooseDevice(QCoro::Task<> selection, std::opti
 QCoro::Task<> AudioDeviceDialog::applyProcessing(QCoro::Task<> change) {
     QPointer<AudioDeviceDialog> self(this);
     try {
-        co_await std::move(change);
+        co_await whileAlive(this, std::move(change));
         if (self) {
             m_state = m_container.read(softphoneControllerProvider);
         }

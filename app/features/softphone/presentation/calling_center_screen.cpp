@@ -1,6 +1,7 @@
 #include "features/softphone/presentation/calling_center_screen.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "core/utils/phone/phone.h"
 #include "features/softphone/application/caller_id_options_provider.h"
 #include "features/softphone/application/softphone_controller.h"
@@ -241,7 +242,7 @@ QCoro::Task<> CallingCenterScreen::_dial() {
     _dialing = true;
     present(m_container.read(softphoneControllerProvider));
     try {
-        co_await controller().dial(number, _callerId);
+        co_await whileAlive(this, controller().dial(number, _callerId));
         if (self) {
             m_number->clear();
         }
@@ -259,13 +260,13 @@ QCoro::Task<> CallingCenterScreen::_dial() {
 QCoro::Task<> CallingCenterScreen::_showAudioDevices() {
     QPointer<CallingCenterScreen> self(this);
     SoftphoneController& softphone = controller();
-    const AudioDeviceProbe probe = co_await softphone.probeAudioDevices();
+    const AudioDeviceProbe probe = co_await whileAlive(this, softphone.probeAudioDevices());
     if (!self) {
         co_return;
     }
     auto* dialog = new AudioDeviceDialog(m_container, probe, softphone.selectedAudioInputId(),
                                          softphone.selectedAudioOutputId(), this);
-    co_await dialog->ask();
+    co_await whileAlive(this, dialog->ask());
     if (self) {
         dialog->deleteLater();
     }

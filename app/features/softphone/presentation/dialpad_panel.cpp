@@ -1,6 +1,7 @@
 #include "features/softphone/presentation/dialpad_panel.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "core/utils/phone/phone.h"
 #include "features/contacts/application/contact_picker_provider.h"
@@ -295,7 +296,6 @@ void DialpadPanel::showCallerIds() {
 QCoro::Task<> DialpadPanel::dial() {
     m_busy = true;
     refresh();
-    QPointer<DialpadPanel> self(this);
     state::ProviderContainer& container = m_container;
     const QString number = typedNumber();
     // The chosen number counts only while it is still among the options shown.
@@ -304,21 +304,16 @@ QCoro::Task<> DialpadPanel::dial() {
                                                              : std::nullopt;
     try {
         QCoro::Task<> dialling = container.notifier(softphoneControllerProvider).dial(number, from);
-        co_await std::move(dialling);
-        // Also when the call, shown while the dial ran, has already replaced this pad by the dock.
-        container.notifier(dialpadOpenProvider).set(false);
-        if (self) {
-            m_input->clear();
-        }
+        // The pad closes also when the call, shown while the dial ran, has already replaced it by the dock.
+        co_await whileAlive(this, followedBy(std::move(dialling), [c = &container] {
+                                c->notifier(dialpadOpenProvider).set(false);
+                            }));
+        m_input->clear();
     } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-        }
+        AppToast::error(this, std::current_exception());
     }
-    if (self) {
-        m_busy = false;
-        refresh();
-    }
+    m_busy = false;
+    refresh();
 }
 
 }  // namespace zelmo

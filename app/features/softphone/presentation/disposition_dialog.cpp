@@ -1,6 +1,7 @@
 #include "features/softphone/presentation/disposition_dialog.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "core/utils/phone/phone.h"
 #include "features/softphone/data/disposition_repository.h"
@@ -241,14 +242,14 @@ QCoro::Task<> DispositionDialog::pickCallback() {
     QPointer<DispositionDialog> self(this);
     const QDateTime now = m_container.read(uiClockProvider)->now().toLocalTime();
     const QDate initialDate = (m_callback ? *m_callback : now.addSecs(24 * 3600)).date();
-    const std::optional<QDate> date = co_await DatePickerDialog::pick(this, QStringLiteral("Callback date"), initialDate,
-                                                                      now.date(), now.addDays(365).date());
+    const std::optional<QDate> date = co_await whileAlive(this, DatePickerDialog::pick(this, QStringLiteral("Callback date"), initialDate,
+                                                                      now.date(), now.addDays(365).date()));
     if (!date || !self || !isVisible()) {
         co_return;
     }
     const QTime initialTime = (m_callback ? *m_callback : now.addSecs(3600)).time();
-    const std::optional<QTime> time = co_await TimePickerDialog::pick(
-        this, QStringLiteral("Callback time"), QTime(initialTime.hour(), initialTime.minute()));
+    const std::optional<QTime> time = co_await whileAlive(this, TimePickerDialog::pick(
+        this, QStringLiteral("Callback time"), QTime(initialTime.hour(), initialTime.minute())));
     if (!time || !self || !isVisible()) {
         co_return;
     }
@@ -277,7 +278,7 @@ QCoro::Task<> DispositionDialog::submit() {
     }
     const std::optional<QDateTime> callback = m_callback;
     const std::shared_ptr<DispositionRepository> repository = m_container.read(dispositionRepositoryProvider);
-    co_await repository->save(*m_call.callLogId(), *m_disposition, notes, callback, m_status);
+    co_await whileAlive(this, repository->save(*m_call.callLogId(), *m_disposition, notes, callback, m_status));
     if (self) {
         const QString message = callback
                                     ? QStringLiteral("Saved, callback set for ") + Fmt::dateTime(callback) + QLatin1Char('.')

@@ -1,6 +1,7 @@
 #include "features/softphone/presentation/in_call_view.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "core/utils/phone/phone.h"
 #include "features/softphone/application/softphone_controller.h"
@@ -161,7 +162,7 @@ QCoro::Task<> MobileActiveCall::_toggleSpeaker() {
     QPointer<MobileActiveCall> self(this);
     const bool next = !_speakerOn;
     try {
-        co_await controller().setSpeakerphone(next);
+        co_await whileAlive(this, controller().setSpeakerphone(next));
         if (self) {
             _speakerOn = next;
             render();
@@ -187,7 +188,7 @@ QCoro::Task<> MobileActiveCall::_showInCallKeypad() {
     keys->setFixedHeight(4 * 56 + 3 * 10);
     keys->setFixedWidth(3 * 70 + 2 * 10);
     column->addWidget(keys, 0, Qt::AlignHCenter);
-    co_await sheet->present();
+    co_await whileAlive(this, sheet->present());
     sheet->deleteLater();
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "core/errors/app_failure.h"
+#include "core/utils/async/while_alive.h"
 #include "core/utils/phone/phone.h"
 #include "features/softphone/application/softphone_controller.h"
 #include "features/softphone/presentation/animations_disabled_provider.h"
@@ -357,7 +358,7 @@ QCoro::Task<> IncomingCallOverlay::answer(bool accepting) {
     std::optional<QString> failure;
     try {
         QCoro::Task<> action = accepting ? softphone.acceptIncoming() : softphone.declineIncoming();
-        co_await std::move(action);
+        co_await whileAlive(this, std::move(action));
     } catch (...) {
         failure = AppFailure::from(std::current_exception()).message();
     }

@@ -1,6 +1,7 @@
 #include "features/softphone/presentation/number_actions.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "features/contacts/application/contact_filter_notifier.h"
 #include "features/contacts/application/contact_picker_provider.h"
 #include "features/contacts/application/contact_repository_provider.h"
@@ -17,7 +18,6 @@
 #include "state/provider_container.h"
 
 #include <QCoroFuture>
-#include <QPointer>
 #include <QPromise>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -71,7 +71,6 @@ NumberActionsMenu::NumberActionsMenu(state::ProviderContainer& container, routin
 
 QCoro::Task<> NumberActionsMenu::_showNumberActions(QWidget* context, state::ProviderContainer& container,
                                                     routing::Router& router, QString number, std::function<void()> onDone) {
-    QPointer<QWidget> asker(context);
     auto* sheet = new CallingBottomSheet(context);
     auto* column = new QVBoxLayout(sheet);
     column->setContentsMargins(0, 24, 0, 16);
@@ -91,12 +90,12 @@ QCoro::Task<> NumberActionsMenu::_showNumberActions(QWidget* context, state::Pro
             sheet->accept();
         });
     }
-    co_await sheet->present();
+    co_await whileAlive(context, sheet->present());
     sheet->deleteLater();
-    if (!chosen || !asker) {
+    if (!chosen) {
         co_return;
     }
-    co_await run(*chosen, context, container, router, number, std::move(onDone));
+    co_await whileAlive(context, run(*chosen, context, container, router, number, std::move(onDone)));
 }
 
 QCoro::Task<> NumberActionsMenu::run(NumberAction action, QWidget* context, state::ProviderContainer& container,
@@ -107,14 +106,14 @@ QCoro::Task<> NumberActionsMenu::run(NumberAction action, QWidget* context, stat
         break;
     case NumberAction::create: {
         QCoro::Task<bool> form = ContactFormDialog::show(context, container, std::nullopt, number);
-        co_await std::move(form);
+        co_await whileAlive(context, std::move(form));
         if (onDone) {
             onDone();
         }
         break;
     }
     case NumberAction::save:
-        co_await _saveNumberToExisting(context, container, number);
+        co_await whileAlive(context, _saveNumberToExisting(context, container, number));
         if (onDone) {
             onDone();
         }
@@ -124,30 +123,22 @@ QCoro::Task<> NumberActionsMenu::run(NumberAction action, QWidget* context, stat
 
 QCoro::Task<> NumberActionsMenu::_saveNumberToExisting(QWidget* context, state::ProviderContainer& container,
                                                        QString number) {
-    QPointer<QWidget> asker(context);
     try {
         QCoro::Task<std::vector<Contact>> load = loadedPickerContacts(container);
-        std::vector<Contact> contacts = co_await std::move(load);
-        if (!asker) {
-            co_return;
-        }
+        std::vector<Contact> contacts = co_await whileAlive(context, std::move(load));
         if (contacts.empty()) {
             AppToast::warning(context, QStringLiteral("There are no existing contacts yet."));
             co_return;
         }
         QCoro::Task<std::optional<Contact>> pick = ContactPickerDialog::pick(std::move(contacts), context->window());
-        std::optional<Contact> chosen = co_await std::move(pick);
-        if (!chosen || !asker) {
+        std::optional<Contact> chosen = co_await whileAlive(context, std::move(pick));
+        if (!chosen) {
             co_return;
         }
         QCoro::Task<bool> form = ContactFormDialog::show(context, container, std::move(chosen), number);
-        if (co_await std::move(form)) {
-            container.invalidate(contactPickerProvider);
-        }
+        co_await whileAlive(context, std::move(form));
     } catch (...) {
-        if (asker) {
-            AppToast::error(asker, std::current_exception());
-        }
+        AppToast::error(context, std::current_exception());
     }
 }
 

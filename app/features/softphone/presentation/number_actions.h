@@ -24,7 +24,8 @@ public:
     NumberActionsMenu(state::ProviderContainer& container, routing::Router& router, std::function<QString()> number,
                       std::function<void()> onDone, QWidget* parent = nullptr);
 
-    // The sheet of actions over `context`, then the chosen action for `number`.
+    // The sheet of actions over `context`, then the chosen action for `number`. Each goes on after an await
+    // only while `context` lives (`onDone` may belong to it).
     static QCoro::Task<> _showNumberActions(QWidget* context, state::ProviderContainer& container,
                                             routing::Router& router, QString number, std::function<void()> onDone);
     // Runs one action as the sheet would after it was chosen.

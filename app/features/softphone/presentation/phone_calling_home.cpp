@@ -1,5 +1,6 @@
 #include "features/softphone/presentation/phone_calling_home.h"
 
+#include "core/utils/async/while_alive.h"
 #include "features/softphone/application/softphone_controller.h"
 #include "features/softphone/presentation/in_call_view.h"
 #include "core/utils/phone/phone.h"
@@ -169,7 +170,7 @@ QCoro::Task<> MobilePhoneHome::_openDialPad() {
     QPointer<MobileDialPadSheet> sheet = m_sheet;
     // The sheet hangs on the window; it goes with the page it edits.
     connect(this, &QObject::destroyed, sheet, &QDialog::reject);
-    co_await sheet->present();
+    co_await whileAlive(this, sheet->present());
     if (sheet) {
         sheet->deleteLater();
     }

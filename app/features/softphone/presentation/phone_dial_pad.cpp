@@ -1,5 +1,6 @@
 #include "features/softphone/presentation/phone_dial_pad.h"
 
+#include "core/utils/async/while_alive.h"
 #include "core/utils/phone/phone.h"
 #include "features/contacts/application/contact_repository_provider.h"
 #include "features/softphone/application/softphone_controller.h"
@@ -171,7 +172,7 @@ QCoro::Task<> MobileDialPadSheet::_dial() {
     QPointer<MobileDialPadSheet> self(this);
     _dialing = true;
     render();
-    co_await m_field.onDial();
+    co_await whileAlive(this, m_field.onDial());
     if (!self) {
         co_return;
     }

@@ -1,6 +1,7 @@
 #include "features/telnyx_settings/presentation/balance_dialog.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "features/telnyx_settings/application/telnyx_portal.h"
 #include "shared/providers/url_launcher_provider.h"
@@ -236,7 +237,7 @@ QCoro::Task<> BalanceDialog::_openBilling() {
     const QPointer<BalanceDialog> alive(this);
     setOpening(true);
     QCoro::Task<bool> launching = launch(m_container.read(urlLauncherProvider), TelnyxPortal::paymentPage());
-    const bool opened = co_await std::move(launching);
+    const bool opened = co_await whileAlive(this, std::move(launching));
     if (!alive) {
         co_return;
     }
@@ -250,7 +251,7 @@ QCoro::Task<> BalanceDialog::_openPaymentHistory() {
     const QPointer<BalanceDialog> alive(this);
     QPointer<PaymentHistoryDialog> confirm = new PaymentHistoryDialog(this);
     QCoro::Task<bool> asking = confirm->ask();
-    const bool confirmed = co_await std::move(asking);
+    const bool confirmed = co_await whileAlive(this, std::move(asking));
     if (confirm) {
         confirm->deleteLater();
     }
@@ -258,7 +259,7 @@ QCoro::Task<> BalanceDialog::_openPaymentHistory() {
         co_return;
     }
     QCoro::Task<bool> launching = launch(m_container.read(urlLauncherProvider), TelnyxPortal::paymentHistoryPage());
-    co_await std::move(launching);
+    co_await whileAlive(this, std::move(launching));
 }
 
 }  // namespace zelmo

@@ -1,6 +1,7 @@
 #include "features/telnyx_settings/presentation/settings_form.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "core/utils/text/null_if_blank.h"
 #include "features/telnyx_settings/application/telnyx_settings_providers.h"
 #include "features/telnyx_settings/domain/decimal_text.h"
@@ -229,27 +230,20 @@ std::optional<QString> SettingsForm::diagnosticsTitle() const {
 }
 
 QCoro::Task<> SettingsForm::_save() {
-    const QPointer<SettingsForm> alive(this);
     // The container outlives the form: the row reloads even when the form is gone by then.
     state::ProviderContainer& container = m_container;
     m_save->setBusy(true);
     m_save->setEnabled(false);
     try {
-        QCoro::Task<> saving = container.read(telnyxSettingsRepositoryProvider)->save(fromForm());
-        co_await std::move(saving);
-        container.invalidate(telnyxSettingsProvider);
-        if (alive) {
-            AppToast::success(this, QStringLiteral("Settings saved."));
-        }
+        QCoro::Task<> saving = followedBy(container.read(telnyxSettingsRepositoryProvider)->save(fromForm()),
+                                          [&container] { container.invalidate(telnyxSettingsProvider); });
+        co_await whileAlive(this, std::move(saving));
+        AppToast::success(this, QStringLiteral("Settings saved."));
     } catch (...) {
-        if (alive) {
-            AppToast::error(this, std::current_exception());
-        }
+        AppToast::error(this, std::current_exception());
     }
-    if (alive) {
-        m_save->setBusy(false);
-        m_save->setEnabled(true);
-    }
+    m_save->setBusy(false);
+    m_save->setEnabled(true);
 }
 
 void SettingsForm::setRunning(bool running) {
@@ -275,7 +269,7 @@ QCoro::Task<> SettingsForm::_run(QString title, Diagnostics action) {
     showResults();
     try {
         QCoro::Task<std::vector<DiagnosticResult>> running = action();
-        std::vector<DiagnosticResult> results = co_await std::move(running);
+        std::vector<DiagnosticResult> results = co_await whileAlive(this, std::move(running));
         if (alive) {
             m_results = std::move(results);
             showResults();
@@ -295,7 +289,7 @@ QCoro::Task<> SettingsForm::_syncNumbers() {
     setRunning(true);
     try {
         QCoro::Task<Json> syncing = m_container.read(telnyxSettingsRepositoryProvider)->syncNumbers();
-        const Json reply = co_await std::move(syncing);
+        const Json reply = co_await whileAlive(this, std::move(syncing));
         if (!alive) {
             co_return;
         }
@@ -319,7 +313,7 @@ QCoro::Task<> SettingsForm::_syncNumbers() {
 
 QCoro::Task<> SettingsForm::_showBalance() {
     QCoro::Task<> showing = showTelnyxBalanceDialog(this, m_container);
-    co_await std::move(showing);
+    co_await whileAlive(this, std::move(showing));
 }
 
 }  // namespace zelmo

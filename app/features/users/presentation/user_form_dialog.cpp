@@ -1,6 +1,7 @@
 #include "features/users/presentation/user_form_dialog.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "features/users/application/user_repository_provider.h"
 #include "features/users/data/user_repository.h"
 #include "features/users/presentation/widgets/role_explainer.h"
@@ -61,6 +62,24 @@ QToolButton* smallButton(const QString& text, const QString& toolTip) {
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     return button;
+}
+
+// Creates the account and, when asked, its softphone credential: both go through even when the dialog has
+// gone meanwhile. False when the credential could not be provisioned.
+QCoro::Task<bool> createAccount(std::shared_ptr<UserRepository> users, QString email, std::optional<QString> extension,
+                                QString name, bool active, QString password, AppRole role, bool provisionNow) {
+    QCoro::Task<QString> creating = users->create(email, extension, name, active, password, role);
+    const QString id = co_await std::move(creating);
+    if (!provisionNow) {
+        co_return true;
+    }
+    try {
+        QCoro::Task<SipCredential> provisioning = users->provisionCredential(id);
+        co_await std::move(provisioning);
+    } catch (const std::exception&) {
+        co_return false;
+    }
+    co_return true;
 }
 
 }  // namespace
@@ -224,23 +243,12 @@ QCoro::Task<> UserFormDialog::_submit() {
     if (_isEdit) {
         QCoro::Task<> updating = users->update(_email->text().trimmed(), ext, _name->text().trimmed(), m_active->isChecked(), _role,
                                                m_existing->id());
-        co_await std::move(updating);
+        co_await whileAlive(this, std::move(updating));
         co_return;
     }
-    QCoro::Task<QString> creating = users->create(_email->text().trimmed(), ext, _name->text().trimmed(), m_active->isChecked(),
-                                                  m_password->text(), _role);
-    const QString id = co_await std::move(creating);
-    if (!m_provisionNow->isChecked()) {
-        co_return;
-    }
-    bool provisioned = true;
-    try {
-        QCoro::Task<SipCredential> provisioning = users->provisionCredential(id);
-        co_await std::move(provisioning);
-    } catch (const std::exception&) {
-        provisioned = false;
-    }
-    if (!provisioned) {
+    QCoro::Task<bool> creating = createAccount(users, _email->text().trimmed(), ext, _name->text().trimmed(), m_active->isChecked(),
+                                               m_password->text(), _role, m_provisionNow->isChecked());
+    if (!co_await whileAlive(this, std::move(creating))) {
         AppToast::warning(parentWidget() ? parentWidget() : this,
                           QStringLiteral("Account created, but the softphone credential could not be provisioned. Use "
                                          "Provision on the Users table to retry."));

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "features/auth/application/session_controller.h"
 #include "features/users/application/user_repository_provider.h"
 #include "features/users/presentation/user_form_dialog.h"
@@ -292,7 +293,7 @@ void UsersScreen::showMoreMenu(const QString& userId) {
 QCoro::Task<> UsersScreen::_addOrEdit(std::optional<Profile> existing) {
     QPointer<UsersScreen> self(this);
     QCoro::Task<bool> asking = UserFormDialog::show(m_container, this, std::move(existing));
-    const bool saved = co_await std::move(asking);
+    const bool saved = co_await whileAlive(this, std::move(asking));
     if (saved && self) {
         reload();
     }
@@ -305,7 +306,7 @@ QCoro::Task<> UsersScreen::_provision(Profile user) {
     showRows();
     try {
         QCoro::Task<SipCredential> provisioning = users->provisionCredential(user.id());
-        const SipCredential credential = co_await std::move(provisioning);
+        const SipCredential credential = co_await whileAlive(this, std::move(provisioning));
         if (self) {
             reload();
             AppToast::success(this, QStringLiteral("Credential provisioned (") + credential.sipUsername + QStringLiteral("). ") +
@@ -328,7 +329,7 @@ QCoro::Task<> UsersScreen::_revoke(Profile user) {
                                        user.fullName() + QStringLiteral(" will be unable to place or receive calls until a new credential "
                                                                         "is provisioned. Any call already in progress is not interrupted."),
                                        QStringLiteral("Revoke"), true, this);
-    const bool confirmed = co_await std::move(asking);
+    const bool confirmed = co_await whileAlive(this, std::move(asking));
     if (!confirmed || !self) {
         co_return;
     }
@@ -337,7 +338,7 @@ QCoro::Task<> UsersScreen::_revoke(Profile user) {
     showRows();
     try {
         QCoro::Task<> revoking = users->revokeCredential(user.id());
-        co_await std::move(revoking);
+        co_await whileAlive(this, std::move(revoking));
         if (self) {
             reload();
             AppToast::success(this, QStringLiteral("Credential revoked."));
@@ -366,13 +367,13 @@ QCoro::Task<> UsersScreen::_toggleActive(Profile user) {
                          user.fullName() + QStringLiteral(" will be able to sign in again. Their softphone credential must be "
                                                           "provisioned afresh."),
                          QStringLiteral("Reactivate"), false, this);
-    const bool confirmed = co_await std::move(asking);
+    const bool confirmed = co_await whileAlive(this, std::move(asking));
     if (!confirmed || !self) {
         co_return;
     }
     try {
         QCoro::Task<> changing = m_container.read(userRepositoryProvider)->setActive(!active, user.id());
-        co_await std::move(changing);
+        co_await whileAlive(this, std::move(changing));
         if (self) {
             reload();
             AppToast::success(this, active ? QStringLiteral("Account deactivated.") : QStringLiteral("Account reactivated."));
@@ -389,7 +390,7 @@ QCoro::Task<> UsersScreen::_resetPassword(Profile user) {
     const QString password = UserRepository::generatePassword();
     QPointer<UserPasswordResetDialog> dialog = new UserPasswordResetDialog(user.fullName(), password, this);
     QCoro::Task<bool> asking = dialog->ask();
-    const bool confirmed = co_await std::move(asking);
+    const bool confirmed = co_await whileAlive(this, std::move(asking));
     if (dialog) {
         dialog->deleteLater();
     }
@@ -398,7 +399,7 @@ QCoro::Task<> UsersScreen::_resetPassword(Profile user) {
     }
     try {
         QCoro::Task<> resetting = m_container.read(userRepositoryProvider)->resetPassword(password, user.id());
-        co_await std::move(resetting);
+        co_await whileAlive(this, std::move(resetting));
         if (self) {
             AppToast::success(this, QStringLiteral("Password reset."));
         }
@@ -414,13 +415,13 @@ QCoro::Task<> UsersScreen::_deleteUser(Profile user) {
     QCoro::Task<bool> asking = confirm(QStringLiteral("Delete user permanently?"),
                                        user.fullName() + QStringLiteral(" will lose access immediately. This action cannot be undone."),
                                        QStringLiteral("Delete"), true, this);
-    const bool confirmed = co_await std::move(asking);
+    const bool confirmed = co_await whileAlive(this, std::move(asking));
     if (!confirmed || !self) {
         co_return;
     }
     try {
         QCoro::Task<> deleting = m_container.read(userRepositoryProvider)->deleteUser(user.id());
-        co_await std::move(deleting);
+        co_await whileAlive(this, std::move(deleting));
         if (self) {
             reload();
             AppToast::success(this, QStringLiteral("User deleted."));

@@ -1,5 +1,6 @@
 #include "features/voicemail/presentation/voicemail_player.h"
 
+#include "core/utils/async/while_alive.h"
 #include "features/softphone/presentation/widgets/softphone_icons.h"
 #include "features/voicemail/application/voicemail_providers.h"
 #include "features/voicemail/data/voicemail_audio_cache_io.h"
@@ -156,9 +157,9 @@ QCoro::Task<> VoicemailPlayer::_load() {
             throw AppFailure(QStringLiteral("Audio playback is not available."));
         }
         QCoro::Task<QString> link = repository->playbackUrl(id);
-        const QString url = co_await std::move(link);
+        const QString url = co_await whileAlive(this, std::move(link));
         QCoro::Task<QString> download = cacheVoicemailForPlayback(url, id, cache);
-        const QString path = co_await std::move(download);
+        const QString path = co_await whileAlive(this, std::move(download));
         if (!self) {
             // Nobody will play or delete it any more.
             deleteCachedVoicemail(path);
@@ -166,11 +167,11 @@ QCoro::Task<> VoicemailPlayer::_load() {
         }
         m_path = path;
         AudioPlayerClient* player = m_player.get();
-        co_await player->create();
+        co_await whileAlive(this, player->create());
         if (!self) {
             co_return;
         }
-        co_await player->load(path);
+        co_await whileAlive(this, player->load(path));
     } catch (...) {
         if (self) {
             m_error = errorTextForm(std::current_exception());

@@ -1,6 +1,7 @@
 #include "shared/widgets/shell/account_menu.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "features/auth/application/session_controller.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/shell/account_menu_popup.h"
@@ -67,14 +68,13 @@ void AccountMenu::handle(const QString& value) {
 }
 
 QCoro::Task<> AccountMenu::confirmSignOut() {
-    // The menu may be gone by the time the answer or the sign-out comes back; only the container
-    // (which outlives every page) is used after an await, and the toast only while the menu is shown.
-    QPointer<AccountMenu> self(this);
+    // The menu may be gone by the time the sign-out comes back: the cover is lifted by the sign-out's own
+    // task, and the toast shows only while the menu is shown.
     state::ProviderContainer& container = m_container;
     QCoro::Task<bool> asking = ConfirmDialog::confirm(
         QStringLiteral("Sign out?"), QStringLiteral("Your softphone will disconnect and you will stop receiving calls."),
         QStringLiteral("Sign out"), window());
-    const bool confirmed = co_await std::move(asking);
+    const bool confirmed = co_await whileAlive(this, std::move(asking));
     if (!confirmed) {
         co_return;
     }
@@ -82,11 +82,12 @@ QCoro::Task<> AccountMenu::confirmSignOut() {
     // token, token revocation) go on in the background, each bounded by the client's request
     // time-out. Nothing covers the window meanwhile: on a network that hangs that would be a minute.
     try {
-        QCoro::Task<> signingOut = container.notifier(sessionControllerProvider).signOut();
-        co_await std::move(signingOut);
+        QCoro::Task<> signingOut = finishedBy(container.notifier(sessionControllerProvider).signOut(),
+                                              [&container] { container.notifier(authBusyProvider).set(std::nullopt); });
+        co_await whileAlive(this, std::move(signingOut));
     } catch (...) {
-        if (self && self->isVisible()) {
-            AppToast::error(self, std::current_exception());
+        if (isVisible()) {
+            AppToast::error(this, std::current_exception());
         }
     }
 }
@@ -97,7 +98,7 @@ QCoro::Task<> AccountMenu::confirmExit() {
         QStringLiteral("Exit Zelmo Call Center?"),
         QStringLiteral("The softphone will disconnect and you will stop receiving calls until the app is opened again."),
         QStringLiteral("Exit"), window());
-    const bool confirmed = co_await std::move(asking);
+    const bool confirmed = co_await whileAlive(this, std::move(asking));
     if (confirmed) {
         container.read(appCloseRequestProvider)();
     }

@@ -1,5 +1,6 @@
 #include "features/ai_assistant/presentation/widgets/ai_analysis_body.h"
 
+#include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "features/ai_assistant/application/ai_assistant_providers.h"
 #include "features/ai_assistant/presentation/widgets/ai_review_dialog.h"
@@ -69,6 +70,15 @@ QWidget* section(const QString& title, const std::optional<QString>& text, QWidg
 }
 
 QWidget* chip(Glyph glyph, const QString& text) { return new AppPill(text, AppColors::brand(), CallRecordIcons::icon(glyph)); }
+
+// Asks the review dialog and deletes it once answered, whether or not the view that opened it is still there.
+QCoro::Task<> askReview(QPointer<AiReviewDialog> review) {
+    QCoro::Task<bool> asking = review->ask();
+    co_await std::move(asking);
+    if (review) {
+        review->deleteLater();
+    }
+}
 
 QCoro::Task<> saveReview(std::shared_ptr<AiAssistantRepository> repository, ConversationAi analysis,
                          AiReviewDialog::Corrections typed) {
@@ -223,11 +233,12 @@ QCoro::Task<> AiAnalysisBody::_markReviewed() {
     const QString callLogId = m_callLogId;
     const std::shared_ptr<AiAssistantRepository> repository = container.read(aiAssistantRepositoryProvider);
     try {
-        co_await repository->markReviewed(m_analysis.id);
+        co_await whileAlive(this, followedBy(repository->markReviewed(m_analysis.id), [&container, callLogId] {
+                                container.invalidate(callAiAnalysisProvider(callLogId));
+                            }));
     } catch (...) {
         co_return;  // the dialog stays as it was
     }
-    container.invalidate(callAiAnalysisProvider(callLogId));
 }
 
 QCoro::Task<> AiAnalysisBody::_edit() {
@@ -238,14 +249,11 @@ QCoro::Task<> AiAnalysisBody::_edit() {
     // The review belongs to the analysis dialog, not to this view, which a fetch replaces.
     QPointer<AiReviewDialog> review = new AiReviewDialog(analysis, window(), container.read(uiClockProvider));
     AiReviewDialog* dialog = review.data();
-    review->setSubmit([repository, analysis, dialog] { return saveReview(repository, analysis, dialog->corrections()); });
-    const bool saved = co_await review->ask();
-    if (review) {
-        review->deleteLater();
-    }
-    if (saved) {
-        container.invalidate(callAiAnalysisProvider(callLogId));
-    }
+    review->setSubmit([repository, analysis, dialog, &container, callLogId] {
+        return followedBy(saveReview(repository, analysis, dialog->corrections()),
+                          [&container, callLogId] { container.invalidate(callAiAnalysisProvider(callLogId)); });
+    });
+    co_await whileAlive(this, askReview(std::move(review)));
 }
 
 }  // namespace zelmo

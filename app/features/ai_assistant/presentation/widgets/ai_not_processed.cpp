@@ -1,6 +1,7 @@
 #include "features/ai_assistant/presentation/widgets/ai_not_processed.h"
 
 #include "core/errors/app_failure.h"
+#include "core/utils/async/while_alive.h"
 #include "features/ai_assistant/application/ai_assistant_providers.h"
 #include "features/calls/presentation/widgets/call_record_icons.h"
 #include "shared/providers/ui_clock_provider.h"
@@ -15,7 +16,6 @@
 #include "state/provider_container.h"
 
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -82,7 +82,6 @@ QCoro::Task<> AiNotProcessed::_process() {
     if (m_busy) {
         co_return;
     }
-    QPointer<AiNotProcessed> self(this);
     state::ProviderContainer& container = m_container;
     const QString callLogId = m_callLogId;
     m_busy = true;
@@ -91,19 +90,16 @@ QCoro::Task<> AiNotProcessed::_process() {
     const std::shared_ptr<AiAssistantRepository> repository = container.read(aiAssistantRepositoryProvider);
     std::optional<QString> failure;
     try {
-        co_await repository->processCall(callLogId);
+        // The re-read normally brings the in-progress state, which replaces this view.
+        co_await whileAlive(this, followedBy(repository->processCall(callLogId), [&container, callLogId] {
+                                container.invalidate(callAiAnalysisProvider(callLogId));
+                            }));
     } catch (...) {
         failure = AppFailure::from(std::current_exception()).message();
     }
-    if (!failure) {
-        // Normally brings the in-progress state, which replaces this view.
-        container.invalidate(callAiAnalysisProvider(callLogId));
-    }
-    if (self) {
-        m_busy = false;
-        m_error = failure;
-        render();
-    }
+    m_busy = false;
+    m_error = failure;
+    render();
 }
 
 }  // namespace zelmo

@@ -1,5 +1,6 @@
 #include "features/auth/presentation/widgets/change_password_dialog.h"
 
+#include "core/utils/async/while_alive.h"
 #include "shared/widgets/text_field.h"
 
 #include <QCoroSignal>
@@ -57,7 +58,7 @@ void ChangePasswordDialog::update() {
 
 QCoro::Task<std::optional<QString>> ChangePasswordDialog::ask() {
     open();
-    const int result = co_await qCoro(this, &QDialog::finished);
+    const int result = co_await whileAlive(this, qCoro(this, &QDialog::finished));
     if (result != QDialog::Accepted) {
         co_return std::nullopt;
     }

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "features/auth/application/session_controller.h"
 #include "features/payroll/application/payroll_security_providers.h"
 #include "passcode/passcode_rules.h"
@@ -158,7 +159,7 @@ QCoro::Task<> CreatePasscodeCard::sendCode() {
             co_await std::move(sending);
         },
         2);
-    co_await std::move(running);
+    co_await whileAlive(this, std::move(running));
 }
 
 QCoro::Task<> CreatePasscodeCard::verifyAndSave() {
@@ -180,7 +181,7 @@ QCoro::Task<> CreatePasscodeCard::verifyAndSave() {
             container->invalidate(payrollPasscodeExistsProvider);
         },
         std::nullopt);
-    co_await std::move(running);
+    co_await whileAlive(this, std::move(running));
 }
 
 void CreatePasscodeCard::useDifferentAddress() {
@@ -199,7 +200,7 @@ QCoro::Task<> CreatePasscodeCard::_run(std::function<QCoro::Task<>()> action, st
     std::optional<QString> failure;
     try {
         QCoro::Task<> running = action();
-        co_await std::move(running);
+        co_await whileAlive(this, std::move(running));
     } catch (...) {
         failure = AppFailure::from(std::current_exception()).message();
     }

@@ -1,6 +1,7 @@
 #include "features/payroll/presentation/widgets/enter_passcode_card.h"
 
 #include "core/errors/app_failure.h"
+#include "core/utils/async/while_alive.h"
 #include "features/payroll/application/payroll_unlock_controller.h"
 #include "features/payroll/presentation/widgets/gate_header.h"
 #include "features/payroll/presentation/widgets/passcode_recovery_dialog.h"
@@ -85,7 +86,7 @@ QCoro::Task<> EnterPasscodeCard::submit() {
     std::optional<QString> failure;
     try {
         QCoro::Task<> unlocking = controller.unlock(m_passcode->text());
-        co_await std::move(unlocking);
+        co_await whileAlive(this, std::move(unlocking));
     } catch (...) {
         failure = AppFailure::from(std::current_exception()).message();
     }

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "features/payroll/application/payroll_security_providers.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/plain_label.h"
@@ -86,7 +87,7 @@ QCoro::Task<> PasscodeRecoveryDialog::proceed() {
     std::optional<QString> failure;
     try {
         QCoro::Task<Json> call = request(*repository);
-        co_await std::move(call);
+        co_await whileAlive(this, std::move(call));
     } catch (...) {
         failure = AppFailure::from(std::current_exception()).message();
     }

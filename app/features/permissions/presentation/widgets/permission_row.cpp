@@ -1,6 +1,7 @@
 #include "features/permissions/presentation/widgets/permission_row.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "features/permissions/application/permission_providers.h"
 #include "features/permissions/data/permissions_repository.h"
 #include "shared/widgets/plain_label.h"
@@ -91,21 +92,17 @@ void PermissionRow::updateSwitches() {
 }
 
 QCoro::Task<> PermissionRow::toggle(AppRole role, bool enabled) {
-    const QPointer<PermissionRow> alive(this);
     state::ProviderContainer& container = m_container;
     m_busy = true;
     updateSwitches();
     std::exception_ptr failure;
     try {
         const std::shared_ptr<PermissionsRepository> repository = container.read(permissionsRepositoryProvider);
-        QCoro::Task<> saving = repository->setEnabled(enabled, role, m_entry.path);
-        co_await std::move(saving);
-        container.invalidate(featurePermissionsProvider);
+        QCoro::Task<> saving = followedBy(repository->setEnabled(enabled, role, m_entry.path),
+                                          [&container] { container.invalidate(featurePermissionsProvider); });
+        co_await whileAlive(this, std::move(saving));
     } catch (...) {
         failure = std::current_exception();
-    }
-    if (!alive) {
-        co_return;
     }
     if (failure) {
         AppToast::error(this, failure);

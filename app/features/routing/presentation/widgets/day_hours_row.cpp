@@ -1,5 +1,6 @@
 #include "features/routing/presentation/widgets/day_hours_row.h"
 
+#include "core/utils/async/while_alive.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_switch.h"
 #include "shared/widgets/plain_label.h"
@@ -96,14 +97,14 @@ void DayHoursRow::show() {
 
 QCoro::Task<std::optional<QString>> DayHoursRow::pick(QString current) {
     QCoro::Task<std::optional<QTime>> picking = TimePickerDialog::pick(this, weekdayName(m_day.dayOfWeek), pickerStart(current));
-    const std::optional<QTime> time = co_await std::move(picking);
+    const std::optional<QTime> time = co_await whileAlive(this, std::move(picking));
     co_return time ? std::optional<QString>(storedText(*time)) : std::nullopt;
 }
 
 QCoro::Task<> DayHoursRow::pickOpening() {
     QPointer<DayHoursRow> self(this);
     QCoro::Task<std::optional<QString>> picking = pick(m_day.openTime);
-    const std::optional<QString> time = co_await std::move(picking);
+    const std::optional<QString> time = co_await whileAlive(this, std::move(picking));
     if (self && time) {
         m_day = m_day.copyWith(time);
         show();
@@ -113,7 +114,7 @@ QCoro::Task<> DayHoursRow::pickOpening() {
 QCoro::Task<> DayHoursRow::pickClosing() {
     QPointer<DayHoursRow> self(this);
     QCoro::Task<std::optional<QString>> picking = pick(m_day.closeTime);
-    const std::optional<QString> time = co_await std::move(picking);
+    const std::optional<QString> time = co_await whileAlive(this, std::move(picking));
     if (self && time) {
         m_day = m_day.copyWith(std::nullopt, time);
         show();

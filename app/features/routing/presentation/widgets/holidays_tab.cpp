@@ -1,6 +1,7 @@
 #include "features/routing/presentation/widgets/holidays_tab.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "core/utils/phone/phone.h"
 #include "features/routing/application/routing_providers.h"
 #include "features/routing/presentation/widgets/holiday_name_dialog.h"
@@ -127,13 +128,12 @@ QWidget* HolidaysTab::list(const std::vector<Holiday>& holidays) {
 }
 
 QCoro::Task<> HolidaysTab::add() {
-    QPointer<HolidaysTab> self(this);
     state::ProviderContainer& container = m_container;
     const QDateTime now = container.read(appClockProvider)->now().toLocalTime();
     QCoro::Task<std::optional<QDate>> picking = DatePickerDialog::pick(
         this, QStringLiteral("Holiday date"), now.date(), now.addSecs(-kPickerReachBackSeconds).date(), QDate(now.date().year() + 2, 1, 1));
-    const std::optional<QDate> date = co_await std::move(picking);
-    if (!date || !self) {
+    const std::optional<QDate> date = co_await whileAlive(this, std::move(picking));
+    if (!date) {
         co_return;
     }
     std::vector<std::pair<QString, QString>> numbers;
@@ -142,7 +142,7 @@ QCoro::Task<> HolidaysTab::add() {
     }
     QPointer<HolidayNameDialog> dialog = new HolidayNameDialog(numbers, this);
     QCoro::Task<bool> asking = dialog->ask();
-    const bool added = co_await std::move(asking);
+    const bool added = co_await whileAlive(this, std::move(asking));
     if (!dialog) {
         co_return;
     }
@@ -154,31 +154,23 @@ QCoro::Task<> HolidaysTab::add() {
     }
     try {
         const std::shared_ptr<RoutingRepository> repository = container.read(routingRepositoryProvider);
-        QCoro::Task<> adding = repository->addHoliday(*date, name, numberId);
-        co_await std::move(adding);
+        QCoro::Task<> adding =
+            followedBy(repository->addHoliday(*date, name, numberId), [&container] { container.invalidate(holidaysProvider); });
+        co_await whileAlive(this, std::move(adding));
     } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-        }
-        co_return;
+        AppToast::error(this, std::current_exception());
     }
-    container.invalidate(holidaysProvider);
 }
 
 QCoro::Task<> HolidaysTab::remove(QString id) {
-    QPointer<HolidaysTab> self(this);
     state::ProviderContainer& container = m_container;
     try {
         const std::shared_ptr<RoutingRepository> repository = container.read(routingRepositoryProvider);
-        QCoro::Task<> deleting = repository->deleteHoliday(id);
-        co_await std::move(deleting);
+        QCoro::Task<> deleting = followedBy(repository->deleteHoliday(id), [&container] { container.invalidate(holidaysProvider); });
+        co_await whileAlive(this, std::move(deleting));
     } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-        }
-        co_return;
+        AppToast::error(this, std::current_exception());
     }
-    container.invalidate(holidaysProvider);
 }
 
 }  // namespace zelmo

@@ -1,6 +1,7 @@
 #include "features/routing/presentation/widgets/ring_groups_tab.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "core/utils/phone/phone.h"
 #include "features/routing/application/routing_providers.h"
 #include "features/routing/presentation/ring_group_dialog.h"
@@ -99,7 +100,7 @@ QCoro::Task<> RingGroupsTab::edit(std::optional<RingGroup> group) {
     state::ProviderContainer& container = m_container;
     QPointer<RingGroupDialog> dialog = new RingGroupDialog(container, std::move(group), this);
     QCoro::Task<bool> asking = dialog->ask();
-    const bool saved = co_await std::move(asking);
+    const bool saved = co_await whileAlive(this, std::move(asking));
     if (dialog) {
         dialog->deleteLater();
     }
@@ -115,7 +116,7 @@ QCoro::Task<> RingGroupsTab::remove(RingGroup group) {
     QStringList numbers;
     try {
         QCoro::Task<QStringList> reading = repository->numbersUsingGroup(group.id);
-        numbers = co_await std::move(reading);
+        numbers = co_await whileAlive(this, std::move(reading));
     } catch (...) {
         if (self) {
             AppToast::error(self, std::current_exception());
@@ -137,20 +138,16 @@ QCoro::Task<> RingGroupsTab::remove(RingGroup group) {
     QCoro::Task<bool> asking = ConfirmDialog::confirm(QStringLiteral("Delete \"") + group.name + QStringLiteral("\"?"), message,
                                                       numbers.isEmpty() ? QStringLiteral("Delete") : QStringLiteral("Delete anyway"),
                                                       self);
-    const bool confirmed = co_await std::move(asking);
+    const bool confirmed = co_await whileAlive(this, std::move(asking));
     if (!confirmed) {
         co_return;
     }
     try {
-        QCoro::Task<> deleting = repository->deleteRingGroup(group.id);
-        co_await std::move(deleting);
+        QCoro::Task<> deleting = followedBy(repository->deleteRingGroup(group.id), [&container] { reloadGroups(container); });
+        co_await whileAlive(this, std::move(deleting));
     } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-        }
-        co_return;
+        AppToast::error(this, std::current_exception());
     }
-    reloadGroups(container);
 }
 
 }  // namespace zelmo

@@ -1,5 +1,6 @@
 #include "features/softphone/presentation/widgets/dock.h"
 
+#include "core/utils/async/while_alive.h"
 #include "features/auth/application/session_controller.h"
 #include "features/softphone/application/softphone_controller.h"
 #include "features/softphone/presentation/dialpad_open_notifier.h"
@@ -108,7 +109,7 @@ QCoro::Task<> Dock::addDisposition(ActiveCall call) {
     state::ProviderContainer& container = m_container;
     try {
         QCoro::Task<bool> dialog = DispositionDialog::show(this, container, std::move(call));
-        co_await std::move(dialog);
+        co_await whileAlive(this, std::move(dialog));
     } catch (...) {
         // Whatever the dialog's outcome, the wrap-up is over once it closes.
     }

@@ -1,6 +1,7 @@
 #include "features/softphone/presentation/widgets/presence_menu.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "features/auth/application/session_controller.h"
 #include "shared/widgets/account_icons.h"
 #include "shared/widgets/color_dot.h"
@@ -37,7 +38,7 @@ QCoro::Task<> PresenceMenu::choose(AgentPresence presence) {
     QPointer<PresenceMenu> self(this);
     try {
         QCoro::Task<> writing = m_container.notifier(sessionControllerProvider).setPresence(presence);
-        co_await std::move(writing);
+        co_await whileAlive(this, std::move(writing));
     } catch (...) {
         if (self) {
             AppToast::error(self, std::current_exception());

@@ -1,6 +1,7 @@
 #include "features/telnyx_settings/presentation/widgets/webhook_urls_card.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "features/telnyx_settings/application/telnyx_settings_providers.h"
 #include "features/telnyx_settings/presentation/widgets/telephony_icons.h"
 #include "shared/providers/ui_clock_provider.h"
@@ -35,7 +36,7 @@ QCoro::Task<> WebhookUrlsCard::load() {
     const QPointer<WebhookUrlsCard> alive(this);
     try {
         QCoro::Task<WebhookUrls> asking = m_container.read(telnyxSettingsRepositoryProvider)->webhookUrls();
-        const WebhookUrls urls = co_await std::move(asking);
+        const WebhookUrls urls = co_await whileAlive(this, std::move(asking));
         if (alive) {
             showAddresses(urls);
         }

@@ -1,0 +1,289 @@
+#!/usr/bin/env python3
+"""Fails on awaits that can touch a page, dialog or widget after it is gone.
+
+Two faults are reported, each as file:line:
+  * a bare co_await in a coroutine that is a member of a QObject class (or a lambda coroutine that
+    captures `this`) under features/*/presentation/ or shared/widgets/: such an await must read
+    `co_await whileAlive(this, ...)`, so the coroutine resumes only while its owner lives;
+  * an await on a dialog (or anything) deleted on close: it is deleted before its queued `finished`
+    arrives, so the awaiting coroutine never resumes.
+
+Usage: check_await_guards.py APP_DIR   (the folder holding features/ and shared/)
+"""
+
+import re
+import sys
+from pathlib import Path
+
+SCOPES = ("features/*/presentation", "shared/widgets")
+GUARD = re.compile(r"whileAlive\s*\(\s*this\s*,")
+DELETE_ON_CLOSE = re.compile(r"setAttribute\s*\(\s*Qt::WA_DeleteOnClose\s*(?:,\s*true\s*)?\)")
+LAMBDA_CORO = re.compile(r"->\s*QCoro::Task\b[^{};]*\{")
+IDENT = re.compile(r"[A-Za-z_]\w*")
+
+
+def blank_comments_and_strings(text):
+    """Replaces comments and literals by spaces, keeping every offset and line break in place."""
+    out = []
+    i, n = 0, len(text)
+    while i < n:
+        c = text[i]
+        if text.startswith("//", i):
+            j = text.find("\n", i)
+            j = n if j < 0 else j
+            out.append(" " * (j - i))
+            i = j
+        elif text.startswith("/*", i):
+            j = text.find("*/", i + 2)
+            j = n if j < 0 else j + 2
+            out.append(re.sub(r"[^\n]", " ", text[i:j]))
+            i = j
+        elif c == 'R' and text.startswith('R"', i):
+            m = re.match(r'R"([^(\s]*)\(', text[i:])
+            end = text.find(")" + m.group(1) + '"', i) if m else -1
+            j = n if end < 0 else end + len(m.group(1)) + 2
+            out.append('"' + re.sub(r"[^\n]", " ", text[i + 1:j - 1]) + '"')
+            i = j
+        elif c in "\"'" and not (c == "'" and i > 0 and text[i - 1].isdigit()):
+            j = i + 1
+            while j < n and text[j] != c:
+                j += 2 if text[j] == "\\" else 1
+            out.append(c + " " * (min(j, n) - i - 1) + (c if j < n else ""))
+            i = j + 1
+        else:
+            out.append(c)
+            i += 1
+    # Preprocessor lines are no part of any declaration.
+    return re.sub(r"(?m)^[ \t]*#.*$", lambda m: " " * len(m.group(0)), "".join(out))
+
+
+def matching_brace(code, open_at):
+    depth = 0
+    for k in range(open_at, len(code)):
+        if code[k] == "{":
+            depth += 1
+        elif code[k] == "}":
+            depth -= 1
+            if depth == 0:
+                return k
+    return len(code) - 1
+
+
+class Scope:
+    def __init__(self, kind, name, header, start, end):
+        self.kind, self.name, self.header, self.start, self.end = kind, name, header, start, end
+
+
+def top_scopes(code):
+    """Yields the namespaces, classes and function bodies of a translation unit, classes with their members."""
+    found = []
+
+    def walk(begin, end, owner):
+        last = begin
+        k = begin
+        while k < end:
+            c = code[k]
+            if c in ";}":
+                last = k + 1
+            elif c == "{":
+                header = code[last:k].strip()
+                close = matching_brace(code, k)
+                if re.match(r"^(inline\s+)?namespace\b|^extern\s+\"", header) or header.startswith("namespace"):
+                    walk(k + 1, close, owner)
+                elif re.search(r"\benum\b", header):
+                    pass
+                elif re.search(r"\b(class|struct|union)\s+(\w+)[^()]*$", header) and "(" not in header.split(":")[0]:
+                    name = re.search(r"\b(?:class|struct|union)\s+(?:\w+\s+)*?(\w+)\s*(?:final\s*)?(?::|$)", header)
+                    name = name.group(1) if name else ""
+                    found.append(Scope("class", name, header, k, close))
+                    walk(k + 1, close, name)
+                elif header.endswith("=") or "(" not in header:
+                    # An initializer: lambdas in it are read like those in a free function.
+                    found.append(Scope("function", "", header, k, close))
+                else:
+                    found.append(Scope("function", owner, header, k, close))
+                last = close + 1
+                k = close
+            k += 1
+
+    walk(0, len(code), "")
+    return found
+
+
+def function_name(scope):
+    """(class, method) of a function body: qualified in its header, or the class it is defined in."""
+    head = re.sub(r"\s+", " ", scope.header)
+    qualified = re.search(r"(\w+)::(~?\w+)\s*\(", head)
+    if qualified:
+        return qualified.group(1), qualified.group(2)
+    plain = re.search(r"(~?\w+)\s*\(", head)
+    return scope.name, (plain.group(1) if plain else "")
+
+
+def line_of(code, offset):
+    return code.count("\n", 0, offset) + 1
+
+
+def lambda_coroutines(code, start, end):
+    """(capture list, body open, body close) of each lambda coroutine inside [start, end]."""
+    lambdas = []
+    for m in LAMBDA_CORO.finditer(code, start, end):
+        # Walk back over the parameter list to the capture list.
+        k = m.start() - 1
+        while k > start and code[k] != ")":
+            k -= 1
+        depth = 0
+        while k > start:
+            if code[k] == ")":
+                depth += 1
+            elif code[k] == "(":
+                depth -= 1
+                if depth == 0:
+                    break
+            k -= 1
+        close = code.rfind("]", start, k)
+        open_ = code.rfind("[", start, close)
+        if close < 0 or open_ < 0 or code[close + 1:k].strip():
+            continue
+        body = m.end() - 1
+        lambdas.append((code[open_ + 1:close], body, matching_brace(code, body)))
+    return lambdas
+
+
+class Project:
+    def __init__(self, app):
+        self.app = app
+        self.qobjects = set()
+        self.statics = set()
+        self.deleted_on_close = set()
+        headers = list(app.rglob("*.h"))
+        bases = {}
+        for path in headers:
+            code = blank_comments_and_strings(path.read_text(encoding="utf-8", errors="replace"))
+            for scope in top_scopes(code):
+                if scope.kind != "class":
+                    continue
+                body = code[scope.start:scope.end]
+                if re.search(r"\bQ_OBJECT\b|\bQ_GADGET\b", body):
+                    self.qobjects.add(scope.name)
+                base_list = scope.header.split(":", 1)[1] if ":" in scope.header else ""
+                bases.setdefault(scope.name, set()).update(re.findall(r"(\w+)\s*(?:<[^>]*>)?\s*(?:,|$)", base_list))
+                for decl in re.finditer(r"\bstatic\s+[^;{}()]*?\b(\w+)\s*\(", body):
+                    self.statics.add((scope.name, decl.group(1)))
+        changed = True
+        while changed:
+            changed = False
+            for name, parents in bases.items():
+                if name not in self.qobjects and any(p in self.qobjects or re.match(r"^Q[A-Z]\w+$", p) for p in parents):
+                    self.qobjects.add(name)
+                    changed = True
+        # Classes that set their own instances to be deleted on close.
+        for path in app.rglob("*.cpp"):
+            code = blank_comments_and_strings(path.read_text(encoding="utf-8", errors="replace"))
+            for scope in top_scopes(code):
+                if scope.kind == "function":
+                    owner, _ = function_name(scope)
+                    body = code[scope.start:scope.end]
+                    if re.search(r"(?<![\w>.])" + DELETE_ON_CLOSE.pattern, body):
+                        self.deleted_on_close.add(owner)
+
+    def is_member_coroutine(self, owner, method):
+        return owner in self.qobjects and (owner, method) not in self.statics
+
+
+def awaits_in(code, start, end):
+    for m in re.finditer(r"\bco_await\b", code[start:end]):
+        yield start + m.start()
+
+
+def statement_at(code, offset):
+    end = offset
+    depth = 0
+    while end < len(code):
+        c = code[end]
+        if c in "([{":
+            depth += 1
+        elif c in ")]}":
+            if depth == 0:
+                break
+            depth -= 1
+        elif c == ";" and depth == 0:
+            break
+        end += 1
+    return code[offset:end]
+
+
+def check_file(project, path, rel):
+    code = blank_comments_and_strings(path.read_text(encoding="utf-8", errors="replace"))
+    problems = []
+    scopes = top_scopes(code)
+    # An await the reader could not place in a function means the reading went wrong: say so, never pass it.
+    for at in awaits_in(code, 0, len(code)):
+        if not any(s.kind == "function" and s.start < at < s.end for s in scopes):
+            problems.append(f"{rel}:{line_of(code, at)}: co_await outside any function this check could read")
+    for scope in scopes:
+        if scope.kind != "function":
+            continue
+        owner, method = function_name(scope)
+        lambdas = lambda_coroutines(code, scope.start + 1, scope.end)
+        member = project.is_member_coroutine(owner, method)
+
+        # Awaits on what is deleted on close: names set so, and names made from them.
+        body = code[scope.start:scope.end]
+        tainted = set(re.findall(r"(\w+)\s*->\s*" + DELETE_ON_CLOSE.pattern, body))
+        for cls in project.deleted_on_close:
+            tainted.update(re.findall(r"(\w+)\s*(?:\([^;]*\))?\s*=\s*new\s+" + cls + r"\b", body))
+            tainted.update(re.findall(r"QPointer<\s*" + cls + r"\s*>\s*(\w+)", body))
+        grew = True
+        while grew:
+            grew = False
+            for m in re.finditer(r"(?:[\w>*&]\s+|[>*&])(\w+)\s*(?:=(?!=)|\()\s*([^;]*);", body):
+                if m.group(1) in tainted or m.group(1) in ("if", "while", "for", "switch", "return", "co_return"):
+                    continue
+                if any(re.search(r"(?<!\w)" + re.escape(t) + r"(?!\w)", m.group(2)) for t in tainted):
+                    tainted.add(m.group(1))
+                    grew = True
+
+        for at in awaits_in(code, scope.start, scope.end):
+            line = line_of(code, at)
+            statement = statement_at(code, at)
+            names = set(IDENT.findall(statement))
+            hit = sorted(names & tainted)
+            if owner in project.deleted_on_close and re.search(r"qCoro\s*\(\s*this\b", statement):
+                hit.append("this")
+            if hit:
+                problems.append(f"{rel}:{line}: awaits '{hit[0]}', which is deleted on close: it is gone before its "
+                                f"queued 'finished' arrives and the await never resumes; delete it after the await")
+            inner = [lam for lam in lambdas if lam[1] < at < lam[2]]
+            if inner:
+                captures = inner[-1][0]
+                guarded_context = bool(re.search(r"(^|,)\s*(this|\*this|=|&)\s*(,|$)", captures))
+                where = f"a lambda coroutine capturing [{captures.strip()}] in {owner}::{method}"
+            else:
+                guarded_context = member
+                where = f"member coroutine {owner}::{method}"
+            after = code[at + len("co_await"):].lstrip()
+            if guarded_context and not GUARD.match(after):
+                problems.append(f"{rel}:{line}: bare co_await in {where}: write co_await whileAlive(this, ...) so it "
+                                f"resumes only while its owner lives (work that must finish anyway goes in the task)")
+    return problems
+
+
+def main(argv):
+    if len(argv) != 2:
+        print(__doc__)
+        return 2
+    app = Path(argv[1]).resolve()
+    project = Project(app)
+    files = sorted({p for scope in SCOPES for base in app.glob(scope) for p in base.rglob("*") if p.suffix in (".cpp", ".h")})
+    problems = []
+    for path in files:
+        problems += check_file(project, path, path.relative_to(app.parent) if app.parent in path.parents else path)
+    for problem in problems:
+        print(problem)
+    print(f"{len(files)} files checked, {len(problems)} unguarded await(s)")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
