@@ -62,13 +62,14 @@
 // watched provider changed both keep the previous data or error visible with AsyncValue::isRefreshing(), so
 // a screen keeps its rows, scroll position and edits and shows at most a thin progress line. Plain loading
 // is shown only by a first build and after the provider's identity changed: a builder names whose data it
-// holds with Ref::identifyAs (the signed-in profile does, with the user's id), and a change of it drops the
+// holds with Ref::identifyAs (e.g. the signed-in user's id), and a change of it drops the
 // previous results of that provider and of everything built from it.
 //
 // A watcher that needs only part of a provider watches a projection, and rebuilds only when that part
 // changes:
 //
-//     const auto [id, role] = ref.watch(state::select(currentProfileProvider, [](const Profile& p) {
+//     // An AsyncValue<std::tuple<QString, Role>>, unchanged when only the profile's presence changes.
+//     const auto access = ref.watch(state::select(profileProvider, [](const Profile& p) {
 //         return std::tuple(p.id(), p.role());
 //     }));
 //
