@@ -1,6 +1,6 @@
 #include "features/sms/presentation/sms_center_screen.h"
 
-#include "features/auth/application/session_controller.h"
+#include "features/auth/application/signed_in_user.h"
 #include "features/sms/application/sms_providers.h"
 #include "features/sms/presentation/conversation_pane.h"
 #include "features/sms/presentation/message_search_page.h"
@@ -55,7 +55,7 @@ const state::NotifierProvider<ValueNotifier<QString>> SmsCenterScreen::_threadSe
 
 const state::FutureProvider<std::vector<SmsThread>> SmsCenterScreen::_filteredThreadsProvider{
     "smsFilteredThreads", [](state::Ref& ref) {
-        ref.watch(currentProfileProvider);
+        ref.watch(signedInUserProvider);
         return loadThreads(ref.watch(smsRepositoryProvider), ref.watch(_threadSearchProvider));
     }};
 
