@@ -69,6 +69,11 @@ BookingCategoriesScreen::BookingCategoriesScreen(state::ProviderContainer& conta
     m_categoriesSubscription = container.listen(
         bookingCategoriesProvider,
         [this](const state::AsyncValue<std::vector<BookingCategory>>& categories) {
+            // Every change anywhere reloads the categories; only a changed category redraws the list, so
+            // an open menu and the scroll position stay.
+            if (!m_shownCategories.needsDrawing(categories)) {
+                return;
+            }
             m_categories = categories;
             showContent();
         },
@@ -77,6 +82,9 @@ BookingCategoriesScreen::BookingCategoriesScreen(state::ProviderContainer& conta
     m_usageSubscription = container.listen(
         booking_categories::categoryUsageProvider,
         [this](const state::AsyncValue<std::map<QString, qint64>>& usage) {
+            if (!m_shownUsage.needsDrawing(usage)) {
+                return;
+            }
             m_usage = usage.valueOrNull().value_or(std::map<QString, qint64>{});
             showContent();
         },

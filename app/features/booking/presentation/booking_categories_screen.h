@@ -2,6 +2,8 @@
 
 #include "features/booking/domain/booking_category.h"
 
+#include "shared/widgets/shown_result.h"
+
 #include "state/async_value.h"
 #include "state/provider_subscription.h"
 
@@ -51,7 +53,9 @@ private:
 
     state::ProviderContainer& m_container;
     state::AsyncValue<std::vector<BookingCategory>> m_categories;
+    ShownResult<std::vector<BookingCategory>> m_shownCategories;
     std::map<QString, qint64> m_usage;
+    ShownResult<std::map<QString, qint64>> m_shownUsage;
     PageBody* m_body;
     QWidget* m_header;
     QWidget* m_contentSlot;
