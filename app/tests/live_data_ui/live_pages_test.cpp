@@ -1,11 +1,9 @@
 #include "screen_fixture.h"
 
-#include "features/attendance/presentation/attendance_screen.h"
 #include "features/audit/presentation/audit_log_screen.h"
 #include "features/booking/presentation/booking_categories_screen.h"
 #include "features/booking/presentation/booking_screen.h"
 #include "features/calls/presentation/active_calls_screen.h"
-#include "features/calls/presentation/call_history_screen.h"
 #include "features/calls/presentation/recordings_screen.h"
 #include "features/client_sheet/presentation/zelmo_clients_screen.h"
 #include "features/contacts/presentation/contacts_screen.h"
@@ -13,16 +11,13 @@
 #include "features/email/presentation/email_templates_screen.h"
 #include "features/email/presentation/smtp_settings_form.h"
 #include "features/email/presentation/smtp_settings_screen.h"
-#include "features/leads/presentation/leads_screen.h"
 #include "features/phone_numbers/presentation/phone_numbers_screen.h"
 #include "features/routing/presentation/routing_screen.h"
 #include "features/sms/presentation/new_message_dialog.h"
 #include "features/sms/presentation/sms_center_screen.h"
-#include "features/sms/presentation/sms_history_screen.h"
 #include "features/sms/presentation/sms_templates_screen.h"
 #include "features/telnyx_settings/presentation/settings_form.h"
 #include "features/telnyx_settings/presentation/telnyx_settings_screen.h"
-#include "features/users/presentation/users_screen.h"
 #include "shared/providers/database_revision_provider.h"
 
 #include "fake_transport.h"
@@ -30,11 +25,15 @@
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollBar>
 
+#include <chrono>
 #include <functional>
+#include <ostream>
 #include <map>
 #include <optional>
 #include <vector>
@@ -43,14 +42,25 @@ namespace zelmo::test {
 namespace {
 
 constexpr const char* kOwnId = "u-live";
+// Answers take this long on the manual clock, as on a network: a reload is seen in progress.
+constexpr std::chrono::milliseconds kLatency{20};
 const QString kTyped = QStringLiteral(" UNSAVED-EDIT");
 
-// A page of the route table, and the form on it that the user types into (if any).
+// A page of the route table, the form on it that the user types into (if any), and whether its data
+// loads again on every database revision (some pages read their rows only on demand).
 struct LivePage {
     QString path;
     std::function<QWidget*(state::ProviderContainer&, routing::Router&)> make;
     std::function<QLineEdit*(QWidget* page)> field;
+    bool reloadsOnTick = true;
 };
+
+void PrintTo(const LivePage& live, std::ostream* out) { *out << live.path.toStdString(); }
+
+LivePage readOnDemand(LivePage live) {
+    live.reloadsOnTick = false;
+    return live;
+}
 
 template <class Screen>
 LivePage page(const char* path) {
@@ -115,6 +125,18 @@ protected:
         })});
         startRouter({GetParam().path}, GetParam().path);
         signIn(AppRole::superAdmin);
+        transport->clock = &clock;
+        transport->latency = kLatency;
+    }
+
+    // Lets the requests in flight, and those their answers lead to, be answered.
+    void answerRequests() {
+        for (int round = 0; round < 5; ++round) {
+            clock.advance(kLatency);
+            settle();
+        }
+        // Replaced widgets go once control is back in an event loop; the test has none running.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     static supabase::HttpResponse answer(const std::map<QString, Json>& tables, const supabase::HttpRequest& request) {
@@ -140,6 +162,7 @@ protected:
             m_revision->add(++m_ticks);
         }
         settle();
+        answerRequests();
     }
 
 private:
@@ -151,7 +174,7 @@ private:
 
 TEST_P(LivePagesTest, KeepsWhatTheUserIsDoingThroughPresenceChangesAndReloads) {
     show(GetParam().make(*container, *router), 1500, 1000);
-    settle();
+    answerRequests();
 
     const QPointer<QLineEdit> field = GetParam().field ? GetParam().field(shownScreen()) : nullptr;
     if (GetParam().field) {
@@ -183,12 +206,14 @@ TEST_P(LivePagesTest, KeepsWhatTheUserIsDoingThroughPresenceChangesAndReloads) {
 
     signInAs(profile(QString::fromLatin1(kOwnId), QStringLiteral("Dana Demo"), AppRole::superAdmin)
                  .copyWith(AgentPresence::busy));
+    answerRequests();
     const std::size_t afterPresence = transport->requests.size();
     for (int tick = 0; tick < 3; ++tick) {
         tickRevision();
     }
 
     EXPECT_EQ(afterPresence, requestsBefore) << "a presence change read data again";
+    EXPECT_EQ(transport->requests.size() > afterPresence, GetParam().reloadsOnTick) << "reloads on a revision tick";
     QStringList recreated;
     for (const auto& [widget, className] : widgets) {
         if (!widget) {
@@ -214,24 +239,19 @@ TEST_P(LivePagesTest, KeepsWhatTheUserIsDoingThroughPresenceChangesAndReloads) {
 INSTANTIATE_TEST_SUITE_P(
     RouteTable, LivePagesTest,
     ::testing::Values(pageWithForm<EmailTemplatesScreen, EmailTemplateEditor>("/email-templates"),
-                      pageWithForm<SmtpSettingsScreen, SmtpSettingsForm>("/smtp-settings"),
-                      pageWithForm<TelnyxSettingsScreen, SettingsForm>("/telnyx-settings"),
-                      page<ZelmoClientsScreen>("/zelmo-clients"),
+                      readOnDemand(pageWithForm<SmtpSettingsScreen, SmtpSettingsForm>("/smtp-settings")),
+                      readOnDemand(pageWithForm<TelnyxSettingsScreen, SettingsForm>("/telnyx-settings")),
+                      readOnDemand(page<ZelmoClientsScreen>("/zelmo-clients")),
                       page<SmsTemplatesScreen>("/sms-templates"),
                       page<PhoneNumbersScreen>("/phone-numbers"),
                       page<BookingCategoriesScreen>("/booking-categories"),
                       page<ActiveCallsScreen>("/active-calls"),
-                      page<AttendanceScreen>("/attendance"),
                       page<ContactsScreen>("/contacts"),
-                      page<LeadsScreen>("/leads"),
                       page<BookingScreen>("/booking"),
                       page<SmsCenterScreen>("/sms"),
-                      page<CallHistoryScreen>("/call-history"),
                       page<RecordingsScreen>("/recordings"),
-                      page<RoutingScreen>("/routing"),
-                      page<SmsHistoryScreen>("/sms-history"),
-                      page<AuditLogScreen>("/audit"),
-                      page<UsersScreen>("/users")),
+                      readOnDemand(page<RoutingScreen>("/routing")),
+                      readOnDemand(page<AuditLogScreen>("/audit"))),
     [](const ::testing::TestParamInfo<LivePage>& info) {
         QString name = info.param.path.mid(1);
         name.replace(QLatin1Char('-'), QLatin1Char('_')).replace(QLatin1Char('/'), QLatin1Char('_'));

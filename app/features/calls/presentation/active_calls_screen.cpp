@@ -139,6 +139,14 @@ void ActiveCallsScreen::showTotals() {
             average = QStringLiteral("avg ") + Fmt::seconds(today.talkSeconds / today.answered);
         }
     }
+    // The same figures keep the row as it is: every live change and reload passes here.
+    const QStringList shown{QString::number(answered), QString::number(m_calls.size()), QString::number(ringing),
+                            QString::number(today.total), answeredShare.value_or(QString()),
+                            Fmt::seconds(today.talkSeconds), average.value_or(QString())};
+    if (m_totals && shown == m_totalsShown) {
+        return;
+    }
+    m_totalsShown = shown;
     auto* row = new StatCardRow({
         new StatCard(QStringLiteral("On a call now"), QString::number(answered),
                      CallRecordIcons::named(CallStatus(CallStatus::answered).icon()), AppColors::success(),

@@ -9,6 +9,7 @@
 #include "state/provider_subscription.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -61,6 +62,7 @@ private:
     bool m_loaded = false;
     QWidget* m_totalsSlot;
     StatCardRow* m_totals = nullptr;
+    QStringList m_totalsShown;
     QStackedWidget* m_pages;
     TableSkeleton* m_skeleton;
     EmptyState* m_empty;
