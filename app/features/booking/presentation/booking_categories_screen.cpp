@@ -82,10 +82,12 @@ BookingCategoriesScreen::BookingCategoriesScreen(state::ProviderContainer& conta
     m_usageSubscription = container.listen(
         booking_categories::categoryUsageProvider,
         [this](const state::AsyncValue<std::map<QString, qint64>>& usage) {
-            if (!m_shownUsage.needsDrawing(usage)) {
+            // A reload keeps the counts shown until it ends; the same counts keep the list as it is.
+            std::map<QString, qint64> counts = usage.valueOrNull().value_or(std::map<QString, qint64>{});
+            if (usage.isRefreshing() || counts == m_usage) {
                 return;
             }
-            m_usage = usage.valueOrNull().value_or(std::map<QString, qint64>{});
+            m_usage = std::move(counts);
             showContent();
         },
         true);

@@ -55,7 +55,6 @@ private:
     state::AsyncValue<std::vector<BookingCategory>> m_categories;
     ShownResult<std::vector<BookingCategory>> m_shownCategories;
     std::map<QString, qint64> m_usage;
-    ShownResult<std::map<QString, qint64>> m_shownUsage;
     PageBody* m_body;
     QWidget* m_header;
     QWidget* m_contentSlot;
