@@ -97,6 +97,9 @@ TEST_F(EmailTemplatesScreenTest, PageStatesFollowTheCategories) {
     container->invalidate(bookingCategoriesProvider);
     clock.advance(std::chrono::seconds(2));
     settle();
+    EXPECT_TRUE(labelTexts(templatesScreen->content()).contains(QStringLiteral("No booking categories yet")))
+        << "a failed reload keeps what was shown";
+    openTemplates();  // a page that never showed the categories shows the failure
     EXPECT_TRUE(labelTexts(templatesScreen->content()).contains(QStringLiteral("Something went wrong")));
     failing.clear();
     categoryRows = Json::array({category("c1", "ALOHA")});

@@ -247,3 +247,26 @@ TEST(EmailLogLine, JoinsWhatThereIsWithTheAttemptFromTheSecond) {
 }
 
 }  // namespace
+
+TEST_F(SmtpSettingsScreenTest, AReloadedRowIsFollowedOnlyWithoutEditsAndSaidWhenItChangedUnderThem) {
+    openSmtp();
+    const auto reloadWith = [&](const char* username) {
+        settingsRows = Json::array({row({{"username", username}})});
+        container->invalidate(smtpSettingsProvider);
+        settle();
+    };
+    const auto saysChanged = [&] { return form()->storedChangedNote()->isVisibleTo(form()); };
+
+    reloadWith("desk@example.com");
+    ASSERT_TRUE(waitFor([&] { return form()->usernameField()->text() == QStringLiteral("desk@example.com"); }))
+        << "an untouched form follows the stored row";
+    EXPECT_FALSE(saysChanged());
+
+    form()->hostField()->setText(QStringLiteral("smtp.other.com"));
+    reloadWith("desk@example.com");
+    EXPECT_FALSE(saysChanged()) << "nothing changed under the edit";
+    reloadWith("ops@example.com");
+    ASSERT_TRUE(waitFor(saysChanged));
+    EXPECT_EQ(form()->hostField()->text(), QStringLiteral("smtp.other.com"));
+    EXPECT_EQ(form()->usernameField()->text(), QStringLiteral("desk@example.com"));
+}

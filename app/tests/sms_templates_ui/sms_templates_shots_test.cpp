@@ -87,6 +87,9 @@ TEST_F(SmsTemplatesShotsTest, LoadingFailedAndEmpty) {
     holdAnswers(std::chrono::milliseconds(0));
     listFails = true;
     container->invalidate(smsTemplatesProvider);
+    settle();
+    EXPECT_FALSE(page->tiles().empty()) << "a failed reload keeps the templates shown";
+    openPage(1280, 800);  // a page that never showed templates shows the failure
     ASSERT_TRUE(waitFor([this] { return labelTexts(page->content()).contains(QStringLiteral("Something went wrong")); }));
     save(window.get(), QStringLiteral("sms_templates_error"));
     listFails = false;

@@ -250,6 +250,27 @@ TEST_F(NewMessageDialogTest, SenderStates) {
     }
 }
 
+TEST_F(NewMessageDialogTest, TheChosenSenderIsTheDialogsOwnThroughReloadsAndAFailedOne) {
+    NewMessageDialog* dialog = openDialog(QStringLiteral("+14155552671"));
+    choose(dialog->fromMenu(), 1);
+    ASSERT_EQ(dialog->chosenSender(), QStringLiteral("+12125550100"));
+
+    const auto reload = [&](bool fails) {
+        unreachable = fails ? QStringList{QStringLiteral("/phone_numbers")} : QStringList{};
+        container->invalidate(_sendableNumbersProvider(kOwnId));
+        EXPECT_EQ(dialog->chosenSender(), QStringLiteral("+12125550100")) << "while reloading";
+        settle();
+    };
+    reload(false);
+    reload(true);
+    EXPECT_EQ(dialog->senderArea()->currentWidget(), dialog->fromMenu()) << "a failed reload keeps the numbers";
+    reload(false);
+    dialog->messageEdit()->setPlainText(QStringLiteral("Hello"));
+    dialog->sendButton()->click();
+    settle();
+    EXPECT_EQ(sentMessages().back()["from_number"], "+12125550100");
+}
+
 TEST_F(NewMessageDialogTest, ABlockedSendKeepsTheDialogOpen) {
     sendReply = {
         200,

@@ -63,7 +63,12 @@ void ScreenFixture::startContainer(std::vector<state::Override> overrides) {
         state::overrideWithValue(uiClockProvider, static_cast<Clock*>(&clock)),
         state::overrideWithValue(appClockProvider, static_cast<Clock*>(&clock)),
         state::overrideWithValue(databaseRevisionProvider, 0),
-        state::overrideWith(currentProfileProvider, [](state::Ref& ref) { return ref.watch(signedInProfileProvider); }),
+        state::overrideWith(currentProfileProvider,
+                            [](state::Ref& ref) {
+                                std::optional<Profile> profile = ref.watch(signedInProfileProvider);
+                                ref.identifyAs(profile ? profile->id() : QString());
+                                return profile;
+                            }),
     };
     all.insert(all.end(), std::make_move_iterator(overrides.begin()), std::make_move_iterator(overrides.end()));
     container = std::make_unique<state::ProviderContainer>(std::move(all));

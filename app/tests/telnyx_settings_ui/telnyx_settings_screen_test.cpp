@@ -187,6 +187,24 @@ TEST_F(TelnyxSettingsScreenTest, SavingMapsTheFormAndKeepsWhatWasTyped) {
     EXPECT_TRUE(form->saveButton()->isEnabled());
 }
 
+TEST_F(TelnyxSettingsScreenTest, ARowChangedElsewhereUnderEditsKeepsThemAndSaysSo) {
+    SettingsForm* form = openForm();
+    ASSERT_NE(form, nullptr);
+    const auto reloadWith = [&](Json row) {
+        answer(kRow, std::move(row));
+        container->invalidate(telnyxSettingsProvider);
+        settle();
+    };
+    form->connectionField()->setText(QStringLiteral("conn-typed"));
+    reloadWith(settingsRow());
+    EXPECT_FALSE(form->saysStoredChanged()) << "nothing changed under the edit";
+
+    reloadWith(settingsRow({{"messaging_profile_id", "mp-2"}}));
+    ASSERT_TRUE(waitFor([&] { return form->saysStoredChanged(); }));
+    EXPECT_EQ(form->connectionField()->text(), QStringLiteral("conn-typed"));
+    EXPECT_EQ(form->messagingProfileField()->text(), QStringLiteral("mp-1"));
+}
+
 TEST_F(TelnyxSettingsScreenTest, AnEmptyTableSavesByInsertingTheDefaults) {
     answer(kRow, Json::array());
     SettingsForm* form = openForm();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <typeinfo>
 #include <utility>
 
 namespace zelmo::state {
@@ -88,9 +89,13 @@ void ProviderElement::removeListener(quint64 id) {
 
 void ProviderElement::notifyChanged(const void* previous, const void* next) {
     UpdateBatch batch(m_container);
+    // Once the dependents have heard of an identity change, they are rebuilt for the new identity: later
+    // changes of this build are ordinary ones.
+    const BuildReason reason =
+        std::exchange(m_identityChanged, false) ? BuildReason::IdentityChanged : BuildReason::DependencyChanged;
     const auto dependents = m_dependents;
     for (ProviderElement* dependent : dependents) {
-        dependent->markDirty(BuildReason::DependencyChanged);
+        dependent->markDirty(reason);
     }
     if (!next) {
         return;
@@ -117,6 +122,7 @@ void ProviderElement::rebuild() {
     const auto self = shared_from_this();
     UpdateBatch batch(m_container);
     const BuildReason reason = std::exchange(m_nextBuildReason, BuildReason::Refresh);
+    m_identityChanged = reason == BuildReason::IdentityChanged;
     endCurrentBuild();
     const auto ref = std::make_shared<Ref>(*this);
     m_ref = ref;
@@ -138,10 +144,7 @@ void ProviderElement::endCurrentBuild() {
 }
 
 void ProviderElement::markDirty(BuildReason reason) {
-    // A first build stays a first build, and a changed input wins over a refresh.
-    if (m_nextBuildReason == BuildReason::Refresh) {
-        m_nextBuildReason = reason;
-    }
+    m_nextBuildReason = std::max(m_nextBuildReason, reason);
     if (m_staleness == Staleness::Dirty) {
         return;
     }
@@ -150,6 +153,16 @@ void ProviderElement::markDirty(BuildReason reason) {
     for (ProviderElement* dependent : m_dependents) {
         dependent->markMaybeStale();
     }
+}
+
+void ProviderElement::identifyAs(std::shared_ptr<const FamilyArgument> identity) {
+    const std::shared_ptr<const FamilyArgument> previous = std::exchange(m_identity, std::move(identity));
+    if (!previous || (typeid(*previous) == typeid(*m_identity) && previous->equals(*m_identity))) {
+        return;
+    }
+    UpdateBatch batch(m_container);
+    m_identityChanged = true;
+    forgetPreviousResult();
 }
 
 void ProviderElement::markMaybeStale() {

@@ -46,6 +46,10 @@ ProviderElement& Ref::readElement(const ProviderBase& provider) {
     return target;
 }
 
+void Ref::identify(std::shared_ptr<const FamilyArgument> identity) {
+    owner().identifyAs(std::move(identity));
+}
+
 void Ref::keep(ProviderSubscription subscription) {
     m_subscriptions.push_back(std::move(subscription));
 }

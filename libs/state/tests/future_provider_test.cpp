@@ -84,26 +84,28 @@ TEST_F(FutureProviderTest, RefreshKeepsThePreviousResultVisibleWhileReloading) {
     EXPECT_EQ(shown, (QStringList{"loading", "1", "1 (refreshing)", "2", "2 (refreshing)", "3"}));
 }
 
-TEST_F(FutureProviderTest, AChangedInputShowsLoadingEvenWhenRefreshedInTheSameBatch) {
+TEST_F(FutureProviderTest, AChangedInputKeepsThePreviousResultVisibleWhileReloading) {
+    const FutureProvider<int> flaky{"flaky", [this](Ref& ref) -> QCoro::Task<int> {
+        const int input = ref.watch(inputProvider);
+        co_await clock.sleep(delay);
+        if (input == 1) {
+            throw std::runtime_error("offline");
+        }
+        co_return input;
+    }};
     ProviderContainer container;
     const auto subscription = record(container, loaded);
+    QStringList flakyShown;
+    const auto flakySubscription =
+        container.listen(flaky, [&](const AsyncValue<int>& next) { flakyShown << describe(next); }, true);
     clock.advance(100ms);
 
-    for (const bool refreshFirst : {true, false}) {
-        {
-            UpdateBatch batch(container);
-            if (refreshFirst) {
-                container.invalidate(loaded);
-            }
-            container.notifier(inputProvider).set(refreshFirst ? 6 : 7);
-            if (!refreshFirst) {
-                container.invalidate(loaded);
-            }
-        }
+    for (const int input : {1, 2}) {
+        container.notifier(inputProvider).set(input);
         clock.advance(100ms);
     }
-    EXPECT_EQ(shown, (QStringList{"loading", "1", "loading", "62", "loading", "73"}));
-    EXPECT_EQ(builds, 3);
+    EXPECT_EQ(shown, (QStringList{"loading", "1", "1 (refreshing)", "12", "12 (refreshing)", "23"}));
+    EXPECT_EQ(flakyShown, (QStringList{"loading", "0", "0 (refreshing)", "error", "error (refreshing)", "2"}));
 }
 
 TEST_F(FutureProviderTest, ResultsOfASupersededBuildAreDropped) {

@@ -62,7 +62,7 @@ TEST_F(StreamProviderTest, EventsOfAnEndedBuildAreDropped) {
     auto subscription = record(container);
     sinks[0].add("first");
 
-    container.notifier(channelProvider).set(1);  // a changed input restarts the stream
+    container.notifier(channelProvider).set(1);  // a changed input restarts the stream, keeping the last event
     ASSERT_EQ(sinks.size(), 2u);
     EXPECT_FALSE(sinks[0].isActive());
     sinks[0].add("stale");
@@ -72,7 +72,7 @@ TEST_F(StreamProviderTest, EventsOfAnEndedBuildAreDropped) {
     subscription.reset();  // the last listener leaves: disposed
     EXPECT_EQ(stopped, (QStringList{"0", "1"}));
     sinks[1].add("after disposal");
-    EXPECT_EQ(shown, (QStringList{"loading", "first", "loading", "second"}));
+    EXPECT_EQ(shown, (QStringList{"loading", "first", "first (refreshing)", "second"}));
 }
 
 TEST_F(StreamProviderTest, RefreshKeepsTheLastEventUntilTheRestartedStreamSpeaks) {

@@ -1,6 +1,6 @@
 #include "features/attendance/application/attendance_providers.h"
 
-#include "features/auth/application/session_controller.h"
+#include "features/auth/application/signed_in_user.h"
 #include "shared/providers/app_clock_provider.h"
 #include "shared/providers/database_revision_provider.h"
 #include "shared/providers/supabase_client_provider.h"
@@ -68,7 +68,7 @@ const state::FutureProvider<QDateTime> businessTodayProvider{
 
 const state::StreamProvider<QSet<QString>> timedInUserIdsProvider{
     "timedInUserIds", [](state::Ref& ref, state::StreamSink<QSet<QString>> sink) {
-        if (!ref.watch(currentProfileProvider)) {
+        if (!ref.watch(signedInUserProvider)) {
             sink.add({});
             return;
         }
@@ -97,7 +97,7 @@ const state::NotifierProvider<ValueNotifier<QString>> attendanceSearchProvider{"
 
 const state::FutureProvider<std::vector<AttendanceRecord>> attendanceListProvider{
     "attendanceList", [](state::Ref& ref) {
-        ref.watch(currentProfileProvider);
+        ref.watch(signedInUserProvider);
         ref.watch(timedInUserIdsProvider);
         AttendanceFilter filter = ref.watch(attendanceFilterProvider);
         std::shared_ptr<AttendanceRepository> repository = ref.watch(attendanceRepositoryProvider);
@@ -115,7 +115,7 @@ const state::FutureProvider<std::vector<AttendanceRecord>> myAttendanceProvider{
 
 const state::FutureProvider<std::optional<AttendanceRecord>> currentSessionProvider{
     "currentSession", [](state::Ref& ref) -> QCoro::Task<std::optional<AttendanceRecord>> {
-        if (!ref.watch(currentProfileProvider)) {
+        if (!ref.watch(signedInUserProvider)) {
             return noSession();
         }
         return sessionOf(ref.watch(attendanceRepositoryProvider));

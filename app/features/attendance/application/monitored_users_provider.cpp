@@ -2,7 +2,7 @@
 
 #include "core/data/paged_reader.h"
 #include "core/errors/app_failure.h"
-#include "features/auth/application/session_controller.h"
+#include "features/auth/application/signed_in_user.h"
 #include "shared/providers/supabase_client_provider.h"
 
 namespace zelmo {
@@ -33,8 +33,8 @@ QCoro::Task<std::vector<Profile>> noProfiles() { co_return {}; }
 
 const state::FutureProvider<std::vector<Profile>> monitoredUsersProvider{
     "monitoredUsers", [](state::Ref& ref) -> QCoro::Task<std::vector<Profile>> {
-        const auto profile = ref.watch(currentProfileProvider);
-        if (!profile || (profile->role() != AppRole::admin && profile->role() != AppRole::superAdmin)) {
+        const std::optional<SignedInUser> signedIn = ref.watch(signedInUserProvider);
+        if (!signedIn || (signedIn->role != AppRole::admin && signedIn->role != AppRole::superAdmin)) {
             return noProfiles();
         }
         return loadActiveProfiles(ref.watch(supabaseClientProvider));

@@ -59,8 +59,13 @@ private:
 
 inline const state::NotifierProvider<SessionController> sessionControllerProvider{"sessionController"};
 
-// The signed-in profile, or none unless the session is active.
+// The signed-in profile, or none unless the session is active. It is identified by the user's id, so
+// when another user signs in nothing loaded for the previous one stays on screen while reloading.
 inline const state::Provider<std::optional<Profile>> currentProfileProvider{
-    "currentProfile", [](state::Ref& ref) { return ref.watch(sessionControllerProvider).profile(); }};
+    "currentProfile", [](state::Ref& ref) {
+        std::optional<Profile> profile = ref.watch(sessionControllerProvider).profile();
+        ref.identifyAs(profile ? profile->id() : QString());
+        return profile;
+    }};
 
 }  // namespace zelmo

@@ -1,7 +1,7 @@
 #include "features/booking/application/booking_providers.h"
 
 #include "core/data/table_changes.h"
-#include "features/auth/application/session_controller.h"
+#include "features/auth/application/signed_in_user.h"
 #include "shared/providers/app_clock_provider.h"
 #include "shared/providers/database_revision_provider.h"
 #include "shared/providers/supabase_client_provider.h"
@@ -40,7 +40,7 @@ const state::Provider<std::shared_ptr<BookingRepository>> bookingRepositoryProvi
 
 const state::FutureProvider<std::vector<BookingCategory>> bookingCategoriesProvider{
     "bookingCategories", [](state::Ref& ref) {
-        ref.watch(currentProfileProvider);
+        ref.watch(signedInUserProvider);
         return loadCategories(ref.watch(bookingRepositoryProvider));
     }};
 

@@ -70,6 +70,11 @@ BookingCategoriesScreen::BookingCategoriesScreen(state::ProviderContainer& conta
     m_categoriesSubscription = container.listen(
         bookingCategoriesProvider,
         [this](const state::AsyncValue<std::vector<BookingCategory>>& categories) {
+            // Every change anywhere reloads the categories; only a changed category redraws the list, so
+            // an open menu and the scroll position stay.
+            if (!m_shownCategories.needsDrawing(categories)) {
+                return;
+            }
             m_categories = categories;
             showContent();
         },
@@ -78,7 +83,12 @@ BookingCategoriesScreen::BookingCategoriesScreen(state::ProviderContainer& conta
     m_usageSubscription = container.listen(
         booking_categories::categoryUsageProvider,
         [this](const state::AsyncValue<std::map<QString, qint64>>& usage) {
-            m_usage = usage.valueOrNull().value_or(std::map<QString, qint64>{});
+            // A reload keeps the counts shown until it ends; the same counts keep the list as it is.
+            std::map<QString, qint64> counts = usage.valueOrNull().value_or(std::map<QString, qint64>{});
+            if (usage.isRefreshing() || counts == m_usage) {
+                return;
+            }
+            m_usage = std::move(counts);
             showContent();
         },
         true);

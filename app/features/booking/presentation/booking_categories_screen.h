@@ -2,6 +2,8 @@
 
 #include "features/booking/domain/booking_category.h"
 
+#include "shared/widgets/shown_result.h"
+
 #include "state/async_value.h"
 #include "state/provider_subscription.h"
 
@@ -51,6 +53,7 @@ private:
 
     state::ProviderContainer& m_container;
     state::AsyncValue<std::vector<BookingCategory>> m_categories;
+    ShownResult<std::vector<BookingCategory>> m_shownCategories;
     std::map<QString, qint64> m_usage;
     PageBody* m_body;
     QWidget* m_header;

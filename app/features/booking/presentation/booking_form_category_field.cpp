@@ -51,6 +51,10 @@ BookingFormCategoryField::BookingFormCategoryField(QWidget* parent)
 }
 
 void BookingFormCategoryField::setCategories(const state::AsyncValue<std::vector<BookingCategory>>& categories) {
+    // Refilling the menu would close it under the user: only other categories refill it.
+    if (!m_shown.needsDrawing(categories)) {
+        return;
+    }
     categories.when(
         [this](const std::vector<BookingCategory>& list) {
             m_categories = list;

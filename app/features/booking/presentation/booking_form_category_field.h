@@ -2,6 +2,8 @@
 
 #include "features/booking/domain/booking_category.h"
 
+#include "shared/widgets/shown_result.h"
+
 #include "state/async_value.h"
 
 #include <QWidget>
@@ -40,6 +42,7 @@ private:
     AppDropdown* m_dropdown;
     QWidget* m_failure;
     std::optional<std::vector<BookingCategory>> m_categories;
+    ShownResult<std::vector<BookingCategory>> m_shown;
     std::optional<QString> m_chosen;
 };
 

@@ -1,6 +1,6 @@
 #include "features/booking/presentation/booking_screen_providers.h"
 
-#include "features/auth/application/session_controller.h"
+#include "features/auth/application/signed_in_user.h"
 #include "features/booking/application/booking_providers.h"
 
 namespace zelmo::booking_pipeline {
@@ -16,8 +16,8 @@ const state::NotifierProvider<ValueNotifier<QSet<QString>>> selectionProvider{
 
 const state::FutureProvider<std::vector<Booking>> bookingsProvider{
     "bookingPipelineBookings", [](state::Ref& ref) -> QCoro::Task<std::vector<Booking>> {
-        const std::optional<Profile> profile = ref.watch(currentProfileProvider);
-        if (!profile) {
+        const std::optional<SignedInUser> signedIn = ref.watch(signedInUserProvider);
+        if (!signedIn) {
             co_return std::vector<Booking>{};
         }
         const std::shared_ptr<BookingRepository> repository = ref.watch(bookingRepositoryProvider);
@@ -25,8 +25,8 @@ const state::FutureProvider<std::vector<Booking>> bookingsProvider{
         filter.search = ref.watch(searchProvider);
         filter.status = ref.watch(tabProvider);
         filter.categoryId = ref.watch(categoryFilterProvider);
-        if (profile->role() == AppRole::agent) {
-            filter.agentId = profile->id();
+        if (signedIn->role == AppRole::agent) {
+            filter.agentId = signedIn->id;
         }
         QCoro::Task<std::vector<Booking>> listed = repository->bookings(std::move(filter));
         co_return co_await std::move(listed);
@@ -34,7 +34,7 @@ const state::FutureProvider<std::vector<Booking>> bookingsProvider{
 
 const state::FutureProvider<BookingRepository::StatusCounts> countsProvider{
     "bookingPipelineCounts", [](state::Ref& ref) -> QCoro::Task<BookingRepository::StatusCounts> {
-        if (!ref.watch(currentProfileProvider)) {
+        if (!ref.watch(signedInUserProvider)) {
             co_return BookingRepository::StatusCounts{};
         }
         const std::shared_ptr<BookingRepository> repository = ref.watch(bookingRepositoryProvider);

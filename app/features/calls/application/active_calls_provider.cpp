@@ -1,6 +1,6 @@
 #include "features/calls/application/active_calls_provider.h"
 
-#include "features/auth/application/session_controller.h"
+#include "features/auth/application/signed_in_user.h"
 #include "features/calls/application/call_repository_provider.h"
 
 #include <memory>
@@ -9,7 +9,7 @@ namespace zelmo {
 
 const state::StreamProvider<std::vector<CallLog>> activeCallsProvider{
     "activeCalls", [](state::Ref& ref, state::StreamSink<std::vector<CallLog>> sink) {
-        ref.watch(currentProfileProvider);
+        ref.watch(signedInUserProvider);
         const auto repository = ref.watch(callRepositoryProvider);
         auto subscription = std::make_shared<supabase::Subscription>(repository->watchActive(
             [sink](std::vector<CallLog> calls) { sink.add(std::move(calls)); },

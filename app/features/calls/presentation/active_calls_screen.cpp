@@ -2,7 +2,6 @@
 
 #include "core/errors/app_failure.h"
 #include "core/utils/formatters/fmt.h"
-#include "features/auth/application/session_controller.h"
 #include "features/calls/presentation/active_calls_board.h"
 #include "features/calls/presentation/active_calls_providers.h"
 #include "features/calls/presentation/widgets/call_record_icons.h"
@@ -77,8 +76,8 @@ ActiveCallsScreen::ActiveCallsScreen(state::ProviderContainer& container, routin
     showTotals();
 
     m_profileSubscription = container.listen(
-        currentProfileProvider,
-        [this](const std::optional<Profile>& profile) {
+        signedInUserProvider,
+        [this](const std::optional<SignedInUser>& profile) {
             m_profile = profile;
             m_board->setCanEnd(canEnd());
         },
@@ -98,10 +97,13 @@ ActiveCallsScreen::ActiveCallsScreen(state::ProviderContainer& container, routin
 }
 
 bool ActiveCallsScreen::canEnd() const {
-    return m_profile && (m_profile->role() == AppRole::superAdmin || m_profile->role() == AppRole::admin);
+    return m_profile && (m_profile->role == AppRole::superAdmin || m_profile->role == AppRole::admin);
 }
 
 void ActiveCallsScreen::present(const state::AsyncValue<std::vector<CallLog>>& calls) {
+    if (calls.isRefreshing()) {
+        return;  // a reload keeps the board, or the error, until it ends, so a live change never blanks it
+    }
     if (m_error) {
         m_error->hide();
         m_error->deleteLater();
@@ -117,8 +119,9 @@ void ActiveCallsScreen::present(const state::AsyncValue<std::vector<CallLog>>& c
         m_error = EmptyState::error(AppFailure::from(calls.error()).message(), [this] { reload(); });
         m_errorSlot->layout()->addWidget(m_error);
         m_pages->setCurrentWidget(m_errorSlot);
-    } else if (!m_loaded) {
-        // Later loads keep the board as it is until they finish, so a live change never blanks it.
+    } else {
+        // Loading without a previous result: the first load, or another user signed in.
+        m_loaded = false;
         m_pages->setCurrentWidget(m_skeleton->parentWidget());
     }
 }
@@ -136,6 +139,14 @@ void ActiveCallsScreen::showTotals() {
             average = QStringLiteral("avg ") + Fmt::seconds(today.talkSeconds / today.answered);
         }
     }
+    // The same figures keep the row as it is: every live change and reload passes here.
+    const QStringList shown{QString::number(answered), QString::number(m_calls.size()), QString::number(ringing),
+                            QString::number(today.total), answeredShare.value_or(QString()),
+                            Fmt::seconds(today.talkSeconds), average.value_or(QString())};
+    if (m_totals && shown == m_totalsShown) {
+        return;
+    }
+    m_totalsShown = shown;
     auto* row = new StatCardRow({
         new StatCard(QStringLiteral("On a call now"), QString::number(answered),
                      CallRecordIcons::named(CallStatus(CallStatus::answered).icon()), AppColors::success(),

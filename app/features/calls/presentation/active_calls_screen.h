@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auth/domain/profile.h"
+#include "features/auth/application/signed_in_user.h"
 #include "features/calls/domain/call_log.h"
 #include "features/calls/domain/call_stats.h"
 
@@ -9,6 +9,7 @@
 #include "state/provider_subscription.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -55,12 +56,13 @@ private:
 
     state::ProviderContainer& m_container;
     Clock& m_clock;
-    std::optional<Profile> m_profile;
+    std::optional<SignedInUser> m_profile;
     std::vector<CallLog> m_calls;
     std::optional<CallStats> m_today;
     bool m_loaded = false;
     QWidget* m_totalsSlot;
     StatCardRow* m_totals = nullptr;
+    QStringList m_totalsShown;
     QStackedWidget* m_pages;
     TableSkeleton* m_skeleton;
     EmptyState* m_empty;

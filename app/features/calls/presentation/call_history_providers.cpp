@@ -1,6 +1,6 @@
 #include "features/calls/presentation/call_history_providers.h"
 
-#include "features/auth/application/session_controller.h"
+#include "features/auth/application/signed_in_user.h"
 #include "features/calls/application/call_repository_provider.h"
 
 #include <QTime>
@@ -22,14 +22,14 @@ const state::NotifierProvider<ValueNotifier<QString>> historySearchProvider{
 
 const state::FutureProvider<std::vector<CallLog>> callHistoryProvider{
     "callHistory", [](state::Ref& ref) -> QCoro::Task<std::vector<CallLog>> {
-        const std::optional<Profile> profile = ref.watch(currentProfileProvider);
-        if (!profile) {
+        const std::optional<SignedInUser> signedIn = ref.watch(signedInUserProvider);
+        if (!signedIn) {
             co_return std::vector<CallLog>{};
         }
         const std::shared_ptr<CallRepository> repository = ref.watch(callRepositoryProvider);
         // Only a super admin's choice counts, and the agent filter only in his all-calls view.
-        const bool allCalls = profile->role() == AppRole::superAdmin && ref.watch(historyShowAllCallsProvider);
-        const std::optional<QString> user = allCalls ? ref.watch(historyAgentProvider) : std::optional(profile->id());
+        const bool allCalls = signedIn->role == AppRole::superAdmin && ref.watch(historyShowAllCallsProvider);
+        const std::optional<QString> user = allCalls ? ref.watch(historyAgentProvider) : std::optional(signedIn->id);
         CallHistoryQuery query;
         query.direction = ref.watch(historyDirectionProvider);
         query.status = ref.watch(historyStatusProvider);

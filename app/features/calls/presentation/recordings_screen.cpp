@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "features/auth/application/session_controller.h"
+#include "features/auth/application/signed_in_user.h"
 #include "features/calls/application/call_repository_provider.h"
 #include "features/calls/data/call_repository.h"
 #include "features/calls/presentation/recording_player_dialog.h"
@@ -44,15 +45,15 @@ const state::NotifierProvider<ValueNotifier<QString>> searchProvider{"recordings
 
 const state::FutureProvider<std::vector<Recording>> recordingsProvider{
     "recordings", [](state::Ref& ref) -> QCoro::Task<std::vector<Recording>> {
-        const std::optional<Profile> profile = ref.watch(currentProfileProvider);
+        const std::optional<SignedInUser> signedIn = ref.watch(signedInUserProvider);
         const std::shared_ptr<CallRepository> repository = ref.watch(callRepositoryProvider);
         const QString search = ref.watch(searchProvider);
-        if (!profile) {
+        if (!signedIn) {
             co_return std::vector<Recording>();
         }
         // Only a super admin hears everybody's calls; admins too are limited to their own.
         const std::optional<QString> userId =
-            profile->role() == AppRole::superAdmin ? std::nullopt : std::optional<QString>(profile->id());
+            signedIn->role == AppRole::superAdmin ? std::nullopt : std::optional<QString>(signedIn->id);
         QCoro::Task<std::vector<Recording>> loading = repository->recordings(search, userId);
         co_return co_await std::move(loading);
     }};

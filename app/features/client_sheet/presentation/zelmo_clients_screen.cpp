@@ -2,7 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/utils/async/while_alive.h"
-#include "features/auth/application/session_controller.h"
+#include "features/auth/application/signed_in_user.h"
 #include "features/booking/presentation/widgets/booking_icons.h"
 #include "features/client_sheet/application/zelmo_selection_providers.h"
 #include "features/client_sheet/application/zelmo_sheet_providers.h"
@@ -74,13 +74,16 @@ ZelmoClientsScreen::ZelmoClientsScreen(state::ProviderContainer& container, rout
     m_yearsSubscription = container.listen(
         zelmoYearsProvider,
         [this](const state::AsyncValue<std::vector<ZelmoYear>>& years) {
-            m_years = years;
-            showContent();
+            // Reloads that change no year keep the sheet as it is: its scroll position and open edits.
+            if (m_shownYears.needsDrawing(years)) {
+                m_years = years;
+                showContent();
+            }
         },
         true);
-    // Who may add years, months and days follows the signed-in user.
+    // Who may add years, months and days follows the signed-in user and their role, not their presence.
     m_profileSubscription =
-        container.listen(currentProfileProvider, [this](const std::optional<Profile>&) { showContent(); });
+        container.listen(signedInUserProvider, [this](const std::optional<SignedInUser>&) { showContent(); });
 }
 
 void ZelmoClientsScreen::showContent() {

@@ -2,6 +2,8 @@
 
 #include "features/client_sheet/domain/zelmo_year.h"
 
+#include "shared/widgets/shown_result.h"
+
 #include "state/async_value.h"
 #include "state/provider_subscription.h"
 
@@ -53,6 +55,7 @@ private:
     state::ProviderContainer& m_container;
     routing::Router& m_router;
     state::AsyncValue<std::vector<ZelmoYear>> m_years;
+    ShownResult<std::vector<ZelmoYear>> m_shownYears;
     QLineEdit* m_daySearch;
     QPushButton* m_find;
     QWidget* m_slot;

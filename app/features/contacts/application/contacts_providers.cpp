@@ -1,6 +1,6 @@
 #include "features/contacts/application/contacts_providers.h"
 
-#include "features/auth/application/session_controller.h"
+#include "features/auth/application/signed_in_user.h"
 #include "features/contacts/application/contact_filter_notifier.h"
 #include "features/contacts/application/contact_repository_provider.h"
 
@@ -8,7 +8,7 @@ namespace zelmo {
 
 const state::FutureProvider<std::vector<Contact>> contactsProvider{
     "contacts", [](state::Ref& ref) -> QCoro::Task<std::vector<Contact>> {
-        ref.watch(currentProfileProvider);
+        ref.watch(signedInUserProvider);
         const std::shared_ptr<ContactRepository> repository = ref.watch(contactRepositoryProvider);
         QCoro::Task<std::vector<Contact>> list = repository->list(ref.watch(contactFilterProvider));
         co_return co_await std::move(list);

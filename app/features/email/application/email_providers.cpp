@@ -1,6 +1,6 @@
 #include "features/email/application/email_providers.h"
 
-#include "features/auth/application/session_controller.h"
+#include "features/auth/application/signed_in_user.h"
 #include "shared/providers/app_clock_provider.h"
 #include "shared/providers/supabase_client_provider.h"
 
@@ -27,13 +27,13 @@ const state::Provider<std::shared_ptr<EmailRepository>> emailRepositoryProvider{
 
 const state::FutureProvider<std::vector<EmailTemplate>> emailTemplatesProvider{
     "emailTemplates", [](state::Ref& ref) {
-        ref.watch(currentProfileProvider);
+        ref.watch(signedInUserProvider);
         return loadTemplates(ref.watch(emailRepositoryProvider));
     }};
 
 const state::FutureProvider<std::optional<SmtpSettings>> smtpSettingsProvider{
     "smtpSettings", [](state::Ref& ref) {
-        ref.watch(currentProfileProvider);
+        ref.watch(signedInUserProvider);
         return loadSettings(ref.watch(emailRepositoryProvider));
     }};
 

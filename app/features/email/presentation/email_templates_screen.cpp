@@ -73,6 +73,10 @@ EmailTemplatesScreen::EmailTemplatesScreen(state::ProviderContainer& container, 
     m_templatesSubscription = container.listen(
         emailTemplatesProvider,
         [this](const state::AsyncValue<std::vector<EmailTemplate>>& templates) {
+            // A reload that changes no template leaves the list and the editor alone.
+            if (!m_shownTemplates.needsDrawing(templates)) {
+                return;
+            }
             m_templates = templates.valueOrNull().value_or(std::vector<EmailTemplate>{});
             m_templatesRead = templates.hasValue();
             showBody();
@@ -88,6 +92,11 @@ EmailTemplatesScreen::EmailTemplatesScreen(state::ProviderContainer& container, 
     m_categoriesSubscription = container.listen(
         bookingCategoriesProvider,
         [this](const state::AsyncValue<std::vector<BookingCategory>>& categories) {
+            // Every change anywhere reloads the categories; the editor and what was typed in it stay
+            // unless a category itself changed.
+            if (!m_shownCategories.needsDrawing(categories)) {
+                return;
+            }
             m_categories = categories;
             showBody();
         },

@@ -4,6 +4,8 @@
 #include "features/email/domain/email_template.h"
 #include "features/email/domain/smtp_settings.h"
 
+#include "shared/widgets/shown_result.h"
+
 #include "state/async_value.h"
 #include "state/provider_subscription.h"
 
@@ -53,7 +55,9 @@ private:
 
     state::ProviderContainer& m_container;
     state::AsyncValue<std::vector<BookingCategory>> m_categories;
+    ShownResult<std::vector<BookingCategory>> m_shownCategories;
     std::vector<EmailTemplate> m_templates;
+    ShownResult<std::vector<EmailTemplate>> m_shownTemplates;
     bool m_templatesRead = false;
     // The editor was made before the templates had been read, so it started without its template.
     bool m_editorMissedTemplates = false;

@@ -17,6 +17,7 @@
 #include "shared/widgets/app_switch.h"
 #include "shared/widgets/breakpoints.h"
 #include "shared/widgets/busy_button.h"
+#include "shared/widgets/info_note.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/spinner.h"
@@ -33,6 +34,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 
 namespace zelmo {
 namespace {
@@ -95,27 +97,23 @@ SmtpSettingsForm::SmtpSettingsForm(state::ProviderContainer& container, const Sm
       m_test(new QPushButton(EmailIcons::icon(Glyph::send, AppColors::brand()), QStringLiteral("Send test email"))),
       m_testSpinner(new Spinner(16, AppColors::brand(), nullptr, container.read(uiClockProvider))),
       m_save(new BusyButton(QStringLiteral("Save settings"), Qt::white, nullptr, container.read(uiClockProvider))),
-      m_lastChange(new PlainLabel) {
-    m_host->setText(settings.host);
-    m_port->setText(QString::number(settings.port));
+      m_lastChange(new PlainLabel),
+      m_storedChanged(new InfoNote(QStringLiteral("These settings were changed elsewhere while you were editing. "
+                                                  "Saving replaces them with what is shown here."),
+                                   EmailIcons::icon(Glyph::warning), AppColors::warning())) {
+    fill(settings);
     m_port->input()->setMaxLength(kPortLength);
     m_port->input()->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), m_port->input()));
     m_port->input()->setInputMethodHints(Qt::ImhDigitsOnly);
-    m_username->setText(settings.username);
-    m_fromName->setText(settings.fromName);
-    m_fromEmail->setText(settings.fromEmail);
     m_fromEmail->input()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    m_replyTo->setText(settings.replyTo.value_or(QString()));
     m_replyTo->input()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     m_replyTo->setHelper(QStringLiteral("Leave blank to reply to the From address"), AppColors::muted());
 
     for (const SmtpEncryption& choice : SmtpEncryption::choices()) {
         m_encryptionChoice->addItem(choice.label, choice.wire);
     }
-    // A stored value none of the choices knows shows no choice, and is saved again as it is.
-    m_encryptionChoice->combo()->setCurrentIndex(
-        m_encryptionChoice->combo()->findData(settings.encryption));
+    showEncryption(settings.encryption);
     connect(m_encryptionChoice, &AppDropdown::valueChanged, this,
             [this](const QVariant& value) { chooseEncryption(value.toString()); });
 
@@ -124,6 +122,7 @@ SmtpSettingsForm::SmtpSettingsForm(state::ProviderContainer& container, const Sm
                                                  "confirmations."));
     m_active = sending->toggle();
     m_active->setChecked(settings.isActive);
+    m_storedChanged->hide();
 
     auto* connection = column({_row({m_host, m_port, m_encryptionChoice}), m_username, m_passwordNote}, 16);
     auto* sender = column({_row({m_fromName, m_fromEmail}), m_replyTo, sending}, 16);
@@ -150,6 +149,7 @@ SmtpSettingsForm::SmtpSettingsForm(state::ProviderContainer& container, const Sm
     layout->addWidget(new SectionCard(connection, QMargins(16, 16, 16, 16), QStringLiteral("Connection")));
     layout->addWidget(new SectionCard(sender, QMargins(16, 16, 16, 16), QStringLiteral("Sender")));
     layout->addLayout(buttons);
+    layout->addWidget(m_storedChanged);
     layout->addWidget(m_lastChange);
     setSettings(settings);
     new WindowWidthWatcher(this, [this](int width) { applyWidth(width); });
@@ -172,8 +172,56 @@ void SmtpSettingsForm::applyWidth(int windowWidth) {
     }
 }
 
+void SmtpSettingsForm::fill(const SmtpSettings& settings) {
+    m_host->setText(settings.host);
+    m_port->setText(QString::number(settings.port));
+    m_username->setText(settings.username);
+    m_fromName->setText(settings.fromName);
+    m_fromEmail->setText(settings.fromEmail);
+    m_replyTo->setText(settings.replyTo.value_or(QString()));
+}
+
+void SmtpSettingsForm::showEncryption(const QString& wire) {
+    // A stored value none of the choices knows shows no choice, and is saved again as it is.
+    const QSignalBlocker quiet(m_encryptionChoice);
+    m_encryptionChoice->combo()->setCurrentIndex(m_encryptionChoice->combo()->findData(wire));
+    m_encryption = wire;
+}
+
+bool SmtpSettingsForm::sameEditable(const SmtpSettings& a, const SmtpSettings& b) {
+    return a.host == b.host && a.port == b.port && a.username == b.username && a.encryption == b.encryption &&
+           a.fromName == b.fromName && a.fromEmail == b.fromEmail &&
+           a.replyTo.value_or(QString()) == b.replyTo.value_or(QString()) && a.isActive == b.isActive;
+}
+
+SmtpSettings SmtpSettingsForm::typed() const {
+    SmtpSettings shown = m_settings;
+    shown.host = m_host->text();
+    shown.port = SmtpEncryption::parsePort(m_port->text()).value_or(-1);
+    shown.username = m_username->text();
+    shown.encryption = m_encryption;
+    shown.fromName = m_fromName->text();
+    shown.fromEmail = m_fromEmail->text();
+    shown.replyTo = m_replyTo->text();
+    shown.isActive = m_active->isChecked();
+    return shown;
+}
+
 void SmtpSettingsForm::setSettings(const SmtpSettings& settings) {
-    m_settings = settings;
+    // The form follows the stored row only while it holds no edits; edits are never overwritten, and a
+    // row changed elsewhere under them is said.
+    const SmtpSettings typedNow = typed();
+    const SmtpSettings before = std::exchange(m_settings, settings);
+    if (sameEditable(typedNow, settings)) {
+        m_storedChanged->hide();
+    } else if (sameEditable(typedNow, before)) {
+        fill(settings);
+        showEncryption(settings.encryption);
+        m_active->setChecked(settings.isActive);
+        m_storedChanged->hide();
+    } else if (!sameEditable(before, settings)) {
+        m_storedChanged->show();
+    }
     m_banner->setSettings(settings);
     m_passwordNote->setPasswordSet(settings.passwordSet);
     m_test->setEnabled(!m_testing && settings.isUsable());

@@ -46,6 +46,8 @@ public:
     SmtpStatusBanner* banner() const { return m_banner; }
     SmtpPasswordNote* passwordNote() const { return m_passwordNote; }
     QString lastChangeText() const;
+    // Shown while the form holds edits and the stored row changed under them.
+    QWidget* storedChangedNote() const { return m_storedChanged; }
     const QString& encryption() const { return m_encryption; }
     bool isTesting() const { return m_testing; }
     bool isSaving() const { return m_saving; }
@@ -57,6 +59,11 @@ private:
     // Fields that share a line: side by side from 900 on, stacked below.
     QBoxLayout* _row(std::initializer_list<QWidget*> fields);
     void chooseEncryption(const QString& wire);
+    void fill(const SmtpSettings& settings);
+    void showEncryption(const QString& wire);
+    // The row as the form shows it, edits included.
+    SmtpSettings typed() const;
+    static bool sameEditable(const SmtpSettings& a, const SmtpSettings& b);
     void setTesting(bool testing);
     void applyWidth(int windowWidth);
 
@@ -77,6 +84,7 @@ private:
     Spinner* m_testSpinner;
     BusyButton* m_save;
     QLabel* m_lastChange;
+    QWidget* m_storedChanged;
     QList<QBoxLayout*> m_rows;
     bool m_saving = false;
     bool m_testing = false;

@@ -54,6 +54,9 @@ void SmtpSettingsScreen::show(const state::AsyncValue<std::optional<SmtpSettings
         m_form->setSettings(**value);
         return;
     }
+    if (m_form && (settings.isRefreshing() || settings.hasError())) {
+        return;  // a reload in progress, or one that failed, keeps the form and what was typed in it
+    }
     Clock* clock = m_container.read(uiClockProvider);
     m_form = nullptr;
     QWidget* content = settings.when(

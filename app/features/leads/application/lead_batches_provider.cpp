@@ -1,6 +1,6 @@
 #include "features/leads/application/lead_batches_provider.h"
 
-#include "features/auth/application/session_controller.h"
+#include "features/auth/application/signed_in_user.h"
 #include "features/leads/application/lead_repository_provider.h"
 
 namespace zelmo {
@@ -15,7 +15,7 @@ QCoro::Task<std::vector<LeadBatch>> loadBatches(std::shared_ptr<LeadRepository> 
 
 const state::FutureProvider<std::vector<LeadBatch>> leadBatchesProvider{
     "leadBatches", [](state::Ref& ref) {
-        ref.watch(currentProfileProvider);
+        ref.watch(signedInUserProvider);
         return loadBatches(ref.watch(leadRepositoryProvider));
     }};
 

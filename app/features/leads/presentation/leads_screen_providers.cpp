@@ -1,6 +1,6 @@
 #include "features/leads/presentation/leads_screen_providers.h"
 
-#include "features/auth/application/session_controller.h"
+#include "features/auth/application/signed_in_user.h"
 #include "features/leads/application/lead_repository_provider.h"
 
 namespace zelmo::detail {
@@ -16,17 +16,17 @@ const state::NotifierProvider<ValueNotifier<bool>> callbacksOnlyProvider{"leadsC
 
 const state::FutureProvider<std::vector<Lead>> leadsProvider{
     "leads", [](state::Ref& ref) -> QCoro::Task<std::vector<Lead>> {
-        const std::optional<Profile> profile = ref.watch(currentProfileProvider);
+        const std::optional<SignedInUser> signedIn = ref.watch(signedInUserProvider);
         const std::shared_ptr<LeadRepository> repository = ref.watch(leadRepositoryProvider);
         const std::optional<QString> batch = ref.watch(batchFilterProvider);
         const std::optional<LeadCallStatus> status = ref.watch(statusFilterProvider);
         const QString search = ref.watch(searchProvider);
         const bool callbacksOnly = ref.watch(callbacksOnlyProvider);
-        if (!profile) {
+        if (!signedIn) {
             co_return std::vector<Lead>{};
         }
         const std::optional<QString> agent =
-            profile->role() == AppRole::agent ? std::optional<QString>(profile->id()) : std::nullopt;
+            signedIn->role == AppRole::agent ? std::optional<QString>(signedIn->id) : std::nullopt;
         QCoro::Task<std::vector<Lead>> listed = repository->leads(agent, batch, status, callbacksOnly, search);
         co_return co_await std::move(listed);
     }};

@@ -1,6 +1,6 @@
 #include "features/membership/application/membership_providers.h"
 
-#include "features/auth/application/session_controller.h"
+#include "features/auth/application/signed_in_user.h"
 #include "shared/providers/app_clock_provider.h"
 #include "shared/providers/supabase_client_provider.h"
 
@@ -11,8 +11,8 @@ using Read = QCoro::Task<Json> (MembershipRepository::*)() const;
 
 // The signed-in user's id, so that a member's rows are read again for another user.
 const state::Provider<std::optional<QString>> memberUserIdProvider{"memberUserId", [](state::Ref& ref) {
-                                                                       const std::optional<Profile> profile = ref.watch(currentProfileProvider);
-                                                                       return profile ? std::optional<QString>(profile->id()) : std::nullopt;
+                                                                       const std::optional<SignedInUser> signedIn = ref.watch(signedInUserProvider);
+                                                                       return signedIn ? std::optional<QString>(signedIn->id) : std::nullopt;
                                                                    }};
 
 QCoro::Task<Json> readWith(std::shared_ptr<MembershipRepository> repository, Read read) {

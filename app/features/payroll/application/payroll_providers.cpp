@@ -1,6 +1,6 @@
 #include "features/payroll/application/payroll_providers.h"
 
-#include "features/auth/application/session_controller.h"
+#include "features/auth/application/signed_in_user.h"
 #include "shared/providers/app_clock_provider.h"
 #include "shared/providers/supabase_client_provider.h"
 
@@ -12,8 +12,8 @@ const state::Provider<std::shared_ptr<PayrollRepository>> payrollRepositoryProvi
     }};
 
 const state::Provider<std::optional<QString>> payrollUserIdProvider{"payrollUserId", [](state::Ref& ref) {
-                                                                        const std::optional<Profile> profile = ref.watch(currentProfileProvider);
-                                                                        return profile ? std::optional<QString>(profile->id()) : std::nullopt;
+                                                                        const std::optional<SignedInUser> signedIn = ref.watch(signedInUserProvider);
+                                                                        return signedIn ? std::optional<QString>(signedIn->id) : std::nullopt;
                                                                     }};
 
 const state::FutureProvider<std::vector<PayPeriodOption>> payPeriodOptionsProvider{

@@ -1,6 +1,6 @@
 #include "features/phone_numbers/application/phone_number_providers.h"
 
-#include "features/auth/application/session_controller.h"
+#include "features/auth/application/signed_in_user.h"
 #include "shared/providers/database_revision_provider.h"
 #include "shared/providers/supabase_client_provider.h"
 
@@ -27,7 +27,7 @@ const state::Provider<std::shared_ptr<PhoneNumberRepository>> phoneNumberReposit
 
 const state::FutureProvider<std::vector<OwnedNumber>> ownedNumbersProvider{
     "ownedNumbers", [](state::Ref& ref) {
-        ref.watch(currentProfileProvider);
+        ref.watch(signedInUserProvider);
         return loadOwned(ref.watch(phoneNumberRepositoryProvider));
     }};
 

@@ -63,6 +63,10 @@ PhoneNumbersScreen::PhoneNumbersScreen(state::ProviderContainer& container, rout
     m_numbersSubscription = container.listen(
         ownedNumbersProvider,
         [this](const state::AsyncValue<std::vector<OwnedNumber>>& numbers) {
+            // Reloads that change no number keep the tiles and the table (scroll, selection) as they are.
+            if (!m_shownNumbers.needsDrawing(numbers)) {
+                return;
+            }
             m_numbers = numbers;
             showNumbers();
         },

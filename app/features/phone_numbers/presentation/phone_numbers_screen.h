@@ -3,6 +3,8 @@
 #include "features/phone_numbers/domain/assignable_user.h"
 #include "features/phone_numbers/domain/owned_number.h"
 
+#include "shared/widgets/shown_result.h"
+
 #include "state/async_value.h"
 #include "state/provider_container.h"
 
@@ -50,6 +52,7 @@ private:
     QWidget* m_content = nullptr;
     NumbersTable* m_table = nullptr;
     state::AsyncValue<std::vector<OwnedNumber>> m_numbers;
+    ShownResult<std::vector<OwnedNumber>> m_shownNumbers;
     state::AsyncValue<std::vector<AssignableUser>> m_users;
     // The number whose assign dialog waits for the user list.
     std::optional<OwnedNumber> m_waitingToAssign;

@@ -1,6 +1,6 @@
 #include "features/routing/application/routing_providers.h"
 
-#include "features/auth/application/session_controller.h"
+#include "features/auth/application/signed_in_user.h"
 #include "shared/providers/app_clock_provider.h"
 #include "shared/providers/supabase_client_provider.h"
 
@@ -22,19 +22,19 @@ const state::Provider<std::shared_ptr<RoutingRepository>> routingRepositoryProvi
 
 const state::FutureProvider<std::vector<NumberRouting>> routableNumbersProvider{
     "routableNumbers", [](state::Ref& ref) {
-        ref.watch(currentProfileProvider);
+        ref.watch(signedInUserProvider);
         return load(ref.watch(routingRepositoryProvider), &RoutingRepository::numbers);
     }};
 
 const state::FutureProvider<std::vector<RingGroup>> ringGroupsProvider{
     "ringGroups", [](state::Ref& ref) {
-        ref.watch(currentProfileProvider);
+        ref.watch(signedInUserProvider);
         return load(ref.watch(routingRepositoryProvider), &RoutingRepository::ringGroups);
     }};
 
 const state::FutureProvider<std::vector<Holiday>> holidaysProvider{
     "holidays", [](state::Ref& ref) {
-        ref.watch(currentProfileProvider);
+        ref.watch(signedInUserProvider);
         return load(ref.watch(routingRepositoryProvider), &RoutingRepository::holidays);
     }};
 

@@ -1,6 +1,6 @@
 #include "features/sms/application/sms_providers.h"
 
-#include "features/auth/application/session_controller.h"
+#include "features/auth/application/signed_in_user.h"
 #include "shared/providers/app_clock_provider.h"
 #include "shared/providers/database_revision_provider.h"
 #include "shared/providers/supabase_client_provider.h"
@@ -28,7 +28,7 @@ const state::Provider<std::shared_ptr<SmsRepository>> smsRepositoryProvider{
 
 const state::FutureProvider<std::vector<SmsThread>> smsThreadsProvider{
     "smsThreads", [](state::Ref& ref) {
-        ref.watch(currentProfileProvider);
+        ref.watch(signedInUserProvider);
         return loadThreads(ref.watch(smsRepositoryProvider));
     }};
 
@@ -43,7 +43,7 @@ const state::StreamProviderFamily<std::vector<SmsMessage>, QString> threadMessag
 
 const state::FutureProvider<std::vector<SmsTemplate>> smsTemplatesProvider{
     "smsTemplates", [](state::Ref& ref) {
-        ref.watch(currentProfileProvider);
+        ref.watch(signedInUserProvider);
         return loadTemplates(ref.watch(smsRepositoryProvider));
     }};
 

@@ -3,7 +3,7 @@
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/phone/phone.h"
-#include "features/auth/application/session_controller.h"
+#include "features/auth/application/signed_in_user.h"
 #include "features/sms/application/sms_providers.h"
 #include "features/sms/presentation/sendable_numbers_provider.h"
 #include "features/sms/presentation/sms_icons.h"
@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -113,42 +114,56 @@ NewMessageDialog::NewMessageDialog(state::ProviderContainer& container, const st
     column->addLayout(buttons);
 
     m_profile = container.listen(
-        currentProfileProvider, [this](const std::optional<Profile>&) { followProfile(); }, true);
+        signedInUserProvider, [this](const std::optional<SignedInUser>&) { followProfile(); }, true);
     m_to->input()->setFocus();
     refresh();
 }
 
 void NewMessageDialog::followProfile() {
-    const std::optional<Profile> profile = m_container.read(currentProfileProvider);
-    m_userId = profile ? profile->id() : QString();
+    const std::optional<SignedInUser> user = m_container.read(signedInUserProvider);
+    const QString userId = user ? user->id : QString();
+    if (userId != m_userId) {
+        m_offered.reset();
+        m_chosen.reset();
+    }
+    m_userId = userId;
     m_numbers = m_container.listen(
         _sendableNumbersProvider(m_userId), [this](const state::AsyncValue<QStringList>&) { showSenders(); }, true);
 }
 
 void NewMessageDialog::showSenders() {
     const state::AsyncValue<QStringList> numbers = m_container.read(_sendableNumbersProvider(m_userId));
-    if (numbers.hasError()) {
-        m_sender->setCurrentWidget(m_senderError);
-    } else if (!numbers.hasValue()) {
-        m_sender->setCurrentWidget(m_senderLoading);
-    } else if (numbers.value().isEmpty()) {
+    if (!numbers.hasValue()) {
+        // Once numbers were offered, a failed reload keeps them and the one chosen.
+        if (!m_offered) {
+            m_sender->setCurrentWidget(numbers.hasError() ? m_senderError : m_senderLoading);
+        }
+        return;
+    }
+    const QStringList& offered = numbers.value();
+    if (offered.isEmpty()) {
+        m_offered = offered;
+        m_chosen.reset();
         m_sender->setCurrentWidget(m_senderNone);
-    } else {
+        return;
+    }
+    if (!m_chosen || !offered.contains(*m_chosen)) {
+        m_chosen = offered.first();
+    }
+    if (offered != m_offered) {
+        // Refilled without a word to valueChanged: the menu's passing values are not the user's choice.
+        const QSignalBlocker quiet(m_from);
         m_from->clear();
-        for (const QString& number : numbers.value()) {
+        for (const QString& number : offered) {
             m_from->addItem(Phone::format(number), number);
         }
-        if (!m_chosen || !numbers.value().contains(*m_chosen)) {
-            m_chosen = numbers.value().first();
-        }
         m_from->setCurrentValue(*m_chosen);
-        m_sender->setCurrentWidget(m_from);
+        m_offered = offered;
     }
+    m_sender->setCurrentWidget(m_from);
 }
 
-std::optional<QString> NewMessageDialog::chosenSender() const {
-    return m_sender->currentWidget() == m_from ? m_chosen : std::nullopt;
-}
+std::optional<QString> NewMessageDialog::chosenSender() const { return m_chosen; }
 
 std::optional<QString> NewMessageDialog::destination() const { return Phone::toE164(m_to->text()); }
 

@@ -69,7 +69,10 @@ private:
     QPushButton* m_sendButton;
     Spinner* m_spinner;
     bool m_sending = false;
+    // The dialog's own choice: a reloading list of numbers never changes it.
     std::optional<QString> m_chosen;
+    // The numbers the menu holds; none before the first list arrived.
+    std::optional<QStringList> m_offered;
     std::optional<bool> m_answer;
     QString m_userId;
     state::ProviderSubscription m_profile;

@@ -1,7 +1,7 @@
 #include "features/sms/presentation/sms_center_screen.h"
 
 #include "core/utils/async/while_alive.h"
-#include "features/auth/application/session_controller.h"
+#include "features/auth/application/signed_in_user.h"
 #include "features/sms/application/sms_providers.h"
 #include "features/sms/presentation/conversation_pane.h"
 #include "features/sms/presentation/message_search_page.h"
@@ -56,7 +56,7 @@ const state::NotifierProvider<ValueNotifier<QString>> SmsCenterScreen::_threadSe
 
 const state::FutureProvider<std::vector<SmsThread>> SmsCenterScreen::_filteredThreadsProvider{
     "smsFilteredThreads", [](state::Ref& ref) {
-        ref.watch(currentProfileProvider);
+        ref.watch(signedInUserProvider);
         return loadThreads(ref.watch(smsRepositoryProvider), ref.watch(_threadSearchProvider));
     }};
 

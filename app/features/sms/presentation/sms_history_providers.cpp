@@ -1,6 +1,6 @@
 #include "features/sms/presentation/sms_history_providers.h"
 
-#include "features/auth/application/session_controller.h"
+#include "features/auth/application/signed_in_user.h"
 #include "features/sms/presentation/sms_history_reader.h"
 #include "shared/providers/app_clock_provider.h"
 #include "shared/providers/supabase_client_provider.h"
@@ -14,11 +14,11 @@ const state::NotifierProvider<ValueNotifier<QString>> smsHistorySearchProvider{
 
 const state::FutureProvider<std::vector<SmsMessage>> smsHistoryProvider{
     "smsHistory", [](state::Ref& ref) -> QCoro::Task<std::vector<SmsMessage>> {
-        const std::optional<Profile> profile = ref.watch(currentProfileProvider);
+        const std::optional<SignedInUser> signedIn = ref.watch(signedInUserProvider);
         supabase::SupabaseClient* client = ref.watch(supabaseClientProvider);
         const SmsHistoryFilter filter = ref.watch(smsHistoryFilterProvider);
         const QString search = ref.watch(smsHistorySearchProvider);
-        if (!profile) {
+        if (!signedIn) {
             co_return std::vector<SmsMessage>{};
         }
         const SmsHistoryReader reader(client, *ref.read(appClockProvider));
@@ -28,7 +28,7 @@ const state::FutureProvider<std::vector<SmsMessage>> smsHistoryProvider{
 
 const state::FutureProvider<double> smsHistoryCostProvider{
     "smsHistoryCost", [](state::Ref& ref) -> QCoro::Task<double> {
-        ref.watch(currentProfileProvider);
+        ref.watch(signedInUserProvider);
         const SmsHistoryReader reader(ref.watch(supabaseClientProvider), *ref.read(appClockProvider));
         QCoro::Task<double> read = reader.costTotal();
         co_return co_await std::move(read);

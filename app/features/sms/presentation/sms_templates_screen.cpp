@@ -78,12 +78,22 @@ SmsTemplatesScreen::SmsTemplatesScreen(state::ProviderContainer& container, rout
     m_categoriesSubscription = container.listen(
         bookingCategoriesProvider,
         [this](const state::AsyncValue<std::vector<BookingCategory>>& categories) {
-            m_categories = categories.valueOrNull().value_or(std::vector<BookingCategory>{});
+            // A reload, or one that failed, keeps the categories known: a dialog opened meanwhile must not
+            // read a linked category as switched off.
+            if (categories.hasValue()) {
+                m_categories = categories.value();
+            } else if (categories.isLoading()) {
+                m_categories.clear();
+            }
         },
         true);
     m_templatesSubscription = container.listen(
         smsTemplatesProvider,
         [this](const state::AsyncValue<std::vector<SmsTemplate>>& templates) {
+            // Reloads that change no template keep the cards, and the scroll position, as they are.
+            if (!m_shownTemplates.needsDrawing(templates)) {
+                return;
+            }
             m_templates = templates;
             showContent();
         },

@@ -3,6 +3,8 @@
 #include "features/booking/domain/booking_category.h"
 #include "features/sms/domain/sms_template.h"
 
+#include "shared/widgets/shown_result.h"
+
 #include "state/async_value.h"
 #include "state/provider_subscription.h"
 
@@ -47,6 +49,7 @@ private:
 
     state::ProviderContainer& m_container;
     state::AsyncValue<std::vector<SmsTemplate>> m_templates;
+    ShownResult<std::vector<SmsTemplate>> m_shownTemplates;
     std::vector<BookingCategory> m_categories;
     PageBody* m_body;
     QWidget* m_header;

@@ -1,18 +1,18 @@
 #include "features/softphone/application/caller_id_options_provider.h"
 
-#include "features/auth/application/session_controller.h"
+#include "features/auth/application/signed_in_user.h"
 #include "features/softphone/data/softphone_repository.h"
 
 namespace zelmo {
 
 const state::FutureProvider<QList<CallerIdOption>> callerIdOptionsProvider{
     "callerIdOptions", [](state::Ref& ref) -> QCoro::Task<QList<CallerIdOption>> {
-        const std::optional<Profile> profile = ref.watch(currentProfileProvider);
+        const std::optional<SignedInUser> signedIn = ref.watch(signedInUserProvider);
         const std::shared_ptr<SoftphoneRepository> repository = ref.watch(softphoneRepositoryProvider);
-        if (!profile) {
+        if (!signedIn) {
             co_return QList<CallerIdOption>();
         }
-        QCoro::Task<QList<CallerIdOption>> loading = repository->callerIdOptions(profile->id());
+        QCoro::Task<QList<CallerIdOption>> loading = repository->callerIdOptions(signedIn->id);
         co_return co_await std::move(loading);
     }};
 

@@ -1,6 +1,6 @@
 #include "features/telnyx_settings/application/telnyx_settings_providers.h"
 
-#include "features/auth/application/session_controller.h"
+#include "features/auth/application/signed_in_user.h"
 #include "shared/providers/supabase_client_provider.h"
 
 namespace zelmo {
@@ -28,14 +28,14 @@ const state::Provider<std::shared_ptr<TelnyxSettingsRepository>> telnyxSettingsR
 
 const state::FutureProvider<TelnyxSettings> telnyxSettingsProvider{
     "telnyxSettings", [](state::Ref& ref) {
-        ref.watch(currentProfileProvider);
+        ref.watch(signedInUserProvider);
         return loadSettings(ref.watch(telnyxSettingsRepositoryProvider));
     }};
 
 const state::FutureProvider<std::optional<BalanceChipValue>> telnyxBalanceProvider{
     "telnyxBalance", [](state::Ref& ref) {
-        const std::optional<Profile> profile = ref.watch(currentProfileProvider);
-        const bool superAdmin = profile && profile->role() == AppRole::superAdmin;
+        const std::optional<SignedInUser> signedIn = ref.watch(signedInUserProvider);
+        const bool superAdmin = signedIn && signedIn->role == AppRole::superAdmin;
         return chipValue(superAdmin ? ref.watch(telnyxSettingsRepositoryProvider) : nullptr);
     }};
 

@@ -32,6 +32,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace zelmo {
 namespace {
 
@@ -186,7 +188,17 @@ QWidget* SettingsForm::card(const QString& title, const QList<QWidget*>& childre
 }
 
 void SettingsForm::setStored(const TelnyxSettings& settings) {
-    m_stored = settings;
+    if (m_noticesBox && settings == m_stored) {
+        return;  // a reload that changed nothing
+    }
+    // What was typed is never replaced by the stored row; when that row changed under edits, it is said.
+    const TelnyxSettings before = std::exchange(m_stored, settings);
+    const Json typed = fromForm().toMap();
+    if (typed == settings.toMap()) {
+        m_storedChanged = false;
+    } else if (before.toMap() != settings.toMap()) {
+        m_storedChanged = true;
+    }
     m_readiness->setSettings(settings);
     m_apiKey->setState(settings.apiKeySet, settings.apiKeyLastFour);
     m_webhookKey->setState(settings.webhookKeySet);
@@ -196,14 +208,15 @@ void SettingsForm::setStored(const TelnyxSettings& settings) {
     column->setSpacing(12);
     m_secretsNotice = SettingsNotice::secrets(settings.apiKeySet, settings.webhookKeySet);
     m_dlcNotice = settings.isDlcRegistered() ? nullptr : SettingsNotice::dlc();
-    for (QWidget* notice : {m_secretsNotice, m_dlcNotice}) {
+    QWidget* changedNotice = m_storedChanged ? SettingsNotice::storedChanged() : nullptr;
+    for (QWidget* notice : {changedNotice, m_secretsNotice, m_dlcNotice}) {
         if (notice) {
             column->addWidget(notice);
         }
     }
     WidgetSlot::replace(m_noticesSlot, m_noticesBox, notices);
     m_noticesBox = notices;
-    m_noticesSlot->setVisible(m_secretsNotice || m_dlcNotice);
+    m_noticesSlot->setVisible(changedNotice || m_secretsNotice || m_dlcNotice);
 }
 
 TelnyxSettings SettingsForm::fromForm() const {

@@ -64,6 +64,8 @@ public:
     bool isRunning() const { return m_running; }
     bool hasSecretsNotice() const { return m_secretsNotice != nullptr; }
     bool hasDlcNotice() const { return m_dlcNotice != nullptr; }
+    // Whether the form says that the stored settings changed under its edits.
+    bool saysStoredChanged() const { return m_storedChanged; }
     // The results panel's title, when one is shown.
     std::optional<QString> diagnosticsTitle() const;
 
@@ -99,6 +101,7 @@ private:
     QWidget* m_noticesSlot;
     QWidget* m_secretsNotice = nullptr;
     QWidget* m_dlcNotice = nullptr;
+    bool m_storedChanged = false;
     QWidget* m_noticesBox = nullptr;
     BusyButton* m_save;
     QPushButton* m_test;

@@ -39,8 +39,8 @@ void TelnyxSettingsScreen::showSettings(const state::AsyncValue<TelnyxSettings>&
         m_form->setStored(settings.value());
         return;
     }
-    if (m_form && settings.isRefreshing()) {
-        return;
+    if (m_form && (settings.isRefreshing() || settings.hasError())) {
+        return;  // a reload in progress, or one that failed, keeps the form and what was typed in it
     }
     m_form = nullptr;
     QWidget* content = settings.when(

@@ -1,6 +1,6 @@
 #include "features/users/presentation/users_screen_providers.h"
 
-#include "features/auth/application/session_controller.h"
+#include "features/auth/application/signed_in_user.h"
 #include "features/users/application/user_repository_provider.h"
 
 namespace zelmo {
@@ -12,7 +12,7 @@ const state::NotifierProvider<ValueNotifier<std::optional<AppRole>>> usersRoleFi
 
 const state::FutureProvider<std::vector<Profile>> filteredUsersProvider{
     "filteredUsers", [](state::Ref& ref) -> QCoro::Task<std::vector<Profile>> {
-        ref.watch(currentProfileProvider);
+        ref.watch(signedInUserProvider);
         const std::shared_ptr<UserRepository> users = ref.watch(userRepositoryProvider);
         const QString search = ref.watch(usersSearchProvider);
         const std::optional<AppRole> role = ref.watch(usersRoleFilterProvider);

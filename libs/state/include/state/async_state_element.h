@@ -19,12 +19,17 @@ class AsyncStateElement : public StateElement<AsyncValue<T>> {
 protected:
     using StateElement<AsyncValue<T>>::StateElement;
 
-    // A refresh keeps the previous result visible; a first build or a changed input shows loading.
+    // A refresh and a changed input keep the previous result (data or error) visible, marked as
+    // refreshing, so whatever shows it keeps its rows, position and edits while the new result loads.
+    // Only a first build and a changed identity show loading.
     void enterLoading(BuildReason reason) {
         const auto& current = this->currentState();
-        const bool keepPrevious = reason == BuildReason::Refresh && current && !current->isLoading();
+        const bool keepPrevious = (reason == BuildReason::Refresh || reason == BuildReason::DependencyChanged) &&
+                                  current && !current->isLoading();
         this->setState(keepPrevious ? current->asRefreshing() : AsyncValue<T>::loading());
     }
+
+    void forgetPreviousResult() override { this->setState(AsyncValue<T>::loading()); }
 
     // Starts the task made by `makeTask` for the current build. `keepAlive` is whatever the task's
     // coroutine refers to (the builder, the notifier), kept until the task ends.

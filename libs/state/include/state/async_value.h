@@ -10,8 +10,8 @@
 
 namespace zelmo::state {
 
-// The state of an asynchronous provider: loading, data or error. While a refresh is in progress the
-// previous data or error stays available and isRefreshing() is true. The data is shared, never
+// The state of an asynchronous provider: loading, data or error. While a reload is in progress (a refresh
+// or a changed input) the previous data or error stays available and isRefreshing() is true. The data is shared, never
 // changed: copying a value (each refresh and each notification does) costs no copy of a large list.
 template <class T>
 class AsyncValue {
@@ -22,7 +22,8 @@ public:
     static AsyncValue data(T value) { return AsyncValue(std::move(value)); }
     static AsyncValue error(std::exception_ptr error) { return AsyncValue(std::move(error)); }
 
-    // True only before the first result arrives; a refresh keeps the previous result instead.
+    // True only before the first result arrives (and after an identity change); a reload keeps the
+    // previous result instead.
     bool isLoading() const { return std::holds_alternative<std::monostate>(m_result); }
     bool isRefreshing() const { return m_refreshing; }
     bool hasValue() const { return std::holds_alternative<Shared>(m_result); }

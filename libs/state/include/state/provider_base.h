@@ -13,6 +13,8 @@ class ProviderContainer;
 class ProviderElement;
 template <class P, class Arg>
 class Family;
+template <class P, class F>
+class Selection;
 
 enum class Retention {
     KeepAlive,    // lives as long as its container
@@ -43,6 +45,8 @@ protected:
 private:
     template <class P, class Arg>
     friend class Family;
+    template <class P, class F>
+    friend class Selection;
 
     QString m_name;
     Retention m_retention;

@@ -58,8 +58,21 @@
 //     state::ProviderContainer container({state::overrideWithValue(supabaseClientProvider, &fakeClient),
 //                                         state::overrideWith(authControllerProvider, [] { return std::make_shared<FakeAuth>(); })});
 //
-// Two kinds of reload: invalidate()/refresh() (and Ref::invalidateSelf()) keep the previous data or error
-// visible with AsyncValue::isRefreshing(); a rebuild because a watched provider changed starts from loading.
+// Reloads keep what is shown: invalidate()/refresh() (and Ref::invalidateSelf()) and a rebuild because a
+// watched provider changed both keep the previous data or error visible with AsyncValue::isRefreshing(), so
+// a screen keeps its rows, scroll position and edits and shows at most a thin progress line. Plain loading
+// is shown only by a first build and after the provider's identity changed: a builder names whose data it
+// holds with Ref::identifyAs (e.g. the signed-in user's id), and a change of it drops the
+// previous results of that provider and of everything built from it.
+//
+// A watcher that needs only part of a provider watches a projection, and rebuilds only when that part
+// changes:
+//
+//     // An AsyncValue<std::tuple<QString, Role>>, unchanged when only the profile's presence changes.
+//     const auto access = ref.watch(state::select(profileProvider, [](const Profile& p) {
+//         return std::tuple(p.id(), p.role());
+//     }));
+//
 // Results of a superseded build arrive too late and are dropped. Everything runs on the thread of the Qt
 // event loop.
 

@@ -18,11 +18,13 @@ class ProviderContainer;
 class Ref;
 
 // Why an element is being built; asynchronous kinds decide from it whether the previous result stays
-// visible while they reload.
+// visible while they reload. Listed from the weakest to the strongest: when several apply before a
+// rebuild, the strongest wins.
 enum class BuildReason {
-    First,              // never built before
     Refresh,            // invalidated or refreshed: keep the previous result visible
-    DependencyChanged,  // a watched provider changed: the previous result no longer applies
+    DependencyChanged,  // a watched provider changed: keep the previous result visible too
+    IdentityChanged,    // the data now belongs to someone else (see Ref::identifyAs): drop the previous result
+    First,              // never built before
 };
 
 // The state of one provider in one container, without its type: dependency edges, listeners, staleness,
@@ -69,8 +71,14 @@ protected:
     virtual void finishBuild() = 0;
     virtual void onDisposed() {}
 
-    // Marks dependents dirty and, when `next` is set, calls the listeners.
+    // Marks dependents dirty and, when `next` is set, calls the listeners. After an identity change the
+    // dependents drop their previous results too.
     void notifyChanged(const void* previous, const void* next);
+    // Whether this build's identity changed and its dependents have not heard of it yet; such a change is
+    // always notified, even when the new state equals the old one.
+    bool identityChanged() const { return m_identityChanged; }
+    // Drops the previous result at an identity change; only asynchronous kinds keep one across builds.
+    virtual void forgetPreviousResult() {}
     // The Ref of the current build; asynchronous builds keep it alive until they finish.
     const std::shared_ptr<Ref>& currentRef() const { return m_ref; }
 
@@ -87,6 +95,7 @@ private:
     void rebuild();
     void endCurrentBuild();
     void markDirty(BuildReason reason);
+    void identifyAs(std::shared_ptr<const FamilyArgument> identity);
     void markMaybeStale();
     void addDependency(ProviderElement& dependency);
     bool findDependencyPath(const ProviderElement& target, QStringList& path,
@@ -100,6 +109,8 @@ private:
     const Retention m_retention;
     Staleness m_staleness = Staleness::Dirty;
     BuildReason m_nextBuildReason = BuildReason::First;
+    std::shared_ptr<const FamilyArgument> m_identity;
+    bool m_identityChanged = false;
     bool m_building = false;
     bool m_disposed = false;
     std::shared_ptr<Ref> m_ref;

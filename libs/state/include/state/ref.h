@@ -1,10 +1,12 @@
 #pragma once
 
+#include "state/provider_key.h"
 #include "state/provider_subscription.h"
 #include "state/update_batch.h"
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace zelmo::state {
@@ -46,6 +48,16 @@ public:
         keep(static_cast<typename P::Element&>(readElement(provider)).subscribe(std::move(callback), fireImmediately));
     }
 
+    // Names whose data this build holds, e.g. the signed-in user's id (equality-comparable and hashable,
+    // of one type in every build). While the identity stays, a rebuild keeps the previous result visible
+    // as a refresh does; when it differs from the previous build's, the previous result is dropped at
+    // once, and so are those of every provider built from this one, so nothing loaded for one user is
+    // ever shown to the next. Call it before the first co_await.
+    template <class Identity>
+    void identifyAs(Identity identity) {
+        identify(std::make_shared<const TypedFamilyArgument<Identity>>(std::move(identity)));
+    }
+
     // Runs when this build ends: before a rebuild or on disposal.
     void onDispose(std::function<void()> callback);
     // Rebuilds the provider, keeping its previous result visible while it reloads.
@@ -64,6 +76,7 @@ private:
     ProviderElement& watchElement(const ProviderBase& provider);
     ProviderElement& readElement(const ProviderBase& provider);
     void keep(ProviderSubscription subscription);
+    void identify(std::shared_ptr<const FamilyArgument> identity);
     void release();
 
     ProviderElement* m_owner;

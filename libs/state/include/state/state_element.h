@@ -98,7 +98,7 @@ private:
         const std::optional<S> previous = std::exchange(m_beforeBuild, std::nullopt);
         if (m_error) {
             notifyChanged(&previous, nullptr);
-        } else if (m_state && (m_hadErrorBeforeBuild || isChange(previous, *m_state))) {
+        } else if (m_state && (m_hadErrorBeforeBuild || identityChanged() || isChange(previous, *m_state))) {
             const S current = *m_state;
             notifyChanged(&previous, &current);
         }

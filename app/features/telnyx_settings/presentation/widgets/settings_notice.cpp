@@ -72,4 +72,12 @@ SettingsNotice* SettingsNotice::dlc() {
                                              "campaign in the Telnyx portal before sending at volume."));
 }
 
+SettingsNotice* SettingsNotice::storedChanged() {
+    return new SettingsNotice(TelephonyIcons::icon(TelephonyIcons::Glyph::refresh), AppColors::warning(),
+                              QStringLiteral("Changed elsewhere"),
+                              QStringLiteral("These settings were saved by someone else while you were editing. Your "
+                                             "edits are kept; saving replaces the stored values with what is shown "
+                                             "here."));
+}
+
 }  // namespace zelmo

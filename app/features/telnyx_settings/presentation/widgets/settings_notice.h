@@ -21,6 +21,8 @@ public:
     static SettingsNotice* secrets(bool apiKeySet, bool webhookKeySet);
     // The notice about unregistered 10DLC traffic.
     static SettingsNotice* dlc();
+    // The notice that the stored settings changed elsewhere while the form held edits.
+    static SettingsNotice* storedChanged();
 };
 
 }  // namespace zelmo
