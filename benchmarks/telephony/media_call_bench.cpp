@@ -1,7 +1,9 @@
 // Real audio calls against the telephony stand-in, which runs as its own program on loopback.
-// Targets: from newInvite to the first decoded far-end audio under 400 ms (median of 10 calls);
-// one established call under 15% of one core (this process: client, media peer and plug-in).
+// Targets: from newInvite to the first decoded far-end audio under 150 ms (median of 10 calls), and
+// to the far end's tone on the virtual speaker soon after; one established call under 15% of one
+// core (this process: client, media peer and plug-in).
 // Run under scripts/with-desktop-services (it needs the sound server and its virtual devices).
+#include "engine_testing/sound_probe.h"
 #include "testing/event_loop.h"
 
 #include "engine/binary_messenger.h"
@@ -112,6 +114,8 @@ struct Phone {
     std::unique_ptr<TelnyxClient> client;
     std::map<QString, qint64> answeredAt;  // call id -> ms on `since`
     QElapsedTimer since;
+    // What the virtual speaker plays, in 10 ms steps.
+    std::optional<engine::testing::SoundProbe> speaker;
 
     Phone() {
         engine::BinaryMessenger::link(app, platform);
@@ -134,6 +138,7 @@ struct Phone {
         config.loginToken = kToken;
         client->connectWithToken(config);
         pumpUntil([&] { return client->callReportId().has_value(); }, 5000);
+        speaker.emplace("pulsesrc device=vspeaker.monitor ! level interval=10000000 post-messages=true ! fakesink sync=false");
     }
     ~Phone() {
         client.reset();
@@ -152,7 +157,10 @@ struct SetUp {
     qint64 iceConnected = -1;
     qint64 connected = -1;
     qint64 firstAudio = -1;
+    qint64 audible = -1;  // the far end's tone on the speaker
 };
+
+constexpr double kAudible = 0.05;
 
 SetUp placeCall(const AudioConstraints& microphone = {}) {
     SetUp setUp;
@@ -162,6 +170,12 @@ SetUp placeCall(const AudioConstraints& microphone = {}) {
     setUp.call = phone->client->newInvite(QStringLiteral("Bench"), QStringLiteral("+15550100"), QStringLiteral("+15550199"),
                                           QString(), microphone);
     const Call& call = *setUp.call;
+    phone->speaker->peak();  // what played before this call does not count
+    const auto listen = [&] {
+        if (setUp.audible < 0 && phone->speaker->peak() > kAudible) {
+            setUp.audible = elapsed.elapsed();
+        }
+    };
     if (!pumpUntil([&] { return call.peer && call.peer->peerConnection(); }, 5000)) {
         return setUp;
     }
@@ -182,7 +196,10 @@ SetUp placeCall(const AudioConstraints& microphone = {}) {
         }
     });
     QObject::connect(connection, &RtcPeerConnection::remoteAudioStarted, [&] { setUp.firstAudio = elapsed.elapsed(); });
-    pumpUntil([&] { return setUp.firstAudio >= 0; }, 10000);
+    pumpUntil([&] {
+        listen();
+        return setUp.firstAudio >= 0 && setUp.audible >= 0;
+    }, 10000);
     QObject::disconnect(connection, nullptr, nullptr, nullptr);
     if (const auto answered = phone->answeredAt.find(*call.callId); answered != phone->answeredAt.end()) {
         setUp.answered = answered->second - start;
@@ -212,6 +229,7 @@ void BM_InviteToFirstRemoteAudio(benchmark::State& state) {
         state.counters["answer_in_ms"] = static_cast<double>(setUp.answered);
         state.counters["ice_connected_ms"] = static_cast<double>(setUp.iceConnected);
         state.counters["connected_ms"] = static_cast<double>(setUp.connected);
+        state.counters["audible_ms"] = static_cast<double>(setUp.audible);
         hangUp(setUp);
     }
 }

@@ -10,6 +10,8 @@
 #include <QCborArray>
 #include <QCborMap>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace zelmo;
@@ -78,6 +80,37 @@ TEST_F(ChannelSurfaceTest, PlaceholderChannelsAnswerPlainly) {
     EXPECT_TRUE(call(QStringLiteral("zelmo/permissions"), QStringLiteral("check"),
                      QCborMap{{QStringLiteral("permission"), QStringLiteral("camera")}})
                     .error->isNotImplemented());
+}
+
+// GStreamer starts on a worker thread once the plug-in is registered: calls made before it is up
+// (all of these, in a test process of their own) wait for it and are answered in the order made.
+TEST_F(ChannelSurfaceTest, WebRtcCallsMadeWhileGStreamerStartsAreAnsweredInOrder) {
+    registerWith(zelmo_webrtc_plugin_register);
+    engine::MethodChannel client(app, QStringLiteral("zelmo/webrtc"));
+    std::vector<std::pair<QString, engine::testing::Outcome>> answered;
+    const auto track = [&answered](QString name, QCoro::Task<QCborValue> call) -> QCoro::Task<> {
+        engine::testing::Outcome outcome = co_await engine::testing::capture(std::move(call));
+        answered.emplace_back(name, std::move(outcome));
+    };
+    QCoro::Task<> devices = track(QStringLiteral("devices"), client.invokeMethod(QStringLiteral("enumerateDevices")));
+    QCoro::Task<> output = track(QStringLiteral("output"), client.invokeMethod(QStringLiteral("selectAudioOutput"),
+                                                                              QCborMap{{QStringLiteral("deviceId"), QStringLiteral("no-such-sink")}}));
+    QCoro::Task<> unknown = track(QStringLiteral("unknown"), client.invokeMethod(QStringLiteral("noSuchMethod"), QCborMap{}));
+    QCoro::waitFor([&]() -> QCoro::Task<> {
+        co_await devices;
+        co_await output;
+        co_await unknown;
+    }());
+
+    ASSERT_EQ(answered.size(), 3u);
+    EXPECT_EQ(answered[0].first, QStringLiteral("devices"));
+    EXPECT_TRUE(answered[0].second.ok());
+    EXPECT_TRUE(answered[0].second.value[QStringLiteral("devices")].isArray());
+    EXPECT_EQ(answered[1].first, QStringLiteral("output"));
+    EXPECT_EQ(answered[1].second.errorCode(), QStringLiteral("no_device"));
+    EXPECT_EQ(answered[2].first, QStringLiteral("unknown"));
+    ASSERT_TRUE(answered[2].second.error);
+    EXPECT_TRUE(answered[2].second.error->isNotImplemented());
 }
 
 TEST_F(ChannelSurfaceTest, ConnectivityReportsKnownKinds) {

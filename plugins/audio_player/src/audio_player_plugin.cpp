@@ -1,6 +1,7 @@
 #include "plugins/audio_player_plugin.h"
 
 #include "engine/plugin_registrar.h"
+#include "plugins/gst_runtime.h"
 
 #include <QFileInfo>
 
@@ -36,6 +37,15 @@ AudioPlayerSession& AudioPlayerPlugin::session(const engine::MethodCall& call) {
 QCoro::Task<QCborValue> AudioPlayerPlugin::handle(const engine::MethodCall& call) {
     const QString& m = call.method;
     if (m == QLatin1String("create")) {
+        // Qt Multimedia plays through GStreamer here: a player made while GStreamer is still
+        // starting would hold the UI thread until it has.
+        if (!GstRuntime::isReady()) {
+            const std::weak_ptr<void> alive = m_alive;
+            co_await GstRuntime::ready();
+            if (alive.expired()) {
+                throw engine::ChannelError(QStringLiteral("closed"), QStringLiteral("the audio player plug-in has ended"));
+            }
+        }
         const int id = m_nextId++;
         m_sessions.emplace(id, std::make_unique<AudioPlayerSession>(m_messenger, id, m_clock, m_loadTimeout));
         co_return id;

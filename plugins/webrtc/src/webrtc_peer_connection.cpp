@@ -32,6 +32,30 @@ constexpr const char* kOpusOfferCaps =
     "application/x-rtp,media=audio,encoding-name=OPUS,clock-rate=(int)48000,encoding-params=(string)2,payload=(int)111";
 constexpr guint kOpusPayload = 111;
 
+constexpr guint kJitterBufferMs = 60;
+constexpr gint64 kSpeakerBufferUs = 60000;
+constexpr gint64 kSpeakerPeriodUs = 10000;
+// ICE's lower bound for the pause between two connectivity checks (RFC 8445 allows 5 ms); libnice
+// waits 20 ms, which with a handful of candidate pairs delays the connection by tens of ms.
+constexpr guint kCheckPacingMs = 5;
+
+void paceConnectivityChecks(GstElement* webrtc) {
+    GObject* ice = nullptr;
+    g_object_get(webrtc, "ice-agent", &ice, nullptr);
+    GObject* agent = nullptr;
+    if (ice && g_object_class_find_property(G_OBJECT_GET_CLASS(ice), "agent")) {
+        g_object_get(ice, "agent", &agent, nullptr);
+    }
+    if (agent && g_object_class_find_property(G_OBJECT_GET_CLASS(agent), "stun-pacing-timer")) {
+        g_object_set(agent, "stun-pacing-timer", kCheckPacingMs, nullptr);
+    }
+    for (GObject* object : {agent, ice}) {
+        if (object) {
+            g_object_unref(object);
+        }
+    }
+}
+
 engine::ChannelError internalError(const QString& message) { return engine::ChannelError(QStringLiteral("internal"), message); }
 
 QCborValue null() { return QCborValue(QCborValue::Null); }
@@ -101,7 +125,10 @@ void WebRtcPeerConnection::build(const Settings& settings) {
     m_pipeline = gst_pipeline_new(("webrtc-" + m_id).toUtf8().constData());
     m_webrtc = GstElements::make("webrtcbin", QStringLiteral("webrtc"));
     gst_util_set_object_arg(G_OBJECT(m_webrtc), "bundle-policy", "max-bundle");
-    g_object_set(m_webrtc, "latency", 100u, nullptr);
+    // Every millisecond buffered here delays the far end's voice, the first word of a call included:
+    // 60 ms, the usual fixed jitter buffer of desktop softphones, absorbs the jitter of a sound path.
+    g_object_set(m_webrtc, "latency", kJitterBufferMs, nullptr);
+    paceConnectivityChecks(m_webrtc);
     IceServerUris::apply(m_webrtc, settings.iceServers);
     gst_bin_add(GST_BIN(m_pipeline), m_webrtc);
 
@@ -109,6 +136,9 @@ void WebRtcPeerConnection::build(const Settings& settings) {
     // before any remote stream does; receive branches join its mixer.
     GstElement* probe = GstElements::make("webrtcechoprobe", echoProbeName());
     GstElement* speaker = GstElements::make("pulsesink", QStringLiteral("speaker"));
+    // The sink's default 200 ms of buffering suits media players; a call plays at the latency of a
+    // telephone, which the echo canceller's reference follows as well.
+    g_object_set(speaker, "buffer-time", kSpeakerBufferUs, "latency-time", kSpeakerPeriodUs, nullptr);
     if (!settings.outputDevice.isEmpty()) {
         g_object_set(speaker, "device", settings.outputDevice.toUtf8().constData(), nullptr);
     }

@@ -1,6 +1,7 @@
 #include "plugins/webrtc_plugin.h"
 
 #include "engine/plugin_registrar.h"
+#include "plugins/gst_runtime.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -35,8 +36,10 @@ QString textArgument(const engine::MethodCall& call, const QString& name) {
 }  // namespace
 
 WebRtcPlugin::WebRtcPlugin(engine::BinaryMessenger& messenger) : m_messenger(messenger), m_channel(messenger, QStringLiteral("zelmo/webrtc")) {
-    gst_init(nullptr, nullptr);
-    m_channel.setMethodCallHandler([this](const engine::MethodCall& call) { return handle(call); });
+    GstRuntime::start();
+    m_channel.setMethodCallHandler([this](const engine::MethodCall& call) {
+        return GstRuntime::isReady() ? handle(call) : handleOnceReady(m_alive, this, call);
+    });
 }
 
 WebRtcPlugin::~WebRtcPlugin() {
@@ -44,6 +47,17 @@ WebRtcPlugin::~WebRtcPlugin() {
     for (const auto& [id, connection] : m_connections) {
         connection->close();
     }
+}
+
+// Calls made while GStreamer is still starting wait for it, in their order; the plug-in may be
+// gone by then.
+QCoro::Task<QCborValue> WebRtcPlugin::handleOnceReady(std::weak_ptr<void> alive, WebRtcPlugin* plugin, engine::MethodCall call) {
+    co_await GstRuntime::ready();
+    if (alive.expired()) {
+        throw engine::ChannelError(QStringLiteral("closed"), QStringLiteral("the WebRTC plug-in has ended"));
+    }
+    QCoro::Task<QCborValue> answer = plugin->handle(std::move(call));
+    co_return co_await std::move(answer);
 }
 
 // Answers synchronously or hands back a connection's own task: nothing here touches the plug-in

@@ -12,7 +12,7 @@ namespace zelmo::engine::testing {
 // the virtual speaker played ("pulsesrc device=vspeaker.monitor ! level post-messages=true ! ...").
 class SoundProbe {
 public:
-    explicit SoundProbe(const char* description) : m_pipeline(gst_parse_launch(description, nullptr)) {
+    explicit SoundProbe(const char* description) : m_pipeline(parse(description)) {
         gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
     }
     ~SoundProbe() {
@@ -40,6 +40,13 @@ public:
     }
 
 private:
+    // The media plug-ins start GStreamer on a worker thread, so it may not be up yet: initialising
+    // here waits for that start or does it.
+    static GstElement* parse(const char* description) {
+        gst_init(nullptr, nullptr);
+        return gst_parse_launch(description, nullptr);
+    }
+
     GstElement* m_pipeline;
 };
 

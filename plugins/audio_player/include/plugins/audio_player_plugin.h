@@ -33,6 +33,7 @@ private:
     engine::MethodChannel m_channel;
     std::map<int, std::unique_ptr<AudioPlayerSession>> m_sessions;
     int m_nextId = 1;
+    std::shared_ptr<void> m_alive = std::make_shared<int>();  // expires with the plug-in
 };
 
 }  // namespace zelmo::plugins

@@ -19,6 +19,9 @@ namespace zelmo::plugins {
 // audio devices. The channel's methods, arguments and events are documented with the app-side
 // client (app/platform/webrtc_client.h).
 //
+// GStreamer starts on a worker thread once the plug-in is registered (see GstRuntime); calls made
+// before it is ready wait for it, in their order.
+//
 // A closed or disposed connection is forgotten but its id is remembered: late calls on it are
 // no-ops answering null (getStats an empty list), while an id never issued is "no_connection".
 class WebRtcPlugin : public engine::Plugin {
@@ -27,6 +30,7 @@ public:
     ~WebRtcPlugin() override;
 
 private:
+    static QCoro::Task<QCborValue> handleOnceReady(std::weak_ptr<void> alive, WebRtcPlugin* plugin, engine::MethodCall call);
     QCoro::Task<QCborValue> handle(engine::MethodCall call);
     QCoro::Task<QCborValue> handleConnectionCall(const engine::MethodCall& call);
     QCborValue createPeerConnection(const engine::MethodCall& call);
@@ -43,6 +47,7 @@ private:
     QString m_inputDevice;  // empty: the sound server's default
     QString m_outputDevice; // empty: the sound server's default
     bool m_speakerphoneOn = false;
+    std::shared_ptr<void> m_alive = std::make_shared<int>();  // expires with the plug-in
 };
 
 }  // namespace zelmo::plugins
