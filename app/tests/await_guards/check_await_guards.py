@@ -156,9 +156,9 @@ class Project:
         self.qobjects = set()
         self.statics = set()
         self.deleted_on_close = set()
-        headers = list(app.rglob("*.h"))
         bases = {}
-        for path in headers:
+        # Classes are declared in headers, and a few private ones in sources.
+        for path in list(app.rglob("*.h")) + list(app.rglob("*.cpp")):
             code = blank_comments_and_strings(path.read_text(encoding="utf-8", errors="replace"))
             for scope in top_scopes(code):
                 if scope.kind != "class":

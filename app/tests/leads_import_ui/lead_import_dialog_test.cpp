@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThreadPool>
 
 namespace zelmo::test {
 namespace {
@@ -313,8 +314,16 @@ TEST_F(LeadImportDialogTest, ASheetReadAfterTheDialogClosedIsDropped) {
     QCoro::Task<> reading = dialog->pickFile();
     delete dialog;
     dialog = nullptr;
-    zelmo::testing::await(std::move(reading));
-    settle();
+    // The read goes through its stages on the worker threads until none starts another; its answer then
+    // reaches nobody, and the call never resumes.
+    for (int stage = 0; stage < 20; ++stage) {
+        QThreadPool::globalInstance()->waitForDone();
+        settle();
+        if (QThreadPool::globalInstance()->activeThreadCount() == 0) {
+            break;
+        }
+    }
+    EXPECT_FALSE(reading.isReady());
     EXPECT_EQ(toastText(), std::nullopt);
 }
 

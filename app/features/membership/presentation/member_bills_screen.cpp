@@ -90,7 +90,6 @@ QCoro::Task<> MemberBillsScreen::_submitPayment(Json bill) {
     if (m_dialog) {
         co_return;
     }
-    QPointer<MemberBillsScreen> self(this);
     state::ProviderContainer& container = m_container;
     QPointer<PayBillDialog> dialog = new PayBillDialog(container, std::move(bill), this);
     m_dialog = dialog;
@@ -99,9 +98,7 @@ QCoro::Task<> MemberBillsScreen::_submitPayment(Json bill) {
     if (dialog) {
         dialog->deleteLater();
     }
-    if (self) {
-        self->m_dialog = nullptr;
-    }
+    m_dialog = nullptr;
     if (sent) {
         container.invalidate(memberBillsProvider);
     }

@@ -75,7 +75,6 @@ QCoro::Task<> MemberPrivateLeadsScreen::_add() {
     if (m_dialog) {
         co_return;
     }
-    QPointer<MemberPrivateLeadsScreen> self(this);
     state::ProviderContainer& container = m_container;
     auto* dialog = new FormScaffoldDialog(QStringLiteral("Add private lead"), QStringLiteral("Save"), this, container.read(uiClockProvider));
     dialog->setFixedWidth(420);
@@ -96,9 +95,7 @@ QCoro::Task<> MemberPrivateLeadsScreen::_add() {
     if (held) {
         held->deleteLater();
     }
-    if (self) {
-        self->m_dialog = nullptr;
-    }
+    m_dialog = nullptr;
     if (saved) {
         container.invalidate(privateMemberLeadsProvider);
     }

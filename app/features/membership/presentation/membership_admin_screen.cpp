@@ -296,7 +296,6 @@ FormScaffoldDialog* MembershipAdminScreen::newForm(const QString& title) {
 }
 
 QCoro::Task<bool> MembershipAdminScreen::ask(FormScaffoldDialog* form) {
-    QPointer<MembershipAdminScreen> self(this);
     QPointer<FormScaffoldDialog> held(form);
     m_form = form;
     QCoro::Task<bool> asking = form->ask();
@@ -304,9 +303,7 @@ QCoro::Task<bool> MembershipAdminScreen::ask(FormScaffoldDialog* form) {
     if (held) {
         held->deleteLater();
     }
-    if (self) {
-        self->m_form = nullptr;
-    }
+    m_form = nullptr;
     co_return saved;
 }
 

@@ -43,6 +43,17 @@ struct Speed {
 };
 constexpr Speed kSpeeds[] = {{0.75, "0.75x"}, {1.0, "1.0x"}, {1.25, "1.25x"}, {1.5, "1.5x"}, {2.0, "2.0x"}};
 
+// The download of a message for `player`; when the player has gone by the time it lands, the file is
+// deleted again, since nobody will play or delete it any more.
+QCoro::Task<QString> downloadFor(QPointer<const QObject> player, QString url, QString id, VoicemailCacheOptions cache) {
+    QCoro::Task<QString> download = cacheVoicemailForPlayback(url, id, cache);
+    const QString path = co_await std::move(download);
+    if (!player) {
+        deleteCachedVoicemail(path);
+    }
+    co_return path;
+}
+
 }  // namespace
 
 VoicemailPlayer::VoicemailPlayer(state::ProviderContainer& container, QString voicemailId, QWidget* parent)
@@ -158,13 +169,8 @@ QCoro::Task<> VoicemailPlayer::_load() {
         }
         QCoro::Task<QString> link = repository->playbackUrl(id);
         const QString url = co_await whileAlive(this, std::move(link));
-        QCoro::Task<QString> download = cacheVoicemailForPlayback(url, id, cache);
+        QCoro::Task<QString> download = downloadFor(this, url, id, cache);
         const QString path = co_await whileAlive(this, std::move(download));
-        if (!self) {
-            // Nobody will play or delete it any more.
-            deleteCachedVoicemail(path);
-            co_return;
-        }
         m_path = path;
         AudioPlayerClient* player = m_player.get();
         co_await whileAlive(this, player->create());
