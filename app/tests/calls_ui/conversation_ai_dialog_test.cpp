@@ -184,6 +184,31 @@ TEST_F(ConversationAiDialogTest, MarkReviewedThenCorrect) {
     EXPECT_TRUE(content<AiAnalysisBody>()->editButton()->isEnabled());
 }
 
+// "Mark reviewed" and "Retry" say why when the server refuses them; the dialog stays as it was.
+TEST_F(ConversationAiDialogTest, RefusedActionsSaySo) {
+    analysisRows = Json::array({finished()});
+    openDialog();
+    functionReplies[QStringLiteral("/conversation_ai_analysis")] =
+        supabase::test::jsonReply(403, Json{{"message", "permission denied"}, {"code", "42501"}});
+    content<AiAnalysisBody>()->reviewButton()->click();
+    ASSERT_TRUE(waitFor([&] { return !toasts().isEmpty(); }));
+    EXPECT_EQ(toasts().front()->kind(), ToastKind::error);
+    EXPECT_EQ(content<AiAnalysisBody>()->reviewButton()->text(), QStringLiteral("Mark reviewed"));
+    dialog->reject();
+    settle();
+
+    analysisRows = Json::array({{{"id", "a1"}, {"processing_status", "failed"}}});
+    openDialog();
+    ASSERT_EQ(view(), View::unavailable);
+    functionReplies[QStringLiteral("/process-conversation-ai")] =
+        supabase::test::jsonReply(500, Json{{"error", "boom"}, {"code", "internal"}});
+    const qsizetype before = toasts().size();
+    button(QStringLiteral("Retry"))->click();
+    ASSERT_TRUE(waitFor([&] { return toasts().size() > before; }));
+    EXPECT_EQ(toasts().back()->kind(), ToastKind::error);
+    EXPECT_EQ(view(), View::unavailable);
+}
+
 // The review dialog closes only on a save that worked: a refused one keeps every correction as
 // typed and says why.
 TEST_F(ConversationAiDialogTest, AFailedSaveKeepsTheCorrections) {

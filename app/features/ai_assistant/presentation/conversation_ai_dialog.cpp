@@ -1,6 +1,7 @@
 #include "features/ai_assistant/presentation/conversation_ai_dialog.h"
 
 #include "core/errors/app_failure.h"
+#include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
 #include "features/ai_assistant/application/ai_assistant_providers.h"
 #include "features/ai_assistant/presentation/widgets/ai_analysis_body.h"
@@ -159,7 +160,7 @@ QCoro::Task<> ConversationAiDialog::_retry() {
                                 container.invalidate(callAiAnalysisProvider(callLogId));
                             }));
     } catch (...) {
-        co_return;  // nothing shows and nothing is fetched
+        AppToast::error(this, std::current_exception());  // the dialog stays as it was
     }
 }
 

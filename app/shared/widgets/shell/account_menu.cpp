@@ -68,8 +68,7 @@ void AccountMenu::handle(const QString& value) {
 }
 
 QCoro::Task<> AccountMenu::confirmSignOut() {
-    // The menu may be gone by the time the sign-out comes back: the cover is lifted by the sign-out's own
-    // task, and the toast shows only while the menu is shown.
+    // The menu may be gone by the time the sign-out comes back; the toast shows only while it is shown.
     state::ProviderContainer& container = m_container;
     QCoro::Task<bool> asking = ConfirmDialog::confirm(
         QStringLiteral("Sign out?"), QStringLiteral("Your softphone will disconnect and you will stop receiving calls."),
@@ -82,8 +81,7 @@ QCoro::Task<> AccountMenu::confirmSignOut() {
     // token, token revocation) go on in the background, each bounded by the client's request
     // time-out. Nothing covers the window meanwhile: on a network that hangs that would be a minute.
     try {
-        QCoro::Task<> signingOut = finishedBy(container.notifier(sessionControllerProvider).signOut(),
-                                              [&container] { container.notifier(authBusyProvider).set(std::nullopt); });
+        QCoro::Task<> signingOut = container.notifier(sessionControllerProvider).signOut();
         co_await whileAlive(this, std::move(signingOut));
     } catch (...) {
         if (isVisible()) {

@@ -1,5 +1,6 @@
 #include "features/ai_assistant/presentation/widgets/ai_analysis_body.h"
 
+#include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "features/ai_assistant/application/ai_assistant_providers.h"
@@ -237,7 +238,7 @@ QCoro::Task<> AiAnalysisBody::_markReviewed() {
                                 container.invalidate(callAiAnalysisProvider(callLogId));
                             }));
     } catch (...) {
-        co_return;  // the dialog stays as it was
+        AppToast::error(this, std::current_exception());  // the dialog stays as it was
     }
 }
 
