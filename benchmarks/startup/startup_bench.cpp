@@ -138,7 +138,7 @@ std::optional<Start> startOnce(const std::string& program, const std::string& bu
         return std::nullopt;
     }
     // Idle: whatever starts after the first frame (the media stack among it) has settled.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(4000));
     Start out{std::chrono::duration<double>(shown - started).count(), residentMegabytes(pid)};
     finish(probe, *window, pid);
     return out;

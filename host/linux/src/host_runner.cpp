@@ -1,6 +1,9 @@
 #include "host/host_runner.h"
 
 #include <QApplication>
+#include <QTimer>
+
+#include <malloc.h>
 
 namespace zelmo::host {
 
@@ -17,6 +20,10 @@ int HostRunner::run(const std::vector<std::string>& arguments, const char* dataF
         return 1;
     }
     window->setQuitWhenClosed(true);
+    // Start-up frees much of what it allocates (a window-sized image for the first frame, the media
+    // stack's plug-in scan, first layouts) but leaves it scattered through the heaps; once the
+    // program has settled, that memory goes back to the system.
+    QTimer::singleShot(kSettleTime, [] { malloc_trim(0); });
     QApplication::exec();
     window.reset();
     return 0;

@@ -2,6 +2,7 @@
 
 #include "host/host_window.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +17,8 @@ public:
 
     static constexpr const char* kTitle = "Zelmo Call Center";
     static constexpr WindowGeometry kGeometry{10, 10, 1280, 720};
+    // From the start of the event loop until start-up's freed memory is handed back.
+    static constexpr std::chrono::milliseconds kSettleTime{2000};
 
     // Builds the project from the data folder beside the program with `arguments`, opens the
     // window and runs the event loop until the window is gone. Gives 0 then, or 1 at once (no
