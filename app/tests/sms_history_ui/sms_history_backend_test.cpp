@@ -89,9 +89,18 @@ protected:
     }
 
     // Types `text` into the search and waits for the list it selects.
-    static void search(SmsHistoryScreen* page, const QString& text) {
+    void search(SmsHistoryScreen* page, const QString& text) {
         page->searchField()->setText(text);
-        ASSERT_TRUE(waitFor([page] { return page->table()->table()->page() != DataTable::Page::loading; }, 15000));
+        waitForList();
+    }
+
+    // A reload keeps the previous rows on screen until the new list arrives.
+    void waitForList() {
+        ASSERT_TRUE(waitFor([this] {
+            const state::AsyncValue<std::vector<SmsMessage>> messages = container->read(smsHistoryProvider);
+            return !messages.isLoading() && !messages.isRefreshing();
+        }, 15000));
+        settle();
     }
 
     static QStringList bodies(SmsHistoryScreen* page) {
@@ -126,8 +135,7 @@ TEST_F(SmsHistoryBackendTest, TheHistoryListsCountsAndFilters) {
 
     // Failed lists both kinds of failure and nothing else.
     page->filterSwitch()->part(3)->click();
-    ASSERT_TRUE(waitFor([page] { return page->table()->table()->page() != DataTable::Page::loading; }, 10000));
-    settle();
+    waitForList();
     const DataTableModel& model = *page->table()->table()->model();
     ASSERT_GT(model.rowCount(), 0);
     const int statusColumn = int(model.columns().size()) - 1;

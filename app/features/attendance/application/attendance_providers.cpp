@@ -5,6 +5,8 @@
 #include "shared/providers/database_revision_provider.h"
 #include "shared/providers/supabase_client_provider.h"
 
+#include "state/select.h"
+
 #include <algorithm>
 
 namespace zelmo {
@@ -66,13 +68,27 @@ const state::Provider<std::shared_ptr<AttendanceRepository>> attendanceRepositor
 const state::FutureProvider<QDateTime> businessTodayProvider{
     "businessToday", [](state::Ref& ref) { return businessDayOf(ref.watch(attendanceRepositoryProvider)); }};
 
+namespace {
+
+// The business day and the timed-in users as values: their reloads, which every database revision
+// causes, rebuild nothing downstream unless the value changed.
+state::Provider<state::AsyncValue<QDateTime>> businessDay() {
+    return state::select(businessTodayProvider, [](const QDateTime& day) { return day; });
+}
+
+state::Provider<state::AsyncValue<QSet<QString>>> timedInUserIds() {
+    return state::select(timedInUserIdsProvider, [](const QSet<QString>& ids) { return ids; });
+}
+
+}  // namespace
+
 const state::StreamProvider<QSet<QString>> timedInUserIdsProvider{
     "timedInUserIds", [](state::Ref& ref, state::StreamSink<QSet<QString>> sink) {
         if (!ref.watch(signedInUserProvider)) {
             sink.add({});
             return;
         }
-        const auto today = ref.watch(businessTodayProvider);
+        const auto today = ref.watch(businessDay());
         if (!today.hasValue()) {
             return;  // built again once the day is known
         }
@@ -85,8 +101,8 @@ const state::StreamProvider<QSet<QString>> timedInUserIdsProvider{
 
 const state::FutureProvider<AttendanceSummary> attendanceSummaryProvider{
     "attendanceSummary", [](state::Ref& ref) {
-        const auto today = ref.watch(businessTodayProvider);
-        ref.watch(timedInUserIdsProvider);
+        const auto today = ref.watch(businessDay());
+        ref.watch(timedInUserIds());
         return summaryOf(ref.watch(attendanceRepositoryProvider), today.valueOrNull());
     }};
 
@@ -98,7 +114,7 @@ const state::NotifierProvider<ValueNotifier<QString>> attendanceSearchProvider{"
 const state::FutureProvider<std::vector<AttendanceRecord>> attendanceListProvider{
     "attendanceList", [](state::Ref& ref) {
         ref.watch(signedInUserProvider);
-        ref.watch(timedInUserIdsProvider);
+        ref.watch(timedInUserIds());
         AttendanceFilter filter = ref.watch(attendanceFilterProvider);
         std::shared_ptr<AttendanceRepository> repository = ref.watch(attendanceRepositoryProvider);
         return listOf(std::move(repository), std::move(filter), ref.watch(attendanceSearchProvider));
