@@ -162,6 +162,28 @@ TEST_F(SessionControllerTest, SignOutDropsAProfileLoadStillRunning) {
     EXPECT_EQ(fake->watchesOpened, 0);
 }
 
+// Sign-out ends the session on screen at once and finishes its backend calls after; a sign-in made
+// meanwhile stays signed in.
+TEST_F(SessionControllerTest, ASignInDuringTheSignOutsBackendCallsStays) {
+    signInActive();
+    fake->presenceDelay = 30s;
+    QCoro::Task<> signingOut = controller().signOut();
+    settle();
+    EXPECT_EQ(describe(state()), "signedOut:-");
+
+    fake->presenceDelay = 0s;
+    fake->userId = kUser;
+    fake->publish(AuthChangeEvent::SignedIn, kUser);
+    settle();
+    ASSERT_TRUE(state().isActive());
+
+    clock.advance(30s);
+    settle();
+    EXPECT_TRUE(state().isActive());
+    EXPECT_EQ(fake->signOuts, 0);
+    EXPECT_EQ(fake->userId, kUser);
+}
+
 TEST_F(SessionControllerTest, ProfileRowChangesReloadTheProfile) {
     signInActive();
 

@@ -203,6 +203,19 @@ TEST_F(OwnerLifetimeTest, LeavingDuringARequestNeitherCrashesNorLosesWhatTheRequ
     const PayrollItem item = PayrollItem::fromMap(
         Json{{"id", "i-1"}, {"run_id", "run-1"}, {"user_id", "u-9"}, {"basic_pay", 1500}, {"profiles", {{"full_name", "Zed Cruz"}}}});
     int doneCalls = 0;
+    // Opens the item's dialog on a page of its own, listens to what a change reloads, holds the request
+    // and presses the dialog's button.
+    const auto payrollItemAction = [&](const std::function<void(PayrollItemDialog&)>& press) {
+        auto* holder = page(new QWidget(window.get()));
+        PayrollItemDialog::show(holder, *container, QStringLiteral("run-1"), item);
+        PayrollItemDialog* dialog = shown<PayrollItemDialog>(holder);
+        listen(payrollItemsProvider(QStringLiteral("run-1")));
+        listen(payrollRunsProvider);
+        rereads = {requestsTo("/payroll_items", "GET", "profiles"), requestsTo("/payroll_runs", "GET")};
+        hold();
+        press(*dialog);
+        return holder;
+    };
     const Row rows[] = {
         {"client sheet: delete the ticked rows",
          [&] {
@@ -225,31 +238,9 @@ TEST_F(OwnerLifetimeTest, LeavingDuringARequestNeitherCrashesNorLosesWhatTheRequ
          },
          "/zelmo_clients", "DELETE",
          [&] { EXPECT_TRUE(container->read(zelmoSelectedRowsProvider).isEmpty()); }},
-        {"payroll: save an item",
-         [&] {
-             auto* holder = page(new QWidget(window.get()));
-             PayrollItemDialog::show(holder, *container, QStringLiteral("run-1"), item);
-             PayrollItemDialog* dialog = shown<PayrollItemDialog>(holder);
-             listen(payrollItemsProvider(QStringLiteral("run-1")));
-             listen(payrollRunsProvider);
-             rereads = {requestsTo("/payroll_items", "GET", "profiles"), requestsTo("/payroll_runs", "GET")};
-             hold();
-             dialog->saveButton()->click();
-             return holder;
-         },
+        {"payroll: save an item", [&] { return payrollItemAction([](PayrollItemDialog& d) { d.saveButton()->click(); }); },
          "/payroll_items", "POST", [] {}},
-        {"payroll: remove an item",
-         [&] {
-             auto* holder = page(new QWidget(window.get()));
-             PayrollItemDialog::show(holder, *container, QStringLiteral("run-1"), item);
-             PayrollItemDialog* dialog = shown<PayrollItemDialog>(holder);
-             listen(payrollItemsProvider(QStringLiteral("run-1")));
-             listen(payrollRunsProvider);
-             rereads = {requestsTo("/payroll_items", "GET", "profiles"), requestsTo("/payroll_runs", "GET")};
-             hold();
-             dialog->removeButton()->click();
-             return holder;
-         },
+        {"payroll: remove an item", [&] { return payrollItemAction([](PayrollItemDialog& d) { d.removeButton()->click(); }); },
          "/payroll_items", "DELETE", [] {}},
         {"attendance: Time In",
          [&] {

@@ -127,7 +127,7 @@ QCoro::Task<> SessionController::signIn(QString email, QString password) {
 
 QCoro::Task<> SessionController::signOut() {
     const auto alive = keepAlive();
-    ++m_generation;  // drops an adoption still loading
+    const int generation = ++m_generation;  // drops an adoption still loading
     stopWatchingProfile();
     setState(SessionState::signedOut());
     const std::shared_ptr<AuthRepository> auth = repository();
@@ -135,7 +135,15 @@ QCoro::Task<> SessionController::signOut() {
         co_await auth->setPresence(AgentPresence::offline);  // the backend session is still valid here
     } catch (...) {
     }
+    // The sign-in page shows at once while these calls run on: a session begun meanwhile is not this
+    // sign-out's to end.
+    if (!isMounted() || m_generation != generation) {
+        co_return;
+    }
     co_await PushNotificationService::instance().deactivateCurrentToken();
+    if (!isMounted() || m_generation != generation) {
+        co_return;
+    }
     try {
         co_await auth->signOut();
     } catch (...) {
