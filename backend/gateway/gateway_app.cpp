@@ -21,8 +21,11 @@
 #include "functions/secrets_status_function.h"
 #include "functions/webhook_function.h"
 #include "http/gateway_server.h"
-#include "http/low_delay_tcp_server.h"
+#include "http/http_workers.h"
 #include "http/request_authenticator.h"
+#include "http/service_relay.h"
+#include "http/shared_port_listeners.h"
+#include "http/socket_handover.h"
 #include "mail/smtp_mailer.h"
 #include "messaging/scheduled_sms_dispatcher.h"
 #include "messaging/send_sms_function.h"
@@ -71,11 +74,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QHostAddress>
 #include <QSaveFile>
 #include <QUrl>
 #include <QWebSocket>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -93,26 +96,25 @@ int GatewayApp::run(const GatewayOptions& options) {
         PgConnection db(options.db.toUtf8());
         db.open();
         RequestAuthenticator authenticator(keys, clock, options.jwtLeeway);
-        GatewayServer server(authenticator, options.maxBodyBytes);
-        auto* tcp = new LowDelayTcpServer(&server);
+        SharedPortListeners listeners;
         // Bursts of clients (hundreds of calls at once) overflow the default backlog of 50, and a
         // dropped connection attempt is retried by the client only after a second.
-        tcp->setListenBacklogSize(1024);
-        if (!tcp->listen(QHostAddress::LocalHost, options.port)) {
-            std::fprintf(stderr, "zelmo-gateway: cannot listen: %s\n", qPrintable(tcp->errorString()));
+        if (const QString error = listeners.open(options.port, std::max(options.httpThreads, 1), 1024); !error.isEmpty()) {
+            std::fprintf(stderr, "zelmo-gateway: cannot listen: %s\n", qPrintable(error));
             return 1;
         }
-        server.bind(tcp);
-        const quint16 port = tcp->serverPort();
+        const quint16 port = listeners.port();
         const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(port);
 
         AuthService auth(db, authenticator, clock, options.accessTokenLifetime, origin + QStringLiteral("/auth/v1"));
-        server.addService(QStringLiteral("/auth/v1"), &auth);
+        // The services below are not thread-safe: the threads serving HTTP reach them through relays
+        // that answer on this thread. Only REST reads of tables and views are answered elsewhere.
+        ServiceRelay authRelay(auth);
         SchemaCatalog catalog;
         catalog.load(db, QStringLiteral("public"));
         RestService rest(db, catalog, authenticator, options.maxRows);
-        RestReadPool restReads(rest, options.db.toUtf8(), catalog, authenticator, options.maxRows, options.readConnections);
-        server.addService(QStringLiteral("/rest/v1"), &restReads);
+        ServiceRelay restWrites(rest);
+        RestReadPool restReads(restWrites, options.db.toUtf8(), catalog, authenticator, options.maxRows, options.readConnections);
         const SecretStore secrets(options.stateDir);
         // Edge functions that call the provider take this client (see ProviderHttpClient).
         ProviderHttpClient provider(clock, secrets, QUrl(options.providerUrl), options.providerCa,
@@ -187,15 +189,29 @@ int GatewayApp::run(const GatewayOptions& options) {
         SipCredentials sipCredentials(provider);
         functions.add(std::make_unique<CreateUserFunction>(db, sipCredentials));
         functions.add(std::make_unique<ProvisionSipCredentialFunction>(db, sipCredentials));
-        server.addService(QStringLiteral("/functions/v1"), &functions);
-        for (const QString& path : functions.pathsWithoutToken()) {
-            server.allowWithoutApiKey({QStringLiteral("/functions/v1") + path});
-        }
+        ServiceRelay functionsRelay(functions);
         StorageService storage(db, authenticator, storageDir);
-        server.addService(QStringLiteral("/storage/v1"), &storage);
+        ServiceRelay storageRelay(storage);
         RealtimeService realtime(options.db.toUtf8(), db, catalog, authenticator, clock);
-        server.setWebSocketAcceptor(QStringLiteral("/realtime/v1/websocket"),
-                                    [&realtime](std::unique_ptr<QWebSocket> socket) { realtime.accept(std::move(socket)); });
+        // Every subscriber's feed is sent from this thread, in order, whichever thread took its upgrade.
+        const GatewayServer::SocketAcceptor realtimeAcceptor =
+            acceptOnThreadOf(QCoreApplication::instance(), [&realtime](std::unique_ptr<QWebSocket> socket) {
+                realtime.accept(std::move(socket));
+            });
+        QStringList pathsWithoutKey;
+        for (const QString& path : functions.pathsWithoutToken()) {
+            pathsWithoutKey << QStringLiteral("/functions/v1") + path;
+        }
+        // Declared last: the serving threads stop before anything they reach goes away.
+        const HttpWorkers http(authenticator, options.maxBodyBytes, listeners.take(), options.httpThreads > 0,
+                               [&](GatewayServer& server) {
+                                   server.addService(QStringLiteral("/auth/v1"), &authRelay);
+                                   server.addService(QStringLiteral("/rest/v1"), &restReads);
+                                   server.addService(QStringLiteral("/functions/v1"), &functionsRelay);
+                                   server.addService(QStringLiteral("/storage/v1"), &storageRelay);
+                                   server.allowWithoutApiKey(pathsWithoutKey);
+                                   server.setWebSocketAcceptor(QStringLiteral("/realtime/v1/websocket"), realtimeAcceptor);
+                               });
 
         if (!options.portFile.isEmpty()) {
             QSaveFile file(options.portFile);

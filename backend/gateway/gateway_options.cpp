@@ -34,8 +34,10 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
                                            QString::number(options.payrollUnlockSeconds));
     const QCommandLineOption readConnections(QStringLiteral("read-connections"), QStringLiteral("connections"), QStringLiteral("n"),
                                              QString::number(options.readConnections));
+    const QCommandLineOption httpThreads(QStringLiteral("http-threads"), QStringLiteral("threads"), QStringLiteral("n"),
+                                         QString::number(options.httpThreads));
     parser.addOptions({state, db, port, portFile, lifetime, leeway, maxBody, maxRows, providerUrl, providerCa, extraCa, analysisStep,
-                       smsDispatch, telephonyTimeout, attendanceClose, payrollUnlock, readConnections});
+                       smsDispatch, telephonyTimeout, attendanceClose, payrollUnlock, readConnections, httpThreads});
     if (!parser.parse(arguments)) {
         return parser.errorText();
     }
@@ -47,7 +49,7 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
     options.providerUrl = parser.value(providerUrl);
     options.providerCa = parser.value(providerCa);
     options.extraCaFile = parser.value(extraCa);
-    bool ok[11] = {};
+    bool ok[12] = {};
     options.port = parser.value(port).toUShort(&ok[0]);
     options.accessTokenLifetime = parser.value(lifetime).toInt(&ok[1]);
     options.jwtLeeway = parser.value(leeway).toInt(&ok[2]);
@@ -59,6 +61,7 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
     options.attendanceCloseMs = parser.value(attendanceClose).toInt(&ok[8]);
     options.payrollUnlockSeconds = parser.value(payrollUnlock).toInt(&ok[9]);
     options.readConnections = parser.value(readConnections).toInt(&ok[10]);
+    options.httpThreads = parser.value(httpThreads).toInt(&ok[11]);
     for (bool valid : ok) {
         if (!valid) {
             return QStringLiteral("numeric option expected");
@@ -73,7 +76,7 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
     if (options.accessTokenLifetime < 1 || options.jwtLeeway < 0 || options.maxBodyBytes < 1024 || options.maxRows < 1 ||
         options.analysisStepMs < 1 || options.smsDispatchMs < 100 || options.telephonyTimeoutMs < 100 ||
         options.attendanceCloseMs < 100 || options.payrollUnlockSeconds < 1 || options.readConnections < 0 ||
-        options.readConnections > 32) {
+        options.readConnections > 32 || options.httpThreads < 0 || options.httpThreads > 32) {
         return QStringLiteral("option out of range");
     }
     if (!options.providerUrl.isEmpty()) {

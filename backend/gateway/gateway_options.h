@@ -11,7 +11,7 @@ namespace zelmo::gateway {
 //                       [--jwt-leeway S] [--max-body BYTES] [--max-rows N]
 //                       [--provider-url URL] [--provider-ca FILE] [--extra-ca-file FILE] [--analysis-step-ms MS]
 //                       [--sms-dispatch-ms MS] [--telephony-timeout-ms MS] [--attendance-close-ms MS]
-//                       [--payroll-unlock-s S] [--read-connections N]
+//                       [--payroll-unlock-s S] [--read-connections N] [--http-threads N]
 // --provider-url (also --telephony-api) is the telephony provider's API base (http only to a loopback
 // host); --telephony-timeout-ms how long a provider request may take (10 s); --provider-ca
 // a PEM file of extra certificate authorities trusted for it (a test CA), besides the system ones;
@@ -21,7 +21,11 @@ namespace zelmo::gateway {
 // --attendance-close-ms is how often attendance sessions left open too long are closed (at least 100).
 // --payroll-unlock-s is how long a verified payroll passcode keeps payroll open (15 minutes).
 // --read-connections is how many database connections (each on a thread of its own) answer REST reads
-// of tables and views besides the main one (4; 0 answers everything on the main connection).
+// of tables and views besides the main one (12; 0 answers everything on the main connection). Each
+// read waits on several round trips to the database, so more connections than cores keep it busy.
+// --http-threads is how many threads accept connections and serve HTTP, each on its own listener of
+// the one port (4; 0 serves on the main thread). Services that are not thread-safe still answer on
+// the main thread; the threads parse, check keys, authenticate REST reads and write the replies.
 struct GatewayOptions {
     QString command;
     QString stateDir;
@@ -40,7 +44,8 @@ struct GatewayOptions {
     int telephonyTimeoutMs = 10000;
     int attendanceCloseMs = 5 * 60 * 1000;
     int payrollUnlockSeconds = 900;
-    int readConnections = 4;
+    int readConnections = 12;
+    int httpThreads = 4;
 
     // Returns an error text, or an empty string when the arguments are usable.
     static QString parse(const QStringList& arguments, GatewayOptions& options);

@@ -41,10 +41,12 @@ HttpReply internalError() {
 
 // What is logged of a request that failed unexpectedly: its method and path, never its query, headers
 // or body (they carry keys, tokens and people's data).
-void logFailure(const QHttpServerRequest& request, const char* stage) {
-    std::fprintf(stderr, "zelmo-gateway: %s %s %s: unexpected failure\n", stage,
-                 httpMethodName(request.method()).toUtf8().constData(),
-                 request.url().path(QUrl::FullyEncoded).toUtf8().constData());
+QByteArray failureSubject(const QHttpServerRequest& request) {
+    return httpMethodName(request.method()).toUtf8() + ' ' + request.url().path(QUrl::FullyEncoded).toUtf8();
+}
+
+void logFailure(const QByteArray& subject, const char* stage) {
+    std::fprintf(stderr, "zelmo-gateway: %s %s: unexpected failure\n", stage, subject.constData());
 }
 
 void write(QHttpServerResponder& responder, const HttpReply& reply) {
@@ -61,11 +63,13 @@ void write(QHttpServerResponder& responder, const HttpReply& reply) {
 
 // Runs detached: the responder writes straight to the socket, so the answer goes out only while the
 // caller is still connected.
-QCoro::Task<> answerLater(QHttpServerResponder responder, QPointer<QTcpSocket> socket, QCoro::Task<HttpReply> pending) {
+QCoro::Task<> answerLater(QHttpServerResponder responder, QPointer<QTcpSocket> socket, QCoro::Task<HttpReply> pending,
+                          QByteArray subject) {
     HttpReply reply;
     try {
         reply = co_await std::move(pending);
     } catch (const std::exception&) {
+        logFailure(subject, "request");
         reply = internalError();
     }
     if (socket && socket->isOpen()) {
@@ -83,6 +87,7 @@ GatewayServer::GatewayServer(const RequestAuthenticator& authenticator, qint64 m
             if (!m_acceptor) {
                 continue;
             }
+            adoptTransport(*socket);
             QPointer<QWebSocket> raw = socket.get();
             try {
                 m_acceptor(std::move(socket));
@@ -95,6 +100,15 @@ GatewayServer::GatewayServer(const RequestAuthenticator& authenticator, qint64 m
             }
         }
     });
+}
+
+void GatewayServer::adoptTransport(QWebSocket& socket) {
+    for (QTcpSocket* tcp : findChildren<QTcpSocket*>()) {
+        if (tcp->peerPort() == socket.peerPort() && tcp->localPort() == socket.localPort() &&
+            tcp->peerAddress() == socket.peerAddress()) {
+            tcp->setParent(&socket);
+        }
+    }
 }
 
 void GatewayServer::addService(QString prefix, HttpService* service) {
@@ -160,7 +174,7 @@ bool GatewayServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
     try {
         return answer(request, socket);
     } catch (const std::exception&) {
-        logFailure(request, "request");
+        logFailure(failureSubject(request), "request");
         send(request, socket, internalError());
         return true;
     }
@@ -180,7 +194,7 @@ bool GatewayServer::answer(const QHttpServerRequest& request, QTcpSocket* socket
     }
     auto outcome = dispatch(request);
     if (auto* pending = std::get_if<QCoro::Task<HttpReply>>(&outcome)) {
-        answerLater(makeResponder(request, socket), socket, std::move(*pending));
+        answerLater(makeResponder(request, socket), socket, std::move(*pending), failureSubject(request));
     } else {
         send(request, socket, std::get<HttpReply>(outcome));
     }

@@ -18,8 +18,8 @@ class QWebSocket;
 
 namespace zelmo::gateway {
 
-// The single HTTP port: checks size and project key, then hands each request to the service owning
-// its prefix. WebSocket upgrades are accepted only on the realtime path. Asynchronous services are
+// Serves the gateway's HTTP port on one thread (there is one per serving thread, see HttpWorkers):
+// checks size and project key, then hands each request to the service owning its prefix. WebSocket upgrades are accepted only on the realtime path. Asynchronous services are
 // answered when their task completes; the server keeps serving other requests meanwhile.
 class GatewayServer final : public QAbstractHttpServer {
 public:
@@ -42,6 +42,9 @@ private:
     std::variant<HttpReply, QCoro::Task<HttpReply>> dispatch(const QHttpServerRequest& request);
     void send(const QHttpServerRequest& request, QTcpSocket* socket, const HttpReply& reply);
     bool needsNoApiKey(const HttpRequest& request) const;
+    // The TCP socket under an upgraded connection stays this server's child; made the WebSocket's,
+    // it follows the WebSocket to another thread and goes with it.
+    void adoptTransport(QWebSocket& socket);
 
     const RequestAuthenticator& m_authenticator;
     qint64 m_maxBodyBytes;

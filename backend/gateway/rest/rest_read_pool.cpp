@@ -5,9 +5,9 @@
 
 namespace zelmo::gateway {
 
-RestReadPool::RestReadPool(RestService& main, const QByteArray& conninfo, const SchemaCatalog& catalog,
+RestReadPool::RestReadPool(AsyncHttpService& writes, const QByteArray& conninfo, const SchemaCatalog& catalog,
                            const RequestAuthenticator& authenticator, int maxRows, int connections)
-    : m_main(main), m_authenticator(authenticator) {
+    : m_writes(writes), m_authenticator(authenticator) {
     for (int i = 0; i < connections; ++i) {
         auto reader = std::make_unique<Reader>(conninfo, catalog, authenticator, maxRows);
         reader->connection.open();
@@ -25,7 +25,7 @@ RestReadPool::~RestReadPool() {
 
 QCoro::Task<HttpReply> RestReadPool::handle(HttpRequest request) {
     if (m_readers.empty() || !RestService::readsOnly(request)) {
-        co_return m_main.handle(request);
+        co_return co_await m_writes.handle(std::move(request));
     }
     const auto auth = m_authenticator.authenticate(request);
     if (!auth.identity) {

@@ -17,15 +17,17 @@ namespace zelmo::gateway {
 
 // /rest/v1 with the reads of tables and views answered on a few threads, each with a connection of
 // its own, so that reads overlap: a long read, or the pages of one read asked for at once, no longer
-// wait for each other. Writes and rpc stay on the main connection, in arrival order. A write answers
-// only after its commit, so a read sent after that answer sees it on whichever connection it lands.
+// wait for each other. Writes and rpc go to `writes` (the service on the main connection, through a
+// ServiceRelay), in arrival order. A write answers only after its commit, so a read sent after that
+// answer sees it on whichever connection it lands.
 //
-// The caller is authenticated here, on the server's thread; a reader thread sees only the request,
-// the verified identity, its own connection and the catalog, which is not changed after loading.
+// handle() may be called from any thread that serves HTTP: the caller is authenticated there; a
+// reader thread sees only the request, the verified identity, its own connection and the catalog,
+// which is not changed after loading.
 class RestReadPool final : public AsyncHttpService {
 public:
-    // Opens `connections` connections at once (none: every request goes to `main`).
-    RestReadPool(RestService& main, const QByteArray& conninfo, const SchemaCatalog& catalog,
+    // Opens `connections` connections at once (none: every request goes to `writes`).
+    RestReadPool(AsyncHttpService& writes, const QByteArray& conninfo, const SchemaCatalog& catalog,
                  const RequestAuthenticator& authenticator, int maxRows, int connections);
     ~RestReadPool() override;
     RestReadPool(const RestReadPool&) = delete;
@@ -44,7 +46,7 @@ private:
 
     HttpReply answerOnReader(const HttpRequest& request, const Identity& identity);
 
-    RestService& m_main;
+    AsyncHttpService& m_writes;
     const RequestAuthenticator& m_authenticator;
     std::vector<std::unique_ptr<Reader>> m_readers;
     QMutex m_mutex;

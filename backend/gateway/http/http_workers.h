@@ -1,0 +1,42 @@
+#pragma once
+
+#include "http/gateway_server.h"
+
+#include <QObject>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace zelmo::gateway {
+
+// The threads that serve HTTP, each with its own GatewayServer accepting on its own listening socket
+// (SharedPortListeners). A server is made, set up and destroyed on its thread. Without threads, one
+// server serves on the calling thread.
+class HttpWorkers {
+public:
+    using SetUp = std::function<void(GatewayServer&)>;
+
+    // One server per descriptor; `threaded` false takes exactly one descriptor and serves here.
+    HttpWorkers(const RequestAuthenticator& authenticator, qint64 maxBodyBytes, std::vector<int> descriptors,
+                bool threaded, const SetUp& setUp);
+    ~HttpWorkers();
+    HttpWorkers(const HttpWorkers&) = delete;
+    HttpWorkers& operator=(const HttpWorkers&) = delete;
+
+private:
+    struct Worker {
+        QThread thread;
+        QObject home;  // moved to the thread; runs set-up and tear-down there
+        GatewayServer* server = nullptr;
+    };
+
+    static GatewayServer* makeServer(const RequestAuthenticator& authenticator, qint64 maxBodyBytes, int descriptor,
+                                     const SetUp& setUp);
+
+    std::vector<std::unique_ptr<Worker>> m_workers;
+    std::unique_ptr<GatewayServer> m_here;
+};
+
+}  // namespace zelmo::gateway
