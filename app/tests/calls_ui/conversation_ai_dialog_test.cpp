@@ -197,6 +197,7 @@ TEST_F(ConversationAiDialogTest, RefusedActionsSaySo) {
     dialog->reject();
     settle();
 
+    functionReplies.clear();
     analysisRows = Json::array({{{"id", "a1"}, {"processing_status", "failed"}}});
     openDialog();
     ASSERT_EQ(view(), View::unavailable);

@@ -267,7 +267,7 @@ TEST_F(ZelmoGridTest, WriteActionsFromTheGridReachTheBackendAndReloadTheRows) {
              ASSERT_TRUE(waitFor([&] { return (action = menuAction(QStringLiteral("blue"))) != nullptr; }));
              action->trigger();
          },
-         "PATCH", {"id=eq.r2"}, "row_color"},
+         "PATCH", {"id=in.", "r2"}, "row_color"},
         {"highlight a cell from its menu",
          [&](ZelmoGrid* grid) {
              QTest::mouseClick(grid->view()->viewport(), Qt::RightButton, {}, cellCenter(grid, 0, 6));
