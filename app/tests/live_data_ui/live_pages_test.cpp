@@ -1,9 +1,11 @@
 #include "screen_fixture.h"
 
+#include "features/attendance/presentation/attendance_screen.h"
 #include "features/audit/presentation/audit_log_screen.h"
 #include "features/booking/presentation/booking_categories_screen.h"
 #include "features/booking/presentation/booking_screen.h"
 #include "features/calls/presentation/active_calls_screen.h"
+#include "features/calls/presentation/call_history_screen.h"
 #include "features/calls/presentation/recordings_screen.h"
 #include "features/client_sheet/presentation/zelmo_clients_screen.h"
 #include "features/contacts/presentation/contacts_screen.h"
@@ -11,13 +13,16 @@
 #include "features/email/presentation/email_templates_screen.h"
 #include "features/email/presentation/smtp_settings_form.h"
 #include "features/email/presentation/smtp_settings_screen.h"
+#include "features/leads/presentation/leads_screen.h"
 #include "features/phone_numbers/presentation/phone_numbers_screen.h"
 #include "features/routing/presentation/routing_screen.h"
 #include "features/sms/presentation/new_message_dialog.h"
 #include "features/sms/presentation/sms_center_screen.h"
+#include "features/sms/presentation/sms_history_screen.h"
 #include "features/sms/presentation/sms_templates_screen.h"
 #include "features/telnyx_settings/presentation/settings_form.h"
 #include "features/telnyx_settings/presentation/telnyx_settings_screen.h"
+#include "features/users/presentation/users_screen.h"
 #include "shared/providers/database_revision_provider.h"
 
 #include "fake_transport.h"
@@ -251,7 +256,12 @@ INSTANTIATE_TEST_SUITE_P(
                       page<SmsCenterScreen>("/sms"),
                       page<RecordingsScreen>("/recordings"),
                       readOnDemand(page<RoutingScreen>("/routing")),
-                      readOnDemand(page<AuditLogScreen>("/audit"))),
+                      readOnDemand(page<AuditLogScreen>("/audit")),
+                      page<AttendanceScreen>("/attendance"),
+                      page<LeadsScreen>("/leads"),
+                      page<UsersScreen>("/users"),
+                      page<CallHistoryScreen>("/call-history"),
+                      readOnDemand(page<SmsHistoryScreen>("/sms-history"))),
     [](const ::testing::TestParamInfo<LivePage>& info) {
         QString name = info.param.path.mid(1);
         name.replace(QLatin1Char('-'), QLatin1Char('_')).replace(QLatin1Char('/'), QLatin1Char('_'));
