@@ -2,6 +2,7 @@
 
 #include "features/attendance/presentation/attendance_screen.h"
 #include "features/audit/presentation/audit_log_screen.h"
+#include "features/auth/presentation/profile_screen.h"
 #include "features/booking/presentation/booking_categories_screen.h"
 #include "features/booking/presentation/booking_screen.h"
 #include "features/calls/presentation/active_calls_screen.h"
@@ -9,12 +10,22 @@
 #include "features/calls/presentation/recordings_screen.h"
 #include "features/client_sheet/presentation/zelmo_clients_screen.h"
 #include "features/contacts/presentation/contacts_screen.h"
+#include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/email/presentation/email_template_editor.h"
 #include "features/email/presentation/email_templates_screen.h"
 #include "features/email/presentation/smtp_settings_form.h"
 #include "features/email/presentation/smtp_settings_screen.h"
 #include "features/leads/presentation/leads_screen.h"
+#include "features/membership/presentation/member_bills_screen.h"
+#include "features/membership/presentation/member_dashboard_screen.h"
+#include "features/membership/presentation/member_private_leads_screen.h"
+#include "features/membership/presentation/member_subscription_screen.h"
+#include "features/membership/presentation/membership_admin_screen.h"
+#include "features/payroll/presentation/my_payslips_screen.h"
+#include "features/payroll/presentation/payroll_screen.h"
+#include "features/permissions/presentation/permissions_screen.h"
 #include "features/phone_numbers/presentation/phone_numbers_screen.h"
+#include "features/reports/presentation/reports_screen.h"
 #include "features/routing/presentation/routing_screen.h"
 #include "features/sms/presentation/new_message_dialog.h"
 #include "features/sms/presentation/sms_center_screen.h"
@@ -23,7 +34,9 @@
 #include "features/telnyx_settings/presentation/settings_form.h"
 #include "features/telnyx_settings/presentation/telnyx_settings_screen.h"
 #include "features/users/presentation/users_screen.h"
+#include "features/voicemail/presentation/voicemail_screen.h"
 #include "shared/providers/database_revision_provider.h"
+#include "shared/widgets/text_field.h"
 
 #include "fake_transport.h"
 #include "state/stream_provider.h"
@@ -91,6 +104,25 @@ LivePage pageWithForm(const char* path) {
             }
         }
         return nullptr;
+    };
+    return live;
+}
+
+// A membership administration page, made with its title as the route table does.
+LivePage membershipAdmin(const char* path, const char* title) {
+    return {QString::fromLatin1(path),
+            [title = QString::fromLatin1(title)](state::ProviderContainer& container, routing::Router& router) -> QWidget* {
+                return new MembershipAdminScreen(title, container, router);
+            },
+            {}};
+}
+
+// The profile page, whose name field the user types into.
+LivePage profilePage() {
+    LivePage live = page<ProfileScreen>("/profile");
+    live.field = [](QWidget* shown) -> QLineEdit* {
+        auto* screen = qobject_cast<ProfileScreen*>(shown);
+        return screen && screen->fullNameField() ? screen->fullNameField()->input() : nullptr;
     };
     return live;
 }
@@ -261,9 +293,26 @@ INSTANTIATE_TEST_SUITE_P(
                       page<LeadsScreen>("/leads"),
                       page<UsersScreen>("/users"),
                       page<CallHistoryScreen>("/call-history"),
-                      readOnDemand(page<SmsHistoryScreen>("/sms-history"))),
+                      readOnDemand(page<SmsHistoryScreen>("/sms-history")),
+                      page<DashboardScreen>("/"),
+                      readOnDemand(page<VoicemailScreen>("/voicemail")),
+                      readOnDemand(page<ReportsScreen>("/reports")),
+                      readOnDemand(profilePage()),
+                      readOnDemand(page<PayrollScreen>("/payroll")),
+                      readOnDemand(page<MyPayslipsScreen>("/my-payslips")),
+                      readOnDemand(page<PermissionsScreen>("/permissions")),
+                      readOnDemand(page<MemberDashboardScreen>("/member/dashboard")),
+                      readOnDemand(page<MemberPrivateLeadsScreen>("/member/leads")),
+                      readOnDemand(page<MemberSubscriptionScreen>("/member/subscription")),
+                      readOnDemand(page<MemberBillsScreen>("/member/bills")),
+                      readOnDemand(membershipAdmin("/admin/members", "Member Management")),
+                      readOnDemand(membershipAdmin("/admin/subscription-plans", "Subscription Plans")),
+                      readOnDemand(membershipAdmin("/admin/subscriptions", "Subscriptions")),
+                      readOnDemand(membershipAdmin("/admin/billing", "Member Billing")),
+                      readOnDemand(membershipAdmin("/admin/payment-submissions", "Payment Reviews")),
+                      readOnDemand(membershipAdmin("/admin/payment-settings", "GCash Payment Settings"))),
     [](const ::testing::TestParamInfo<LivePage>& info) {
-        QString name = info.param.path.mid(1);
+        QString name = info.param.path == QLatin1String("/") ? QStringLiteral("dashboard") : info.param.path.mid(1);
         name.replace(QLatin1Char('-'), QLatin1Char('_')).replace(QLatin1Char('/'), QLatin1Char('_'));
         return name.toStdString();
     });

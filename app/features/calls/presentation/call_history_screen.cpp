@@ -62,6 +62,9 @@ CallHistoryScreen::CallHistoryScreen(state::ProviderContainer& container, routin
     m_profileSubscription = container.listen(
         signedInUserProvider,
         [this](const std::optional<SignedInUser>& user) {
+            if (m_user && (!user || user->id != m_user->id)) {
+                m_shownCalls.forget();  // another user: nothing drawn for the previous one stays
+            }
             m_user = user;
             showView();
         },
@@ -79,6 +82,8 @@ CallHistoryScreen::CallHistoryScreen(state::ProviderContainer& container, routin
             // Reloads that change no call keep the rows (scroll, selection) and the totals as they are.
             if (m_shownCalls.needsDrawing(calls)) {
                 present(calls);
+            } else if (calls.hasValue() && !calls.isRefreshing()) {
+                m_table->setCalls(calls.value(), m_clock.now());  // the same calls: running durations move on
             }
         },
         true);

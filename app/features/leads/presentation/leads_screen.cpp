@@ -72,6 +72,11 @@ LeadsScreen::LeadsScreen(state::ProviderContainer& container, routing::Router& r
     m_profileSubscription = container.listen(
         signedInUserProvider,
         [this](const std::optional<SignedInUser>& user) {
+            if (m_user && (!user || user->id != m_user->id)) {
+                // Another user: nothing drawn for the previous one stays, not even through a failed read.
+                m_shownLeads.forget();
+                m_shownBatches.forget();
+            }
             m_user = user;
             showView();
         },

@@ -101,6 +101,9 @@ SmsHistoryScreen::SmsHistoryScreen(state::ProviderContainer& container, routing:
     m_profileSubscription = container.listen(
         signedInUserProvider,
         [this](const std::optional<SignedInUser>& user) {
+            if (m_user && (!user || user->id != m_user->id)) {
+                m_shownMessages.forget();  // another user: nothing drawn for the previous one stays
+            }
             m_user = user;
             showView();
         },
@@ -117,11 +120,12 @@ SmsHistoryScreen::SmsHistoryScreen(state::ProviderContainer& container, routing:
     m_costSubscription = container.listen(
         smsHistoryCostProvider,
         [this](const state::AsyncValue<double>& cost) {
-            if (!m_shownCost.needsDrawing(cost)) {
+            // Unknown while it loads or when it failed: the tile shows "--". The tiles stay while it does not change.
+            const std::optional<double> next = cost.isLoading() ? std::nullopt : cost.valueOrNull();
+            if (m_summary && next == m_cost) {
                 return;
             }
-            // Unknown while it loads or when it failed: the tile shows "--".
-            m_cost = cost.isLoading() ? std::nullopt : cost.valueOrNull();
+            m_cost = next;
             showSummary();
         },
         true);

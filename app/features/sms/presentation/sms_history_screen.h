@@ -68,7 +68,6 @@ private:
     std::optional<std::vector<SmsMessage>> m_listed;
     std::optional<double> m_cost;
     ShownResult<std::vector<SmsMessage>> m_shownMessages;
-    ShownResult<double> m_shownCost;
     PageBody* m_body;
     QWidget* m_headerSlot;
     QWidget* m_header = nullptr;

@@ -170,6 +170,9 @@ UsersScreen::UsersScreen(state::ProviderContainer& container, routing::Router& r
     m_profileSubscription = container.listen(
         signedInUserProvider,
         [this](const std::optional<SignedInUser>& user) {
+            if (!m_ownId.isEmpty() && (!user || user->id != m_ownId)) {
+                m_shownUsers.forget();  // another user: nothing drawn for the previous one stays
+            }
             m_ownId = user ? user->id : QString();
             showRows();
         },
