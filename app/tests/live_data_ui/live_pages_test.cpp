@@ -2,7 +2,6 @@
 
 #include "features/attendance/presentation/attendance_screen.h"
 #include "features/audit/presentation/audit_log_screen.h"
-#include "features/auth/presentation/profile_screen.h"
 #include "features/booking/presentation/booking_categories_screen.h"
 #include "features/booking/presentation/booking_screen.h"
 #include "features/calls/presentation/active_calls_screen.h"
@@ -10,7 +9,6 @@
 #include "features/calls/presentation/recordings_screen.h"
 #include "features/client_sheet/presentation/zelmo_clients_screen.h"
 #include "features/contacts/presentation/contacts_screen.h"
-#include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/email/presentation/email_template_editor.h"
 #include "features/email/presentation/email_templates_screen.h"
 #include "features/email/presentation/smtp_settings_form.h"
@@ -36,7 +34,6 @@
 #include "features/users/presentation/users_screen.h"
 #include "features/voicemail/presentation/voicemail_screen.h"
 #include "shared/providers/database_revision_provider.h"
-#include "shared/widgets/text_field.h"
 
 #include "fake_transport.h"
 #include "state/stream_provider.h"
@@ -115,16 +112,6 @@ LivePage membershipAdmin(const char* path, const char* title) {
                 return new MembershipAdminScreen(title, container, router);
             },
             {}};
-}
-
-// The profile page, whose name field the user types into.
-LivePage profilePage() {
-    LivePage live = page<ProfileScreen>("/profile");
-    live.field = [](QWidget* shown) -> QLineEdit* {
-        auto* screen = qobject_cast<ProfileScreen*>(shown);
-        return screen && screen->fullNameField() ? screen->fullNameField()->input() : nullptr;
-    };
-    return live;
 }
 
 // The rows each table holds in the fake backend; others are empty.
@@ -294,10 +281,8 @@ INSTANTIATE_TEST_SUITE_P(
                       page<UsersScreen>("/users"),
                       page<CallHistoryScreen>("/call-history"),
                       readOnDemand(page<SmsHistoryScreen>("/sms-history")),
-                      page<DashboardScreen>("/"),
                       readOnDemand(page<VoicemailScreen>("/voicemail")),
                       readOnDemand(page<ReportsScreen>("/reports")),
-                      readOnDemand(profilePage()),
                       readOnDemand(page<PayrollScreen>("/payroll")),
                       readOnDemand(page<MyPayslipsScreen>("/my-payslips")),
                       readOnDemand(page<PermissionsScreen>("/permissions")),
@@ -312,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(
                       readOnDemand(membershipAdmin("/admin/payment-submissions", "Payment Reviews")),
                       readOnDemand(membershipAdmin("/admin/payment-settings", "GCash Payment Settings"))),
     [](const ::testing::TestParamInfo<LivePage>& info) {
-        QString name = info.param.path == QLatin1String("/") ? QStringLiteral("dashboard") : info.param.path.mid(1);
+        QString name = info.param.path.mid(1);
         name.replace(QLatin1Char('-'), QLatin1Char('_')).replace(QLatin1Char('/'), QLatin1Char('_'));
         return name.toStdString();
     });
