@@ -118,7 +118,14 @@ LivePage membershipAdmin(const char* path, const char* title) {
 std::map<QString, Json> tableRows() {
     const Json category = {{"id", "c1"}, {"name", "Consultation"}, {"color", "#0F6CBD"}, {"is_active", true},
                            {"sort_order", 0}};
+    Json agents = Json::array();
+    for (int i = 0; i < 40; ++i) {
+        const std::string n = std::to_string(i);
+        agents.push_back({{"id", "a" + n}, {"full_name", "Agent " + n}, {"email", "agent" + n + "@example.com"},
+                          {"role", "agent"}, {"presence", "available"}, {"is_active", true}});
+    }
     return {
+        {"profiles", agents},
         {"booking_categories", Json::array({category})},
         {"email_templates",
          Json::array({{{"id", "t1"}, {"category_id", "c1"}, {"subject", "Your consultation"}, {"body_html", "<p>Hi</p>"},
@@ -207,19 +214,20 @@ TEST_P(LivePagesTest, KeepsWhatTheUserIsDoingThroughPresenceChangesAndReloads) {
         field->end(false);
         field->insert(kTyped);
     }
+    // Selecting a row scrolls to it, so the lists are scrolled after.
+    std::vector<std::pair<QPointer<QAbstractItemView>, int>> selected;
+    for (QAbstractItemView* view : shownScreen()->findChildren<QAbstractItemView*>()) {
+        if (view->isVisibleTo(shownScreen()) && view->model() && view->model()->rowCount() > 0) {
+            view->setCurrentIndex(view->model()->index(view->model()->rowCount() - 1, 0));
+            selected.emplace_back(view, view->currentIndex().row());
+        }
+    }
     std::vector<std::pair<QPointer<QAbstractScrollArea>, int>> scrolled;
     for (QAbstractScrollArea* area : shownScreen()->findChildren<QAbstractScrollArea*>()) {
         QScrollBar* bar = area->verticalScrollBar();
         if (area->isVisibleTo(shownScreen()) && bar->maximum() > 0) {
             bar->setValue(bar->maximum() / 2);
             scrolled.emplace_back(area, bar->value());
-        }
-    }
-    std::vector<std::pair<QPointer<QAbstractItemView>, int>> selected;
-    for (QAbstractItemView* view : shownScreen()->findChildren<QAbstractItemView*>()) {
-        if (view->isVisibleTo(shownScreen()) && view->model() && view->model()->rowCount() > 0) {
-            view->setCurrentIndex(view->model()->index(view->model()->rowCount() - 1, 0));
-            selected.emplace_back(view, view->currentIndex().row());
         }
     }
     std::vector<std::pair<QPointer<QWidget>, QString>> widgets;
