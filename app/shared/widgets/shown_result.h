@@ -3,6 +3,7 @@
 #include "state/async_value.h"
 
 #include <concepts>
+#include <functional>
 #include <optional>
 
 namespace zelmo {
@@ -18,6 +19,14 @@ namespace zelmo {
 template <class T>
 class ShownResult {
 public:
+    // Whether two data look the same on screen.
+    using Same = std::function<bool(const T&, const T&)>;
+
+    // Data are compared by their equality, or never alike when they have none.
+    ShownResult() = default;
+    // Data are compared by `same`, for data whose equality leaves out what the widget shows.
+    explicit ShownResult(Same same) : m_same(std::move(same)) {}
+
     // Whether `next` must be drawn; if so it becomes the drawn result.
     bool needsDrawing(const state::AsyncValue<T>& next) {
         if (m_drawn && !next.isLoading()) {
@@ -38,6 +47,9 @@ public:
 
 private:
     bool equalsDrawn(const state::AsyncValue<T>& next) const {
+        if (m_same) {
+            return m_drawn->hasValue() && next.hasValue() && m_same(m_drawn->value(), next.value());
+        }
         if constexpr (std::equality_comparable<T>) {
             return *m_drawn == next;
         } else {
@@ -45,6 +57,7 @@ private:
         }
     }
 
+    Same m_same;
     std::optional<state::AsyncValue<T>> m_drawn;
 };
 

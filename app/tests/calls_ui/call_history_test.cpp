@@ -201,19 +201,13 @@ TEST_F(CallHistoryTest, TotalsDescribeTheLastListThatLoaded) {
     functionReplies[QStringLiteral("/call_logs")] =
         supabase::test::jsonReply(500, Json{{"message", "boom"}, {"code", "XX000"}});
     container->invalidate(callHistoryProvider);
-    ASSERT_TRUE(waitFor([&] { return history()->table()->table()->page() == DataTable::Page::error; }));
+    settle();
+    EXPECT_EQ(model().rowCount(), 2) << "a failed reload leaves the rows";
     EXPECT_EQ(statTexts(history()->totals()), loaded) << "a failed reload leaves the totals";
 
     functionReplies.clear();
     historyRows = Json::array();
-    QPushButton* retry = nullptr;
-    for (QPushButton* button : history()->findChildren<QPushButton*>()) {
-        if (button->text() == QStringLiteral("Try again") && button->isVisible()) {
-            retry = button;
-        }
-    }
-    ASSERT_NE(retry, nullptr);
-    retry->click();
+    container->invalidate(callHistoryProvider);
     ASSERT_TRUE(waitFor([&] { return history()->table()->table()->page() == DataTable::Page::empty; }));
     EXPECT_TRUE(labelTexts(history()->table()).contains(QStringLiteral("No calls to show")));
     EXPECT_EQ(statTexts(history()->totals()).value(0), QStringLiteral("TOTAL CALLS|0"));

@@ -133,8 +133,9 @@ TEST_F(CallsShotsTest, CallHistory) {
     }));
     save(window.get(), QStringLiteral("calls"), QStringLiteral("history_empty"));
 
+    // Only a list that never loaded shows its failure: another user signs in.
     unreachable = {QStringLiteral("/call_logs")};
-    container->invalidate(callHistoryProvider);
+    signIn(AppRole::agent, QStringLiteral("u-other"));
     ASSERT_TRUE(waitFor([&] {
         return static_cast<CallHistoryScreen*>(shownScreen())->table()->table()->page() == DataTable::Page::error;
     }));

@@ -152,9 +152,17 @@ TEST_F(LeadsScreenTest, LoadingFailedAndEmptyListsShowTheirStates) {
     ASSERT_TRUE(waitFor([this] { return dataTable()->page() == DataTable::Page::rows; }));
     transport->latency = std::chrono::milliseconds(0);
 
-    // Failed: the message and "Try again", which reads again; no figures.
+    // A failed reload keeps the rows and the figures.
     unreachable = {QStringLiteral("/leads")};
+    QWidget* const figures = screen->figures();
     container->invalidate(detail::leadsProvider);
+    settle();
+    EXPECT_EQ(dataTable()->page(), DataTable::Page::rows);
+    EXPECT_EQ(screen->figures(), figures);
+
+    // Failed with nothing shown yet (another user signed in): the message and "Try again", which reads
+    // again; no figures.
+    signIn(AppRole::admin, QStringLiteral("u-other"));
     ASSERT_TRUE(waitFor([this] { return dataTable()->page() == DataTable::Page::error; }));
     EXPECT_EQ(screen->figures(), nullptr);
     EXPECT_TRUE(labelTexts(dataTable()).contains(QStringLiteral("Something went wrong")));

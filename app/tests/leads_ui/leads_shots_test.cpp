@@ -141,7 +141,7 @@ TEST_F(LeadsShotsTest, LoadingEmptyAndFailedLists) {
     ASSERT_EQ(dataTable()->page(), DataTable::Page::empty);
     save(window.get(), QStringLiteral("admin_empty"));
     unreachable = {QStringLiteral("/leads")};
-    signIn(AppRole::agent);
+    signIn(AppRole::agent, QStringLiteral("u-other"));
     ASSERT_TRUE(waitFor([this] { return dataTable()->page() == DataTable::Page::error; }));
     save(window.get(), QStringLiteral("agent_error"));
 }

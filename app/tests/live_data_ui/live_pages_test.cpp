@@ -1,9 +1,11 @@
 #include "screen_fixture.h"
 
+#include "features/attendance/presentation/attendance_screen.h"
 #include "features/audit/presentation/audit_log_screen.h"
 #include "features/booking/presentation/booking_categories_screen.h"
 #include "features/booking/presentation/booking_screen.h"
 #include "features/calls/presentation/active_calls_screen.h"
+#include "features/calls/presentation/call_history_screen.h"
 #include "features/calls/presentation/recordings_screen.h"
 #include "features/client_sheet/presentation/zelmo_clients_screen.h"
 #include "features/contacts/presentation/contacts_screen.h"
@@ -11,13 +13,26 @@
 #include "features/email/presentation/email_templates_screen.h"
 #include "features/email/presentation/smtp_settings_form.h"
 #include "features/email/presentation/smtp_settings_screen.h"
+#include "features/leads/presentation/leads_screen.h"
+#include "features/membership/presentation/member_bills_screen.h"
+#include "features/membership/presentation/member_dashboard_screen.h"
+#include "features/membership/presentation/member_private_leads_screen.h"
+#include "features/membership/presentation/member_subscription_screen.h"
+#include "features/membership/presentation/membership_admin_screen.h"
+#include "features/payroll/presentation/my_payslips_screen.h"
+#include "features/payroll/presentation/payroll_screen.h"
+#include "features/permissions/presentation/permissions_screen.h"
 #include "features/phone_numbers/presentation/phone_numbers_screen.h"
+#include "features/reports/presentation/reports_screen.h"
 #include "features/routing/presentation/routing_screen.h"
 #include "features/sms/presentation/new_message_dialog.h"
 #include "features/sms/presentation/sms_center_screen.h"
+#include "features/sms/presentation/sms_history_screen.h"
 #include "features/sms/presentation/sms_templates_screen.h"
 #include "features/telnyx_settings/presentation/settings_form.h"
 #include "features/telnyx_settings/presentation/telnyx_settings_screen.h"
+#include "features/users/presentation/users_screen.h"
+#include "features/voicemail/presentation/voicemail_screen.h"
 #include "shared/providers/database_revision_provider.h"
 
 #include "fake_transport.h"
@@ -90,11 +105,27 @@ LivePage pageWithForm(const char* path) {
     return live;
 }
 
+// A membership administration page, made with its title as the route table does.
+LivePage membershipAdmin(const char* path, const char* title) {
+    return {QString::fromLatin1(path),
+            [title = QString::fromLatin1(title)](state::ProviderContainer& container, routing::Router& router) -> QWidget* {
+                return new MembershipAdminScreen(title, container, router);
+            },
+            {}};
+}
+
 // The rows each table holds in the fake backend; others are empty.
 std::map<QString, Json> tableRows() {
     const Json category = {{"id", "c1"}, {"name", "Consultation"}, {"color", "#0F6CBD"}, {"is_active", true},
                            {"sort_order", 0}};
+    Json agents = Json::array();
+    for (int i = 0; i < 40; ++i) {
+        const std::string n = std::to_string(i);
+        agents.push_back({{"id", "a" + n}, {"full_name", "Agent " + n}, {"email", "agent" + n + "@example.com"},
+                          {"role", "agent"}, {"presence", "available"}, {"is_active", true}});
+    }
     return {
+        {"profiles", agents},
         {"booking_categories", Json::array({category})},
         {"email_templates",
          Json::array({{{"id", "t1"}, {"category_id", "c1"}, {"subject", "Your consultation"}, {"body_html", "<p>Hi</p>"},
@@ -183,19 +214,20 @@ TEST_P(LivePagesTest, KeepsWhatTheUserIsDoingThroughPresenceChangesAndReloads) {
         field->end(false);
         field->insert(kTyped);
     }
+    // Selecting a row scrolls to it, so the lists are scrolled after.
+    std::vector<std::pair<QPointer<QAbstractItemView>, int>> selected;
+    for (QAbstractItemView* view : shownScreen()->findChildren<QAbstractItemView*>()) {
+        if (view->isVisibleTo(shownScreen()) && view->model() && view->model()->rowCount() > 0) {
+            view->setCurrentIndex(view->model()->index(view->model()->rowCount() - 1, 0));
+            selected.emplace_back(view, view->currentIndex().row());
+        }
+    }
     std::vector<std::pair<QPointer<QAbstractScrollArea>, int>> scrolled;
     for (QAbstractScrollArea* area : shownScreen()->findChildren<QAbstractScrollArea*>()) {
         QScrollBar* bar = area->verticalScrollBar();
         if (area->isVisibleTo(shownScreen()) && bar->maximum() > 0) {
             bar->setValue(bar->maximum() / 2);
             scrolled.emplace_back(area, bar->value());
-        }
-    }
-    std::vector<std::pair<QPointer<QAbstractItemView>, int>> selected;
-    for (QAbstractItemView* view : shownScreen()->findChildren<QAbstractItemView*>()) {
-        if (view->isVisibleTo(shownScreen()) && view->model() && view->model()->rowCount() > 0) {
-            view->setCurrentIndex(view->model()->index(view->model()->rowCount() - 1, 0));
-            selected.emplace_back(view, view->currentIndex().row());
         }
     }
     std::vector<std::pair<QPointer<QWidget>, QString>> widgets;
@@ -251,7 +283,27 @@ INSTANTIATE_TEST_SUITE_P(
                       page<SmsCenterScreen>("/sms"),
                       page<RecordingsScreen>("/recordings"),
                       readOnDemand(page<RoutingScreen>("/routing")),
-                      readOnDemand(page<AuditLogScreen>("/audit"))),
+                      readOnDemand(page<AuditLogScreen>("/audit")),
+                      page<AttendanceScreen>("/attendance"),
+                      page<LeadsScreen>("/leads"),
+                      page<UsersScreen>("/users"),
+                      page<CallHistoryScreen>("/call-history"),
+                      readOnDemand(page<SmsHistoryScreen>("/sms-history")),
+                      readOnDemand(page<VoicemailScreen>("/voicemail")),
+                      readOnDemand(page<ReportsScreen>("/reports")),
+                      readOnDemand(page<PayrollScreen>("/payroll")),
+                      readOnDemand(page<MyPayslipsScreen>("/my-payslips")),
+                      readOnDemand(page<PermissionsScreen>("/permissions")),
+                      readOnDemand(page<MemberDashboardScreen>("/member/dashboard")),
+                      readOnDemand(page<MemberPrivateLeadsScreen>("/member/leads")),
+                      readOnDemand(page<MemberSubscriptionScreen>("/member/subscription")),
+                      readOnDemand(page<MemberBillsScreen>("/member/bills")),
+                      readOnDemand(membershipAdmin("/admin/members", "Member Management")),
+                      readOnDemand(membershipAdmin("/admin/subscription-plans", "Subscription Plans")),
+                      readOnDemand(membershipAdmin("/admin/subscriptions", "Subscriptions")),
+                      readOnDemand(membershipAdmin("/admin/billing", "Member Billing")),
+                      readOnDemand(membershipAdmin("/admin/payment-submissions", "Payment Reviews")),
+                      readOnDemand(membershipAdmin("/admin/payment-settings", "GCash Payment Settings"))),
     [](const ::testing::TestParamInfo<LivePage>& info) {
         QString name = info.param.path.mid(1);
         name.replace(QLatin1Char('-'), QLatin1Char('_')).replace(QLatin1Char('/'), QLatin1Char('_'));

@@ -190,11 +190,14 @@ TEST_F(SmsHistoryScreenTest, TheTilesCountTheListedMessagesAndShowTheTotalCost) 
         ASSERT_TRUE(waitFor([&] { return page->summary() && statTexts(page->summary()) == c.tiles; }))
             << statTexts(page->summary()).join(u'/').toStdString();
     }
-    // No tiles while the list fails.
+    // A failed reload keeps the list and its tiles.
+    StatCardRow* const tiles = page->summary();
     listFails = true;
     ASSERT_TRUE(press(page->header(), QStringLiteral("Refresh")));
-    ASSERT_TRUE(waitFor([&] { return page->table()->table()->page() == DataTable::Page::error; }));
-    EXPECT_FALSE(page->summary()->isVisibleTo(page));
+    settle();
+    EXPECT_NE(page->table()->table()->page(), DataTable::Page::error);
+    EXPECT_EQ(page->summary(), tiles);
+    EXPECT_TRUE(page->summary()->isVisibleTo(page));
 }
 
 TEST_F(SmsHistoryScreenTest, TheDetailShowsWhatIsKnownAndOffersWhatTheStateAllows) {

@@ -91,8 +91,9 @@ TEST_F(SmsHistoryShotsTest, LoadingFailedAndEmpty) {
     clock.advance(std::chrono::seconds(2));
     settle();
     transport->latency = std::chrono::milliseconds(0);
+    // Only a list that never loaded shows its failure: another user signs in.
     listFails = true;
-    press(page->header(), QStringLiteral("Refresh"));
+    signIn(AppRole::agent, QStringLiteral("u-other"));
     ASSERT_TRUE(waitFor([this] { return page->table()->table()->page() == DataTable::Page::error; }));
     save(window.get(), QStringLiteral("sms_history_error"));
     listFails = false;

@@ -90,10 +90,20 @@ AttendanceMonitorView::AttendanceMonitorView(state::ProviderContainer& container
 
     m_tick = container.read(uiClockProvider)->periodic(kTick, [this] { repaintHours(); });
     m_summaryWatch = container.listen(
-        attendanceSummaryProvider, [this](const state::AsyncValue<AttendanceSummary>& summary) { showSummary(summary); }, true);
+        attendanceSummaryProvider,
+        [this](const state::AsyncValue<AttendanceSummary>& summary) {
+            // Reloads that change no figure keep the cards as they are.
+            if (m_shownSummary.needsDrawing(summary)) {
+                showSummary(summary);
+            }
+        },
+        true);
     m_timedInWatch = container.listen(
         timedInUserIdsProvider,
         [this](const state::AsyncValue<QSet<QString>>& ids) {
+            if (!m_shownTimedIn.needsDrawing(ids)) {
+                return;
+            }
             m_timedIn = ids.valueOrNull().value_or(m_timedIn);
             showList();
         },
@@ -101,6 +111,10 @@ AttendanceMonitorView::AttendanceMonitorView(state::ProviderContainer& container
     m_listWatch = container.listen(
         attendanceListProvider,
         [this](const state::AsyncValue<std::vector<AttendanceRecord>>& list) {
+            // Reloads that change no session keep the rows (scroll, selection) and the count as they are.
+            if (!m_shownList.needsDrawing(list)) {
+                return;
+            }
             m_list = list;
             showList();
         },

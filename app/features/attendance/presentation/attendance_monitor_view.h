@@ -4,6 +4,7 @@
 #include "features/attendance/domain/attendance_summary.h"
 
 #include "base/clock.h"
+#include "shared/widgets/shown_result.h"
 #include "state/async_value.h"
 #include "state/provider_subscription.h"
 
@@ -67,6 +68,9 @@ private:
     DataTable* m_table;
     AttendanceTableDelegate* m_delegate;
     state::AsyncValue<std::vector<AttendanceRecord>> m_list;
+    ShownResult<AttendanceSummary> m_shownSummary;
+    ShownResult<std::vector<AttendanceRecord>> m_shownList;
+    ShownResult<QSet<QString>> m_shownTimedIn;
     QSet<QString> m_timedIn;
     std::unique_ptr<Timer> m_tick;
     state::ProviderSubscription m_summaryWatch;

@@ -2,7 +2,7 @@
 
 #include "features/attendance/presentation/attendance_monitor_view.h"
 #include "features/attendance/presentation/my_attendance_view.h"
-#include "features/auth/application/session_controller.h"
+#include "features/auth/application/signed_in_user.h"
 
 #include "shared/widgets/widget_slot.h"
 #include "state/provider_container.h"
@@ -13,12 +13,12 @@ AttendanceScreen::AttendanceScreen(state::ProviderContainer& container, routing:
     : QWidget(parent), m_container(container) {
     WidgetSlot::layoutOf(this);
     m_profileWatch = container.listen(
-        currentProfileProvider, [this](const std::optional<Profile>& profile) { showFor(profile); }, true);
+        signedInUserProvider, [this](const std::optional<SignedInUser>& user) { showFor(user); }, true);
 }
 
-void AttendanceScreen::showFor(const std::optional<Profile>& profile) {
+void AttendanceScreen::showFor(const std::optional<SignedInUser>& user) {
     const std::optional<bool> supervisor =
-        profile ? std::optional(profile->role() == AppRole::admin || profile->role() == AppRole::superAdmin) : std::nullopt;
+        user ? std::optional(user->role == AppRole::admin || user->role == AppRole::superAdmin) : std::nullopt;
     if (supervisor == m_supervisor && (m_view || !supervisor)) {
         return;
     }

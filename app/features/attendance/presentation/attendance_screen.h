@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auth/domain/profile.h"
+#include "features/auth/application/signed_in_user.h"
 
 #include "state/provider_subscription.h"
 
@@ -29,7 +29,7 @@ public:
     QWidget* view() const { return m_view; }
 
 private:
-    void showFor(const std::optional<Profile>& profile);
+    void showFor(const std::optional<SignedInUser>& user);
 
     state::ProviderContainer& m_container;
     QWidget* m_view = nullptr;

@@ -54,7 +54,13 @@ MyAttendanceView::MyAttendanceView(state::ProviderContainer& container, QWidget*
         true);
     m_historyWatch = container.listen(
         myAttendanceProvider,
-        [this](const state::AsyncValue<std::vector<AttendanceRecord>>& history) { showHistory(history); }, true);
+        [this](const state::AsyncValue<std::vector<AttendanceRecord>>& history) {
+            // Reloads that change no session keep the figures and the rows as they are.
+            if (m_shownHistory.needsDrawing(history)) {
+                showHistory(history);
+            }
+        },
+        true);
 }
 
 void MyAttendanceView::showHistory(const state::AsyncValue<std::vector<AttendanceRecord>>& history) {

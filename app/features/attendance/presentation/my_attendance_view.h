@@ -2,6 +2,7 @@
 
 #include "features/attendance/domain/attendance_record.h"
 
+#include "shared/widgets/shown_result.h"
 #include "state/async_value.h"
 #include "state/provider_subscription.h"
 
@@ -44,6 +45,7 @@ private:
     QWidget* m_figures;
     QWidget* m_figuresContent = nullptr;
     DataTable* m_table;
+    ShownResult<std::vector<AttendanceRecord>> m_shownHistory;
     state::ProviderSubscription m_rangeWatch;
     state::ProviderSubscription m_historyWatch;
 };

@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace zelmo {
 namespace {
 
@@ -46,6 +48,13 @@ TextField::Options searchOptions() {
     return options;
 }
 
+// The drop-down lists the agents by id and name only.
+bool sameAgents(const std::vector<Profile>& a, const std::vector<Profile>& b) {
+    return std::ranges::equal(a, b, [](const Profile& x, const Profile& y) {
+        return x.id() == y.id() && x.fullName() == y.fullName();
+    });
+}
+
 }  // namespace
 
 CallHistoryFilterBar::CallHistoryFilterBar(state::ProviderContainer& container, QWidget* parent)
@@ -57,7 +66,8 @@ CallHistoryFilterBar::CallHistoryFilterBar(state::ProviderContainer& container, 
       m_direction(new AppDropdown),
       m_status(new AppDropdown),
       m_dates(new QPushButton(AppIcons::icon(AppIcons::Glyph::calendar, AppColors::brand()), QString())),
-      m_clear(new QToolButton) {
+      m_clear(new QToolButton),
+      m_shownUsers(sameAgents) {
     auto* strip = new QWidget;
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
@@ -154,9 +164,16 @@ void CallHistoryFilterBar::setAgentFilterShown(bool shown) {
     m_agentShown = shown;
     m_agentSlot->setVisible(shown);
     // The users are read only while the filter is offered.
+    m_shownUsers.forget();
     m_users = shown ? m_container.listen(
                           usersProvider,
-                          [this](const state::AsyncValue<std::vector<Profile>>& users) { showUsers(users); }, true)
+                          [this](const state::AsyncValue<std::vector<Profile>>& users) {
+                              // Reloads that rename nobody keep the drop-down, open or not, as it is.
+                              if (m_shownUsers.needsDrawing(users)) {
+                                  showUsers(users);
+                              }
+                          },
+                          true)
                     : state::ProviderSubscription();
 }
 

@@ -2,6 +2,7 @@
 
 #include "features/auth/domain/profile.h"
 
+#include "shared/widgets/shown_result.h"
 #include "state/async_value.h"
 #include "state/provider_subscription.h"
 
@@ -57,6 +58,7 @@ private:
     QPushButton* m_dates;
     QToolButton* m_clear;
     bool m_agentShown = false;
+    ShownResult<std::vector<Profile>> m_shownUsers;
     state::ProviderSubscription m_users;
     std::vector<state::ProviderSubscription> m_filters;
 };

@@ -3,7 +3,7 @@
 #include "core/errors/app_failure.h"
 #include "core/utils/formatters/fmt.h"
 #include "features/ai_assistant/presentation/conversation_ai_dialog.h"
-#include "features/auth/application/session_controller.h"
+#include "features/auth/application/signed_in_user.h"
 #include "features/calls/presentation/call_history_filter_bar.h"
 #include "features/calls/presentation/call_history_providers.h"
 #include "features/calls/presentation/call_history_table.h"
@@ -60,9 +60,12 @@ CallHistoryScreen::CallHistoryScreen(state::ProviderContainer& container, routin
     showTotals();
 
     m_profileSubscription = container.listen(
-        currentProfileProvider,
-        [this](const std::optional<Profile>& profile) {
-            m_profile = profile;
+        signedInUserProvider,
+        [this](const std::optional<SignedInUser>& user) {
+            if (m_user && (!user || user->id != m_user->id)) {
+                m_shownCalls.forget();  // another user: nothing drawn for the previous one stays
+            }
+            m_user = user;
             showView();
         },
         true);
@@ -74,18 +77,32 @@ CallHistoryScreen::CallHistoryScreen(state::ProviderContainer& container, routin
         },
         true);
     m_history = container.listen(
-        callHistoryProvider, [this](const state::AsyncValue<std::vector<CallLog>>& calls) { present(calls); }, true);
+        callHistoryProvider,
+        [this](const state::AsyncValue<std::vector<CallLog>>& calls) {
+            // Reloads that change no call keep the rows (scroll, selection) and the totals as they are.
+            if (m_shownCalls.needsDrawing(calls)) {
+                present(calls);
+            } else if (calls.hasValue() && !calls.isRefreshing()) {
+                m_table->setCalls(calls.value(), m_clock.now());  // the same calls: running durations move on
+            }
+        },
+        true);
 }
 
 bool CallHistoryScreen::showsAllCalls() const {
-    return m_profile && m_profile->role() == AppRole::superAdmin && m_allCalls;
+    return m_user && m_user->role == AppRole::superAdmin && m_allCalls;
 }
 
 void CallHistoryScreen::showView() {
     // Nobody signed in: nothing at all.
-    m_body->setVisible(m_profile.has_value());
-    const bool superAdmin = m_profile && m_profile->role() == AppRole::superAdmin;
+    m_body->setVisible(m_user.has_value());
+    const bool superAdmin = m_user && m_user->role == AppRole::superAdmin;
     const bool all = showsAllCalls();
+    // The header is made again only when what it offers changes, so a focused control stays.
+    if (m_header && m_shownHeader == std::pair(superAdmin, all)) {
+        return;
+    }
+    m_shownHeader = std::pair(superAdmin, all);
 
     auto* refresh = PageHeader::actionButton(AppIcons::icon(AppIcons::Glyph::refresh, AppColors::brand()),
                                              QStringLiteral("Refresh"), true);

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "features/auth/domain/profile.h"
+#include "features/auth/application/signed_in_user.h"
 #include "features/calls/domain/call_log.h"
 
+#include "shared/widgets/shown_result.h"
 #include "state/async_value.h"
 #include "state/provider_subscription.h"
 
@@ -10,6 +11,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace zelmo {
@@ -56,9 +58,11 @@ private:
     state::ProviderContainer& m_container;
     routing::Router& m_router;
     Clock& m_clock;
-    std::optional<Profile> m_profile;
+    std::optional<SignedInUser> m_user;
+    std::optional<std::pair<bool, bool>> m_shownHeader;  // super admin, all calls
     bool m_allCalls = true;
     std::vector<CallLog> m_lastCalls;
+    ShownResult<std::vector<CallLog>> m_shownCalls;
     PageBody* m_body;
     QWidget* m_headerSlot;
     QWidget* m_header = nullptr;

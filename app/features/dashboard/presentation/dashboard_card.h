@@ -1,10 +1,15 @@
 #pragma once
 
 #include "state/provider_container.h"
+#ifndef Q_MOC_RUN
+#include "shared/widgets/shown_result.h"
+#endif
 
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <type_traits>
 
 namespace zelmo::routing {
 class Router;
@@ -27,12 +32,17 @@ protected:
     void showError(std::function<void()> retry);
     void showContent(QWidget* content);
 
-    // Shows `provider`'s state from now on, its data through `render`; "Retry" invalidates it.
+    // Shows `provider`'s state from now on, its data through `render`; "Retry" invalidates it. Reloads
+    // that change nothing keep the body as it is.
     template <class P, class Render>
     void follow(state::ProviderContainer& container, const P& provider, Render render) {
+        auto shown = std::make_shared<ShownResult<typename DataOf<std::decay_t<decltype(container.read(provider))>>::type>>();
         m_subscription = container.listen(
             provider,
-            [this, &container, &provider, render](const auto& value) {
+            [this, &container, &provider, render, shown](const auto& value) {
+                if (!shown->needsDrawing(value)) {
+                    return;
+                }
                 if (value.isLoading()) {
                     showLoading();
                 } else if (value.hasError()) {
@@ -45,6 +55,13 @@ protected:
     }
 
 private:
+    template <class Value>
+    struct DataOf;
+    template <class T>
+    struct DataOf<state::AsyncValue<T>> {
+        using type = T;
+    };
+
     QWidget* m_slot;
     QWidget* m_shown = nullptr;
     int m_loadingHeight;

@@ -33,6 +33,17 @@ DashboardLineCards::DashboardLineCards(state::ProviderContainer& container, rout
 }
 
 void DashboardLineCards::rebuild() {
+    // What the cards show; they are made again only when it changes (not for a profile's last-seen time).
+    QStringList shown;
+    if (m_profile) {
+        shown = {QString::number(int(m_line.status)), m_profile->assignedNumberId().value_or(QString()),
+                 m_profile->phoneNumber().value_or(QString()), m_profile->presence().label(),
+                 m_profile->extension().value_or(QString())};
+    }
+    if (m_row && shown == m_shown) {
+        return;
+    }
+    m_shown = shown;
     delete m_row;
     m_row = nullptr;
     if (!m_profile) {

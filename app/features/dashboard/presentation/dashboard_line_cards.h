@@ -5,6 +5,7 @@
 #include "shared/widgets/softphone_line_state.h"
 #include "state/provider_container.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>
@@ -29,6 +30,7 @@ private:
     std::optional<Profile> m_profile;
     SoftphoneLineState m_line;
     QWidget* m_row = nullptr;
+    QStringList m_shown;
     state::ProviderSubscription m_profileSubscription;
     state::ProviderSubscription m_lineSubscription;
 };

@@ -50,6 +50,9 @@ DueCallbacksCard::DueCallbacksCard(state::ProviderContainer& container, routing:
     m_subscription = container.listen(
         dueCallbacksProvider,
         [this](const state::AsyncValue<std::vector<DueCallback>>& callbacks) {
+            if (!m_shown.needsDrawing(callbacks)) {
+                return;  // the same callbacks: the card stays
+            }
             if (callbacks.isLoading()) {
                 replaceContent(new SectionCard(new Skeleton(kLoadingHeight), QMargins(16, 16, 16, 16), kTitle));
             } else if (callbacks.hasError() || callbacks.value().empty()) {

@@ -2,6 +2,7 @@
 
 #include "features/softphone/domain/due_callback.h"
 
+#include "shared/widgets/shown_result.h"
 #include "state/provider_container.h"
 
 #include <QCoroTask>
@@ -33,6 +34,7 @@ private:
     state::ProviderContainer& m_container;
     routing::Router& m_router;
     QWidget* m_content = nullptr;
+    ShownResult<std::vector<DueCallback>> m_shown;
     state::ProviderSubscription m_subscription;
 };
 

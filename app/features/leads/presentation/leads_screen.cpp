@@ -3,7 +3,7 @@
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
-#include "features/auth/application/session_controller.h"
+#include "features/auth/application/signed_in_user.h"
 #include "features/leads/application/lead_batches_provider.h"
 #include "features/leads/application/lead_repository_provider.h"
 #include "features/leads/presentation/lead_figures.h"
@@ -70,15 +70,24 @@ LeadsScreen::LeadsScreen(state::ProviderContainer& container, routing::Router& r
         },
         true);
     m_profileSubscription = container.listen(
-        currentProfileProvider,
-        [this](const std::optional<Profile>& profile) {
-            m_profile = profile;
+        signedInUserProvider,
+        [this](const std::optional<SignedInUser>& user) {
+            if (m_user && (!user || user->id != m_user->id)) {
+                // Another user: nothing drawn for the previous one stays, not even through a failed read.
+                m_shownLeads.forget();
+                m_shownBatches.forget();
+            }
+            m_user = user;
             showView();
         },
         true);
     m_batchesSubscription = container.listen(
         leadBatchesProvider,
         [this](const state::AsyncValue<std::vector<LeadBatch>>& batches) {
+            // Reloads that change no batch keep the figures as they are.
+            if (!m_shownBatches.needsDrawing(batches)) {
+                return;
+            }
             // The count is 0 while the batches load or when they failed.
             const std::optional<std::vector<LeadBatch>> list = batches.valueOrNull();
             m_batchCount = list ? int(list->size()) : 0;
@@ -86,13 +95,20 @@ LeadsScreen::LeadsScreen(state::ProviderContainer& container, routing::Router& r
         },
         true);
     m_leadsSubscription = container.listen(
-        detail::leadsProvider, [this](const state::AsyncValue<std::vector<Lead>>& leads) { present(leads); }, true);
+        detail::leadsProvider,
+        [this](const state::AsyncValue<std::vector<Lead>>& leads) {
+            // Reloads that change no lead keep the rows (scroll, selection, an open menu) and the figures.
+            if (m_shownLeads.needsDrawing(leads)) {
+                present(leads);
+            }
+        },
+        true);
 }
 
 LeadsScreen::Face LeadsScreen::face() const {
     Face face;
-    if (m_profile) {
-        const AppRole role = m_profile->role();
+    if (m_user) {
+        const AppRole role = m_user->role;
         face.agent = role == AppRole::agent;
         face.supervisor = role == AppRole::admin || role == AppRole::superAdmin;
     }
@@ -103,7 +119,7 @@ LeadsScreen::Face LeadsScreen::face() const {
 
 void LeadsScreen::showView() {
     // Nobody signed in: an empty page.
-    m_body->setVisible(m_profile.has_value());
+    m_body->setVisible(m_user.has_value());
     const Face now = face();
     if (m_shownFace == now) {
         return;

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "features/auth/domain/profile.h"
+#include "features/auth/application/signed_in_user.h"
 #include "features/leads/application/lead_booking_form_opener_provider.h"
 #include "features/leads/domain/lead.h"
+#include "features/leads/domain/lead_batch.h"
+#include "shared/widgets/shown_result.h"
 
 #include "state/async_value.h"
 #include "state/provider_subscription.h"
@@ -74,11 +76,13 @@ private:
     state::ProviderContainer& m_container;
     routing::Router& m_router;
     Clock& m_clock;
-    std::optional<Profile> m_profile;
+    std::optional<SignedInUser> m_user;
     LeadBookingFormOpener m_opener;
     std::optional<Face> m_shownFace;
     WindowWidthWatcher* m_width = nullptr;
     state::AsyncValue<std::vector<Lead>> m_leads = state::AsyncValue<std::vector<Lead>>::loading();
+    ShownResult<std::vector<Lead>> m_shownLeads;
+    ShownResult<std::vector<LeadBatch>> m_shownBatches;
     int m_batchCount = 0;
     PageBody* m_body;
     QWidget* m_headerSlot;

@@ -3,7 +3,7 @@
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
-#include "features/auth/application/session_controller.h"
+#include "features/auth/application/signed_in_user.h"
 #include "features/sms/application/sms_providers.h"
 #include "features/sms/presentation/sms_history_detail_dialog.h"
 #include "features/sms/presentation/sms_history_icons.h"
@@ -99,32 +99,51 @@ SmsHistoryScreen::SmsHistoryScreen(state::ProviderContainer& container, routing:
     m_filterSubscription = container.listen(
         smsHistoryFilterProvider, [this](SmsHistoryFilter filter) { m_filters->setCurrentIndex(indexOf(filter)); }, true);
     m_profileSubscription = container.listen(
-        currentProfileProvider,
-        [this](const std::optional<Profile>& profile) {
-            m_profile = profile;
+        signedInUserProvider,
+        [this](const std::optional<SignedInUser>& user) {
+            if (m_user && (!user || user->id != m_user->id)) {
+                m_shownMessages.forget();  // another user: nothing drawn for the previous one stays
+            }
+            m_user = user;
             showView();
         },
         true);
     m_messagesSubscription = container.listen(
-        smsHistoryProvider, [this](const state::AsyncValue<std::vector<SmsMessage>>& messages) { present(messages); }, true);
+        smsHistoryProvider,
+        [this](const state::AsyncValue<std::vector<SmsMessage>>& messages) {
+            // Reloads that change no message keep the rows (scroll, selection) and the tiles as they are.
+            if (m_shownMessages.needsDrawing(messages)) {
+                present(messages);
+            }
+        },
+        true);
     m_costSubscription = container.listen(
         smsHistoryCostProvider,
         [this](const state::AsyncValue<double>& cost) {
-            // Unknown while it loads or when it failed: the tile shows "--".
-            m_cost = cost.isLoading() ? std::nullopt : cost.valueOrNull();
+            // Unknown while it loads or when it failed: the tile shows "--". The tiles stay while it does not change.
+            const std::optional<double> next = cost.isLoading() ? std::nullopt : cost.valueOrNull();
+            if (m_summary && next == m_cost) {
+                return;
+            }
+            m_cost = next;
             showSummary();
         },
         true);
 }
 
 bool SmsHistoryScreen::isAdminView() const {
-    return m_profile && (m_profile->role() == AppRole::admin || m_profile->role() == AppRole::superAdmin);
+    return m_user && (m_user->role == AppRole::admin || m_user->role == AppRole::superAdmin);
 }
 
 void SmsHistoryScreen::showView() {
     // Nobody signed in: nothing at all.
-    m_body->setVisible(m_profile.has_value());
+    m_body->setVisible(m_user.has_value());
     const bool admin = isAdminView();
+    // The header is made again only when the view changes, so a focused control stays.
+    if (m_header && m_shownAdminView == admin) {
+        return;
+    }
+    m_shownAdminView = admin;
     auto* refresh = PageHeader::actionButton(SmsHistoryIcons::icon(Glyph::refresh, AppColors::brand()),
                                              QStringLiteral("Refresh"), true);
     connect(refresh, &QPushButton::clicked, this, &SmsHistoryScreen::reload);

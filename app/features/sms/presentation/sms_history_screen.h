@@ -1,8 +1,9 @@
 #pragma once
 
-#include "features/auth/domain/profile.h"
+#include "features/auth/application/signed_in_user.h"
 #include "features/sms/domain/sms_message.h"
 
+#include "shared/widgets/shown_result.h"
 #include "state/async_value.h"
 #include "state/provider_subscription.h"
 
@@ -62,9 +63,11 @@ private:
     state::ProviderContainer& m_container;
     routing::Router& m_router;
     Clock& m_clock;
-    std::optional<Profile> m_profile;
+    std::optional<SignedInUser> m_user;
+    bool m_shownAdminView = false;
     std::optional<std::vector<SmsMessage>> m_listed;
     std::optional<double> m_cost;
+    ShownResult<std::vector<SmsMessage>> m_shownMessages;
     PageBody* m_body;
     QWidget* m_headerSlot;
     QWidget* m_header = nullptr;

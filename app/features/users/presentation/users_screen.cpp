@@ -3,7 +3,7 @@
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
-#include "features/auth/application/session_controller.h"
+#include "features/auth/application/signed_in_user.h"
 #include "features/users/application/user_repository_provider.h"
 #include "features/users/presentation/user_form_dialog.h"
 #include "features/users/presentation/users_screen_providers.h"
@@ -32,11 +32,22 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
 
 namespace zelmo {
 namespace {
 
 using Glyph = UserIcons::Glyph;
+
+// Profiles' equality leaves out what only the list and the user form show (e-mail, number, extension...).
+bool sameUsers(const std::vector<Profile>& a, const std::vector<Profile>& b) {
+    const auto fields = [](const Profile& u) {
+        return std::tuple(u.id(), u.fullName(), u.email(), u.role(), u.avatarUrl(), u.extension(), u.agentType(),
+                          u.contactNumber(), u.address(), u.presence(), u.telnyxCredentialId(), u.sipUsername(),
+                          u.assignedNumberId(), u.phoneNumber(), u.isActive(), u.lastSeenAt());
+    };
+    return std::ranges::equal(a, b, [&fields](const Profile& x, const Profile& y) { return fields(x) == fields(y); });
+}
 
 constexpr int kSearchWidth = 240;
 // Below this window width the filters leave the card's header for a row of their own.
@@ -89,7 +100,8 @@ UsersScreen::UsersScreen(state::ProviderContainer& container, routing::Router& r
       m_search(makeSearchField()),
       m_role(makeRoleDropdown()),
       m_tilesSlot(new QWidget),
-      m_table(new UsersTable(nullptr, container.read(uiClockProvider))) {
+      m_table(new UsersTable(nullptr, container.read(uiClockProvider))),
+      m_shownUsers(sameUsers) {
     WidgetSlot::layoutOf(m_tilesSlot);
     auto* add = PageHeader::actionButton(UserIcons::icon(Glyph::personAdd, Qt::white), QStringLiteral("Add user"), false);
     connect(add, &QPushButton::clicked, this, [this] { _addOrEdit(std::nullopt); });
@@ -156,14 +168,24 @@ UsersScreen::UsersScreen(state::ProviderContainer& container, routing::Router& r
     });
     connect(m_table, &UsersTable::softphoneMenuRequested, this, &UsersScreen::showSoftphoneMenu);
     m_profileSubscription = container.listen(
-        currentProfileProvider,
-        [this](const std::optional<Profile>& profile) {
-            m_ownId = profile ? profile->id() : QString();
+        signedInUserProvider,
+        [this](const std::optional<SignedInUser>& user) {
+            if (!m_ownId.isEmpty() && (!user || user->id != m_ownId)) {
+                m_shownUsers.forget();  // another user: nothing drawn for the previous one stays
+            }
+            m_ownId = user ? user->id : QString();
             showRows();
         },
         true);
     m_usersSubscription = container.listen(
-        filteredUsersProvider, [this](const state::AsyncValue<std::vector<Profile>>& users) { present(users); }, true);
+        filteredUsersProvider,
+        [this](const state::AsyncValue<std::vector<Profile>>& users) {
+            // Reloads that change no user keep the rows (scroll, selection, an open menu) and the tiles.
+            if (m_shownUsers.needsDrawing(users)) {
+                present(users);
+            }
+        },
+        true);
 }
 
 void UsersScreen::present(const state::AsyncValue<std::vector<Profile>>& users) {
@@ -201,6 +223,11 @@ void UsersScreen::showTiles() {
     const int online = count([](const Profile& u) { return u.isActive() && u.presence() != AgentPresence::offline; });
     const int ready = count([](const Profile& u) { return u.hasSoftphone(); });
     const int withNumber = count([](const Profile& u) { return u.phoneNumber().has_value(); });
+    const Tiles tiles{total, inactive, online, ready, withNumber};
+    if (m_tiles && m_shownTiles == tiles) {
+        return;  // the same figures: the cards stay
+    }
+    m_shownTiles = tiles;
     const bool everyone = ready == total;
     auto* row = new StatCardRow({
         new StatCard(QStringLiteral("Users"), QString::number(total), UserIcons::icon(Glyph::group, AppColors::brand()),

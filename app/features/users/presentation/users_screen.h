@@ -2,6 +2,7 @@
 
 #include "features/auth/domain/profile.h"
 
+#include "shared/widgets/shown_result.h"
 #include "state/async_value.h"
 #include "state/provider_subscription.h"
 
@@ -63,15 +64,28 @@ private:
     QCoro::Task<> _resetPassword(Profile user);
     QCoro::Task<> _deleteUser(Profile user);
 
+    // The figures of the tiles, to keep the cards while they stay the same.
+    struct Tiles {
+        int total = 0;
+        int inactive = 0;
+        int online = 0;
+        int ready = 0;
+        int withNumber = 0;
+
+        bool operator==(const Tiles&) const = default;
+    };
+
     state::ProviderContainer& m_container;
     routing::Router& m_router;
     TextField* m_search;
     AppDropdown* m_role;
     QWidget* m_tilesSlot;
     StatCardRow* m_tiles = nullptr;
+    Tiles m_shownTiles;
     UsersTable* m_table;
     QPointer<QMenu> m_menu;
     std::optional<std::vector<Profile>> m_listed;
+    ShownResult<std::vector<Profile>> m_shownUsers;
     QString m_ownId;
     QSet<QString> m_busy;
     state::ProviderSubscription m_usersSubscription;
