@@ -3,7 +3,9 @@
 # ccache keys on paths relative to the source folder, so another build folder or a fresh clone of the
 # same sources reuses what was compiled here. Precompiled headers are listed as system headers only:
 # the generated header then reads the same in every clone, ccache caches the precompiled header too,
-# and the objects that use it hit the cache as well.
+# and the objects that use it hit the cache as well. ccache's guard against headers that change while a
+# compile runs stays on: without it, an edit or a merge during a build stores an object made from the old
+# headers under the new headers' key, and every later build and clean clone gets that stale object.
 
 find_program(ZELMO_CCACHE ccache)
 if(ZELMO_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
@@ -13,7 +15,7 @@ if(ZELMO_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
       CCACHE_NOHASHDIR=1
       CCACHE_INODECACHE=1
       CCACHE_DEPEND=1
-      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      CCACHE_SLOPPINESS=pch_defines,time_macros
       ${ZELMO_CCACHE})
 endif()
 

@@ -185,7 +185,7 @@ TEST_F(ConversationAiDialogTest, MarkReviewedThenCorrect) {
 }
 
 // "Mark reviewed" and "Retry" say why when the server refuses them; the dialog stays as it was.
-TEST_F(ConversationAiDialogTest, RefusedActionsSaySo) {
+TEST_F(ConversationAiDialogTest, ARefusedMarkReviewedSaysSo) {
     analysisRows = Json::array({finished()});
     openDialog();
     functionReplies[QStringLiteral("/conversation_ai_analysis")] =
@@ -194,19 +194,17 @@ TEST_F(ConversationAiDialogTest, RefusedActionsSaySo) {
     ASSERT_TRUE(waitFor([&] { return !toasts().isEmpty(); }));
     EXPECT_EQ(toasts().front()->kind(), ToastKind::error);
     EXPECT_EQ(content<AiAnalysisBody>()->reviewButton()->text(), QStringLiteral("Mark reviewed"));
-    dialog->reject();
-    settle();
+}
 
-    functionReplies.clear();
+TEST_F(ConversationAiDialogTest, ARefusedRetrySaysSo) {
     analysisRows = Json::array({{{"id", "a1"}, {"processing_status", "failed"}}});
     openDialog();
     ASSERT_EQ(view(), View::unavailable);
     functionReplies[QStringLiteral("/process-conversation-ai")] =
         supabase::test::jsonReply(500, Json{{"error", "boom"}, {"code", "internal"}});
-    const qsizetype before = toasts().size();
     button(QStringLiteral("Retry"))->click();
-    ASSERT_TRUE(waitFor([&] { return toasts().size() > before; }));
-    EXPECT_EQ(toasts().back()->kind(), ToastKind::error);
+    ASSERT_TRUE(waitFor([&] { return !toasts().isEmpty(); }));
+    EXPECT_EQ(toasts().front()->kind(), ToastKind::error);
     EXPECT_EQ(view(), View::unavailable);
 }
 
