@@ -15,6 +15,27 @@ using zelmo::testing::BackendDatabase;
 
 namespace {
 
+// The live list as a screen sees it: the latest list delivered, or the failure.
+struct Mailbox {
+    explicit Mailbox(VoicemailRepository& repository)
+        : watch(repository.watch([this](std::vector<Voicemail> list) { latest = std::move(list); },
+                                 [this](std::exception_ptr error) { failure = error; })) {}
+    Mailbox(const Mailbox&) = delete;
+    Mailbox& operator=(const Mailbox&) = delete;
+
+    // The messages from `number`, in the list's order.
+    std::vector<Voicemail> from(const QString& number) const {
+        std::vector<Voicemail> mine;
+        std::copy_if(latest.begin(), latest.end(), std::back_inserter(mine),
+                     [&](const Voicemail& v) { return v.fromNumber == number; });
+        return mine;
+    }
+
+    std::vector<Voicemail> latest;
+    std::exception_ptr failure;
+    supabase::Subscription watch;
+};
+
 class VoicemailBackendTest : public zelmo::testing::BackendTest {
 protected:
     void TearDown() override {
@@ -72,16 +93,10 @@ TEST_F(VoicemailBackendTest, TheLiveListHoldsTheUsersMessagesNewestFirstAndFollo
     const auto agent = signedIn(QStringLiteral("agent"));
     VoicemailRepository repository(*agent);
 
-    std::vector<Voicemail> latest;
-    std::exception_ptr failure;
-    auto ours = [&] {
-        std::vector<Voicemail> mine;
-        std::copy_if(latest.begin(), latest.end(), std::back_inserter(mine),
-                     [&](const Voicemail& v) { return v.fromNumber == m_number; });
-        return mine;
-    };
-    const supabase::Subscription watch = repository.watch([&](std::vector<Voicemail> list) { latest = std::move(list); },
-                                         [&](std::exception_ptr error) { failure = error; });
+    Mailbox mailbox(repository);
+    std::vector<Voicemail>& latest = mailbox.latest;
+    const std::exception_ptr& failure = mailbox.failure;
+    auto ours = [&] { return mailbox.from(m_number); };
     ASSERT_TRUE(zelmo::testing::pumpUntil([&] { return ours().size() == 2 || failure; }, 15000));
     ASSERT_FALSE(failure);
     EXPECT_EQ(ours()[0].id, newer);
@@ -109,16 +124,10 @@ TEST_F(VoicemailBackendTest, AMailboxPastTheRowCapIsListedWhole) {
     const auto agent = signedIn(QStringLiteral("agent"));
     VoicemailRepository repository(*agent);
 
-    std::vector<Voicemail> latest;
-    std::exception_ptr failure;
-    auto ours = [&] {
-        std::vector<Voicemail> mine;
-        std::copy_if(latest.begin(), latest.end(), std::back_inserter(mine),
-                     [&](const Voicemail& v) { return v.fromNumber == m_number; });
-        return mine;
-    };
-    const supabase::Subscription watch = repository.watch([&](std::vector<Voicemail> list) { latest = std::move(list); },
-                                                          [&](std::exception_ptr error) { failure = error; });
+    Mailbox mailbox(repository);
+    std::vector<Voicemail>& latest = mailbox.latest;
+    const std::exception_ptr& failure = mailbox.failure;
+    auto ours = [&] { return mailbox.from(m_number); };
     ASSERT_TRUE(zelmo::testing::pumpUntil([&] { return ours().size() == 1100 || failure; }, 15000)) << ours().size();
     ASSERT_FALSE(failure);
     EXPECT_EQ(ours().back().id, oldest);
