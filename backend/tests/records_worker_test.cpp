@@ -116,22 +116,30 @@ TEST_F(RecordsWorkerTest, JobsInterruptedByARestartResumeWhereTheyStood) {
 
 TEST_F(RecordsWorkerTest, TheRetentionSweepDeletesExpiredFilesAndClearsTheirPath) {
     const QString call = r.callLog(QStringLiteral("agent"));
-    const QString expiredName = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".wav");
     const QString keptName = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".wav");
-    r.storeObject(QStringLiteral("call-recordings"), expiredName, "RIFF-old", "audio/wav");
     r.storeObject(QStringLiteral("call-recordings"), keptName, "RIFF-new", "audio/wav");
-    const QString expiredFile = r.value(
-        QStringLiteral("select id from storage.objects where bucket_id = 'call-recordings' and name = '%1'").arg(expiredName));
-    const QString expired = r.recording(call, QStringLiteral("storage_path = '%1'").arg(expiredName));
     const QString kept = r.recording(call, QStringLiteral("storage_path = '%1', expires_at = now() + interval '1 day'").arg(keptName));
     const QString storage = QDir(r.gateway.stateDir()).filePath(QStringLiteral("storage/"));
-    ASSERT_TRUE(QFile::exists(storage + expiredFile));
-
     zelmo::gateway::RetentionSweep sweep(r.recordings);
     sweep.schedule(*scheduler);
-    // Expired only now, so the test backend's own sweep (with files elsewhere) cannot come first.
-    r.owner.sql(QStringLiteral("update recordings set expires_at = now() - interval '1 second' where id = '%1'").arg(expired));
-    r.clock.advance(1min);
+
+    // The running test backend sweeps the same table once a minute with files of its own: a recording it
+    // happens to take first is tried again with a new one.
+    QString expiredName, expiredFile, expired;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        expiredName = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".wav");
+        r.storeObject(QStringLiteral("call-recordings"), expiredName, "RIFF-old", "audio/wav");
+        expiredFile = r.value(
+            QStringLiteral("select id from storage.objects where bucket_id = 'call-recordings' and name = '%1'").arg(expiredName));
+        expired = r.recording(call, QStringLiteral("storage_path = '%1'").arg(expiredName));
+        ASSERT_TRUE(QFile::exists(storage + expiredFile));
+        // Expired only now, so the other sweep is unlikely to come first.
+        r.owner.sql(QStringLiteral("update recordings set expires_at = now() - interval '1 second' where id = '%1'").arg(expired));
+        r.clock.advance(1min);
+        if (!QFile::exists(storage + expiredFile)) {
+            break;
+        }
+    }
     EXPECT_EQ(r.value(QStringLiteral("select storage_path is null from recordings where id = '%1'").arg(expired)), "t");
     EXPECT_EQ(r.count(QStringLiteral("select 1 from storage.objects where bucket_id = 'call-recordings' and name = '%1'").arg(expiredName)), 0);
     EXPECT_FALSE(QFile::exists(storage + expiredFile));
