@@ -1,17 +1,10 @@
 // Where internal.routing_destination sends a call: whether a number is within its hours on its own
-// wall clock (daylight-saving changes, overnight ranges, holidays), the destination it then picks, and
-// how long a decision takes. Against the running backend's database.
+// wall clock (daylight-saving changes, overnight ranges, holidays) and the destination it then picks.
+// Against the running backend's database. How long a decision takes: backend_bench.
 #include "routing_fixture.h"
 #include "scratch_account.h"
 
-#include <libpq-fe.h>
-
 #include <QDateTime>
-#include <QElapsedTimer>
-
-#include <algorithm>
-#include <cstdio>
-#include <vector>
 
 using zelmo::backend_tests::RoutingTest;
 using zelmo::backend_tests::ScratchAccount;
@@ -174,44 +167,6 @@ TEST_F(RoutingDestinationTest, ClosedNumbersUseTheirAfterHoursRoutingAndBrokenTa
     }
 
     EXPECT_TRUE(exec(QStringLiteral("select * from internal.routing_destination('%1', now())").arg(gone)).isEmpty());
-}
-
-TEST_F(RoutingDestinationTest, DecisionsTakeWellUnderAThirdOfAMillisecond) {
-    const QString group = ringGroup(QStringLiteral("Bench"), {userId(QStringLiteral("agent2")), userId(QStringLiteral("agent3"))});
-    const QString number = routedNumber(1, QStringLiteral("America/New_York"),
-                                        QStringLiteral("routing_type = 'ring_group', routing_target = '%1', "
-                                                       "after_hours_routing = 'voicemail'")
-                                            .arg(group));
-    hours(number, {{0, "", ""}, {1, "09:00", "17:00"}, {2, "09:00", "17:00"}, {3, "09:00", "17:00"}, {4, "09:00", "17:00"},
-                   {5, "22:00", "06:00"}, {6, "", ""}});
-    holiday(QStringLiteral("2026-12-25"), number);
-
-    // As the inbound call path asks: one prepared statement on a connection kept open, an hour apart
-    // each time so every kind of day and the holiday come up.
-    PGconn* conn = PQconnectdb(client.db.toUtf8().constData());
-    ASSERT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
-    PGresult* prepared = PQprepare(conn, "decide", "select * from internal.routing_destination($1::uuid, $2::timestamptz)", 2, nullptr);
-    ASSERT_EQ(PQresultStatus(prepared), PGRES_COMMAND_OK) << PQerrorMessage(conn);
-    PQclear(prepared);
-    const QByteArray id = number.toUtf8();
-    const QDateTime start(QDate(2026, 12, 1), QTime(0, 0), Qt::UTC);
-    std::vector<qint64> nanoseconds;
-    for (int i = 0; i < 1000; ++i) {
-        const QByteArray at = start.addSecs(3600LL * i).toString(Qt::ISODate).toUtf8();
-        const char* values[] = {id.constData(), at.constData()};
-        QElapsedTimer timer;
-        timer.start();
-        PGresult* result = PQexecPrepared(conn, "decide", 2, values, nullptr, nullptr, 0);
-        nanoseconds.push_back(timer.nsecsElapsed());
-        ASSERT_EQ(PQntuples(result), 1) << PQresultErrorMessage(result);
-        PQclear(result);
-    }
-    PQfinish(conn);
-    std::nth_element(nanoseconds.begin(), nanoseconds.begin() + nanoseconds.size() / 2, nanoseconds.end());
-    const double medianMs = static_cast<double>(nanoseconds[nanoseconds.size() / 2]) / 1e6;
-    std::printf("routing decision median: %.3f ms over %zu decisions (round trip included)\n", medianMs, nanoseconds.size());
-    RecordProperty("median_ms", QString::number(medianMs, 'f', 3).toStdString());
-    EXPECT_LT(medianMs, 0.3);
 }
 
 }  // namespace

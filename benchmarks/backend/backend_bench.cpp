@@ -1,5 +1,6 @@
 // Round trips through the local gateway: a simple select, a change reaching a realtime subscriber,
-// and 1,000 sequential single-row procedure calls. Reads ZELMO_BACKEND_* from the environment.
+// 1,000 sequential single-row procedure calls; and a call's routing decision in the database.
+// Reads ZELMO_BACKEND_* from the environment.
 #include "bench_backend.h"
 #include "owner_sql.h"
 
@@ -8,6 +9,7 @@
 #include <base/json.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -135,6 +137,55 @@ void BM_ThousandRpcCalls(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ThousandRpcCalls)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly();
+
+// One routing decision as the inbound call path asks for it: a prepared statement on a connection kept
+// open, an hour apart each time so weekdays, a night shift across midnight, the weekend and a holiday
+// all come up. Straight to the database: the gateway is not on this path. Target (median): < 0.3 ms.
+void BM_RoutingDecision(benchmark::State& state) {
+    OwnerSql owner(kProgram);
+    if (!owner.ok()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    const QString group = owner.run(QStringLiteral(
+        "with g as (insert into ring_groups (name, is_active, ring_timeout) values ('Bench routing', true, 25) returning id), "
+        "m as (insert into ring_group_members (ring_group_id, user_id, priority) "
+        "      select g.id, p.id, row_number() over () from g, (select id from profiles order by created_at limit 2) p) "
+        "select id from g"));
+    const QString number = owner.run(QStringLiteral(
+        "insert into phone_numbers (phone_number, timezone, routing_type, routing_target, after_hours_routing) "
+        "values ('+16469990001', 'America/New_York', 'ring_group', '%1', 'voicemail') returning id").arg(group));
+    owner.run(QStringLiteral(
+        "insert into business_hours (phone_number_id, day_of_week, open_time, close_time, is_closed) "
+        "select '%1', d, case when d = 5 then '22:00' else '09:00' end, case when d = 5 then '06:00' else '17:00' end, "
+        "d in (0, 6) from generate_series(0, 6) d; "
+        "insert into holidays (holiday_date, name, phone_number_id) values ('2026-12-25', 'Bench routing', '%1')").arg(number));
+
+    PGconn* conn = PQconnectdb(qgetenv("ZELMO_BACKEND_DB").constData());
+    PGresult* prepared = PQprepare(conn, "decide", "select * from internal.routing_destination($1::uuid, $2::timestamptz)", 2, nullptr);
+    const bool ready = PQresultStatus(prepared) == PGRES_COMMAND_OK && !number.isEmpty();
+    PQclear(prepared);
+    if (!ready) {
+        state.SkipWithError(PQerrorMessage(conn));
+    } else {
+        const QByteArray id = number.toUtf8();
+        const QDateTime start(QDate(2026, 12, 1), QTime(0, 0), Qt::UTC);
+        qint64 hour = 0;
+        for (auto _ : state) {
+            const QByteArray at = start.addSecs(3600 * (hour++ % 1000)).toString(Qt::ISODate).toUtf8();
+            const char* values[] = {id.constData(), at.constData()};
+            PGresult* result = PQexecPrepared(conn, "decide", 2, values, nullptr, nullptr, 0);
+            if (PQntuples(result) != 1) {
+                state.SkipWithError(PQresultErrorMessage(result));
+            }
+            PQclear(result);
+        }
+    }
+    PQfinish(conn);
+    owner.run(QStringLiteral("delete from holidays where name = 'Bench routing'; delete from phone_numbers where id = '%1'; "
+                             "delete from ring_groups where id = '%2'").arg(number, group));
+}
+BENCHMARK(BM_RoutingDecision)->UseRealTime()->Unit(benchmark::kMicrosecond)->Iterations(1000)->Repetitions(5)->ReportAggregatesOnly();
 
 }  // namespace
 
