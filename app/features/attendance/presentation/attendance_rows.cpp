@@ -10,7 +10,8 @@ namespace zelmo {
 namespace {
 
 DataCell statusCell(const AttendanceRecord& record) {
-    return DataCell(record.status.label()).withColor(record.status.color()).withIcon(MaterialIcons::icon(record.status.icon(), record.status.color()));
+    const AttendanceStatus& status = record.status;
+    return DataCell(status.label()).withColor(status.color()).withIcon(MaterialIcons::icon(status.icon(), status.color()));
 }
 
 DataCell timeCell(const std::optional<QDateTime>& time) {

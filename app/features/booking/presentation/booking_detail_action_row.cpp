@@ -59,7 +59,8 @@ void BookingDetailActionRow::present(const Booking& booking, const BookingDetail
         move->setToolTip(QStringLiteral("Move to stage"));
         m_moveMenu = new QMenu(move);
         for (const BookingStatus target : offered.moveTargets) {
-            QAction* item = m_moveMenu->addAction(MaterialIcons::icon(target.icon(), target.color()), QStringLiteral("Move to ") + target.label());
+            QAction* item = m_moveMenu->addAction(MaterialIcons::icon(target.icon(), target.color()),
+                                                  QStringLiteral("Move to ") + target.label());
             connect(item, &QAction::triggered, this, [this, target] { m_handlers.move(target); });
         }
         move->setMenu(m_moveMenu);

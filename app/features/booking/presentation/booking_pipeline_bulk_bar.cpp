@@ -26,7 +26,8 @@ BookingPipelineBulkBar::BookingPipelineBulkBar(QWidget* parent)
     wrap->setContentsMargins(0, 0, 0, 0);
     for (const auto value : kTargets) {
         const BookingStatus target(value);
-        auto* button = new QPushButton(MaterialIcons::icon(target.icon(), target.color()), QStringLiteral("Move to ") + target.label());
+        auto* button =
+            new QPushButton(MaterialIcons::icon(target.icon(), target.color()), QStringLiteral("Move to ") + target.label());
         button->setProperty("role", QStringLiteral("outlined"));
         connect(button, &QPushButton::clicked, this, [this, target] { emit moveRequested(target); });
         wrap->addWidget(button);

@@ -109,7 +109,8 @@ void UsersTableDelegate::paintSoftphone(QPainter& painter, const QStyleOptionVie
         return;
     }
     if (cell.text == kReady) {
-        const PillPainter pill(QStringLiteral("Ready"), AppColors::success(), MaterialIcons::icon(u"headset_mic", AppColors::success()), true);
+        const PillPainter pill(QStringLiteral("Ready"), AppColors::success(), MaterialIcons::icon(u"headset_mic", AppColors::success()),
+                               true);
         pill.paint(painter, area, Qt::AlignLeft | Qt::AlignVCenter);
         const QRect more = softphoneButtonRect(option.rect, index);
         MaterialIcons::icon(u"more_vert", AppColors::muted())

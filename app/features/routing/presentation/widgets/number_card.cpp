@@ -22,7 +22,8 @@ NumberCard::NumberCard(NumberRouting number, const std::vector<RingGroup>& group
         m_afterHours = {QStringLiteral("After hours"), std::nullopt, QStringLiteral("Same as during hours")};
     }
     const int openDays = m_number.openDays();
-    m_facts.push_back({QStringLiteral("schedule"), openDays == 0 ? QStringLiteral("Always open") : QString::number(openDays) + QStringLiteral(" open days")});
+    m_facts.push_back({QStringLiteral("schedule"),
+                       openDays == 0 ? QStringLiteral("Always open") : QString::number(openDays) + QStringLiteral(" open days")});
     m_facts.push_back({QStringLiteral("timer"), QString::number(m_number.ringTimeout) + QStringLiteral("s ring")});
     m_facts.push_back({QStringLiteral("public"), m_number.timezone});
     if (m_number.whisperMessage) {

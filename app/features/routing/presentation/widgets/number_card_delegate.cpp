@@ -119,7 +119,8 @@ void NumberCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->setFont(caption);
         painter->setPen(muted);
         painter->drawText(QRect(left, y, kLabelWidth, kLineHeight), textFlags(), line->label);
-        drawIcon(painter, MaterialIcons::icon(line->type ? line->type->icon() : QStringLiteral("remove"), AppColors::brand()), left + kLabelWidth, y + kLineHeight / 2, kIcon);
+        const QString glyph = line->type ? line->type->icon() : QStringLiteral("remove");
+        drawIcon(painter, MaterialIcons::icon(glyph, AppColors::brand()), left + kLabelWidth, y + kLineHeight / 2, kIcon);
         const int textLeft = left + kLabelWidth + kIcon + 8;
         painter->setFont(body);
         painter->setPen(text);
