@@ -3,6 +3,7 @@
 #include "../widgets/ui_shot.h"
 
 #include "core/notifications/toast_bar.h"
+#include "core/theme/app_theme.h"
 #include "features/booking/application/booking_providers.h"
 #include "features/booking/presentation/booking_form_category_field.h"
 #include "features/booking/presentation/booking_form_choice_field.h"
@@ -19,6 +20,7 @@
 #include "shared/widgets/text_field.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
 #include <QLineEdit>
@@ -288,6 +290,11 @@ TEST_F(BookingFormTest, APasteFillsWhatItReadsAndNamesWhatItCouldNotPlace) {
     EXPECT_TRUE(labelTexts(form->pasteBox()->unplacedNote())
                     .contains(QStringLiteral("Could not place: call after lunch / wife answers. Check the fields below.")));
     saveUiShot(form, kShots, QStringLiteral("form_new_with_paste"));
+    AppTheme::dark().applyTo(*qApp);
+    settle();
+    saveUiShot(form, kShots, QStringLiteral("form_new_with_paste_dark"));
+    AppTheme::light().applyTo(*qApp);
+    settle();
 
     // A second block without a schedule keeps the day and time, and its clean result drops the note.
     form->pasteBox()->editor()->setPlainText(QStringLiteral("NAME: ann lee\nEMAIL: Ann <ann@example.com>"));

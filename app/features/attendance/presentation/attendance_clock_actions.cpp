@@ -1,11 +1,11 @@
 #include "features/attendance/presentation/attendance_clock_actions.h"
 
 #include "features/attendance/application/attendance_providers.h"
-#include "features/attendance/presentation/widgets/attendance_icons.h"
 
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/material_icons.h"
 #include "state/provider_container.h"
 
 #include <QHBoxLayout>
@@ -33,8 +33,8 @@ std::function<void()> reloadAttendance(state::ProviderContainer& container) {
 AttendanceClockActions::AttendanceClockActions(state::ProviderContainer& container, QWidget* parent)
     : QWidget(parent),
       m_container(container),
-      m_timeIn(new QPushButton(AttendanceIcons::icon(AttendanceIcons::Glyph::logIn, Qt::white), QStringLiteral("Time In"))),
-      m_timeOut(new QPushButton(AttendanceIcons::icon(AttendanceIcons::Glyph::logOut, AppColors::brand()), QStringLiteral("Time Out"))) {
+      m_timeIn(new QPushButton(MaterialIcons::icon(u"login", Qt::white), QStringLiteral("Time In"))),
+      m_timeOut(new QPushButton(MaterialIcons::icon(u"logout", AppColors::brand()), QStringLiteral("Time Out"))) {
     m_timeOut->setProperty("role", QStringLiteral("outlined"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

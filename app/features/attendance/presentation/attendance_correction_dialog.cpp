@@ -2,10 +2,10 @@
 
 #include "core/utils/async/while_alive.h"
 #include "features/attendance/presentation/correction_times.h"
-#include "features/attendance/presentation/widgets/attendance_icons.h"
 
 #include "core/utils/formatters/fmt.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/time_picker_dialog.h"
 #include "shared/widgets/typography.h"
@@ -34,8 +34,8 @@ AttendanceCorrectionDialog::AttendanceCorrectionDialog(const AttendanceRecord& r
                    QStringLiteral("Save correction"), parent),
       m_timeIn(record.timeIn),
       m_timeOut(record.timeOut),
-      m_in(outlined(AttendanceIcons::icon(AttendanceIcons::Glyph::logIn, AppColors::brand()))),
-      m_out(outlined(AttendanceIcons::icon(AttendanceIcons::Glyph::logOut, AppColors::brand()))),
+      m_in(outlined(MaterialIcons::icon(u"login", AppColors::brand()))),
+      m_out(outlined(MaterialIcons::icon(u"logout", AppColors::brand()))),
       m_reason(new QPlainTextEdit(this)) {
     setFixedWidth(kWidth + 48);
     auto* day = new PlainLabel(Fmt::date(record.date), this);

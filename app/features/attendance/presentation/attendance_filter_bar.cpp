@@ -3,13 +3,13 @@
 #include "core/utils/async/while_alive.h"
 #include "features/attendance/application/attendance_providers.h"
 #include "features/attendance/application/monitored_users_provider.h"
-#include "features/attendance/presentation/widgets/attendance_icons.h"
 
 #include "core/utils/formatters/fmt.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_dropdown.h"
 #include "shared/widgets/date_range_picker_dialog.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/shell/nav_icons.h"
 #include "shared/widgets/text_field.h"
 #include "shared/widgets/wrap_layout.h"
@@ -30,7 +30,7 @@ AttendanceFilterBar::AttendanceFilterBar(state::ProviderContainer& container, QW
                               .leadingIcon = NavIcons::icon(QStringLiteral("search"), AppColors::muted()),
                               .hidden = false,
                               .check = {}})),
-      m_range(new QPushButton(AttendanceIcons::icon(AttendanceIcons::Glyph::dateRange, AppColors::brand()), QString())),
+      m_range(new QPushButton(MaterialIcons::icon(u"date_range", AppColors::brand()), QString())),
       m_agent(new AppDropdown),
       m_type(new AppDropdown),
       m_status(new AppDropdown),

@@ -8,7 +8,6 @@
 #include "features/attendance/presentation/attendance_rows.h"
 #include "features/attendance/presentation/attendance_table_delegate.h"
 #include "features/attendance/presentation/attendance_workbook.h"
-#include "features/attendance/presentation/widgets/attendance_icons.h"
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
@@ -19,6 +18,7 @@
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/data_table.h"
 #include "shared/widgets/data_table_model.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/plain_label.h"
@@ -47,7 +47,7 @@ AttendanceMonitorView::AttendanceMonitorView(state::ProviderContainer& container
     : QWidget(parent),
       m_container(container),
       m_clockActions(new AttendanceClockActions(container)),
-      m_export(PageHeader::actionButton(AttendanceIcons::icon(AttendanceIcons::Glyph::download, Qt::white),
+      m_export(PageHeader::actionButton(MaterialIcons::icon(u"download", Qt::white),
                                         QStringLiteral("Download Excel"), false)),
       m_refresh(PageHeader::actionButton(AppIcons::icon(AppIcons::Glyph::refresh, AppColors::brand()), QStringLiteral("Refresh"), true)),
       m_figures(new QWidget),
@@ -68,7 +68,7 @@ AttendanceMonitorView::AttendanceMonitorView(state::ProviderContainer& container
 
     m_table->setDelegate(m_delegate);
     m_table->setMinimumTableWidth(1000);
-    m_table->setEmptyState(AttendanceIcons::icon(AttendanceIcons::Glyph::history, AppColors::muted()),
+    m_table->setEmptyState(MaterialIcons::icon(u"history", AppColors::muted()),
                            QStringLiteral("No sessions in this range"), QStringLiteral("Adjust the date range or clear the filters."));
     connect(m_table, &DataTable::actionTriggered, this, [this](const QString& key, const QString& action) {
         if (action == AttendanceRows::kCorrect) {
@@ -132,12 +132,12 @@ void AttendanceMonitorView::showSummary(const state::AsyncValue<AttendanceSummar
             new StatCard(QStringLiteral("Total Agents"), QString::number(s.totalAgents), icon, QColor(0xFF0F6CBD),
                          QStringLiteral("Active accounts")),
             new StatCard(QStringLiteral("Timed In"), QString::number(s.timedIn),
-                         AttendanceIcons::icon(AttendanceIcons::Glyph::logIn, AppColors::success()), QColor(0xFF15803D),
+                         MaterialIcons::icon(u"login", AppColors::success()), QColor(0xFF15803D),
                          QString::number(s.availableNow) + QStringLiteral(" available for calls")),
             new StatCard(QStringLiteral("Timed Out Today"), QString::number(s.timedOutToday),
-                         AttendanceIcons::icon(AttendanceIcons::Glyph::logOut, AppColors::info()), QColor(0xFF1D4ED8)),
+                         MaterialIcons::icon(u"logout", AppColors::info()), QColor(0xFF1D4ED8)),
             new StatCard(QStringLiteral("Absent Today"), QString::number(s.absentToday),
-                         AttendanceIcons::icon(AttendanceIcons::Glyph::timer, AppColors::warning()),
+                         MaterialIcons::icon(u"timer", AppColors::warning()),
                          s.absentToday == 0 ? QColor(0xFF94A3B8) : QColor(0xFFB45309),
                          QStringLiteral("Avg ") + QString::number(s.averageHours, 'f', 1) + QStringLiteral("h worked")),
         });

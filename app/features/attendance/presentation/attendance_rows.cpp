@@ -1,9 +1,8 @@
 #include "features/attendance/presentation/attendance_rows.h"
 
-#include "features/attendance/presentation/widgets/attendance_icons.h"
-
 #include "core/utils/formatters/fmt.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/material_icons.h"
 
 #include <chrono>
 
@@ -11,7 +10,8 @@ namespace zelmo {
 namespace {
 
 DataCell statusCell(const AttendanceRecord& record) {
-    return DataCell(record.status.label()).withColor(record.status.color()).withIcon(AttendanceIcons::status(record.status));
+    const AttendanceStatus& status = record.status;
+    return DataCell(status.label()).withColor(status.color()).withIcon(MaterialIcons::icon(status.icon(), status.color()));
 }
 
 DataCell timeCell(const std::optional<QDateTime>& time) {
@@ -60,7 +60,7 @@ QList<DataColumn> AttendanceRows::monitorColumns() {
 }
 
 QList<DataRow> AttendanceRows::monitorRows(const std::vector<AttendanceRecord>& records, const QSet<QString>& timedIn) {
-    const QIcon correct = AttendanceIcons::icon(AttendanceIcons::Glyph::editCalendar, AppColors::brand());
+    const QIcon correct = MaterialIcons::icon(u"edit_calendar", AppColors::brand());
     QList<DataRow> rows;
     rows.reserve(static_cast<qsizetype>(records.size()));
     for (const AttendanceRecord& record : records) {

@@ -4,7 +4,6 @@
 #include "features/attendance/application/attendance_providers.h"
 #include "features/attendance/presentation/attendance_clock_actions.h"
 #include "features/attendance/presentation/attendance_rows.h"
-#include "features/attendance/presentation/widgets/attendance_icons.h"
 
 #include "core/errors/app_failure.h"
 #include "core/utils/formatters/fmt.h"
@@ -12,6 +11,7 @@
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/data_table.h"
 #include "shared/widgets/date_range_picker_dialog.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/section_card.h"
@@ -32,7 +32,7 @@ MyAttendanceView::MyAttendanceView(state::ProviderContainer& container, QWidget*
     : QWidget(parent),
       m_container(container),
       m_clockActions(new AttendanceClockActions(container)),
-      m_range(PageHeader::actionButton(AttendanceIcons::icon(AttendanceIcons::Glyph::dateRange, AppColors::brand()), QString(), true)),
+      m_range(PageHeader::actionButton(MaterialIcons::icon(u"date_range", AppColors::brand()), QString(), true)),
       m_figures(new QWidget),
       m_table(new DataTable(AttendanceRows::historyColumns(), nullptr, container.read(uiClockProvider))) {
     connect(m_range, &QPushButton::clicked, this, [this] { pickRange(); });
@@ -40,7 +40,7 @@ MyAttendanceView::MyAttendanceView(state::ProviderContainer& container, QWidget*
                                   QStringLiteral("Use Time In when you start work and Time Out when you finish"),
                                   {m_clockActions, m_range});
     WidgetSlot::layoutOf(m_figures);
-    m_table->setEmptyState(AttendanceIcons::icon(AttendanceIcons::Glyph::history, AppColors::muted()),
+    m_table->setEmptyState(MaterialIcons::icon(u"history", AppColors::muted()),
                            QStringLiteral("No sessions in this range"), QStringLiteral("Pick a different date range to see earlier days."));
     auto* card = new SectionCard(m_table, QMargins(0, 4, 0, 4), QStringLiteral("Session history"), {}, true);
     auto* page = new PageBody({header, m_figures, card}, false, this);
@@ -79,13 +79,13 @@ void MyAttendanceView::showHistory(const state::AsyncValue<std::vector<Attendanc
             const qsizetype count = static_cast<qsizetype>(records.size());
             next = new StatCardRow({
                 new StatCard(QStringLiteral("Hours in range"), QString::number(hours, 'f', 2),
-                             AttendanceIcons::icon(AttendanceIcons::Glyph::timer, AppColors::brand()), QColor(0xFF0F6CBD),
+                             MaterialIcons::icon(u"timer", AppColors::brand()), QColor(0xFF0F6CBD),
                              QStringLiteral("All sessions summed")),
                 new StatCard(QStringLiteral("Days worked"), QString::number(days.size()),
-                             AttendanceIcons::icon(AttendanceIcons::Glyph::dateRange, AppColors::info()), QColor(0xFF1D4ED8),
+                             MaterialIcons::icon(u"date_range", AppColors::info()), QColor(0xFF1D4ED8),
                              QString::number(count) + (count == 1 ? QStringLiteral(" session") : QStringLiteral(" sessions"))),
                 new StatCard(QStringLiteral("Auto-closed"), QString::number(autoClosed),
-                             AttendanceIcons::icon(AttendanceIcons::Glyph::timer, AppColors::warning()),
+                             MaterialIcons::icon(u"timer", AppColors::warning()),
                              autoClosed == 0 ? QColor(0xFF94A3B8) : QColor(0xFFB45309), QStringLiteral("Closed by the nightly job")),
             });
             m_table->setRows(AttendanceRows::historyRows(records, now));

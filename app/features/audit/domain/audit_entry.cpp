@@ -114,4 +114,34 @@ AuditEntry::Mark AuditEntry::mark() const {
     return Mark::other;
 }
 
+QString AuditEntry::icon() const {
+    switch (mark()) {
+    case Mark::listen:
+        return QStringLiteral("headphones");
+    case Mark::whisper:
+        return QStringLiteral("record_voice_over");
+    case Mark::hangUp:
+        return QStringLiteral("call_end");
+    case Mark::buy:
+        return QStringLiteral("add_shopping_cart");
+    case Mark::release:
+        return QStringLiteral("remove_shopping_cart");
+    case Mark::mailOut:
+        return QStringLiteral("outgoing_mail");
+    case Mark::campaign:
+        return QStringLiteral("campaign");
+    case Mark::correction:
+        return QStringLiteral("edit_calendar");
+    case Mark::create:
+        return QStringLiteral("add_circle_outline");
+    case Mark::remove:
+        return QStringLiteral("delete");
+    case Mark::edit:
+        return QStringLiteral("edit");
+    case Mark::other:
+        break;
+    }
+    return QStringLiteral("bolt");
+}
+
 }  // namespace zelmo

@@ -53,6 +53,8 @@ struct AuditEntry {
     QString label() const;
     QColor color() const;
     Mark mark() const;
+    // The mark as a Material Icons name.
+    QString icon() const;
 };
 
 }  // namespace zelmo

@@ -2,8 +2,8 @@
 
 #include "core/utils/formatters/fmt.h"
 #include "features/audit/domain/audit_changes.h"
-#include "features/audit/presentation/audit_icons.h"
 #include "shared/widgets/elided_label.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/quiet_scroll_area.h"
 #include "shared/widgets/typography.h"
@@ -48,7 +48,7 @@ AuditDetailDialog::AuditDetailDialog(const AuditEntry& entry, QWidget* parent)
     auto* heading = new QHBoxLayout;
     heading->setSpacing(10);
     auto* icon = new QLabel(this);
-    icon->setPixmap(AuditIcons::icon(entry.mark(), entry.color()).pixmap(22, 22));
+    icon->setPixmap(MaterialIcons::icon(entry.icon(), entry.color()).pixmap(22, 22));
     heading->addWidget(icon);
     auto* title = new ElidedLabel(entry.label(), 1, this);
     title->setFont(Typography::title());

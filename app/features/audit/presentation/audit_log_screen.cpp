@@ -3,7 +3,6 @@
 #include "core/errors/app_failure.h"
 #include "core/utils/formatters/fmt.h"
 #include "features/audit/presentation/audit_detail_dialog.h"
-#include "features/audit/presentation/audit_icons.h"
 #include "features/audit/presentation/audit_screen_providers.h"
 #include "features/audit/presentation/audit_table_delegate.h"
 #include "shared/providers/ui_clock_provider.h"
@@ -12,6 +11,7 @@
 #include "shared/widgets/data_table.h"
 #include "shared/widgets/data_table_model.h"
 #include "shared/widgets/filter_chip.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/section_card.h"
@@ -27,7 +27,6 @@
 namespace zelmo {
 namespace {
 
-using Glyph = AuditIcons::Glyph;
 constexpr int kSearchWidth = 260;
 constexpr int kAreaWidth = 200;
 constexpr int kMinimumTableWidth = 760;
@@ -46,7 +45,7 @@ QList<DataColumn> columns() {
 TextField::Options searchOptions() {
     TextField::Options options;
     options.hint = QStringLiteral("Search action");
-    options.leadingIcon = AuditIcons::icon(Glyph::search, AppColors::muted());
+    options.leadingIcon = MaterialIcons::icon(u"search", AppColors::muted());
     return options;
 }
 
@@ -66,7 +65,7 @@ AuditLogScreen::AuditLogScreen(state::ProviderContainer& container, routing::Rou
       m_area(new AppDropdown(QStringLiteral("Area"))),
       m_sensitive(new FilterChip(QStringLiteral("Sensitive only"))),
       m_table(new DataTable(columns(), nullptr, &m_clock)) {
-    auto* refresh = PageHeader::actionButton(AuditIcons::icon(Glyph::refresh, AppColors::brand()),
+    auto* refresh = PageHeader::actionButton(MaterialIcons::icon(u"refresh", AppColors::brand()),
                                              QStringLiteral("Refresh"), true);
     connect(refresh, &QPushButton::clicked, this, [this] { m_container.invalidate(audit::auditEntriesProvider); });
     auto* header = new PageHeader(QStringLiteral("Audit Log"),
@@ -98,7 +97,7 @@ AuditLogScreen::AuditLogScreen(state::ProviderContainer& container, routing::Rou
 
     m_table->setDelegate(new AuditTableDelegate(*m_table->model(), m_table));
     m_table->setMinimumTableWidth(kMinimumTableWidth);
-    m_table->setEmptyState(AuditIcons::icon(Glyph::receipt, AppColors::brand()), QStringLiteral("Nothing recorded"),
+    m_table->setEmptyState(MaterialIcons::icon(u"receipt_long", AppColors::brand()), QStringLiteral("Nothing recorded"),
                            QStringLiteral("Privileged actions appear here as they happen."));
     connect(m_table, &DataTable::rowActivated, this, &AuditLogScreen::openDetail);
     auto* card = new SectionCard(m_table, QMargins(0, 0, 0, 0), std::nullopt, {}, true);
@@ -126,13 +125,13 @@ AuditLogScreen::AuditLogScreen(state::ProviderContainer& container, routing::Rou
 
 void AuditLogScreen::showEntries(const std::vector<AuditEntry>& entries) {
     m_entries.clear();
-    const CellAction sensitiveMark{QString(), AuditIcons::icon(Glyph::priority, kSensitiveAmber),
+    const CellAction sensitiveMark{QString(), MaterialIcons::icon(u"priority_high", kSensitiveAmber),
                                    QStringLiteral("Sensitive action")};
     QList<DataRow> rows;
     rows.reserve(static_cast<qsizetype>(entries.size()));
     for (const AuditEntry& entry : entries) {
         DataCell action(entry.label());
-        action.withIcon(AuditIcons::icon(entry.mark(), entry.color()));
+        action.withIcon(MaterialIcons::icon(entry.icon(), entry.color()));
         if (entry.isSensitive()) {
             action.withActions({sensitiveMark});
         }

@@ -7,11 +7,11 @@
 #include "features/booking/presentation/booking_categories_providers.h"
 #include "features/booking/presentation/booking_category_dialog.h"
 #include "features/booking/presentation/booking_category_tile.h"
-#include "features/booking/presentation/widgets/booking_icons.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/info_note.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/section_card.h"
@@ -29,7 +29,6 @@
 namespace zelmo {
 namespace {
 
-using Glyph = BookingIcons::Glyph;
 constexpr int kSkeletonRows = 8;
 constexpr int kSkeletonColumns = 4;
 // Each category gets the next sort order, ten apart, so others can be slotted in between later.
@@ -52,7 +51,7 @@ QFrame* divider() {
 
 BookingCategoriesScreen::BookingCategoriesScreen(state::ProviderContainer& container, routing::Router&, QWidget* parent)
     : QWidget(parent), m_container(container), m_contentSlot(new QWidget) {
-    auto* add = new QPushButton(BookingIcons::icon(Glyph::add, palette().color(QPalette::HighlightedText)),
+    auto* add = new QPushButton(MaterialIcons::icon(u"add", palette().color(QPalette::HighlightedText)),
                                 QStringLiteral("New Category"));
     connect(add, &QPushButton::clicked, this, [this] { _edit(std::nullopt, m_categories.valueOrNull()); });
     m_header = new PageHeader(QStringLiteral("Booking Categories"),
@@ -114,7 +113,7 @@ void BookingCategoriesScreen::showContent() {
     QWidget* content = m_categories.when(
         [this](const std::vector<BookingCategory>& categories) -> QWidget* {
             if (categories.empty()) {
-                return new EmptyState(BookingIcons::icon(Glyph::tag, AppColors::brand()), QStringLiteral("No categories yet"),
+                return new EmptyState(MaterialIcons::icon(u"sell", AppColors::brand()), QStringLiteral("No categories yet"),
                                       QStringLiteral("Bookings need at least one category before an agent can submit "
                                                      "anything."),
                                       QStringLiteral("New Category"),

@@ -1,10 +1,10 @@
 #include "features/booking/presentation/booking_category_tile.h"
 
-#include "features/booking/presentation/widgets/booking_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_pill.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/tinted_box.h"
 #include "shared/widgets/typography.h"
@@ -15,8 +15,6 @@
 
 namespace zelmo {
 namespace {
-
-using Glyph = BookingIcons::Glyph;
 
 constexpr int kTagBox = 36;
 constexpr int kTagIcon = 18;
@@ -46,10 +44,10 @@ BookingCategoryTile::BookingCategoryTile(const BookingCategory& category, qint64
       m_name(new ElidedLabel(category.name)),
       m_usage(new PlainLabel(usageText(bookings))),
       m_toggle(category.isActive
-                   ? iconButton(BookingIcons::icon(Glyph::toggleOn, AppColors::success(), true), QStringLiteral("Deactivate"))
-                   : iconButton(BookingIcons::icon(Glyph::toggleOff, AppColors::inactive()), QStringLiteral("Reactivate"))),
-      m_edit(iconButton(BookingIcons::icon(Glyph::edit, AppColors::muted()), QStringLiteral("Edit"))),
-      m_delete(iconButton(BookingIcons::icon(Glyph::bin, AppColors::muted()), QStringLiteral("Delete"))) {
+                   ? iconButton(MaterialIcons::icon(u"toggle_on", AppColors::success()), QStringLiteral("Deactivate"))
+                   : iconButton(MaterialIcons::icon(u"toggle_off", AppColors::inactive()), QStringLiteral("Reactivate"))),
+      m_edit(iconButton(MaterialIcons::icon(u"edit", AppColors::muted()), QStringLiteral("Edit"))),
+      m_delete(iconButton(MaterialIcons::icon(u"delete", AppColors::muted()), QStringLiteral("Delete"))) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 8, 10);
     row->setSpacing(12);
@@ -58,7 +56,7 @@ BookingCategoryTile::BookingCategoryTile(const BookingCategory& category, qint64
     tag->setFixedSize(kTagBox, kTagBox);
     auto* tagLayout = new QVBoxLayout(tag);
     tagLayout->setContentsMargins(0, 0, 0, 0);
-    tagLayout->addWidget(new IconView(BookingIcons::icon(Glyph::tag), category.color, kTagIcon), 0, Qt::AlignCenter);
+    tagLayout->addWidget(new IconView(MaterialIcons::icon(u"sell"), category.color, kTagIcon), 0, Qt::AlignCenter);
     row->addWidget(tag);
 
     auto* text = new QVBoxLayout;

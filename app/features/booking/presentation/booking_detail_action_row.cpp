@@ -1,7 +1,7 @@
 #include "features/booking/presentation/booking_detail_action_row.h"
 
-#include "features/booking/presentation/widgets/booking_icons.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/material_icons.h"
 
 #include <QBoxLayout>
 #include <QMenu>
@@ -11,8 +11,6 @@ namespace zelmo {
 namespace {
 
 constexpr int kSpacing = 8;
-
-using Glyph = BookingIcons::Glyph;
 
 }  // namespace
 
@@ -43,31 +41,32 @@ void BookingDetailActionRow::present(const Booking& booking, const BookingDetail
     m_row->addWidget(m_close);
 
     if (offered.edit) {
-        add(BookingIcons::icon(Glyph::edit, AppColors::brand()), BookingDetailActions::editLabel(booking), m_handlers.edit);
+        add(MaterialIcons::icon(u"edit", AppColors::brand()), BookingDetailActions::editLabel(booking), m_handlers.edit);
     }
     if (offered.requestEdit) {
-        add(BookingIcons::icon(Glyph::unlock, AppColors::brand()), QStringLiteral("Request edit"), m_handlers.requestEdit);
+        add(MaterialIcons::icon(u"lock_open", AppColors::brand()), QStringLiteral("Request edit"), m_handlers.requestEdit);
     }
     if (offered.returnToAgent) {
-        add(BookingIcons::icon(Glyph::undo, AppColors::brand()), QStringLiteral("Return"), m_handlers.returnToAgent);
+        add(MaterialIcons::icon(u"undo", AppColors::brand()), QStringLiteral("Return"), m_handlers.returnToAgent);
     }
     if (offered.reject) {
-        QPushButton* reject = add(BookingIcons::icon(Glyph::cancel, AppColors::danger()), QStringLiteral("Reject"),
+        QPushButton* reject = add(MaterialIcons::icon(u"cancel", AppColors::danger()), QStringLiteral("Reject"),
                                   m_handlers.reject);
         reject->setStyleSheet(QStringLiteral("QPushButton:enabled { color: %1; }").arg(AppColors::danger().name()));
     }
     if (!offered.moveTargets.empty()) {
-        QPushButton* move = add(BookingIcons::icon(Glyph::swap, AppColors::brand()), QStringLiteral("Move"), {});
+        QPushButton* move = add(MaterialIcons::icon(u"swap_horiz", AppColors::brand()), QStringLiteral("Move"), {});
         move->setToolTip(QStringLiteral("Move to stage"));
         m_moveMenu = new QMenu(move);
         for (const BookingStatus target : offered.moveTargets) {
-            QAction* item = m_moveMenu->addAction(BookingIcons::status(target), QStringLiteral("Move to ") + target.label());
+            QAction* item = m_moveMenu->addAction(MaterialIcons::icon(target.icon(), target.color()),
+                                                  QStringLiteral("Move to ") + target.label());
             connect(item, &QAction::triggered, this, [this, target] { m_handlers.move(target); });
         }
         move->setMenu(m_moveMenu);
     }
     if (offered.confirm) {
-        QPushButton* confirm = add(BookingIcons::icon(Glyph::check, Qt::white), QStringLiteral("Confirm"), m_handlers.confirm);
+        QPushButton* confirm = add(MaterialIcons::icon(u"check", Qt::white), QStringLiteral("Confirm"), m_handlers.confirm);
         confirm->setProperty("role", QVariant());
         confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: #ffffff; }"
                                               "QPushButton:hover { background: %2; }"

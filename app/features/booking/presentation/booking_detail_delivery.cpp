@@ -1,8 +1,8 @@
 #include "features/booking/presentation/booking_detail_delivery.h"
 
-#include "features/booking/presentation/widgets/booking_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/spinner.h"
@@ -17,12 +17,12 @@ namespace {
 
 constexpr int kChannelIcon = 22;
 
-QWidget* channel(BookingIcons::Glyph glyph, const QString& name, const DeliveryStatus& status) {
+QWidget* channel(QStringView glyph, const QString& name, const DeliveryStatus& status) {
     auto* box = new QWidget;
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    row->addWidget(new IconView(BookingIcons::icon(glyph), status.color(), kChannelIcon), 0, Qt::AlignVCenter);
+    row->addWidget(new IconView(MaterialIcons::icon(glyph), status.color(), kChannelIcon), 0, Qt::AlignVCenter);
     auto* text = new QVBoxLayout;
     text->setSpacing(0);
     auto* caption = new PlainLabel(name);
@@ -47,8 +47,8 @@ BookingDetailDelivery::BookingDetailDelivery(const State& state, std::function<v
     column->setSpacing(10);
     auto* channels = new QHBoxLayout;
     channels->setSpacing(16);
-    channels->addWidget(channel(BookingIcons::Glyph::mail, QStringLiteral("Email"), state.email), 1);
-    channels->addWidget(channel(BookingIcons::Glyph::message, QStringLiteral("SMS"), state.sms), 1);
+    channels->addWidget(channel(u"mail", QStringLiteral("Email"), state.email), 1);
+    channels->addWidget(channel(u"sms", QStringLiteral("SMS"), state.sms), 1);
     column->addLayout(channels);
     if (state.message) {
         auto* message = new PlainLabel(*state.message);
@@ -68,7 +68,7 @@ BookingDetailDelivery::BookingDetailDelivery(const State& state, std::function<v
         row->addWidget(m_spinner);
         const bool bothSent = state.email == DeliveryStatus::sent && state.sms == DeliveryStatus::sent;
         m_idleLabel = bothSent ? QStringLiteral("Resend") : QStringLiteral("Send");
-        m_send = new QPushButton(BookingIcons::icon(BookingIcons::Glyph::send, AppColors::brand()), m_idleLabel, action);
+        m_send = new QPushButton(MaterialIcons::icon(u"send", AppColors::brand()), m_idleLabel, action);
         m_send->setFlat(true);
         m_send->setStyleSheet(QStringLiteral("QPushButton { border: none; }"));
         row->addWidget(m_send);
@@ -87,7 +87,7 @@ void BookingDetailDelivery::setBusy(bool busy) {
     m_spinner->setVisible(busy);
     m_send->setEnabled(!busy);
     m_send->setText(busy ? QStringLiteral("Sending...") : m_idleLabel);
-    m_send->setIcon(busy ? QIcon() : BookingIcons::icon(BookingIcons::Glyph::send, AppColors::brand()));
+    m_send->setIcon(busy ? QIcon() : MaterialIcons::icon(u"send", AppColors::brand()));
 }
 
 }  // namespace zelmo

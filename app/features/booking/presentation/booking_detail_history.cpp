@@ -3,11 +3,11 @@
 #include "core/errors/app_failure.h"
 #include "core/utils/formatters/fmt.h"
 #include "features/booking/presentation/booking_detail_providers.h"
-#include "features/booking/presentation/widgets/booking_icons.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/loading_card.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
@@ -68,7 +68,7 @@ QWidget* BookingDetailHistory::line(const BookingStatusChange& change) const {
     auto* row = new QHBoxLayout(item);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    row->addWidget(new IconView(BookingIcons::status(change.toStatus), change.toStatus.color(), kIcon), 0, Qt::AlignTop);
+    row->addWidget(new IconView(MaterialIcons::icon(change.toStatus.icon()), change.toStatus.color(), kIcon), 0, Qt::AlignTop);
 
     auto* text = new QVBoxLayout;
     text->setSpacing(2);

@@ -13,10 +13,10 @@
 #include "features/booking/presentation/booking_detail_providers.h"
 #include "features/booking/presentation/booking_detail_title.h"
 #include "features/booking/presentation/booking_form_dialog.h"
-#include "features/booking/presentation/widgets/booking_icons.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/info_note.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/reason_dialog.h"
 
 #include <QCoroSignal>
@@ -35,8 +35,6 @@ constexpr int kNarrowMargin = 16;
 constexpr int kLabelWidth = 140;
 constexpr int kNarrowLabelWidth = 104;
 constexpr int kSectionSpacing = 14;
-
-using Glyph = BookingIcons::Glyph;
 
 }  // namespace
 
@@ -165,11 +163,11 @@ QWidget* BookingDetailPanel::content() {
     column->setSpacing(kSectionSpacing);
     if (_booking.rejectionReason && !_booking.rejectionReason->isEmpty()) {
         column->addWidget(new InfoNote(QStringLiteral("Rejected: ") + *_booking.rejectionReason,
-                                       BookingIcons::icon(Glyph::cancel), AppColors::danger()));
+                                       MaterialIcons::icon(u"cancel"), AppColors::danger()));
     }
     if (_booking.returnNote && !_booking.returnNote->isEmpty()) {
         column->addWidget(new InfoNote(QStringLiteral("Returned to agent: ") + *_booking.returnNote,
-                                       BookingIcons::icon(Glyph::undo), AppColors::warning()));
+                                       MaterialIcons::icon(u"undo"), AppColors::warning()));
     }
     column->addWidget(new BookingDetailGrid(m_container, m_router, _booking, m_labelWidth));
 

@@ -1,7 +1,7 @@
 #include "features/booking/presentation/booking_detail_title.h"
 
-#include "features/booking/presentation/widgets/booking_icons.h"
 #include "shared/widgets/app_pill.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
@@ -33,7 +33,7 @@ BookingDetailTitle::BookingDetailTitle(const Booking& booking, QWidget* parent) 
     line->addLayout(names, 1);
 
     const BookingStatus status = booking.bookingStatus;
-    line->addWidget(new AppPill(status.label(), status.color(), BookingIcons::status(status)), 0, Qt::AlignTop);
+    line->addWidget(new AppPill(status.label(), status.color(), MaterialIcons::icon(status.icon(), status.color())), 0, Qt::AlignTop);
 }
 
 }  // namespace zelmo

@@ -15,7 +15,6 @@
 #include "features/booking/presentation/booking_form_paste_box.h"
 #include "features/booking/presentation/booking_form_row.h"
 #include "features/booking/presentation/booking_form_schedule.h"
-#include "features/booking/presentation/widgets/booking_icons.h"
 #include "features/contacts/application/contact_picker_provider.h"
 #include "features/leads/application/lead_batches_provider.h"
 #include "features/leads/application/lead_repository_provider.h"
@@ -23,6 +22,7 @@
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_pill.h"
 #include "shared/widgets/info_note.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/text_field.h"
 
 #include "state/provider_container.h"
@@ -133,10 +133,10 @@ BookingFormDialog::BookingFormDialog(state::ProviderContainer& container, std::o
     if (m_booking) {
         m_resubmits = m_booking->bookingStatus == BookingStatus::returned || m_booking->editRequested;
         const BookingStatus stage = m_booking->bookingStatus;
-        addHeadingBadge(new AppPill(stage.label(), stage.color(), BookingIcons::status(stage), true));
+        addHeadingBadge(new AppPill(stage.label(), stage.color(), MaterialIcons::icon(stage.icon(), stage.color()), true));
         if (const std::optional<QString>& note = m_booking->returnNote) {
             m_returnNote = new InfoNote(QStringLiteral("Returned by an admin: ") + *note,
-                                        BookingIcons::icon(BookingIcons::Glyph::undo), AppColors::warning());
+                                        MaterialIcons::icon(u"undo"), AppColors::warning());
         }
     } else {
         m_paste = new BookingFormPasteBox;

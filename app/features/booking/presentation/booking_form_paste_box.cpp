@@ -1,8 +1,8 @@
 #include "features/booking/presentation/booking_form_paste_box.h"
 
-#include "features/booking/presentation/booking_form_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/info_note.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
@@ -17,8 +17,6 @@ namespace zelmo {
 namespace {
 
 constexpr int kVisibleLines = 7;
-
-using Glyph = BookingFormIcons::Glyph;
 
 }  // namespace
 
@@ -35,7 +33,7 @@ BookingFormPasteBox::BookingFormPasteBox(QWidget* parent)
       m_arrow(new QToolButton(this)),
       m_body(new QWidget(this)),
       m_editor(new QPlainTextEdit(m_body)),
-      m_fill(new QPushButton(BookingFormIcons::icon(Glyph::magicWand, AppColors::brand()), QStringLiteral("Fill the form"),
+      m_fill(new QPushButton(MaterialIcons::icon(u"auto_fix_high", AppColors::brand()), QStringLiteral("Fill the form"),
                              m_body)),
       m_message(new PlainLabel({}, m_body)) {
     auto* column = new QVBoxLayout(this);
@@ -43,7 +41,7 @@ BookingFormPasteBox::BookingFormPasteBox(QWidget* parent)
     column->setSpacing(8);
 
     m_title->setText(QStringLiteral("Paste Format"));
-    m_title->setIcon(BookingFormIcons::icon(Glyph::paste, palette().color(QPalette::WindowText)));
+    m_title->setIcon(MaterialIcons::icon(u"content_paste", palette().color(QPalette::WindowText)));
     m_title->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_title->setFont(Typography::strong());
     m_title->setCursor(Qt::PointingHandCursor);
@@ -94,7 +92,7 @@ bool BookingFormPasteBox::isOpen() const { return !m_body->isHidden(); }
 
 void BookingFormPasteBox::setOpen(bool open) {
     m_body->setVisible(open);
-    m_arrow->setIcon(BookingFormIcons::icon(open ? Glyph::expandLess : Glyph::expandMore,
+    m_arrow->setIcon(MaterialIcons::icon(open ? u"expand_less" : u"expand_more",
                                             palette().color(QPalette::WindowText)));
 }
 
@@ -106,7 +104,7 @@ void BookingFormPasteBox::showFill(const QString& message, const QStringList& un
     if (!unplaced.isEmpty()) {
         m_note = new InfoNote(QStringLiteral("Could not place: ") + unplaced.join(QStringLiteral(" / ")) +
                                   QStringLiteral(". Check the fields below."),
-                              BookingFormIcons::icon(Glyph::help), AppColors::warning(), m_body);
+                              MaterialIcons::icon(u"help_outline"), AppColors::warning(), m_body);
         m_body->layout()->addWidget(m_note);
     }
 }

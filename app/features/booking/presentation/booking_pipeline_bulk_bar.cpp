@@ -1,8 +1,8 @@
 #include "features/booking/presentation/booking_pipeline_bulk_bar.h"
 
-#include "features/booking/presentation/widgets/booking_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/link_button.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 #include "shared/widgets/wrap_layout.h"
@@ -26,7 +26,8 @@ BookingPipelineBulkBar::BookingPipelineBulkBar(QWidget* parent)
     wrap->setContentsMargins(0, 0, 0, 0);
     for (const auto value : kTargets) {
         const BookingStatus target(value);
-        auto* button = new QPushButton(BookingIcons::status(target), QStringLiteral("Move to ") + target.label());
+        auto* button =
+            new QPushButton(MaterialIcons::icon(target.icon(), target.color()), QStringLiteral("Move to ") + target.label());
         button->setProperty("role", QStringLiteral("outlined"));
         connect(button, &QPushButton::clicked, this, [this, target] { emit moveRequested(target); });
         wrap->addWidget(button);

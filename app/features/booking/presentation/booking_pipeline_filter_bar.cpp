@@ -2,9 +2,9 @@
 
 #include "features/booking/application/booking_providers.h"
 #include "features/booking/presentation/booking_screen_providers.h"
-#include "features/booking/presentation/widgets/booking_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_dropdown.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/text_field.h"
 
 #include "state/provider_container.h"
@@ -19,7 +19,7 @@ namespace {
 TextField::Options searchOptions() {
     TextField::Options options;
     options.hint = QStringLiteral("Search name, email, number or BK reference");
-    options.leadingIcon = BookingIcons::icon(BookingIcons::Glyph::search, AppColors::muted());
+    options.leadingIcon = MaterialIcons::icon(u"search", AppColors::muted());
     return options;
 }
 

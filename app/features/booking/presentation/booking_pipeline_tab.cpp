@@ -1,7 +1,7 @@
 #include "features/booking/presentation/booking_pipeline_tab.h"
 
-#include "features/booking/presentation/widgets/booking_icons.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/material_icons.h"
 
 #include <QPainter>
 
@@ -30,8 +30,8 @@ QFont badgeFont(QFont font) {
 BookingPipelineTab::BookingPipelineTab(BookingStatus status, QWidget* parent)
     : QAbstractButton(parent),
       m_status(status),
-      m_chosenIcon(BookingIcons::status(status)),
-      m_plainIcon(BookingIcons::status(status, AppColors::muted())) {
+      m_chosenIcon(MaterialIcons::icon(status.icon(), status.color())),
+      m_plainIcon(MaterialIcons::icon(status.icon(), AppColors::muted())) {
     setText(status.label());
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);

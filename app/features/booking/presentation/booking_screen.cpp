@@ -12,9 +12,9 @@
 #include "features/booking/presentation/booking_pipeline_tabs.h"
 #include "features/booking/presentation/booking_screen_providers.h"
 #include "features/booking/presentation/booking_table.h"
-#include "features/booking/presentation/widgets/booking_icons.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/reason_dialog.h"
@@ -33,7 +33,6 @@
 namespace zelmo {
 namespace {
 
-using Glyph = BookingIcons::Glyph;
 namespace pipeline = booking_pipeline;
 
 }  // namespace
@@ -128,10 +127,10 @@ void BookingScreen::showView() {
 }
 
 void BookingScreen::showHeader() {
-    auto* add = PageHeader::actionButton(BookingIcons::icon(Glyph::add, palette().color(QPalette::HighlightedText)),
+    auto* add = PageHeader::actionButton(MaterialIcons::icon(u"add", palette().color(QPalette::HighlightedText)),
                                          QStringLiteral("New Booking"), false);
     connect(add, &QPushButton::clicked, this, [this] { _newBooking(); });
-    auto* refresh = PageHeader::actionButton(BookingIcons::icon(Glyph::refresh, AppColors::brand()),
+    auto* refresh = PageHeader::actionButton(MaterialIcons::icon(u"refresh", AppColors::brand()),
                                              QStringLiteral("Refresh"), true);
     connect(refresh, &QPushButton::clicked, this, &BookingScreen::reload);
     auto* header = face().supervisor
@@ -178,10 +177,10 @@ void BookingScreen::showEmptyState() {
     const BookingStatus tab = m_container.read(pipeline::tabProvider);
     const QString title = QStringLiteral("Nothing ") + tab.label().toLower();
     if (tab == BookingStatus::pending) {
-        m_table->setEmptyState(BookingIcons::status(tab), title, QStringLiteral("New submissions land here."),
+        m_table->setEmptyState(MaterialIcons::icon(tab.icon(), tab.color()), title, QStringLiteral("New submissions land here."),
                                QStringLiteral("New Booking"), [this] { _newBooking(); });
     } else {
-        m_table->setEmptyState(BookingIcons::status(tab), title,
+        m_table->setEmptyState(MaterialIcons::icon(tab.icon(), tab.color()), title,
                                QStringLiteral("Move a booking into this stage and it will show up."));
     }
 }

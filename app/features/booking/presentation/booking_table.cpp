@@ -2,11 +2,11 @@
 
 #include "core/utils/formatters/fmt.h"
 #include "features/booking/presentation/booking_table_delegate.h"
-#include "features/booking/presentation/widgets/booking_icons.h"
 #include "shared/widgets/app_check_box.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/data_table.h"
 #include "shared/widgets/data_table_model.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/table_phone_controls.h"
 
 #include "base/clock.h"
@@ -62,9 +62,9 @@ BookingTable::BookingTable(state::ProviderContainer& container, routing::Router&
     for (const auto value : DeliveryStatus::all()) {
         const DeliveryStatus status(value);
         const auto at = std::size_t(status.index());
-        m_mail[at] = BookingIcons::icon(BookingIcons::Glyph::mail, status.color());
-        m_sms[at] = BookingIcons::icon(BookingIcons::Glyph::message, status.color());
-        m_state[at] = BookingIcons::delivery(status);
+        m_mail[at] = MaterialIcons::icon(u"mail", status.color());
+        m_sms[at] = MaterialIcons::icon(u"sms", status.color());
+        m_state[at] = MaterialIcons::icon(status.icon(), status.color());
     }
     auto* delegate = new BookingTableDelegate(*m_table->model(), paintedColumns(supervisor), m_table);
     m_table->setDelegate(delegate);

@@ -3,7 +3,6 @@
 #include "core/errors/app_failure.h"
 #include "core/utils/async/while_alive.h"
 #include "features/auth/application/signed_in_user.h"
-#include "features/booking/presentation/widgets/booking_icons.h"
 #include "features/client_sheet/application/zelmo_selection_providers.h"
 #include "features/client_sheet/application/zelmo_sheet_providers.h"
 #include "features/client_sheet/presentation/zelmo_grid.h"
@@ -16,6 +15,7 @@
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/section_card.h"
@@ -47,7 +47,7 @@ ZelmoClientsScreen::ZelmoClientsScreen(state::ProviderContainer& container, rout
     auto* searchField = new TextField(TextField::Options{
         .label = std::nullopt,
         .hint = QStringLiteral("Search this day"),
-        .leadingIcon = BookingIcons::icon(BookingIcons::Glyph::search, AppColors::muted()),
+        .leadingIcon = MaterialIcons::icon(u"search", AppColors::muted()),
         .hidden = false,
         .check = {}});
     searchField->setFixedWidth(kSearchWidth);
@@ -56,7 +56,7 @@ ZelmoClientsScreen::ZelmoClientsScreen(state::ProviderContainer& container, rout
     connect(m_daySearch, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_container.notifier(zelmoSearchProvider).set(text); });
     m_find->setText(QStringLiteral("Find across all days"));
-    m_find->setIcon(BookingIcons::icon(BookingIcons::Glyph::search, AppColors::brand()));
+    m_find->setIcon(MaterialIcons::icon(u"search", AppColors::brand()));
     m_find->setProperty("role", QStringLiteral("outlined"));
     connect(m_find, &QPushButton::clicked, this, [this] { _globalSearch(); });
     auto* header = new PageHeader(QStringLiteral("Zelmo Clients"), QStringLiteral("The master sheet, by year, month and day"),

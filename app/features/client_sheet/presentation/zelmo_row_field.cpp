@@ -1,7 +1,7 @@
 #include "features/client_sheet/presentation/zelmo_row_field.h"
 
-#include "features/booking/presentation/widgets/booking_icons.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_tool_tip.h"
 
 #include <QPainter>
@@ -53,7 +53,7 @@ void ZelmoRowField::paintEvent(QPaintEvent*) {
     const QRect value(label.right() + 1 + kGap, 0, icon.left() - kGap - label.right() - 1 - kGap, height());
     painter.setPen(m_blank ? AppColors::inactive() : palette().color(QPalette::WindowText));
     painter.drawText(value, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(m_value, Qt::ElideRight, value.width()));
-    BookingIcons::icon(BookingIcons::Glyph::edit, AppColors::muted()).paint(&painter, icon);
+    MaterialIcons::icon(u"edit", AppColors::muted()).paint(&painter, icon);
 }
 
 }  // namespace zelmo

@@ -2,12 +2,12 @@
 
 #include "core/errors/app_failure.h"
 #include "core/utils/formatters/fmt.h"
-#include "features/booking/presentation/widgets/booking_icons.h"
 #include "features/client_sheet/presentation/zelmo_row_detail.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/loading_card.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
@@ -95,7 +95,7 @@ QWidget* ZelmoRowHistory::entry(const ZelmoRowChange& change) {
     auto* row = new QHBoxLayout(item);
     row->setContentsMargins(0, kEntryGap, 0, kEntryGap);
     row->setSpacing(10);
-    row->addWidget(new IconView(BookingIcons::icon(BookingIcons::Glyph::edit), AppColors::info(), kIcon), 0, Qt::AlignTop);
+    row->addWidget(new IconView(MaterialIcons::icon(u"edit"), AppColors::info(), kIcon), 0, Qt::AlignTop);
 
     QStringList texts;
     auto* lines = new QVBoxLayout;

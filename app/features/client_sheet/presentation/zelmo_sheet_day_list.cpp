@@ -1,12 +1,12 @@
 #include "features/client_sheet/presentation/zelmo_sheet_day_list.h"
 
 #include "core/errors/app_failure.h"
-#include "features/booking/presentation/widgets/booking_icons.h"
 #include "features/client_sheet/application/zelmo_selection_providers.h"
 #include "features/client_sheet/presentation/zelmo_sheet_actions.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/elided_label.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/quiet_scroll_area.h"
 #include "shared/widgets/section_card.h"
@@ -151,7 +151,7 @@ QWidget* ZelmoSheetDayList::list(const std::vector<ZelmoDay>& days, bool canAdd)
         column->addWidget(line);
     }
     if (canAdd) {
-        auto* add = new QPushButton(BookingIcons::icon(BookingIcons::Glyph::add, AppColors::brand()), QStringLiteral("Add day"));
+        auto* add = new QPushButton(MaterialIcons::icon(u"add", AppColors::brand()), QStringLiteral("Add day"));
         add->setFlat(true);
         QFont font = add->font();
         font.setPointSizeF(12 * 0.75);

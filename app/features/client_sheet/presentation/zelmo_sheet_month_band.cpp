@@ -1,13 +1,13 @@
 #include "features/client_sheet/presentation/zelmo_sheet_month_band.h"
 
 #include "core/errors/app_failure.h"
-#include "features/booking/presentation/widgets/booking_icons.h"
 #include "features/client_sheet/application/zelmo_selection_providers.h"
 #include "features/client_sheet/presentation/zelmo_sheet_actions.h"
 #include "features/client_sheet/presentation/zelmo_sheet_month_tab.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_dropdown.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/quiet_scroll_area.h"
 #include "shared/widgets/skeleton.h"
@@ -58,7 +58,7 @@ ZelmoSheetMonthBand::ZelmoSheetMonthBand(state::ProviderContainer& container, st
     line->addWidget(m_yearPicker);
     if (ZelmoSheetActions::canAdd(container)) {
         auto* addYear = new QToolButton;
-        addYear->setIcon(BookingIcons::icon(BookingIcons::Glyph::add, AppColors::brand()));
+        addYear->setIcon(MaterialIcons::icon(u"add", AppColors::brand()));
         addYear->setToolTip(QStringLiteral("Add year"));
         addYear->setAutoRaise(true);
         connect(addYear, &QToolButton::clicked, this,
@@ -158,7 +158,7 @@ QWidget* ZelmoSheetMonthBand::tabLine(const std::vector<ZelmoMonth>& months, con
 }
 
 QWidget* ZelmoSheetMonthBand::addMonthButton(const QString& label, const QString& yearId) {
-    auto* button = new QPushButton(BookingIcons::icon(BookingIcons::Glyph::add, AppColors::brand()), label);
+    auto* button = new QPushButton(MaterialIcons::icon(u"add", AppColors::brand()), label);
     button->setFlat(true);
     connect(button, &QPushButton::clicked, this,
             [this, yearId] { ZelmoSheetActions::addMonth(window(), m_container, yearId); });

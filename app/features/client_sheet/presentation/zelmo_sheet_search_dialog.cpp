@@ -2,11 +2,11 @@
 
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
-#include "features/booking/presentation/widgets/booking_icons.h"
 #include "features/client_sheet/application/zelmo_repository_provider.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/elided_label.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/quiet_scroll_area.h"
 #include "shared/widgets/spinner.h"
@@ -76,13 +76,13 @@ ZelmoSheetSearchDialog::ZelmoSheetSearchDialog(state::ProviderContainer& contain
     auto* searchField = new TextField(TextField::Options{
         .label = std::nullopt,
         .hint = QStringLiteral("Name, number or email"),
-        .leadingIcon = BookingIcons::icon(BookingIcons::Glyph::search, AppColors::muted()),
+        .leadingIcon = MaterialIcons::icon(u"search", AppColors::muted()),
         .hidden = false,
         .check = {}});
     m_field = searchField->input();
     searchRow->addWidget(searchField, 1);
     auto* go = new QToolButton;
-    go->setIcon(BookingIcons::icon(BookingIcons::Glyph::send, AppColors::brand()));
+    go->setIcon(MaterialIcons::icon(u"send", AppColors::brand()));
     go->setToolTip(QStringLiteral("Search"));
     go->setAutoRaise(true);
     searchRow->addWidget(go);
@@ -193,7 +193,7 @@ QWidget* ZelmoSheetSearchDialog::list() {
         }
         box->addLayout(texts, 1);
         auto* open = new PlainLabel;
-        open->setPixmap(BookingIcons::icon(BookingIcons::Glyph::send, AppColors::muted()).pixmap(16, 16));
+        open->setPixmap(MaterialIcons::icon(u"send", AppColors::muted()).pixmap(16, 16));
         box->addWidget(open);
         line->setMinimumHeight(line->sizeHint().height());
         connect(line, &QPushButton::clicked, this, [this, row] { emit rowOpened(row); });

@@ -11,10 +11,10 @@
 #include "features/contacts/presentation/contact_form_dialog.h"
 #include "features/contacts/presentation/contact_note_dialog.h"
 #include "features/contacts/presentation/contact_timeline.h"
-#include "features/contacts/presentation/widgets/contact_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_pill.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/phone_number_chip.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/quick_call_button.h"
@@ -32,11 +32,9 @@
 namespace zelmo {
 namespace {
 
-using Glyph = ContactIcons::Glyph;
-
-QToolButton* headerButton(Glyph glyph, const QString& tip) {
+QToolButton* headerButton(QStringView glyph, const QString& tip) {
     auto* button = new QToolButton;
-    button->setIcon(ContactIcons::icon(glyph, AppColors::muted()));
+    button->setIcon(MaterialIcons::icon(glyph, AppColors::muted()));
     button->setIconSize(QSize(18, 18));
     button->setToolTip(tip);
     button->setAccessibleName(tip);
@@ -68,8 +66,8 @@ ContactDetail::ContactDetail(state::ProviderContainer& container, routing::Route
     : QWidget(parent),
       m_container(container),
       m_contact(std::move(contact)),
-      m_edit(headerButton(Glyph::edit, QStringLiteral("Edit"))),
-      m_close(headerButton(Glyph::close, QStringLiteral("Close"))) {
+      m_edit(headerButton(u"edit", QStringLiteral("Edit"))),
+      m_close(headerButton(u"close", QStringLiteral("Close"))) {
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -92,7 +90,7 @@ QWidget* ContactDetail::buildBody(routing::Router& router) {
     column->setSpacing(10);
 
     if (contact.company && !contact.company->isEmpty()) {
-        column->addWidget(iconLine(ContactIcons::icon(Glyph::business), *contact.company));
+        column->addWidget(iconLine(MaterialIcons::icon(u"business"), *contact.company));
     }
     auto* pills = new QWidget;
     auto* pillRow = new WrapLayout(6, pills);
@@ -100,7 +98,7 @@ QWidget* ContactDetail::buildBody(routing::Router& router) {
     pillRow->addWidget(new AppPill(contact.status.label(), contact.status.color()));
     if (contact.smsOptedOut) {
         pillRow->addWidget(new AppPill(QStringLiteral("SMS opted out"), AppColors::warning(),
-                                       ContactIcons::icon(Glyph::unsubscribe)));
+                                       MaterialIcons::icon(u"unsubscribe")));
     }
     for (const QString& tag : contact.tags) {
         pillRow->addWidget(new AppPill(tag, AppColors::info(), {}, true));
@@ -159,7 +157,7 @@ QWidget* ContactDetail::buildBody(routing::Router& router) {
     column->addWidget(divider);
     auto* timelineHead = new QHBoxLayout;
     timelineHead->addWidget(sectionLabel(QStringLiteral("TIMELINE")), 1);
-    auto* note = new QPushButton(ContactIcons::icon(Glyph::add, AppColors::brand()), QStringLiteral("Note"));
+    auto* note = new QPushButton(MaterialIcons::icon(u"add", AppColors::brand()), QStringLiteral("Note"));
     note->setFlat(true);
     connect(note, &QPushButton::clicked, this, [this] { addNote(); });
     m_note = note;

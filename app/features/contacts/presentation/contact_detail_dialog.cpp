@@ -1,7 +1,7 @@
 #include "features/contacts/presentation/contact_detail_dialog.h"
 
 #include "features/contacts/presentation/contact_detail_panel.h"
-#include "features/contacts/presentation/widgets/contact_icons.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
@@ -30,7 +30,7 @@ ContactDetailDialog::ContactDetailDialog(state::ProviderContainer& container, ro
     barRow->setContentsMargins(8, 0, 16, 0);
     barRow->setSpacing(8);
     auto* close = new QToolButton(bar);
-    close->setIcon(ContactIcons::icon(ContactIcons::Glyph::close, palette().color(QPalette::WindowText)));
+    close->setIcon(MaterialIcons::icon(u"close", palette().color(QPalette::WindowText)));
     close->setIconSize(QSize(20, 20));
     close->setToolTip(QStringLiteral("Close"));
     close->setAccessibleName(QStringLiteral("Close"));

@@ -3,9 +3,9 @@
 #include "core/errors/app_failure.h"
 #include "features/contacts/presentation/contact_detail.h"
 #include "features/contacts/presentation/contact_detail_providers.h"
-#include "features/contacts/presentation/widgets/contact_icons.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/table_skeleton.h"
 
@@ -44,7 +44,7 @@ void ContactDetailPanel::present(const state::AsyncValue<std::optional<Contact>>
     contact.when(
         [this](const std::optional<Contact>& loaded) {
             if (!loaded) {
-                showOnly(detailCard(new EmptyState(ContactIcons::icon(ContactIcons::Glyph::personOff),
+                showOnly(detailCard(new EmptyState(MaterialIcons::icon(u"person_off"),
                                                    QStringLiteral("Contact not found"),
                                                    QStringLiteral("It may have been deleted."))));
                 return;

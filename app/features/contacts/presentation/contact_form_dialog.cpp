@@ -6,12 +6,12 @@
 #include "features/contacts/application/contact_repository_provider.h"
 #include "features/contacts/application/contacts_providers.h"
 #include "features/contacts/presentation/contact_phone_field.h"
-#include "features/contacts/presentation/widgets/contact_icons.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_dropdown.h"
 #include "shared/widgets/breakpoints.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/text_field.h"
 #include "shared/widgets/tinted_box.h"
@@ -80,7 +80,7 @@ QWidget* makeDncNotice() {
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(12, 10, 12, 10);
     layout->setSpacing(10);
-    layout->addWidget(new IconView(ContactIcons::icon(ContactIcons::Glyph::block), AppColors::danger(), 18), 0, Qt::AlignTop);
+    layout->addWidget(new IconView(MaterialIcons::icon(u"block"), AppColors::danger(), 18), 0, Qt::AlignTop);
     auto* text = new PlainLabel(QStringLiteral("Saving as Do Not Call adds every number on this record to the global DNC "
                                                "list. Calls and messages are then refused by the server, not just hidden in the UI."));
     text->setWordWrap(true);

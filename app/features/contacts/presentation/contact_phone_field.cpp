@@ -1,8 +1,8 @@
 #include "features/contacts/presentation/contact_phone_field.h"
 
 #include "features/contacts/domain/contact_phone_number.h"
-#include "features/contacts/presentation/widgets/contact_icons.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/material_icons.h"
 
 #include <QLineEdit>
 
@@ -37,10 +37,10 @@ void ContactPhoneField::refresh() {
     }
     if (const std::optional<QString> e164 = ContactPhoneNumber::stored(trimmed)) {
         setHelper(QStringLiteral("Stored as ") + *e164, AppColors::muted());
-        setStatusIcon(ContactIcons::icon(ContactIcons::Glyph::checkCircle, AppColors::success()));
+        setStatusIcon(MaterialIcons::icon(u"check_circle", AppColors::success()));
     } else {
         setHelper(QStringLiteral("Not recognised as a dialable number"), AppColors::danger());
-        setStatusIcon(ContactIcons::icon(ContactIcons::Glyph::errorCircle, AppColors::danger()));
+        setStatusIcon(MaterialIcons::icon(u"error_outline", AppColors::danger()));
     }
 }
 

@@ -2,10 +2,10 @@
 
 #include "core/utils/formatters/fmt.h"
 #include "features/contacts/presentation/contact_detail_providers.h"
-#include "features/contacts/presentation/widgets/contact_icons.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/table_skeleton.h"
 #include "shared/widgets/tinted_box.h"
@@ -76,7 +76,7 @@ QWidget* ContactTimeline::block(const TimelineEntry& entry) const {
     badge->setFixedSize(kBadge, kBadge);
     auto* badgeLayout = new QHBoxLayout(badge);
     badgeLayout->setContentsMargins(0, 0, 0, 0);
-    badgeLayout->addWidget(new IconView(ContactIcons::named(entry.icon), color, kBadgeIcon), 0, Qt::AlignCenter);
+    badgeLayout->addWidget(new IconView(MaterialIcons::icon(entry.icon), color, kBadgeIcon), 0, Qt::AlignCenter);
     row->addWidget(badge, 0, Qt::AlignTop);
 
     auto* text = new QVBoxLayout;

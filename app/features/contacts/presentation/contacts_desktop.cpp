@@ -10,10 +10,10 @@
 #include "features/contacts/presentation/contact_form_dialog.h"
 #include "features/contacts/presentation/contacts_filter_bar.h"
 #include "features/contacts/presentation/contacts_table.h"
-#include "features/contacts/presentation/widgets/contact_icons.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/plain_label.h"
@@ -29,8 +29,6 @@
 namespace zelmo {
 namespace {
 
-using Glyph = ContactIcons::Glyph;
-
 constexpr int kColumnGap = 16;
 
 }  // namespace
@@ -40,13 +38,13 @@ ContactsDesktop::ContactsDesktop(state::ProviderContainer& container, routing::R
     : QWidget(parent),
       m_container(container),
       m_router(router),
-      m_addButton(new QPushButton(ContactIcons::icon(Glyph::personAdd, Qt::white), QStringLiteral("Add contact"))),
-      m_refreshButton(new QPushButton(ContactIcons::icon(Glyph::refresh, AppColors::brand()), QStringLiteral("Refresh"))),
+      m_addButton(new QPushButton(MaterialIcons::icon(u"person_add", Qt::white), QStringLiteral("Add contact"))),
+      m_refreshButton(new QPushButton(MaterialIcons::icon(u"refresh", AppColors::brand()), QStringLiteral("Refresh"))),
       m_filters(new ContactsFilterBar(container)),
       m_count(new PlainLabel),
       m_cardPages(new QStackedWidget),
       m_loading(new TableSkeleton(8, 5, nullptr, container.read(uiClockProvider))),
-      m_empty(new EmptyState(ContactIcons::icon(Glyph::contacts), QStringLiteral("No contacts match"),
+      m_empty(new EmptyState(MaterialIcons::icon(u"contacts"), QStringLiteral("No contacts match"),
                              QStringLiteral("Adjust the filters, or add a contact so inbound calls resolve to a name "
                                             "instead of a number."),
                              QStringLiteral("Add contact"), [this] { addContact(); })),
@@ -137,7 +135,7 @@ void ContactsDesktop::showSelected(const std::optional<QString>& contactId) {
         m_panel = new ContactDetailPanel(m_container, m_router, *contactId);
         m_detailContent = m_panel;
     } else {
-        m_detailContent = new SectionCard(new EmptyState(ContactIcons::icon(Glyph::badge), QStringLiteral("Select a contact"),
+        m_detailContent = new SectionCard(new EmptyState(MaterialIcons::icon(u"badge"), QStringLiteral("Select a contact"),
                                                          QStringLiteral("Their calls, messages and notes appear here as "
                                                                         "one timeline.")),
                                           QMargins(16, 16, 16, 16), QStringLiteral("Detail"), {}, true);

@@ -4,9 +4,9 @@
 #include "features/contacts/application/contact_picker_provider.h"
 #include "features/contacts/application/contact_repository_provider.h"
 #include "features/contacts/application/contacts_providers.h"
-#include "features/contacts/presentation/widgets/contact_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_dropdown.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/text_field.h"
 #include "shared/widgets/typography.h"
@@ -37,12 +37,12 @@ ContactsFilterBar::ContactsFilterBar(state::ProviderContainer& container, QWidge
       m_container(container),
       m_search(new TextField({.label = std::nullopt,
                               .hint = QStringLiteral("Search name, company, email or phone"),
-                              .leadingIcon = ContactIcons::icon(ContactIcons::Glyph::search),
+                              .leadingIcon = MaterialIcons::icon(u"search"),
                               .hidden = false,
                               .check = {}})),
       m_status(new AppDropdown(QStringLiteral("Status"))),
       m_tag(new AppDropdown(QStringLiteral("Tag"))),
-      m_reset(new QPushButton(ContactIcons::icon(ContactIcons::Glyph::filterOff, AppColors::brand()), QStringLiteral("Reset"))) {
+      m_reset(new QPushButton(MaterialIcons::icon(u"filter_alt_off", AppColors::brand()), QStringLiteral("Reset"))) {
     auto* strip = new QWidget;
     auto* wrap = new WrapLayout(12, strip);
     wrap->setContentsMargins(0, 0, 0, 0);

@@ -1,10 +1,10 @@
 #include "features/contacts/presentation/contacts_table.h"
 
 #include "core/utils/formatters/fmt.h"
-#include "features/contacts/presentation/widgets/contact_icons.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/data_table.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/table_phone_controls.h"
 
 #include <QVBoxLayout>
@@ -39,7 +39,7 @@ ContactsTable::ContactsTable(state::ProviderContainer& container, routing::Route
       m_clock(*container.read(uiClockProvider)),
       m_table(new DataTable(columns(compact), this, &m_clock)),
       m_phones(new TablePhoneControls(container, router, this)),
-      m_edit(ContactIcons::icon(ContactIcons::Glyph::edit, AppColors::muted())) {
+      m_edit(MaterialIcons::icon(u"edit", AppColors::muted())) {
     m_table->setMinimumTableWidth(compact ? kMinimumCompactWidth : kMinimumWidth);
     m_table->setSelection(DataTable::Selection::single);
     auto* layout = new QVBoxLayout(this);

@@ -3,8 +3,8 @@
 #include "features/contacts/presentation/contact_list_delegate.h"
 #include "features/contacts/presentation/contact_list_entries.h"
 #include "features/contacts/presentation/contact_list_model.h"
-#include "features/contacts/presentation/widgets/contact_icons.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/text_field.h"
 #include "shared/widgets/typography.h"
@@ -22,13 +22,13 @@ MobileContactList::MobileContactList(std::vector<Contact> contacts, QWidget* par
       m_count(new PlainLabel(QString::number(m_contacts.size()) + QStringLiteral(" contacts"), this)),
       m_search(new TextField({.label = std::nullopt,
                               .hint = QStringLiteral("Search"),
-                              .leadingIcon = ContactIcons::icon(ContactIcons::Glyph::search),
+                              .leadingIcon = MaterialIcons::icon(u"search"),
                               .hidden = false,
                               .check = {}})),
       m_pages(new QStackedWidget(this)),
       m_list(new QListView),
       m_model(new ContactListModel(true, this)),
-      m_empty(new EmptyState(ContactIcons::icon(ContactIcons::Glyph::contacts), QStringLiteral("No contacts"),
+      m_empty(new EmptyState(MaterialIcons::icon(u"contacts"), QStringLiteral("No contacts"),
                              QStringLiteral("Add a contact to get started."))) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 16, 0, 0);

@@ -9,10 +9,10 @@
 #include "features/contacts/presentation/contact_detail_dialog.h"
 #include "features/contacts/presentation/contact_form_dialog.h"
 #include "features/contacts/presentation/mobile_contact_list.h"
-#include "features/contacts/presentation/widgets/contact_icons.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/spinner.h"
 
 #include <QPointer>
@@ -31,7 +31,7 @@ constexpr int kAddMargin = 16;
 MobileContacts::MobileContacts(state::ProviderContainer& container, routing::Router& router, QWidget* parent)
     : QWidget(parent), m_container(container), m_router(router), m_column(new QVBoxLayout(this)), m_add(new QToolButton(this)) {
     m_column->setContentsMargins(0, 0, 0, 0);
-    m_add->setIcon(ContactIcons::icon(ContactIcons::Glyph::add, Qt::white));
+    m_add->setIcon(MaterialIcons::icon(u"add", Qt::white));
     m_add->setIconSize(QSize(24, 24));
     m_add->setFixedSize(kAddButton, kAddButton);
     m_add->setToolTip(QStringLiteral("Add contact"));

@@ -1,11 +1,11 @@
 #include "features/dashboard/presentation/agent_activity.h"
 
 #include "features/dashboard/application/dashboard_providers.h"
-#include "features/reports/presentation/report_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/divider_line.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
@@ -32,7 +32,7 @@ QLabel* figure(int value) {
 
 QWidget* table(const std::vector<AgentPerformance>& agents) {
     if (agents.empty()) {
-        return new EmptyState(ReportIcons::icon(ReportIcons::Glyph::people, AppColors::brand()),
+        return new EmptyState(MaterialIcons::icon(u"group", AppColors::brand()),
                               QStringLiteral("No agent activity yet"),
                               QStringLiteral("Calls, bookings, and worked leads will appear here."));
     }

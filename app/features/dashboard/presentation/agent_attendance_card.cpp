@@ -2,11 +2,11 @@
 
 #include "core/utils/formatters/fmt.h"
 #include "features/attendance/application/attendance_providers.h"
-#include "features/attendance/presentation/widgets/attendance_icons.h"
 #include "features/dashboard/presentation/dashboard_load_error.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/link_button.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/skeleton.h"
@@ -72,7 +72,7 @@ void AgentAttendanceCard::showSession(const std::optional<AttendanceRecord>& ses
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(12);
     if (!session) {
-        line->addWidget(iconLabel(AttendanceIcons::icon(AttendanceIcons::Glyph::timer, AppColors::warning()), 24));
+        line->addWidget(iconLabel(MaterialIcons::icon(u"timer", AppColors::warning()), 24));
         auto* text = new PlainLabel(QStringLiteral("Not timed in. Open My Attendance to start your shift."));
         text->setWordWrap(true);
         line->addWidget(text, 1);
@@ -84,7 +84,7 @@ void AgentAttendanceCard::showSession(const std::optional<AttendanceRecord>& ses
         line->addWidget(timeIn);
     } else {
         m_session = session;
-        line->addWidget(iconLabel(AttendanceIcons::icon(AttendanceIcons::Glyph::running, AppColors::success()), 28));
+        line->addWidget(iconLabel(MaterialIcons::icon(u"play_circle", AppColors::success()), 28));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto* title = new PlainLabel(QStringLiteral("Timed in"));

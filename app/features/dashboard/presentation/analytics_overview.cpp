@@ -3,10 +3,10 @@
 #include "features/dashboard/application/dashboard_figures.h"
 #include "features/dashboard/application/dashboard_providers.h"
 #include "features/dashboard/presentation/dashboard_metric_grid.h"
-#include "features/reports/presentation/report_icons.h"
 #include "features/softphone/presentation/widgets/softphone_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_icons.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/stat_card.h"
 
 namespace zelmo {
@@ -19,7 +19,7 @@ AnalyticsOverview::AnalyticsOverview(state::ProviderContainer& container, routin
         const QColor violet = AppColors::sms();
         return new DashboardMetricGrid({
             new StatCard(QStringLiteral("Total calls"), QString::number(totals.total()),
-                         ReportIcons::icon(ReportIcons::Glyph::chart, AppColors::brand()), AppColors::brand(),
+                         MaterialIcons::icon(u"insights", AppColors::brand()), AppColors::brand(),
                          QStringLiteral("Inbound and outbound")),
             new StatCard(QStringLiteral("Inbound"), QString::number(totals.inbound),
                          SoftphoneIcons::icon(SoftphoneIcons::Glyph::callReceived, AppColors::success()),

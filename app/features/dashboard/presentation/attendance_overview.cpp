@@ -3,13 +3,13 @@
 #include "core/utils/formatters/fmt.h"
 #include "features/attendance/presentation/attendance_rows.h"
 #include "features/dashboard/application/dashboard_providers.h"
-#include "features/reports/presentation/report_icons.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/data_table.h"
 #include "shared/widgets/empty_state.h"
 
 #include "base/clock.h"
+#include "shared/widgets/material_icons.h"
 
 #include <algorithm>
 #include <chrono>
@@ -36,7 +36,7 @@ DataCell pillOr(const std::optional<QString>& label, const QColor& color) {
 
 QWidget* table(const std::vector<AttendanceRecord>& records, const Clock& clock) {
     if (records.empty()) {
-        auto* empty = new EmptyState(ReportIcons::icon(ReportIcons::Glyph::clock, AppColors::brand()),
+        auto* empty = new EmptyState(MaterialIcons::icon(u"schedule", AppColors::brand()),
                                      QStringLiteral("No attendance today"),
                                      QStringLiteral("Agent sessions will appear here after they time in."));
         empty->setFixedHeight(300);

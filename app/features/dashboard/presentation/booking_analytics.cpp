@@ -3,9 +3,9 @@
 #include "features/dashboard/application/dashboard_figures.h"
 #include "features/dashboard/application/dashboard_providers.h"
 #include "features/dashboard/presentation/dashboard_metric_grid.h"
-#include "features/reports/presentation/report_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_icons.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/stat_card.h"
 
 namespace zelmo {
@@ -16,11 +16,11 @@ BookingAnalytics::BookingAnalytics(state::ProviderContainer& container, routing:
     follow(container, dashboard::bookingsProvider, [](const BookingFunnel& funnel) -> QWidget* {
         return new DashboardMetricGrid({
             new StatCard(QStringLiteral("Submitted"), QString::number(funnel.total),
-                         ReportIcons::icon(ReportIcons::Glyph::calendarNote, AppColors::brand()), AppColors::brand()),
+                         MaterialIcons::icon(u"event_note", AppColors::brand()), AppColors::brand()),
             new StatCard(QStringLiteral("Pending"), QString::number(funnel.other),
-                         ReportIcons::icon(ReportIcons::Glyph::clock, AppColors::warning()), AppColors::warning()),
+                         MaterialIcons::icon(u"schedule", AppColors::warning()), AppColors::warning()),
             new StatCard(QStringLiteral("Confirmed"), QString::number(funnel.confirmed),
-                         ReportIcons::icon(ReportIcons::Glyph::checkCircle, AppColors::success()),
+                         MaterialIcons::icon(u"check_circle", AppColors::success()),
                          AppColors::success()),
             new StatCard(QStringLiteral("Confirmation rate"),
                          DashboardFigures::percent(funnel.confirmed, funnel.confirmed + funnel.rejected),

@@ -2,7 +2,6 @@
 
 #include "core/errors/app_failure.h"
 #include "core/utils/formatters/fmt.h"
-#include "features/booking/presentation/widgets/booking_icons.h"
 #include "features/email/presentation/email_screen_providers.h"
 #include "features/email/presentation/widgets/email_font.h"
 #include "features/email/presentation/widgets/email_icons.h"
@@ -11,6 +10,7 @@
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/table_skeleton.h"
@@ -101,7 +101,7 @@ QWidget* EmailLogList::tile(const EmailLogEntry& entry) const {
     auto* row = new QHBoxLayout(tile);
     row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(12);
-    row->addWidget(new IconView(BookingIcons::delivery(entry.status), entry.status.color(), kStatusIcon), 0,
+    row->addWidget(new IconView(MaterialIcons::icon(entry.status.icon(), entry.status.color()), entry.status.color(), kStatusIcon), 0,
                    Qt::AlignVCenter);
 
     auto* text = new QVBoxLayout;

@@ -1,7 +1,7 @@
 #include "features/leads/presentation/lead_figures.h"
 
-#include "features/leads/presentation/widgets/lead_icons.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/stat_card.h"
 #include "shared/widgets/stat_card_row.h"
 
@@ -10,9 +10,9 @@ namespace {
 
 QString percent(int part, int whole) { return QString::number(qRound(part * 100.0 / whole)) + QLatin1Char('%'); }
 
-StatCard* card(const QString& label, int value, LeadIcons::Glyph glyph, const QColor& color,
+StatCard* card(const QString& label, int value, QStringView glyph, const QColor& color,
                const std::optional<QString>& caption = std::nullopt) {
-    return new StatCard(label, QString::number(value), LeadIcons::icon(glyph, color), color, caption);
+    return new StatCard(label, QString::number(value), MaterialIcons::icon(glyph, color), color, caption);
 }
 
 }  // namespace
@@ -45,23 +45,21 @@ std::optional<QString> LeadFigures::bookedCaption() const {
 }
 
 StatCardRow* LeadFigures::agentProgress() const {
-    using Glyph = LeadIcons::Glyph;
     return new StatCardRow({
-        card(QStringLiteral("Assigned"), total, Glyph::filter, AppColors::brand()),
-        card(QStringLiteral("Worked"), worked, Glyph::phoneInTalk, AppColors::info(), remainingCaption()),
-        card(QStringLiteral("Booked"), booked, Glyph::eventAvailable, AppColors::success()),
-        card(QStringLiteral("Callbacks due"), callbacksDue, Glyph::eventRepeat,
+        card(QStringLiteral("Assigned"), total, u"filter_alt", AppColors::brand()),
+        card(QStringLiteral("Worked"), worked, u"phone_in_talk", AppColors::info(), remainingCaption()),
+        card(QStringLiteral("Booked"), booked, u"event_available", AppColors::success()),
+        card(QStringLiteral("Callbacks due"), callbacksDue, u"event_repeat",
              callbacksDue == 0 ? AppColors::inactive() : AppColors::warning()),
     });
 }
 
 StatCardRow* LeadFigures::supervisorStats(int batches) const {
-    using Glyph = LeadIcons::Glyph;
     return new StatCardRow({
-        card(QStringLiteral("Total leads"), total, Glyph::filter, AppColors::brand()),
-        card(QStringLiteral("Worked"), worked, Glyph::phoneInTalk, AppColors::info(), consumedCaption()),
-        card(QStringLiteral("Booked"), booked, Glyph::eventAvailable, AppColors::success(), bookedCaption()),
-        card(QStringLiteral("Batches"), batches, Glyph::inventory, AppColors::sms()),
+        card(QStringLiteral("Total leads"), total, u"filter_alt", AppColors::brand()),
+        card(QStringLiteral("Worked"), worked, u"phone_in_talk", AppColors::info(), consumedCaption()),
+        card(QStringLiteral("Booked"), booked, u"event_available", AppColors::success(), bookedCaption()),
+        card(QStringLiteral("Batches"), batches, u"inventory_2", AppColors::sms()),
     });
 }
 

@@ -2,9 +2,9 @@
 
 #include "features/leads/application/lead_batches_provider.h"
 #include "features/leads/presentation/leads_screen_providers.h"
-#include "features/leads/presentation/widgets/lead_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_dropdown.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/text_field.h"
 #include "shared/widgets/wrap_layout.h"
 
@@ -25,7 +25,7 @@ constexpr int kStatusWidth = 150;
 TextField::Options searchOptions() {
     TextField::Options options;
     options.hint = QStringLiteral("Search name or phone");
-    options.leadingIcon = LeadIcons::icon(LeadIcons::Glyph::search, AppColors::muted());
+    options.leadingIcon = MaterialIcons::icon(u"search", AppColors::muted());
     return options;
 }
 
@@ -123,7 +123,7 @@ void LeadFilterBar::showBatchFilter() {
 
 void LeadFilterBar::showCallbacksOnly(bool on) {
     m_callbacksOnly->setChecked(on);
-    m_callbacksOnly->setIcon(LeadIcons::icon(LeadIcons::Glyph::eventRepeat, on ? AppColors::brand() : AppColors::muted(), on));
+    m_callbacksOnly->setIcon(MaterialIcons::icon(u"event_repeat", on ? AppColors::brand() : AppColors::muted()));
 }
 
 }  // namespace zelmo

@@ -10,7 +10,6 @@
 #include "features/leads/data/lead_error_report.h"
 #include "features/leads/presentation/lead_import_agent_picker.h"
 #include "features/leads/presentation/lead_import_field.h"
-#include "features/leads/presentation/lead_import_icons.h"
 #include "features/leads/presentation/lead_import_map_step.h"
 #include "features/leads/presentation/lead_import_mapping_panel.h"
 #include "features/leads/presentation/lead_import_preview.h"
@@ -22,6 +21,7 @@
 #include "shared/providers/file_saver_provider.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/busy_button.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/quiet_scroll_area.h"
 #include "shared/widgets/text_field.h"
@@ -84,7 +84,7 @@ LeadImportDialog::LeadImportDialog(state::ProviderContainer& container, QWidget*
     column->addWidget(m_steps);
     column->addWidget(m_progress);
 
-    m_errorReport->setIcon(LeadImportIcons::download(palette().color(QPalette::ButtonText)));
+    m_errorReport->setIcon(MaterialIcons::icon(u"download", palette().color(QPalette::ButtonText)));
     m_import->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);

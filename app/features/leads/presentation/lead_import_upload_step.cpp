@@ -1,8 +1,8 @@
 #include "features/leads/presentation/lead_import_upload_step.h"
 
 #include "features/leads/presentation/lead_import_badge.h"
-#include "features/leads/presentation/lead_import_icons.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
@@ -17,7 +17,7 @@ LeadImportUploadStep::LeadImportUploadStep(QWidget* parent)
     column->setContentsMargins(150, 24, 150, 24);
     column->setSpacing(12);
     column->addStretch(1);
-    column->addWidget(new LeadImportBadge(LeadImportIcons::upload(AppColors::brand()), AppColors::brand(), this), 0,
+    column->addWidget(new LeadImportBadge(MaterialIcons::icon(u"cloud_upload", AppColors::brand()), AppColors::brand(), this), 0,
                       Qt::AlignHCenter);
     column->addSpacing(4);
 

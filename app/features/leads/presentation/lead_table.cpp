@@ -3,11 +3,11 @@
 #include "core/utils/formatters/fmt.h"
 #include "features/leads/presentation/lead_table_delegate.h"
 #include "features/leads/presentation/widgets/lead_extra_data.h"
-#include "features/leads/presentation/widgets/lead_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/data_table.h"
 #include "shared/widgets/data_table_model.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_tool_tip.h"
 #include "shared/widgets/table_phone_controls.h"
 
@@ -16,8 +16,6 @@
 
 namespace zelmo {
 namespace {
-
-using Glyph = LeadIcons::Glyph;
 
 constexpr std::string_view kSeparatorText = "  -  ";
 const QString kSeparator = QString::fromLatin1(kSeparatorText.data(), qsizetype(kSeparatorText.size()));
@@ -66,14 +64,14 @@ LeadTable::LeadTable(state::ProviderContainer& container, routing::Router& route
       m_clock(clock),
       m_table(new DataTable(columns(face), this, &clock)),
       m_phone(new TablePhoneControls(container, router, this)),
-      m_book(LeadIcons::icon(Glyph::eventAvailable, AppColors::muted())),
-      m_booked(LeadIcons::icon(Glyph::eventAvailable, AppColors::success())),
-      m_addNote(LeadIcons::icon(Glyph::note, AppColors::muted())),
-      m_notes(LeadIcons::icon(Glyph::note, AppColors::brand(), true)),
-      m_due(LeadIcons::icon(Glyph::alert, AppColors::warning())) {
+      m_book(MaterialIcons::icon(u"event_available", AppColors::muted())),
+      m_booked(MaterialIcons::icon(u"event_available", AppColors::success())),
+      m_addNote(MaterialIcons::icon(u"note_add", AppColors::muted())),
+      m_notes(MaterialIcons::icon(u"sticky_note_2", AppColors::brand())),
+      m_due(MaterialIcons::icon(u"error_outline", AppColors::warning())) {
     for (const auto value : LeadCallStatus::all()) {
         const LeadCallStatus status(value);
-        m_outcomes.push_back(Outcome{LeadIcons::outcome(status), status.label(), status.color()});
+        m_outcomes.push_back(Outcome{MaterialIcons::icon(status.icon(), status.color()), status.label(), status.color()});
     }
     auto* delegate = new LeadTableDelegate(*m_table->model(), outcomeColumn(), face.agent, m_table);
     m_table->setDelegate(delegate);

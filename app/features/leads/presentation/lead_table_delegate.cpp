@@ -1,8 +1,8 @@
 #include "features/leads/presentation/lead_table_delegate.h"
 
-#include "features/leads/presentation/widgets/lead_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/data_table_model.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/pill_painter.h"
 #include "shared/widgets/plain_tool_tip.h"
 
@@ -26,7 +26,7 @@ LeadTableDelegate::LeadTableDelegate(const DataTableModel& model, int outcomeCol
       m_rows(model),
       m_outcomeColumn(outcomeColumn),
       m_canSetOutcome(canSetOutcome),
-      m_arrow(LeadIcons::icon(LeadIcons::Glyph::expandMore, AppColors::muted())) {}
+      m_arrow(MaterialIcons::icon(u"expand_more", AppColors::muted())) {}
 
 QSize LeadTableDelegate::pillSize(const QModelIndex& index) const { return pillOf(m_rows.cell(index)).size(); }
 

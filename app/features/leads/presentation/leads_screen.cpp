@@ -12,8 +12,8 @@
 #include "features/leads/presentation/lead_notes_dialog.h"
 #include "features/leads/presentation/lead_table.h"
 #include "features/leads/presentation/leads_screen_providers.h"
-#include "features/leads/presentation/widgets/lead_icons.h"
 #include "shared/providers/ui_clock_provider.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/widget_slot.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_icons.h"
@@ -36,8 +36,6 @@
 
 namespace zelmo {
 namespace {
-
-using Glyph = LeadIcons::Glyph;
 
 constexpr int kFigureSkeletonRows = 2;
 constexpr int kFigureSkeletonColumns = 4;
@@ -136,13 +134,13 @@ void LeadsScreen::showHeader() {
     const Face shown = face();
     QList<QWidget*> actions;
     if (shown.supervisor) {
-        auto* add = PageHeader::actionButton(LeadIcons::icon(Glyph::upload, palette().color(QPalette::HighlightedText)),
+        auto* add = PageHeader::actionButton(MaterialIcons::icon(u"upload_file", palette().color(QPalette::HighlightedText)),
                                              QStringLiteral("Add Leads"), false);
         connect(add, &QPushButton::clicked, this, [this] { addLeads(); });
         actions.append(add);
     }
     if (shown.booking) {
-        auto* book = PageHeader::actionButton(LeadIcons::icon(Glyph::eventAvailable, AppColors::brand()),
+        auto* book = PageHeader::actionButton(MaterialIcons::icon(u"event_available", AppColors::brand()),
                                               QStringLiteral("New Booking"), true);
         connect(book, &QPushButton::clicked, this, [this] { newBooking(); });
         actions.append(book);
@@ -163,7 +161,7 @@ void LeadsScreen::showHeader() {
 void LeadsScreen::showCard() {
     const Face shown = face();
     m_table = new LeadTable(m_container, m_router, LeadTable::Face{shown.agent, shown.booking}, m_clock);
-    const QIcon filter = LeadIcons::icon(Glyph::filter, AppColors::brand());
+    const QIcon filter = MaterialIcons::icon(u"filter_alt", AppColors::brand());
     if (shown.agent) {
         m_table->setEmptyState(filter, QStringLiteral("No leads assigned yet"),
                                QStringLiteral("A supervisor assigns lead batches to you. They will appear here as soon as they do."));

@@ -3,22 +3,21 @@
 #include "features/membership/application/membership_providers.h"
 #include "features/membership/presentation/membership_display.h"
 #include "features/membership/presentation/widgets/body_state.h"
-#include "features/membership/presentation/widgets/membership_icons.h"
 #include "features/membership/presentation/widgets/membership_page.h"
 #include "features/membership/presentation/widgets/metric_grid.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/material_icons.h"
 
 #include <QVBoxLayout>
 
 namespace zelmo {
 namespace {
 
-using Glyph = MembershipIcons::Glyph;
 using Display = MembershipDisplay;
 
-QIcon icon(Glyph glyph) {
-    return MembershipIcons::icon(glyph, AppColors::brand());
+QIcon icon(QStringView glyph) {
+    return MaterialIcons::icon(glyph, AppColors::brand());
 }
 
 }  // namespace
@@ -57,11 +56,11 @@ void MemberDashboardScreen::refresh() {
         [bill](const Json& row) -> QWidget* {
             return new MetricGrid({
                 {QStringLiteral("Current plan"), Display::text(row, "subscription_plans", "name").value_or(QStringLiteral("No plan")),
-                 icon(Glyph::card)},
-                {QStringLiteral("Subscription"), Display::label(Display::field(row, "status")), icon(Glyph::verified)},
-                {QStringLiteral("Amount due"), Display::money(bill ? Display::field(*bill, "amount") : Json()), icon(Glyph::payments)},
+                 icon(u"card_membership")},
+                {QStringLiteral("Subscription"), Display::label(Display::field(row, "status")), icon(u"verified")},
+                {QStringLiteral("Amount due"), Display::money(bill ? Display::field(*bill, "amount") : Json()), icon(u"payments")},
                 {QStringLiteral("Current bill"), Display::text(bill ? *bill : Json(), "bill_number").value_or(QStringLiteral("None")),
-                 icon(Glyph::receipt)},
+                 icon(u"receipt_long")},
             });
         },
         [](std::exception_ptr error) { return BodyState::failed(Display::failureText(error)); },

@@ -5,13 +5,13 @@
 #include "features/membership/presentation/membership_display.h"
 #include "features/membership/presentation/membership_write.h"
 #include "features/membership/presentation/widgets/body_state.h"
-#include "features/membership/presentation/widgets/membership_icons.h"
 #include "features/membership/presentation/widgets/form_fields.h"
 #include "features/membership/presentation/widgets/membership_page.h"
 #include "features/membership/presentation/widgets/record_list.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/form_scaffold_dialog.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_header.h"
 
 #include <QPointer>
@@ -29,7 +29,7 @@ using Display = MembershipDisplay;
 MemberPrivateLeadsScreen::MemberPrivateLeadsScreen(state::ProviderContainer& container, routing::Router&, QWidget* parent)
     : QWidget(parent),
       m_container(container),
-      m_add(PageHeader::actionButton(MembershipIcons::icon(MembershipIcons::Glyph::add, Qt::white), QStringLiteral("Add lead"), false)) {
+      m_add(PageHeader::actionButton(MaterialIcons::icon(u"add", Qt::white), QStringLiteral("Add lead"), false)) {
     m_page = new MembershipPage(QStringLiteral("My Private Leads"), QStringLiteral("Only you can read these lead records"), QList<QWidget*>{m_add});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -54,7 +54,7 @@ QWidget* MemberPrivateLeadsScreen::list(const Json& leads) {
         const std::optional<QString> phone = Display::text(contact, "phone_primary_e164");
         auto* remove = new QToolButton;
         remove->setAutoRaise(true);
-        remove->setIcon(MembershipIcons::icon(MembershipIcons::Glyph::bin, AppColors::danger()));
+        remove->setIcon(MaterialIcons::icon(u"delete", AppColors::danger()));
         remove->setToolTip(QStringLiteral("Delete"));
         remove->setAccessibleName(QStringLiteral("Delete"));
         connect(remove, &QToolButton::clicked, this, [this, id = Display::text(lead, "id").value_or(QString())] { deleteLead(id); });

@@ -6,7 +6,6 @@
 #include "features/membership/presentation/membership_write.h"
 #include "features/membership/presentation/widgets/body_state.h"
 #include "features/membership/presentation/widgets/form_fields.h"
-#include "features/membership/presentation/widgets/membership_icons.h"
 #include "features/membership/presentation/widgets/membership_page.h"
 #include "features/membership/presentation/widgets/metric_grid.h"
 #include "features/membership/presentation/widgets/record_list.h"
@@ -14,6 +13,7 @@
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/form_scaffold_dialog.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/section_card.h"
@@ -30,7 +30,6 @@ namespace zelmo {
 namespace {
 
 using Display = MembershipDisplay;
-using Glyph = MembershipIcons::Glyph;
 using Section = MembershipAdminScreen::Section;
 
 QString subtitleOf(Section section) {
@@ -69,10 +68,10 @@ QWidget* endText(const QString& text) {
     return label;
 }
 
-QToolButton* reviewButton(Glyph glyph, const QColor& color, const QString& text) {
+QToolButton* reviewButton(QStringView glyph, const QColor& color, const QString& text) {
     auto* button = new QToolButton;
     button->setAutoRaise(true);
-    button->setIcon(MembershipIcons::icon(glyph, color));
+    button->setIcon(MaterialIcons::icon(glyph, color));
     button->setIconSize(QSize(22, 22));
     button->setToolTip(text);
     button->setAccessibleName(text);
@@ -84,10 +83,10 @@ QToolButton* reviewButton(Glyph glyph, const QColor& color, const QString& text)
 MembershipAdminScreen::MembershipAdminScreen(const QString& title, state::ProviderContainer& container, routing::Router&, QWidget* parent)
     : QWidget(parent), m_container(container), m_section(sectionFor(title)) {
     if (m_section == Section::members) {
-        m_action = PageHeader::actionButton(MembershipIcons::icon(Glyph::personAdd, Qt::white), QStringLiteral("Add member"), false);
+        m_action = PageHeader::actionButton(MaterialIcons::icon(u"person_add", Qt::white), QStringLiteral("Add member"), false);
         connect(m_action, &QPushButton::clicked, this, [this] { _createMember(); });
     } else if (m_section == Section::plans) {
-        m_action = PageHeader::actionButton(MembershipIcons::icon(Glyph::add, Qt::white), QStringLiteral("New plan"), false);
+        m_action = PageHeader::actionButton(MaterialIcons::icon(u"add", Qt::white), QStringLiteral("New plan"), false);
         connect(m_action, &QPushButton::clicked, this, [this] { _createPlan(); });
     }
     m_page = new MembershipPage(title, subtitleOf(m_section), m_action ? QList<QWidget*>{m_action} : QList<QWidget*>{});
@@ -163,12 +162,12 @@ QWidget* MembershipAdminScreen::_summary(const QHash<QString, int>& counts) cons
     const auto count = [&counts](const char* key) { return QString::number(counts.value(QString::fromLatin1(key))); };
     const QColor blue = AppColors::brand();
     return new MetricGrid({
-        {QStringLiteral("Total members"), count("members"), MembershipIcons::icon(Glyph::people, blue)},
-        {QStringLiteral("Active"), count("active"), MembershipIcons::icon(Glyph::verified, blue)},
-        {QStringLiteral("Payment due"), count("due"), MembershipIcons::icon(Glyph::clock, blue)},
-        {QStringLiteral("Suspended"), count("suspended"), MembershipIcons::icon(Glyph::pause, blue)},
-        {QStringLiteral("Unpaid bills"), count("unpaid"), MembershipIcons::icon(Glyph::receipt, blue)},
-        {QStringLiteral("Pending reviews"), count("reviews"), MembershipIcons::icon(Glyph::checklist, blue)},
+        {QStringLiteral("Total members"), count("members"), MaterialIcons::icon(u"group", blue)},
+        {QStringLiteral("Active"), count("active"), MaterialIcons::icon(u"verified", blue)},
+        {QStringLiteral("Payment due"), count("due"), MaterialIcons::icon(u"schedule", blue)},
+        {QStringLiteral("Suspended"), count("suspended"), MaterialIcons::icon(u"pause_circle_outline", blue)},
+        {QStringLiteral("Unpaid bills"), count("unpaid"), MaterialIcons::icon(u"receipt_long", blue)},
+        {QStringLiteral("Pending reviews"), count("reviews"), MaterialIcons::icon(u"checklist", blue)},
     });
 }
 
@@ -241,8 +240,8 @@ QWidget* MembershipAdminScreen::reviewButtons(const Json& submission) {
     auto* row = new QHBoxLayout(buttons);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    QToolButton* approve = reviewButton(Glyph::approve, AppColors::success(), QStringLiteral("Approve"));
-    QToolButton* reject = reviewButton(Glyph::reject, AppColors::danger(), QStringLiteral("Reject"));
+    QToolButton* approve = reviewButton(u"check_circle", AppColors::success(), QStringLiteral("Approve"));
+    QToolButton* reject = reviewButton(u"cancel", AppColors::danger(), QStringLiteral("Reject"));
     connect(approve, &QToolButton::clicked, this, [this, id] { _review(id, true); });
     connect(reject, &QToolButton::clicked, this, [this, id] { _review(id, false); });
     row->addWidget(approve);
@@ -274,7 +273,7 @@ QWidget* MembershipAdminScreen::_gcash(const Json& row) {
             column->addWidget(note);
         }
     }
-    auto* edit = new QPushButton(MembershipIcons::icon(Glyph::edit, Qt::white),
+    auto* edit = new QPushButton(MaterialIcons::icon(u"edit", Qt::white),
                                  configured ? QStringLiteral("Edit settings") : QStringLiteral("Configure GCash"));
     connect(edit, &QPushButton::clicked, this, [this] { _editGcash(); });
     column->addSpacing(4);

@@ -6,10 +6,10 @@
 #include "features/membership/presentation/membership_write.h"
 #include "features/membership/presentation/widgets/detail_line.h"
 #include "features/membership/presentation/widgets/form_fields.h"
-#include "features/membership/presentation/widgets/membership_icons.h"
 #include "shared/providers/file_picker_provider.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
@@ -33,7 +33,7 @@ PayBillDialog::PayBillDialog(state::ProviderContainer& container, Json bill, QWi
       m_container(container),
       m_bill(std::move(bill)),
       m_reference(FormFields::text(QStringLiteral("GCash reference number"), QStringLiteral("GCash reference number is required"))),
-      m_proofButton(new QPushButton(MembershipIcons::icon(MembershipIcons::Glyph::upload, AppColors::brand()),
+      m_proofButton(new QPushButton(MaterialIcons::icon(u"upload", AppColors::brand()),
                                     QStringLiteral("Choose payment proof"))),
       m_proofError(new PlainLabel) {
     setFixedWidth(430);

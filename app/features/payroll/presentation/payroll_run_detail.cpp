@@ -11,13 +11,13 @@
 #include "features/payroll/presentation/payroll_status_dialog.h"
 #include "features/payroll/presentation/payroll_tap_row.h"
 #include "shared/providers/ui_clock_provider.h"
-#include "features/users/presentation/widgets/user_icons.h"
 #include "shared/widgets/account_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_pill.h"
 #include "shared/widgets/divider_line.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/section_card.h"
@@ -61,7 +61,7 @@ PayrollRunDetail::PayrollRunDetail(state::ProviderContainer& container, PayrollR
     : QWidget(parent), m_container(container), m_run(std::move(run)), m_bodySlot(new QWidget) {
     QList<QWidget*> actions{PayrollRunStatus::pill(m_run.status)};
     if (!m_run.isLocked()) {
-        m_add = PageHeader::actionButton(UserIcons::icon(UserIcons::Glyph::personAdd, Qt::white), QStringLiteral("Add employee"), false);
+        m_add = PageHeader::actionButton(MaterialIcons::icon(u"person_add", Qt::white), QStringLiteral("Add employee"), false);
         connect(m_add, &QPushButton::clicked, this, [this] { openItem(std::nullopt); });
         actions.append(m_add);
     }
@@ -96,7 +96,7 @@ void PayrollRunDetail::showItems(const state::AsyncValue<std::vector<PayrollItem
                 return itemList(list);
             }
             const bool editable = !m_run.isLocked();
-            return new EmptyState(UserIcons::icon(UserIcons::Glyph::group, AppColors::brand()), QStringLiteral("No employees in this payroll"),
+            return new EmptyState(MaterialIcons::icon(u"group", AppColors::brand()), QStringLiteral("No employees in this payroll"),
                                   QStringLiteral("Add each person and their figures."),
                                   editable ? std::optional(QStringLiteral("Add employee")) : std::nullopt,
                                   editable ? std::function<void()>([this] { openItem(std::nullopt); }) : std::function<void()>());
@@ -127,7 +127,7 @@ QWidget* PayrollRunDetail::itemList(const std::vector<PayrollItem>& items) {
         if (editable) {
             onTap = [this, item] { openItem(item); };
             auto* edit = new QToolButton;
-            edit->setIcon(UserIcons::icon(UserIcons::Glyph::edit, AppColors::brand()));
+            edit->setIcon(MaterialIcons::icon(u"edit", AppColors::brand()));
             edit->setToolTip(QStringLiteral("Edit"));
             edit->setAutoRaise(true);
             connect(edit, &QAbstractButton::clicked, this, onTap);

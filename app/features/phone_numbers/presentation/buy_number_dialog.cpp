@@ -4,13 +4,13 @@
 #include "core/utils/async/while_alive.h"
 #include "core/utils/phone/phone.h"
 #include "features/phone_numbers/application/phone_number_providers.h"
-#include "features/telnyx_settings/presentation/widgets/telephony_icons.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_dropdown.h"
 #include "shared/widgets/app_pill.h"
 #include "shared/widgets/busy_button.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/quiet_scroll_area.h"
 #include "shared/widgets/text_field.h"
@@ -129,7 +129,7 @@ void BuyNumberDialog::rebuild() {
     m_close->setEnabled(!m_buying);
     m_buyButtons.clear();
     QWidget* content = nullptr;
-    const QIcon search = TelephonyIcons::icon(TelephonyIcons::Glyph::search, AppColors::brand());
+    const QIcon search = MaterialIcons::icon(u"search", AppColors::brand());
     if (!m_results || m_searching) {
         content = new EmptyState(search, QStringLiteral("Search for a number"),
                                  QStringLiteral("Filter by area code or city. Searching costs nothing -- you are only "

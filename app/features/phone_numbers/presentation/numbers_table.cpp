@@ -2,9 +2,9 @@
 
 #include "core/utils/formatters/fmt.h"
 #include "features/phone_numbers/presentation/numbers_table_delegate.h"
-#include "features/telnyx_settings/presentation/widgets/telephony_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/data_table.h"
+#include "shared/widgets/material_icons.h"
 
 #include <QVBoxLayout>
 
@@ -69,8 +69,8 @@ QString features(const OwnedNumber& number) {
 NumbersTable::NumbersTable(Clock* clock, QWidget* parent)
     : QWidget(parent),
       m_table(new DataTable(columns(), this, clock)),
-      m_assign(TelephonyIcons::icon(TelephonyIcons::Glyph::personAdd, AppColors::brand())),
-      m_release(TelephonyIcons::icon(TelephonyIcons::Glyph::deleteBin, AppColors::danger())) {
+      m_assign(MaterialIcons::icon(u"person_add", AppColors::brand())),
+      m_release(MaterialIcons::icon(u"delete", AppColors::danger())) {
     m_delegate = new NumbersTableDelegate(*m_table->model(), kNumberColumn, kFeaturesColumn, m_table);
     m_table->setDelegate(m_delegate);
     m_table->setSelection(DataTable::Selection::none);

@@ -9,10 +9,10 @@
 #include "features/phone_numbers/presentation/buy_number_dialog.h"
 #include "features/phone_numbers/presentation/numbers_table.h"
 #include "features/phone_numbers/presentation/release_number_dialog.h"
-#include "features/telnyx_settings/presentation/widgets/telephony_icons.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/section_card.h"
@@ -31,7 +31,6 @@
 namespace zelmo {
 namespace {
 
-using Glyph = TelephonyIcons::Glyph;
 constexpr int kSkeletonRows = 8;
 constexpr int kSkeletonColumns = 7;
 
@@ -44,9 +43,9 @@ QString monthlyCaption(long missing) {
 
 PhoneNumbersScreen::PhoneNumbersScreen(state::ProviderContainer& container, routing::Router&, QWidget* parent)
     : QWidget(parent), m_container(container), m_tilesSlot(new QWidget), m_contentSlot(new QWidget) {
-    QPushButton* buyButton = PageHeader::actionButton(TelephonyIcons::icon(Glyph::add, Qt::white),
+    QPushButton* buyButton = PageHeader::actionButton(MaterialIcons::icon(u"add", Qt::white),
                                                       QStringLiteral("Search && buy"), false);
-    QPushButton* refresh = PageHeader::actionButton(TelephonyIcons::icon(Glyph::refresh, AppColors::brand()),
+    QPushButton* refresh = PageHeader::actionButton(MaterialIcons::icon(u"refresh", AppColors::brand()),
                                                     QStringLiteral("Refresh"), true);
     connect(buyButton, &QPushButton::clicked, this, [this] { buy(); });
     connect(refresh, &QPushButton::clicked, this, [this] { m_container.invalidate(ownedNumbersProvider); });
@@ -97,13 +96,13 @@ StatCardRow* PhoneNumbersScreen::tilesFor(const std::vector<OwnedNumber>& number
         total += number.monthlyCost.value_or(0);
     }
     return new StatCardRow({
-        new StatCard(QStringLiteral("Numbers"), QString::number(numbers.size()), TelephonyIcons::icon(Glyph::call),
+        new StatCard(QStringLiteral("Numbers"), QString::number(numbers.size()), MaterialIcons::icon(u"phone"),
                      AppColors::brand()),
-        new StatCard(QStringLiteral("Assigned"), QString::number(assigned), TelephonyIcons::icon(Glyph::personAdd),
+        new StatCard(QStringLiteral("Assigned"), QString::number(assigned), MaterialIcons::icon(u"person_add"),
                      AppColors::success(), QString::number(long(numbers.size()) - assigned) + QStringLiteral(" unassigned")),
-        new StatCard(QStringLiteral("SMS capable"), QString::number(sms), TelephonyIcons::icon(Glyph::sms), AppColors::sms()),
+        new StatCard(QStringLiteral("SMS capable"), QString::number(sms), MaterialIcons::icon(u"sms"), AppColors::sms()),
         new StatCard(QStringLiteral("Monthly cost"), unpriced > 0 ? QStringLiteral("--") : Fmt::money(total),
-                     TelephonyIcons::icon(Glyph::wallet), AppColors::warning(),
+                     MaterialIcons::icon(u"account_balance_wallet"), AppColors::warning(),
                      unpriced > 0 ? std::optional(monthlyCaption(unpriced)) : std::nullopt),
     });
 }
@@ -124,7 +123,7 @@ void PhoneNumbersScreen::showNumbers() {
     QWidget* content = m_numbers.when(
         [this, clock](const std::vector<OwnedNumber>& numbers) -> QWidget* {
             if (numbers.empty()) {
-                return new EmptyState(TelephonyIcons::icon(Glyph::tag, AppColors::brand()), QStringLiteral("No numbers yet"),
+                return new EmptyState(MaterialIcons::icon(u"tag", AppColors::brand()), QStringLiteral("No numbers yet"),
                                       QStringLiteral("Buy a number to start taking calls. Without one, users can dial out "
                                                      "on a shared caller ID but cannot receive."),
                                       QStringLiteral("Search && buy"), [this] { buy(); });

@@ -1,13 +1,13 @@
 #include "features/reports/presentation/agent_card.h"
 
 #include "core/utils/formatters/fmt.h"
-#include "features/reports/presentation/report_icons.h"
 #include "features/reports/presentation/reports_screen_providers.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/data_table.h"
 #include "shared/widgets/data_table_delegate.h"
 #include "shared/widgets/empty_state.h"
 
+#include "shared/widgets/material_icons.h"
 #include "state/provider_container.h"
 
 #include <chrono>
@@ -54,7 +54,7 @@ AgentCard::AgentCard(state::ProviderContainer& container, QWidget* parent)
 
 void AgentCard::show(const std::vector<AgentPerformance>& agents) {
     if (agents.empty()) {
-        showContent(new EmptyState(ReportIcons::icon(ReportIcons::Glyph::people, AppColors::brand()),
+        showContent(new EmptyState(MaterialIcons::icon(u"group", AppColors::brand()),
                                    QStringLiteral("No activity in this period"),
                                    QStringLiteral("Calls, bookings and lead work show up here per agent.")));
         return;

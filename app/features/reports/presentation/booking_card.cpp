@@ -1,10 +1,10 @@
 #include "features/reports/presentation/booking_card.h"
 
 #include "features/reports/presentation/category_bar.h"
-#include "features/reports/presentation/report_icons.h"
 #include "features/reports/presentation/reports_screen_providers.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/stat_card.h"
 #include "shared/widgets/stat_card_row.h"
@@ -48,9 +48,8 @@ QString BookingCard::decidedCaption(const BookingFunnel& funnel) {
 }
 
 void BookingCard::show(const BookingFunnel& funnel) {
-    using Glyph = ReportIcons::Glyph;
-    if (funnel.total == 0) {
-        showContent(new EmptyState(ReportIcons::icon(Glyph::calendarNote, AppColors::brand()),
+        if (funnel.total == 0) {
+        showContent(new EmptyState(MaterialIcons::icon(u"event_note", AppColors::brand()),
                                    QStringLiteral("No bookings in this period"),
                                    QStringLiteral("Submitted bookings are summarised here.")));
         return;
@@ -60,13 +59,13 @@ void BookingCard::show(const BookingFunnel& funnel) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     column->addWidget(new StatCardRow({
-        new StatCard(QStringLiteral("Submitted"), QString::number(funnel.total), ReportIcons::icon(Glyph::calendarNote, kBlue),
+        new StatCard(QStringLiteral("Submitted"), QString::number(funnel.total), MaterialIcons::icon(u"event_note", kBlue),
                      kBlue),
         new StatCard(QStringLiteral("Confirmed"), QString::number(funnel.confirmed),
-                     ReportIcons::icon(Glyph::checkCircle, kGreen), kGreen, decidedCaption(funnel)),
-        new StatCard(QStringLiteral("Rejected"), QString::number(funnel.rejected), ReportIcons::icon(Glyph::cancel, kRed),
+                     MaterialIcons::icon(u"check_circle", kGreen), kGreen, decidedCaption(funnel)),
+        new StatCard(QStringLiteral("Rejected"), QString::number(funnel.rejected), MaterialIcons::icon(u"cancel", kRed),
                      kRed),
-        new StatCard(QStringLiteral("Still open"), QString::number(funnel.other), ReportIcons::icon(Glyph::clock, kAmber),
+        new StatCard(QStringLiteral("Still open"), QString::number(funnel.other), MaterialIcons::icon(u"schedule", kAmber),
                      kAmber),
     }));
     if (!funnel.byCategory.empty()) {

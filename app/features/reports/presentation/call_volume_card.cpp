@@ -7,13 +7,13 @@
 #include "core/utils/export/file_exporter.h"
 #include "features/reports/presentation/call_volume_chart.h"
 #include "features/reports/presentation/call_volume_csv.h"
-#include "features/reports/presentation/report_icons.h"
 #include "features/reports/presentation/reports_screen_providers.h"
 #include "shared/providers/app_clock_provider.h"
 #include "shared/providers/file_saver_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/color_dot.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 
 #include "base/clock.h"
@@ -31,7 +31,7 @@ namespace {
 constexpr int kLoadingHeight = 240;
 
 QPushButton* csvButton() {
-    auto* button = new QPushButton(ReportIcons::icon(ReportIcons::Glyph::download, AppColors::brand()),
+    auto* button = new QPushButton(MaterialIcons::icon(u"download", AppColors::brand()),
                                    QStringLiteral("CSV"));
     button->setFlat(true);
     return button;
@@ -90,7 +90,7 @@ QString CallVolumeCard::summary(const std::vector<DailyPoint>& points) {
 void CallVolumeCard::show(const std::vector<DailyPoint>& points) {
     const bool quiet = std::all_of(points.begin(), points.end(), [](const DailyPoint& p) { return p.total() == 0; });
     if (quiet) {
-        showContent(new EmptyState(ReportIcons::icon(ReportIcons::Glyph::chart, AppColors::brand()),
+        showContent(new EmptyState(MaterialIcons::icon(u"insights", AppColors::brand()),
                                    QStringLiteral("No calls in this period"),
                                    QStringLiteral("Pick a wider range, or check back once calls start.")));
         return;

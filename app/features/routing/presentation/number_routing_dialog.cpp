@@ -5,10 +5,10 @@
 #include "features/routing/application/routing_providers.h"
 #include "features/routing/presentation/widgets/day_hours_row.h"
 #include "features/routing/presentation/widgets/destination_picker.h"
-#include "features/routing/presentation/widgets/routing_icons.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_dropdown.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "features/routing/presentation/widgets/scrolling_dialog_height.h"
 #include "shared/widgets/quiet_scroll_area.h"
@@ -92,7 +92,7 @@ NumberRoutingDialog::NumberRoutingDialog(state::ProviderContainer& container, Nu
     setFixedWidth(screenWidth >= kNarrowWindow ? kWidth : screenWidth * 92 / 100);
 
     auto* splitMark = new QLabel;
-    splitMark->setPixmap(RoutingIcons::icon(RoutingIcons::Glyph::callSplit, AppColors::brand()).pixmap(QSize(20, 20), devicePixelRatioF()));
+    splitMark->setPixmap(MaterialIcons::icon(u"call_split", AppColors::brand()).pixmap(QSize(20, 20), devicePixelRatioF()));
     addHeadingBadge(splitMark);
 
     m_duringHours->setDestination(m_number.routingType, m_number.routingTarget);

@@ -4,8 +4,8 @@
 #include "features/routing/presentation/widgets/holidays_tab.h"
 #include "features/routing/presentation/widgets/numbers_tab.h"
 #include "features/routing/presentation/widgets/ring_groups_tab.h"
-#include "features/routing/presentation/widgets/routing_icons.h"
 #include "shared/widgets/app_tab_bar.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 
@@ -65,10 +65,10 @@ void RoutingScreen::changeEvent(QEvent* event) {
 
 void RoutingScreen::applyIcons() {
     const QColor colour = palette().color(QPalette::Text);
-    m_refresh->setIcon(RoutingIcons::icon(RoutingIcons::Glyph::refresh, colour));
-    m_tabs->setTabIcon(0, RoutingIcons::icon(RoutingIcons::Glyph::dialpad, colour));
-    m_tabs->setTabIcon(1, RoutingIcons::icon(RoutingIcons::Glyph::people, colour));
-    m_tabs->setTabIcon(2, RoutingIcons::icon(RoutingIcons::Glyph::calendarOff, colour));
+    m_refresh->setIcon(MaterialIcons::icon(u"refresh", colour));
+    m_tabs->setTabIcon(0, MaterialIcons::icon(u"dialpad", colour));
+    m_tabs->setTabIcon(1, MaterialIcons::icon(u"group", colour));
+    m_tabs->setTabIcon(2, MaterialIcons::icon(u"event_busy", colour));
 }
 
 }  // namespace zelmo

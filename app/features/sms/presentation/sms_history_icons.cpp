@@ -1,10 +1,10 @@
 #include "features/sms/presentation/sms_history_icons.h"
 
-#include "features/booking/presentation/widgets/booking_icons.h"
 #include "features/calls/presentation/widgets/call_record_icons.h"
 #include "features/sms/domain/sms_status.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/icon_glyph.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/shell/nav_icons.h"
 #include "shared/widgets/stroke_icon_engine.h"
 
@@ -69,11 +69,11 @@ QIcon SmsHistoryIcons::icon(Glyph glyph, const QColor& color) {
     case Glyph::search:
         return CallRecordIcons::icon(CallRecordIcons::Glyph::search, color);
     case Glyph::bin:
-        return BookingIcons::icon(BookingIcons::Glyph::bin, color);
+        return MaterialIcons::icon(u"delete", color);
     case Glyph::retry:
-        return BookingIcons::icon(BookingIcons::Glyph::refresh, color);
+        return MaterialIcons::icon(u"refresh", color);
     case Glyph::cancel:
-        return BookingIcons::icon(BookingIcons::Glyph::cancel, color);
+        return MaterialIcons::icon(u"cancel", color);
     }
     return {};
 }
@@ -91,7 +91,7 @@ QIcon SmsHistoryIcons::status(const SmsStatus& status) {
         return drawn(calendar(), color);
     }
     if (name == QLatin1String("send")) {
-        return BookingIcons::icon(BookingIcons::Glyph::send, color);
+        return MaterialIcons::icon(u"send", color);
     }
     // "schedule", "error_outline" and "block" are drawn by the call records' set.
     return CallRecordIcons::named(name, color);

@@ -1,8 +1,8 @@
 #include "features/sms/presentation/sms_templates_icons.h"
 
-#include "features/booking/presentation/widgets/booking_icons.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/icon_glyph.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/shell/nav_icons.h"
 #include "shared/widgets/stroke_icon_engine.h"
 
@@ -54,11 +54,11 @@ QIcon SmsTemplatesIcons::icon(Glyph glyph, const QColor& color) {
     case Glyph::warning:
         return AppIcons::icon(AppIcons::Glyph::warning, color);
     case Glyph::edit:
-        return BookingIcons::icon(BookingIcons::Glyph::edit, color);
+        return MaterialIcons::icon(u"edit", color);
     case Glyph::bin:
-        return BookingIcons::icon(BookingIcons::Glyph::bin, color);
+        return MaterialIcons::icon(u"delete", color);
     case Glyph::add:
-        return BookingIcons::icon(BookingIcons::Glyph::add, color);
+        return MaterialIcons::icon(u"add", color);
     }
     return {};
 }

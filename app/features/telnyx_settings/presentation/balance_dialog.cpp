@@ -8,11 +8,11 @@
 #include "features/telnyx_settings/domain/decimal_text.h"
 #include "features/telnyx_settings/presentation/payment_history_dialog.h"
 #include "features/telnyx_settings/presentation/widgets/dollar_prefix.h"
-#include "features/telnyx_settings/presentation/widgets/telephony_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/busy_button.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/quiet_scroll_area.h"
 #include "shared/widgets/text_field.h"
@@ -44,9 +44,8 @@ PlainLabel* bold(const QString& text, QWidget* parent) {
 }
 
 QIcon kindIcon(const QString& kind) {
-    using Glyph = TelephonyIcons::Glyph;
-    const Glyph glyph = kind == QLatin1String("sms") ? Glyph::sms : kind == QLatin1String("call") ? Glyph::call : Glyph::tag;
-    return TelephonyIcons::icon(glyph, AppColors::muted());
+    const char16_t* glyph = kind == QLatin1String("sms") ? u"sms" : kind == QLatin1String("call") ? u"phone" : u"tag";
+    return MaterialIcons::icon(glyph, AppColors::muted());
 }
 
 QCoro::Task<bool> launch(UrlLauncherClient* launcher, QUrl url) {
@@ -78,7 +77,7 @@ BalanceDialog::BalanceDialog(state::ProviderContainer& container, TelnyxBalance 
     column->setSpacing(12);
     auto* heading = new QHBoxLayout;
     heading->setSpacing(10);
-    heading->addWidget(new IconView(TelephonyIcons::icon(TelephonyIcons::Glyph::wallet), AppColors::brand(), 22, this));
+    heading->addWidget(new IconView(MaterialIcons::icon(u"account_balance_wallet"), AppColors::brand(), 22, this));
     auto* title = new ElidedLabel(QStringLiteral("Balance and usage"), 1, this);
     title->setFont(Typography::title());
     heading->addWidget(title, 1);
@@ -139,7 +138,7 @@ BalanceDialog::BalanceDialog(state::ProviderContainer& container, TelnyxBalance 
     body->addWidget(security);
     body->addWidget(divider(content));
 
-    m_history = new QPushButton(TelephonyIcons::icon(TelephonyIcons::Glyph::openInNew, AppColors::brand()),
+    m_history = new QPushButton(MaterialIcons::icon(u"open_in_new", AppColors::brand()),
                                 QStringLiteral("View payment history"), content);
     m_history->setFlat(true);
     m_history->setObjectName(QStringLiteral("paymentHistory"));

@@ -11,13 +11,13 @@
 #include "features/telnyx_settings/presentation/widgets/masked_secret_field.h"
 #include "features/telnyx_settings/presentation/widgets/readiness_card.h"
 #include "features/telnyx_settings/presentation/widgets/settings_notice.h"
-#include "features/telnyx_settings/presentation/widgets/telephony_icons.h"
 #include "features/telnyx_settings/presentation/widgets/webhook_urls_card.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_dropdown.h"
 #include "shared/widgets/app_switch.h"
 #include "shared/widgets/busy_button.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/shell/indeterminate_bar.h"
 #include "shared/widgets/switch_row.h"
@@ -37,10 +37,8 @@
 namespace zelmo {
 namespace {
 
-using Glyph = TelephonyIcons::Glyph;
-
-QPushButton* outlined(Glyph glyph, const QString& text) {
-    auto* button = new QPushButton(TelephonyIcons::icon(glyph, AppColors::brand()), text);
+QPushButton* outlined(QStringView glyph, const QString& text) {
+    auto* button = new QPushButton(MaterialIcons::icon(glyph, AppColors::brand()), text);
     button->setProperty("role", QStringLiteral("outlined"));
     return button;
 }
@@ -126,10 +124,10 @@ SettingsForm::SettingsForm(state::ProviderContainer& container, const TelnyxSett
     QWidget* spendCard = card(QStringLiteral("Spend and compliance"), {m_spendLimit, quiet});
 
     m_save = new BusyButton(QStringLiteral("Save settings"), Qt::white, nullptr, container.read(uiClockProvider));
-    m_test = outlined(Glyph::network, QStringLiteral("Test connection"));
-    m_verify = outlined(Glyph::webhook, QStringLiteral("Verify webhooks"));
-    m_sync = outlined(Glyph::sync, QStringLiteral("Sync numbers"));
-    m_balance = outlined(Glyph::wallet, QStringLiteral("View balance"));
+    m_test = outlined(u"lan", QStringLiteral("Test connection"));
+    m_verify = outlined(u"webhook", QStringLiteral("Verify webhooks"));
+    m_sync = outlined(u"sync", QStringLiteral("Sync numbers"));
+    m_balance = outlined(u"account_balance_wallet", QStringLiteral("View balance"));
     auto* buttons = new QWidget;
     auto* wrap = new WrapLayout(10, buttons);
     for (QWidget* button : {static_cast<QWidget*>(m_save), static_cast<QWidget*>(m_test), static_cast<QWidget*>(m_verify),

@@ -9,10 +9,10 @@
 #include "features/users/presentation/users_screen_providers.h"
 #include "features/users/presentation/users_table.h"
 #include "features/users/presentation/widgets/user_password_reset_dialog.h"
-#include "features/users/presentation/widgets/user_icons.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_dropdown.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/section_card.h"
@@ -37,8 +37,6 @@
 namespace zelmo {
 namespace {
 
-using Glyph = UserIcons::Glyph;
-
 // Profiles' equality leaves out what only the list and the user form show (e-mail, number, extension...).
 bool sameUsers(const std::vector<Profile>& a, const std::vector<Profile>& b) {
     const auto fields = [](const Profile& u) {
@@ -57,7 +55,7 @@ constexpr int kRoleWidth = 140;
 TextField* makeSearchField() {
     TextField::Options options;
     options.hint = QStringLiteral("Search name, email or ext");
-    options.leadingIcon = UserIcons::icon(Glyph::search, AppColors::muted());
+    options.leadingIcon = MaterialIcons::icon(u"search", AppColors::muted());
     auto* field = new TextField(options);
     field->setFixedWidth(kSearchWidth);
     return field;
@@ -103,9 +101,9 @@ UsersScreen::UsersScreen(state::ProviderContainer& container, routing::Router& r
       m_table(new UsersTable(nullptr, container.read(uiClockProvider))),
       m_shownUsers(sameUsers) {
     WidgetSlot::layoutOf(m_tilesSlot);
-    auto* add = PageHeader::actionButton(UserIcons::icon(Glyph::personAdd, Qt::white), QStringLiteral("Add user"), false);
+    auto* add = PageHeader::actionButton(MaterialIcons::icon(u"person_add", Qt::white), QStringLiteral("Add user"), false);
     connect(add, &QPushButton::clicked, this, [this] { _addOrEdit(std::nullopt); });
-    auto* refresh = PageHeader::actionButton(UserIcons::icon(Glyph::refresh, AppColors::brand()), QStringLiteral("Refresh"), true);
+    auto* refresh = PageHeader::actionButton(MaterialIcons::icon(u"refresh", AppColors::brand()), QStringLiteral("Refresh"), true);
     connect(refresh, &QPushButton::clicked, this, &UsersScreen::reload);
     auto* header = new PageHeader(QStringLiteral("Users"), QStringLiteral("Accounts, roles and softphone credentials"), {add, refresh});
     auto* headerFilters = new QWidget;
@@ -230,17 +228,17 @@ void UsersScreen::showTiles() {
     m_shownTiles = tiles;
     const bool everyone = ready == total;
     auto* row = new StatCardRow({
-        new StatCard(QStringLiteral("Users"), QString::number(total), UserIcons::icon(Glyph::group, AppColors::brand()),
+        new StatCard(QStringLiteral("Users"), QString::number(total), MaterialIcons::icon(u"group", AppColors::brand()),
                      AppColors::brand(), QString::number(inactive) + QStringLiteral(" inactive")),
-        new StatCard(QStringLiteral("Online"), QString::number(online), UserIcons::icon(Glyph::sensor, AppColors::success()),
+        new StatCard(QStringLiteral("Online"), QString::number(online), MaterialIcons::icon(u"sensors", AppColors::success()),
                      AppColors::success()),
         new StatCard(QStringLiteral("Softphone ready"), QString::number(ready),
-                     UserIcons::icon(Glyph::headset, everyone ? AppColors::success() : AppColors::warning()),
+                     MaterialIcons::icon(u"headset_mic", everyone ? AppColors::success() : AppColors::warning()),
                      everyone ? AppColors::success() : AppColors::warning(),
                      everyone ? QStringLiteral("Everyone can register")
                               : QString::number(total - ready) + QStringLiteral(" cannot register yet")),
         new StatCard(QStringLiteral("Can receive inbound"), QString::number(withNumber),
-                     UserIcons::icon(Glyph::tag, QColor(0x6D28D9)), QColor(0x6D28D9), QStringLiteral("Have a number assigned")),
+                     MaterialIcons::icon(u"sell", QColor(0x6D28D9)), QColor(0x6D28D9), QStringLiteral("Have a number assigned")),
     });
     WidgetSlot::replace(m_tilesSlot, m_tiles, row);
     m_tiles = row;
@@ -290,9 +288,9 @@ void UsersScreen::showSoftphoneMenu(const QString& userId, const QPoint& globalP
         return;
     }
     auto* menu = new QMenu(this);
-    menu->addAction(UserIcons::icon(Glyph::refresh, AppColors::muted()), QStringLiteral("Re-provision"), this,
+    menu->addAction(MaterialIcons::icon(u"refresh", AppColors::muted()), QStringLiteral("Re-provision"), this,
                     [this, profile = *user] { _provision(profile); });
-    menu->addAction(UserIcons::icon(Glyph::block, AppColors::danger()), QStringLiteral("Revoke"), this,
+    menu->addAction(MaterialIcons::icon(u"block", AppColors::danger()), QStringLiteral("Revoke"), this,
                     [this, profile = *user] { _revoke(profile); });
     menu->setStyleSheet(QStringLiteral("QMenu::item:last { color: #B91C1C; }"));
     showMenu(menu, globalPos);
@@ -304,10 +302,10 @@ void UsersScreen::showMoreMenu(const QString& userId) {
         return;
     }
     auto* menu = new QMenu(this);
-    menu->addAction(UserIcons::icon(Glyph::lockReset, AppColors::muted()), QStringLiteral("Reset password"), this,
+    menu->addAction(MaterialIcons::icon(u"lock_reset", AppColors::muted()), QStringLiteral("Reset password"), this,
                     [this, profile = *user] { _resetPassword(profile); });
     const bool own = user->id() == m_ownId;
-    QAction* remove = menu->addAction(UserIcons::icon(Glyph::bin, own ? AppColors::inactive() : AppColors::danger()),
+    QAction* remove = menu->addAction(MaterialIcons::icon(u"delete", own ? AppColors::inactive() : AppColors::danger()),
                                       own ? QStringLiteral("Cannot delete yourself") : QStringLiteral("Delete user"), this,
                                       [this, profile = *user] { _deleteUser(profile); });
     remove->setEnabled(!own);

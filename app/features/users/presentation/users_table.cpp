@@ -3,17 +3,15 @@
 #include "core/utils/phone/phone.h"
 #include "features/users/presentation/users_table_delegate.h"
 #include "features/users/presentation/widgets/role_style.h"
-#include "features/users/presentation/widgets/user_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/avatar_pictures.h"
 #include "shared/widgets/data_table_model.h"
+#include "shared/widgets/material_icons.h"
 
 #include <QTableView>
 
 namespace zelmo {
 namespace {
-
-using Glyph = UserIcons::Glyph;
 
 QList<DataColumn> columns() {
     return {DataColumn(QStringLiteral("Name")),
@@ -32,7 +30,7 @@ UsersTable::UsersTable(QWidget* parent, Clock* clock)
     setDelegate(m_delegate);
     setSelection(Selection::none);
     setMinimumTableWidth(kMinimumWidth);
-    setEmptyState(UserIcons::icon(Glyph::personSearch, AppColors::muted()), QStringLiteral("No users match"),
+    setEmptyState(MaterialIcons::icon(u"person_search", AppColors::muted()), QStringLiteral("No users match"),
                   QStringLiteral("Try a different search term or clear the filter."));
     connect(m_delegate, &UsersTableDelegate::provisionClicked, this,
             [this](const QModelIndex& index) { emit provisionRequested(model()->row(index.row()).key); });
@@ -74,17 +72,17 @@ DataRow UsersTable::rowOf(const Profile& user, bool own, bool busy) {
                          .withToolTip(QStringLiteral("SIP user ") + (sipUser.isEmpty() ? QStringLiteral("unknown") : sipUser)));
     row.cells.append(user.isActive() ? DataCell(QStringLiteral("Active")).withColor(AppColors::success())
                                      : DataCell(QStringLiteral("Inactive")).withColor(AppColors::inactive()));
-    const CellAction toggle = own ? CellAction{QStringLiteral("toggle"), UserIcons::icon(Glyph::block, AppColors::inactive()),
+    const CellAction toggle = own ? CellAction{QStringLiteral("toggle"), MaterialIcons::icon(u"block", AppColors::inactive()),
                                                QStringLiteral("You cannot deactivate your own account"), false}
                               : user.isActive()
-                                  ? CellAction{QStringLiteral("toggle"), UserIcons::icon(Glyph::block, AppColors::danger()),
+                                  ? CellAction{QStringLiteral("toggle"), MaterialIcons::icon(u"block", AppColors::danger()),
                                                QStringLiteral("Deactivate")}
-                                  : CellAction{QStringLiteral("toggle"), UserIcons::icon(Glyph::reactivate, AppColors::success()),
+                                  : CellAction{QStringLiteral("toggle"), MaterialIcons::icon(u"check_circle", AppColors::success()),
                                                QStringLiteral("Reactivate")};
-    row.cells.append(DataCell().withActions({CellAction{QStringLiteral("edit"), UserIcons::icon(Glyph::edit, AppColors::muted()),
+    row.cells.append(DataCell().withActions({CellAction{QStringLiteral("edit"), MaterialIcons::icon(u"edit", AppColors::muted()),
                                                         QStringLiteral("Edit")},
                                              toggle,
-                                             CellAction{QStringLiteral("more"), UserIcons::icon(Glyph::more, AppColors::muted()),
+                                             CellAction{QStringLiteral("more"), MaterialIcons::icon(u"more_vert", AppColors::muted()),
                                                         QStringLiteral("More user actions")}}));
     return row;
 }

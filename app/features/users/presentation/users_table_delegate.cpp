@@ -1,10 +1,10 @@
 #include "features/users/presentation/users_table_delegate.h"
 
 #include "core/utils/formatters/fmt.h"
-#include "features/users/presentation/widgets/user_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/avatar_pictures.h"
 #include "shared/widgets/data_table_model.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/pill_painter.h"
 #include "shared/widgets/typography.h"
 
@@ -109,17 +109,18 @@ void UsersTableDelegate::paintSoftphone(QPainter& painter, const QStyleOptionVie
         return;
     }
     if (cell.text == kReady) {
-        const PillPainter pill(QStringLiteral("Ready"), AppColors::success(), UserIcons::icon(UserIcons::Glyph::headset, AppColors::success()), true);
+        const PillPainter pill(QStringLiteral("Ready"), AppColors::success(), MaterialIcons::icon(u"headset_mic", AppColors::success()),
+                               true);
         pill.paint(painter, area, Qt::AlignLeft | Qt::AlignVCenter);
         const QRect more = softphoneButtonRect(option.rect, index);
-        UserIcons::icon(UserIcons::Glyph::more, AppColors::muted())
+        MaterialIcons::icon(u"more_vert", AppColors::muted())
             .paint(&painter, more.adjusted((kMoreButton - kIcon) / 2, (kMoreButton - kIcon) / 2, -(kMoreButton - kIcon) / 2,
                                            -(kMoreButton - kIcon) / 2));
         return;
     }
     const QRect button = provisionRect(area);
     const QColor amber = AppColors::warning();
-    UserIcons::icon(UserIcons::Glyph::link, amber).paint(&painter, QRect(button.left() + 2, button.center().y() - kIcon / 2, kIcon, kIcon));
+    MaterialIcons::icon(u"link", amber).paint(&painter, QRect(button.left() + 2, button.center().y() - kIcon / 2, kIcon, kIcon));
     QFont font = Typography::body();
     font.setWeight(QFont::DemiBold);
     painter.setFont(font);

@@ -5,7 +5,7 @@
 #include "features/telnyx_settings/application/telnyx_settings_providers.h"
 #include "features/telnyx_settings/domain/decimal_text.h"
 #include "features/telnyx_settings/presentation/show_telnyx_balance_dialog.h"
-#include "features/telnyx_settings/presentation/widgets/telephony_icons.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/typography.h"
 
 namespace zelmo {
@@ -52,7 +52,7 @@ void NavbarBalance::refresh() {
     const AppTheme::Colors colors = m_container.notifier(themeModeProvider).theme().colors();
     setText(chipText(m_container.read(telnyxBalanceProvider)));
     if (!m_compact) {
-        setIcon(TelephonyIcons::icon(TelephonyIcons::Glyph::wallet, colors.primary));
+        setIcon(MaterialIcons::icon(u"account_balance_wallet", colors.primary));
     }
 }
 

@@ -1,10 +1,10 @@
 #include "features/email/presentation/widgets/email_icons.h"
 
-#include "features/booking/presentation/widgets/booking_icons.h"
 #include "features/calls/presentation/widgets/call_record_icons.h"
 #include "shared/widgets/account_icons.h"
 #include "shared/widgets/app_icons.h"
 #include "shared/widgets/icon_glyph.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/shell/nav_icons.h"
 #include "shared/widgets/stroke_icon_engine.h"
 
@@ -78,17 +78,17 @@ QIcon EmailIcons::icon(Glyph glyph, const QColor& color) {
     case Glyph::lockClosed:
         return AccountIcons::icon(AccountIcons::Glyph::lock, color);
     case Glyph::lockOpen:
-        return BookingIcons::icon(BookingIcons::Glyph::unlock, color);
+        return MaterialIcons::icon(u"lock_open", color);
     case Glyph::close:
         return CallRecordIcons::icon(Record::close, color);
     case Glyph::server:
         return NavIcons::icon(QStringLiteral("settings_input_antenna"), color);
     case Glyph::tag:
-        return BookingIcons::icon(BookingIcons::Glyph::tag, color);
+        return MaterialIcons::icon(u"sell", color);
     case Glyph::refresh:
         return AppIcons::icon(AppIcons::Glyph::refresh, color);
     case Glyph::send:
-        return BookingIcons::icon(BookingIcons::Glyph::send, color);
+        return MaterialIcons::icon(u"send", color);
     case Glyph::plus:
         return AppIcons::icon(AppIcons::Glyph::plus, color);
     default:

@@ -1,9 +1,9 @@
 #include "features/routing/presentation/widgets/destination_picker.h"
 
-#include "features/routing/presentation/widgets/routing_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_dropdown.h"
 #include "shared/widgets/choice_chip.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/wrap_layout.h"
 
 #include <QComboBox>
@@ -22,12 +22,12 @@ DestinationPicker::DestinationPicker(bool allowNone, std::vector<RingGroup> grou
     column->setSpacing(10);
     column->addWidget(m_chipRow);
     if (allowNone) {
-        addChip(RoutingIcons::destination(std::nullopt, AppColors::brand()), QStringLiteral("Same as during hours"), kNoneValue,
+        addChip(MaterialIcons::icon(u"remove", AppColors::brand()), QStringLiteral("Same as during hours"), kNoneValue,
                 std::nullopt);
     }
     for (const RoutingType::Value value : RoutingType::all()) {
         const RoutingType type(value);
-        addChip(RoutingIcons::destination(type, AppColors::brand()), type.label(), type.wire(), type);
+        addChip(MaterialIcons::icon(type.icon(), AppColors::brand()), type.label(), type.wire(), type);
     }
     for (AppDropdown* targets : {m_groupTargets, m_agentTargets}) {
         connect(targets, &AppDropdown::valueChanged, this, [this](const QVariant& value) {

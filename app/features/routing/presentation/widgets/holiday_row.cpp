@@ -1,7 +1,7 @@
 #include "features/routing/presentation/widgets/holiday_row.h"
 
-#include "features/routing/presentation/widgets/routing_icons.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
@@ -30,7 +30,7 @@ QString HolidayRow::subtitle(const Holiday& holiday, bool past, const QString& n
 HolidayRow::HolidayRow(const Holiday& holiday, bool past, const QString& numberText, QWidget* parent)
     : QWidget(parent), m_remove(new QToolButton) {
     auto* icon = new QLabel;
-    icon->setPixmap(RoutingIcons::icon(RoutingIcons::Glyph::calendarOff, past ? AppColors::inactive() : kHolidayColour)
+    icon->setPixmap(MaterialIcons::icon(u"event_busy", past ? AppColors::inactive() : kHolidayColour)
                         .pixmap(QSize(22, 22), devicePixelRatioF()));
     auto* name = new PlainLabel(holiday.name.value_or(QStringLiteral("Holiday")));
     name->setFont(Typography::strong());
@@ -45,7 +45,7 @@ HolidayRow::HolidayRow(const Holiday& holiday, bool past, const QString& numberT
     text->addWidget(name);
     text->addWidget(details);
 
-    m_remove->setIcon(RoutingIcons::icon(RoutingIcons::Glyph::close, AppColors::muted()));
+    m_remove->setIcon(MaterialIcons::icon(u"close", AppColors::muted()));
     m_remove->setAutoRaise(true);
     m_remove->setToolTip(QStringLiteral("Remove"));
     m_remove->setAccessibleName(QStringLiteral("Remove"));

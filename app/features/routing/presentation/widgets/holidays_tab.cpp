@@ -6,13 +6,13 @@
 #include "features/routing/application/routing_providers.h"
 #include "features/routing/presentation/widgets/holiday_name_dialog.h"
 #include "features/routing/presentation/widgets/holiday_row.h"
-#include "features/routing/presentation/widgets/routing_icons.h"
 #include "features/routing/presentation/widgets/routing_list_state.h"
 #include "shared/providers/app_clock_provider.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/date_picker_dialog.h"
 #include "shared/widgets/info_note.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/quiet_scroll_area.h"
 #include "shared/widgets/section_card.h"
@@ -41,7 +41,7 @@ QFrame* divider() {
 
 HolidaysTab::HolidaysTab(state::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container), m_slot(new QWidget) {
-    auto* add = PageHeader::actionButton(RoutingIcons::icon(RoutingIcons::Glyph::add, Qt::white), kAdd, false);
+    auto* add = PageHeader::actionButton(MaterialIcons::icon(u"add", Qt::white), kAdd, false);
     connect(add, &QPushButton::clicked, this, [this] { this->add(); });
     auto* top = new QHBoxLayout;
     top->setSpacing(12);
@@ -84,7 +84,7 @@ void HolidaysTab::showContent() {
         m_holidays, 3, m_container.read(uiClockProvider), [this] { m_container.invalidate(holidaysProvider); },
         [this](const std::vector<Holiday>& holidays) -> QWidget* {
             if (holidays.empty()) {
-                return new EmptyState(RoutingIcons::icon(RoutingIcons::Glyph::calendarOff, AppColors::brand()),
+                return new EmptyState(MaterialIcons::icon(u"event_busy", AppColors::brand()),
                                       QStringLiteral("No holidays set"),
                                       QStringLiteral("Without any, every day is treated as a working day."), kAdd,
                                       [this] { add(); });

@@ -22,12 +22,12 @@ NumberCard::NumberCard(NumberRouting number, const std::vector<RingGroup>& group
         m_afterHours = {QStringLiteral("After hours"), std::nullopt, QStringLiteral("Same as during hours")};
     }
     const int openDays = m_number.openDays();
-    using Glyph = RoutingIcons::Glyph;
-    m_facts.push_back({Glyph::clock, openDays == 0 ? QStringLiteral("Always open") : QString::number(openDays) + QStringLiteral(" open days")});
-    m_facts.push_back({Glyph::timer, QString::number(m_number.ringTimeout) + QStringLiteral("s ring")});
-    m_facts.push_back({Glyph::globe, m_number.timezone});
+    m_facts.push_back({QStringLiteral("schedule"),
+                       openDays == 0 ? QStringLiteral("Always open") : QString::number(openDays) + QStringLiteral(" open days")});
+    m_facts.push_back({QStringLiteral("timer"), QString::number(m_number.ringTimeout) + QStringLiteral("s ring")});
+    m_facts.push_back({QStringLiteral("public"), m_number.timezone});
     if (m_number.whisperMessage) {
-        m_facts.push_back({Glyph::voice, QStringLiteral("Whisper set")});
+        m_facts.push_back({QStringLiteral("record_voice_over"), QStringLiteral("Whisper set")});
     }
     m_warns = m_number.afterHoursRouting.has_value() && openDays == 0;
 }

@@ -2,7 +2,6 @@
 
 #include "features/routing/domain/number_routing.h"
 #include "features/routing/domain/ring_group.h"
-#include "features/routing/presentation/widgets/routing_icons.h"
 
 #include <QString>
 
@@ -22,7 +21,7 @@ public:
         QString text;
     };
     struct Fact {
-        RoutingIcons::Glyph glyph;
+        QString glyph;  // a Material Icons name
         QString text;
     };
 

@@ -3,6 +3,7 @@
 #include "features/routing/presentation/widgets/number_card_model.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_icons.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/typography.h"
 
 #include <QAbstractItemView>
@@ -38,7 +39,7 @@ int layOutFacts(QPainter* painter, const NumberCard& card, const QFont& font, co
             y += kLineHeight - 2;
         }
         if (painter) {
-            drawIcon(painter, RoutingIcons::icon(fact.glyph, colour), x, y + kLineHeight / 2, kFactIcon);
+            drawIcon(painter, MaterialIcons::icon(fact.glyph, colour), x, y + kLineHeight / 2, kFactIcon);
             painter->setFont(font);
             painter->setPen(colour);
             painter->drawText(QRect(x + kFactIcon + 4, y, width, kLineHeight), textFlags(), fact.text);
@@ -102,7 +103,7 @@ void NumberCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setFont(title);
     painter->setPen(text);
     painter->drawText(QRect(left, y, right - left - kIcon - 8, kLineHeight), textFlags(), card.title());
-    drawIcon(painter, RoutingIcons::icon(RoutingIcons::Glyph::edit, muted), right - kIcon, y + kLineHeight / 2, kIcon);
+    drawIcon(painter, MaterialIcons::icon(u"edit", muted), right - kIcon, y + kLineHeight / 2, kIcon);
     y += kLineHeight;
     const QFont caption = Typography::caption();
     if (card.callerIdName()) {
@@ -118,7 +119,8 @@ void NumberCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->setFont(caption);
         painter->setPen(muted);
         painter->drawText(QRect(left, y, kLabelWidth, kLineHeight), textFlags(), line->label);
-        drawIcon(painter, RoutingIcons::destination(line->type, AppColors::brand()), left + kLabelWidth, y + kLineHeight / 2, kIcon);
+        const QString glyph = line->type ? line->type->icon() : QStringLiteral("remove");
+        drawIcon(painter, MaterialIcons::icon(glyph, AppColors::brand()), left + kLabelWidth, y + kLineHeight / 2, kIcon);
         const int textLeft = left + kLabelWidth + kIcon + 8;
         painter->setFont(body);
         painter->setPen(text);

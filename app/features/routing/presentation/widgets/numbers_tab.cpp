@@ -4,10 +4,10 @@
 #include "features/routing/application/routing_providers.h"
 #include "features/routing/presentation/number_routing_dialog.h"
 #include "features/routing/presentation/widgets/number_card_list.h"
-#include "features/routing/presentation/widgets/routing_icons.h"
 #include "features/routing/presentation/widgets/routing_list_state.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/widget_slot.h"
 
 #include "state/provider_container.h"
@@ -48,7 +48,7 @@ void NumbersTab::showContent() {
         m_numbers, 4, m_container.read(uiClockProvider), [this] { m_container.invalidate(routableNumbersProvider); },
         [this](const std::vector<NumberRouting>& numbers) -> QWidget* {
             if (numbers.empty()) {
-                return new EmptyState(RoutingIcons::icon(RoutingIcons::Glyph::dialpad, AppColors::brand()),
+                return new EmptyState(MaterialIcons::icon(u"dialpad", AppColors::brand()),
                                       QStringLiteral("No voice numbers"),
                                       QStringLiteral("Buy a number under Phone Numbers before setting up routing for it."));
             }

@@ -1,9 +1,9 @@
 #include "features/routing/presentation/widgets/ring_group_card.h"
 
-#include "features/routing/presentation/widgets/routing_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_pill.h"
 #include "shared/widgets/elided_label.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
@@ -15,9 +15,9 @@
 namespace zelmo {
 namespace {
 
-QToolButton* iconButton(RoutingIcons::Glyph glyph, const QString& tip) {
+QToolButton* iconButton(QStringView glyph, const QString& tip) {
     auto* button = new QToolButton;
-    button->setIcon(RoutingIcons::icon(glyph, AppColors::muted()));
+    button->setIcon(MaterialIcons::icon(glyph, AppColors::muted()));
     button->setIconSize(QSize(18, 18));
     button->setAutoRaise(true);
     button->setToolTip(tip);
@@ -40,8 +40,8 @@ QString RingGroupCard::membersText(const RingGroup& group) {
 }
 
 RingGroupCard::RingGroupCard(const RingGroup& group, QWidget* parent)
-    : QFrame(parent), m_edit(iconButton(RoutingIcons::Glyph::edit, QStringLiteral("Edit"))),
-      m_delete(iconButton(RoutingIcons::Glyph::bin, QStringLiteral("Delete"))) {
+    : QFrame(parent), m_edit(iconButton(u"edit", QStringLiteral("Edit"))),
+      m_delete(iconButton(u"delete", QStringLiteral("Delete"))) {
     setProperty("role", QStringLiteral("card"));
     setObjectName(QStringLiteral("ringGroupCard"));
     setStyleSheet(QStringLiteral("QFrame#ringGroupCard { border: 1px solid palette(mid); border-radius: 8px; background: palette(base); }"));

@@ -6,10 +6,10 @@
 #include "features/routing/application/routing_providers.h"
 #include "features/routing/presentation/ring_group_dialog.h"
 #include "features/routing/presentation/widgets/ring_group_card.h"
-#include "features/routing/presentation/widgets/routing_icons.h"
 #include "features/routing/presentation/widgets/routing_list_state.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/quiet_scroll_area.h"
 #include "shared/widgets/shell/confirm_dialog.h"
@@ -35,7 +35,7 @@ void reloadGroups(state::ProviderContainer& container) {
 
 RingGroupsTab::RingGroupsTab(state::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container), m_slot(new QWidget) {
-    auto* add = PageHeader::actionButton(RoutingIcons::icon(RoutingIcons::Glyph::add, Qt::white), kNew, false);
+    auto* add = PageHeader::actionButton(MaterialIcons::icon(u"add", Qt::white), kNew, false);
     connect(add, &QPushButton::clicked, this, [this] { edit(std::nullopt); });
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
@@ -70,7 +70,7 @@ void RingGroupsTab::showContent() {
         m_groups, 3, m_container.read(uiClockProvider), [this] { m_container.invalidate(ringGroupsProvider); },
         [this](const std::vector<RingGroup>& groups) -> QWidget* {
             if (groups.empty()) {
-                return new EmptyState(RoutingIcons::icon(RoutingIcons::Glyph::people, AppColors::brand()),
+                return new EmptyState(MaterialIcons::icon(u"group", AppColors::brand()),
                                       QStringLiteral("No ring groups"),
                                       QStringLiteral("A ring group lets one number ring several agents."), kNew,
                                       [this] { edit(std::nullopt); });

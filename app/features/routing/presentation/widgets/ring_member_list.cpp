@@ -1,8 +1,8 @@
 #include "features/routing/presentation/widgets/ring_member_list.h"
 
-#include "features/routing/presentation/widgets/routing_icons.h"
 #include "shared/widgets/app_check_box.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/quiet_scroll_area.h"
 #include "shared/widgets/typography.h"
@@ -18,9 +18,9 @@ namespace {
 
 constexpr int kBadge = 20;
 
-QToolButton* arrowButton(RoutingIcons::Glyph glyph, const QString& tip, bool enabled) {
+QToolButton* arrowButton(QStringView glyph, const QString& tip, bool enabled) {
     auto* button = new QToolButton;
-    button->setIcon(RoutingIcons::icon(glyph, AppColors::muted()));
+    button->setIcon(MaterialIcons::icon(glyph, AppColors::muted()));
     button->setIconSize(QSize(16, 16));
     button->setAutoRaise(true);
     button->setToolTip(tip);
@@ -163,8 +163,8 @@ QWidget* RingMemberList::row(const QString& userId, const AgentChoice* agent, in
     }
     layout->addStretch(1);
     if (ordered) {
-        auto* earlier = arrowButton(RoutingIcons::Glyph::arrowUp, QStringLiteral("Ring earlier"), position > 1);
-        auto* later = arrowButton(RoutingIcons::Glyph::arrowDown, QStringLiteral("Ring later"), position < m_memberIds.size());
+        auto* earlier = arrowButton(u"arrow_upward", QStringLiteral("Ring earlier"), position > 1);
+        auto* later = arrowButton(u"arrow_downward", QStringLiteral("Ring later"), position < m_memberIds.size());
         connect(earlier, &QToolButton::clicked, this, [this, userId] { moveEarlier(userId); });
         connect(later, &QToolButton::clicked, this, [this, userId] { moveLater(userId); });
         layout->addWidget(earlier, 0, Qt::AlignVCenter);

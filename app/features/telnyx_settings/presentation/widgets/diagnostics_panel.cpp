@@ -1,8 +1,8 @@
 #include "features/telnyx_settings/presentation/widgets/diagnostics_panel.h"
 
-#include "features/telnyx_settings/presentation/widgets/telephony_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/typography.h"
@@ -23,8 +23,8 @@ DiagnosticsPanel::DiagnosticsPanel(const QString& title, const std::vector<Diagn
     int line = 0;
     for (const DiagnosticResult& result : results) {
         const QColor color = result.ok ? AppColors::success() : AppColors::danger();
-        const auto glyph = result.ok ? TelephonyIcons::Glyph::checkCircle : TelephonyIcons::Glyph::errorCircle;
-        grid->addWidget(new IconView(TelephonyIcons::icon(glyph, color), color, 18, rows), line, 0, Qt::AlignTop);
+        const auto glyph = result.ok ? u"check_circle" : u"error_outline";
+        grid->addWidget(new IconView(MaterialIcons::icon(glyph, color), color, 18, rows), line, 0, Qt::AlignTop);
         auto* name = new PlainLabel(result.name, rows);
         name->setFont(Typography::strong());
         grid->addWidget(name, line, 1, Qt::AlignTop);

@@ -1,9 +1,9 @@
 #include "features/telnyx_settings/presentation/widgets/masked_secret_field.h"
 
-#include "features/telnyx_settings/presentation/widgets/telephony_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_pill.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 #include "shared/widgets/widget_slot.h"
@@ -33,7 +33,7 @@ MaskedSecretField::MaskedSecretField(const QString& label, const QString& missin
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(12, 8, 10, 8);
     row->setSpacing(10);
-    row->addWidget(new IconView(TelephonyIcons::icon(TelephonyIcons::Glyph::key), AppColors::muted(), 18, box));
+    row->addWidget(new IconView(MaterialIcons::icon(u"key"), AppColors::muted(), 18, box));
     row->addWidget(m_value, 1);
     WidgetSlot::layoutOf(m_pillSlot);
     row->addWidget(m_pillSlot);

@@ -1,8 +1,8 @@
 #include "features/telnyx_settings/presentation/widgets/readiness_card.h"
 
-#include "features/telnyx_settings/presentation/widgets/telephony_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/typography.h"
@@ -62,8 +62,8 @@ void ReadinessCard::setSettings(const TelnyxSettings& settings) {
     int line = 0;
     for (const Check& check : checks) {
         const QColor color = check.holds ? AppColors::success() : AppColors::danger();
-        const auto glyph = check.holds ? TelephonyIcons::Glyph::checkCircle : TelephonyIcons::Glyph::errorCircle;
-        grid->addWidget(new IconView(TelephonyIcons::icon(glyph, color), color, 18, rows), line, 0);
+        const auto glyph = check.holds ? u"check_circle" : u"error_outline";
+        grid->addWidget(new IconView(MaterialIcons::icon(glyph, color), color, 18, rows), line, 0);
         auto* label = new PlainLabel(check.label, rows);
         label->setFont(Typography::strong());
         grid->addWidget(label, line, 1);

@@ -1,8 +1,8 @@
 #include "features/telnyx_settings/presentation/widgets/settings_notice.h"
 
-#include "features/telnyx_settings/presentation/widgets/telephony_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
@@ -59,13 +59,13 @@ SettingsNotice* SettingsNotice::secrets(bool apiKeySet, bool webhookKeySet) {
                          (missing.size() == 1 ? QStringLiteral(" is") : QStringLiteral(" are")) +
                          QStringLiteral(" set. Without the public key every webhook is rejected, which means call state "
                                         "never updates.");
-    return new SettingsNotice(TelephonyIcons::icon(TelephonyIcons::Glyph::keyOff), AppColors::danger(),
+    return new SettingsNotice(MaterialIcons::icon(u"key_off"), AppColors::danger(),
                               QStringLiteral("Telnyx secrets not set"), text,
                               QStringLiteral("supabase secrets set ") + assignments.join(QLatin1Char(' ')));
 }
 
 SettingsNotice* SettingsNotice::dlc() {
-    return new SettingsNotice(TelephonyIcons::icon(TelephonyIcons::Glyph::smsFailed), AppColors::warning(),
+    return new SettingsNotice(MaterialIcons::icon(u"sms_failed"), AppColors::warning(),
                               QStringLiteral("10DLC not registered"),
                               QStringLiteral("US carriers filter unregistered A2P traffic, usually silently -- the API "
                                              "reports success and the message never arrives. Register the brand and "
@@ -73,7 +73,7 @@ SettingsNotice* SettingsNotice::dlc() {
 }
 
 SettingsNotice* SettingsNotice::storedChanged() {
-    return new SettingsNotice(TelephonyIcons::icon(TelephonyIcons::Glyph::refresh), AppColors::warning(),
+    return new SettingsNotice(MaterialIcons::icon(u"refresh"), AppColors::warning(),
                               QStringLiteral("Changed elsewhere"),
                               QStringLiteral("These settings were saved by someone else while you were editing. Your "
                                              "edits are kept; saving replaces the stored values with what is shown "

@@ -3,9 +3,9 @@
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
 #include "features/telnyx_settings/application/telnyx_settings_providers.h"
-#include "features/telnyx_settings/presentation/widgets/telephony_icons.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/skeleton.h"
@@ -84,7 +84,7 @@ QWidget* WebhookUrlsCard::_urlRow(const QString& label, const QString& address) 
     copy->setObjectName(QStringLiteral("copy") + label);
     copy->setAutoRaise(true);
     copy->setToolTip(QStringLiteral("Copy"));
-    copy->setIcon(TelephonyIcons::icon(TelephonyIcons::Glyph::copy, AppColors::muted()));
+    copy->setIcon(MaterialIcons::icon(u"content_copy", AppColors::muted()));
     connect(copy, &QToolButton::clicked, this, [this, label, address] {
         QApplication::clipboard()->setText(address);
         AppToast::success(this, label + QStringLiteral(" webhook URL copied."));
