@@ -14,7 +14,7 @@
 namespace zelmo::telsim {
 namespace {
 
-constexpr int kRate = 16000;
+constexpr int kRate = ToneAudio::kRate;
 
 int samplesOf(int ms) {
     return ms * kRate / 1000;
@@ -90,7 +90,9 @@ struct PipelineUnref {
     }
 };
 
-QByteArray encode(const std::vector<std::int16_t>& pcm, ToneAudio::Format format, QString* error) {
+}  // namespace
+
+QByteArray ToneAudio::encode(const std::vector<std::int16_t>& pcm, Format format, QString* error) {
     const auto fail = [error](const QString& problem) {
         if (error) {
             *error = problem;
@@ -98,7 +100,7 @@ QByteArray encode(const std::vector<std::int16_t>& pcm, ToneAudio::Format format
         return QByteArray();
     };
     gst_init(nullptr, nullptr);
-    const char* description = format == ToneAudio::Format::wav
+    const char* description = format == Format::wav
         ? "appsrc name=src format=time ! audioconvert ! wavenc ! fakesink name=sink sync=false"
         : "appsrc name=src format=time ! audioconvert ! lamemp3enc target=bitrate bitrate=32 cbr=true encoding-engine-quality=fast ! xingmux "
           "! fakesink name=sink sync=false";
@@ -151,8 +153,6 @@ QByteArray encode(const std::vector<std::int16_t>& pcm, ToneAudio::Format format
     pipeline.reset();  // stops the streaming threads before `output` goes
     return finished ? output.bytes : fail(problem);
 }
-
-}  // namespace
 
 QByteArray ToneAudio::render(const QByteArray& seed, std::chrono::milliseconds duration, Format format, QString* error) {
     return encode(conversation(seed, duration), format, error);
