@@ -344,9 +344,13 @@ QCoro::Task<> SignallingServer::publishEnd(QString callId) {
     if (alive.expired() || call == m_calls.end() || !call->second.recordingStart.isValid()) {
         co_return;
     }
-    const SimMediaPeer* media = callMedia(callId);
-    co_await publishSaved(callId, QStringLiteral("call.recording.saved"), call->second.recordingStart,
-                          call->second.endTime, media ? media->recordedPcm() : std::vector<std::int16_t>());
+    std::vector<std::int16_t> heard;
+    if (const SimMediaPeer* media = callMedia(callId)) {
+        heard = media->recordedPcm();
+    }
+    QCoro::Task<> saving = publishSaved(callId, QStringLiteral("call.recording.saved"), call->second.recordingStart,
+                                        call->second.endTime, std::move(heard));
+    co_await std::move(saving);
 }
 
 QCoro::Task<> SignallingServer::leaveVoicemail(QString callId) {
@@ -354,7 +358,9 @@ QCoro::Task<> SignallingServer::leaveVoicemail(QString callId) {
     const QDateTime from = m_clock->now();
     co_await m_clock->sleep(m_voicemailLength);
     if (!alive.expired()) {
-        co_await publishSaved(callId, QStringLiteral("call.voicemail.saved"), from, m_clock->now(), {});
+        QCoro::Task<> saving = publishSaved(callId, QStringLiteral("call.voicemail.saved"), from, m_clock->now(),
+                                            ToneAudio::sine(m_toneHz, m_voicemailLength));
+        co_await std::move(saving);
     }
 }
 
@@ -371,7 +377,8 @@ QCoro::Task<> SignallingServer::publishSaved(QString callId, QString eventType, 
     extra["recording_started_at"] = isoTime(from);
     extra["recording_ended_at"] = isoTime(to);
     extra["channels"] = "single";
-    co_await publish(std::move(callId), std::move(eventType), std::move(extra));
+    QCoro::Task<bool> publishing = publish(std::move(callId), std::move(eventType), std::move(extra));
+    co_await std::move(publishing);
 }
 
 void SignallingServer::handleInvite(QWebSocket* socket, const Json& frame) {

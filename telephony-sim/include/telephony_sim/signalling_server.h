@@ -53,8 +53,7 @@ namespace zelmo::telsim {
 // Recordings. startRecording() records a live leg from then until it ends; a leg sent to voicemail
 // leaves a message of setVoicemailMessageLength() (5 s unless set) from the caller. When the
 // recording ends (with the call) or the message is complete, the audio keeper keeps the audio (what
-// the call's media peer heard, for a recording; none for a message, whose audio the keeper makes)
-// and names it, and "call.recording.saved" or "call.voicemail.saved" goes out with the call's ids,
+// the call's media peer heard, for a recording; the caller's tone, for a message) and names it, and "call.recording.saved" or "call.voicemail.saved" goes out with the call's ids,
 // "recording_id", "recording_urls", "recording_started_at", "recording_ended_at" and "channels".
 //
 // Media. By default calls are answered at the signalling level only, with the script's canned SDP.

@@ -158,6 +158,15 @@ QByteArray ToneAudio::render(const QByteArray& seed, std::chrono::milliseconds d
     return encode(conversation(seed, duration), format, error);
 }
 
+std::vector<std::int16_t> ToneAudio::sine(double hz, std::chrono::milliseconds duration) {
+    constexpr double kPeak = 0.5 * 32767;
+    std::vector<std::int16_t> pcm(static_cast<std::size_t>(samplesOf(static_cast<int>(duration.count()))));
+    for (std::size_t i = 0; i < pcm.size(); ++i) {
+        pcm[i] = static_cast<std::int16_t>(kPeak * std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / kRate));
+    }
+    return pcm;
+}
+
 std::chrono::seconds ToneAudio::lengthFor(const QByteArray& seed) {
     SeededRandom random(seed + QByteArrayLiteral("#length"));
     return std::chrono::seconds(random.between(15, 180));

@@ -23,6 +23,8 @@ public:
     // `duration` of audio for `seed`; empty (with `error` set) when the encoder failed.
     static QByteArray render(const QByteArray& seed, std::chrono::milliseconds duration, Format format,
                              QString* error = nullptr);
+    // A steady sine of `hz` at kRate, as a caller's media sends it.
+    static std::vector<std::int16_t> sine(double hz, std::chrono::milliseconds duration);
     // Mono 16-bit `pcm` at kRate, encoded; empty (with `error` set) when the encoder failed.
     static QByteArray encode(const std::vector<std::int16_t>& pcm, Format format, QString* error = nullptr);
     // The length a demo recording named `seed` has: 15 to 180 s, fixed by the seed.
