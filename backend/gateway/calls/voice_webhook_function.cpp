@@ -91,7 +91,8 @@ QCoro::Task<> VoiceWebhookFunction::prepareEvent(WebhookEvent& event) {
     } else if (audioKind(event.type) && call.contains("recording_id")) {
         QCoro::Task<TelephonyProvider::RecordingAudio> fetching =
             m_provider.recordingAudio(QString::fromStdString(call["recording_id"].get<std::string>()));
-        event.prepared = QVariant::fromValue(co_await std::move(fetching));
+        TelephonyProvider::RecordingAudio audio = co_await std::move(fetching);
+        event.prepared = QVariant::fromValue(std::move(audio));
     }
 }
 

@@ -21,7 +21,8 @@ QCoro::Task<HttpReply> WebhookFunction::invoke(FunctionCall call) {
     if (seen(event.id)) {
         co_return duplicate();
     }
-    co_await prepareEvent(event);
+    QCoro::Task<> preparing = prepareEvent(event);
+    co_await std::move(preparing);
     co_return record(event);
 }
 
