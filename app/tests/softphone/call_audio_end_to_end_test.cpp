@@ -166,6 +166,7 @@ TEST_F(CallAudioEndToEnd, ACallerSentToVoicemailShowsInVoicemailAndTheMessagePla
     }, 10000)) << "the message is not listed";
     const Voicemail message = screen->model()->message(row);
     EXPECT_EQ(message.fromNumber, QStringLiteral("+12125550108"));
+    EXPECT_EQ(message.displayName(), QStringLiteral("Carl Caller"));
     EXPECT_EQ(message.status, QStringLiteral("new"));
 
     screen->_select(message);
