@@ -47,8 +47,8 @@ begin
   return true;
 end $$;
 
--- The message a caller left after their call went to voicemail, for the call's agent. False, and
--- nothing written, for an unknown call or a message stored before.
+-- The message a caller left after their call went to voicemail, for the call's agent, queued for the
+-- automated processing. False, and nothing written, for an unknown call or a message stored before.
 create function internal.save_voicemail(p_id uuid, p_event jsonb, p_path text, p_content_type text)
 returns boolean
 language plpgsql security definer set search_path = public, pg_temp
@@ -60,10 +60,10 @@ begin
     return false;
   end if;
   insert into public.voicemails (id, from_number, to_number, contact_id, assigned_to, call_log_id, storage_path,
-                                 duration_seconds, content_type, provider_recording_id)
+                                 duration_seconds, content_type, provider_recording_id, processing_status)
   values (p_id, v_call.from_number, v_call.to_number, v_call.contact_id, v_call.user_id, v_call.id, p_path,
           internal.whole_seconds((p_event ->> 'recording_started_at')::timestamptz, (p_event ->> 'recording_ended_at')::timestamptz),
-          p_content_type, p_event ->> 'recording_id')
+          p_content_type, p_event ->> 'recording_id', 'queued')
   on conflict (provider_recording_id) do nothing;
   return found;
 end $$;

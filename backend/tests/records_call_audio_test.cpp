@@ -152,6 +152,7 @@ TEST_P(RecordsCallAudioTest, TheSavedAudioIsStoredOnceAndServed) {
         EXPECT_EQ(row["assigned_to"], backend.userId(QStringLiteral("agent")).toStdString());
         EXPECT_EQ(row["status"], "new");
         EXPECT_EQ(row["content_type"], "audio/mpeg");
+        EXPECT_NE(row["processing_status"], "pending") << "never handed to the automated processing";
     }
 }
 
