@@ -152,7 +152,6 @@ int GatewayApp::run(const GatewayOptions& options) {
         functions.add(std::make_unique<RegisterInboundInviteFunction>(callLogs));
         functions.add(std::make_unique<SendToVoicemailFunction>(callLogs, telephony));
         functions.add(std::make_unique<HangupCallFunction>(callLogs, telephony));
-        functions.add(std::make_unique<VoiceWebhookFunction>(db, secrets, clock));
         SmsStore smsStore(db);
         // A message the last stop cut off before the provider answered is shown as not delivered.
         if (const long long interrupted = smsStore.failInterrupted(); interrupted > 0) {
@@ -166,6 +165,7 @@ int GatewayApp::run(const GatewayOptions& options) {
         const QString storageDir = QDir(options.stateDir).filePath(QStringLiteral("storage"));
         ObjectFiles objectFiles(storageDir);
         RecordingStore recordings(db, objectFiles);
+        functions.add(std::make_unique<VoiceWebhookFunction>(db, secrets, clock, telephony, objectFiles));
         const AudioLink audioLinks(authenticator, origin);
         AnalysisQueue analysisQueue(db);
         functions.add(std::make_unique<GetRecordingUrlFunction>(recordings, telephony, audioLinks));

@@ -7,6 +7,8 @@
 #include <QUuid>
 #include <QWebSocket>
 
+#include <algorithm>
+
 namespace zelmo::telsim {
 namespace {
 
@@ -315,12 +317,13 @@ Json SignallingServer::eventPayload(const SimCallRecord& call, const QString& ev
     return payload;
 }
 
-QCoro::Task<bool> SignallingServer::publish(QString callId, QString eventType) {
+QCoro::Task<bool> SignallingServer::publish(QString callId, QString eventType, Json extra) {
     const auto call = m_calls.find(callId);
     if (call == m_calls.end()) {
         co_return false;
     }
     Json payload = eventPayload(call->second, eventType);
+    payload.update(extra);
     m_events.push_back(Event{m_clock->now(), callId, eventType, payload, std::nullopt});
     if (!m_eventSink) {
         co_return false;
@@ -332,6 +335,50 @@ QCoro::Task<bool> SignallingServer::publish(QString callId, QString eventType) {
         m_events[index].delivered = delivered;
     }
     co_return delivered;
+}
+
+QCoro::Task<> SignallingServer::publishEnd(QString callId) {
+    const std::weak_ptr<bool> alive = m_alive;
+    co_await publish(callId, QStringLiteral("call.hangup"));
+    const auto call = m_calls.find(callId);
+    if (alive.expired() || call == m_calls.end() || !call->second.recordingStart.isValid()) {
+        co_return;
+    }
+    std::vector<std::int16_t> heard;
+    if (const SimMediaPeer* media = callMedia(callId)) {
+        heard = media->recordedPcm();
+    }
+    QCoro::Task<> saving = publishSaved(callId, QStringLiteral("call.recording.saved"), call->second.recordingStart,
+                                        call->second.endTime, std::move(heard));
+    co_await std::move(saving);
+}
+
+QCoro::Task<> SignallingServer::leaveVoicemail(QString callId) {
+    const std::weak_ptr<bool> alive = m_alive;
+    const QDateTime from = m_clock->now();
+    co_await m_clock->sleep(m_voicemailLength);
+    if (!alive.expired()) {
+        QCoro::Task<> saving = publishSaved(callId, QStringLiteral("call.voicemail.saved"), from, m_clock->now(),
+                                            ToneAudio::sine(m_toneHz, m_voicemailLength));
+        co_await std::move(saving);
+    }
+}
+
+QCoro::Task<> SignallingServer::publishSaved(QString callId, QString eventType, QDateTime from, QDateTime to,
+                                             std::vector<std::int16_t> pcm) {
+    const auto call = m_calls.find(callId);
+    if (!m_audioKeeper || call == m_calls.end()) {
+        co_return;
+    }
+    Json extra = m_audioKeeper(call->second, std::max<qint64>(1, from.msecsTo(to)), std::move(pcm));
+    if (!extra.is_object()) {
+        co_return;
+    }
+    extra["recording_started_at"] = isoTime(from);
+    extra["recording_ended_at"] = isoTime(to);
+    extra["channels"] = "single";
+    QCoro::Task<bool> publishing = publish(std::move(callId), std::move(eventType), std::move(extra));
+    co_await std::move(publishing);
 }
 
 void SignallingServer::handleInvite(QWebSocket* socket, const Json& frame) {
@@ -505,7 +552,7 @@ void SignallingServer::handleClientBye(SimCallRecord& call, const Json& params) 
         cause = call.inbound ? QStringLiteral("call_rejected") : QStringLiteral("originator_cancel");
     }
     endCall(call, cause);
-    publish(call.callId, QStringLiteral("call.hangup"));
+    publishEnd(call.callId);
 }
 
 void SignallingServer::sendTo(QWebSocket* socket, const Json& frame) {
@@ -613,7 +660,7 @@ QCoro::Task<> SignallingServer::hangUpFromFarEnd(QString callId, int sipCode, in
     const std::weak_ptr<bool> alive = m_alive;
     if (auto it = m_calls.find(callId); it != m_calls.end() && !it->second.ended) {
         endCall(it->second, hangupCauseOf(causeCode));
-        co_await publish(callId, QStringLiteral("call.hangup"));
+        co_await publishEnd(callId);
         if (alive.expired()) {
             co_return;
         }
@@ -661,7 +708,24 @@ bool SignallingServer::moveLegToVoicemail(const QString& callControlId) {
     SimCallRecord& call = m_calls[found->callId];
     if (!call.voicemail) {
         call.voicemail = true;
+        call.voicemailStart = m_clock->now();
         publish(call.callId, QStringLiteral("call.voicemail"));
+        leaveVoicemail(call.callId);
+    }
+    return true;
+}
+
+bool SignallingServer::startRecording(const QString& callControlId) {
+    const SimCallRecord* found = callWithControlId(callControlId);
+    if (!found || found->ended) {
+        return false;
+    }
+    SimCallRecord& call = m_calls[found->callId];
+    if (!call.recordingStart.isValid()) {
+        call.recordingStart = m_clock->now();
+        if (SimMediaPeer* media = callMedia(call.callId)) {
+            media->startRecording();
+        }
     }
     return true;
 }

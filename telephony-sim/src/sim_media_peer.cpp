@@ -6,8 +6,10 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 
 namespace zelmo::telsim {
 namespace {
@@ -15,6 +17,7 @@ namespace {
 // Application messages that the engine's threads post on the bus for the Qt side.
 constexpr const char* gatheredMessage = "sim-media-gathered";
 constexpr const char* failureMessage = "sim-media-failure";
+constexpr const char* heardMessage = "sim-media-heard";
 constexpr int defaultOpusPayload = 111;
 constexpr double toneVolume = 0.8;
 
@@ -97,21 +100,40 @@ void onGatheringState(GstElement* webrtc, GParamSpec*, gpointer) {
     }
 }
 
+// Hands each buffer of decoded received audio to the Qt side, which keeps it while recording.
+GstPadProbeReturn postHeard(GstPad* pad, GstPadProbeInfo* info, gpointer) {
+    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    GstElement* sink = GST_ELEMENT(gst_pad_get_parent(pad));
+    if (buffer && sink) {
+        gst_element_post_message(sink, gst_message_new_application(
+                                           GST_OBJECT(sink), gst_structure_new(heardMessage, "pcm", GST_TYPE_BUFFER, buffer, nullptr)));
+    }
+    if (sink) {
+        gst_object_unref(sink);
+    }
+    return GST_PAD_PROBE_OK;
+}
+
 // Each received stream gets its own depay/decode/measure branch in the webrtcbin's pipeline.
 void onPadAdded(GstElement* webrtc, GstPad* pad, gpointer) {
     if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC) {
         return;
     }
     GError* error = nullptr;
-    GstElement* branch = gst_parse_bin_from_description(
-        "queue ! rtpopusdepay ! opusdec ! audioconvert ! level interval=50000000 post-messages=true ! "
-        "fakesink sync=false",
-        TRUE, &error);
+    const std::string description = "queue ! rtpopusdepay ! opusdec ! audioconvert ! audioresample ! "
+                                    "audio/x-raw,format=S16LE,channels=1,rate=" + std::to_string(ToneAudio::kRate) +
+                                    " ! level interval=50000000 post-messages=true ! fakesink name=heard sync=false";
+    GstElement* branch = gst_parse_bin_from_description(description.c_str(), TRUE, &error);
     if (!branch) {
         postFailure(webrtc, "receive branch", error);
         g_clear_error(&error);
         return;
     }
+    GstElement* heard = gst_bin_get_by_name(GST_BIN(branch), "heard");
+    GstPad* heardPad = gst_element_get_static_pad(heard, "sink");
+    gst_pad_add_probe(heardPad, GST_PAD_PROBE_TYPE_BUFFER, postHeard, nullptr, nullptr);
+    gst_object_unref(heardPad);
+    gst_object_unref(heard);
     GstObject* pipeline = gst_element_get_parent(webrtc);
     if (!pipeline) {
         gst_object_unref(branch);
@@ -357,6 +379,8 @@ void SimMediaPeer::handleBusMessage(GstMessage* message) {
                 gst_webrtc_session_description_free(local);
                 wakeWaiters();
             }
+        } else if (gst_structure_has_name(structure, heardMessage)) {
+            keepHeard(structure);
         } else if (gst_structure_has_name(structure, failureMessage)) {
             fail(QString::fromUtf8(gst_structure_get_string(structure, "reason")));
         }
@@ -371,6 +395,22 @@ void SimMediaPeer::handleBusMessage(GstMessage* message) {
     default:
         break;
     }
+}
+
+void SimMediaPeer::keepHeard(const GstStructure* structure) {
+    GstBuffer* buffer = nullptr;
+    if (!m_recording || !gst_structure_get(structure, "pcm", GST_TYPE_BUFFER, &buffer, nullptr) || !buffer) {
+        return;
+    }
+    GstMapInfo map;
+    if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+        const std::size_t samples = map.size / sizeof(std::int16_t);
+        const std::size_t room = kLongestRecording - std::min(kLongestRecording, m_recorded.size());
+        const auto* first = reinterpret_cast<const std::int16_t*>(map.data);
+        m_recorded.insert(m_recorded.end(), first, first + std::min(samples, room));
+        gst_buffer_unmap(buffer, &map);
+    }
+    gst_buffer_unref(buffer);
 }
 
 void SimMediaPeer::fail(const QString& reason) {

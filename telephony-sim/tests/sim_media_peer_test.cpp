@@ -88,6 +88,28 @@ TEST_F(SimMediaPeerTest, SilenceDropsTheEnergyAndCloseStopsTheStream) {
     EXPECT_FALSE(callee.isSilent());
 }
 
+// The recording keeps the decoded far-end audio from its start on: the caller's 880 Hz tone at 16 kHz.
+TEST_F(SimMediaPeerTest, ARecordingKeepsWhatArrivesFromItsStart) {
+    negotiate(false);
+    ASSERT_TRUE(hears(callee));
+    EXPECT_TRUE(callee.recordedPcm().empty()) << "kept before the recording started";
+
+    callee.startRecording();
+    pumpUntil([] { return false; }, 1000);
+    callee.close();
+    const std::vector<std::int16_t>& pcm = callee.recordedPcm();
+    EXPECT_GT(pcm.size(), std::size_t(ToneAudio::kRate / 2));
+    EXPECT_LT(pcm.size(), std::size_t(ToneAudio::kRate * 2));
+    // A sine crosses zero twice a period; the first samples may still be the decoder settling.
+    int crossings = 0;
+    const std::size_t from = pcm.size() / 4;
+    for (std::size_t i = from + 1; i < pcm.size(); ++i) {
+        crossings += (pcm[i - 1] < 0) != (pcm[i] < 0) ? 1 : 0;
+    }
+    const double hz = crossings / 2.0 * ToneAudio::kRate / double(pcm.size() - from);
+    EXPECT_NEAR(hz, 880.0, 40.0);
+}
+
 TEST_F(SimMediaPeerTest, ClosingBeforeTheAnswerIsReadyFailsIt) {
     const QString offer = await(caller.offer());
     auto answerTask = callee.answer(offer);

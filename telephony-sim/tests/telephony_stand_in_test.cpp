@@ -566,6 +566,69 @@ TEST_F(TelephonyStandInTest, RecordingsServeTheirAudioBehindSignedLinks) {
     EXPECT_EQ(request("GET", QStringLiteral("/v2/recordings/demo-rec-7")).status, 500);
 }
 
+// A leg recorded from its answer and a caller's message in voicemail each become a recording the
+// provider keeps, announced after the call's end (the message after its length on the clock).
+TEST_F(TelephonyStandInTest, RecordingsAndVoicemailMessagesAreSavedWithTheirEvents) {
+    auto client = connect(QStringLiteral("cred-agent"));
+    SignallingServer& signalling = standIn->signalling();
+    signalling.setToneFrequency(500.0);
+    const QString answered = signalling.placeInbound(toAgent("+12125550101"));
+    ASSERT_TRUE(client->waitForMethod("telnyx_rtc.invite"));
+    const QString answeredControl = signalling.calls().at(answered).callControlId;
+    const QString recordStart = QStringLiteral("/v2/calls/%1/actions/record_start").arg(answeredControl);
+    EXPECT_EQ(request("POST", QStringLiteral("/v2/calls/v3:nobody/actions/record_start"), "{}").status, 404);
+    client->send(verto("telnyx_rtc.answer", Json{{"dialogParams", {{"callID", answered.toStdString()}}}}));
+    ASSERT_TRUE(testing::pumpUntil([this] { return hasEvent("call.answered"); }));
+    EXPECT_EQ(request("POST", recordStart, R"({"format":"mp3","channels":"single"})").status, 200);
+    clock.advance(std::chrono::seconds(3));
+    client->send(bye(answered.toStdString()));
+    ASSERT_TRUE(testing::pumpUntil([this] { return hasEvent("call.recording.saved"); }));
+    EXPECT_EQ(request("POST", recordStart, "{}").status, 422);
+
+    const QString messaged = signalling.placeInbound(toAgent("+12125550108"));
+    ASSERT_TRUE(client->waitForMethod("telnyx_rtc.invite"));
+    const QString messagedControl = signalling.calls().at(messaged).callControlId;
+    EXPECT_EQ(request("POST", QStringLiteral("/v2/calls/%1/actions/transfer").arg(messagedControl), R"({"to":"voicemail"})").status, 200);
+    client->send(bye(messaged.toStdString()));
+    ASSERT_TRUE(testing::pumpUntil([this] { return hasEvent("call.hangup") && events.back()["event_type"] == "call.hangup"; }));
+    EXPECT_FALSE(hasEvent("call.voicemail.saved")) << "saved before the caller finished";
+    advanceWhenWaiting(5000);
+    ASSERT_TRUE(testing::pumpUntil([this] { return hasEvent("call.voicemail.saved"); }));
+
+    struct Saved {
+        const char* type;
+        QString controlId;
+        qint64 durationMs;
+    };
+    for (const Saved& saved : {Saved{"call.recording.saved", answeredControl, 3000}, Saved{"call.voicemail.saved", messagedControl, 5000}}) {
+        SCOPED_TRACE(saved.type);
+        const Json payload = eventOf(saved.type);
+        EXPECT_EQ(payload["call_control_id"], saved.controlId.toStdString());
+        EXPECT_EQ(payload["channels"], "single");
+        const QDateTime from = QDateTime::fromString(QString::fromStdString(payload["recording_started_at"]), Qt::ISODateWithMs);
+        const QDateTime to = QDateTime::fromString(QString::fromStdString(payload["recording_ended_at"]), Qt::ISODateWithMs);
+        EXPECT_EQ(from.msecsTo(to), saved.durationMs);
+        const Reply found = request("GET", QStringLiteral("/v2/recordings/") + QString::fromStdString(payload["recording_id"]));
+        ASSERT_EQ(found.status, 200);
+        EXPECT_EQ(found.json["data"]["call_control_id"], saved.controlId.toStdString());
+        EXPECT_EQ(fetch(QString::fromStdString(payload["recording_urls"]["mp3"])).contentType, "audio/mpeg");
+        const Reply wav = fetch(QString::fromStdString(payload["recording_urls"]["wav"]));
+        ASSERT_EQ(wav.status, 200);
+        ASSERT_GT(wav.body.size(), 44);
+        // A call without media was heard as nothing, so its recording is made up; the message is the caller's tone.
+        if (saved.durationMs == 5000) {
+            EXPECT_EQ(littleEndian(wav.body, 40, 4), 5000U * 16 * 2);
+            const QByteArray pcm = wav.body.mid(44);
+            int crossings = 0;
+            for (qsizetype i = 2; i + 1 < pcm.size(); i += 2) {
+                const auto sample = [&pcm](qsizetype at) { return qint16(quint8(pcm[at]) | (quint8(pcm[at + 1]) << 8)); };
+                crossings += (sample(i - 2) < 0) != (sample(i) < 0) ? 1 : 0;
+            }
+            EXPECT_NEAR(crossings / 2.0 / 5.0, 500.0, 5.0);
+        }
+    }
+}
+
 TEST_F(TelephonyStandInTest, HangupEndsDemoLiveCallsAndEveryRequestIsLogged) {
     ControlServer control(standIn->signalling(), standIn.get());
     const quint16 controlPort = control.listen();

@@ -86,6 +86,10 @@ QCoro::Task<bool> TelephonyProvider::sendToVoicemail(QString callControlId) {
     return callAction(std::move(callControlId), QStringLiteral("transfer"), Json{{"to", "voicemail"}});
 }
 
+QCoro::Task<bool> TelephonyProvider::startRecording(QString callControlId) {
+    return callAction(std::move(callControlId), QStringLiteral("record_start"), Json{{"format", "mp3"}, {"channels", "single"}});
+}
+
 QCoro::Task<bool> TelephonyProvider::callAction(QString callControlId, QString action, Json body) {
     const QString path = QStringLiteral("/v2/calls/%1/actions/%2").arg(encodedId(callControlId), action);
     QCoro::Task<ProviderReply> sending = m_client.post(path, body);

@@ -38,6 +38,8 @@ public:
     QCoro::Task<bool> hangup(QString callControlId);
     // True when the leg went to voicemail, false when it had already ended.
     QCoro::Task<bool> sendToVoicemail(QString callControlId);
+    // Records the leg (MP3, one channel) until it ends; true when recording, false when it had ended.
+    QCoro::Task<bool> startRecording(QString callControlId);
     // The audio of a recording the provider keeps: its metadata, then the file it links to (MP3
     // preferred). A recording the provider does not know is a 404 "recording_unavailable"; any other
     // refusal, a link that is not audio, or a file above kMaxRecordingBytes a 502.

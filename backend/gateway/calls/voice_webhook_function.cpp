@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 
+#include <cstdio>
 #include <functional>
 
 namespace zelmo::gateway {
@@ -32,6 +33,16 @@ std::optional<QString> clientCallId(const std::optional<QString>& clientState) {
     const Json state = Json::parse(decoded.decoded.begin(), decoded.decoded.end(), nullptr, false);
     const auto id = state.is_object() ? text(state, "client_call_id") : std::nullopt;
     return id && CallRequest::isUuid(*id) ? id : std::nullopt;
+}
+
+std::optional<CallAudioStore::Kind> audioKind(const QString& eventType) {
+    if (eventType == QLatin1String("call.recording.saved")) {
+        return CallAudioStore::Kind::recording;
+    }
+    if (eventType == QLatin1String("call.voicemail.saved")) {
+        return CallAudioStore::Kind::voicemail;
+    }
+    return std::nullopt;
 }
 
 bool isCause(const QString& value) {
@@ -62,11 +73,36 @@ Json VoiceWebhookFunction::normalized(const WebhookEvent& event) {
     keep("end_time", timestamp(text(payload, "end_time")), any);
     keep("occurred_at", timestamp(event.occurredAt), any);
     keep("client_call_id", clientCallId(text(payload, "client_state")), any);
+    keep("recording_id", text(payload, "recording_id"), CallRequest::isProviderId);
+    keep("recording_started_at", timestamp(text(payload, "recording_started_at")), any);
+    keep("recording_ended_at", timestamp(text(payload, "recording_ended_at")), any);
     return result;
 }
 
+QCoro::Task<> VoiceWebhookFunction::prepareEvent(WebhookEvent& event) {
+    const Json call = normalized(event);
+    if (event.type == QLatin1String("call.answered") && call.contains("call_control_id") && m_audio.recordingEnabled()) {
+        try {
+            QCoro::Task<bool> starting = m_provider.startRecording(QString::fromStdString(call["call_control_id"].get<std::string>()));
+            co_await std::move(starting);
+        } catch (const std::exception& failure) {
+            std::fprintf(stderr, "zelmo-gateway: record_start: %s\n", failure.what());
+        }
+    } else if (audioKind(event.type) && call.contains("recording_id")) {
+        QCoro::Task<TelephonyProvider::RecordingAudio> fetching =
+            m_provider.recordingAudio(QString::fromStdString(call["recording_id"].get<std::string>()));
+        TelephonyProvider::RecordingAudio audio = co_await std::move(fetching);
+        event.prepared = QVariant::fromValue(std::move(audio));
+    }
+}
+
 void VoiceWebhookFunction::handleEvent(Transaction& tx, const WebhookEvent& event) {
-    CallLogStore::applyEvent(tx, normalized(event));
+    const auto kind = audioKind(event.type);
+    if (!kind) {
+        CallLogStore::applyEvent(tx, normalized(event));
+    } else if (event.prepared.canConvert<TelephonyProvider::RecordingAudio>()) {
+        m_audio.save(tx, *kind, normalized(event), event.prepared.value<TelephonyProvider::RecordingAudio>());
+    }
 }
 
 }  // namespace zelmo::gateway

@@ -7,6 +7,10 @@
 
 #include <base/clock.h>
 
+#include <QVariant>
+
+#include <variant>
+
 namespace zelmo::gateway {
 
 // One provider event: {"data": {"id", "event_type", "occurred_at", "payload"}}.
@@ -15,6 +19,7 @@ struct WebhookEvent {
     QString type;
     QString occurredAt;
     Json payload;
+    QVariant prepared;  // what prepareEvent fetched for handleEvent
 };
 
 // A function the provider calls with events ("telnyx-voice-webhook", "telnyx-sms-webhook"). It takes
@@ -32,12 +37,19 @@ public:
     QCoro::Task<HttpReply> invoke(FunctionCall call) final;
 
 protected:
+    // Runs before the first delivery of an event is handled, outside any transaction: the place to
+    // await the provider. A throw answers the delivery with the failure, so the provider retries it.
+    virtual QCoro::Task<> prepareEvent(WebhookEvent& event);
     // Handles the first delivery of an event, in the transaction that records its id: a throw rolls
     // both back, and the provider's retry handles the event again. Recording is all the base does.
     virtual void handleEvent(Transaction& tx, const WebhookEvent& event);
 
 private:
-    HttpReply receive(const FunctionCall& call);
+    // The verified event, or the reply that refuses the delivery.
+    std::variant<WebhookEvent, HttpReply> accept(const FunctionCall& call) const;
+    bool seen(const QString& eventId);
+    HttpReply record(const WebhookEvent& event);
+    static HttpReply duplicate();
 
     QString m_name;
     PgConnection& m_connection;

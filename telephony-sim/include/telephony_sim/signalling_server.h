@@ -20,6 +20,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -47,6 +49,12 @@ namespace zelmo::telsim {
 // (an outgoing call not answered), "call_rejected" (an incoming call neither answered nor in
 // voicemail) or "normal_clearing". Outgoing calls follow the script for their destination (the
 // script lookup's, else setOutgoingCallScript's) on the clock.
+//
+// Recordings. startRecording() records a live leg from then until it ends; a leg sent to voicemail
+// leaves a message of setVoicemailMessageLength() (5 s unless set) from the caller. When the
+// recording ends (with the call) or the message is complete, the audio keeper keeps the audio (what
+// the call's media peer heard, for a recording; the caller's tone, for a message) and names it, and "call.recording.saved" or "call.voicemail.saved" goes out with the call's ids,
+// "recording_id", "recording_urls", "recording_started_at", "recording_ended_at" and "channels".
 //
 // Media. By default calls are answered at the signalling level only, with the script's canned SDP.
 // After setMediaEnabled(true) each call whose invite carries an SDP gets a SimMediaPeer: the answer
@@ -91,6 +99,9 @@ public:
     using ScriptLookup = std::function<std::optional<CallScript>(const QString& destination)>;
     // Delivers one event; true when it was delivered.
     using EventSink = std::function<QCoro::Task<bool>(QString eventType, Json payload)>;
+    // Keeps a recording's audio (`pcm`: mono 16-bit at ToneAudio::kRate, empty when nothing was
+    // heard) and gives the event's "recording_id" and "recording_urls", or null when it could not.
+    using AudioKeeper = std::function<Json(const SimCallRecord& call, qint64 durationMs, std::vector<std::int16_t> pcm)>;
 
     // Plain ws on loopback, or wss with the given server configuration.
     explicit SignallingServer(std::optional<QSslConfiguration> tls = std::nullopt, QObject* parent = nullptr);
@@ -108,6 +119,8 @@ public:
     void setTokenCheck(TokenCheck check) { m_tokenCheck = std::move(check); }
     void setScriptLookup(ScriptLookup lookup) { m_scriptLookup = std::move(lookup); }
     void setEventSink(EventSink sink) { m_eventSink = std::move(sink); }
+    void setAudioKeeper(AudioKeeper keeper) { m_audioKeeper = std::move(keeper); }
+    void setVoicemailMessageLength(std::chrono::milliseconds length) { m_voicemailLength = length; }
     void setRegistrationMode(RegistrationMode mode, QString failState = QStringLiteral("FAILED"));
     // Handed out at registration; call reports are accepted under this id only.
     void setCallReportId(QString id);
@@ -140,6 +153,8 @@ public:
     // The provider's call control: false when no live leg has this call-control id.
     bool endLeg(const QString& callControlId);
     bool moveLegToVoicemail(const QString& callControlId);
+    // False when no live leg has this call-control id; true (and no change) when it records already.
+    bool startRecording(const QString& callControlId);
     // The call's tone off (silent packets keep flowing) or back on.
     void silence(const QString& callId, bool silent = true);
     // Stops the call's media without any signalling.
@@ -195,7 +210,12 @@ private:
     void endCall(SimCallRecord& call, const QString& cause);
     Json eventPayload(const SimCallRecord& call, const QString& eventType) const;
     Json withCallIds(const SimCallRecord& call, Json params) const;
-    QCoro::Task<bool> publish(QString callId, QString eventType);
+    QCoro::Task<bool> publish(QString callId, QString eventType, Json extra = Json::object());
+    // The hang-up event, then the recording's when the call was recorded.
+    QCoro::Task<> publishEnd(QString callId);
+    QCoro::Task<> leaveVoicemail(QString callId);
+    QCoro::Task<> publishSaved(QString callId, QString eventType, QDateTime from, QDateTime to,
+                               std::vector<std::int16_t> pcm);
     QCoro::Task<> runOutgoing(QString callId, CallScript script, QString offer);
     QCoro::Task<> runIncoming(QString callId, bool media, QString sdp);
     QCoro::Task<> hangUpFromFarEnd(QString callId, int sipCode, int causeCode, QString reason);
@@ -212,6 +232,8 @@ private:
     TokenCheck m_tokenCheck;
     ScriptLookup m_scriptLookup;
     EventSink m_eventSink;
+    AudioKeeper m_audioKeeper;
+    std::chrono::milliseconds m_voicemailLength{5000};
     RegistrationMode m_mode = RegistrationMode::normal;
     QString m_failState = QStringLiteral("FAILED");
     QString m_callReportId = QStringLiteral("sim-call-report");

@@ -40,6 +40,8 @@ struct SimCallRecord {
     QDateTime answerTime;
     QDateTime endTime;
     QString hangupCause;  // set once the call has ended
+    QDateTime recordingStart;  // when the provider started recording it; invalid when it never did
+    QDateTime voicemailStart;  // when it went to voicemail
 
     // Reads the call id and the decoded client state out of an invite's dialog.
     static SimCallRecord fromInvite(const Json& params);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "telephony_sim/audio/tone_audio.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
@@ -7,6 +9,7 @@
 #include <gst/gst.h>
 
 #include <coroutine>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -46,6 +49,10 @@ public:
 
     // Tone off (silent packets keep flowing) or back on.
     void setSilent(bool silent);
+    // From now on keeps what arrives from the remote side (mono 16-bit PCM at ToneAudio::kRate, at most
+    // an hour), as the provider's call recording hears it; recordedPcm() gives it, also after close().
+    void startRecording() { m_recording = true; }
+    const std::vector<std::int16_t>& recordedPcm() const { return m_recorded; }
     // Stops all media for good; idempotent. A pending offer() or answer() throws.
     void close();
 
@@ -69,6 +76,7 @@ private:
     QCoro::Task<QString> settledLocalDescription();
     void setRemoteDescription(const QString& sdp, bool isOffer);
     void handleBusMessage(GstMessage* message);
+    void keepHeard(const GstStructure* structure);
     void fail(const QString& reason);
     void wakeWaiters();
     static gboolean onBusMessage(GstBus* bus, GstMessage* message, gpointer self);
@@ -88,6 +96,10 @@ private:
     double m_lastRmsDb = -std::numeric_limits<double>::infinity();
     double m_receivedEnergy = 0.0;
     int m_receivedWindows = 0;
+
+    static constexpr std::size_t kLongestRecording = 3600u * ToneAudio::kRate;
+    bool m_recording = false;
+    std::vector<std::int16_t> m_recorded;
 };
 
 }  // namespace zelmo::telsim

@@ -21,8 +21,10 @@ namespace zelmo::telsim {
 //   CallScript::fromJson reads it}), else the signalling server's own script;
 // - call events go to the gateway's voice webhook (the first attempt is awaited before the frame
 //   that goes with the event; retries go on behind it);
-// - POST /v2/calls/:id/actions/hangup and …/transfer act on the signalling server's calls (a hang-up
-//   also on the demo data's live calls, DemoLiveCalls);
+// - POST /v2/calls/:id/actions/hangup, …/transfer and …/record_start act on the signalling server's
+//   calls (a hang-up also on the demo data's live calls, DemoLiveCalls);
+// - a call's recording and a caller's voicemail message become recordings of the RecordingLibrary
+//   (with the audio the call's media carried, when it had any) before their saved events go out;
 // - GET /v2/recordings/:id answers the recordings of the RecordingLibrary, whose audio files the API
 //   serves behind signed links;
 // - POST /v2/messages sends a text message into the MessageOutbox, which tests read and script, and
@@ -44,6 +46,8 @@ public:
 private:
     std::optional<CallScript> scriptFor(const QString& destination) const;
     QCoro::Task<bool> deliver(QString eventType, Json payload);
+    QString origin() const;
+    Json keepAudio(const SimCallRecord& call, qint64 durationMs, std::vector<std::int16_t> pcm);
 
     SignallingServer m_signalling;
     ProviderApi m_provider;

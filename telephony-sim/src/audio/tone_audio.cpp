@@ -14,7 +14,7 @@
 namespace zelmo::telsim {
 namespace {
 
-constexpr int kRate = 16000;
+constexpr int kRate = ToneAudio::kRate;
 
 int samplesOf(int ms) {
     return ms * kRate / 1000;
@@ -90,7 +90,9 @@ struct PipelineUnref {
     }
 };
 
-QByteArray encode(const std::vector<std::int16_t>& pcm, ToneAudio::Format format, QString* error) {
+}  // namespace
+
+QByteArray ToneAudio::encode(const std::vector<std::int16_t>& pcm, Format format, QString* error) {
     const auto fail = [error](const QString& problem) {
         if (error) {
             *error = problem;
@@ -98,7 +100,7 @@ QByteArray encode(const std::vector<std::int16_t>& pcm, ToneAudio::Format format
         return QByteArray();
     };
     gst_init(nullptr, nullptr);
-    const char* description = format == ToneAudio::Format::wav
+    const char* description = format == Format::wav
         ? "appsrc name=src format=time ! audioconvert ! wavenc ! fakesink name=sink sync=false"
         : "appsrc name=src format=time ! audioconvert ! lamemp3enc target=bitrate bitrate=32 cbr=true encoding-engine-quality=fast ! xingmux "
           "! fakesink name=sink sync=false";
@@ -152,10 +154,17 @@ QByteArray encode(const std::vector<std::int16_t>& pcm, ToneAudio::Format format
     return finished ? output.bytes : fail(problem);
 }
 
-}  // namespace
-
 QByteArray ToneAudio::render(const QByteArray& seed, std::chrono::milliseconds duration, Format format, QString* error) {
     return encode(conversation(seed, duration), format, error);
+}
+
+std::vector<std::int16_t> ToneAudio::sine(double hz, std::chrono::milliseconds duration) {
+    constexpr double kPeak = 0.5 * 32767;
+    std::vector<std::int16_t> pcm(static_cast<std::size_t>(samplesOf(static_cast<int>(duration.count()))));
+    for (std::size_t i = 0; i < pcm.size(); ++i) {
+        pcm[i] = static_cast<std::int16_t>(kPeak * std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / kRate));
+    }
+    return pcm;
 }
 
 std::chrono::seconds ToneAudio::lengthFor(const QByteArray& seed) {

@@ -18,8 +18,15 @@ ProviderResponse answered(bool done) {
 }  // namespace
 
 QString CallActionEndpoint::route() const {
-    return m_action == Action::hangup ? QStringLiteral("/v2/calls/:id/actions/hangup")
-                                      : QStringLiteral("/v2/calls/:id/actions/transfer");
+    switch (m_action) {
+    case Action::hangup:
+        return QStringLiteral("/v2/calls/:id/actions/hangup");
+    case Action::transfer:
+        return QStringLiteral("/v2/calls/:id/actions/transfer");
+    case Action::recordStart:
+        break;
+    }
+    return QStringLiteral("/v2/calls/:id/actions/record_start");
 }
 
 QCoro::Task<ProviderResponse> CallActionEndpoint::handle(ProviderRequest request) {
@@ -30,6 +37,12 @@ QCoro::Task<ProviderResponse> CallActionEndpoint::handle(ProviderRequest request
     const QString callControlId = request.arguments.value(0);
     if (m_action == Action::hangup) {
         co_return hangup(callControlId);
+    }
+    if (m_action == Action::recordStart) {
+        if (!m_signalling.callWithControlId(callControlId)) {
+            co_return ProviderResponse::notFound();
+        }
+        co_return answered(m_signalling.startRecording(callControlId));
     }
     if (!body.is_object() || body.value("to", Json()) != "voicemail") {
         co_return ProviderResponse::invalidBody(QStringLiteral("Expected {\"to\": \"voicemail\"}."));

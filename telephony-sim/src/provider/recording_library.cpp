@@ -40,12 +40,15 @@ bool RecordingLibrary::validId(const QString& id) {
     return pattern.match(id).hasMatch();
 }
 
-bool RecordingLibrary::add(Recording recording) {
+bool RecordingLibrary::add(Recording recording, std::vector<std::int16_t> pcm) {
     if (!validId(recording.id) || recording.durationMs <= 0 || recording.durationMs > kLongestMs) {
         return false;
     }
     if (!recording.createdAt.isValid()) {
         recording.createdAt = m_clock.now();
+    }
+    if (!pcm.empty()) {
+        m_heard[recording.id] = std::move(pcm);
     }
     return m_account.update([&recording](Json& data) {
         Json& recordings = data["recordings"];
@@ -113,7 +116,10 @@ QByteArray RecordingLibrary::audio(const Recording& recording, ToneAudio::Format
             return bytes;
         }
     }
-    QByteArray bytes = ToneAudio::render(recording.id.toUtf8(), std::chrono::milliseconds(recording.durationMs), format);
+    const auto heard = m_heard.find(recording.id);
+    QByteArray bytes = heard != m_heard.end()
+                           ? ToneAudio::encode(heard->second, format)
+                           : ToneAudio::render(recording.id.toUtf8(), std::chrono::milliseconds(recording.durationMs), format);
     if (!bytes.isEmpty()) {
         m_rendered.emplace_back(key, bytes);
         if (m_rendered.size() > kRenderedKept) {

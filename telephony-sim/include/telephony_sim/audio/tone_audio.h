@@ -4,6 +4,8 @@
 #include <QString>
 
 #include <chrono>
+#include <cstdint>
+#include <vector>
 
 namespace zelmo::telsim {
 
@@ -15,9 +17,16 @@ class ToneAudio {
 public:
     enum class Format { wav, mp3 };
 
+    // The sample rate of every PCM this class takes or makes.
+    static constexpr int kRate = 16000;
+
     // `duration` of audio for `seed`; empty (with `error` set) when the encoder failed.
     static QByteArray render(const QByteArray& seed, std::chrono::milliseconds duration, Format format,
                              QString* error = nullptr);
+    // A steady sine of `hz` at kRate, as a caller's media sends it.
+    static std::vector<std::int16_t> sine(double hz, std::chrono::milliseconds duration);
+    // Mono 16-bit `pcm` at kRate, encoded; empty (with `error` set) when the encoder failed.
+    static QByteArray encode(const std::vector<std::int16_t>& pcm, Format format, QString* error = nullptr);
     // The length a demo recording named `seed` has: 15 to 180 s, fixed by the seed.
     static std::chrono::seconds lengthFor(const QByteArray& seed);
     static QByteArray contentType(Format format);
