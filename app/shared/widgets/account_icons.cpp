@@ -103,18 +103,4 @@ QIcon AccountIcons::icon(Glyph glyph, const QColor& color) {
     return QIcon(new StrokeIconEngine(std::move(lines), color));
 }
 
-QIcon AccountIcons::presence(AgentPresence presence, const QColor& color) {
-    switch (presence) {
-    case AgentPresence::available:
-        return AppIcons::icon(AppIcons::Glyph::checkCircle, color);
-    case AgentPresence::busy:
-        return AppIcons::icon(AppIcons::Glyph::phone, color);
-    case AgentPresence::away:
-        return icon(Glyph::clock, color);
-    case AgentPresence::offline:
-        break;
-    }
-    return icon(Glyph::power, color);
-}
-
 }  // namespace zelmo

@@ -1,14 +1,12 @@
 #pragma once
 
-#include "features/auth/domain/agent_presence.h"
-
 #include <QColor>
 #include <QIcon>
 
 namespace zelmo {
 
 // The line icons of the sign-in and account pages (fields, password visibility, the product's
-// headset) and the glyphs of the presence values, in the style of AppIcons.
+// headset), in the style of AppIcons.
 class AccountIcons {
 public:
     enum class Glyph { mail, lock, lockReset, eye, eyeOff, headset, clock, power };
@@ -16,8 +14,6 @@ public:
     AccountIcons() = delete;
 
     static QIcon icon(Glyph glyph, const QColor& color = Qt::black);
-    // The glyph named by the presence's icon.
-    static QIcon presence(AgentPresence presence, const QColor& color = Qt::black);
 };
 
 }  // namespace zelmo

@@ -3,7 +3,6 @@
 #include "shared/widgets/icon_glyph.h"
 #include "shared/widgets/stroke_icon_engine.h"
 
-#include <QPainter>
 #include <QPainterPath>
 
 #include <optional>
@@ -161,17 +160,6 @@ QIcon AppIcons::icon(Glyph glyph, const QColor& color) {
         lines.dot(*centre, AppIcons::kDotRadius);
     }
     return QIcon(new StrokeIconEngine(std::move(lines), color));
-}
-
-QPixmap AppIcons::tinted(const QIcon& icon, const QColor& color, QSize size, qreal devicePixelRatio) {
-    QPixmap pixmap = icon.pixmap(size, devicePixelRatio);
-    if (pixmap.isNull()) {
-        return pixmap;
-    }
-    QPainter painter(&pixmap);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(QRect(QPoint(0, 0), pixmap.size()), color);
-    return pixmap;
 }
 
 }  // namespace zelmo

@@ -2,13 +2,10 @@
 
 #include <QColor>
 #include <QIcon>
-#include <QPixmap>
-#include <QSize>
 
 namespace zelmo {
 
-// The application's line icons, drawn as vector paths so they are sharp at every size and scale,
-// and the tinting that paints any one-colour icon in a colour of the caller's choice.
+// The application's line icons, drawn as vector paths so they are sharp at every size and scale.
 class AppIcons {
 public:
     enum class Glyph {
@@ -35,8 +32,6 @@ public:
     static constexpr qreal kDotRadius = 1.25;
 
     static QIcon icon(Glyph glyph, const QColor& color = Qt::black);
-    // The icon's shape filled with `color`, `size` logical pixels at `devicePixelRatio`.
-    static QPixmap tinted(const QIcon& icon, const QColor& color, QSize size, qreal devicePixelRatio);
 };
 
 }  // namespace zelmo

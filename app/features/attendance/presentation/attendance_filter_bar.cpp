@@ -10,7 +10,7 @@
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_dropdown.h"
 #include "shared/widgets/date_range_picker_dialog.h"
-#include "shared/widgets/shell/nav_icons.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/text_field.h"
 #include "shared/widgets/wrap_layout.h"
 #include "state/provider_container.h"
@@ -27,7 +27,7 @@ AttendanceFilterBar::AttendanceFilterBar(state::ProviderContainer& container, QW
       m_container(container),
       m_search(new TextField({.label = std::nullopt,
                               .hint = QStringLiteral("Search agent"),
-                              .leadingIcon = NavIcons::icon(QStringLiteral("search"), AppColors::muted()),
+                              .leadingIcon = MaterialIcons::icon(u"search", AppColors::muted()),
                               .hidden = false,
                               .check = {}})),
       m_range(new QPushButton(AttendanceIcons::icon(AttendanceIcons::Glyph::dateRange, AppColors::brand()), QString())),
@@ -72,7 +72,7 @@ AttendanceFilterBar::AttendanceFilterBar(state::ProviderContainer& container, QW
                 .setStatus(status ? std::optional<AttendanceStatus>(*status) : std::nullopt);
         }
     });
-    m_reset->setIcon(NavIcons::icon(QStringLiteral("close"), AppColors::muted()));
+    m_reset->setIcon(MaterialIcons::icon(u"close", AppColors::muted()));
     m_reset->setToolTip(QStringLiteral("Reset filters"));
     m_reset->setAutoRaise(true);
     connect(m_reset, &QToolButton::clicked, this, &AttendanceFilterBar::reset);

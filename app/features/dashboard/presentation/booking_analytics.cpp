@@ -5,7 +5,7 @@
 #include "features/dashboard/presentation/dashboard_metric_grid.h"
 #include "features/reports/presentation/report_icons.h"
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/app_icons.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/stat_card.h"
 
 namespace zelmo {
@@ -24,7 +24,7 @@ BookingAnalytics::BookingAnalytics(state::ProviderContainer& container, routing:
                          AppColors::success()),
             new StatCard(QStringLiteral("Confirmation rate"),
                          DashboardFigures::percent(funnel.confirmed, funnel.confirmed + funnel.rejected),
-                         AppIcons::icon(AppIcons::Glyph::trendUp, AppColors::info()), AppColors::info(),
+                         MaterialIcons::icon(u"trending_up", AppColors::info()), AppColors::info(),
                          QStringLiteral("%1 rejected").arg(funnel.rejected)),
         });
     });

@@ -5,12 +5,12 @@
 #include "features/booking/presentation/widgets/booking_icons.h"
 #include "features/email/presentation/email_screen_providers.h"
 #include "features/email/presentation/widgets/email_font.h"
-#include "features/email/presentation/widgets/email_icons.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/table_skeleton.h"
@@ -66,7 +66,7 @@ void EmailLogList::show(const state::AsyncValue<std::vector<EmailLogEntry>>& log
     QWidget* content = logs.when(
         [this](const std::vector<EmailLogEntry>& entries) -> QWidget* {
             if (entries.empty()) {
-                return new EmptyState(EmailIcons::icon(EmailIcons::Glyph::outbox, AppColors::brand()),
+                return new EmptyState(MaterialIcons::icon(u"outbox", AppColors::brand()),
                                       QStringLiteral("Nothing sent yet"),
                                       QStringLiteral("Confirmation emails appear here as they go out."));
             }

@@ -5,7 +5,6 @@
 #include "features/leads/presentation/widgets/lead_extra_data.h"
 #include "features/leads/presentation/widgets/lead_icons.h"
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/data_table.h"
 #include "shared/widgets/data_table_model.h"
 #include "shared/widgets/plain_tool_tip.h"

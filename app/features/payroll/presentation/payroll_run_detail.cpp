@@ -10,14 +10,14 @@
 #include "features/payroll/presentation/payroll_run_status.h"
 #include "features/payroll/presentation/payroll_status_dialog.h"
 #include "features/payroll/presentation/payroll_tap_row.h"
-#include "shared/providers/ui_clock_provider.h"
 #include "features/users/presentation/widgets/user_icons.h"
-#include "shared/widgets/account_icons.h"
+#include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_pill.h"
 #include "shared/widgets/divider_line.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/section_card.h"
@@ -66,7 +66,7 @@ PayrollRunDetail::PayrollRunDetail(state::ProviderContainer& container, PayrollR
         actions.append(m_add);
     }
     if (m_run.isLocked()) {
-        actions.append(new AppPill(QStringLiteral("Immutable"), QColor(0xFF6D28D9), AccountIcons::icon(AccountIcons::Glyph::lock, QColor(0xFF6D28D9))));
+        actions.append(new AppPill(QStringLiteral("Immutable"), QColor(0xFF6D28D9), MaterialIcons::icon(u"lock_outline", QColor(0xFF6D28D9))));
     } else if (const std::optional<PayrollRunStatus::Move> move = PayrollRunStatus::move(m_run.status)) {
         m_move = PageHeader::actionButton({}, move->label, true);
         connect(m_move, &QPushButton::clicked, this, [this] { moveStatus(); });

@@ -333,6 +333,4 @@ QIcon NavIcons::icon(const QString& name, const QColor& color) {
     return QIcon(new StrokeIconEngine(glyphFor(base), color, base == name));
 }
 
-bool NavIcons::isKnown(const QString& name) { return builders().contains(baseName(name)); }
-
 }  // namespace zelmo

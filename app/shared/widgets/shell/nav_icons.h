@@ -15,8 +15,6 @@ public:
     NavIcons() = delete;
 
     static QIcon icon(const QString& name, const QColor& color);
-    // Whether `name` (with or without "_outlined") has a drawing of its own.
-    static bool isKnown(const QString& name);
 };
 
 }  // namespace zelmo

@@ -6,7 +6,6 @@
 #include "shared/widgets/shell/nav_icons.h"
 #include "shared/widgets/stroke_icon_engine.h"
 
-#include <QHash>
 #include <QLineF>
 #include <QTransform>
 
@@ -149,40 +148,7 @@ std::optional<QString> navigationName(Glyph glyph) {
     }
 }
 
-// The status icons by the names their enumeration gives them.
-const QHash<QString, Glyph>& namedGlyphs() {
-    static const QHash<QString, Glyph> glyphs{
-        {QStringLiteral("call_made"), Glyph::callMade},
-        {QStringLiteral("call_received"), Glyph::callReceived},
-        {QStringLiteral("ring_volume"), Glyph::ringing},
-        {QStringLiteral("phone_in_talk"), Glyph::phoneInTalk},
-        {QStringLiteral("pause_circle_outline"), Glyph::pauseCircle},
-        {QStringLiteral("phone_forwarded"), Glyph::phoneForwarded},
-        {QStringLiteral("phone_disabled"), Glyph::phoneOff},
-        {QStringLiteral("phone_missed"), Glyph::phoneMissed},
-        {QStringLiteral("highlight_off"), Glyph::cancelCircle},
-    };
-    return glyphs;
-}
-
 }  // namespace
-
-QIcon CallRecordIcons::named(const QString& name, const QColor& color) {
-    if (const auto glyph = namedGlyphs().constFind(name); glyph != namedGlyphs().constEnd()) {
-        return icon(*glyph, color);
-    }
-    if (name == QLatin1String("check_circle_outline")) {
-        return AppIcons::icon(AppIcons::Glyph::checkCircle, color);
-    }
-    if (name == QLatin1String("error_outline")) {
-        return SoftphoneIcons::icon(SoftphoneIcons::Glyph::errorOutline, color);
-    }
-    if (name == QLatin1String("block")) {
-        return SoftphoneIcons::icon(SoftphoneIcons::Glyph::block, color);
-    }
-    // The navigation set draws the rest ("voicemail"), and a plain circle for a name it does not know.
-    return NavIcons::icon(name + QStringLiteral("_outlined"), color);
-}
 
 QIcon CallRecordIcons::icon(Glyph glyph, const QColor& color) {
     if (glyph == Glyph::copy) {

@@ -42,9 +42,6 @@ public:
     CallRecordIcons() = delete;
 
     static QIcon icon(Glyph glyph, const QColor& color = Qt::black);
-    // The icon an enumeration names by its Material Icons name (a call status's "phone_in_talk"); a
-    // name without a drawing gives a plain circle, so a status never goes without a mark.
-    static QIcon named(const QString& name, const QColor& color = Qt::black);
 };
 
 }  // namespace zelmo
