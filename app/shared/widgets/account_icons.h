@@ -5,8 +5,8 @@
 
 namespace zelmo {
 
-// The line icons of the sign-in and account pages (fields, password visibility, the product's
-// headset), in the style of AppIcons.
+// The marks of the sign-in and account pages (fields, password visibility, the product's headset),
+// as glyphs of the icon font.
 class AccountIcons {
 public:
     enum class Glyph { mail, lock, lockReset, eye, eyeOff, headset, clock, power };

@@ -5,7 +5,7 @@
 
 namespace zelmo {
 
-// The application's line icons, drawn as vector paths so they are sharp at every size and scale.
+// Common marks by meaning, as glyphs of the icon font (see MaterialIcons).
 class AppIcons {
 public:
     enum class Glyph {
@@ -27,9 +27,6 @@ public:
     };
 
     AppIcons() = delete;
-
-    // The spots of "!" and "i" marks and the like, filled rather than stroked.
-    static constexpr qreal kDotRadius = 1.25;
 
     static QIcon icon(Glyph glyph, const QColor& color = Qt::black);
 };

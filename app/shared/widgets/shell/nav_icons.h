@@ -6,10 +6,8 @@
 
 namespace zelmo {
 
-// The line icons of the navigation and the shell, by their names in the navigation model
-// ("event_note"). A name ending in "_outlined" is drawn as outlines; the bare name is the filled
-// form shown for the current route, with inner details cut out of the filled shape. Unknown names
-// draw a plain circle rather than nothing.
+// The navigation's icons by their names in the navigation model ("event_note", "event_note_outlined"),
+// as glyphs of the icon font (see navGlyph).
 class NavIcons {
 public:
     NavIcons() = delete;

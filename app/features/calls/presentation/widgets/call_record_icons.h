@@ -2,12 +2,11 @@
 
 #include <QColor>
 #include <QIcon>
-#include <QString>
 
 namespace zelmo {
 
-// The line icons of the call records pages and the call analysis (history, live board, analysis
-// dialog), drawn in the style of the other icon sets; the phone glyphs come from the softphone's set.
+// The marks of the call records pages and the call analysis (history, live board, analysis dialog),
+// as glyphs of the icon font.
 class CallRecordIcons {
 public:
     enum class Glyph {

@@ -5,8 +5,7 @@
 
 namespace zelmo {
 
-// The line icons of the e-mail pages. Marks other pages already draw come from their sets, so one
-// meaning looks the same everywhere.
+// The marks of the e-mail pages, as glyphs of the icon font.
 class EmailIcons {
 public:
     enum class Glyph {

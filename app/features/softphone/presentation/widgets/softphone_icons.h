@@ -5,8 +5,8 @@
 
 namespace zelmo {
 
-// The line icons of the softphone's panels and the calling page (status, call controls, keypad,
-// caller details, wrap-up), drawn in the style of the other icon sets.
+// The marks of the softphone's panels and the calling page (status, call controls, keypad, caller
+// details, wrap-up), as glyphs of the icon font.
 class SoftphoneIcons {
 public:
     enum class Glyph {
