@@ -1,8 +1,8 @@
 #include "core/notifications/toast_bar.h"
 
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -15,18 +15,18 @@ namespace {
 
 constexpr qreal kRadius = 4;
 
-AppIcons::Glyph glyphOf(ToastKind kind) {
+QStringView glyphOf(ToastKind kind) {
     switch (kind) {
     case ToastKind::success:
-        return AppIcons::Glyph::checkCircle;
+        return u"check_circle";
     case ToastKind::error:
-        return AppIcons::Glyph::errorCircle;
+        return u"error_outline";
     case ToastKind::warning:
-        return AppIcons::Glyph::warning;
+        return u"warning";
     case ToastKind::info:
         break;
     }
-    return AppIcons::Glyph::info;
+    return u"info";
 }
 
 }  // namespace
@@ -37,7 +37,7 @@ ToastBar::ToastBar(ToastKind kind, const QString& message, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(12);
-    row->addWidget(new IconView(AppIcons::icon(glyphOf(kind)), Qt::white, 20, this), 0, Qt::AlignTop);
+    row->addWidget(new IconView(MaterialIcons::icon(glyphOf(kind)), Qt::white, 20, this), 0, Qt::AlignTop);
     m_message->setWordWrap(true);
     m_message->setStyleSheet(QStringLiteral("color: #ffffff;"));
     m_message->setTextInteractionFlags(Qt::NoTextInteraction);

@@ -1,7 +1,7 @@
 #include "shared/widgets/app_logo.h"
 
-#include "shared/widgets/account_icons.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/material_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -36,7 +36,7 @@ void AppLogo::paintEvent(QPaintEvent*) {
     painter.fillPath(shape, AppColors::info());
     const qreal mark = box.width() * kMarkShare;
     const QRectF markBox(box.center() - QPointF(mark / 2, mark / 2), QSizeF(mark, mark));
-    AccountIcons::icon(AccountIcons::Glyph::headset, Qt::white).paint(&painter, markBox.toAlignedRect());
+    MaterialIcons::icon(u"headset_mic", Qt::white).paint(&painter, markBox.toAlignedRect());
 }
 
 }  // namespace zelmo

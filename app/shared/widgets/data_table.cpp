@@ -1,11 +1,11 @@
 #include "shared/widgets/data_table.h"
 
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/data_table_delegate.h"
 #include "shared/widgets/data_table_footer.h"
 #include "shared/widgets/data_table_model.h"
 #include "shared/widgets/data_table_view.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/table_skeleton.h"
 
 #include <algorithm>
@@ -31,7 +31,7 @@ DataTable::DataTable(QList<DataColumn> columns, QWidget* parent, Clock* clock)
       m_footer(new DataTableFooter(nullptr, clock)),
       m_pages(new QStackedWidget(this)),
       m_loading(new TableSkeleton(kSkeletonRows, int(m_model->columns().size()), nullptr, clock)),
-      m_empty(new EmptyState(AppIcons::icon(AppIcons::Glyph::inbox), QStringLiteral("Nothing here yet"), QString())) {
+      m_empty(new EmptyState(MaterialIcons::icon(u"inbox"), QStringLiteral("Nothing here yet"), QString())) {
     m_view->setModel(m_model);
     setDelegate(new DataTableDelegate(*m_model, this));
     m_view->setShowGrid(false);

@@ -2,8 +2,8 @@
 
 #include "core/utils/phone/phone.h"
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/data_table_model.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/pill_painter.h"
 #include "shared/widgets/typography.h"
 
@@ -39,8 +39,8 @@ QColor mutedText(const QPalette& palette) { return palette.color(QPalette::Place
 DataTableDelegate::DataTableDelegate(const DataTableModel& model, QObject* parent)
     : QStyledItemDelegate(parent),
       m_model(model),
-      m_callIcon(AppIcons::icon(AppIcons::Glyph::phone, AppColors::success())),
-      m_blockedIcon(AppIcons::icon(AppIcons::Glyph::phone, AppColors::inactive())) {}
+      m_callIcon(MaterialIcons::icon(u"phone", AppColors::success())),
+      m_blockedIcon(MaterialIcons::icon(u"phone", AppColors::inactive())) {}
 
 QSize DataTableDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
     return {m_model.columns()[index.column()].width, kRowHeight};

@@ -1,8 +1,8 @@
 #include "shared/widgets/empty_state.h"
 
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/quiet_scroll_area.h"
 #include "shared/widgets/tinted_box.h"
@@ -50,8 +50,8 @@ EmptyState::EmptyState(const QIcon& icon, const QString& title, const QString& m
 
     if (actionLabel && onAction) {
         column->addSpacing(8);
-        const auto glyph = isError ? AppIcons::Glyph::refresh : AppIcons::Glyph::plus;
-        auto* button = new QPushButton(AppIcons::icon(glyph, palette().color(QPalette::HighlightedText)), *actionLabel, content);
+        const auto glyph = isError ? u"refresh" : u"add";
+        auto* button = new QPushButton(MaterialIcons::icon(glyph, palette().color(QPalette::HighlightedText)), *actionLabel, content);
         button->setIconSize(QSize(18, 18));
         connect(button, &QPushButton::clicked, this, [onAction = std::move(onAction)] { onAction(); });
         column->addWidget(button, 0, Qt::AlignHCenter);
@@ -93,7 +93,7 @@ bool EmptyState::eventFilter(QObject* watched, QEvent* event) {
 }
 
 EmptyState* EmptyState::error(const QString& message, std::function<void()> onRetry, QWidget* parent) {
-    return new EmptyState(AppIcons::icon(AppIcons::Glyph::cloudOff), QStringLiteral("Something went wrong"), message,
+    return new EmptyState(MaterialIcons::icon(u"cloud_off"), QStringLiteral("Something went wrong"), message,
                           QStringLiteral("Try again"), std::move(onRetry), true, parent);
 }
 

@@ -2,12 +2,10 @@
 
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/busy_button.h"
-#include "shared/widgets/icon_glyph.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/spinner.h"
-#include "shared/widgets/stroke_icon_engine.h"
 #include "shared/widgets/text_field.h"
 #include "shared/widgets/typography.h"
 
@@ -22,20 +20,6 @@ namespace zelmo {
 namespace {
 
 constexpr int kBarIcon = 20;
-
-QIcon barIcon(std::initializer_list<std::initializer_list<QPointF>> strokes, const QColor& color) {
-    IconGlyph glyph;
-    for (const auto& stroke : strokes) {
-        QPainterPath path;
-        bool first = true;
-        for (const QPointF& point : stroke) {
-            first ? path.moveTo(point) : path.lineTo(point);
-            first = false;
-        }
-        glyph.details.addPath(path);
-    }
-    return QIcon(new StrokeIconEngine(glyph, color));
-}
 
 QToolButton* barButton(const QIcon& icon, const QString& tip, QWidget* parent) {
     auto* button = new QToolButton(parent);
@@ -134,8 +118,8 @@ void FormScaffoldDialog::useFullScreen(QWidget* window) {
     auto* bar = new QHBoxLayout(m_bar);
     bar->setContentsMargins(0, 8, 0, 8);
     bar->setSpacing(8);
-    m_closeIcon = barButton(barIcon({{{6, 6}, {18, 18}}, {{18, 6}, {6, 18}}}, ink), QStringLiteral("Cancel"), m_bar);
-    m_saveIcon = barButton(barIcon({{{4.5, 12.5}, {9.5, 17.5}, {19.5, 7}}}, palette().color(QPalette::Highlight)),
+    m_closeIcon = barButton(MaterialIcons::icon(u"close", ink), QStringLiteral("Cancel"), m_bar);
+    m_saveIcon = barButton(MaterialIcons::icon(u"check", palette().color(QPalette::Highlight)),
                            QStringLiteral("Save"), m_bar);
     m_saveSpinner = new Spinner(kBarIcon, palette().color(QPalette::Highlight), m_bar, m_clock);
     m_saveSpinner->hide();

@@ -1,6 +1,6 @@
 #include "shared/widgets/icon_view.h"
 
-#include "shared/widgets/app_icons.h"
+#include "shared/widgets/tinted_pixmap.h"
 
 #include <QPainter>
 
@@ -19,7 +19,7 @@ void IconView::setColor(const QColor& color) {
 
 void IconView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.drawPixmap(QPoint(0, 0), AppIcons::tinted(m_icon, m_color, QSize(m_size, m_size), devicePixelRatioF()));
+    painter.drawPixmap(QPoint(0, 0), tintedPixmap(m_icon, m_color, QSize(m_size, m_size), devicePixelRatioF()));
 }
 
 }  // namespace zelmo

@@ -4,9 +4,9 @@
 #include "core/utils/async/while_alive.h"
 #include "core/utils/phone/phone.h"
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/app_pill.h"
 #include "shared/widgets/call_blocked_dialog.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/softphone_line.h"
 #include "shared/widgets/typography.h"
@@ -131,20 +131,20 @@ void PhoneNumberChip::openMenuAt(const QPoint& globalPos) {
     const bool smsBlocked = dnc || m_options.smsOptedOut;
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    const auto add = [&](PhoneAction action, AppIcons::Glyph glyph, const QColor& color, const QString& text,
+    const auto add = [&](PhoneAction action, QStringView glyph, const QColor& color, const QString& text,
                          bool enabled) {
-        QAction* item = menu->addAction(AppIcons::icon(glyph, color), text);
+        QAction* item = menu->addAction(MaterialIcons::icon(glyph, color), text);
         item->setEnabled(enabled);
         connect(item, &QAction::triggered, this, [this, action] { handle(action); });
     };
     const QColor plain = palette().color(QPalette::WindowText);
-    add(PhoneAction::call, AppIcons::Glyph::phone, dnc ? AppColors::inactive() : AppColors::success(),
+    add(PhoneAction::call, u"phone", dnc ? AppColors::inactive() : AppColors::success(),
         dnc ? QStringLiteral("Call (blocked)") : QStringLiteral("Call"), !dnc);
-    add(PhoneAction::sms, AppIcons::Glyph::message, smsBlocked ? AppColors::inactive() : AppColors::sms(),
+    add(PhoneAction::sms, u"message", smsBlocked ? AppColors::inactive() : AppColors::sms(),
         m_options.smsOptedOut ? QStringLiteral("SMS (opted out)") : QStringLiteral("SMS"), !smsBlocked);
-    add(PhoneAction::history, AppIcons::Glyph::history, plain, QStringLiteral("History"), true);
+    add(PhoneAction::history, u"history", plain, QStringLiteral("History"), true);
     menu->addSeparator();
-    add(PhoneAction::copy, AppIcons::Glyph::copy, plain, QStringLiteral("Copy number"), true);
+    add(PhoneAction::copy, u"content_copy", plain, QStringLiteral("Copy number"), true);
     menu->popup(globalPos);
 }
 

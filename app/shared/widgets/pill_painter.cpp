@@ -1,7 +1,7 @@
 #include "shared/widgets/pill_painter.h"
 
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/app_icons.h"
+#include "shared/widgets/tinted_pixmap.h"
 #include "shared/widgets/typography.h"
 
 #include <QFontMetrics>
@@ -64,7 +64,7 @@ void PillPainter::paint(QPainter& painter, const QRect& area, Qt::Alignment alig
     QRect content = box.marginsRemoved(m.padding);
     if (!m_icon.isNull()) {
         const QRect iconRect(content.left(), content.center().y() - m.iconSize / 2 + 1, m.iconSize, m.iconSize);
-        painter.drawPixmap(iconRect, AppIcons::tinted(m_icon, m_color, iconRect.size(), painter.device()->devicePixelRatioF()));
+        painter.drawPixmap(iconRect, tintedPixmap(m_icon, m_color, iconRect.size(), painter.device()->devicePixelRatioF()));
         content.setLeft(iconRect.right() + 1 + m.spacing);
     }
     const QFont font = pillFont(m_compact);

@@ -3,7 +3,7 @@
 #include "core/notifications/app_toast.h"
 #include "core/utils/phone/phone.h"
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/app_icons.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_tool_tip.h"
 #include "shared/widgets/softphone_line.h"
 
@@ -43,7 +43,7 @@ void QuickCallButton::refresh() {
     const QColor color = isEnabled() && ready ? AppColors::success() : AppColors::inactive();
     // The icon keeps its colour when disabled: grey already says it cannot be used.
     QIcon icon;
-    const QPixmap pixmap = AppIcons::icon(AppIcons::Glyph::phone, color).pixmap(iconSize(), devicePixelRatioF());
+    const QPixmap pixmap = MaterialIcons::icon(u"phone", color).pixmap(iconSize(), devicePixelRatioF());
     icon.addPixmap(pixmap, QIcon::Normal);
     icon.addPixmap(pixmap, QIcon::Disabled);
     setIcon(icon);

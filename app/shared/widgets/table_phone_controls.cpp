@@ -2,7 +2,7 @@
 
 #include "core/utils/phone/phone.h"
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/app_icons.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/quick_call_button.h"
 #include "shared/widgets/softphone_line.h"
 
@@ -13,8 +13,8 @@ TablePhoneControls::TablePhoneControls(state::ProviderContainer& container, rout
       m_container(container),
       m_router(router),
       m_table(table),
-      m_ready(AppIcons::icon(AppIcons::Glyph::phone, AppColors::success())),
-      m_notReady(AppIcons::icon(AppIcons::Glyph::phone, AppColors::inactive())) {
+      m_ready(MaterialIcons::icon(u"phone", AppColors::success())),
+      m_notReady(MaterialIcons::icon(u"phone", AppColors::inactive())) {
     m_lineSubscription = container.listen(
         softphoneLineProvider,
         [this](const SoftphoneLineState& line) {

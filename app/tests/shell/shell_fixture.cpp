@@ -4,10 +4,10 @@
 #include "features/auth/application/session_controller.h"
 #include "features/permissions/application/permission_providers.h"
 #include "shared/providers/ui_clock_provider.h"
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/app_shell.h"
 #include "shared/widgets/auth_busy_overlay.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/section_card.h"
@@ -27,7 +27,7 @@ const QString kUserId = QStringLiteral("shell-user");
 // A page in the standard frame, telling which address it stands for.
 QWidget* placeholderPage(const QString& path) {
     auto* header = new PageHeader(path, QStringLiteral("A placeholder page for the shell."));
-    auto* body = new SectionCard(new EmptyState(AppIcons::icon(AppIcons::Glyph::inbox), QStringLiteral("Nothing here yet"),
+    auto* body = new SectionCard(new EmptyState(MaterialIcons::icon(u"inbox"), QStringLiteral("Nothing here yet"),
                                                 QStringLiteral("The page at this address shows its content here.")),
                                  QMargins(8, 8, 8, 8), QStringLiteral("Content"), {}, true);
     return new PageBody({header, body}, false);

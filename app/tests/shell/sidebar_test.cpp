@@ -2,21 +2,40 @@
 
 #include "core/router/navigation.h"
 #include "shared/widgets/app_shell.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/shell/app_sidebar.h"
 #include "shared/widgets/shell/badge_count.h"
+#include "shared/widgets/shell/nav_glyph.h"
 #include "shared/widgets/shell/sidebar_badge.h"
 #include "shared/widgets/shell/sidebar_collapsed_notifier.h"
 #include "shared/widgets/shell/sidebar_section_header.h"
 #include "shared/widgets/shell/sidebar_tile.h"
 #include "shared/widgets/shell/user_footer.h"
 
+#include <QGlyphRun>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextLayout>
 #include <QToolButton>
 
 using namespace zelmo;
 
 namespace {
+
+// How many glyphs the icon font shapes `text` into: one when the font knows it as an icon name.
+qsizetype iconFontGlyphs(const QString& text) {
+    QFont font(MaterialIcons::family());
+    font.setPixelSize(24);
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    qsizetype glyphs = 0;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        glyphs += run.glyphIndexes().size();
+    }
+    return glyphs;
+}
 
 class SidebarTest : public test::ShellFixture {
 protected:
@@ -212,6 +231,21 @@ TEST_F(SidebarTest, FooterShowsRoleAndExtension) {
     const Profile agent = test::profileFor(AppRole::agent, QStringLiteral("101"));
     EXPECT_EQ(UserFooter::roleLine(agent), QStringLiteral("Agent  -  x101"));
     EXPECT_EQ(UserFooter::roleLine(test::profileFor(AppRole::superAdmin)), QStringLiteral("Super Admin"));
+}
+
+TEST(SidebarIcons, EveryEntryShowsAGlyphOfTheIconFontAtRestAndWhenCurrent) {
+    ASSERT_FALSE(MaterialIcons::family().isEmpty());
+    EXPECT_GT(iconFontGlyphs(QStringLiteral("no_such_icon")), 1) << "an unknown name is spelt out, not one glyph";
+    for (const AppRole role : {AppRole::superAdmin, AppRole::admin, AppRole::agent, AppRole::member}) {
+        for (const NavItem& item : navItemsFor(role)) {
+            SCOPED_TRACE(item.path().toStdString());
+            EXPECT_EQ(iconFontGlyphs(navGlyph(item.icon())), 1) << item.icon().toStdString();
+            EXPECT_EQ(iconFontGlyphs(navGlyph(item.selectedIcon())), 1) << item.selectedIcon().toStdString();
+        }
+    }
+    EXPECT_EQ(navGlyph(QStringLiteral("person_outlined")), "person_outline");
+    EXPECT_EQ(navGlyph(QStringLiteral("person")), "person");
+    EXPECT_EQ(navGlyph(QStringLiteral("event_note_outlined")), "event_note");
 }
 
 }  // namespace

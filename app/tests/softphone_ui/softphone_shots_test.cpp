@@ -7,8 +7,8 @@
 #include "features/softphone/presentation/incoming_call_overlay.h"
 #include "features/softphone/presentation/softphone_overlay.h"
 #include "features/softphone/presentation/widgets/dock.h"
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/section_card.h"
@@ -70,7 +70,7 @@ protected:
     // A page with some structure, so the blur behind the desktop card shows.
     static QWidget* samplePage() {
         auto* header = new PageHeader(QStringLiteral("Contacts"), QStringLiteral("Everyone the team calls and texts."));
-        auto* body = new SectionCard(new EmptyState(AppIcons::icon(AppIcons::Glyph::users), QStringLiteral("No contacts yet"),
+        auto* body = new SectionCard(new EmptyState(MaterialIcons::icon(u"group"), QStringLiteral("No contacts yet"),
                                                     QStringLiteral("Contacts you add or import show here.")),
                                      QMargins(8, 8, 8, 8), QStringLiteral("All contacts"), {}, true);
         return new PageBody({header, body}, false);

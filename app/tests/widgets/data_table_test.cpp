@@ -1,12 +1,12 @@
 #include "widget_fixture.h"
 
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/app_icons.h"
+#include "shared/widgets/busy_button.h"
 #include "shared/widgets/data_table.h"
 #include "shared/widgets/data_table_delegate.h"
 #include "shared/widgets/data_table_footer.h"
 #include "shared/widgets/data_table_model.h"
-#include "shared/widgets/busy_button.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/skeleton.h"
 
 #include <QApplication>
@@ -244,7 +244,7 @@ TEST(DataTableActionsTest, IconButtonsAndMenuOnlyNumbers) {
     layout->addWidget(table);
     window.resize(400, 300);
     window.show();
-    const QIcon icon = AppIcons::icon(AppIcons::Glyph::info);
+    const QIcon icon = MaterialIcons::icon(u"info");
     table->setSelection(DataTable::Selection::single);
     table->setRows({{QStringLiteral("k1"),
                      {DataCell(QStringLiteral("+12025550001")),

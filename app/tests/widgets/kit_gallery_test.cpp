@@ -3,7 +3,6 @@
 #include "core/theme/app_theme.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_dropdown.h"
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/app_slider.h"
 #include "shared/widgets/app_switch.h"
 #include "shared/widgets/app_tab_bar.h"
@@ -14,6 +13,7 @@
 #include "shared/widgets/date_range_picker_dialog.h"
 #include "shared/widgets/filter_chip.h"
 #include "shared/widgets/form_scaffold_dialog.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/switch_row.h"
 #include "shared/widgets/text_field.h"
@@ -70,15 +70,15 @@ protected:
             int tries;
             const char* status;
             QColor color;
-            AppIcons::Glyph glyph;
+            QStringView glyph;
             const char* last;
         } leads[] = {
-            {"Maria Santos", "Aloha Resorts", "+12025550123", false, "Ann Lee", 2, "Booked", AppColors::success(), AppIcons::Glyph::checkCircle, "2 hours ago"},
-            {"James Whitfield", "", "(415) 555-2671", false, "Ben Ortiz", 4, "Callback", AppColors::warning(), AppIcons::Glyph::history, "Yesterday"},
-            {"Priya Raman", "Raman & Sons Trading Company International", "+639171234567", false, "Ann Lee", 1, "New", AppColors::info(), AppIcons::Glyph::info, "Never"},
-            {"Tom Becker", "Becker Logistics", "2125550199", true, "Cy Park", 6, "Do not call", AppColors::danger(), AppIcons::Glyph::errorCircle, "3 days ago"},
-            {"<b>Unknown</b> caller", "", "", false, "--", 0, "Inactive", AppColors::inactive(), AppIcons::Glyph::warning, "Never"},
-            {"Lena Kowalczyk-Brandt", "Northwind", "+442079460958", false, "Ben Ortiz", 3, "No answer", AppColors::muted(), AppIcons::Glyph::phone, "5 minutes ago"},
+            {"Maria Santos", "Aloha Resorts", "+12025550123", false, "Ann Lee", 2, "Booked", AppColors::success(), u"check_circle", "2 hours ago"},
+            {"James Whitfield", "", "(415) 555-2671", false, "Ben Ortiz", 4, "Callback", AppColors::warning(), u"history", "Yesterday"},
+            {"Priya Raman", "Raman & Sons Trading Company International", "+639171234567", false, "Ann Lee", 1, "New", AppColors::info(), u"info", "Never"},
+            {"Tom Becker", "Becker Logistics", "2125550199", true, "Cy Park", 6, "Do not call", AppColors::danger(), u"error_outline", "3 days ago"},
+            {"<b>Unknown</b> caller", "", "", false, "--", 0, "Inactive", AppColors::inactive(), u"warning", "Never"},
+            {"Lena Kowalczyk-Brandt", "Northwind", "+442079460958", false, "Ben Ortiz", 3, "No answer", AppColors::muted(), u"phone", "5 minutes ago"},
         };
         QList<DataRow> rows;
         int n = 0;
@@ -89,7 +89,7 @@ protected:
                           DataCell(QStringLiteral("July batch")),
                           DataCell(QString::fromUtf8(lead.agent)),
                           DataCell(QString::number(lead.tries)).sortBy(lead.tries),
-                          DataCell(QString::fromUtf8(lead.status)).withColor(lead.color).withIcon(AppIcons::icon(lead.glyph)),
+                          DataCell(QString::fromUtf8(lead.status)).withColor(lead.color).withIcon(MaterialIcons::icon(lead.glyph)),
                           DataCell(QString::fromUtf8(lead.last))}});
         }
         return rows;
@@ -200,7 +200,7 @@ TEST_F(KitGalleryTest, DataTableStates) {
     auto* loading = new DataTable(leadColumns());
     loading->showLoading();
     auto* empty = new DataTable(leadColumns());
-    empty->setEmptyState(AppIcons::icon(AppIcons::Glyph::inbox), QStringLiteral("No leads yet"),
+    empty->setEmptyState(MaterialIcons::icon(u"inbox"), QStringLiteral("No leads yet"),
                          QStringLiteral("Import a spreadsheet to start calling."));
     empty->setRows({});
     auto* paged = new DataTable(leadColumns());

@@ -6,13 +6,13 @@
 #include "features/auth/presentation/widgets/form_dialog.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_dropdown.h"
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/app_pill.h"
 #include "shared/widgets/call_blocked_dialog.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/form_scaffold_dialog.h"
 #include "shared/widgets/info_note.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/shell/confirm_dialog.h"
@@ -49,7 +49,7 @@ TEST_F(PlainTextLabelsTest, GivenTextIsNeverReadAsMarkup) {
         std::function<QWidget*()> make;
     } cases[] = {
         {"AppPill", [] { return new AppPill(kMarkup, AppColors::info()); }},
-        {"EmptyState", [] { return new EmptyState(AppIcons::icon(AppIcons::Glyph::inbox), kMarkup, kMarkup); }},
+        {"EmptyState", [] { return new EmptyState(MaterialIcons::icon(u"inbox"), kMarkup, kMarkup); }},
         {"InfoNote", [] { return new InfoNote(kMarkup); }},
         {"PageHeader", [] { return new PageHeader(kMarkup, kMarkup); }},
         {"SectionCard", [] { return new SectionCard(new QWidget, {}, kMarkup); }},

@@ -1,7 +1,7 @@
 #include "widget_fixture.h"
 
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/section_card.h"
@@ -84,7 +84,7 @@ TEST_F(UiKitLayoutTest, PageBodyPaddingFollowsTheWindowWidthAndTheColumnStopsAt1
 TEST_F(UiKitLayoutTest, StatCardRowSharesTheWidthOnlyWhenEveryCardGets150Pixels) {
     QList<StatCard*> cards;
     for (int i = 0; i < 4; ++i) {
-        cards << new StatCard(QStringLiteral("Calls"), QString::number(i), AppIcons::icon(AppIcons::Glyph::phone),
+        cards << new StatCard(QStringLiteral("Calls"), QString::number(i), MaterialIcons::icon(u"phone"),
                               QColor(0xFF1D4ED8));
     }
     auto* host = new QWidget;
@@ -145,7 +145,7 @@ TEST_F(UiKitLayoutTest, SkeletonPulsesOnTheClockBetweenItsTwoEnds) {
 }
 
 TEST_F(UiKitLayoutTest, OptionalPartsAppearOnlyWhenComplete) {
-    EmptyState labelOnly(AppIcons::icon(AppIcons::Glyph::inbox), QStringLiteral("No leads"), QStringLiteral("Import some."),
+    EmptyState labelOnly(MaterialIcons::icon(u"inbox"), QStringLiteral("No leads"), QStringLiteral("Import some."),
                          QStringLiteral("Import"));
     EXPECT_EQ(labelOnly.findChild<QPushButton*>(), nullptr) << "a label without a callback gives no button";
 

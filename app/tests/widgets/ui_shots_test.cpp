@@ -4,11 +4,11 @@
 #include "core/notifications/app_toast.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/app_pill.h"
 #include "shared/widgets/call_blocked_dialog.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/info_note.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/phone_number_chip.h"
@@ -100,7 +100,7 @@ protected:
 
     PageBody* page() {
         auto* header = new PageHeader(QStringLiteral("Contacts"), QStringLiteral("People you call and text, with their history."),
-                                      {new QPushButton(AppIcons::icon(AppIcons::Glyph::plus, Qt::white), QStringLiteral("New contact")),
+                                      {new QPushButton(MaterialIcons::icon(u"add", Qt::white), QStringLiteral("New contact")),
                                        [] {
                                            auto* b = new QPushButton(QStringLiteral("Import"));
                                            b->setProperty("role", QStringLiteral("outlined"));
@@ -108,13 +108,13 @@ protected:
                                        }()});
         const auto tap = [] {};
         auto* stats = new StatCardRow({
-            new StatCard(QStringLiteral("Calls today"), QStringLiteral("128"), AppIcons::icon(AppIcons::Glyph::phone),
+            new StatCard(QStringLiteral("Calls today"), QStringLiteral("128"), MaterialIcons::icon(u"phone"),
                          AppColors::info(), QStringLiteral("+12% on yesterday"), tap),
-            new StatCard(QStringLiteral("Bookings"), QStringLiteral("34"), AppIcons::icon(AppIcons::Glyph::calendar),
+            new StatCard(QStringLiteral("Bookings"), QStringLiteral("34"), MaterialIcons::icon(u"calendar_today"),
                          AppColors::success(), QStringLiteral("9 awaiting review")),
-            new StatCard(QStringLiteral("Callbacks due"), QStringLiteral("7"), AppIcons::icon(AppIcons::Glyph::history),
+            new StatCard(QStringLiteral("Callbacks due"), QStringLiteral("7"), MaterialIcons::icon(u"history"),
                          AppColors::warning()),
-            new StatCard(QStringLiteral("Agents online"), QStringLiteral("12 of 15"), AppIcons::icon(AppIcons::Glyph::users),
+            new StatCard(QStringLiteral("Agents online"), QStringLiteral("12 of 15"), MaterialIcons::icon(u"group"),
                          AppColors::sms(), QStringLiteral("3 on break")),
         });
         auto* filter = new QPushButton(QStringLiteral("Filter"));
@@ -127,7 +127,7 @@ protected:
         auto* lowerRow = new QHBoxLayout(lower);
         lowerRow->setContentsMargins(0, 0, 0, 0);
         lowerRow->setSpacing(16);
-        lowerRow->addWidget(new SectionCard(new EmptyState(AppIcons::icon(AppIcons::Glyph::inbox), QStringLiteral("No voicemail"),
+        lowerRow->addWidget(new SectionCard(new EmptyState(MaterialIcons::icon(u"inbox"), QStringLiteral("No voicemail"),
                                                            QStringLiteral("Messages that callers leave will show up here."),
                                                            QStringLiteral("Set up greeting"), [] {}),
                                             QMargins(8, 8, 8, 8), QStringLiteral("Voicemail")));

@@ -8,9 +8,9 @@
 #include "features/ai_assistant/presentation/widgets/ai_not_processed.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/typography.h"
@@ -123,7 +123,7 @@ QWidget* ConversationAiDialog::processingView(const ConversationAi& analysis) {
     QVBoxLayout* column = centredColumn(box);
     column->addWidget(new Spinner(28, AppColors::brand(), box, m_container.read(uiClockProvider)), 0, Qt::AlignCenter);
     column->addWidget(centredText(QStringLiteral("AI ") + analysis.processingStatus + QStringLiteral("..."), box));
-    auto* refresh = new QPushButton(AppIcons::icon(AppIcons::Glyph::refresh, AppColors::brand()), QStringLiteral("Refresh"), box);
+    auto* refresh = new QPushButton(MaterialIcons::icon(u"refresh", AppColors::brand()), QStringLiteral("Refresh"), box);
     refresh->setProperty("role", QStringLiteral("outlined"));
     connect(refresh, &QPushButton::clicked, this, &ConversationAiDialog::fetchAgain);
     column->addWidget(refresh, 0, Qt::AlignCenter);
@@ -133,7 +133,7 @@ QWidget* ConversationAiDialog::processingView(const ConversationAi& analysis) {
 QWidget* ConversationAiDialog::unavailableView(const ConversationAi& analysis) {
     auto* box = new QWidget;
     QVBoxLayout* column = centredColumn(box);
-    column->addWidget(new IconView(AppIcons::icon(AppIcons::Glyph::errorCircle), AppColors::danger(), 40, box), 0,
+    column->addWidget(new IconView(MaterialIcons::icon(u"error_outline"), AppColors::danger(), 40, box), 0,
                       Qt::AlignCenter);
     auto* title = centredText(QStringLiteral("AI analysis unavailable"), box);
     title->setFont(Typography::title());
@@ -144,7 +144,7 @@ QWidget* ConversationAiDialog::unavailableView(const ConversationAi& analysis) {
                                box);
     Typography::setMuted(reason);
     column->addWidget(reason);
-    auto* retry = new QPushButton(AppIcons::icon(AppIcons::Glyph::refresh, Qt::white), QStringLiteral("Retry"), box);
+    auto* retry = new QPushButton(MaterialIcons::icon(u"refresh", Qt::white), QStringLiteral("Retry"), box);
     retry->setDefault(true);
     connect(retry, &QPushButton::clicked, this, [this] { _retry(); });
     column->addWidget(retry, 0, Qt::AlignCenter);

@@ -27,7 +27,7 @@ AttendanceFilterBar::AttendanceFilterBar(state::ProviderContainer& container, QW
       m_container(container),
       m_search(new TextField({.label = std::nullopt,
                               .hint = QStringLiteral("Search agent"),
-                              .leadingIcon = NavIcons::icon(QStringLiteral("search"), AppColors::muted()),
+                              .leadingIcon = MaterialIcons::icon(u"search", AppColors::muted()),
                               .hidden = false,
                               .check = {}})),
       m_range(new QPushButton(MaterialIcons::icon(u"date_range", AppColors::brand()), QString())),
@@ -72,7 +72,7 @@ AttendanceFilterBar::AttendanceFilterBar(state::ProviderContainer& container, QW
                 .setStatus(status ? std::optional<AttendanceStatus>(*status) : std::nullopt);
         }
     });
-    m_reset->setIcon(NavIcons::icon(QStringLiteral("close"), AppColors::muted()));
+    m_reset->setIcon(MaterialIcons::icon(u"close", AppColors::muted()));
     m_reset->setToolTip(QStringLiteral("Reset filters"));
     m_reset->setAutoRaise(true);
     connect(m_reset, &QToolButton::clicked, this, &AttendanceFilterBar::reset);

@@ -15,7 +15,6 @@
 #include "shared/providers/file_saver_provider.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/data_table.h"
 #include "shared/widgets/data_table_model.h"
 #include "shared/widgets/material_icons.h"
@@ -49,7 +48,7 @@ AttendanceMonitorView::AttendanceMonitorView(state::ProviderContainer& container
       m_clockActions(new AttendanceClockActions(container)),
       m_export(PageHeader::actionButton(MaterialIcons::icon(u"download", Qt::white),
                                         QStringLiteral("Download Excel"), false)),
-      m_refresh(PageHeader::actionButton(AppIcons::icon(AppIcons::Glyph::refresh, AppColors::brand()), QStringLiteral("Refresh"), true)),
+      m_refresh(PageHeader::actionButton(MaterialIcons::icon(u"refresh", AppColors::brand()), QStringLiteral("Refresh"), true)),
       m_figures(new QWidget),
       m_count(new PlainLabel(QString())),
       m_filters(new AttendanceFilterBar(container)),
@@ -127,7 +126,7 @@ void AttendanceMonitorView::showSummary(const state::AsyncValue<AttendanceSummar
     QWidget* next = nullptr;
     if (summary.hasValue()) {
         const AttendanceSummary& s = summary.value();
-        const QIcon icon = AppIcons::icon(AppIcons::Glyph::users, AppColors::brand());
+        const QIcon icon = MaterialIcons::icon(u"group", AppColors::brand());
         next = new StatCardRow({
             new StatCard(QStringLiteral("Total Agents"), QString::number(s.totalAgents), icon, QColor(0xFF0F6CBD),
                          QStringLiteral("Active accounts")),

@@ -9,13 +9,13 @@
 #include "features/auth/presentation/widgets/login_banner.h"
 #include "features/auth/presentation/widgets/password_field.h"
 #include "shared/providers/ui_clock_provider.h"
-#include "shared/widgets/account_icons.h"
 #include "shared/widgets/app_check_box.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_logo.h"
 #include "shared/widgets/breakpoints.h"
 #include "shared/widgets/busy_button.h"
 #include "shared/widgets/link_button.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/quiet_scroll_area.h"
 #include "shared/widgets/text_field.h"
@@ -133,7 +133,7 @@ QWidget* LoginScreen::buildCard() {
 
     m_email = new TextField({.label = std::nullopt,
                              .hint = QStringLiteral("Email address"),
-                             .leadingIcon = AccountIcons::icon(AccountIcons::Glyph::mail, AppColors::muted()),
+                             .leadingIcon = MaterialIcons::icon(u"mail_outline", AppColors::muted()),
                              .hidden = false,
                              .check = checkEmail},
                             card);

@@ -7,8 +7,8 @@
 #include "features/auth/presentation/widgets/change_password_dialog.h"
 #include "features/auth/presentation/widgets/width_aware_box.h"
 #include "shared/providers/ui_clock_provider.h"
-#include "shared/widgets/account_icons.h"
 #include "shared/widgets/busy_button.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/plain_label.h"
@@ -72,7 +72,7 @@ QWidget* ProfileScreen::buildEditDetails() {
     auto* row = new WrapLayout(8, buttons);
     row->setContentsMargins(0, 0, 0, 0);
     m_save = new BusyButton(QStringLiteral("Save changes"), Qt::white, buttons, m_container.read(uiClockProvider));
-    m_changePassword = new QPushButton(AccountIcons::icon(AccountIcons::Glyph::lockReset, palette().color(QPalette::Highlight)),
+    m_changePassword = new QPushButton(MaterialIcons::icon(u"lock_reset", palette().color(QPalette::Highlight)),
                                        QStringLiteral("Change password"), buttons);
     m_changePassword->setProperty("role", QStringLiteral("outlined"));
     row->addWidget(m_save);

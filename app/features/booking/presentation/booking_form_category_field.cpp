@@ -3,9 +3,9 @@
 #include "features/booking/presentation/booking_form_category_delegate.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_dropdown.h"
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/color_dot.h"
 #include "shared/widgets/info_note.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/skeleton.h"
 #include "shared/widgets/typography.h"
@@ -29,7 +29,7 @@ BookingFormCategoryField::BookingFormCategoryField(QWidget* parent)
       m_loading(new Skeleton(40)),
       m_dropdown(new AppDropdown),
       m_failure(new InfoNote(QStringLiteral("Could not load categories. Reload the page and try again."),
-                             AppIcons::icon(AppIcons::Glyph::errorCircle), AppColors::danger())) {
+                             MaterialIcons::icon(u"error_outline"), AppColors::danger())) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(5);

@@ -6,10 +6,10 @@
 #include "core/utils/phone/phone.h"
 #include "features/calls/application/call_repository_provider.h"
 #include "features/calls/presentation/active_calls_providers.h"
-#include "features/calls/presentation/widgets/call_record_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_pill.h"
 #include "shared/widgets/elided_label.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/plain_tool_tip.h"
 #include "shared/widgets/section_card.h"
@@ -31,12 +31,11 @@
 namespace zelmo {
 namespace {
 
-using Glyph = CallRecordIcons::Glyph;
 
 constexpr int kStrip = 4;
 constexpr int kIcon = 16;
 
-QPixmap glyph(Glyph which, const QColor& color) { return CallRecordIcons::icon(which, color).pixmap(kIcon, kIcon); }
+QPixmap glyph(QStringView which, const QColor& color) { return MaterialIcons::icon(which, color).pixmap(kIcon, kIcon); }
 
 QString confirmation(const CallLog& call) {
     return call.agentName.value_or(QStringLiteral("The agent")) + QStringLiteral(" is on a live call with ") +
@@ -59,7 +58,7 @@ ActiveCallCard::ActiveCallCard(state::ProviderContainer& container, CallLog call
       m_agent(new PlainLabel(QString(), this)),
       m_recorded(new QLabel(this)),
       m_clock(new PlainLabel(QString(), this)),
-      m_end(new QPushButton(CallRecordIcons::icon(Glyph::callEnd, AppColors::danger()), QStringLiteral("End call"), this)),
+      m_end(new QPushButton(MaterialIcons::icon(u"call_end", AppColors::danger()), QStringLiteral("End call"), this)),
       m_spinner(new Spinner(18, AppColors::danger(), this)) {
     setObjectName(QStringLiteral("activeCallCard"));
     setFixedHeight(kHeight);
@@ -86,7 +85,7 @@ ActiveCallCard::ActiveCallCard(state::ProviderContainer& container, CallLog call
     auto* foot = new QHBoxLayout;
     foot->setSpacing(6);
     auto* person = new QLabel(this);
-    person->setPixmap(glyph(Glyph::person, AppColors::muted()));
+    person->setPixmap(glyph(u"person", AppColors::muted()));
     foot->addWidget(person);
     m_agent->setFont(Typography::caption());
     Typography::setMuted(m_agent);
@@ -138,14 +137,14 @@ void ActiveCallCard::setCall(const CallLog& call, const QDateTime& now) {
 }
 
 void ActiveCallCard::showCall() {
-    m_direction->setPixmap(glyph(m_call.isInbound() ? Glyph::callReceived : Glyph::callMade, AppColors::muted()));
+    m_direction->setPixmap(glyph(m_call.isInbound() ? u"call_received" : u"call_made", AppColors::muted()));
     m_title->setText(m_call.displayName());
     m_title->setToolTip(plainToolTip(m_call.displayName()));
     if (m_status) {
         m_status->deleteLater();
     }
     m_status = new AppPill(m_call.status.label(), m_call.status.color(),
-                           CallRecordIcons::named(m_call.status.icon(), m_call.status.color()), true, this);
+                           MaterialIcons::icon(m_call.status.icon(), m_call.status.color()), true, this);
     m_titleRow->addWidget(m_status);
     m_number->setText(Phone::format(m_call.otherNumber()));
     m_agent->setText(m_call.agentName.value_or(QStringLiteral("Unassigned")));

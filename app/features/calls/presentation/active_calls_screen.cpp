@@ -4,11 +4,10 @@
 #include "core/utils/formatters/fmt.h"
 #include "features/calls/presentation/active_calls_board.h"
 #include "features/calls/presentation/active_calls_providers.h"
-#include "features/calls/presentation/widgets/call_record_icons.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/quiet_scroll_area.h"
@@ -29,7 +28,6 @@
 namespace zelmo {
 namespace {
 
-using Glyph = CallRecordIcons::Glyph;
 
 constexpr std::chrono::seconds kTick{1};
 
@@ -46,12 +44,12 @@ ActiveCallsScreen::ActiveCallsScreen(state::ProviderContainer& container, routin
       m_totalsSlot(new QWidget),
       m_pages(new QStackedWidget),
       m_skeleton(new TableSkeleton(3, 1, nullptr, &m_clock)),
-      m_empty(new EmptyState(CallRecordIcons::icon(Glyph::phoneOff), QStringLiteral("Nothing live right now"),
+      m_empty(new EmptyState(MaterialIcons::icon(u"phone_disabled"), QStringLiteral("Nothing live right now"),
                              QStringLiteral("Calls appear here the moment they start."))),
       m_errorSlot(new QWidget),
       m_board(new ActiveCallsBoard(container)),
       m_boardPage(new QuietScrollArea(m_board, Qt::Vertical)) {
-    auto* refresh = PageHeader::actionButton(AppIcons::icon(AppIcons::Glyph::refresh, AppColors::brand()),
+    auto* refresh = PageHeader::actionButton(MaterialIcons::icon(u"refresh", AppColors::brand()),
                                              QStringLiteral("Refresh"), true);
     connect(refresh, &QPushButton::clicked, this, &ActiveCallsScreen::reload);
     auto* header = new PageHeader(QStringLiteral("Active Calls"),
@@ -149,14 +147,14 @@ void ActiveCallsScreen::showTotals() {
     m_totalsShown = shown;
     auto* row = new StatCardRow({
         new StatCard(QStringLiteral("On a call now"), QString::number(answered),
-                     CallRecordIcons::named(CallStatus(CallStatus::answered).icon()), AppColors::success(),
+                     MaterialIcons::icon(CallStatus(CallStatus::answered).icon()), AppColors::success(),
                      QString::number(m_calls.size()) + QStringLiteral(" live total")),
         new StatCard(QStringLiteral("Ringing"), QString::number(ringing),
-                     CallRecordIcons::named(CallStatus(CallStatus::ringing).icon()), AppColors::info()),
-        new StatCard(QStringLiteral("Calls today"), QString::number(today.total), AppIcons::icon(AppIcons::Glyph::calendar),
+                     MaterialIcons::icon(CallStatus(CallStatus::ringing).icon()), AppColors::info()),
+        new StatCard(QStringLiteral("Calls today"), QString::number(today.total), MaterialIcons::icon(u"calendar_today"),
                      AppColors::brand(), answeredShare),
         new StatCard(QStringLiteral("Talk time today"), Fmt::seconds(today.talkSeconds),
-                     CallRecordIcons::icon(Glyph::timer), AppColors::sms(), average),
+                     MaterialIcons::icon(u"timer"), AppColors::sms(), average),
     });
     if (m_totals) {
         m_totals->hide();

@@ -3,13 +3,12 @@
 #include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "features/calls/presentation/call_history_providers.h"
-#include "features/calls/presentation/widgets/call_record_icons.h"
 #include "features/users/application/users_provider.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_dropdown.h"
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/date_range_picker_dialog.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/quiet_scroll_area.h"
 #include "shared/widgets/shell/indeterminate_bar.h"
 #include "shared/widgets/text_field.h"
@@ -44,7 +43,7 @@ QString rangeCaption(const std::optional<DateRange>& range) {
 TextField::Options searchOptions() {
     TextField::Options options;
     options.hint = QStringLiteral("Search by number");
-    options.leadingIcon = CallRecordIcons::icon(CallRecordIcons::Glyph::search);
+    options.leadingIcon = MaterialIcons::icon(u"search");
     return options;
 }
 
@@ -65,7 +64,7 @@ CallHistoryFilterBar::CallHistoryFilterBar(state::ProviderContainer& container, 
       m_agentSlot(new QWidget),
       m_direction(new AppDropdown),
       m_status(new AppDropdown),
-      m_dates(new QPushButton(AppIcons::icon(AppIcons::Glyph::calendar, AppColors::brand()), QString())),
+      m_dates(new QPushButton(MaterialIcons::icon(u"calendar_today", AppColors::brand()), QString())),
       m_clear(new QToolButton),
       m_shownUsers(sameAgents) {
     auto* strip = new QWidget;
@@ -111,7 +110,7 @@ CallHistoryFilterBar::CallHistoryFilterBar(state::ProviderContainer& container, 
     connect(m_dates, &QPushButton::clicked, this, [this] { pickDates(); });
     row->addWidget(m_dates);
 
-    m_clear->setIcon(CallRecordIcons::icon(CallRecordIcons::Glyph::close, AppColors::muted()));
+    m_clear->setIcon(MaterialIcons::icon(u"close", AppColors::muted()));
     m_clear->setIconSize(QSize(18, 18));
     m_clear->setFixedSize(36, 36);
     m_clear->setAutoRaise(true);

@@ -9,11 +9,9 @@
 #include "features/calls/presentation/call_history_table.h"
 #include "features/calls/presentation/call_history_totals.h"
 #include "features/calls/presentation/recording_player_dialog.h"
-#include "features/calls/presentation/widgets/call_record_icons.h"
 #include "shared/providers/ui_clock_provider.h"
-#include "shared/widgets/widget_slot.h"
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/app_icons.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/phone_number_chip.h"
@@ -21,6 +19,7 @@
 #include "shared/widgets/segmented_switch.h"
 #include "shared/widgets/stat_card.h"
 #include "shared/widgets/stat_card_row.h"
+#include "shared/widgets/widget_slot.h"
 
 #include "routing/router.h"
 #include "state/provider_container.h"
@@ -31,7 +30,6 @@
 namespace zelmo {
 namespace {
 
-using Glyph = CallRecordIcons::Glyph;
 
 }  // namespace
 
@@ -104,7 +102,7 @@ void CallHistoryScreen::showView() {
     }
     m_shownHeader = std::pair(superAdmin, all);
 
-    auto* refresh = PageHeader::actionButton(AppIcons::icon(AppIcons::Glyph::refresh, AppColors::brand()),
+    auto* refresh = PageHeader::actionButton(MaterialIcons::icon(u"refresh", AppColors::brand()),
                                              QStringLiteral("Refresh"), true);
     connect(refresh, &QPushButton::clicked, this, &CallHistoryScreen::reload);
     QList<QWidget*> actions;
@@ -159,12 +157,12 @@ void CallHistoryScreen::showTotals() {
     const CallHistoryTotals totals = CallHistoryTotals::of(m_lastCalls);
     auto* row = new StatCardRow({
         new StatCard(QStringLiteral("Total calls"), QString::number(totals.total),
-                     AppIcons::icon(AppIcons::Glyph::phone), AppColors::brand()),
-        new StatCard(QStringLiteral("Inbound"), QString::number(totals.inbound), CallRecordIcons::icon(Glyph::callReceived),
+                     MaterialIcons::icon(u"phone"), AppColors::brand()),
+        new StatCard(QStringLiteral("Inbound"), QString::number(totals.inbound), MaterialIcons::icon(u"call_received"),
                      AppColors::success()),
-        new StatCard(QStringLiteral("Outbound"), QString::number(totals.outbound), CallRecordIcons::icon(Glyph::callMade),
+        new StatCard(QStringLiteral("Outbound"), QString::number(totals.outbound), MaterialIcons::icon(u"call_made"),
                      AppColors::info()),
-        new StatCard(QStringLiteral("Talk time"), Fmt::seconds(totals.talkSeconds), CallRecordIcons::icon(Glyph::timer),
+        new StatCard(QStringLiteral("Talk time"), Fmt::seconds(totals.talkSeconds), MaterialIcons::icon(u"timer"),
                      AppColors::sms()),
     });
     WidgetSlot::replace(m_totalsSlot, m_totals, row);

@@ -1,17 +1,15 @@
 #include "features/calls/presentation/call_history_table.h"
 
 #include "core/utils/formatters/fmt.h"
-#include "features/calls/presentation/widgets/call_record_icons.h"
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/data_table.h"
+#include "shared/widgets/material_icons.h"
 
 #include <QVBoxLayout>
 
 namespace zelmo {
 namespace {
 
-using Glyph = CallRecordIcons::Glyph;
 
 const QString kSeparator = QStringLiteral("  -  ");
 
@@ -53,15 +51,15 @@ CallHistoryTable::CallHistoryTable(bool showAgent, Clock& clock, QWidget* parent
     : QWidget(parent),
       m_showAgent(showAgent),
       m_table(new DataTable(columns(showAgent), this, &clock)),
-      m_inboundConnected(CallRecordIcons::icon(Glyph::callReceived, AppColors::success())),
-      m_inboundMissed(CallRecordIcons::icon(Glyph::callReceived, AppColors::muted())),
-      m_outboundConnected(CallRecordIcons::icon(Glyph::callMade, AppColors::success())),
-      m_outboundMissed(CallRecordIcons::icon(Glyph::callMade, AppColors::muted())),
-      m_analysis(CallRecordIcons::icon(Glyph::sparkle, AppColors::brand())),
-      m_recording(CallRecordIcons::icon(Glyph::play, AppColors::muted())),
-      m_waiting(CallRecordIcons::icon(Glyph::hourglass, AppColors::inactive())) {
+      m_inboundConnected(MaterialIcons::icon(u"call_received", AppColors::success())),
+      m_inboundMissed(MaterialIcons::icon(u"call_received", AppColors::muted())),
+      m_outboundConnected(MaterialIcons::icon(u"call_made", AppColors::success())),
+      m_outboundMissed(MaterialIcons::icon(u"call_made", AppColors::muted())),
+      m_analysis(MaterialIcons::icon(u"auto_awesome", AppColors::brand())),
+      m_recording(MaterialIcons::icon(u"play_arrow", AppColors::muted())),
+      m_waiting(MaterialIcons::icon(u"hourglass_empty", AppColors::inactive())) {
     m_table->setMinimumTableWidth(showAgent ? kMinimumWidthWithAgent : kMinimumWidth);
-    m_table->setEmptyState(AppIcons::icon(AppIcons::Glyph::history), QStringLiteral("No calls to show"),
+    m_table->setEmptyState(MaterialIcons::icon(u"history"), QStringLiteral("No calls to show"),
                            QStringLiteral("Nothing matches the current filter."));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -102,7 +100,7 @@ void CallHistoryTable::showError(const QString& message, std::function<void()> r
 const QIcon& CallHistoryTable::statusIcon(const CallStatus& status) {
     auto icon = m_statusIcons.find(status.index());
     if (icon == m_statusIcons.end()) {
-        icon = m_statusIcons.insert(status.index(), CallRecordIcons::named(status.icon(), status.color()));
+        icon = m_statusIcons.insert(status.index(), MaterialIcons::icon(status.icon(), status.color()));
     }
     return *icon;
 }

@@ -1,11 +1,10 @@
 #include "features/calls/presentation/recording_player_controls.h"
 
 #include "core/utils/formatters/fmt.h"
-#include "features/softphone/presentation/widgets/softphone_icons.h"
 #include "platform/audio_player_client.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_slider.h"
-#include "shared/widgets/media_icons.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/round_icon_button.h"
 #include "shared/widgets/typography.h"
@@ -43,9 +42,9 @@ constexpr Speed kSpeeds[] = {{1.0, "1.0x"}, {1.25, "1.25x"}, {1.5, "1.5x"}, {2.0
 RecordingPlayerControls::RecordingPlayerControls(AudioPlayerClient& player, QWidget* parent)
     : QWidget(parent), m_player(player), m_slider(new AppSlider(this)), m_position(new PlainLabel(QString(), this)),
       m_length(new PlainLabel(QString(), this)),
-      m_back(skipButton(MediaIcons::icon(MediaIcons::Glyph::replay10), QStringLiteral("Back 10 seconds"), this)),
+      m_back(skipButton(MaterialIcons::icon(u"replay_10"), QStringLiteral("Back 10 seconds"), this)),
       m_main(new RoundIconButton(kMainSize, 28, this)),
-      m_forward(skipButton(MediaIcons::icon(MediaIcons::Glyph::forward10), QStringLiteral("Forward 10 seconds"), this)) {
+      m_forward(skipButton(MaterialIcons::icon(u"forward_10"), QStringLiteral("Forward 10 seconds"), this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
@@ -182,19 +181,19 @@ void RecordingPlayerControls::render() {
     const QColor onBrand = palette().color(QPalette::HighlightedText);
     switch (mainAction()) {
     case MainAction::wait:
-        m_main->setIcon(MediaIcons::icon(MediaIcons::Glyph::hourglass, onBrand));
+        m_main->setIcon(MaterialIcons::icon(u"hourglass_empty", onBrand));
         m_main->setToolTip(QStringLiteral("Loading"));
         break;
     case MainAction::replay:
-        m_main->setIcon(MediaIcons::icon(MediaIcons::Glyph::replay, onBrand));
+        m_main->setIcon(MaterialIcons::icon(u"replay", onBrand));
         m_main->setToolTip(QStringLiteral("Play again"));
         break;
     case MainAction::pause:
-        m_main->setIcon(SoftphoneIcons::icon(SoftphoneIcons::Glyph::pause, onBrand));
+        m_main->setIcon(MaterialIcons::icon(u"pause", onBrand));
         m_main->setToolTip(QStringLiteral("Pause"));
         break;
     case MainAction::play:
-        m_main->setIcon(SoftphoneIcons::icon(SoftphoneIcons::Glyph::play, onBrand));
+        m_main->setIcon(MaterialIcons::icon(u"play_arrow", onBrand));
         m_main->setToolTip(QStringLiteral("Play"));
         break;
     }

@@ -10,11 +10,9 @@
 #include "shared/providers/audio_player_factory_provider.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/info_note.h"
-#include "shared/widgets/media_icons.h"
-#include "shared/widgets/shell/nav_icons.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/typography.h"
 
@@ -59,7 +57,7 @@ RecordingPlayerDialog::RecordingPlayerDialog(state::ProviderContainer& container
     auto* heading = new QHBoxLayout;
     heading->setSpacing(10);
     auto* wave = new QLabel(this);
-    wave->setPixmap(NavIcons::icon(QStringLiteral("graphic_eq"), AppColors::brand()).pixmap(22, 22));
+    wave->setPixmap(MaterialIcons::icon(u"graphic_eq", AppColors::brand()).pixmap(22, 22));
     heading->addWidget(wave);
     auto* titleLabel = new ElidedLabel(title, 1, this);
     titleLabel->setFont(Typography::title());
@@ -76,7 +74,7 @@ RecordingPlayerDialog::RecordingPlayerDialog(state::ProviderContainer& container
         body->addWidget(m_controls);
         connect(m_player.get(), &AudioPlayerClient::failed, this, [this](const QString& message) { fail(message); });
     }
-    body->addWidget(new InfoNote(kLinkNote, MediaIcons::icon(MediaIcons::Glyph::shield)));
+    body->addWidget(new InfoNote(kLinkNote, MaterialIcons::icon(u"verified_user")));
     column->addWidget(m_content);
 
     m_close->setProperty("role", QStringLiteral("outlined"));
@@ -143,7 +141,7 @@ void RecordingPlayerDialog::fail(const QString& message) {
         return;
     }
     m_failure = message;
-    m_error = new InfoNote(message, AppIcons::icon(AppIcons::Glyph::errorCircle), AppColors::danger());
+    m_error = new InfoNote(message, MaterialIcons::icon(u"error_outline"), AppColors::danger());
     static_cast<QVBoxLayout*>(m_content->layout())->insertWidget(0, m_error);
     render();
 }

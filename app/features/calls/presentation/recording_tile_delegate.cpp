@@ -1,8 +1,8 @@
 #include "features/calls/presentation/recording_tile_delegate.h"
 
 #include "features/calls/presentation/recording_tile_model.h"
-#include "features/softphone/presentation/widgets/softphone_icons.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_tool_tip.h"
 #include "shared/widgets/typography.h"
 
@@ -51,7 +51,7 @@ void RecordingTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->setPen(Qt::NoPen);
     painter->setBrush(AppColors::withOpacity(tone, 0.12));
     painter->drawEllipse(badgeCentre, kBadgeRadius, kBadgeRadius);
-    const QIcon badge = SoftphoneIcons::icon(tile.playable ? SoftphoneIcons::Glyph::play : SoftphoneIcons::Glyph::block, tone);
+    const QIcon badge = MaterialIcons::icon(tile.playable ? u"play_arrow" : u"block", tone);
     badge.paint(painter, QRect(badgeCentre - QPoint(kBadgeIcon / 2, kBadgeIcon / 2), QSize(kBadgeIcon, kBadgeIcon)));
 
     const QRect button = playButtonRect(row);
@@ -64,7 +64,7 @@ void RecordingTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->drawText(age, Qt::AlignVCenter | Qt::AlignRight, tile.age);
 
     const QColor buttonTone = tile.playable ? AppColors::brand() : AppColors::withOpacity(AppColors::inactive(), 0.6);
-    SoftphoneIcons::icon(SoftphoneIcons::Glyph::play, buttonTone)
+    MaterialIcons::icon(u"play_arrow", buttonTone)
         .paint(painter, QRect(button.center() - QPoint(kButtonIcon / 2 - 1, kButtonIcon / 2 - 1), QSize(kButtonIcon, kButtonIcon)));
 
     const int textLeft = badgeCentre.x() + kBadgeRadius + kGap;
@@ -81,7 +81,7 @@ void RecordingTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->drawText(QRect(text.left(), top, titleRoom, strongMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, title);
     if (tile.inbound) {
         const int arrowLeft = text.left() + strongMetrics.horizontalAdvance(title) + 6;
-        SoftphoneIcons::icon(*tile.inbound ? SoftphoneIcons::Glyph::callReceived : SoftphoneIcons::Glyph::callMade,
+        MaterialIcons::icon(*tile.inbound ? u"call_received" : u"call_made",
                              AppColors::inactive())
             .paint(painter, QRect(arrowLeft, top + (strongMetrics.height() - kArrow) / 2, kArrow, kArrow));
     }

@@ -8,18 +8,15 @@
 #include "features/calls/presentation/recording_player_dialog.h"
 #include "features/calls/presentation/recording_tile_delegate.h"
 #include "features/calls/presentation/recording_tile_model.h"
-#include "features/softphone/presentation/widgets/softphone_icons.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/providers/value_notifier.h"
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/info_note.h"
-#include "shared/widgets/media_icons.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/section_card.h"
-#include "shared/widgets/shell/nav_icons.h"
 #include "shared/widgets/table_skeleton.h"
 #include "shared/widgets/text_field.h"
 
@@ -70,13 +67,13 @@ RecordingsScreen::RecordingsScreen(state::ProviderContainer& container, routing:
       m_container(container),
       m_search(new TextField({.label = std::nullopt,
                               .hint = QStringLiteral("Search number, contact or agent"),
-                              .leadingIcon = NavIcons::icon(QStringLiteral("search"), AppColors::muted()),
+                              .leadingIcon = MaterialIcons::icon(u"search", AppColors::muted()),
                               .hidden = false,
                               .check = {}})),
-      m_refresh(new QPushButton(AppIcons::icon(AppIcons::Glyph::refresh, AppColors::brand()), QStringLiteral("Refresh"))),
+      m_refresh(new QPushButton(MaterialIcons::icon(u"refresh", AppColors::brand()), QStringLiteral("Refresh"))),
       m_pages(new QStackedWidget),
       m_skeleton(new TableSkeleton(8, 4, nullptr, container.read(uiClockProvider))),
-      m_empty(new EmptyState(SoftphoneIcons::icon(SoftphoneIcons::Glyph::mic), QStringLiteral("No recordings"),
+      m_empty(new EmptyState(MaterialIcons::icon(u"mic"), QStringLiteral("No recordings"),
                              QStringLiteral("Recorded calls appear here once Telnyx has finished uploading them."))),
       m_list(new QListView),
       m_model(new RecordingTileModel(this)) {
@@ -90,7 +87,7 @@ RecordingsScreen::RecordingsScreen(state::ProviderContainer& container, routing:
                                   isSuperAdmin(container) ? QStringLiteral("Call recordings across the platform")
                                                           : QStringLiteral("Recordings of your own calls"),
                                   {m_search, m_refresh});
-    auto* note = new InfoNote(kPrivacyNote, MediaIcons::icon(MediaIcons::Glyph::shield));
+    auto* note = new InfoNote(kPrivacyNote, MaterialIcons::icon(u"verified_user"));
 
     m_list->setModel(m_model);
     m_list->setItemDelegate(new RecordingTileDelegate(*m_model, m_list));

@@ -13,14 +13,13 @@
 #include "features/client_sheet/presentation/zelmo_sheet_search_dialog.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/section_card.h"
-#include "shared/widgets/text_field.h"
 #include "shared/widgets/table_skeleton.h"
+#include "shared/widgets/text_field.h"
 #include "shared/widgets/widget_slot.h"
 
 #include "state/provider_container.h"
@@ -99,7 +98,7 @@ void ZelmoClientsScreen::showContent() {
                 return sheet(years);
             }
             const int year = m_container.read(uiClockProvider)->now().toLocalTime().date().year();
-            return new EmptyState(AppIcons::icon(AppIcons::Glyph::calendar, AppColors::brand()),
+            return new EmptyState(MaterialIcons::icon(u"calendar_today", AppColors::brand()),
                                   QStringLiteral("No years yet"),
                                   QStringLiteral("The sheet is organised by year, month and day. Start with a year."),
                                   QStringLiteral("Add ") + QString::number(year),
@@ -138,7 +137,7 @@ void ZelmoClientsScreen::showDay() {
     if (m_container.read(selectedDayProvider)) {
         content = new SectionCard(new ZelmoGrid(m_container, m_router), QMargins(0, 0, 0, 0), std::nullopt, {}, true);
     } else {
-        auto* empty = new EmptyState(AppIcons::icon(AppIcons::Glyph::inbox, AppColors::brand()), QStringLiteral("Pick a day"),
+        auto* empty = new EmptyState(MaterialIcons::icon(u"inbox", AppColors::brand()), QStringLiteral("Pick a day"),
                                      QStringLiteral("Choose a day on the left to open its rows."));
         content = new SectionCard(empty, QMargins(0, 0, 0, 0), std::nullopt, {}, true);
     }

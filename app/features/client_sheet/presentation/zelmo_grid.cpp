@@ -16,9 +16,9 @@
 #include "features/client_sheet/presentation/zelmo_row_detail.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/data_table_view.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/shell/confirm_dialog.h"
 #include "shared/widgets/table_phone_controls.h"
 #include "shared/widgets/table_skeleton.h"
@@ -216,7 +216,7 @@ void ZelmoGrid::showBody() {
     } else if (m_rowsError) {
         next = EmptyState::error(messageOf(m_rowsError), [this] { m_container.invalidate(zelmoRowsProvider); });
     } else if (m_model->rowCount() == 0) {
-        next = new EmptyState(AppIcons::icon(AppIcons::Glyph::inbox, AppColors::brand()), QStringLiteral("No rows for this day"),
+        next = new EmptyState(MaterialIcons::icon(u"inbox", AppColors::brand()), QStringLiteral("No rows for this day"),
                               QStringLiteral("Add the first one, or paste from the sheet."), QStringLiteral("Add row"),
                               [this] { _addRow(false); });
     } else {

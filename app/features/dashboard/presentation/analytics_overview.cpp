@@ -22,12 +22,12 @@ AnalyticsOverview::AnalyticsOverview(state::ProviderContainer& container, routin
                          MaterialIcons::icon(u"insights", AppColors::brand()), AppColors::brand(),
                          QStringLiteral("Inbound and outbound")),
             new StatCard(QStringLiteral("Inbound"), QString::number(totals.inbound),
-                         SoftphoneIcons::icon(SoftphoneIcons::Glyph::callReceived, AppColors::success()),
+                         MaterialIcons::icon(u"call_received", AppColors::success()),
                          AppColors::success()),
             new StatCard(QStringLiteral("Outbound"), QString::number(totals.outbound),
-                         SoftphoneIcons::icon(SoftphoneIcons::Glyph::callMade, AppColors::info()), AppColors::info()),
+                         MaterialIcons::icon(u"call_made", AppColors::info()), AppColors::info()),
             new StatCard(QStringLiteral("Answer rate"), DashboardFigures::percent(totals.answered, totals.total()),
-                         AppIcons::icon(AppIcons::Glyph::trendUp, violet), violet,
+                         MaterialIcons::icon(u"trending_up", violet), violet,
                          QStringLiteral("%1 answered").arg(totals.answered)),
         });
     });

@@ -24,7 +24,7 @@ BookingAnalytics::BookingAnalytics(state::ProviderContainer& container, routing:
                          AppColors::success()),
             new StatCard(QStringLiteral("Confirmation rate"),
                          DashboardFigures::percent(funnel.confirmed, funnel.confirmed + funnel.rejected),
-                         AppIcons::icon(AppIcons::Glyph::trendUp, AppColors::info()), AppColors::info(),
+                         MaterialIcons::icon(u"trending_up", AppColors::info()), AppColors::info(),
                          QStringLiteral("%1 rejected").arg(funnel.rejected)),
         });
     });

@@ -2,9 +2,8 @@
 
 #include "core/utils/phone/phone.h"
 #include "features/auth/application/session_controller.h"
-#include "features/softphone/presentation/widgets/softphone_icons.h"
-#include "shared/widgets/account_icons.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/softphone_line.h"
 #include "shared/widgets/stat_card.h"
 #include "shared/widgets/stat_card_row.h"
@@ -53,7 +52,7 @@ void DashboardLineCards::rebuild() {
     const QColor lineColor = ready ? AppColors::success() : AppColors::warning();
     auto* softphone = new StatCard(
         QStringLiteral("Softphone"), m_line.statusLabel(),
-        SoftphoneIcons::icon(ready ? SoftphoneIcons::Glyph::tethering : SoftphoneIcons::Glyph::tetheringOff, lineColor),
+        MaterialIcons::icon(ready ? u"wifi_tethering" : u"wifi_tethering_off", lineColor),
         lineColor, ready ? QStringLiteral("Ready to place calls") : QStringLiteral("Tap to open the dialer"),
         [this] { m_router.go(QStringLiteral("/calling")); });
     softphone->setObjectName(QStringLiteral("softphoneCard"));
@@ -62,20 +61,20 @@ void DashboardLineCards::rebuild() {
     const QColor numberColor = hasNumber ? AppColors::brand() : AppColors::inactive();
     const std::optional<QString>& number = m_profile->phoneNumber();
     auto* myNumber = new StatCard(QStringLiteral("My number"), number ? Phone::format(number) : QStringLiteral("None"),
-                                  SoftphoneIcons::icon(SoftphoneIcons::Glyph::badge, numberColor), numberColor,
+                                  MaterialIcons::icon(u"badge", numberColor), numberColor,
                                   hasNumber ? QStringLiteral("Inbound calls ring here")
                                             : QStringLiteral("Outbound only until a number is assigned"));
 
     const AgentPresence presence = m_profile->presence();
     const bool available = presence == AgentPresence::available;
     auto* presenceCard = new StatCard(QStringLiteral("Presence"), presence.label(),
-                                      AccountIcons::presence(presence, presence.color()), presence.color(),
+                                      MaterialIcons::icon(presence.icon(), presence.color()), presence.color(),
                                       available ? QStringLiteral("You are in the ring rotation")
                                                 : QStringLiteral("Inbound calls skip you"));
 
     const QColor violet = AppColors::sms();
     auto* extension = new StatCard(QStringLiteral("Extension"), m_profile->extension().value_or(QStringLiteral("--")),
-                                   SoftphoneIcons::icon(SoftphoneIcons::Glyph::dialpad, violet), violet);
+                                   MaterialIcons::icon(u"dialpad", violet), violet);
 
     m_row = new StatCardRow({softphone, myNumber, presenceCard, extension});
     layout()->addWidget(m_row);

@@ -1,7 +1,7 @@
 #include "features/dashboard/presentation/dashboard_load_error.h"
 
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/app_icons.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 
 #include <QHBoxLayout>
@@ -16,7 +16,7 @@ DashboardLoadError::DashboardLoadError(std::function<void()> onRetry, const QStr
     line->setContentsMargins(0, 4, 0, 4);
     line->setSpacing(12);
     auto* icon = new QLabel;
-    icon->setPixmap(AppIcons::icon(AppIcons::Glyph::warning, AppColors::warning()).pixmap(22, 22));
+    icon->setPixmap(MaterialIcons::icon(u"warning", AppColors::warning()).pixmap(22, 22));
     line->addWidget(icon);
     auto* message = new PlainLabel(text);
     message->setWordWrap(true);

@@ -5,12 +5,11 @@
 #include "features/dashboard/application/due_callbacks_provider.h"
 #include "features/dashboard/presentation/callback_timing.h"
 #include "features/softphone/data/disposition_repository.h"
-#include "features/softphone/presentation/widgets/softphone_icons.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/app_pill.h"
 #include "shared/widgets/elided_label.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/quick_call_button.h"
 #include "shared/widgets/section_card.h"
@@ -112,8 +111,8 @@ QWidget* DueCallbacksCard::row(const DueCallback& callback) {
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(12);
-    line->addWidget(iconLabel(overdue ? AppIcons::icon(AppIcons::Glyph::errorCircle, tone)
-                                      : SoftphoneIcons::icon(SoftphoneIcons::Glyph::eventRepeat, tone)));
+    line->addWidget(iconLabel(overdue ? MaterialIcons::icon(u"error_outline", tone)
+                                      : MaterialIcons::icon(u"event_repeat", tone)));
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -136,7 +135,7 @@ QWidget* DueCallbacksCard::row(const DueCallback& callback) {
     auto* done = new QToolButton;
     done->setObjectName(QStringLiteral("markDone"));
     done->setAutoRaise(true);
-    done->setIcon(AppIcons::icon(AppIcons::Glyph::checkCircle, AppColors::success()));
+    done->setIcon(MaterialIcons::icon(u"check_circle", AppColors::success()));
     done->setToolTip(QStringLiteral("Mark done"));
     done->setCursor(Qt::PointingHandCursor);
     connect(done, &QToolButton::clicked, this, [this, id = callback.id] { markDone(id); });

@@ -5,12 +5,12 @@
 #include "core/utils/async/while_alive.h"
 #include "features/email/application/email_providers.h"
 #include "features/email/presentation/attachment_file.h"
-#include "features/email/presentation/widgets/email_icons.h"
 #include "shared/providers/file_picker_provider.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/typography.h"
@@ -28,7 +28,6 @@
 namespace zelmo {
 namespace {
 
-using Glyph = EmailIcons::Glyph;
 constexpr int kSpinner = 16;
 
 QWidget* attachmentRow(const EmailAttachment& attachment, QToolButton* remove) {
@@ -37,7 +36,7 @@ QWidget* attachmentRow(const EmailAttachment& attachment, QToolButton* remove) {
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 2, 0, 2);
     line->setSpacing(10);
-    line->addWidget(new IconView(EmailIcons::icon(Glyph::file), AppColors::muted(), 18), 0, Qt::AlignVCenter);
+    line->addWidget(new IconView(MaterialIcons::icon(u"insert_drive_file"), AppColors::muted(), 18), 0, Qt::AlignVCenter);
     auto* text = new QVBoxLayout;
     text->setSpacing(0);
     text->addWidget(new ElidedLabel(attachment.fileName));
@@ -48,7 +47,7 @@ QWidget* attachmentRow(const EmailAttachment& attachment, QToolButton* remove) {
         text->addWidget(sizeLabel);
     }
     line->addLayout(text, 1);
-    remove->setIcon(EmailIcons::icon(Glyph::close, AppColors::muted()));
+    remove->setIcon(MaterialIcons::icon(u"close", AppColors::muted()));
     remove->setIconSize(QSize(16, 16));
     remove->setAutoRaise(true);
     remove->setToolTip(QStringLiteral("Remove"));
@@ -64,7 +63,7 @@ EmailAttachmentsPanel::EmailAttachmentsPanel(state::ProviderContainer& container
     : QWidget(parent),
       m_container(container),
       m_template(std::move(emailTemplate)),
-      m_add(new QPushButton(EmailIcons::icon(Glyph::paperclip, AppColors::brand()), QStringLiteral("Add file"))),
+      m_add(new QPushButton(MaterialIcons::icon(u"attach_file", AppColors::brand()), QStringLiteral("Add file"))),
       m_spinner(new Spinner(kSpinner, AppColors::brand(), nullptr, container.read(uiClockProvider))),
       m_rows(new QWidget) {
     auto* frame = new QFrame;

@@ -1,11 +1,11 @@
 #include "features/email/presentation/email_category_tile.h"
 
 #include "features/email/presentation/widgets/email_font.h"
-#include "features/email/presentation/widgets/email_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/color_dot.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
@@ -17,24 +17,23 @@
 namespace zelmo {
 namespace {
 
-using Glyph = EmailIcons::Glyph;
 constexpr int kDot = 8;
 constexpr int kStateIcon = 12;
 constexpr qreal kNamePixels = 13.5;
 constexpr qreal kStatePixels = 11;
 
-Glyph glyphOf(EmailCategoryTile::TemplateState state) {
+QStringView glyphOf(EmailCategoryTile::TemplateState state) {
     switch (state) {
     case EmailCategoryTile::TemplateState::none:
-        return Glyph::emptyCircle;
+        return u"radio_button_unchecked";
     case EmailCategoryTile::TemplateState::incomplete:
-        return Glyph::errorOutline;
+        return u"error_outline";
     case EmailCategoryTile::TemplateState::ready:
-        return Glyph::checkCircle;
+        return u"check_circle";
     case EmailCategoryTile::TemplateState::inactive:
-        return Glyph::pauseCircle;
+        return u"pause_circle_outline";
     }
-    return Glyph::emptyCircle;
+    return u"radio_button_unchecked";
 }
 
 }  // namespace
@@ -100,14 +99,14 @@ EmailCategoryTile::EmailCategoryTile(const BookingCategory& category, const std:
     auto* stateRow = new QHBoxLayout;
     stateRow->setSpacing(4);
     const QColor color = stateColor(state);
-    stateRow->addWidget(new IconView(EmailIcons::icon(glyphOf(state)), color, kStateIcon));
+    stateRow->addWidget(new IconView(MaterialIcons::icon(glyphOf(state)), color, kStateIcon));
     auto* stateLabel = new PlainLabel(m_stateText);
     stateLabel->setFont(EmailFont::sized(Typography::body(), kStatePixels));
     Typography::setTextColor(stateLabel, color);
     stateRow->addWidget(stateLabel);
     if (emailTemplate && !emailTemplate->attachments.empty()) {
         stateRow->addSpacing(8);
-        stateRow->addWidget(new IconView(EmailIcons::icon(Glyph::paperclip), AppColors::muted(), kStateIcon));
+        stateRow->addWidget(new IconView(MaterialIcons::icon(u"attach_file"), AppColors::muted(), kStateIcon));
         auto* count = new PlainLabel(QString::number(emailTemplate->attachments.size()));
         count->setFont(EmailFont::sized(Typography::body(), kStatePixels));
         Typography::setTextColor(count, AppColors::muted());

@@ -4,7 +4,6 @@
 #include "core/utils/formatters/fmt.h"
 #include "features/email/presentation/email_screen_providers.h"
 #include "features/email/presentation/widgets/email_font.h"
-#include "features/email/presentation/widgets/email_icons.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/elided_label.h"
@@ -66,7 +65,7 @@ void EmailLogList::show(const state::AsyncValue<std::vector<EmailLogEntry>>& log
     QWidget* content = logs.when(
         [this](const std::vector<EmailLogEntry>& entries) -> QWidget* {
             if (entries.empty()) {
-                return new EmptyState(EmailIcons::icon(EmailIcons::Glyph::outbox, AppColors::brand()),
+                return new EmptyState(MaterialIcons::icon(u"outbox", AppColors::brand()),
                                       QStringLiteral("Nothing sent yet"),
                                       QStringLiteral("Confirmation emails appear here as they go out."));
             }

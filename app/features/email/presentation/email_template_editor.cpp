@@ -7,12 +7,12 @@
 #include "features/email/presentation/email_attachments_panel.h"
 #include "features/email/presentation/email_preview_pane.h"
 #include "features/email/presentation/widgets/email_font.h"
-#include "features/email/presentation/widgets/email_icons.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_switch.h"
 #include "shared/widgets/busy_button.h"
 #include "shared/widgets/info_note.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/quiet_scroll_area.h"
 #include "shared/widgets/section_card.h"
@@ -35,7 +35,6 @@
 namespace zelmo {
 namespace {
 
-using Glyph = EmailIcons::Glyph;
 // From this window width the preview stands beside the form.
 constexpr int kSideBySide = 1400;
 constexpr int kBodyLines = 14;
@@ -102,7 +101,7 @@ EmailTemplateEditor::EmailTemplateEditor(state::ProviderContainer& container, QS
 
     // Header: "Active", its switch and the save button.
     auto* activeLabel = new PlainLabel(QStringLiteral("Active"));
-    m_save->setIcon(EmailIcons::icon(Glyph::save, palette().color(QPalette::HighlightedText)));
+    m_save->setIcon(MaterialIcons::icon(u"save", palette().color(QPalette::HighlightedText)));
     m_save->setEnabled(false);
     connect(m_save, &QPushButton::clicked, this, [this] { _save(); });
     connect(m_active, &AppSwitch::toggled, this, [this] { _markDirty(); });
@@ -245,7 +244,7 @@ void EmailTemplateEditor::followTexts() {
         warning = new InfoNote(QStringLiteral("These placeholders will never fill and will reach the client as literal "
                                               "text: ") +
                                    unknown.join(QStringLiteral(", ")),
-                               EmailIcons::icon(Glyph::warning), AppColors::warning());
+                               MaterialIcons::icon(u"warning"), AppColors::warning());
     }
     WidgetSlot::replace(m_warningSlot, m_warning, warning);
     m_warning = warning;

@@ -6,12 +6,12 @@
 #include "features/email/presentation/email_category_tile.h"
 #include "features/email/presentation/email_screen_providers.h"
 #include "features/email/presentation/email_template_editor.h"
-#include "features/email/presentation/widgets/email_icons.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/breakpoints.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/info_note.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/quiet_scroll_area.h"
@@ -30,7 +30,6 @@
 namespace zelmo {
 namespace {
 
-using Glyph = EmailIcons::Glyph;
 constexpr int kSkeletonRows = 8;
 constexpr int kSkeletonColumns = 3;
 constexpr int kListWidth = 250;
@@ -44,7 +43,7 @@ QWidget* inCard(QWidget* state) { return new SectionCard(state, QMargins(16, 24,
 
 EmailTemplatesScreen::EmailTemplatesScreen(state::ProviderContainer& container, routing::Router&, QWidget* parent)
     : QWidget(parent), m_container(container), m_noteSlot(new QWidget), m_bodySlot(new QWidget) {
-    auto* refresh = PageHeader::actionButton(EmailIcons::icon(Glyph::refresh, AppColors::brand()),
+    auto* refresh = PageHeader::actionButton(MaterialIcons::icon(u"refresh", AppColors::brand()),
                                              QStringLiteral("Refresh"), true);
     connect(refresh, &QPushButton::clicked, this, [this] {
         m_container.invalidate(emailTemplatesProvider);
@@ -131,7 +130,7 @@ void EmailTemplatesScreen::showNote() {
                                                  "Settings.")
                                 : QStringLiteral("The SMTP_PASSWORD secret is not set, so nothing can send yet. See SMTP "
                                                  "Settings."),
-                            EmailIcons::icon(Glyph::warning), AppColors::warning());
+                            MaterialIcons::icon(u"warning"), AppColors::warning());
     }
     WidgetSlot::replace(m_noteSlot, m_note, note);
     m_note = note;
@@ -167,7 +166,7 @@ void EmailTemplatesScreen::showBody() {
     QWidget* content = m_categories.when(
         [this](const std::vector<BookingCategory>& categories) -> QWidget* {
             if (categories.empty()) {
-                return inCard(new EmptyState(EmailIcons::icon(Glyph::tag, AppColors::brand()),
+                return inCard(new EmptyState(MaterialIcons::icon(u"tag", AppColors::brand()),
                                              QStringLiteral("No booking categories yet"),
                                              QStringLiteral("A template belongs to a category, so create one under "
                                                             "Booking Categories first.")));

@@ -1,8 +1,8 @@
 #include "features/email/presentation/smtp_password_note.h"
 
-#include "features/email/presentation/widgets/email_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
@@ -42,7 +42,7 @@ SmtpPasswordNote::SmtpPasswordNote(QWidget* parent)
 void SmtpPasswordNote::setPasswordSet(bool set) {
     const QColor color = set ? AppColors::success() : AppColors::warning();
     delete m_lock;
-    m_lock = new IconView(EmailIcons::icon(set ? EmailIcons::Glyph::lockClosed : EmailIcons::Glyph::lockOpen), color, 18);
+    m_lock = new IconView(MaterialIcons::icon(set ? u"lock" : u"lock_open"), color, 18);
     static_cast<QHBoxLayout*>(layout()->itemAt(0)->layout())->insertWidget(0, m_lock);
     m_state->setText(set ? QStringLiteral("Password is set") : QStringLiteral("Password is not set"));
     Typography::setTextColor(m_state, color);

@@ -10,7 +10,6 @@
 #include "features/email/presentation/smtp_encryption.h"
 #include "features/email/presentation/smtp_password_note.h"
 #include "features/email/presentation/smtp_status_banner.h"
-#include "features/email/presentation/widgets/email_icons.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_dropdown.h"
@@ -18,6 +17,7 @@
 #include "shared/widgets/breakpoints.h"
 #include "shared/widgets/busy_button.h"
 #include "shared/widgets/info_note.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/spinner.h"
@@ -39,7 +39,6 @@
 namespace zelmo {
 namespace {
 
-using Glyph = EmailIcons::Glyph;
 constexpr int kPortLength = 5;
 
 std::optional<QString> required(const QString& text, const char* message) {
@@ -94,13 +93,13 @@ SmtpSettingsForm::SmtpSettingsForm(state::ProviderContainer& container, const Sm
       m_active(nullptr),
       m_banner(new SmtpStatusBanner),
       m_passwordNote(new SmtpPasswordNote),
-      m_test(new QPushButton(EmailIcons::icon(Glyph::send, AppColors::brand()), QStringLiteral("Send test email"))),
+      m_test(new QPushButton(MaterialIcons::icon(u"send", AppColors::brand()), QStringLiteral("Send test email"))),
       m_testSpinner(new Spinner(16, AppColors::brand(), nullptr, container.read(uiClockProvider))),
       m_save(new BusyButton(QStringLiteral("Save settings"), Qt::white, nullptr, container.read(uiClockProvider))),
       m_lastChange(new PlainLabel),
       m_storedChanged(new InfoNote(QStringLiteral("These settings were changed elsewhere while you were editing. "
                                                   "Saving replaces them with what is shown here."),
-                                   EmailIcons::icon(Glyph::warning), AppColors::warning())) {
+                                   MaterialIcons::icon(u"warning"), AppColors::warning())) {
     fill(settings);
     m_port->input()->setMaxLength(kPortLength);
     m_port->input()->setValidator(
@@ -130,7 +129,7 @@ SmtpSettingsForm::SmtpSettingsForm(state::ProviderContainer& container, const Sm
     m_test->setProperty("role", QStringLiteral("outlined"));
     m_testSpinner->hide();
     connect(m_test, &QPushButton::clicked, this, [this] { _sendTest(); });
-    m_save->setIcon(EmailIcons::icon(Glyph::save, palette().color(QPalette::HighlightedText)));
+    m_save->setIcon(MaterialIcons::icon(u"save", palette().color(QPalette::HighlightedText)));
     connect(m_save, &QPushButton::clicked, this, [this] { _save(); });
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);

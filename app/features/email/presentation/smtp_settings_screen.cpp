@@ -4,10 +4,10 @@
 #include "features/email/application/email_providers.h"
 #include "features/email/presentation/email_log_list.h"
 #include "features/email/presentation/smtp_settings_form.h"
-#include "features/email/presentation/widgets/email_icons.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/section_card.h"
@@ -62,7 +62,7 @@ void SmtpSettingsScreen::show(const state::AsyncValue<std::optional<SmtpSettings
     QWidget* content = settings.when(
         [this](const std::optional<SmtpSettings>& row) -> QWidget* {
             if (!row) {
-                return inCard(new EmptyState(EmailIcons::icon(EmailIcons::Glyph::server, AppColors::brand()),
+                return inCard(new EmptyState(MaterialIcons::icon(u"dns", AppColors::brand()),
                                              QStringLiteral("No SMTP row"),
                                              QStringLiteral("The settings row is missing. Re-run the database "
                                                             "migrations to recreate it.")));

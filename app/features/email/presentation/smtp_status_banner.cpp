@@ -1,8 +1,8 @@
 #include "features/email/presentation/smtp_status_banner.h"
 
-#include "features/email/presentation/widgets/email_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/tinted_box.h"
 #include "shared/widgets/typography.h"
@@ -14,21 +14,20 @@
 namespace zelmo {
 namespace {
 
-using Glyph = EmailIcons::Glyph;
 constexpr int kIcon = 24;
 
-Glyph glyphOf(SmtpStatusBanner::State state) {
+QStringView glyphOf(SmtpStatusBanner::State state) {
     switch (state) {
     case SmtpStatusBanner::State::disabled:
-        return Glyph::pauseCircle;
+        return u"pause_circle_outline";
     case SmtpStatusBanner::State::ready:
-        return Glyph::checkCircle;
+        return u"check_circle";
     case SmtpStatusBanner::State::incomplete:
-        return Glyph::warning;
+        return u"warning";
     case SmtpStatusBanner::State::noPassword:
-        return Glyph::keyOff;
+        return u"key_off";
     }
-    return Glyph::keyOff;
+    return u"key_off";
 }
 
 }  // namespace
@@ -96,7 +95,7 @@ void SmtpStatusBanner::setSettings(const SmtpSettings& settings) {
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(14);
-    row->addWidget(new IconView(EmailIcons::icon(glyphOf(m_state)), color, kIcon), 0, Qt::AlignVCenter);
+    row->addWidget(new IconView(MaterialIcons::icon(glyphOf(m_state)), color, kIcon), 0, Qt::AlignVCenter);
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
     auto* title = new PlainLabel(titleOf(m_state));

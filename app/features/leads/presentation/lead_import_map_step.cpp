@@ -5,8 +5,8 @@
 #include "features/leads/presentation/lead_import_preview.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_dropdown.h"
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/app_pill.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/text_field.h"
 #include "shared/widgets/typography.h"
@@ -82,7 +82,7 @@ void LeadImportMapStep::showFile(const QString& fileName, qsizetype rows, qsizet
     m_warning = nullptr;
     if (unusable > 0) {
         m_warning = new AppPill(QStringLiteral("%1 without a usable phone").arg(unusable), AppColors::warning(),
-                                AppIcons::icon(AppIcons::Glyph::warning, AppColors::warning()), false, this);
+                                MaterialIcons::icon(u"warning", AppColors::warning()), false, this);
         m_fileRow->insertWidget(1, m_warning, 0, Qt::AlignVCenter);
     }
 }

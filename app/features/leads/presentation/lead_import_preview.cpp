@@ -2,8 +2,8 @@
 
 #include "features/leads/presentation/lead_import_phones.h"
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/data_table.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/tinted_box.h"
 #include "shared/widgets/typography.h"
@@ -19,10 +19,10 @@ constexpr int kColumnWidth = 180;
 
 DataCell phoneCell(const QString& text) {
     if (const std::optional<QString> e164 = LeadImportPhones::ofCell({text}, 0)) {
-        return DataCell(*e164).withIcon(AppIcons::icon(AppIcons::Glyph::checkCircle, AppColors::success()));
+        return DataCell(*e164).withIcon(MaterialIcons::icon(u"check_circle", AppColors::success()));
     }
     return DataCell(text)
-        .withIcon(AppIcons::icon(AppIcons::Glyph::errorCircle, AppColors::danger()))
+        .withIcon(MaterialIcons::icon(u"error_outline", AppColors::danger()))
         .withColor(AppColors::danger());
 }
 

@@ -2,7 +2,7 @@
 
 #include "features/leads/presentation/lead_import_badge.h"
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/app_icons.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
@@ -30,7 +30,7 @@ LeadImportResultStep::LeadImportResultStep(QWidget* parent)
     column->setSpacing(12);
     column->addStretch(1);
     column->addWidget(
-        new LeadImportBadge(AppIcons::icon(AppIcons::Glyph::checkCircle, AppColors::success()), AppColors::success(), this),
+        new LeadImportBadge(MaterialIcons::icon(u"check_circle", AppColors::success()), AppColors::success(), this),
         0, Qt::AlignHCenter);
     m_heading->setFont(Typography::title());
     m_heading->setAlignment(Qt::AlignHCenter);

@@ -4,7 +4,6 @@
 #include "features/leads/presentation/lead_table_delegate.h"
 #include "features/leads/presentation/widgets/lead_extra_data.h"
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/data_table.h"
 #include "shared/widgets/data_table_model.h"
 #include "shared/widgets/material_icons.h"

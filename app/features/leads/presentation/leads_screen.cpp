@@ -7,8 +7,8 @@
 #include "features/leads/application/lead_batches_provider.h"
 #include "features/leads/application/lead_repository_provider.h"
 #include "features/leads/presentation/lead_figures.h"
-#include "features/leads/presentation/lead_import_dialog.h"
 #include "features/leads/presentation/lead_filter_bar.h"
+#include "features/leads/presentation/lead_import_dialog.h"
 #include "features/leads/presentation/lead_notes_dialog.h"
 #include "features/leads/presentation/lead_table.h"
 #include "features/leads/presentation/leads_screen_providers.h"
@@ -16,9 +16,9 @@
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/widget_slot.h"
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/breakpoints.h"
 #include "shared/widgets/date_picker_dialog.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/section_card.h"
@@ -26,6 +26,7 @@
 #include "shared/widgets/stat_card_row.h"
 #include "shared/widgets/table_skeleton.h"
 #include "shared/widgets/time_picker_dialog.h"
+#include "shared/widgets/widget_slot.h"
 #include "shared/widgets/window_width_watcher.h"
 
 #include "state/provider_container.h"
@@ -145,7 +146,7 @@ void LeadsScreen::showHeader() {
         connect(book, &QPushButton::clicked, this, [this] { newBooking(); });
         actions.append(book);
     }
-    auto* refresh = PageHeader::actionButton(AppIcons::icon(AppIcons::Glyph::refresh, AppColors::brand()),
+    auto* refresh = PageHeader::actionButton(MaterialIcons::icon(u"refresh", AppColors::brand()),
                                              QStringLiteral("Refresh"), true);
     connect(refresh, &QPushButton::clicked, this, [this] { reload(true); });
     actions.append(refresh);

@@ -7,8 +7,8 @@
 #include "features/payroll/presentation/widgets/payslip_card.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/stat_card.h"
@@ -22,7 +22,6 @@
 namespace zelmo {
 namespace {
 
-using Glyph = AppIcons::Glyph;
 
 Money sum(const std::vector<PayrollItem>& payslips, Money PayrollItem::*amount) {
     Money total = PayrollAmount::zero();
@@ -38,7 +37,7 @@ Money sum(const std::vector<PayrollItem>& payslips, Money PayrollItem::*amount) 
 MyPayslipsScreen::MyPayslipsScreen(state::ProviderContainer& container, routing::Router&, QWidget* parent)
     : QWidget(parent),
       m_container(container),
-      m_refresh(new QPushButton(AppIcons::icon(Glyph::refresh, AppColors::brand()), QStringLiteral("Refresh"))),
+      m_refresh(new QPushButton(MaterialIcons::icon(u"refresh", AppColors::brand()), QStringLiteral("Refresh"))),
       m_contentSlot(new QWidget) {
     m_refresh->setProperty("role", QStringLiteral("outlined"));
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_container.invalidate(myPayslipsProvider); });
@@ -57,7 +56,7 @@ void MyPayslipsScreen::show(const state::AsyncValue<std::vector<PayrollItem>>& p
     QWidget* content = payslips.when(
         [this](const std::vector<PayrollItem>& items) -> QWidget* {
             if (items.empty()) {
-                return new EmptyState(AppIcons::icon(Glyph::inbox, AppColors::brand()), QStringLiteral("No payslips yet"),
+                return new EmptyState(MaterialIcons::icon(u"inbox", AppColors::brand()), QStringLiteral("No payslips yet"),
                                       QStringLiteral("A payslip appears here once payroll for a period has been approved."));
             }
             return list(items);
@@ -76,14 +75,14 @@ QWidget* MyPayslipsScreen::list(const std::vector<PayrollItem>& payslips) const 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     column->addWidget(new StatCardRow({
-        new StatCard(QStringLiteral("Payslips"), QString::number(payslips.size()), AppIcons::icon(Glyph::inbox, QColor(0xFF0F6CBD)),
+        new StatCard(QStringLiteral("Payslips"), QString::number(payslips.size()), MaterialIcons::icon(u"inbox", QColor(0xFF0F6CBD)),
                      QColor(0xFF0F6CBD)),
         new StatCard(QStringLiteral("Total gross"), PayrollAmount::peso(sum(payslips, &PayrollItem::grossPay)),
-                     AppIcons::icon(Glyph::trendUp, AppColors::info()), AppColors::info()),
+                     MaterialIcons::icon(u"trending_up", AppColors::info()), AppColors::info()),
         new StatCard(QStringLiteral("Total net"), PayrollAmount::peso(sum(payslips, &PayrollItem::netPay)),
-                     AppIcons::icon(Glyph::checkCircle, AppColors::success()), AppColors::success()),
+                     MaterialIcons::icon(u"check_circle", AppColors::success()), AppColors::success()),
         new StatCard(QStringLiteral("Tax withheld"), PayrollAmount::peso(sum(payslips, &PayrollItem::withholdingTax)),
-                     AppIcons::icon(Glyph::inbox, AppColors::warning()), AppColors::warning()),
+                     MaterialIcons::icon(u"inbox", AppColors::warning()), AppColors::warning()),
     }));
     const std::optional<Profile> profile = m_container.read(currentProfileProvider);
     const QString fallbackRole = profile ? profile->role().label() : QString();

@@ -8,9 +8,9 @@
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_dropdown.h"
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/busy_button.h"
 #include "shared/widgets/info_note.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/quiet_scroll_area.h"
 #include "shared/widgets/text_field.h"
@@ -173,7 +173,7 @@ QWidget* PayrollItemDialog::buildForm() {
     column->addWidget(rule);
     m_net = addTotal(column, QStringLiteral("Net Pay"), true, true);
     m_negativeNote = new InfoNote(QStringLiteral("Net pay is negative. Check the deductions before saving."),
-                                  AppIcons::icon(AppIcons::Glyph::warning, AppColors::danger()), AppColors::danger(), form);
+                                  MaterialIcons::icon(u"warning", AppColors::danger()), AppColors::danger(), form);
     column->addWidget(m_negativeNote);
     return form;
 }

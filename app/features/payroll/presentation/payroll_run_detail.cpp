@@ -66,7 +66,7 @@ PayrollRunDetail::PayrollRunDetail(state::ProviderContainer& container, PayrollR
         actions.append(m_add);
     }
     if (m_run.isLocked()) {
-        actions.append(new AppPill(QStringLiteral("Immutable"), QColor(0xFF6D28D9), AccountIcons::icon(AccountIcons::Glyph::lock, QColor(0xFF6D28D9))));
+        actions.append(new AppPill(QStringLiteral("Immutable"), QColor(0xFF6D28D9), MaterialIcons::icon(u"lock_outline", QColor(0xFF6D28D9))));
     } else if (const std::optional<PayrollRunStatus::Move> move = PayrollRunStatus::move(m_run.status)) {
         m_move = PageHeader::actionButton({}, move->label, true);
         connect(m_move, &QPushButton::clicked, this, [this] { moveStatus(); });

@@ -10,15 +10,12 @@
 #include "features/payroll/presentation/payroll_run_list.h"
 #include "features/payroll/presentation/payroll_screen_providers.h"
 #include "shared/providers/ui_clock_provider.h"
-#include "features/email/presentation/widgets/email_icons.h"
-#include "features/sms/presentation/sms_history_icons.h"
-#include "shared/widgets/account_icons.h"
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/app_pill.h"
 #include "shared/widgets/breakpoints.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/info_note.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/table_skeleton.h"
@@ -33,7 +30,6 @@
 namespace zelmo {
 namespace {
 
-using Glyph = AppIcons::Glyph;
 
 const QColor kUnlocked(0xFF15803D);
 const QColor kLocked(0xFFB91C1C);
@@ -92,15 +88,15 @@ void PayrollScreen::layOut() {
     WidgetSlot::layoutOf(m_runsSlot);
     m_pill = nullptr;
     m_runsArea = nullptr;
-    m_newRun = PageHeader::actionButton(AppIcons::icon(Glyph::plus, Qt::white), QStringLiteral("New payroll"), false);
+    m_newRun = PageHeader::actionButton(MaterialIcons::icon(u"add", Qt::white), QStringLiteral("New payroll"), false);
     connect(m_newRun, &QPushButton::clicked, this, &PayrollScreen::startNewRun);
-    m_lock = PageHeader::actionButton(AccountIcons::icon(AccountIcons::Glyph::lock, AppColors::brand()), QStringLiteral("Lock now"), true);
+    m_lock = PageHeader::actionButton(MaterialIcons::icon(u"lock_outline", AppColors::brand()), QStringLiteral("Lock now"), true);
     connect(m_lock, &QPushButton::clicked, this, [this] { m_container.notifier(payrollUnlockProvider).lock(); });
     auto* header = new PageHeader(QStringLiteral("Payroll"), QStringLiteral("Hours, commissions, deductions and payslips"),
                                   {m_pillSlot, m_newRun, m_lock});
     auto* note = new InfoNote(QStringLiteral("Employees see their own payslip only, and only once a run is Approved. Nobody can see "
                                              "anyone else's -- that is enforced by the database, not by this screen."),
-                              AccountIcons::icon(AccountIcons::Glyph::eye, AppColors::info()));
+                              MaterialIcons::icon(u"visibility", AppColors::info()));
     QWidget* content = new PageBody({header, note, m_runsSlot}, m_stacked);
     WidgetSlot::replace(m_contentSlot, m_content, content);
     m_content = content;
@@ -111,7 +107,7 @@ AppPill* PayrollScreen::unlockPillFor(const PayrollUnlockState& unlock) {
     const bool unlocked = unlock.isUnlocked(now);
     const QColor color = unlocked ? kUnlocked : kLocked;
     m_pill = new AppPill(unlockLabel(unlock, now), color,
-                         unlocked ? EmailIcons::icon(EmailIcons::Glyph::lockOpen, color) : AccountIcons::icon(AccountIcons::Glyph::lock, color));
+                         unlocked ? MaterialIcons::icon(u"lock_open", color) : MaterialIcons::icon(u"lock_outline", color));
     return m_pill;
 }
 
@@ -123,7 +119,7 @@ QWidget* PayrollScreen::runsArea() {
         .when(
             [this](const std::vector<PayrollRun>& runs) -> QWidget* {
                 if (runs.empty()) {
-                    return new EmptyState(SmsHistoryIcons::icon(SmsHistoryIcons::Glyph::payment, AppColors::brand()), QStringLiteral("No payroll yet"),
+                    return new EmptyState(MaterialIcons::icon(u"payments", AppColors::brand()), QStringLiteral("No payroll yet"),
                                           QStringLiteral("Create one for a pay period to get started."), QStringLiteral("New payroll"),
                                           [this] { startNewRun(); });
                 }

@@ -7,9 +7,9 @@
 #include "features/permissions/presentation/widgets/permission_group.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/info_note.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/table_skeleton.h"
@@ -35,12 +35,12 @@ PermissionsScreen::PermissionsScreen(state::ProviderContainer& container, routin
       m_skeleton(new TableSkeleton(8, 4, nullptr, container.read(uiClockProvider))),
       m_errorSlot(new QWidget),
       m_groupColumn(new QWidget) {
-    auto* refresh = PageHeader::actionButton(AppIcons::icon(AppIcons::Glyph::refresh, AppColors::brand()),
+    auto* refresh = PageHeader::actionButton(MaterialIcons::icon(u"refresh", AppColors::brand()),
                                              QStringLiteral("Refresh"), true);
     connect(refresh, &QPushButton::clicked, this, &PermissionsScreen::reload);
     auto* header = new PageHeader(QStringLiteral("Permissions"), QStringLiteral("Which roles can reach which screens"),
                                   {refresh});
-    auto* note = new InfoNote(kNote, AppIcons::icon(AppIcons::Glyph::warning), AppColors::warning());
+    auto* note = new InfoNote(kNote, MaterialIcons::icon(u"warning"), AppColors::warning());
 
     auto* column = new QVBoxLayout(m_groupColumn);
     column->setContentsMargins(0, 0, 0, 0);

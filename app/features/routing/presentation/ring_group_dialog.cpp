@@ -3,14 +3,14 @@
 #include "core/utils/async/while_alive.h"
 #include "features/routing/application/routing_providers.h"
 #include "features/routing/presentation/widgets/ring_member_list.h"
+#include "features/routing/presentation/widgets/scrolling_dialog_height.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_dropdown.h"
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/app_switch.h"
 #include "shared/widgets/info_note.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
-#include "features/routing/presentation/widgets/scrolling_dialog_height.h"
 #include "shared/widgets/quiet_scroll_area.h"
 #include "shared/widgets/skeleton.h"
 #include "shared/widgets/stepped_slider.h"
@@ -76,7 +76,7 @@ RingGroupDialog::RingGroupDialog(state::ProviderContainer& container, std::optio
       m_membersSlot(new QWidget),
       m_emptyWarning(new InfoNote(QStringLiteral("A group with no members will not ring anyone. Calls routed here would go "
                                                  "unanswered."),
-                                  AppIcons::icon(AppIcons::Glyph::warning, AppColors::warning()), AppColors::warning())),
+                                  MaterialIcons::icon(u"warning", AppColors::warning()), AppColors::warning())),
       m_active(nullptr) {
     setMinimumWidth(0);
     setFixedWidth(kWidth);
@@ -160,7 +160,7 @@ void RingGroupDialog::showMembers(const state::AsyncValue<std::vector<AgentChoic
         [](std::exception_ptr) -> QWidget* {
             // The members stay as they were and are written back unchanged.
             return new InfoNote(QStringLiteral("Could not load the agent list."),
-                                AppIcons::icon(AppIcons::Glyph::errorCircle, AppColors::danger()), AppColors::danger());
+                                MaterialIcons::icon(u"error_outline", AppColors::danger()), AppColors::danger());
         },
         [this]() -> QWidget* { return new Skeleton(kSkeletonHeight, std::nullopt, 6, nullptr, m_container.read(uiClockProvider)); });
     WidgetSlot::replace(m_membersSlot, m_membersContent, content);

@@ -3,8 +3,8 @@
 #include "core/utils/formatters/fmt.h"
 #include "features/sms/domain/sms_message.h"
 #include "features/sms/presentation/message_list_model.h"
-#include "features/sms/presentation/sms_icons.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
@@ -207,7 +207,7 @@ void BubbleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     painter->drawText(timeRect, Qt::AlignLeft | Qt::AlignVCenter, timeOf(message));
     if (!g.status.isNull()) {
         const QRect icon(g.status.left(), g.status.center().y() - kIcon / 2 + 1, kIcon, kIcon);
-        SmsIcons::named(message.status.icon(), message.status.color()).paint(painter, icon);
+        MaterialIcons::icon(message.status.icon(), message.status.color()).paint(painter, icon);
     }
     if (!g.segments.isNull()) {
         painter->drawText(g.segments, Qt::AlignLeft | Qt::AlignVCenter,
@@ -221,7 +221,7 @@ void BubbleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
         painter->setPen(AppColors::danger());
         painter->drawText(g.retry, Qt::AlignLeft | Qt::AlignVCenter, kRetry);
     }
-    SmsIcons::icon(SmsIcons::Glyph::bin, muted).paint(painter, g.remove.adjusted(2, 2, -2, -2));
+    MaterialIcons::icon(u"delete", muted).paint(painter, g.remove.adjusted(2, 2, -2, -2));
     if (!g.error.isNull()) {
         painter->setPen(AppColors::danger());
         layoutText(message.errorMessage.value_or(QString()), Typography::caption(), g.error.width() + 1, painter,

@@ -9,13 +9,13 @@
 #include "features/sms/presentation/message_composer.h"
 #include "features/sms/presentation/message_list_model.h"
 #include "features/sms/presentation/painted_list_view.h"
-#include "features/sms/presentation/sms_icons.h"
 #include "features/sms/presentation/thread_list_model.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_pill.h"
 #include "shared/widgets/divider_line.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/shell/confirm_dialog.h"
 #include "shared/widgets/typography.h"
@@ -40,13 +40,13 @@ ConversationPane::ConversationPane(state::ProviderContainer& container, QString 
       m_title(new PlainLabel),
       m_subtitle(new PlainLabel),
       m_optedOut(new AppPill(QStringLiteral("Opted out"), AppColors::warning(),
-                             SmsIcons::icon(SmsIcons::Glyph::block, AppColors::warning()), true)),
+                             MaterialIcons::icon(u"block", AppColors::warning()), true)),
       m_view(new PaintedListView(QStringLiteral("Messages"))),
       m_model(new MessageListModel(this)),
       m_delegate(new BubbleDelegate(*m_model, this)),
       m_states(
           new ListStates(ListStates::centredSpinner(container.read(uiClockProvider)),
-                         new EmptyState(SmsIcons::icon(SmsIcons::Glyph::chatBubble, AppColors::brand()),
+                         new EmptyState(MaterialIcons::icon(u"chat_bubble_outline", AppColors::brand()),
                                         QStringLiteral("No messages yet"), QStringLiteral("Send the first one below.")),
                          m_view, [this] { m_container.invalidate(threadMessagesProvider(m_threadId)); })),
       m_composer(new MessageComposer(container, std::nullopt, std::nullopt, false)) {
@@ -54,7 +54,7 @@ ConversationPane::ConversationPane(state::ProviderContainer& container, QString 
     header->setContentsMargins(onBack ? 8 : 16, 10, 16, 10);
     header->setSpacing(8);
     if (onBack) {
-        m_back = new QPushButton(SmsIcons::icon(SmsIcons::Glyph::back, palette().text().color()), QString());
+        m_back = new QPushButton(MaterialIcons::icon(u"arrow_back", palette().text().color()), QString());
         m_back->setToolTip(QStringLiteral("Back"));
         m_back->setAccessibleName(QStringLiteral("Back"));
         m_back->setFlat(true);

@@ -7,11 +7,11 @@
 #include "core/utils/formatters/fmt.h"
 #include "features/sms/application/sms_providers.h"
 #include "features/sms/presentation/date_time_picker_provider.h"
-#include "features/sms/presentation/sms_icons.h"
 #include "features/sms/presentation/template_picker_dialog.h"
 #include "shared/providers/app_clock_provider.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/typography.h"
@@ -57,9 +57,9 @@ MessageComposer::MessageComposer(state::ProviderContainer& container, std::optio
       m_scheduleLine(new QWidget),
       m_scheduleText(new PlainLabel),
       m_sendNow(new QPushButton(QStringLiteral("Send now instead"))),
-      m_template(iconButton(SmsIcons::icon(SmsIcons::Glyph::document, AppColors::muted()),
+      m_template(iconButton(MaterialIcons::icon(u"description", AppColors::muted()),
                             QStringLiteral("Insert a template"))),
-      m_schedule(iconButton(SmsIcons::icon(SmsIcons::Glyph::schedule, AppColors::muted()), QStringLiteral("Schedule"))),
+      m_schedule(iconButton(MaterialIcons::icon(u"schedule", AppColors::muted()), QStringLiteral("Schedule"))),
       m_text(new QPlainTextEdit),
       m_send(new QPushButton),
       m_spinner(new Spinner(18, Qt::white, m_send, container.read(uiClockProvider))) {
@@ -71,7 +71,7 @@ MessageComposer::MessageComposer(state::ProviderContainer& container, std::optio
     lockedRow->setContentsMargins(16, 14, 16, 14);
     lockedRow->setSpacing(10);
     auto* lockIcon = new QLabel;
-    lockIcon->setPixmap(SmsIcons::icon(SmsIcons::Glyph::block, AppColors::warning()).pixmap(20, 20));
+    lockIcon->setPixmap(MaterialIcons::icon(u"block", AppColors::warning()).pixmap(20, 20));
     auto* lockText =
         new PlainLabel(QStringLiteral("This number replied STOP. Messaging them again is a compliance problem, so the "
                                       "composer is closed -- they can opt "
@@ -86,7 +86,7 @@ MessageComposer::MessageComposer(state::ProviderContainer& container, std::optio
     scheduleRow->setContentsMargins(12, 6, 8, 0);
     scheduleRow->setSpacing(6);
     auto* scheduleIcon = new QLabel;
-    scheduleIcon->setPixmap(SmsIcons::icon(SmsIcons::Glyph::scheduleSend, kScheduleBlue).pixmap(16, 16));
+    scheduleIcon->setPixmap(MaterialIcons::icon(u"schedule_send", kScheduleBlue).pixmap(16, 16));
     Typography::setTextColor(m_scheduleText, kScheduleBlue);
     m_sendNow->setFlat(true);
     m_sendNow->setCursor(Qt::PointingHandCursor);
@@ -158,8 +158,8 @@ void MessageComposer::refresh() {
     const QColor iconColor = m_send->isEnabled() ? QColor(Qt::white) : AppColors::withOpacity(Qt::white, 0.8);
     m_send->setIcon(
         m_sending ? QIcon()
-                  : SmsIcons::icon(m_scheduledFor ? SmsIcons::Glyph::scheduleSend : SmsIcons::Glyph::send, iconColor));
-    m_schedule->setIcon(SmsIcons::icon(SmsIcons::Glyph::schedule, m_scheduledFor ? kScheduleBlue : AppColors::muted()));
+                  : MaterialIcons::icon(m_scheduledFor ? u"schedule_send" : u"send", iconColor));
+    m_schedule->setIcon(MaterialIcons::icon(u"schedule", m_scheduledFor ? kScheduleBlue : AppColors::muted()));
     m_scheduleLine->setVisible(m_scheduledFor.has_value());
     if (m_scheduledFor) {
         const QDateTime local = m_scheduledFor->toLocalTime();

@@ -1,11 +1,11 @@
 #include "features/sms/presentation/message_search_page.h"
 
 #include "features/sms/presentation/painted_list_view.h"
-#include "features/sms/presentation/sms_icons.h"
 #include "features/sms/presentation/thread_list_model.h"
 #include "features/sms/presentation/thread_row_delegate.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/divider_line.h"
+#include "shared/widgets/material_icons.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -31,9 +31,9 @@ QPushButton* toolButton(const QIcon& icon, const QString& tip) {
 MessageSearchPage::MessageSearchPage(std::vector<SmsThread> threads, Clock& clock, QWidget* parent)
     : QWidget(parent),
       m_threads(std::move(threads)),
-      m_back(toolButton(SmsIcons::icon(SmsIcons::Glyph::back, palette().text().color()), QStringLiteral("Back"))),
+      m_back(toolButton(MaterialIcons::icon(u"arrow_back", palette().text().color()), QStringLiteral("Back"))),
       m_query(new QLineEdit),
-      m_clear(toolButton(SmsIcons::icon(SmsIcons::Glyph::close, AppColors::muted()), QStringLiteral("Clear"))),
+      m_clear(toolButton(MaterialIcons::icon(u"close", AppColors::muted()), QStringLiteral("Clear"))),
       m_view(new PaintedListView(QStringLiteral("Conversations"))),
       m_model(new ThreadListModel(this)) {
     setAutoFillBackground(true);

@@ -2,11 +2,11 @@
 
 #include "features/sms/presentation/list_states.h"
 #include "features/sms/presentation/painted_list_view.h"
-#include "features/sms/presentation/sms_icons.h"
 #include "features/sms/presentation/thread_list_model.h"
 #include "features/sms/presentation/thread_row_delegate.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
@@ -19,16 +19,16 @@ namespace zelmo {
 
 MobileMessages::MobileMessages(Clock& clock, QWidget* parent)
     : QWidget(parent),
-      m_searchButton(new QPushButton(SmsIcons::icon(SmsIcons::Glyph::search, palette().text().color()), QString())),
+      m_searchButton(new QPushButton(MaterialIcons::icon(u"search", palette().text().color()), QString())),
       m_view(new PaintedListView(QStringLiteral("Conversations"))),
       m_model(new ThreadListModel(this)),
       m_states(new ListStates(
           ListStates::centredSpinner(&clock),
-          new EmptyState(SmsIcons::icon(SmsIcons::Glyph::sms, AppColors::brand()), QStringLiteral("No conversations"),
+          new EmptyState(MaterialIcons::icon(u"sms", AppColors::brand()), QStringLiteral("No conversations"),
                          QStringLiteral("Start a chat to send your first message.")),
           m_view, [this] { emit retryRequested(); })),
       m_startChat(
-          new QPushButton(SmsIcons::icon(SmsIcons::Glyph::chatBubble, Qt::white), QStringLiteral("Start chat"), this)) {
+          new QPushButton(MaterialIcons::icon(u"chat_bubble_outline", Qt::white), QStringLiteral("Start chat"), this)) {
     auto* title = new PlainLabel(QStringLiteral("Messages"));
     QFont large = Typography::headline();
     large.setPointSizeF(large.pointSizeF() * 1.3);

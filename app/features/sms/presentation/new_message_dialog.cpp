@@ -6,18 +6,18 @@
 #include "features/auth/application/signed_in_user.h"
 #include "features/sms/application/sms_providers.h"
 #include "features/sms/presentation/sendable_numbers_provider.h"
-#include "features/sms/presentation/sms_icons.h"
+#include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_dropdown.h"
 #include "shared/widgets/breakpoints.h"
 #include "shared/widgets/info_note.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/quiet_scroll_area.h"
 #include "shared/widgets/skeleton.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/text_field.h"
 #include "shared/widgets/typography.h"
-#include "shared/providers/ui_clock_provider.h"
 
 #include "state/provider_container.h"
 
@@ -46,7 +46,7 @@ NewMessageDialog::NewMessageDialog(state::ProviderContainer& container, const st
       m_senderError(new PlainLabel(QStringLiteral("Could not load your sending numbers."))),
       m_senderNone(
           new InfoNote(QStringLiteral("No SMS-capable number is available to you. Ask an admin to assign one."),
-                       SmsIcons::icon(SmsIcons::Glyph::errorOutline, AppColors::warning()), AppColors::warning())),
+                       MaterialIcons::icon(u"error_outline", AppColors::warning()), AppColors::warning())),
       m_from(new AppDropdown(QStringLiteral("From"))),
       m_message(new QPlainTextEdit),
       m_cancel(new QPushButton(QStringLiteral("Cancel"))),
@@ -94,7 +94,7 @@ NewMessageDialog::NewMessageDialog(state::ProviderContainer& container, const st
     m_cancel->setProperty("role", QStringLiteral("outlined"));
     m_cancel->setAutoDefault(false);
     connect(m_cancel, &QPushButton::clicked, this, [this] { finishWith(false); });
-    m_sendButton->setIcon(SmsIcons::icon(SmsIcons::Glyph::send, Qt::white));
+    m_sendButton->setIcon(MaterialIcons::icon(u"send", Qt::white));
     m_sendButton->setDefault(true);
     m_spinner->hide();
     connect(m_sendButton, &QPushButton::clicked, this, [this] { _send(); });
@@ -179,7 +179,7 @@ void NewMessageDialog::refresh() {
     }
     m_cancel->setEnabled(!m_sending);
     m_sendButton->setEnabled(!m_sending && to && !m_message->toPlainText().trimmed().isEmpty());
-    m_sendButton->setIcon(m_sending ? QIcon() : SmsIcons::icon(SmsIcons::Glyph::send, Qt::white));
+    m_sendButton->setIcon(m_sending ? QIcon() : MaterialIcons::icon(u"send", Qt::white));
     m_spinner->setVisible(m_sending);
     m_spinner->move(14, (m_sendButton->height() - m_spinner->height()) / 2);
 }

@@ -7,14 +7,13 @@
 #include "features/sms/presentation/message_search_page.h"
 #include "features/sms/presentation/mobile_messages.h"
 #include "features/sms/presentation/new_message_dialog.h"
-#include "features/sms/presentation/sms_icons.h"
 #include "features/sms/presentation/thread_list.h"
 #include "shared/providers/mobile_navigation_provider.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/breakpoints.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/section_card.h"
@@ -63,15 +62,15 @@ const state::FutureProvider<std::vector<SmsThread>> SmsCenterScreen::_filteredTh
 SmsCenterScreen::SmsCenterScreen(state::ProviderContainer& container, routing::Router& router, QWidget* parent)
     : QWidget(parent),
       m_container(container),
-      m_newMessage(PageHeader::actionButton(SmsIcons::icon(SmsIcons::Glyph::newComment, Qt::white),
+      m_newMessage(PageHeader::actionButton(MaterialIcons::icon(u"add_comment", Qt::white),
                                             QStringLiteral("New Message"), false)),
-      m_refresh(PageHeader::actionButton(AppIcons::icon(AppIcons::Glyph::refresh, AppColors::brand()),
+      m_refresh(PageHeader::actionButton(MaterialIcons::icon(u"refresh", AppColors::brand()),
                                          QStringLiteral("Refresh"), true)),
       m_threadList(new ThreadList(*container.read(uiClockProvider), container.read(_threadSearchProvider))),
       m_listCard(new SectionCard(m_threadList, QMargins(0, 0, 0, 0), std::nullopt, {}, true)),
       m_right(new QStackedWidget),
       m_pickCard(
-          new SectionCard(new EmptyState(SmsIcons::icon(SmsIcons::Glyph::forum, AppColors::brand()),
+          new SectionCard(new EmptyState(MaterialIcons::icon(u"forum", AppColors::brand()),
                                          QStringLiteral("Pick a conversation"),
                                          QStringLiteral("Or start a new one -- every number in the system is one "
                                                         "click from a message.")),

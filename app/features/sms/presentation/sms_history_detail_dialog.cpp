@@ -2,11 +2,11 @@
 
 #include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
-#include "features/sms/presentation/sms_history_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/info_note.h"
 #include "shared/widgets/link_button.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/tinted_box.h"
 #include "shared/widgets/typography.h"
@@ -20,7 +20,6 @@
 namespace zelmo {
 namespace {
 
-using Glyph = SmsHistoryIcons::Glyph;
 
 constexpr int kTitleIcon = 19;
 const QString kDangerStyle = QStringLiteral("QPushButton { color: #B91C1C; } QPushButton:hover { color: #991B1B; }");
@@ -43,7 +42,7 @@ SmsHistoryDetailDialog::SmsHistoryDetailDialog(const SmsMessage& message, QWidge
 
     auto* heading = new QHBoxLayout;
     heading->setSpacing(8);
-    heading->addWidget(new IconView(SmsHistoryIcons::status(message.status), message.status.color(), kTitleIcon));
+    heading->addWidget(new IconView(MaterialIcons::icon(message.status.icon(), message.status.color()), message.status.color(), kTitleIcon));
     auto* title = new PlainLabel(message.status.label());
     title->setFont(Typography::title());
     heading->addWidget(title, 1);
@@ -84,21 +83,21 @@ SmsHistoryDetailDialog::SmsHistoryDetailDialog(const SmsMessage& message, QWidge
 
     if (message.errorMessage && !message.errorMessage->isEmpty()) {
         const QColor red = AppColors::danger();
-        auto* note = new InfoNote(*message.errorMessage, SmsHistoryIcons::icon(Glyph::errorOutline, red), red);
+        auto* note = new InfoNote(*message.errorMessage, MaterialIcons::icon(u"error_outline", red), red);
         note->setFixedWidth(kContentWidth);
         column->addWidget(note);
     }
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
-    addAction(actions, SmsHistoryIcons::icon(Glyph::bin, AppColors::danger()), QStringLiteral("Delete"), Action::remove,
+    addAction(actions, MaterialIcons::icon(u"delete", AppColors::danger()), QStringLiteral("Delete"), Action::remove,
               true);
     if (message.status == SmsStatus::scheduled) {
-        addAction(actions, SmsHistoryIcons::icon(Glyph::cancel, AppColors::danger()), QStringLiteral("Cancel send"),
+        addAction(actions, MaterialIcons::icon(u"cancel", AppColors::danger()), QStringLiteral("Cancel send"),
                   Action::cancelSend, true);
     }
     if (message.status.isFailed()) {
-        addAction(actions, SmsHistoryIcons::icon(Glyph::retry, AppColors::brand()), QStringLiteral("Retry"), Action::retry,
+        addAction(actions, MaterialIcons::icon(u"refresh", AppColors::brand()), QStringLiteral("Retry"), Action::retry,
                   false);
     }
     actions->addStretch(1);

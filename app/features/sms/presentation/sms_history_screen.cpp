@@ -6,12 +6,12 @@
 #include "features/auth/application/signed_in_user.h"
 #include "features/sms/application/sms_providers.h"
 #include "features/sms/presentation/sms_history_detail_dialog.h"
-#include "features/sms/presentation/sms_history_icons.h"
 #include "features/sms/presentation/sms_history_providers.h"
 #include "features/sms/presentation/sms_history_summary.h"
 #include "features/sms/presentation/sms_history_table.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/phone_number_chip.h"
@@ -34,7 +34,6 @@
 namespace zelmo {
 namespace {
 
-using Glyph = SmsHistoryIcons::Glyph;
 using Action = SmsHistoryDetailDialog::Action;
 
 constexpr int kSearchWidth = 300;
@@ -42,7 +41,7 @@ constexpr int kSearchWidth = 300;
 TextField* makeSearchField() {
     TextField::Options options;
     options.hint = QStringLiteral("Search number or message text");
-    options.leadingIcon = SmsHistoryIcons::icon(Glyph::search, AppColors::muted());
+    options.leadingIcon = MaterialIcons::icon(u"search", AppColors::muted());
     auto* field = new TextField(options);
     field->setFixedWidth(kSearchWidth);
     return field;
@@ -144,7 +143,7 @@ void SmsHistoryScreen::showView() {
         return;
     }
     m_shownAdminView = admin;
-    auto* refresh = PageHeader::actionButton(SmsHistoryIcons::icon(Glyph::refresh, AppColors::brand()),
+    auto* refresh = PageHeader::actionButton(MaterialIcons::icon(u"refresh", AppColors::brand()),
                                              QStringLiteral("Refresh"), true);
     connect(refresh, &QPushButton::clicked, this, &SmsHistoryScreen::reload);
     auto* header = admin ? new PageHeader(QStringLiteral("SMS History"), QStringLiteral("Every message sent and received"),

@@ -1,7 +1,7 @@
 #include "features/sms/presentation/sms_history_summary.h"
 
 #include "core/utils/formatters/fmt.h"
-#include "features/sms/presentation/sms_history_icons.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/stat_card.h"
 #include "shared/widgets/stat_card_row.h"
 
@@ -10,7 +10,6 @@
 namespace zelmo {
 namespace {
 
-using Glyph = SmsHistoryIcons::Glyph;
 
 const QColor kMessagesColor = QColor::fromRgba(0xFF0F6CBD);
 const QColor kDeliveredColor = QColor::fromRgba(0xFF15803D);
@@ -41,14 +40,14 @@ StatCardRow* SmsHistorySummary::tiles(const std::optional<double>& cost) const {
     }
     const QColor failedColor = failed > 0 ? kFailedColor : kNoneFailedColor;
     return new StatCardRow({
-        new StatCard(QStringLiteral("Messages"), QString::number(messages), SmsHistoryIcons::icon(Glyph::message),
+        new StatCard(QStringLiteral("Messages"), QString::number(messages), MaterialIcons::icon(u"message"),
                      kMessagesColor, billed),
-        new StatCard(QStringLiteral("Delivered"), QString::number(delivered), SmsHistoryIcons::icon(Glyph::doubleCheck),
+        new StatCard(QStringLiteral("Delivered"), QString::number(delivered), MaterialIcons::icon(u"done_all"),
                      kDeliveredColor, share),
-        new StatCard(QStringLiteral("Failed"), QString::number(failed), SmsHistoryIcons::icon(Glyph::errorOutline),
+        new StatCard(QStringLiteral("Failed"), QString::number(failed), MaterialIcons::icon(u"error_outline"),
                      failedColor, QString()),
         new StatCard(QStringLiteral("SMS cost used"), cost ? Fmt::money(*cost) : QStringLiteral("--"),
-                     SmsHistoryIcons::icon(Glyph::payment), kCostColor, QStringLiteral("All recorded messages")),
+                     MaterialIcons::icon(u"payments"), kCostColor, QStringLiteral("All recorded messages")),
     });
 }
 

@@ -1,10 +1,10 @@
 #include "features/sms/presentation/sms_history_table.h"
 
-#include "features/sms/presentation/sms_history_icons.h"
 #include "features/sms/presentation/sms_history_table_delegate.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/data_table.h"
 #include "shared/widgets/data_table_model.h"
+#include "shared/widgets/material_icons.h"
 
 #include <QHeaderView>
 #include <QTableView>
@@ -13,7 +13,6 @@
 namespace zelmo {
 namespace {
 
-using Glyph = SmsHistoryIcons::Glyph;
 
 QList<DataColumn> columns(bool showAgent) {
     QList<DataColumn> list{
@@ -35,12 +34,12 @@ SmsHistoryTable::SmsHistoryTable(bool showAgent, Clock& clock, QWidget* parent)
     : QWidget(parent),
       m_showAgent(showAgent),
       m_table(new DataTable(columns(showAgent), this, &clock)),
-      m_inbound(SmsHistoryIcons::icon(Glyph::inbound, AppColors::muted())),
-      m_outbound(SmsHistoryIcons::icon(Glyph::outbound, AppColors::muted())) {
+      m_inbound(MaterialIcons::icon(u"south_west", AppColors::muted())),
+      m_outbound(MaterialIcons::icon(u"north_east", AppColors::muted())) {
     m_table->setMinimumTableWidth(kMinimumWidth);
     m_table->setDelegate(new SmsHistoryTableDelegate(*m_table->model(), kMessageColumn, m_table));
     m_table->view()->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    m_table->setEmptyState(SmsHistoryIcons::icon(Glyph::message), QStringLiteral("No messages"),
+    m_table->setEmptyState(MaterialIcons::icon(u"message"), QStringLiteral("No messages"),
                            QStringLiteral("Nothing matches the current filter."));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -92,7 +91,7 @@ void SmsHistoryTable::showError(const QString& message, std::function<void()> re
 const QIcon& SmsHistoryTable::statusIcon(const SmsStatus& status) {
     auto icon = m_statusIcons.find(status.index());
     if (icon == m_statusIcons.end()) {
-        icon = m_statusIcons.insert(status.index(), SmsHistoryIcons::status(status));
+        icon = m_statusIcons.insert(status.index(), MaterialIcons::icon(status.icon(), status.color()));
     }
     return *icon;
 }

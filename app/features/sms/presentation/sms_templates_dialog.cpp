@@ -4,13 +4,13 @@
 #include "features/email/domain/merge_fields.h"
 #include "features/sms/application/sms_providers.h"
 #include "features/sms/presentation/sms_templates_counter.h"
-#include "features/sms/presentation/sms_templates_icons.h"
 #include "features/sms/presentation/sms_templates_preview.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_dropdown.h"
 #include "shared/widgets/app_switch.h"
 #include "shared/widgets/info_note.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/switch_row.h"
 #include "shared/widgets/text_field.h"
@@ -29,7 +29,6 @@
 namespace zelmo {
 namespace {
 
-using Glyph = SmsTemplatesIcons::Glyph;
 
 const QColor kAmber = QColor::fromRgba(0xFFB45309);
 
@@ -56,7 +55,7 @@ PlainLabel* caption(const QString& text) {
 }
 
 struct Warning {
-    Glyph glyph;
+    QStringView glyph;
     QString text;
 };
 
@@ -66,7 +65,7 @@ std::vector<Warning> warnings(const QString& body, const QString& category) {
     const int segments = SmsSegments::count(body).count;
     if (segments > SmsTemplatesDialog::kSegmentsWithoutNote) {
         const QString count = QString::number(segments);
-        notes.push_back({Glyph::receipt, QStringLiteral("This is ") + count + QStringLiteral(" segments, so it bills as ") + count +
+        notes.push_back({u"receipt_long", QStringLiteral("This is ") + count + QStringLiteral(" segments, so it bills as ") + count +
                      QStringLiteral(" messages each time it is sent.")});
     }
     const QStringList unknown = MergeFields::unknownPlaceholders(body, MergeFields::smsFields());
@@ -75,14 +74,14 @@ std::vector<Warning> warnings(const QString& body, const QString& category) {
         for (const QString& key : unknown) {
             written.append(QStringLiteral("{{") + key + QStringLiteral("}}"));
         }
-        notes.push_back({Glyph::warning, QStringLiteral("These variables will never fill and will send as literal text: ") +
+        notes.push_back({u"warning", QStringLiteral("These variables will never fill and will send as literal text: ") +
                                              written.join(QStringLiteral(", "))});
     }
     SmsTemplate probe;
     probe.category = category;
     probe.body = body;
     if (probe.needsOptOutLanguage()) {
-        notes.push_back({Glyph::gavel, QStringLiteral("Promotional messages need opt-out language such as \"Reply STOP to "
+        notes.push_back({u"gavel", QStringLiteral("Promotional messages need opt-out language such as \"Reply STOP to "
                                                       "unsubscribe\" to stay deliverable in the US.")});
     }
     return notes;
@@ -216,7 +215,7 @@ void SmsTemplatesDialog::bodyChanged() {
     }
     const std::vector<Warning> notes = warnings(body, _category);
     for (const Warning& note : notes) {
-        m_notes->layout()->addWidget(new InfoNote(note.text, SmsTemplatesIcons::icon(note.glyph, kAmber), kAmber));
+        m_notes->layout()->addWidget(new InfoNote(note.text, MaterialIcons::icon(note.glyph, kAmber), kAmber));
     }
     m_notes->setVisible(!notes.empty());
     m_preview->setBody(body);

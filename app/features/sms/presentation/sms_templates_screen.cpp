@@ -6,12 +6,12 @@
 #include "features/booking/application/booking_providers.h"
 #include "features/sms/application/sms_providers.h"
 #include "features/sms/presentation/sms_templates_dialog.h"
-#include "features/sms/presentation/sms_templates_icons.h"
 #include "features/sms/presentation/sms_templates_tile.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/info_note.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/plain_label.h"
@@ -31,7 +31,6 @@
 namespace zelmo {
 namespace {
 
-using Glyph = SmsTemplatesIcons::Glyph;
 constexpr int kSkeletonRows = 8;
 constexpr int kSkeletonColumns = 3;
 
@@ -61,7 +60,7 @@ QString deleteMessage(const SmsTemplate& smsTemplate, const std::vector<BookingC
 
 SmsTemplatesScreen::SmsTemplatesScreen(state::ProviderContainer& container, routing::Router&, QWidget* parent)
     : QWidget(parent), m_container(container), m_contentSlot(new QWidget) {
-    auto* add = new QPushButton(SmsTemplatesIcons::icon(Glyph::add, palette().color(QPalette::HighlightedText)),
+    auto* add = new QPushButton(MaterialIcons::icon(u"add", palette().color(QPalette::HighlightedText)),
                                 QStringLiteral("New Template"));
     connect(add, &QPushButton::clicked, this, [this] { _edit(std::nullopt); });
     m_header = new PageHeader(QStringLiteral("SMS Templates"), QStringLiteral("Reusable message bodies with merge variables"),
@@ -116,7 +115,7 @@ void SmsTemplatesScreen::showContent() {
         [this](const std::vector<SmsTemplate>& templates) -> QWidget* {
             if (templates.empty()) {
                 auto* empty = new EmptyState(
-                    SmsTemplatesIcons::icon(Glyph::document, AppColors::brand()), QStringLiteral("No templates yet"),
+                    MaterialIcons::icon(u"description", AppColors::brand()), QStringLiteral("No templates yet"),
                     QStringLiteral("Templates save agents from retyping the same message and keep the wording consistent."),
                     QStringLiteral("New Template"), [this] { _edit(std::nullopt); });
                 return stateCard(empty);

@@ -1,11 +1,11 @@
 #include "features/sms/presentation/sms_templates_tile.h"
 
 #include "features/sms/presentation/sms_templates_counter.h"
-#include "features/sms/presentation/sms_templates_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_pill.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
@@ -17,7 +17,6 @@
 namespace zelmo {
 namespace {
 
-using Glyph = SmsTemplatesIcons::Glyph;
 
 constexpr int kWarningIcon = 18;
 
@@ -38,8 +37,8 @@ SmsTemplatesTile::SmsTemplatesTile(const SmsTemplate& smsTemplate, QWidget* pare
       m_template(smsTemplate),
       m_name(new ElidedLabel(smsTemplate.name)),
       m_counter(new PlainLabel(SmsTemplatesCounter::rowLine(smsTemplate.body))),
-      m_edit(iconButton(SmsTemplatesIcons::icon(Glyph::edit, AppColors::muted()), QStringLiteral("Edit"))),
-      m_delete(iconButton(SmsTemplatesIcons::icon(Glyph::bin, AppColors::muted()), QStringLiteral("Delete"))) {
+      m_edit(iconButton(MaterialIcons::icon(u"edit", AppColors::muted()), QStringLiteral("Edit"))),
+      m_delete(iconButton(MaterialIcons::icon(u"delete", AppColors::muted()), QStringLiteral("Delete"))) {
     setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 8, 12);
@@ -60,7 +59,7 @@ SmsTemplatesTile::SmsTemplatesTile(const SmsTemplate& smsTemplate, QWidget* pare
     if (smsTemplate.bookingCategoryName) {
         const QColor violet = QColor::fromRgba(kCategoryColor);
         m_categoryPill =
-            new AppPill(*smsTemplate.bookingCategoryName, violet, SmsTemplatesIcons::icon(Glyph::calendarCheck, violet), true);
+            new AppPill(*smsTemplate.bookingCategoryName, violet, MaterialIcons::icon(u"event_available", violet), true);
         title->addWidget(m_categoryPill);
     }
     if (!smsTemplate.isActive) {
@@ -69,7 +68,7 @@ SmsTemplatesTile::SmsTemplatesTile(const SmsTemplate& smsTemplate, QWidget* pare
     }
     if (smsTemplate.needsOptOutLanguage()) {
         const QColor amber = QColor::fromRgba(kWarningColor);
-        m_warning = new IconView(SmsTemplatesIcons::icon(Glyph::warning, amber), amber, kWarningIcon);
+        m_warning = new IconView(MaterialIcons::icon(u"warning", amber), amber, kWarningIcon);
         m_warning->setToolTip(QStringLiteral("Promotional messages need STOP opt-out language to be deliverable in the US."));
         title->addWidget(m_warning);
     }

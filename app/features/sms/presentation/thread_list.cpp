@@ -2,12 +2,12 @@
 
 #include "features/sms/presentation/list_states.h"
 #include "features/sms/presentation/painted_list_view.h"
-#include "features/sms/presentation/sms_icons.h"
 #include "features/sms/presentation/thread_list_model.h"
 #include "features/sms/presentation/thread_row_delegate.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/divider_line.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/table_skeleton.h"
 #include "shared/widgets/text_field.h"
 
@@ -33,7 +33,7 @@ ThreadList::ThreadList(Clock& clock, const QString& search, QWidget* parent)
     : QWidget(parent),
       m_search(new TextField({.label = std::nullopt,
                               .hint = QStringLiteral("Search name or number"),
-                              .leadingIcon = SmsIcons::icon(SmsIcons::Glyph::search, AppColors::muted()),
+                              .leadingIcon = MaterialIcons::icon(u"search", AppColors::muted()),
                               .hidden = false,
                               .check = {}})),
       m_skeleton(new TableSkeleton(6, 1, nullptr, &clock)),
@@ -41,7 +41,7 @@ ThreadList::ThreadList(Clock& clock, const QString& search, QWidget* parent)
       m_model(new ThreadListModel(this)),
       m_states(new ListStates(
           padded(m_skeleton),
-          new EmptyState(SmsIcons::icon(SmsIcons::Glyph::sms, AppColors::brand()), QStringLiteral("No conversations"),
+          new EmptyState(MaterialIcons::icon(u"sms", AppColors::brand()), QStringLiteral("No conversations"),
                          QStringLiteral("Messages you send or receive appear here.")),
           m_view, [this] { emit retryRequested(); })) {
     m_search->setText(search);

@@ -3,9 +3,9 @@
 #include "base/clock.h"
 #include "core/utils/formatters/fmt.h"
 #include "core/utils/phone/phone.h"
-#include "features/sms/presentation/sms_icons.h"
 #include "features/sms/presentation/thread_list_model.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/typography.h"
 
 #include <QAbstractItemView>
@@ -151,7 +151,7 @@ void ThreadRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->drawText(g.title, Qt::AlignLeft | Qt::AlignVCenter,
                       painter->fontMetrics().elidedText(name, Qt::ElideRight, g.title.width()));
     if (!g.blocked.isEmpty()) {
-        SmsIcons::icon(SmsIcons::Glyph::block, AppColors::warning()).paint(painter, g.blocked);
+        MaterialIcons::icon(u"block", AppColors::warning()).paint(painter, g.blocked);
     }
     painter->setFont(Typography::body());
     painter->setPen(muted);

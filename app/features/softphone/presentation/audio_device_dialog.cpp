@@ -3,10 +3,10 @@
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
 #include "features/softphone/application/softphone_controller.h"
-#include "features/softphone/presentation/widgets/softphone_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_dropdown.h"
 #include "shared/widgets/app_switch.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/switch_row.h"
 #include "shared/widgets/typography.h"
@@ -77,7 +77,7 @@ AudioDeviceDialog::AudioDeviceDialog(state::ProviderContainer& container, AudioD
     body->addWidget(heading(QStringLiteral("MICROPHONES"), content));
     if (m_probe.inputs.empty()) {
         if (m_probe.microphoneAvailable) {
-            body->addWidget(iconLine(SoftphoneIcons::icon(SoftphoneIcons::Glyph::mic, AppColors::muted()),
+            body->addWidget(iconLine(MaterialIcons::icon(u"mic", AppColors::muted()),
                                      QStringLiteral("System default microphone"), content));
         } else {
             auto* missing = new PlainLabel(QStringLiteral("No microphone detected. Check system privacy permissions."), content);
@@ -93,7 +93,7 @@ AudioDeviceDialog::AudioDeviceDialog(state::ProviderContainer& container, AudioD
 
     body->addWidget(heading(QStringLiteral("SPEAKERS"), content));
     if (m_probe.outputs.empty()) {
-        body->addWidget(iconLine(SoftphoneIcons::icon(SoftphoneIcons::Glyph::speaker, AppColors::muted()),
+        body->addWidget(iconLine(MaterialIcons::icon(u"volume_up", AppColors::muted()),
                                  QStringLiteral("System default speaker"), content));
     } else {
         body->addWidget(deviceSection(m_probe.outputs, QStringLiteral("Speaker"), QStringLiteral("Default speaker"), m_speaker));

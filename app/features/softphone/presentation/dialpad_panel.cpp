@@ -10,11 +10,11 @@
 #include "features/softphone/presentation/dialpad_open_notifier.h"
 #include "features/softphone/presentation/widgets/calling_keypad.h"
 #include "features/softphone/presentation/widgets/raised_panel.h"
-#include "features/softphone/presentation/widgets/softphone_icons.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_dropdown.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/typography.h"
@@ -32,7 +32,6 @@
 namespace zelmo {
 namespace {
 
-using Glyph = SoftphoneIcons::Glyph;
 
 constexpr int kCallDiameter = 52;
 constexpr int kAvatar = 36;
@@ -57,7 +56,7 @@ protected:
         painter.setBrush(isDown() ? AppColors::success().darker(112) : AppColors::success());
         painter.drawEllipse(QRectF(rect()));
         if (showsIcon) {
-            SoftphoneIcons::icon(Glyph::call, Qt::white).paint(&painter, rect().adjusted(14, 14, -14, -14));
+            MaterialIcons::icon(u"call", Qt::white).paint(&painter, rect().adjusted(14, 14, -14, -14));
         }
     }
 };
@@ -77,9 +76,9 @@ const Contact* matchFor(const std::vector<Contact>& contacts, const std::optiona
     return nullptr;
 }
 
-QToolButton* iconButton(Glyph glyph, const QString& tooltip, QWidget* parent) {
+QToolButton* iconButton(QStringView glyph, const QString& tooltip, QWidget* parent) {
     auto* button = new QToolButton(parent);
-    button->setIcon(SoftphoneIcons::icon(glyph, AppColors::muted()));
+    button->setIcon(MaterialIcons::icon(glyph, AppColors::muted()));
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
     button->setFocusPolicy(Qt::NoFocus);
@@ -106,12 +105,12 @@ DialpadPanel::DialpadPanel(state::ProviderContainer& container, QWidget* parent)
     auto* headerRow = new QHBoxLayout(m_header);
     headerRow->setContentsMargins(14, 4, 6, 4);
     headerRow->setSpacing(8);
-    m_headerIcon = new IconView(SoftphoneIcons::icon(Glyph::dialpad), AppColors::inactive(), 18, m_header);
+    m_headerIcon = new IconView(MaterialIcons::icon(u"dialpad"), AppColors::inactive(), 18, m_header);
     headerRow->addWidget(m_headerIcon);
     m_title = new PlainLabel(QStringLiteral("Dial pad"), m_header);
     m_title->setFont(Typography::strong());
     headerRow->addWidget(m_title, 1);
-    QToolButton* back = iconButton(Glyph::close, QStringLiteral("Back"), m_header);
+    QToolButton* back = iconButton(u"close", QStringLiteral("Back"), m_header);
     connect(back, &QToolButton::clicked, this, [this] { m_container.notifier(dialpadOpenProvider).set(false); });
     headerRow->addWidget(back);
     column->addWidget(m_header);
@@ -148,7 +147,7 @@ DialpadPanel::DialpadPanel(state::ProviderContainer& container, QWidget* parent)
 
     auto* display = new QHBoxLayout;
     display->setSpacing(2);
-    QToolButton* pasteButton = iconButton(Glyph::paste, QStringLiteral("Paste"), this);
+    QToolButton* pasteButton = iconButton(u"content_paste", QStringLiteral("Paste"), this);
     connect(pasteButton, &QToolButton::clicked, this, &DialpadPanel::paste);
     m_input = new QLineEdit(this);
     m_input->setObjectName(QStringLiteral("dialpadInput"));
@@ -161,7 +160,7 @@ DialpadPanel::DialpadPanel(state::ProviderContainer& container, QWidget* parent)
     m_input->setFont(large);
     m_input->setStyleSheet(QStringLiteral("QLineEdit, QLineEdit:focus { border: none; background: transparent; padding: 4px; }"));
     connect(m_input, &QLineEdit::textChanged, this, &DialpadPanel::refresh);
-    QToolButton* backspaceButton = iconButton(Glyph::backspace, QStringLiteral("Backspace"), this);
+    QToolButton* backspaceButton = iconButton(u"backspace", QStringLiteral("Backspace"), this);
     connect(backspaceButton, &QToolButton::clicked, this, &DialpadPanel::backspace);
     display->addWidget(pasteButton);
     display->addWidget(m_input, 1);

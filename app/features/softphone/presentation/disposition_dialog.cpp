@@ -6,11 +6,11 @@
 #include "core/utils/phone/phone.h"
 #include "features/softphone/data/disposition_repository.h"
 #include "features/softphone/presentation/widgets/calling_choice_chip.h"
-#include "features/softphone/presentation/widgets/softphone_icons.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/date_picker_dialog.h"
 #include "shared/widgets/info_note.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/quiet_scroll_area.h"
 #include "shared/widgets/time_picker_dialog.h"
@@ -68,7 +68,7 @@ DispositionDialog::DispositionDialog(state::ProviderContainer& container, Active
 
     m_dncNotice = new InfoNote(QStringLiteral("This adds the number to the Do Not Call list. Future calls and messages "
                                               "to it will be refused by the server."),
-                               SoftphoneIcons::icon(SoftphoneIcons::Glyph::block, AppColors::danger()), AppColors::danger(),
+                               MaterialIcons::icon(u"block", AppColors::danger()), AppColors::danger(),
                                content);
     column->addWidget(m_dncNotice);
 
@@ -85,12 +85,12 @@ DispositionDialog::DispositionDialog(state::ProviderContainer& container, Active
     column->addWidget(sectionLabel(QStringLiteral("SCHEDULE A CALLBACK"), content));
     auto* callbackRow = new QHBoxLayout;
     callbackRow->setSpacing(6);
-    m_callbackButton = new QPushButton(SoftphoneIcons::icon(SoftphoneIcons::Glyph::eventRepeat, palette().color(QPalette::Highlight)),
+    m_callbackButton = new QPushButton(MaterialIcons::icon(u"event_repeat", palette().color(QPalette::Highlight)),
                                        QString(), content);
     m_callbackButton->setProperty("role", QStringLiteral("outlined"));
     m_callbackButton->setAutoDefault(false);
     m_clearCallback = new QToolButton(content);
-    m_clearCallback->setIcon(SoftphoneIcons::icon(SoftphoneIcons::Glyph::close, kSlate));
+    m_clearCallback->setIcon(MaterialIcons::icon(u"close", kSlate));
     m_clearCallback->setToolTip(QStringLiteral("Clear"));
     m_clearCallback->setAccessibleName(QStringLiteral("Clear"));
     m_clearCallback->setAutoRaise(true);
@@ -137,8 +137,8 @@ QWidget* DispositionDialog::buildSummary() {
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
     auto* icon = new QLabel(box);
-    const auto glyph = m_call.isIncoming() ? SoftphoneIcons::Glyph::callReceived : SoftphoneIcons::Glyph::callMade;
-    icon->setPixmap(SoftphoneIcons::icon(glyph, kSlate).pixmap(20, 20));
+    const auto glyph = m_call.isIncoming() ? u"call_received" : u"call_made";
+    icon->setPixmap(MaterialIcons::icon(glyph, kSlate).pixmap(20, 20));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto* text = new QVBoxLayout;
     text->setSpacing(2);

@@ -8,9 +8,9 @@
 #include "features/softphone/presentation/widgets/calling_avatar.h"
 #include "features/softphone/presentation/widgets/calling_bottom_sheet.h"
 #include "features/softphone/presentation/widgets/calling_keypad.h"
-#include "features/softphone/presentation/widgets/softphone_icons.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
@@ -67,12 +67,12 @@ MobileActiveCall::MobileActiveCall(state::ProviderContainer& container, QWidget*
 
     const QColor ink = palette().color(QPalette::WindowText);
     const std::pair<QIcon, QString> faces[] = {
-        {SoftphoneIcons::icon(SoftphoneIcons::Glyph::dialpad, ink), QStringLiteral("Keypad")},
-        {SoftphoneIcons::icon(SoftphoneIcons::Glyph::pause, ink), QStringLiteral("Hold")},
-        {SoftphoneIcons::icon(SoftphoneIcons::Glyph::addCall, ink), QStringLiteral("Add call")},
-        {SoftphoneIcons::icon(SoftphoneIcons::Glyph::notes, ink), QStringLiteral("Notes")},
-        {SoftphoneIcons::icon(SoftphoneIcons::Glyph::mic, ink), QStringLiteral("Mute")},
-        {SoftphoneIcons::icon(SoftphoneIcons::Glyph::person, ink), QStringLiteral("Contacts")},
+        {MaterialIcons::icon(u"dialpad", ink), QStringLiteral("Keypad")},
+        {MaterialIcons::icon(u"pause", ink), QStringLiteral("Hold")},
+        {MaterialIcons::icon(u"add_call", ink), QStringLiteral("Add call")},
+        {MaterialIcons::icon(u"description", ink), QStringLiteral("Notes")},
+        {MaterialIcons::icon(u"mic", ink), QStringLiteral("Mute")},
+        {MaterialIcons::icon(u"person", ink), QStringLiteral("Contacts")},
     };
     auto* grid = new QGridLayout;
     grid->setSpacing(12);
@@ -99,7 +99,7 @@ MobileActiveCall::MobileActiveCall(state::ProviderContainer& container, QWidget*
 
     auto* last = new QHBoxLayout;
     m_end = roundButton(72, AppColors::danger(), this);
-    m_end->setIcon(SoftphoneIcons::icon(SoftphoneIcons::Glyph::callEnd, Qt::white));
+    m_end->setIcon(MaterialIcons::icon(u"call_end", Qt::white));
     m_end->setToolTip(QStringLiteral("End call"));
     m_end->setAccessibleName(QStringLiteral("End call"));
     connect(m_end, &QToolButton::clicked, this, [this] { controller().hangup(); });
@@ -145,17 +145,17 @@ void MobileActiveCall::render() {
     const QColor ink = palette().color(QPalette::WindowText);
     m_controls[hold]->setText(call.isOnHold() ? QStringLiteral("Resume") : QStringLiteral("Hold"));
     m_controls[hold]->setIcon(
-        SoftphoneIcons::icon(call.isOnHold() ? SoftphoneIcons::Glyph::play : SoftphoneIcons::Glyph::pause, ink));
+        MaterialIcons::icon(call.isOnHold() ? u"play_arrow" : u"pause", ink));
     m_controls[mute]->setText(call.isMuted() ? QStringLiteral("Unmute") : QStringLiteral("Mute"));
     m_controls[mute]->setIcon(
-        SoftphoneIcons::icon(call.isMuted() ? SoftphoneIcons::Glyph::micOff : SoftphoneIcons::Glyph::mic, ink));
+        MaterialIcons::icon(call.isMuted() ? u"mic_off" : u"mic", ink));
     m_controls[hold]->setEnabled(live);
     m_controls[mute]->setEnabled(live);
 
     const QString speaker = _speakerOn ? QStringLiteral("Turn off loudspeaker") : QStringLiteral("Turn on loudspeaker");
     m_speaker->setToolTip(speaker);
     m_speaker->setAccessibleName(speaker);
-    m_speaker->setIcon(SoftphoneIcons::icon(SoftphoneIcons::Glyph::speaker, _speakerOn ? AppColors::brand() : ink));
+    m_speaker->setIcon(MaterialIcons::icon(u"volume_up", _speakerOn ? AppColors::brand() : ink));
 }
 
 QCoro::Task<> MobileActiveCall::_toggleSpeaker() {

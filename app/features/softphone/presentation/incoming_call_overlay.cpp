@@ -12,12 +12,12 @@
 #include "features/softphone/presentation/widgets/fade_in.h"
 #include "features/softphone/presentation/widgets/fading_picture.h"
 #include "features/softphone/presentation/widgets/ringing_icon.h"
-#include "features/softphone/presentation/widgets/softphone_icons.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/breakpoints.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/quiet_scroll_area.h"
 #include "shared/widgets/tinted_box.h"
@@ -231,7 +231,7 @@ QWidget* IncomingCallOverlay::buildContent() {
         auto* lineRow = new QHBoxLayout(line);
         lineRow->setContentsMargins(14, 10, 14, 10);
         lineRow->setSpacing(8);
-        lineRow->addWidget(new IconView(SoftphoneIcons::icon(SoftphoneIcons::Glyph::business), AppColors::muted(), 16, line));
+        lineRow->addWidget(new IconView(MaterialIcons::icon(u"business"), AppColors::muted(), 16, line));
         auto* lineText = new PlainLabel(QStringLiteral("Business line  \u2022  ") + Phone::format(m_call.toNumber), line);
         lineText->setFont(Typography::caption());
         Typography::setMuted(lineText);

@@ -9,9 +9,8 @@
 #include "features/contacts/presentation/contact_form_dialog.h"
 #include "features/contacts/presentation/contact_picker_dialog.h"
 #include "features/softphone/presentation/widgets/calling_bottom_sheet.h"
-#include "features/softphone/presentation/widgets/softphone_icons.h"
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/app_icons.h"
+#include "shared/widgets/material_icons.h"
 
 #include "routing/router.h"
 #include "routing/uri.h"
@@ -60,7 +59,7 @@ QCoro::Task<std::vector<Contact>> loadedPickerContacts(state::ProviderContainer&
 NumberActionsMenu::NumberActionsMenu(state::ProviderContainer& container, routing::Router& router,
                                      std::function<QString()> number, std::function<void()> onDone, QWidget* parent)
     : QToolButton(parent) {
-    setIcon(SoftphoneIcons::icon(SoftphoneIcons::Glyph::more, AppColors::muted()));
+    setIcon(MaterialIcons::icon(u"more_vert", AppColors::muted()));
     setToolTip(QStringLiteral("Number options"));
     setAccessibleName(QStringLiteral("Number options"));
     setAutoRaise(true);
@@ -78,9 +77,9 @@ QCoro::Task<> NumberActionsMenu::_showNumberActions(QWidget* context, state::Pro
     std::optional<NumberAction> chosen;
     const QColor ink = sheet->palette().color(QPalette::WindowText);
     const std::tuple<NumberAction, QIcon, QString, bool> entries[] = {
-        {NumberAction::create, AppIcons::icon(AppIcons::Glyph::plus, ink), QStringLiteral("Create new contact"), true},
-        {NumberAction::save, AppIcons::icon(AppIcons::Glyph::users, ink), QStringLiteral("Save to existing"), true},
-        {NumberAction::message, AppIcons::icon(AppIcons::Glyph::message, ink), QStringLiteral("Send message"), true},
+        {NumberAction::create, MaterialIcons::icon(u"add", ink), QStringLiteral("Create new contact"), true},
+        {NumberAction::save, MaterialIcons::icon(u"group", ink), QStringLiteral("Save to existing"), true},
+        {NumberAction::message, MaterialIcons::icon(u"message", ink), QStringLiteral("Send message"), true},
     };
     for (const auto& [action, icon, label, enabled] : entries) {
         QPushButton* button = entry(icon, label, enabled, sheet);

@@ -1,13 +1,13 @@
 #include "features/softphone/presentation/phone_calling_home.h"
 
 #include "core/utils/async/while_alive.h"
+#include "core/utils/phone/phone.h"
 #include "features/softphone/application/softphone_controller.h"
 #include "features/softphone/presentation/in_call_view.h"
-#include "core/utils/phone/phone.h"
 #include "features/softphone/presentation/phone_dial_pad.h"
 #include "features/softphone/presentation/widgets/mobile_recent_calls_list.h"
-#include "features/softphone/presentation/widgets/softphone_icons.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
@@ -81,7 +81,7 @@ MobilePhoneHome::MobilePhoneHome(state::ProviderContainer& container, routing::R
     stripRow->setContentsMargins(12, 8, 8, 8);
     stripRow->setSpacing(10);
     auto* stripIcon = new QLabel(m_strip);
-    stripIcon->setPixmap(SoftphoneIcons::icon(SoftphoneIcons::Glyph::tetheringOff, AppColors::warning()).pixmap(20, 20));
+    stripIcon->setPixmap(MaterialIcons::icon(u"wifi_tethering_off", AppColors::warning()).pixmap(20, 20));
     m_stripText = new PlainLabel(QString(), m_strip);
     m_stripText->setWordWrap(true);
     m_stripText->setMaximumHeight(QFontMetrics(m_stripText->font()).lineSpacing() * 2 + 2);
@@ -102,7 +102,7 @@ MobilePhoneHome::MobilePhoneHome(state::ProviderContainer& container, routing::R
     column->addWidget(m_recentCalls, 1);
 
     m_dialPadButton = new QToolButton(m_home);
-    m_dialPadButton->setIcon(SoftphoneIcons::icon(SoftphoneIcons::Glyph::dialpad, Qt::white));
+    m_dialPadButton->setIcon(MaterialIcons::icon(u"dialpad", Qt::white));
     m_dialPadButton->setIconSize({26, 26});
     m_dialPadButton->setToolTip(QStringLiteral("Open dial pad"));
     m_dialPadButton->setAccessibleName(QStringLiteral("Open dial pad"));

@@ -7,11 +7,10 @@
 #include "features/softphone/presentation/number_actions.h"
 #include "features/softphone/presentation/widgets/calling_keypad.h"
 #include "features/softphone/presentation/widgets/fading_picture.h"
-#include "features/softphone/presentation/widgets/softphone_icons.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/elided_label.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/typography.h"
@@ -104,7 +103,7 @@ MobileDialPadSheet::MobileDialPadSheet(state::ProviderContainer& container, rout
 
     auto* bottom = new QHBoxLayout;
     m_options = new QToolButton(this);
-    m_options->setIcon(SoftphoneIcons::icon(SoftphoneIcons::Glyph::badge, AppColors::muted()));
+    m_options->setIcon(MaterialIcons::icon(u"badge", AppColors::muted()));
     m_options->setToolTip(QStringLiteral("Number options"));
     m_options->setAccessibleName(QStringLiteral("Number options"));
     m_options->setIconSize({24, 24});
@@ -119,7 +118,7 @@ MobileDialPadSheet::MobileDialPadSheet(state::ProviderContainer& container, rout
     connect(m_call, &QPushButton::clicked, this, [this] { _dial(); });
 
     m_delete = new QToolButton(this);
-    m_delete->setIcon(SoftphoneIcons::icon(SoftphoneIcons::Glyph::backspace, AppColors::muted()));
+    m_delete->setIcon(MaterialIcons::icon(u"backspace", AppColors::muted()));
     m_delete->setToolTip(QStringLiteral("Delete digit"));
     m_delete->setAccessibleName(QStringLiteral("Delete digit"));
     m_delete->setIconSize({24, 24});
@@ -242,7 +241,7 @@ void MobileDialPadSheet::render() {
                               .arg(diameter)
                               .arg(AppColors::withOpacity(AppColors::success(), 0.35).name(QColor::HexArgb)));
     m_call->setFixedSize(diameter, diameter);
-    m_call->setIcon(_dialing ? QIcon() : AppIcons::icon(AppIcons::Glyph::phone, Qt::white));
+    m_call->setIcon(_dialing ? QIcon() : MaterialIcons::icon(u"phone", Qt::white));
     m_spinner->setVisible(_dialing);
     m_spinner->move((diameter - m_spinner->width()) / 2, (diameter - m_spinner->height()) / 2);
 }

@@ -6,9 +6,9 @@
 #include "features/users/data/user_repository.h"
 #include "features/users/presentation/widgets/role_explainer.h"
 #include "shared/providers/ui_clock_provider.h"
-#include "shared/widgets/account_icons.h"
 #include "shared/widgets/app_dropdown.h"
 #include "shared/widgets/app_switch.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/quiet_scroll_area.h"
 #include "shared/widgets/switch_row.h"
 #include "shared/widgets/text_field.h"
@@ -220,7 +220,7 @@ void UserFormDialog::addPasswordRow() {
 
 void UserFormDialog::setPasswordHidden(bool hidden) {
     m_password->input()->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
-    m_showPassword->setIcon(AccountIcons::icon(hidden ? AccountIcons::Glyph::eye : AccountIcons::Glyph::eyeOff,
+    m_showPassword->setIcon(MaterialIcons::icon(hidden ? u"visibility" : u"visibility_off",
                                                palette().color(QPalette::WindowText)));
     m_showPassword->setToolTip(hidden ? QStringLiteral("Show") : QStringLiteral("Hide"));
 }

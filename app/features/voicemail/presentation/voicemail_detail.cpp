@@ -5,10 +5,9 @@
 #include "features/voicemail/data/voicemail_repository.h"
 #include "features/voicemail/presentation/voicemail_player.h"
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/app_pill.h"
 #include "shared/widgets/info_note.h"
-#include "shared/widgets/media_icons.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 #include "shared/widgets/wrap_layout.h"
@@ -155,13 +154,13 @@ void VoicemailDetail::fill() {
     }
     if (v.callbackRequired) {
         wrap->addWidget(new AppPill(QStringLiteral("Callback required"), AppColors::warning(),
-                                    MediaIcons::icon(MediaIcons::Glyph::callback), true));
+                                    MaterialIcons::icon(u"phone_callback"), true));
     }
     chips->setVisible(wrap->count() > 0);
     results->addWidget(chips);
     if (v.transcriptionConfidence && *v.transcriptionConfidence < kLowConfidence) {
         results->addWidget(
-            new InfoNote(kLowConfidenceNote, AppIcons::icon(AppIcons::Glyph::info), AppColors::warning(), m_results));
+            new InfoNote(kLowConfidenceNote, MaterialIcons::icon(u"info"), AppColors::warning(), m_results));
     }
     const QStringList items = v.actionItemLines();
     QStringList bullets;

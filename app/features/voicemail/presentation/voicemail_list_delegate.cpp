@@ -1,10 +1,8 @@
 #include "features/voicemail/presentation/voicemail_list_delegate.h"
 
 #include "features/voicemail/presentation/voicemail_list_model.h"
-#include "shared/widgets/account_icons.h"
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/media_icons.h"
-#include "shared/widgets/shell/nav_icons.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/typography.h"
 
 #include <QPainter>
@@ -73,8 +71,8 @@ void VoicemailListDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const bool unread = !message.isRead;
     const QFont title = titleFont(option.font, unread);
     const QFontMetrics titleMetrics(title);
-    const QIcon icon = unread ? AccountIcons::icon(AccountIcons::Glyph::mail, AppColors::brand())
-                              : NavIcons::icon(QStringLiteral("voicemail_outlined"), AppColors::muted());
+    const QIcon icon = unread ? MaterialIcons::icon(u"mail_outline", AppColors::brand())
+                              : MaterialIcons::icon(u"voicemail", AppColors::muted());
     icon.paint(painter, QRect(row.left() + kEdge, row.top() + kPadding, kIcon, kIcon));
 
     const QFont caption = Typography::caption();
@@ -86,7 +84,7 @@ void VoicemailListDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->drawText(QRect(trailingLeft, row.top() + kPadding, kTrailing, captionMetrics.height()),
                       Qt::AlignRight | Qt::AlignVCenter, age);
     if (message.callbackRequired) {
-        MediaIcons::icon(MediaIcons::Glyph::callback, AppColors::warning())
+        MaterialIcons::icon(u"phone_callback", AppColors::warning())
             .paint(painter, QRect(row.right() - kEdge - kSmallIcon, row.top() + kPadding + captionMetrics.height() + 6,
                                   kSmallIcon, kSmallIcon));
     }

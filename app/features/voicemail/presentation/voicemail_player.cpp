@@ -1,7 +1,6 @@
 #include "features/voicemail/presentation/voicemail_player.h"
 
 #include "core/utils/async/while_alive.h"
-#include "features/softphone/presentation/widgets/softphone_icons.h"
 #include "features/voicemail/application/voicemail_providers.h"
 #include "features/voicemail/data/voicemail_audio_cache_io.h"
 #include "features/voicemail/data/voicemail_repository.h"
@@ -11,9 +10,9 @@
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_dropdown.h"
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/app_slider.h"
 #include "shared/widgets/info_note.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/round_icon_button.h"
 #include "shared/widgets/skeleton.h"
@@ -101,7 +100,7 @@ VoicemailPlayer::VoicemailPlayer(state::ProviderContainer& container, QString vo
     row->addWidget(m_clock);
     row->addStretch(1);
     auto* volumeIcon = new QLabel(m_controls);
-    volumeIcon->setPixmap(SoftphoneIcons::icon(SoftphoneIcons::Glyph::speaker, AppColors::muted()).pixmap(18, 18));
+    volumeIcon->setPixmap(MaterialIcons::icon(u"volume_up", AppColors::muted()).pixmap(18, 18));
     row->addWidget(volumeIcon);
     m_volume->setOrientation(Qt::Horizontal);
     m_volume->setRange(0, kVolumeSteps);
@@ -206,7 +205,7 @@ void VoicemailPlayer::changeEvent(QEvent* event) {
 void VoicemailPlayer::render() {
     m_progress->setVisible(m_loading);
     if (m_error && !m_errorNote) {
-        m_errorNote = new InfoNote(*m_error, AppIcons::icon(AppIcons::Glyph::errorCircle), AppColors::danger(), this);
+        m_errorNote = new InfoNote(*m_error, MaterialIcons::icon(u"error_outline"), AppColors::danger(), this);
         layout()->addWidget(m_errorNote);
     }
     m_controls->setVisible(!m_loading && !m_error);
@@ -220,7 +219,7 @@ void VoicemailPlayer::render() {
     }
     m_clock->setText(_clock(m_positionMs) + QStringLiteral(" / ") + _clock(m_durationMs));
     const QColor onBrand = palette().color(QPalette::HighlightedText);
-    m_play->setIcon(SoftphoneIcons::icon(m_playing ? SoftphoneIcons::Glyph::pause : SoftphoneIcons::Glyph::play, onBrand));
+    m_play->setIcon(MaterialIcons::icon(m_playing ? u"pause" : u"play_arrow", onBrand));
     m_play->setToolTip(m_playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
 }
 

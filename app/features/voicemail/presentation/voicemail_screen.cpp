@@ -9,14 +9,12 @@
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_dropdown.h"
-#include "shared/widgets/app_icons.h"
-#include "shared/widgets/media_icons.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/quiet_scroll_area.h"
 #include "shared/widgets/section_card.h"
-#include "shared/widgets/shell/nav_icons.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/text_field.h"
 #include "shared/widgets/typography.h"
@@ -59,11 +57,11 @@ VoicemailScreen::VoicemailScreen(state::ProviderContainer& container, routing::R
       m_container(container),
       m_search(new TextField({.label = std::nullopt,
                               .hint = QStringLiteral("Search caller or message"),
-                              .leadingIcon = NavIcons::icon(QStringLiteral("search"), AppColors::muted()),
+                              .leadingIcon = MaterialIcons::icon(u"search", AppColors::muted()),
                               .hidden = false,
                               .check = {}})),
       m_filter(new AppDropdown),
-      m_refresh(new QPushButton(AppIcons::icon(AppIcons::Glyph::refresh, AppColors::brand()), QStringLiteral("Refresh"))),
+      m_refresh(new QPushButton(MaterialIcons::icon(u"refresh", AppColors::brand()), QStringLiteral("Refresh"))),
       m_content(new QStackedWidget),
       m_errorText(new PlainLabel),
       m_empty(new PlainLabel(QStringLiteral("No voicemail messages"))),
@@ -71,7 +69,7 @@ VoicemailScreen::VoicemailScreen(state::ProviderContainer& container, routing::R
       m_list(new QListView),
       m_model(new VoicemailListModel(*container.read(uiClockProvider), this)),
       m_pane(new QWidget),
-      m_back(new QPushButton(MediaIcons::icon(MediaIcons::Glyph::arrowBack, AppColors::brand()),
+      m_back(new QPushButton(MaterialIcons::icon(u"arrow_back", AppColors::brand()),
                              QStringLiteral("Back to messages"))),
       m_detailScroll(new QuietScrollArea(nullptr, Qt::Vertical)),
       m_emptyDetail(new PlainLabel(QStringLiteral("Select a voicemail to review"))) {
@@ -99,7 +97,7 @@ VoicemailScreen::VoicemailScreen(state::ProviderContainer& container, routing::R
     auto* errorColumn = new QVBoxLayout(m_error);
     auto* errorRow = new QHBoxLayout;
     auto* errorIcon = new QLabel;
-    errorIcon->setPixmap(AppIcons::icon(AppIcons::Glyph::errorCircle, AppColors::danger()).pixmap(20, 20));
+    errorIcon->setPixmap(MaterialIcons::icon(u"error_outline", AppColors::danger()).pixmap(20, 20));
     m_errorText->setWordWrap(true);
     m_errorText->setMaximumWidth(520);
     Typography::setTextColor(m_errorText, AppColors::danger());

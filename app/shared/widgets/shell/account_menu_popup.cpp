@@ -2,8 +2,8 @@
 
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_pill.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
-#include "shared/widgets/shell/nav_icons.h"
 #include "shared/widgets/typography.h"
 
 #include <QPushButton>
@@ -50,7 +50,7 @@ AccountMenuPopup::AccountMenuPopup(const Profile& profile, QWidget* parent) : QF
     headerColumn->addWidget(new AppPill(profile.role().label(), AppColors::brand(), {}, true, header), 0, Qt::AlignLeft);
     column->addWidget(header);
     column->addWidget(menuDivider(this));
-    addEntry(QStringLiteral("profile"), QStringLiteral("Profile"), QStringLiteral("person_outlined"), false);
+    addEntry(QStringLiteral("profile"), QStringLiteral("Profile"), QStringLiteral("person_outline"), false);
     addEntry(QStringLiteral("signout"), QStringLiteral("Sign out"), QStringLiteral("logout"), true);
     column->addWidget(menuDivider(this));
     addEntry(QStringLiteral("exit"), QStringLiteral("Exit app"), QStringLiteral("close"), false);
@@ -58,7 +58,7 @@ AccountMenuPopup::AccountMenuPopup(const Profile& profile, QWidget* parent) : QF
 
 void AccountMenuPopup::addEntry(const QString& value, const QString& text, const QString& icon, bool danger) {
     const QColor ink = danger ? AppColors::danger() : palette().color(QPalette::WindowText);
-    auto* button = new QPushButton(NavIcons::icon(icon, ink), text, this);
+    auto* button = new QPushButton(MaterialIcons::icon(icon, ink), text, this);
     button->setProperty("role", QStringLiteral("menuEntry"));
     button->setProperty("danger", danger);
     button->setProperty("value", value);

@@ -6,9 +6,9 @@
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_logo.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/quiet_scroll_area.h"
-#include "shared/widgets/shell/nav_icons.h"
 #include "shared/widgets/shell/navigation_badges.h"
 #include "shared/widgets/shell/sidebar_collapsed_notifier.h"
 #include "shared/widgets/shell/sidebar_section_header.h"
@@ -77,7 +77,7 @@ AppSidebar::AppSidebar(state::ProviderContainer& container, routing::Router& rou
     m_search->setPalette(searchPalette);
     m_clearButton->setObjectName(QStringLiteral("clearSearch"));
     m_clearButton->setToolTip(QStringLiteral("Clear"));
-    m_clearButton->setIcon(NavIcons::icon(QStringLiteral("close"), QColor(255, 255, 255, 190)));
+    m_clearButton->setIcon(MaterialIcons::icon(u"close", QColor(255, 255, 255, 190)));
     m_clearButton->setIconSize(QSize(14, 14));
     m_clearButton->setCursor(Qt::PointingHandCursor);
     m_clearButton->hide();
@@ -94,7 +94,7 @@ AppSidebar::AppSidebar(state::ProviderContainer& container, routing::Router& rou
     auto* fieldRow = new QHBoxLayout(field);
     fieldRow->setContentsMargins(10, 0, 4, 0);
     fieldRow->setSpacing(6);
-    fieldRow->addWidget(new IconView(NavIcons::icon(QStringLiteral("search"), Qt::white), QColor(255, 255, 255, 140), 16, field));
+    fieldRow->addWidget(new IconView(MaterialIcons::icon(u"search", Qt::white), QColor(255, 255, 255, 140), 16, field));
     fieldRow->addWidget(m_search, 1);
     fieldRow->addWidget(m_clearButton);
     searchLayout->addWidget(field);
@@ -202,7 +202,7 @@ void AppSidebar::buildHeader() {
     if (!m_inDrawer) {
         toggle = new QToolButton(m_header);
         toggle->setObjectName(QStringLiteral("collapseButton"));
-        toggle->setIcon(NavIcons::icon(m_collapsed ? QStringLiteral("chevron_right") : QStringLiteral("chevron_left"),
+        toggle->setIcon(MaterialIcons::icon(m_collapsed ? QStringLiteral("chevron_right") : QStringLiteral("chevron_left"),
                                        QColor(255, 255, 255, 190)));
         toggle->setIconSize(QSize(18, 18));
         toggle->setToolTip(m_collapsed ? QStringLiteral("Expand") : QStringLiteral("Collapse"));

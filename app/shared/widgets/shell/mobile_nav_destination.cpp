@@ -1,7 +1,8 @@
 #include "shared/widgets/shell/mobile_nav_destination.h"
 
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/shell/nav_icons.h"
+#include "shared/widgets/material_icons.h"
+#include "shared/widgets/shell/nav_glyph.h"
 
 #include <QPainter>
 
@@ -28,8 +29,8 @@ void MobileNavDestination::paintEvent(QPaintEvent*) {
         painter.drawRoundedRect(pill, 15, 15);
     }
     const QColor ink = m_selected ? primary : muted;
-    const QString glyph = m_selected ? m_icon : m_icon + QStringLiteral("_outlined");
-    NavIcons::icon(glyph, ink).paint(&painter, QRect(int(pill.center().x()) - 11, int(pill.center().y()) - 11, 22, 22));
+    const QString glyph = navGlyph(m_selected ? m_icon : m_icon + QStringLiteral("_outlined"));
+    MaterialIcons::icon(glyph, ink).paint(&painter, QRect(int(pill.center().x()) - 11, int(pill.center().y()) - 11, 22, 22));
     QFont font = this->font();
     font.setPixelSize(12);
     font.setWeight(m_selected ? QFont::Bold : QFont::Medium);

@@ -1,6 +1,6 @@
 #include "shared/widgets/shell/sidebar_section_header.h"
 
-#include "shared/widgets/shell/nav_icons.h"
+#include "shared/widgets/material_icons.h"
 
 #include <QPainter>
 
@@ -44,7 +44,7 @@ void SidebarSectionHeader::paintEvent(QPaintEvent*) {
     constexpr int kArrow = 16;
     painter.translate(width() - 12 - kArrow / 2.0, height() / 2.0 + 2);
     painter.rotate(m_turn.value());
-    NavIcons::icon(QStringLiteral("expand_more"), faint).paint(&painter, QRect(-kArrow / 2, -kArrow / 2, kArrow, kArrow));
+    MaterialIcons::icon(u"expand_more", faint).paint(&painter, QRect(-kArrow / 2, -kArrow / 2, kArrow, kArrow));
 }
 
 }  // namespace zelmo

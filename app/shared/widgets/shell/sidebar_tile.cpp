@@ -1,6 +1,7 @@
 #include "shared/widgets/shell/sidebar_tile.h"
 
-#include "shared/widgets/shell/nav_icons.h"
+#include "shared/widgets/material_icons.h"
+#include "shared/widgets/shell/nav_glyph.h"
 #include "shared/widgets/shell/sidebar_badge.h"
 
 #include "base/clock.h"
@@ -89,7 +90,7 @@ void SidebarTile::paintEvent(QPaintEvent*) {
     }
 
     const QColor ink = m_selected ? QColor(Qt::white) : QColor(255, 255, 255, 184);
-    const QIcon icon = NavIcons::icon(m_selected ? m_item.selectedIcon() : m_item.icon(), ink);
+    const QIcon icon = MaterialIcons::icon(navGlyph(m_selected ? m_item.selectedIcon() : m_item.icon()), ink);
     const int iconX = m_collapsed ? (width() - kIconSize) / 2 : kPadding;
     icon.paint(&painter, QRect(iconX, (height() - kIconSize) / 2, kIconSize, kIconSize));
     if (m_collapsed) {

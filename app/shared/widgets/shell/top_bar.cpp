@@ -4,10 +4,10 @@
 #include "core/theme/theme_mode_controller.h"
 #include "features/auth/application/session_controller.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/shell/account_menu.h"
 #include "shared/widgets/shell/navbar_balance.h"
-#include "shared/widgets/shell/nav_icons.h"
 #include "shared/widgets/typography.h"
 
 #include "routing/router.h"
@@ -52,7 +52,7 @@ TopBar::TopBar(state::ProviderContainer& container, routing::Router& router, std
         companyFont.setWeight(QFont::ExtraBold);
         companyFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.6);
         m_company->setFont(companyFont);
-        m_chevron = new IconView(NavIcons::icon(QStringLiteral("chevron_right"), Qt::black), Qt::gray, 16, this);
+        m_chevron = new IconView(MaterialIcons::icon(u"chevron_right", Qt::black), Qt::gray, 16, this);
         m_title = new PlainLabel({}, this);
         m_title->setObjectName(QStringLiteral("pageTitle"));
         m_title->setFont(Typography::title());
@@ -102,10 +102,10 @@ void TopBar::refresh() {
         m_chevron->setColor(colors.mutedText);
     }
     if (m_menuButton) {
-        m_menuButton->setIcon(NavIcons::icon(QStringLiteral("menu"), colors.text));
+        m_menuButton->setIcon(MaterialIcons::icon(u"menu", colors.text));
     }
     const bool dark = m_container.read(themeModeProvider) == ThemeMode::Dark;
-    m_themeSwitch->setIcon(NavIcons::icon(dark ? QStringLiteral("light_mode_outlined") : QStringLiteral("dark_mode_outlined"),
+    m_themeSwitch->setIcon(MaterialIcons::icon(dark ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"),
                                           colors.mutedText));
     m_themeSwitch->setToolTip(dark ? QStringLiteral("Switch to light mode") : QStringLiteral("Switch to dark mode"));
     m_balance->setVisible(profile && profile->role() == AppRole::superAdmin);

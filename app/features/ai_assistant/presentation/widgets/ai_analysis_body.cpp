@@ -5,12 +5,12 @@
 #include "core/utils/formatters/fmt.h"
 #include "features/ai_assistant/application/ai_assistant_providers.h"
 #include "features/ai_assistant/presentation/widgets/ai_review_dialog.h"
-#include "features/calls/presentation/widgets/call_record_icons.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_pill.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/plain_tool_tip.h"
 #include "shared/widgets/quiet_scroll_area.h"
@@ -30,15 +30,14 @@
 namespace zelmo {
 namespace {
 
-using Glyph = CallRecordIcons::Glyph;
 
 const QString kNotDetected = QStringLiteral("Not detected.");
 
 bool isBlank(const std::optional<QString>& text) { return !text || text->trimmed().isEmpty(); }
 
-QToolButton* iconButton(Glyph glyph, const QString& tip, QWidget* parent) {
+QToolButton* iconButton(QStringView glyph, const QString& tip, QWidget* parent) {
     auto* button = new QToolButton(parent);
-    button->setIcon(CallRecordIcons::icon(glyph, AppColors::muted()));
+    button->setIcon(MaterialIcons::icon(glyph, AppColors::muted()));
     button->setIconSize(QSize(18, 18));
     button->setAutoRaise(true);
     button->setToolTip(tip);
@@ -70,7 +69,7 @@ QWidget* section(const QString& title, const std::optional<QString>& text, QWidg
     return box;
 }
 
-QWidget* chip(Glyph glyph, const QString& text) { return new AppPill(text, AppColors::brand(), CallRecordIcons::icon(glyph)); }
+QWidget* chip(QStringView glyph, const QString& text) { return new AppPill(text, AppColors::brand(), MaterialIcons::icon(glyph)); }
 
 // Asks the review dialog and deletes it once answered, whether or not the view that opened it is still there.
 QCoro::Task<> askReview(QPointer<AiReviewDialog> review) {
@@ -95,9 +94,9 @@ AiAnalysisBody::AiAnalysisBody(state::ProviderContainer& container, QString call
       m_container(container),
       m_callLogId(std::move(callLogId)),
       m_analysis(std::move(analysis)),
-      m_close(iconButton(Glyph::close, QStringLiteral("Close"), this)),
+      m_close(iconButton(u"close", QStringLiteral("Close"), this)),
       // "&&" shows one ampersand rather than marking a shortcut.
-      m_edit(new QPushButton(CallRecordIcons::icon(Glyph::edit, AppColors::brand()), QStringLiteral("Edit && review"), this)),
+      m_edit(new QPushButton(MaterialIcons::icon(u"edit", AppColors::brand()), QStringLiteral("Edit && review"), this)),
       m_review(new QPushButton(this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -105,7 +104,7 @@ AiAnalysisBody::AiAnalysisBody(state::ProviderContainer& container, QString call
 
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
-    header->addWidget(new IconView(CallRecordIcons::icon(Glyph::sparkle), AppColors::brand(), 24, this));
+    header->addWidget(new IconView(MaterialIcons::icon(u"auto_awesome"), AppColors::brand(), 24, this));
     auto* title = new ElidedLabel(QStringLiteral("Zelmo AI Assistant - ") + caption, 1, this);
     title->setFont(Typography::title());
     title->setToolTip(plainToolTip(title->text()));
@@ -133,7 +132,7 @@ AiAnalysisBody::AiAnalysisBody(state::ProviderContainer& container, QString call
     buttons->addWidget(m_edit);
     const bool reviewed = m_analysis.isReviewed();
     m_review->setText(reviewed ? QStringLiteral("Reviewed") : QStringLiteral("Mark reviewed"));
-    m_review->setIcon(CallRecordIcons::icon(Glyph::verified, Qt::white));
+    m_review->setIcon(MaterialIcons::icon(u"verified", Qt::white));
     m_review->setEnabled(!reviewed);
     m_review->setAutoDefault(false);
     connect(m_review, &QPushButton::clicked, this, [this] { _markReviewed(); });
@@ -145,17 +144,17 @@ QWidget* AiAnalysisBody::chips() {
     auto* row = new QWidget;
     auto* wrap = new WrapLayout(8, row);
     wrap->setContentsMargins(0, 0, 0, 0);
-    const auto add = [wrap](Glyph glyph, const std::optional<QString>& value, const QString& suffix = {}) {
+    const auto add = [wrap](QStringView glyph, const std::optional<QString>& value, const QString& suffix = {}) {
         if (!isBlank(value)) {
             wrap->addWidget(chip(glyph, *value + suffix));
         }
     };
-    add(Glyph::flag, m_analysis.outcome);
-    add(Glyph::tag, m_analysis.disposition);
-    add(Glyph::mood, m_analysis.sentiment);
-    add(Glyph::priority, m_analysis.priority, QStringLiteral(" priority"));
+    add(u"flag", m_analysis.outcome);
+    add(u"tag", m_analysis.disposition);
+    add(u"mood", m_analysis.sentiment);
+    add(u"priority_high", m_analysis.priority, QStringLiteral(" priority"));
     if (m_analysis.callbackRequired) {
-        wrap->addWidget(chip(Glyph::callback, QStringLiteral("Callback required")));
+        wrap->addWidget(chip(u"phone_callback", QStringLiteral("Callback required")));
     }
     row->setVisible(wrap->count() > 0);
     return row;
@@ -167,7 +166,7 @@ QWidget* AiAnalysisBody::sections() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
 
-    m_copy = iconButton(Glyph::copy, QStringLiteral("Copy summary"), box);
+    m_copy = iconButton(u"content_copy", QStringLiteral("Copy summary"), box);
     connect(m_copy, &QToolButton::clicked, this,
             [this] { QGuiApplication::clipboard()->setText(m_analysis.summary.value_or(QString())); });
     column->addWidget(section(QStringLiteral("Summary"), m_analysis.summary, m_copy));
@@ -203,7 +202,7 @@ QWidget* AiAnalysisBody::sections() {
         for (const AiActionItem& item : m_analysis.actionItems) {
             auto* row = new QHBoxLayout;
             row->setSpacing(10);
-            row->addWidget(new IconView(CallRecordIcons::icon(Glyph::task), AppColors::brand(), 18, box), 0, Qt::AlignTop);
+            row->addWidget(new IconView(MaterialIcons::icon(u"task"), AppColors::brand(), 18, box), 0, Qt::AlignTop);
             auto* texts = new QVBoxLayout;
             texts->setSpacing(2);
             auto* description = new PlainLabel(item.description, box);

@@ -3,12 +3,11 @@
 #include "core/errors/app_failure.h"
 #include "core/utils/async/while_alive.h"
 #include "features/ai_assistant/application/ai_assistant_providers.h"
-#include "features/calls/presentation/widgets/call_record_icons.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/info_note.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/typography.h"
@@ -32,7 +31,7 @@ AiNotProcessed::AiNotProcessed(state::ProviderContainer& container, QString call
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addWidget(new IconView(CallRecordIcons::icon(CallRecordIcons::Glyph::sparkle), AppColors::brand(), 48, this), 0,
+    column->addWidget(new IconView(MaterialIcons::icon(u"auto_awesome"), AppColors::brand(), 48, this), 0,
                       Qt::AlignHCenter);
     auto* heading = new PlainLabel(caption, this);
     heading->setFont(Typography::title());
@@ -44,7 +43,7 @@ AiNotProcessed::AiNotProcessed(state::ProviderContainer& container, QString call
     text->setWordWrap(true);
     Typography::setMuted(text);
     column->addWidget(text);
-    m_note = new InfoNote(QString(), AppIcons::icon(AppIcons::Glyph::errorCircle), AppColors::danger(), this);
+    m_note = new InfoNote(QString(), MaterialIcons::icon(u"error_outline"), AppColors::danger(), this);
     column->addWidget(m_note);
 
     auto* row = new QHBoxLayout;
@@ -67,10 +66,10 @@ void AiNotProcessed::render() {
     m_spinner->setVisible(m_busy);
     m_generate->setEnabled(!m_busy);
     m_generate->setText(m_busy ? QStringLiteral("Processing...") : QStringLiteral("Generate AI analysis"));
-    m_generate->setIcon(m_busy ? QIcon() : CallRecordIcons::icon(CallRecordIcons::Glyph::sparkle, Qt::white));
+    m_generate->setIcon(m_busy ? QIcon() : MaterialIcons::icon(u"auto_awesome", Qt::white));
     if (m_error) {
         // The note was made without text; a new one carries the message.
-        auto* note = new InfoNote(*m_error, AppIcons::icon(AppIcons::Glyph::errorCircle), AppColors::danger(), this);
+        auto* note = new InfoNote(*m_error, MaterialIcons::icon(u"error_outline"), AppColors::danger(), this);
         static_cast<QVBoxLayout*>(layout())->replaceWidget(m_note, note);
         m_note->deleteLater();
         m_note = note;

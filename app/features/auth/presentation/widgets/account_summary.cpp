@@ -2,9 +2,9 @@
 
 #include "core/utils/phone/phone.h"
 #include "features/auth/domain/profile.h"
-#include "shared/widgets/account_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_pill.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/shell/profile_avatar.h"
 #include "shared/widgets/typography.h"
@@ -60,7 +60,7 @@ void AccountSummary::setProfile(const Profile& profile) {
     }
     const AgentPresence presence = profile.presence();
     m_pillRow->addWidget(new AppPill(profile.role().label(), AppColors::info(), {}, false, m_pills));
-    m_pillRow->addWidget(new AppPill(presence.label(), presence.color(), AccountIcons::presence(presence), false, m_pills));
+    m_pillRow->addWidget(new AppPill(presence.label(), presence.color(), MaterialIcons::icon(presence.icon()), false, m_pills));
     if (const auto& extension = profile.extension(); extension && !extension->isEmpty()) {
         m_pillRow->addWidget(new AppPill(QStringLiteral("Ext ") + *extension, QColor(kExtensionColor), {}, false, m_pills));
     }

@@ -1,7 +1,7 @@
 #include "features/auth/presentation/widgets/login_banner.h"
 
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
@@ -16,7 +16,7 @@ LoginBanner::LoginBanner(const QColor& color, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
-    row->addWidget(new IconView(AppIcons::icon(AppIcons::Glyph::info), color, 18, this), 0, Qt::AlignTop);
+    row->addWidget(new IconView(MaterialIcons::icon(u"info"), color, 18, this), 0, Qt::AlignTop);
     m_text->setWordWrap(true);
     m_text->setFont(Typography::strong());
     Typography::setTextColor(m_text, color);

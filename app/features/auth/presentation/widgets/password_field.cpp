@@ -1,7 +1,7 @@
 #include "features/auth/presentation/widgets/password_field.h"
 
-#include "shared/widgets/account_icons.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/material_icons.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -11,7 +11,7 @@ namespace zelmo {
 PasswordField::PasswordField(QWidget* parent)
     : TextField({.label = std::nullopt,
                  .hint = QStringLiteral("Password"),
-                 .leadingIcon = AccountIcons::icon(AccountIcons::Glyph::lock, AppColors::muted()),
+                 .leadingIcon = MaterialIcons::icon(u"lock_outline", AppColors::muted()),
                  .hidden = true,
                  .check = [](const QString& text) -> std::optional<QString> {
                      // Not trimmed: spaces are a valid password.
@@ -52,7 +52,7 @@ void PasswordField::fillRemembered(const QString& password) {
 
 void PasswordField::updateToggle() {
     const bool hidden = isPasswordHidden();
-    m_toggle->setIcon(AccountIcons::icon(hidden ? AccountIcons::Glyph::eye : AccountIcons::Glyph::eyeOff,
+    m_toggle->setIcon(MaterialIcons::icon(hidden ? u"visibility" : u"visibility_off",
                                          AppColors::muted()));
     m_toggle->setToolTip(hidden ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
     m_toggle->setEnabled(!m_holdsStoredSecret);

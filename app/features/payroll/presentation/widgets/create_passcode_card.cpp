@@ -5,14 +5,14 @@
 #include "core/utils/async/while_alive.h"
 #include "features/auth/application/session_controller.h"
 #include "features/payroll/application/payroll_security_providers.h"
-#include "passcode/passcode_rules.h"
 #include "features/payroll/presentation/widgets/gate_header.h"
+#include "passcode/passcode_rules.h"
 #include "shared/providers/ui_clock_provider.h"
-#include "shared/widgets/account_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/busy_button.h"
-#include "shared/widgets/link_button.h"
 #include "shared/widgets/info_note.h"
+#include "shared/widgets/link_button.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/text_field.h"
 #include "shared/widgets/typography.h"
@@ -49,7 +49,7 @@ QString stepText(int step) {
 CreatePasscodeCard::CreatePasscodeCard(state::ProviderContainer& container, routing::Router& router, QWidget* parent)
     : QWidget(parent),
       m_container(container),
-      m_header(new GateHeader(AccountIcons::icon(AccountIcons::Glyph::lockReset, AppColors::brand()), QStringLiteral("Create payroll passcode"),
+      m_header(new GateHeader(MaterialIcons::icon(u"lock_reset", AppColors::brand()), QStringLiteral("Create payroll passcode"),
                               stepText(0), this)),
       m_steps(new QWidget(this)),
       m_passcode(field(QStringLiteral("Passcode"), true, this)),
@@ -99,7 +99,7 @@ QWidget* CreatePasscodeCard::buildAddress() {
     m_send = new BusyButton(QStringLiteral("Send verification code"), Qt::white, page, m_container.read(uiClockProvider));
     column->addWidget(new InfoNote(QStringLiteral("A code goes to this address to prove it is reachable. It is the only way back in "
                                                   "if you forget the passcode, so an unverified address is no use at all."),
-                                   AccountIcons::icon(AccountIcons::Glyph::mail, AppColors::info()), std::nullopt, page));
+                                   MaterialIcons::icon(u"mail_outline", AppColors::info()), std::nullopt, page));
     column->addWidget(m_email);
     column->addWidget(m_send);
     connect(m_send, &QPushButton::clicked, this, [this] { sendCode(); });

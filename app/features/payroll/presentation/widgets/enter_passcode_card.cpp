@@ -6,10 +6,10 @@
 #include "features/payroll/presentation/widgets/gate_header.h"
 #include "features/payroll/presentation/widgets/passcode_recovery_dialog.h"
 #include "shared/providers/ui_clock_provider.h"
-#include "shared/widgets/account_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/busy_button.h"
 #include "shared/widgets/link_button.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/text_field.h"
 
 #include "routing/router.h"
@@ -36,7 +36,7 @@ EnterPasscodeCard::EnterPasscodeCard(state::ProviderContainer& container, routin
       m_unlock(new BusyButton(QStringLiteral("Unlock"), Qt::white, this, container.read(uiClockProvider))),
       m_forgot(new LinkButton(QStringLiteral("Forgot passcode?"), this)),
       m_cancel(new LinkButton(QStringLiteral("Cancel"), this)) {
-    auto* header = new GateHeader(AccountIcons::icon(AccountIcons::Glyph::lock, AppColors::brand()), QStringLiteral("Enter payroll passcode"),
+    auto* header = new GateHeader(MaterialIcons::icon(u"lock_outline", AppColors::brand()), QStringLiteral("Enter payroll passcode"),
                                   QStringLiteral("Payroll needs a second passcode every time it is opened."), this);
     QLineEdit* input = m_passcode->input();
     input->setMaxLength(12);
@@ -48,7 +48,7 @@ EnterPasscodeCard::EnterPasscodeCard(state::ProviderContainer& container, routin
     input->setFont(wide);
     const auto updateToggle = [this, input] {
         const bool hidden = input->echoMode() == QLineEdit::Password;
-        m_toggle->setIcon(AccountIcons::icon(hidden ? AccountIcons::Glyph::eye : AccountIcons::Glyph::eyeOff, AppColors::inactive()));
+        m_toggle->setIcon(MaterialIcons::icon(hidden ? u"visibility" : u"visibility_off", AppColors::inactive()));
         m_toggle->setToolTip(hidden ? QStringLiteral("Show") : QStringLiteral("Hide"));
     };
     connect(m_toggle, &QAction::triggered, this, [input, updateToggle] {

@@ -137,7 +137,7 @@ void NumberCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->setPen(QPen(AppColors::withOpacity(amber, 0.35), 1));
         painter->setBrush(AppColors::withOpacity(amber, 0.12));
         painter->drawRoundedRect(QRectF(note).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
-        drawIcon(painter, AppIcons::icon(AppIcons::Glyph::warning, amber), note.left() + kWarningPadding,
+        drawIcon(painter, MaterialIcons::icon(u"warning", amber), note.left() + kWarningPadding,
                  note.top() + kWarningPadding + kIcon / 2, kIcon);
         painter->setFont(caption);
         painter->setPen(text);

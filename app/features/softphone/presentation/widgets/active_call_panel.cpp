@@ -9,6 +9,7 @@
 #include "shared/widgets/app_pill.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
@@ -18,7 +19,6 @@
 namespace zelmo::detail {
 namespace {
 
-using Glyph = SoftphoneIcons::Glyph;
 using ringlane::CallState;
 
 bool isLive(const ActiveCall& call) { return call.state() == CallState::active || call.state() == CallState::held; }
@@ -36,7 +36,7 @@ ActiveCallPanel::ActiveCallPanel(state::ProviderContainer& container, const Acti
 
     auto* who = new QHBoxLayout;
     who->setSpacing(8);
-    who->addWidget(new IconView(SoftphoneIcons::icon(call.isIncoming() ? Glyph::callReceived : Glyph::callMade),
+    who->addWidget(new IconView(MaterialIcons::icon(call.isIncoming() ? u"call_received" : u"call_made"),
                                 live ? AppColors::success() : AppColors::info(), 18, this));
     auto* name = new ElidedLabel(call.displayName(), 1, this);
     name->setObjectName(QStringLiteral("callName"));
@@ -69,15 +69,15 @@ ActiveCallPanel::ActiveCallPanel(state::ProviderContainer& container, const Acti
     const bool held = call.isOnHold();
     const bool noiseOn = noise != NoiseCancellationMode::off;
     const std::vector<std::pair<CallButton::Look, std::function<void()>>> buttons{
-        {{muted ? Glyph::micOff : Glyph::mic, muted ? QStringLiteral("Unmute") : QStringLiteral("Mute"), muted},
+        {{muted ? u"mic_off" : u"mic", muted ? QStringLiteral("Unmute") : QStringLiteral("Mute"), muted},
          action([](SoftphoneController& softphone) { softphone.toggleMute(); })},
-        {{held ? Glyph::play : Glyph::pause, held ? QStringLiteral("Resume") : QStringLiteral("Hold"), held},
+        {{held ? u"play_arrow" : u"pause", held ? QStringLiteral("Resume") : QStringLiteral("Hold"), held},
          action([](SoftphoneController& softphone) { softphone.toggleHold(); })},
-        {{Glyph::noise, QStringLiteral("Noise ") + noise.wire(), noiseOn},
+        {{u"noise_aware", QStringLiteral("Noise ") + noise.wire(), noiseOn},
          action([noiseOn](SoftphoneController& softphone) {
              softphone.setNoiseCancellation(noiseOn ? NoiseCancellationMode::off : NoiseCancellationMode::standard);
          })},
-        {{Glyph::dialpad, QStringLiteral("Keypad")},
+        {{u"dialpad", QStringLiteral("Keypad")},
          live ? std::function<void()>([this] {
              auto* keypad = new InCallKeypad(
                  [&container = m_container](const QString& digit) {
@@ -88,7 +88,7 @@ ActiveCallPanel::ActiveCallPanel(state::ProviderContainer& container, const Acti
              keypad->show();
          })
               : std::function<void()>()},
-        {{Glyph::callEnd, QStringLiteral("End"), false, true},
+        {{u"call_end", QStringLiteral("End"), false, true},
          [&container] { container.notifier(softphoneControllerProvider).hangup(); }},
     };
     for (const auto& [look, run] : buttons) {
@@ -100,11 +100,11 @@ ActiveCallPanel::ActiveCallPanel(state::ProviderContainer& container, const Acti
 void ActiveCallPanel::showTimePill() {
     QWidget* pill = isLive(m_call)
                         ? new AppPill(Fmt::callDuration(m_call.elapsed(m_clock)), AppColors::success(),
-                                      SoftphoneIcons::icon(Glyph::timer), false, this)
+                                      MaterialIcons::icon(u"timer"), false, this)
                         : new AppPill(m_call.state() == CallState::connecting || m_call.state() == CallState::ringing
                                           ? QStringLiteral("Ringing")
                                           : QStringLiteral("Connecting"),
-                                      AppColors::info(), SoftphoneIcons::icon(Glyph::ringing), false, this);
+                                      AppColors::info(), MaterialIcons::icon(u"ring_volume"), false, this);
     pill->setObjectName(QStringLiteral("callTimePill"));
     if (m_timePill) {
         m_pills->replaceWidget(m_timePill, pill);

@@ -1,6 +1,7 @@
 #include "features/softphone/presentation/widgets/answer_button.h"
 
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/spinner.h"
 
 #include <QPainter>
@@ -79,14 +80,14 @@ void AnswerButton::paintEvent(QPaintEvent*) {
     const bool outlined = m_shape == Shape::wide && !m_accept;
     const qreal opacity = isEnabled() || m_running ? 1.0 : 0.45;
     const bool pressed = isDown() || (underMouse() && isEnabled());
-    const auto glyph = m_accept ? SoftphoneIcons::Glyph::call : SoftphoneIcons::Glyph::callEnd;
+    const auto glyph = m_accept ? u"call" : u"call_end";
     painter.setOpacity(opacity);
     if (m_shape == Shape::round) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(pressed ? tone.darker(112) : tone);
         painter.drawEllipse(QRectF((width() - kCircle) / 2.0, 0, kCircle, kCircle));
         if (!m_running) {
-            SoftphoneIcons::icon(glyph, Qt::white).paint(&painter, iconRect());
+            MaterialIcons::icon(glyph, Qt::white).paint(&painter, iconRect());
         }
         painter.setFont(labelFont(font()));
         painter.setPen(palette().color(QPalette::WindowText));
@@ -106,7 +107,7 @@ void AnswerButton::paintEvent(QPaintEvent*) {
     const QColor foreground = outlined ? tone : QColor(Qt::white);
     const QRect icon = iconRect();
     if (!m_running) {
-        SoftphoneIcons::icon(glyph, foreground).paint(&painter, icon);
+        MaterialIcons::icon(glyph, foreground).paint(&painter, icon);
     }
     painter.setFont(labelFont(font()));
     painter.setPen(foreground);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "features/softphone/presentation/widgets/softphone_icons.h"
 
 #include <QAbstractButton>
 

@@ -1,6 +1,7 @@
 #include "features/softphone/presentation/widgets/call_button.h"
 
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/material_icons.h"
 
 #include <QPainter>
 
@@ -66,7 +67,7 @@ void CallButton::paintEvent(QPaintEvent*) {
         painter.drawEllipse(circle);
     }
     const QRect iconRect(int(circle.center().x()) - kIcon / 2, int(circle.center().y()) - kIcon / 2, kIcon, kIcon);
-    SoftphoneIcons::icon(m_look.icon, iconColor).paint(&painter, iconRect);
+    MaterialIcons::icon(m_look.icon, iconColor).paint(&painter, iconRect);
     painter.setFont(captionFont(font()));
     painter.setPen(captionColor);
     painter.drawText(QRect(0, kDiameter + kCaptionGap, width(), height() - kDiameter - kCaptionGap),

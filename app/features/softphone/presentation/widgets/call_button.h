@@ -1,8 +1,7 @@
 #pragma once
 
-#include "features/softphone/presentation/widgets/softphone_icons.h"
-
 #include <QAbstractButton>
+#include <QStringView>
 
 #include <functional>
 
@@ -14,7 +13,7 @@ class CallButton : public QAbstractButton {
     Q_OBJECT
 public:
     struct Look {
-        SoftphoneIcons::Glyph icon;
+        QStringView icon;  // a glyph of the icon font
         QString caption;
         bool active = false;
         bool danger = false;

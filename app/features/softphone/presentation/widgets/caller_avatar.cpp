@@ -1,8 +1,8 @@
 #include "features/softphone/presentation/widgets/caller_avatar.h"
 
 #include "core/utils/formatters/fmt.h"
-#include "features/softphone/presentation/widgets/softphone_icons.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/material_icons.h"
 
 #include <QPainter>
 
@@ -48,7 +48,7 @@ void CallerAvatar::paintEvent(QPaintEvent*) {
     painter.drawEllipse(centre, radius, radius);
     if (m_initials.isEmpty()) {
         const int icon = m_diameter > 100 ? 56 : 44;
-        SoftphoneIcons::icon(SoftphoneIcons::Glyph::person, primary)
+        MaterialIcons::icon(u"person", primary)
             .paint(&painter, QRect(int(centre.x()) - icon / 2, int(centre.y()) - icon / 2, icon, icon));
         return;
     }

@@ -3,10 +3,10 @@
 #include "core/utils/formatters/fmt.h"
 #include "core/utils/phone/phone.h"
 #include "features/softphone/presentation/widgets/calling_avatar.h"
-#include "features/softphone/presentation/widgets/softphone_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_pill.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/typography.h"
@@ -34,8 +34,8 @@ void replacePills(QWidget* slot, const QList<std::pair<QString, QColor>>& pills)
     }
 }
 
-QPushButton* controlButton(SoftphoneIcons::Glyph glyph, const QColor& color, QWidget* parent) {
-    auto* button = new QPushButton(SoftphoneIcons::icon(glyph, color), QString(), parent);
+QPushButton* controlButton(QStringView glyph, const QColor& color, QWidget* parent) {
+    auto* button = new QPushButton(MaterialIcons::icon(glyph, color), QString(), parent);
     button->setProperty("role", QStringLiteral("outlined"));
     button->setMinimumHeight(40);
     return button;
@@ -47,7 +47,7 @@ CallingCallPanel::CallingCallPanel(Clock& clock, Actions actions, QWidget* paren
     : QWidget(parent), m_clock(clock), m_actions(std::move(actions)) {
     auto* content = new QWidget;
     m_pages = new QStackedLayout(content);
-    m_pages->addWidget(new EmptyState(SoftphoneIcons::icon(SoftphoneIcons::Glyph::call, AppColors::brand()),
+    m_pages->addWidget(new EmptyState(MaterialIcons::icon(u"call", AppColors::brand()),
                                       QStringLiteral("No call in progress"),
                                       QStringLiteral("Dial a number, or click any phone number elsewhere in the app to "
                                                      "start a call.")));
@@ -77,9 +77,9 @@ CallingCallPanel::CallingCallPanel(Clock& clock, Actions actions, QWidget* paren
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    m_mute = controlButton(SoftphoneIcons::Glyph::mic, palette().color(QPalette::WindowText), callPage);
-    m_hold = controlButton(SoftphoneIcons::Glyph::pause, palette().color(QPalette::WindowText), callPage);
-    m_hangup = new QPushButton(SoftphoneIcons::icon(SoftphoneIcons::Glyph::callEnd, Qt::white), QStringLiteral("Hang up"),
+    m_mute = controlButton(u"mic", palette().color(QPalette::WindowText), callPage);
+    m_hold = controlButton(u"pause", palette().color(QPalette::WindowText), callPage);
+    m_hangup = new QPushButton(MaterialIcons::icon(u"call_end", Qt::white), QStringLiteral("Hang up"),
                                callPage);
     m_hangup->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; } QPushButton:hover { background: %2; }")
                                 .arg(AppColors::danger().name(), AppColors::danger().darker(115).name()));
@@ -154,9 +154,9 @@ void CallingCallPanel::render() {
     const bool ended = !call.isUp();
     const QColor ink = palette().color(QPalette::WindowText);
     m_mute->setText(call.isMuted() ? QStringLiteral("Unmute") : QStringLiteral("Mute"));
-    m_mute->setIcon(SoftphoneIcons::icon(call.isMuted() ? SoftphoneIcons::Glyph::micOff : SoftphoneIcons::Glyph::mic, ink));
+    m_mute->setIcon(MaterialIcons::icon(call.isMuted() ? u"mic_off" : u"mic", ink));
     m_hold->setText(call.isOnHold() ? QStringLiteral("Resume") : QStringLiteral("Hold"));
-    m_hold->setIcon(SoftphoneIcons::icon(call.isOnHold() ? SoftphoneIcons::Glyph::play : SoftphoneIcons::Glyph::pause, ink));
+    m_hold->setIcon(MaterialIcons::icon(call.isOnHold() ? u"play_arrow" : u"pause", ink));
     m_mute->setEnabled(isLive(state));
     m_hold->setEnabled(isLive(state));
     m_mute->setVisible(!ended);

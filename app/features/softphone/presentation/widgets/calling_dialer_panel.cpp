@@ -2,10 +2,9 @@
 
 #include "core/utils/phone/phone.h"
 #include "features/softphone/presentation/widgets/calling_keypad.h"
-#include "features/softphone/presentation/widgets/softphone_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_dropdown.h"
-#include "shared/widgets/app_icons.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/typography.h"
@@ -20,9 +19,9 @@
 namespace zelmo {
 namespace {
 
-QToolButton* fieldButton(SoftphoneIcons::Glyph glyph, const QString& name, QWidget* parent) {
+QToolButton* fieldButton(QStringView glyph, const QString& name, QWidget* parent) {
     auto* button = new QToolButton(parent);
-    button->setIcon(SoftphoneIcons::icon(glyph, AppColors::muted()));
+    button->setIcon(MaterialIcons::icon(glyph, AppColors::muted()));
     button->setToolTip(name);
     button->setAccessibleName(name);
     button->setAutoRaise(true);
@@ -48,8 +47,8 @@ CallingDialerPanel::CallingDialerPanel(QLineEdit* number, Actions actions, Clock
     large.setPixelSize(20);
     number->setFont(large);
     number->setMinimumHeight(48);
-    m_paste = fieldButton(SoftphoneIcons::Glyph::paste, QStringLiteral("Paste"), this);
-    m_backspace = fieldButton(SoftphoneIcons::Glyph::backspace, QStringLiteral("Backspace"), this);
+    m_paste = fieldButton(u"content_paste", QStringLiteral("Paste"), this);
+    m_backspace = fieldButton(u"backspace", QStringLiteral("Backspace"), this);
     connect(m_paste, &QToolButton::clicked, this, [this] { m_actions.onPaste(); });
     connect(m_backspace, &QToolButton::clicked, this, [this] { m_actions.onBackspace(); });
     connect(number, &QLineEdit::returnPressed, this, [this] {
@@ -81,7 +80,7 @@ CallingDialerPanel::CallingDialerPanel(QLineEdit* number, Actions actions, Clock
     face->setSpacing(8);
     m_spinner = new Spinner(16, Qt::white, m_call, &clock);
     auto* icon = m_callIcon = new QLabel(m_call);
-    icon->setPixmap(AppIcons::icon(AppIcons::Glyph::phone, Qt::white).pixmap(18, 18));
+    icon->setPixmap(MaterialIcons::icon(u"phone", Qt::white).pixmap(18, 18));
     m_callLabel = new PlainLabel(QStringLiteral("Call"), m_call);
     m_callLabel->setFont(Typography::strong());
     Typography::setTextColor(m_callLabel, Qt::white);

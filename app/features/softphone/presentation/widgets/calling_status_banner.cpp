@@ -1,8 +1,7 @@
 #include "features/softphone/presentation/widgets/calling_status_banner.h"
 
-#include "features/softphone/presentation/widgets/softphone_icons.h"
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/app_icons.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
@@ -34,8 +33,8 @@ void CallingStatusBanner::present(const SoftphoneState& state) {
     const SoftphoneStatus status = state.status();
     const bool severe = status == SoftphoneStatus::micDenied || status == SoftphoneStatus::failed;
     m_color = severe ? AppColors::danger() : AppColors::warning();
-    const QIcon icon = status == SoftphoneStatus::micDenied ? SoftphoneIcons::icon(SoftphoneIcons::Glyph::micOff, m_color)
-                                                            : AppIcons::icon(AppIcons::Glyph::warning, m_color);
+    const QIcon icon = status == SoftphoneStatus::micDenied ? MaterialIcons::icon(u"mic_off", m_color)
+                                                            : MaterialIcons::icon(u"warning", m_color);
     m_icon->setPixmap(icon.pixmap(20, 20));
     m_message->setText(state.errorMessage().value_or(QString()));
     Typography::setTextColor(m_message, m_color);

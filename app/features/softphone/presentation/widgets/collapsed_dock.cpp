@@ -1,9 +1,9 @@
 #include "features/softphone/presentation/widgets/collapsed_dock.h"
 
 #include "core/utils/formatters/fmt.h"
-#include "features/softphone/presentation/widgets/softphone_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
@@ -34,7 +34,7 @@ CollapsedDock::CollapsedDock(const SoftphoneState& state, const Clock& clock, st
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 8, m_call ? 16 : 14, 8);
     row->setSpacing(8);
-    row->addWidget(new IconView(SoftphoneIcons::icon(m_call ? SoftphoneIcons::Glyph::phoneInTalk : SoftphoneIcons::Glyph::headset),
+    row->addWidget(new IconView(MaterialIcons::icon(m_call ? u"phone_in_talk" : u"headset_mic"),
                                 Qt::white, 22, this));
     if (m_call) {
         m_time = new PlainLabel(QString(), this);

@@ -4,6 +4,7 @@
 #include "features/softphone/presentation/widgets/status_look.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
@@ -20,7 +21,7 @@ DockHeader::DockHeader(state::ProviderContainer& container, SoftphoneStatus stat
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 4, 6, 4);
     row->setSpacing(8);
-    row->addWidget(new IconView(SoftphoneIcons::icon(look.icon), look.color, 18, this));
+    row->addWidget(new IconView(MaterialIcons::icon(look.icon), look.color, 18, this));
     auto* label = new PlainLabel(status.label(), this);
     label->setObjectName(QStringLiteral("dockStatus"));
     label->setFont(Typography::strong());
@@ -30,7 +31,7 @@ DockHeader::DockHeader(state::ProviderContainer& container, SoftphoneStatus stat
         row->addWidget(new PresenceMenu(container, *presence, this));
     }
     auto* collapse = new QToolButton(this);
-    collapse->setIcon(SoftphoneIcons::icon(SoftphoneIcons::Glyph::collapse, AppColors::muted()));
+    collapse->setIcon(MaterialIcons::icon(u"expand_more", AppColors::muted()));
     collapse->setToolTip(QStringLiteral("Collapse"));
     collapse->setAccessibleName(QStringLiteral("Collapse"));
     connect(collapse, &QToolButton::clicked, this, [onCollapse = std::move(onCollapse)] { onCollapse(); });

@@ -1,9 +1,9 @@
 #include "features/softphone/presentation/widgets/idle_panel.h"
 
 #include "core/utils/phone/phone.h"
-#include "features/softphone/presentation/widgets/softphone_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
@@ -37,7 +37,7 @@ IdlePanel::IdlePanel(const SoftphoneState& state, std::function<void()> onDialer
     if (state.callerIdNumber()) {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
-        row->addWidget(new IconView(SoftphoneIcons::icon(SoftphoneIcons::Glyph::badge), AppColors::muted(), 16, this));
+        row->addWidget(new IconView(MaterialIcons::icon(u"badge"), AppColors::muted(), 16, this));
         auto* callerId = new PlainLabel(QStringLiteral("Caller ID ") + Phone::format(state.callerIdNumber()), this);
         Typography::setMuted(callerId);
         row->addWidget(callerId, 1);
@@ -49,7 +49,7 @@ IdlePanel::IdlePanel(const SoftphoneState& state, std::function<void()> onDialer
     }
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    auto* dialer = new QPushButton(SoftphoneIcons::icon(SoftphoneIcons::Glyph::dialpad, palette().color(QPalette::HighlightedText)), QStringLiteral("Dialer"), this);
+    auto* dialer = new QPushButton(MaterialIcons::icon(u"dialpad", palette().color(QPalette::HighlightedText)), QStringLiteral("Dialer"), this);
     connect(dialer, &QPushButton::clicked, this, [onDialer = std::move(onDialer)] { onDialer(); });
     buttons->addWidget(dialer, 1);
     if (!registered) {

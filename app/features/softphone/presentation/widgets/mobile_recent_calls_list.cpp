@@ -2,11 +2,11 @@
 
 #include "core/utils/formatters/fmt.h"
 #include "core/utils/phone/phone.h"
-#include "features/calls/presentation/widgets/call_record_icons.h"
 #include "features/softphone/presentation/mobile_recent_calls_provider.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/elided_label.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/quiet_scroll_area.h"
 #include "shared/widgets/spinner.h"
@@ -149,11 +149,11 @@ QAbstractButton* MobileRecentCallsList::makeRow(const CallLog& call) {
     layout->setContentsMargins(4, 10, 4, 10);
     layout->setSpacing(12);
 
-    const auto glyph = missed           ? CallRecordIcons::Glyph::phoneMissed
-                       : call.isInbound() ? CallRecordIcons::Glyph::callReceived
-                                          : CallRecordIcons::Glyph::callMade;
+    const auto glyph = missed           ? u"phone_missed"
+                       : call.isInbound() ? u"call_received"
+                                          : u"call_made";
     auto* icon = new QLabel(row);
-    icon->setPixmap(CallRecordIcons::icon(glyph, missed ? AppColors::danger() : AppColors::muted())
+    icon->setPixmap(MaterialIcons::icon(glyph, missed ? AppColors::danger() : AppColors::muted())
                         .pixmap(kIconSize, kIconSize));
     layout->addWidget(icon);
 

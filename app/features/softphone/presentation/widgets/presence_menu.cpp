@@ -3,8 +3,8 @@
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
 #include "features/auth/application/session_controller.h"
-#include "shared/widgets/account_icons.h"
 #include "shared/widgets/color_dot.h"
+#include "shared/widgets/material_icons.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -28,7 +28,7 @@ PresenceMenu::PresenceMenu(state::ProviderContainer& container, AgentPresence pr
     auto* menu = new QMenu(this);
     for (const AgentPresence choice :
          {AgentPresence::available, AgentPresence::busy, AgentPresence::away, AgentPresence::offline}) {
-        QAction* action = menu->addAction(AccountIcons::presence(choice, choice.color()), choice.label());
+        QAction* action = menu->addAction(MaterialIcons::icon(choice.icon(), choice.color()), choice.label());
         connect(action, &QAction::triggered, this, [this, choice] { choose(choice); });
     }
     setMenu(menu);

@@ -1,6 +1,6 @@
 #include "features/softphone/presentation/widgets/ringing_icon.h"
 
-#include "features/softphone/presentation/widgets/softphone_icons.h"
+#include "shared/widgets/material_icons.h"
 
 #include <QPainter>
 
@@ -21,7 +21,7 @@ void RingingIcon::paintEvent(QPaintEvent*) {
     painter.translate(width() / 2.0, height() / 2.0);
     painter.rotate((m_pulse - 0.5) * 0.1 * 180 / std::numbers::pi);
     painter.translate(-width() / 2.0, -height() / 2.0);
-    SoftphoneIcons::icon(SoftphoneIcons::Glyph::ringing, palette().color(QPalette::Highlight)).paint(&painter, rect());
+    MaterialIcons::icon(u"ring_volume", palette().color(QPalette::Highlight)).paint(&painter, rect());
 }
 
 }  // namespace zelmo::detail

@@ -5,22 +5,21 @@
 namespace zelmo::detail {
 
 StatusLook StatusLook::of(SoftphoneStatus status) {
-    using Glyph = SoftphoneIcons::Glyph;
-    switch (status) {
+        switch (status) {
     case SoftphoneStatus::registered:
-        return {AppColors::success(), Glyph::tethering};
+        return {AppColors::success(), u"wifi_tethering"};
     case SoftphoneStatus::connecting:
     case SoftphoneStatus::registering:
     case SoftphoneStatus::requestingMic:
     case SoftphoneStatus::reconnecting:
-        return {AppColors::warning(), Glyph::sync};
+        return {AppColors::warning(), u"sync"};
     case SoftphoneStatus::micDenied:
     case SoftphoneStatus::failed:
-        return {AppColors::danger(), Glyph::errorOutline};
+        return {AppColors::danger(), u"error_outline"};
     case SoftphoneStatus::idle:
         break;
     }
-    return {AppColors::inactive(), Glyph::tetheringOff};
+    return {AppColors::inactive(), u"wifi_tethering_off"};
 }
 
 }  // namespace zelmo::detail

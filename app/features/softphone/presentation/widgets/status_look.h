@@ -1,9 +1,9 @@
 #pragma once
 
 #include "features/softphone/domain/softphone_status.h"
-#include "features/softphone/presentation/widgets/softphone_icons.h"
 
 #include <QColor>
+#include <QStringView>
 
 namespace zelmo::detail {
 
@@ -11,7 +11,7 @@ namespace zelmo::detail {
 // red failed, grey not connected.
 struct StatusLook {
     QColor color;
-    SoftphoneIcons::Glyph icon;
+    QStringView icon;  // a glyph of the icon font
 
     static StatusLook of(SoftphoneStatus status);
 };

@@ -2,10 +2,10 @@
 
 #include "base/clock.h"
 #include "core/utils/formatters/fmt.h"
-#include "features/softphone/presentation/widgets/softphone_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
@@ -25,7 +25,7 @@ WrapUpPanel::WrapUpPanel(const ActiveCall& call, const Clock& clock, std::functi
 
     auto* title = new QHBoxLayout;
     title->setSpacing(8);
-    title->addWidget(new IconView(SoftphoneIcons::icon(SoftphoneIcons::Glyph::callEnd), AppColors::muted(), 18, this));
+    title->addWidget(new IconView(MaterialIcons::icon(u"call_end"), AppColors::muted(), 18, this));
     auto* ended = new ElidedLabel(QStringLiteral("Call ended -- ") + call.displayName(), 1, this);
     ended->setFont(Typography::strong());
     title->addWidget(ended, 1);

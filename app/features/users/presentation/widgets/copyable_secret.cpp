@@ -1,7 +1,7 @@
 #include "features/users/presentation/widgets/copyable_secret.h"
 
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 
 #include <QApplication>
@@ -21,7 +21,7 @@ CopyableSecret::CopyableSecret(const QString& secret, QWidget* parent)
     mono.setPointSize(14);
     m_text->setFont(mono);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_copy->setIcon(AppIcons::icon(AppIcons::Glyph::copy, AppColors::muted()));
+    m_copy->setIcon(MaterialIcons::icon(u"content_copy", AppColors::muted()));
     m_copy->setToolTip(QStringLiteral("Copy"));
     m_copy->setAutoRaise(true);
     m_copy->setCursor(Qt::PointingHandCursor);

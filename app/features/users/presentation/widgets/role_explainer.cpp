@@ -1,7 +1,7 @@
 #include "features/users/presentation/widgets/role_explainer.h"
 
 #include "features/users/presentation/widgets/role_style.h"
-#include "shared/widgets/app_icons.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
@@ -19,7 +19,7 @@ TintedBox::Tint tintOf(AppRole role) {
 RoleExplainer::RoleExplainer(AppRole role, QWidget* parent)
     : TintedBox(tintOf(role), parent), m_icon(new QLabel), m_text(new PlainLabel(RoleStyle::description(role))) {
     const QColor color = RoleStyle::color(role);
-    m_icon->setPixmap(AppIcons::icon(AppIcons::Glyph::info, color).pixmap(16, 16));
+    m_icon->setPixmap(MaterialIcons::icon(u"info", color).pixmap(16, 16));
     m_icon->setAlignment(Qt::AlignTop);
     QFont font = Typography::body();
     font.setPointSizeF(11.5);
