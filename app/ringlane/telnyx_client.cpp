@@ -242,6 +242,14 @@ void TelnyxClient::cancelPendingAnswerTimeout() {
     retireTimer(m_pendingAnswerTimer);
 }
 
+std::optional<CallRequestHandler::PushAnswer> TelnyxClient::takePushAnswer() {
+    cancelPendingAnswerTimeout();
+    if (!std::exchange(m_pendingAnswer, false)) {
+        return std::nullopt;
+    }
+    return CallRequestHandler::PushAnswer{std::exchange(m_answeredDeviceToken, std::nullopt)};
+}
+
 void TelnyxClient::handlePendingAnswerTimeout() {
     m_pendingAnswer = false;
     const QString callId = m_pushMetaData && m_pushMetaData->callId
@@ -720,46 +728,28 @@ std::shared_ptr<Call> TelnyxClient::createCall() {
     call->callHandler.onCallStateChanged = [this](CallState state) {
         log(LogLevel::debug, QStringLiteral("Call state changed to %1").arg(static_cast<int>(state)));
     };
-    m_currentCall = call;
+    m_calls.setCurrent(call);
     return call;
 }
 
 std::shared_ptr<Call> TelnyxClient::call() {
-    return m_currentCall ? m_currentCall : createCall();
+    return m_calls.current() ? m_calls.current() : createCall();
 }
 
-std::shared_ptr<Call> TelnyxClient::getCallOrNull(const QString& callId) const {
-    const auto it = m_calls.find(callId);
-    return it == m_calls.end() ? nullptr : it->second;
-}
+std::shared_ptr<Call> TelnyxClient::getCallOrNull(const QString& callId) const { return m_calls.find(callId); }
 
-void TelnyxClient::updateCall(const std::shared_ptr<Call>& call) {
-    if (call->callId) {
-        m_calls[*call->callId] = call;
-    }
-}
+void TelnyxClient::updateCall(const std::shared_ptr<Call>& call) { m_calls.store(call); }
 
-std::map<QString, std::shared_ptr<Call>> TelnyxClient::activeCalls() const {
-    std::map<QString, std::shared_ptr<Call>> active;
-    for (const auto& [id, call] : m_calls) {
-        const std::optional<CallState> state = call->callState;
-        if (state == CallState::active || state == CallState::dropped || state == CallState::reconnecting) {
-            active.emplace(id, call);
-        }
-    }
-    return active;
-}
+std::map<QString, std::shared_ptr<Call>> TelnyxClient::activeCalls() const { return m_calls.active(); }
 
 void TelnyxClient::onLocalHangUp(const Call& call) {
     const QString callId = call.callId.value_or(QString());
-    if (m_currentCall.get() == &call) {
-        m_currentCall.reset();
-    }
+    m_calls.releaseCurrent(call);
     onCallStateChangedToActive(callId);
-    m_calls.erase(callId);
+    m_calls.forget(callId);
     m_callRequests.forgetCall(callId);
     m_latencyTracker.cancelCallTracking(callId);
-    m_callManager.endCurrentAndUnholdLast(callId);
+    m_calls.manager().endCurrentAndUnholdLast(callId);
     ReceivedMessage bye;
     bye.method = QStringLiteral("telnyx_rtc.bye");
     deliver(QStringLiteral("telnyx_rtc.bye"), bye);
@@ -794,8 +784,8 @@ std::shared_ptr<Call> TelnyxClient::newInvite(const QString& callerName, const Q
         runDetached(std::move(invited), QStringLiteral("Failed to place the call"));
     }
     call->callHandler.changeState(CallState::newCall);
-    m_callManager.registerCall(call);
-    m_callManager.setCurrentCall(call);
+    m_calls.manager().registerCall(call);
+    m_calls.manager().setCurrentCall(call);
     return call;
 }
 
@@ -832,8 +822,8 @@ std::shared_ptr<Call> TelnyxClient::acceptCall(const IncomingInviteParams& invit
     }
     call->callHandler.changeState(CallState::connecting);
     updateCall(call);
-    m_callManager.registerCall(call);
-    m_callManager.setCurrentCall(call);
+    m_calls.manager().registerCall(call);
+    m_calls.manager().setCurrentCall(call);
     m_pushMetaData.reset();
     clearPushMetaData();
     return call;
@@ -846,14 +836,14 @@ void TelnyxClient::rejectCall(const QString& callId) {
         return;
     }
     call->endCall();
-    m_callManager.unregisterCall(callId);
+    m_calls.manager().unregisterCall(callId);
 }
 
 void TelnyxClient::retireCall(Call& call) {
     if (call.peer) {
         call.peer->closeSession();
     }
-    m_callManager.unregisterCall(call.callId.value_or(QString()));
+    m_calls.manager().unregisterCall(call.callId.value_or(QString()));
 }
 
 // ---- application side ---------------------------------------------------------------------------

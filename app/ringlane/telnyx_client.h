@@ -6,6 +6,7 @@
 #include "ringlane/call.h"
 #include "ringlane/call_manager.h"
 #include "ringlane/call_request_handler.h"
+#include "ringlane/client_calls.h"
 #include "ringlane/model/connection_status.h"
 #include "ringlane/model/push_meta_data.h"
 #include "ringlane/model/telnyx_message.h"
@@ -38,11 +39,11 @@ namespace zelmo::ringlane {
 // application through two callbacks. Nothing is thrown to the application. The callbacks run inside
 // the client's own handling, so an application that wants to drop the client from one of them defers
 // the deletion to the event loop.
-class TelnyxClient {
+class TelnyxClient : private CallRequestHandler::Client {
 public:
     explicit TelnyxClient(TxServerConfiguration serverConfiguration = TxServerConfiguration::production(),
                           Clock& clock = Clock::system());
-    ~TelnyxClient();
+    virtual ~TelnyxClient();
     TelnyxClient(const TelnyxClient&) = delete;
     TelnyxClient& operator=(const TelnyxClient&) = delete;
 
@@ -115,7 +116,7 @@ public:
     void updateCall(const std::shared_ptr<Call>& call);
     // The calls whose media is up or being recovered; held calls are not among them.
     std::map<QString, std::shared_ptr<Call>> activeCalls() const;
-    CallManager& callManager() { return m_callManager; }
+    CallManager& callManager() { return m_calls.manager(); }
 
     // The kinds of network that are up ("wifi", "mobile", "ethernet", ... or "none"), from the
     // platform's connectivity monitor. The first report after a connection is only remembered; then
@@ -129,14 +130,19 @@ public:
 
 private:
     friend class Call;
-    friend class CallRequestHandler;
 
-    std::shared_ptr<Call> createCall();
+    // What the handler of the server's call requests uses.
+    void log(LogLevel level, const QString& message) const override { m_logger->log(level, message); }
+    void reportError(qint64 code, const QString& message) override;
+    void deliver(const QString& socketMethod, const ReceivedMessage& message) override;
+    void sendFrame(const QString& frame) override { m_socket.send(frame); }
+    std::shared_ptr<Call> createCall() override;
+    void retireCall(Call& call) override;
+    std::optional<CallRequestHandler::PushAnswer> takePushAnswer() override;
+    void cancelReconnectionTimer(const QString& callId) override;
+
     // A call ended by a local hang-up: forget it, let a held call take over, tell the application.
     void onLocalHangUp(const Call& call);
-    // Takes a call the server is about to replace out of service: its media closes and the call
-    // manager lets go of it.
-    void retireCall(Call& call);
     std::unique_ptr<MediaPeer> makePeer(const MediaPeerSettings& settings);
 
     void prepareForConnection();
@@ -173,16 +179,12 @@ private:
     // Once registered again: calls whose media stayed connected through the loss are active again.
     void resumeCallsWithLiveMedia();
     void startReconnectionTimer(const Call& call);
-    void cancelReconnectionTimer(const QString& callId);
     void cancelReconnectionTimers();
 
-    void deliver(const QString& socketMethod, const ReceivedMessage& message);
-    void reportError(qint64 code, const QString& message);
     void setConnected(bool connected);
     void recomputeStatus();
     void setConnectionStatus(ConnectionStatus status);
     void retireTimer(std::unique_ptr<Timer>& timer);
-    void log(LogLevel level, const QString& message) const { m_logger->log(level, message); }
 
     TxServerConfiguration m_serverConfiguration;
     Clock& m_clock;
@@ -227,11 +229,9 @@ private:
     // generation change, long after that callback has returned.
     std::vector<std::unique_ptr<Timer>> m_retiredTimers;
 
-    std::map<QString, std::shared_ptr<Call>> m_calls;
-    std::shared_ptr<Call> m_currentCall;
-    CallManager m_callManager;
+    ClientCalls m_calls;
     MediaPeerFactory m_mediaPeerFactory;
-    CallRequestHandler m_callRequests{*this};
+    CallRequestHandler m_callRequests{m_calls, m_latencyTracker, *this};
 
     std::vector<TranscriptItem> m_transcript;
     std::map<QString, QString> m_responseBuffers;
