@@ -117,7 +117,7 @@ void TelnyxClient::wireSocket(quint64 generation, std::function<void()> onOpened
         m_failedSocketReconnections = 0;
         m_disconnected = false;
         setConnected(true);
-        markDroppedCallsReconnecting(NetworkReason::networkSwitch);
+        m_recovery.markDroppedCallsReconnecting(NetworkReason::networkSwitch);
         onOpened();
     };
     m_socket.onMessage = [this, generation](const QString& data) {
@@ -147,7 +147,7 @@ void TelnyxClient::wireSocket(quint64 generation, std::function<void()> onOpened
         // is never taken for registered on a dead socket. While calls wait for the link to come
         // back the tries go on: their own time-outs end them when it does not.
         ++m_failedSocketReconnections;
-        if (m_failedSocketReconnections >= kMaxGatewayRetries && m_callReconnectionTimers.empty()) {
+        if (m_failedSocketReconnections >= kMaxGatewayRetries && !m_recovery.isWaiting()) {
             m_failedSocketReconnections = 0;
             m_registered = false;
             recomputeStatus();
@@ -273,7 +273,7 @@ void TelnyxClient::handlePendingAnswerTimeout() {
 
 void TelnyxClient::disconnect() {
     invalidateConnectionGeneration();
-    cancelReconnectionTimers();
+    m_recovery.cancelAll();
     cancelConnectivitySubscription();
     m_failedSocketReconnections = 0;
     m_requeryGateway = false;
@@ -404,78 +404,27 @@ void TelnyxClient::onConnectivityChanged(const QStringList& kinds) {
     }
 }
 
+CallRecovery::Hooks TelnyxClient::recoveryHooks() {
+    return {.timeout =
+                [this] {
+                    return m_storedTokenConfig ? m_storedTokenConfig->reconnectionTimeoutOrDefault()
+                                               : Config().reconnectionTimeoutOrDefault();
+                },
+            .disconnected = [this] { return m_disconnected; },
+            .retire = [this](std::unique_ptr<Timer>& timer) { retireTimer(timer); }};
+}
+
 void TelnyxClient::handleNetworkLost() {
     setConnected(false);
-    for (const auto& [id, call] : activeCalls()) {
-        call->callHandler.changeState(withNetworkReason(CallState::dropped, NetworkReason::networkLost));
-        startReconnectionTimer(*call);
-    }
+    m_recovery.dropActiveCalls();
 }
 
 void TelnyxClient::handleNetworkReconnection() {
     reconnectToSocket();
-    markDroppedCallsReconnecting(NetworkReason::networkSwitch);
+    m_recovery.markDroppedCallsReconnecting(NetworkReason::networkSwitch);
 }
 
-void TelnyxClient::markDroppedCallsReconnecting(NetworkReason reason) {
-    for (const auto& [id, call] : activeCalls()) {
-        if (call->callState == CallState::dropped) {
-            call->callHandler.changeState(withNetworkReason(CallState::reconnecting, reason));
-            startReconnectionTimer(*call);
-        }
-    }
-}
-
-void TelnyxClient::resumeCallsWithLiveMedia() {
-    for (const auto& [id, call] : activeCalls()) {
-        if (call->callState == CallState::active) {
-            continue;
-        }
-        const std::shared_ptr<RtcPeerConnection> connection = call->peer ? call->peer->peerConnection() : nullptr;
-        const QString ice = connection ? connection->iceConnectionState() : QString();
-        if (ice == QLatin1String("connected") || ice == QLatin1String("completed")) {
-            // Only the signalling was lost: the media never stopped, so the call is whole again.
-            call->callHandler.changeState(CallState::active);
-            onCallStateChangedToActive(id);
-        }
-    }
-}
-
-void TelnyxClient::startReconnectionTimer(const Call& call) {
-    const QString callId = call.callId.value_or(QString());
-    cancelReconnectionTimer(callId);
-    const std::chrono::milliseconds timeout =
-        m_storedTokenConfig ? m_storedTokenConfig->reconnectionTimeoutOrDefault() : Config().reconnectionTimeoutOrDefault();
-    // Not bound to the connection generation: every reconnection attempt starts a new one, and a call
-    // whose media does not come back must still end when its time is up. Its media coming back, a
-    // local end and disconnect cancel it.
-    m_callReconnectionTimers[callId] = m_clock.singleShot(timeout, [this, callId] {
-        if (m_disconnected) {
-            return;
-        }
-        if (const std::shared_ptr<Call> held = getCallOrNull(callId)) {
-            held->callHandler.changeState(withNetworkReason(CallState::dropped, NetworkReason::networkLost));
-            held->endCall();
-        }
-        cancelReconnectionTimer(callId);
-    });
-}
-
-void TelnyxClient::cancelReconnectionTimer(const QString& callId) {
-    const auto timer = m_callReconnectionTimers.find(callId);
-    if (timer != m_callReconnectionTimers.end()) {
-        // It may be the timer whose callback is running now.
-        retireTimer(timer->second);
-        m_callReconnectionTimers.erase(timer);
-    }
-}
-
-void TelnyxClient::cancelReconnectionTimers() {
-    for (auto& [id, timer] : m_callReconnectionTimers) {
-        retireTimer(timer);
-    }
-    m_callReconnectionTimers.clear();
-}
+void TelnyxClient::cancelReconnectionTimer(const QString& callId) { m_recovery.cancel(callId); }
 
 void TelnyxClient::onCallStateChangedToActive(const std::optional<QString>& callId) {
     if (callId) {
@@ -565,7 +514,7 @@ void TelnyxClient::handleRequest(const Json& frame) {
         handleClientReady(message);
     } else if (method == QLatin1String("ai_conversation")) {
         if (message.aiConversationParams) {
-            handleAiConversation(*message.aiConversationParams);
+            m_transcript.apply(*message.aiConversationParams);
         }
         deliver(method, message);
     } else if (method.startsWith(QLatin1String("telnyx_rtc."))) {
@@ -581,7 +530,7 @@ void TelnyxClient::handleClientReady(const ReceivedMessage& message) {
         m_socket.send(GatewayRequestMessage().encode());
     }
     if (m_gatewayState == QLatin1String("REGED")) {
-        resumeCallsWithLiveMedia();
+        m_recovery.resumeCallsWithLiveMedia();
         deliver(QStringLiteral("telnyx_rtc.clientReady"), message);
         return;
     }
@@ -664,55 +613,6 @@ void TelnyxClient::handleGatewayState(const StateParams& state, const std::optio
         m_gatewayState = value;
     } else {
         log(LogLevel::info, QStringLiteral("Gateway state ") + value);
-    }
-}
-
-// ---- assistant conversation ---------------------------------------------------------------------
-
-void TelnyxClient::handleAiConversation(const AiConversationParams& params) {
-    const QString type = params.type.value_or(QString());
-    if (type == QLatin1String("conversation.item.created")) {
-        if (!params.item) {
-            return;
-        }
-        const ConversationItem& item = *params.item;
-        if (item.role != QStringLiteral("user") || item.status != QStringLiteral("completed") || !item.content ||
-            !item.id) {
-            return;
-        }
-        QStringList texts;
-        QStringList images;
-        for (const ConversationContent& part : *item.content) {
-            const QString text = part.transcript ? *part.transcript : part.text.value_or(QString());
-            if (!text.isEmpty()) {
-                texts << text;
-            }
-            if (part.type == QStringLiteral("image_url") && part.imageUrl && !part.imageUrl->isEmpty()) {
-                images << *part.imageUrl;
-            }
-        }
-        const QString content = texts.join(u' ');
-        if (content.isEmpty() && images.isEmpty()) {
-            return;
-        }
-        m_transcript.push_back(TranscriptItem{*item.id, QStringLiteral("user"), content,
-                                              images.isEmpty() ? std::nullopt : std::optional(images),
-                                              m_clock.now(), false});
-    } else if (type == QLatin1String("response.text.delta")) {
-        if (!params.delta || !params.itemId) {
-            return;
-        }
-        QString& buffer = m_responseBuffers[*params.itemId];
-        buffer += *params.delta;
-        const auto existing = std::find_if(m_transcript.begin(), m_transcript.end(),
-                                           [&](const TranscriptItem& entry) { return entry.id == *params.itemId; });
-        if (existing == m_transcript.end()) {
-            m_transcript.push_back(
-                TranscriptItem{*params.itemId, QStringLiteral("assistant"), buffer, std::nullopt, m_clock.now(), false});
-        } else {
-            *existing = TranscriptItem{*params.itemId, QStringLiteral("assistant"), buffer, std::nullopt,
-                                       existing->timestamp, false};
-        }
     }
 }
 

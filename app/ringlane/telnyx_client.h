@@ -3,8 +3,10 @@
 #include "base/clock.h"
 #include "platform/connectivity_client.h"
 #include "ringlane/accept_call_options.h"
+#include "ringlane/assistant_transcript.h"
 #include "ringlane/call.h"
 #include "ringlane/call_manager.h"
+#include "ringlane/call_recovery.h"
 #include "ringlane/call_request_handler.h"
 #include "ringlane/client_calls.h"
 #include "ringlane/model/connection_status.h"
@@ -82,7 +84,7 @@ public:
     // Expires when the client is destroyed: work that finishes after a call (its report) checks it
     // before reading the client.
     std::weak_ptr<const void> lifetime() const { return m_lifetime; }
-    const std::vector<TranscriptItem>& transcript() const { return m_transcript; }
+    const std::vector<TranscriptItem>& transcript() const { return m_transcript.items(); }
     TxSocket& socket() { return m_socket; }
     const QString& gatewayState() const { return m_gatewayState; }
     // The debug flag of the last token login: media peers stream their debug report when it is on.
@@ -158,7 +160,6 @@ private:
     void handleRequest(const Json& frame);
     void handleClientReady(const ReceivedMessage& message);
     void handleGatewayState(const StateParams& state, const std::optional<QString>& jsonrpc);
-    void handleAiConversation(const AiConversationParams& params);
     void requestGatewayStatus();
     void onGatewayResponseTimeout(const ReceivedMessage& clientReady);
     void resetGatewayCounters();
@@ -171,15 +172,10 @@ private:
     void attemptReconnection();
     void reconnectToSocket();
     void handleNetworkLost();
+    CallRecovery::Hooks recoveryHooks();
     void checkReconnection();
     void cancelConnectivitySubscription();
     void handleNetworkReconnection();
-    // Dropped calls start waiting for their media again, with a fresh time-out.
-    void markDroppedCallsReconnecting(NetworkReason reason);
-    // Once registered again: calls whose media stayed connected through the loss are active again.
-    void resumeCallsWithLiveMedia();
-    void startReconnectionTimer(const Call& call);
-    void cancelReconnectionTimers();
 
     void setConnected(bool connected);
     void recomputeStatus();
@@ -220,7 +216,6 @@ private:
     // A socket reconnection of a registered session asks the gateway again, which also has the
     // server re-offer the calls it holds for this session.
     bool m_requeryGateway = false;
-    std::map<QString, std::unique_ptr<Timer>> m_callReconnectionTimers;
     // Socket reconnections in a row that closed before opening.
     int m_failedSocketReconnections = 0;
     bool m_isReconnecting = false;
@@ -232,9 +227,9 @@ private:
     ClientCalls m_calls;
     MediaPeerFactory m_mediaPeerFactory;
     CallRequestHandler m_callRequests{m_calls, m_latencyTracker, *this};
+    CallRecovery m_recovery{m_clock, m_calls, recoveryHooks()};
 
-    std::vector<TranscriptItem> m_transcript;
-    std::map<QString, QString> m_responseBuffers;
+    AssistantTranscript m_transcript{m_clock};
     std::shared_ptr<const void> m_lifetime = std::make_shared<int>(0);
 };
 
