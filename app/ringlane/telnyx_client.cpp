@@ -21,9 +21,7 @@
 namespace zelmo::ringlane {
 namespace {
 
-constexpr std::chrono::seconds kGatewayResponseWait{3};
 constexpr std::chrono::seconds kReconnectingMark{3};
-constexpr int kMaxGatewayRetries = 3;
 constexpr int kMaxReconnectionBackoffStep = 2;
 constexpr std::chrono::seconds kDeclineLinger{1};
 // Far above any signalling frame (an SDP is a few kilobytes); larger frames are dropped unread.
@@ -52,9 +50,7 @@ TelnyxClient::TelnyxClient(TxServerConfiguration serverConfiguration, Clock& clo
     };
 }
 
-TelnyxClient::~TelnyxClient() {
-    cancelConnectivitySubscription();
-}
+TelnyxClient::~TelnyxClient() = default;
 
 // ---- connections --------------------------------------------------------------------------------
 
@@ -75,9 +71,9 @@ bool TelnyxClient::isActiveConnectionGeneration(quint64 generation) const {
 
 void TelnyxClient::prepareForConnection() {
     invalidateConnectionGeneration();
-    retireTimer(m_gatewayResponseTimer);
+    m_gateway.stopWaiting();
     m_disconnected = false;
-    checkReconnection();
+    m_connectivityWatch.start();
 }
 
 void TelnyxClient::scheduleConnectionTimer(std::chrono::milliseconds delay, std::function<void()> action,
@@ -147,7 +143,7 @@ void TelnyxClient::wireSocket(quint64 generation, std::function<void()> onOpened
         // is never taken for registered on a dead socket. While calls wait for the link to come
         // back the tries go on: their own time-outs end them when it does not.
         ++m_failedSocketReconnections;
-        if (m_failedSocketReconnections >= kMaxGatewayRetries && !m_recovery.isWaiting()) {
+        if (m_failedSocketReconnections >= GatewayRegistration::kMaxRetries && !m_recovery.isWaiting()) {
             m_failedSocketReconnections = 0;
             m_registered = false;
             recomputeStatus();
@@ -274,11 +270,11 @@ void TelnyxClient::handlePendingAnswerTimeout() {
 void TelnyxClient::disconnect() {
     invalidateConnectionGeneration();
     m_recovery.cancelAll();
-    cancelConnectivitySubscription();
+    m_connectivityWatch.stop();
     m_failedSocketReconnections = 0;
     m_requeryGateway = false;
-    retireTimer(m_gatewayResponseTimer);
-    resetGatewayCounters();
+    m_gateway.stopWaiting();
+    m_gateway.reset();
     cancelPendingAnswerTimeout();
     m_pushMetaData.reset();
     clearPushMetaData();
@@ -323,11 +319,11 @@ void TelnyxClient::attemptReconnection() {
     }
     const quint64 generation = m_connectionGeneration;
     setConnectionStatus(ConnectionStatus::reconnecting);
-    if (m_retryCount >= kMaxGatewayRetries) {
+    if (m_gateway.retryCount() >= GatewayRegistration::kMaxRetries) {
         reportError(-32004, QStringLiteral("Maximum reconnection attempts reached"));
         return;
     }
-    scheduleConnectionTimer(backoff(m_retryCount), [this] {
+    scheduleConnectionTimer(backoff(m_gateway.retryCount()), [this] {
         if (!m_storedTokenConfig) {
             reportError(-32004, QStringLiteral("No stored configuration available for reconnection"));
             return;
@@ -347,7 +343,7 @@ void TelnyxClient::reconnectToSocket() {
     m_socket.close();
     // The wait grows with the failures in a row but never past 2 s, so that a link that comes back is
     // in use again within about two seconds while calls wait for it.
-    const int failures = std::min(std::max(m_retryCount, m_failedSocketReconnections), kMaxReconnectionBackoffStep);
+    const int failures = std::min(std::max(m_gateway.retryCount(), m_failedSocketReconnections), kMaxReconnectionBackoffStep);
     scheduleConnectionTimer(backoff(failures), [this] {
         if (!m_storedTokenConfig) {
             reportError(-32004, QStringLiteral("No stored configuration available for socket reconnection"));
@@ -357,50 +353,20 @@ void TelnyxClient::reconnectToSocket() {
     }, generation);
 }
 
-void TelnyxClient::setConnectivityClient(ConnectivityClient* connectivity) {
-    cancelConnectivitySubscription();
-    m_connectivity = connectivity;
-    checkReconnection();
-}
-
-void TelnyxClient::checkReconnection() {
-    if (!m_connectivity || m_connectivitySubscription) {
-        return;
-    }
-    m_connectivitySubscription = QObject::connect(m_connectivity.data(), &ConnectivityClient::changed,
-                                                  [this](const QStringList& kinds) { onConnectivityChanged(kinds); });
-    // Listening anew reports the kinds of the moment first, which only sets the baseline.
-    m_connectivity->watch();
-}
-
-void TelnyxClient::cancelConnectivitySubscription() {
-    QObject::disconnect(m_connectivitySubscription);
-    m_connectivitySubscription = {};
-    m_lastConnectivity.reset();
-}
+void TelnyxClient::setConnectivityClient(ConnectivityClient* connectivity) { m_connectivityWatch.setMonitor(connectivity); }
 
 void TelnyxClient::onConnectivityChanged(const QStringList& kinds) {
     if (m_disconnected) {
         return;
     }
-    const QSet<QString> now(kinds.begin(), kinds.end());
-    if (!m_lastConnectivity) {
-        m_lastConnectivity = now;
+    const std::optional<bool> networkUp = m_connectivityWatch.observe(kinds);
+    if (!networkUp || m_isReconnecting) {
         return;
     }
-    if (now == *m_lastConnectivity) {
-        return;
-    }
-    m_lastConnectivity = now;
-    if (m_isReconnecting) {
-        return;
-    }
-    // Any link that comes back is a return, Ethernet or VPN as much as Wi-Fi or mobile: a desk PC on
-    // a cable would otherwise keep its calls dropped until they time out.
-    if (now.isEmpty() || now.contains(QStringLiteral("none"))) {
-        handleNetworkLost();
-    } else {
+    if (*networkUp) {
         handleNetworkReconnection();
+    } else {
+        handleNetworkLost();
     }
 }
 
@@ -477,7 +443,7 @@ void TelnyxClient::dispatch(const Json& frame) {
 void TelnyxClient::handleResult(const Json& frame) {
     const ReceivedResult result = ReceivedResult::fromJson(frame);
     if (result.resultParams && result.resultParams->params && result.resultParams->params->state) {
-        handleGatewayState(*result.resultParams->params, result.jsonrpc);
+        m_gateway.onGatewayState(*result.resultParams->params, result.jsonrpc);
     }
     const Json& body = frame["result"];
     if (body.is_object() && body.value("action", Json()) == "updateMedia") {
@@ -529,99 +495,33 @@ void TelnyxClient::handleClientReady(const ReceivedMessage& message) {
         m_requeryGateway = false;
         m_socket.send(GatewayRequestMessage().encode());
     }
-    if (m_gatewayState == QLatin1String("REGED")) {
-        m_recovery.resumeCallsWithLiveMedia();
-        deliver(QStringLiteral("telnyx_rtc.clientReady"), message);
-        return;
-    }
-    if (!m_awaitingRegistration) {
-        return;
-    }
-    requestGatewayStatus();
-    retireTimer(m_gatewayResponseTimer);
-    m_gatewayResponseTimer =
-        m_clock.singleShot(kGatewayResponseWait, [this, message] { onGatewayResponseTimeout(message); });
+    m_gateway.onClientReady(message);
 }
 
-void TelnyxClient::onGatewayResponseTimeout(const ReceivedMessage& clientReady) {
-    if (m_disconnected) {
-        return;
-    }
-    if (m_gatewayResponseRetries > 2) {
-        reportError(-32003, QStringLiteral("Gateway registration timeout"));
-        return;
-    }
-    if (m_awaitingRegistration) {
-        handleClientReady(clientReady);
-    }
-    ++m_gatewayResponseRetries;
+void TelnyxClient::onReadyAgain(const ReceivedMessage& clientReady) {
+    m_recovery.resumeCallsWithLiveMedia();
+    deliver(QStringLiteral("telnyx_rtc.clientReady"), clientReady);
 }
 
-void TelnyxClient::requestGatewayStatus() {
-    if (m_awaitingRegistration) {
-        m_socket.send(GatewayRequestMessage().encode());
-    }
-}
-
-void TelnyxClient::resetGatewayCounters() {
-    m_gatewayResponseRetries = 0;
-    m_retryCount = 0;
-    m_awaitingRegistration = true;
-    m_gatewayState = QStringLiteral("IDLE");
-}
-
-void TelnyxClient::handleGatewayState(const StateParams& state, const std::optional<QString>& jsonrpc) {
-    const QString value = *state.state;
-    if (value == QLatin1String("REGED")) {
-        if (m_registered) {
-            return;
-        }
-        retireTimer(m_gatewayResponseTimer);
-        resetGatewayCounters();
-        m_gatewayState = value;
-        m_latencyTracker.completeRegistrationTracking();
-        m_callReportId = state.callReportId;
-        m_awaitingRegistration = false;
-        ReceivedMessage ready;
-        ready.jsonrpc = jsonrpc;
-        ready.method = QStringLiteral("telnyx_rtc.gatewayState");
-        ready.stateParams = state;
-        deliver(QStringLiteral("telnyx_rtc.clientReady"), ready);
-        m_registered = true;
-        recomputeStatus();
-        if (m_attachAfterRegistration) {
-            m_socket.send(AttachCallMessage().encode());
-            m_attachAfterRegistration = false;
-            m_pushMetaData.reset();
-            clearPushMetaData();
-        }
-    } else if (value == QLatin1String("FAILED") || value == QLatin1String("FAIL_WAIT")) {
-        const bool failed = value == QLatin1String("FAILED");
-        m_gatewayState = value;
-        if (failed || m_retryCount >= kMaxGatewayRetries) {
-            retireTimer(m_gatewayResponseTimer);
-        }
-        if (m_retryCount >= kMaxGatewayRetries) {
-            reportError(-32004, failed ? QStringLiteral("Gateway registration failed")
-                                       : QStringLiteral("Gateway registration has received fail wait response"));
-            return;
-        }
-        ++m_retryCount;
-        attemptReconnection();
-    } else if (value == QLatin1String("UNREGED") || value == QLatin1String("REGISTER") ||
-               value == QLatin1String("UNREGISTER")) {
-        m_gatewayState = value;
-    } else {
-        log(LogLevel::info, QStringLiteral("Gateway state ") + value);
+void TelnyxClient::onGatewayRegistered(const StateParams& state, const std::optional<QString>& jsonrpc) {
+    m_latencyTracker.completeRegistrationTracking();
+    m_callReportId = state.callReportId;
+    ReceivedMessage ready;
+    ready.jsonrpc = jsonrpc;
+    ready.method = QStringLiteral("telnyx_rtc.gatewayState");
+    ready.stateParams = state;
+    deliver(QStringLiteral("telnyx_rtc.clientReady"), ready);
+    m_registered = true;
+    recomputeStatus();
+    if (m_attachAfterRegistration) {
+        m_socket.send(AttachCallMessage().encode());
+        m_attachAfterRegistration = false;
+        m_pushMetaData.reset();
+        clearPushMetaData();
     }
 }
 
 // ---- calls --------------------------------------------------------------------------------------
-
-bool TelnyxClient::gatewayAllowsCallRequests() const {
-    return m_gatewayState == QLatin1String("REGED") || m_gatewayState == QLatin1String("IDLE") ||
-           m_gatewayState == QLatin1String("ATTACHED");
-}
 
 std::shared_ptr<Call> TelnyxClient::createCall() {
     auto call = std::make_shared<Call>(*this, m_socket, m_sessionId);

@@ -8,6 +8,8 @@
 #include "ringlane/call_manager.h"
 #include "ringlane/call_recovery.h"
 #include "ringlane/call_request_handler.h"
+#include "ringlane/connectivity_watch.h"
+#include "ringlane/gateway_registration.h"
 #include "ringlane/client_calls.h"
 #include "ringlane/model/connection_status.h"
 #include "ringlane/model/push_meta_data.h"
@@ -41,7 +43,7 @@ namespace zelmo::ringlane {
 // application through two callbacks. Nothing is thrown to the application. The callbacks run inside
 // the client's own handling, so an application that wants to drop the client from one of them defers
 // the deletion to the event loop.
-class TelnyxClient : private CallRequestHandler::Client {
+class TelnyxClient : private CallRequestHandler::Client, private GatewayRegistration::Client {
 public:
     explicit TelnyxClient(TxServerConfiguration serverConfiguration = TxServerConfiguration::production(),
                           Clock& clock = Clock::system());
@@ -86,7 +88,7 @@ public:
     std::weak_ptr<const void> lifetime() const { return m_lifetime; }
     const std::vector<TranscriptItem>& transcript() const { return m_transcript.items(); }
     TxSocket& socket() { return m_socket; }
-    const QString& gatewayState() const { return m_gatewayState; }
+    const QString& gatewayState() const { return m_gateway.state(); }
     // The debug flag of the last token login: media peers stream their debug report when it is on.
     bool debug() const { return m_debug; }
     // The push metadata the client holds; its voice SDK id names the call reports.
@@ -94,7 +96,7 @@ public:
     // Registration and call-setup milestones; media peers mark theirs here.
     LatencyTracker& latencyTracker() { return m_latencyTracker; }
     // Call requests reach the server only while its gateway is registered, idle or attached.
-    bool gatewayAllowsCallRequests() const;
+    bool gatewayAllowsCallRequests() const { return m_gateway.allowsCallRequests(); }
 
     // Makes the media peer of each call. Without one, calls have no media and send no offer or answer.
     using MediaPeerFactory = std::function<std::unique_ptr<MediaPeer>(TxSocket&, const MediaPeerSettings&)>;
@@ -143,6 +145,14 @@ private:
     std::optional<CallRequestHandler::PushAnswer> takePushAnswer() override;
     void cancelReconnectionTimer(const QString& callId) override;
 
+    // What the gateway registration uses.
+    void retireTimer(std::unique_ptr<Timer>& timer) override;
+    bool isDisconnected() const override { return m_disconnected; }
+    bool isRegistered() const override { return m_registered; }
+    void onGatewayRegistered(const StateParams& state, const std::optional<QString>& jsonrpc) override;
+    void onReadyAgain(const ReceivedMessage& clientReady) override;
+    void attemptReconnection() override;
+
     // A call ended by a local hang-up: forget it, let a held call take over, tell the application.
     void onLocalHangUp(const Call& call);
     std::unique_ptr<MediaPeer> makePeer(const MediaPeerSettings& settings);
@@ -159,28 +169,20 @@ private:
     void handleResult(const Json& frame);
     void handleRequest(const Json& frame);
     void handleClientReady(const ReceivedMessage& message);
-    void handleGatewayState(const StateParams& state, const std::optional<QString>& jsonrpc);
-    void requestGatewayStatus();
-    void onGatewayResponseTimeout(const ReceivedMessage& clientReady);
-    void resetGatewayCounters();
 
     void tokenLoginWithDecline(const TokenConfig& config);
     void startPendingAnswerTimeout();
     void cancelPendingAnswerTimeout();
     void handlePendingAnswerTimeout();
 
-    void attemptReconnection();
     void reconnectToSocket();
     void handleNetworkLost();
     CallRecovery::Hooks recoveryHooks();
-    void checkReconnection();
-    void cancelConnectivitySubscription();
     void handleNetworkReconnection();
 
     void setConnected(bool connected);
     void recomputeStatus();
     void setConnectionStatus(ConnectionStatus status);
-    void retireTimer(std::unique_ptr<Timer>& timer);
 
     TxServerConfiguration m_serverConfiguration;
     Clock& m_clock;
@@ -194,11 +196,7 @@ private:
     bool m_connected = false;
     bool m_registered = false;
     ConnectionStatus m_connectionStatus = ConnectionStatus::disconnected;
-    QString m_gatewayState = QStringLiteral("IDLE");
-    bool m_awaitingRegistration = true;
-    std::unique_ptr<Timer> m_gatewayResponseTimer;
-    int m_gatewayResponseRetries = 0;
-    int m_retryCount = 0;
+    GatewayRegistration m_gateway{m_clock, *this};
     std::optional<TokenConfig> m_storedTokenConfig;
     bool m_autoReconnect = true;
     bool m_debug = false;
@@ -210,9 +208,7 @@ private:
     std::unique_ptr<Timer> m_pendingAnswerTimer;
 
     quint64 m_connectionGeneration = 0;
-    std::optional<QSet<QString>> m_lastConnectivity;
-    QPointer<ConnectivityClient> m_connectivity;
-    QMetaObject::Connection m_connectivitySubscription;
+    ConnectivityWatch m_connectivityWatch{[this](const QStringList& kinds) { onConnectivityChanged(kinds); }};
     // A socket reconnection of a registered session asks the gateway again, which also has the
     // server re-offer the calls it holds for this session.
     bool m_requeryGateway = false;
