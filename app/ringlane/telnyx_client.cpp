@@ -211,9 +211,16 @@ void TelnyxClient::handlePushNotification(const PushMetaData& pushMetaData, cons
     }
     m_attachAfterRegistration = true;
     if (pushMetaData.isAnswer) {
-        m_pendingAnswer = true;
-        m_answeredDeviceToken = config.pushDeviceToken;
-        startPendingAnswerTimeout();
+        const std::chrono::milliseconds wait =
+            m_storedTokenConfig ? m_storedTokenConfig->pushAnswerTimeoutOrDefault() : Config().pushAnswerTimeoutOrDefault();
+        m_pushAnswer.expect(config.pushDeviceToken, wait, [this] {
+            if (m_disconnected) {
+                return;
+            }
+            m_pushAnswer.take();
+            deliver(QStringLiteral("telnyx_rtc.bye"),
+                    PushAnswerWait::cancelledCallBye(m_pushMetaData ? m_pushMetaData->callId : std::nullopt));
+        });
     }
     connectWithCallBack(pushMetaData, [this, config] { tokenLogin(config); });
 }
@@ -223,49 +230,7 @@ void TelnyxClient::tokenLoginWithDecline(const TokenConfig& config) {
     scheduleConnectionTimer(kDeclineLinger, [this] { disconnect(); }, m_connectionGeneration);
 }
 
-void TelnyxClient::startPendingAnswerTimeout() {
-    cancelPendingAnswerTimeout();
-    const std::chrono::milliseconds wait =
-        m_storedTokenConfig ? m_storedTokenConfig->pushAnswerTimeoutOrDefault() : Config().pushAnswerTimeoutOrDefault();
-    m_pendingAnswerTimer = m_clock.singleShot(wait, [this] {
-        if (!m_disconnected) {
-            handlePendingAnswerTimeout();
-        }
-    });
-}
-
-void TelnyxClient::cancelPendingAnswerTimeout() {
-    retireTimer(m_pendingAnswerTimer);
-}
-
-std::optional<CallRequestHandler::PushAnswer> TelnyxClient::takePushAnswer() {
-    cancelPendingAnswerTimeout();
-    if (!std::exchange(m_pendingAnswer, false)) {
-        return std::nullopt;
-    }
-    return CallRequestHandler::PushAnswer{std::exchange(m_answeredDeviceToken, std::nullopt)};
-}
-
-void TelnyxClient::handlePendingAnswerTimeout() {
-    m_pendingAnswer = false;
-    const QString callId = m_pushMetaData && m_pushMetaData->callId
-                               ? *m_pushMetaData->callId
-                               : QStringLiteral("timeout-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    ReceiveByeParams params;
-    params.callID = callId;
-    params.sipCallId = callId;
-    params.sipCode = 487;
-    params.causeCode = 487;
-    params.cause = QStringLiteral("ORIGINATOR_CANCEL");
-    params.sipReason = QStringLiteral("Request Terminated");
-    ReceivedMessage bye;
-    bye.jsonrpc = QStringLiteral("2.0");
-    bye.id = 0;
-    bye.method = QStringLiteral("telnyx_rtc.bye");
-    bye.byeParams = std::move(params);
-    retireTimer(m_pendingAnswerTimer);
-    deliver(QStringLiteral("telnyx_rtc.bye"), bye);
-}
+std::optional<CallRequestHandler::PushAnswer> TelnyxClient::takePushAnswer() { return m_pushAnswer.take(); }
 
 void TelnyxClient::disconnect() {
     invalidateConnectionGeneration();
@@ -275,7 +240,7 @@ void TelnyxClient::disconnect() {
     m_requeryGateway = false;
     m_gateway.stopWaiting();
     m_gateway.reset();
-    cancelPendingAnswerTimeout();
+    m_pushAnswer.take();
     m_pushMetaData.reset();
     clearPushMetaData();
     if (m_disconnected) {

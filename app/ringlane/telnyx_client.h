@@ -10,6 +10,7 @@
 #include "ringlane/call_request_handler.h"
 #include "ringlane/connectivity_watch.h"
 #include "ringlane/gateway_registration.h"
+#include "ringlane/push_answer_wait.h"
 #include "ringlane/client_calls.h"
 #include "ringlane/model/connection_status.h"
 #include "ringlane/model/push_meta_data.h"
@@ -171,9 +172,6 @@ private:
     void handleClientReady(const ReceivedMessage& message);
 
     void tokenLoginWithDecline(const TokenConfig& config);
-    void startPendingAnswerTimeout();
-    void cancelPendingAnswerTimeout();
-    void handlePendingAnswerTimeout();
 
     void reconnectToSocket();
     void handleNetworkLost();
@@ -203,9 +201,7 @@ private:
     std::optional<QString> m_callReportId;
     std::optional<PushMetaData> m_pushMetaData;
     bool m_attachAfterRegistration = false;
-    bool m_pendingAnswer = false;
-    std::optional<QString> m_answeredDeviceToken;
-    std::unique_ptr<Timer> m_pendingAnswerTimer;
+    PushAnswerWait m_pushAnswer{m_clock, [this](std::unique_ptr<Timer>& timer) { retireTimer(timer); }};
 
     quint64 m_connectionGeneration = 0;
     ConnectivityWatch m_connectivityWatch{[this](const QStringList& kinds) { onConnectivityChanged(kinds); }};
