@@ -520,78 +520,30 @@ void TelnyxClient::onLocalHangUp(const Call& call) {
     deliver(QStringLiteral("telnyx_rtc.bye"), bye);
 }
 
-std::unique_ptr<MediaPeer> TelnyxClient::makePeer(const MediaPeerSettings& settings) {
+std::unique_ptr<MediaPeer> TelnyxClient::makePeer(bool debug, bool useTrickleIce, const std::optional<AudioConstraints>& audio) {
     if (!m_mediaPeerFactory) {
         log(LogLevel::warning, QStringLiteral("No media peer available for the call"));
         return nullptr;
     }
-    return m_mediaPeerFactory(m_socket, settings);
+    return m_mediaPeerFactory(m_socket,
+                              MediaPeerSettings{m_sessionId, debug || m_debug, useTrickleIce, audio, m_serverConfiguration.iceServers});
+}
+
+void TelnyxClient::onInviteAnswered() {
+    m_pushMetaData.reset();
+    clearPushMetaData();
 }
 
 std::shared_ptr<Call> TelnyxClient::newInvite(const QString& callerName, const QString& callerNumber,
                                               const QString& destinationNumber, const QString& clientState,
                                               const AudioConstraints& audioConstraints) {
-    std::shared_ptr<Call> call = createCall();
-    call->callerName = callerName;
-    call->callerNumber = callerNumber;
-    call->destinationNumber = destinationNumber;
-    call->clientState = clientState;
-    const QString callId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    call->callId = callId;
-    const QString encodedClientState = QString::fromLatin1(clientState.toUtf8().toBase64());
-    updateCall(call);
-    m_latencyTracker.startCallTracking(callId, true, true);
-
-    call->peer = makePeer(MediaPeerSettings{m_sessionId, true, true, audioConstraints, m_serverConfiguration.iceServers});
-    if (call->peer) {
-        QCoro::Task<> invited = call->peer->invite(MediaPeer::InviteRequest{
-            callerName, callerNumber, destinationNumber, encodedClientState, callId, m_sessionId});
-        runDetached(std::move(invited), QStringLiteral("Failed to place the call"));
-    }
-    call->callHandler.changeState(CallState::newCall);
-    m_calls.manager().registerCall(call);
-    m_calls.manager().setCurrentCall(call);
-    return call;
+    return m_setup.place(m_sessionId, callerName, callerNumber, destinationNumber, clientState, audioConstraints);
 }
 
 std::shared_ptr<Call> TelnyxClient::acceptCall(const IncomingInviteParams& invite, const QString& callerName,
                                                const QString& callerNumber, const QString& clientState,
                                                const AcceptCallOptions& options) {
-    const QString callId = invite.callID.value_or(QString());
-    std::shared_ptr<Call> call = getCallOrNull(callId);
-    if (!call) {
-        call = createCall();
-    }
-    call->callId = invite.callID;
-    call->callerName = callerName;
-    call->callerNumber = callerNumber;
-    call->callState = CallState::connecting;
-    call->destinationNumber = invite.callerIdNumber.value_or(QStringLiteral("-1"));
-    call->clientState = clientState;
-    m_latencyTracker.startCallTracking(callId, false, options.useTrickleIce);
-    m_latencyTracker.markAnswerInitiated(callId);
-
-    if (call->peer) {
-        call->peer->closeSession();
-    }
-    call->peer = makePeer(MediaPeerSettings{m_sessionId, options.debug || m_debug, options.useTrickleIce,
-                                            options.audioConstraints, m_serverConfiguration.iceServers});
-    if (call->peer) {
-        QCoro::Task<> answered = call->peer->accept(MediaPeer::AcceptRequest{
-            callerNumber, call->destinationNumber, clientState, callId, invite, options.isAttach,
-            options.answeredDeviceToken});
-        runDetached(std::move(answered), QStringLiteral("Failed to answer the call"));
-        // The invite carried the far end's offer: the peer holds it from here on.
-        call->markRemoteDescriptionSet();
-        m_callRequests.applyQueuedCandidates(*call);
-    }
-    call->callHandler.changeState(CallState::connecting);
-    updateCall(call);
-    m_calls.manager().registerCall(call);
-    m_calls.manager().setCurrentCall(call);
-    m_pushMetaData.reset();
-    clearPushMetaData();
-    return call;
+    return m_setup.answer(invite, callerName, callerNumber, clientState, options);
 }
 
 void TelnyxClient::rejectCall(const QString& callId) {

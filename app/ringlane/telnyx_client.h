@@ -8,6 +8,7 @@
 #include "ringlane/call_manager.h"
 #include "ringlane/call_recovery.h"
 #include "ringlane/call_request_handler.h"
+#include "ringlane/call_setup.h"
 #include "ringlane/connectivity_watch.h"
 #include "ringlane/gateway_registration.h"
 #include "ringlane/push_answer_wait.h"
@@ -44,7 +45,7 @@ namespace zelmo::ringlane {
 // application through two callbacks. Nothing is thrown to the application. The callbacks run inside
 // the client's own handling, so an application that wants to drop the client from one of them defers
 // the deletion to the event loop.
-class TelnyxClient : private CallRequestHandler::Client, private GatewayRegistration::Client {
+class TelnyxClient : private CallRequestHandler::Client, private GatewayRegistration::Client, private CallSetup::Client {
 public:
     explicit TelnyxClient(TxServerConfiguration serverConfiguration = TxServerConfiguration::production(),
                           Clock& clock = Clock::system());
@@ -154,9 +155,12 @@ private:
     void onReadyAgain(const ReceivedMessage& clientReady) override;
     void attemptReconnection() override;
 
+    // What setting calls up uses.
+    std::unique_ptr<MediaPeer> makePeer(bool debug, bool useTrickleIce, const std::optional<AudioConstraints>& audio) override;
+    void onInviteAnswered() override;
+
     // A call ended by a local hang-up: forget it, let a held call take over, tell the application.
     void onLocalHangUp(const Call& call);
-    std::unique_ptr<MediaPeer> makePeer(const MediaPeerSettings& settings);
 
     void prepareForConnection();
     void invalidateConnectionGeneration();
@@ -219,6 +223,7 @@ private:
     ClientCalls m_calls;
     MediaPeerFactory m_mediaPeerFactory;
     CallRequestHandler m_callRequests{m_calls, m_latencyTracker, *this};
+    CallSetup m_setup{m_calls, m_latencyTracker, m_callRequests, *this};
     CallRecovery m_recovery{m_clock, m_calls, recoveryHooks()};
 
     AssistantTranscript m_transcript{m_clock};
