@@ -44,12 +44,16 @@ namespace zelmo::ringlane {
 // gateway's registration, answers keep-alives and hands the server's events and errors to the
 // application through two callbacks. Nothing is thrown to the application. The callbacks run inside
 // the client's own handling, so an application that wants to drop the client from one of them defers
-// the deletion to the event loop.
-class TelnyxClient : private CallRequestHandler::Client, private GatewayRegistration::Client, private CallSetup::Client {
+// the deletion to the event loop. The client owns the connection and its socket; its parts follow the
+// gateway's registration, the network, the calls across a lost network, the server's call requests,
+// the setting up of calls, a call answered from its push and the assistant's transcript.
+class TelnyxClient final : private CallRequestHandler::Client,
+                           private GatewayRegistration::Client,
+                           private CallSetup::Client {
 public:
     explicit TelnyxClient(TxServerConfiguration serverConfiguration = TxServerConfiguration::production(),
                           Clock& clock = Clock::system());
-    virtual ~TelnyxClient();
+    ~TelnyxClient();
     TelnyxClient(const TelnyxClient&) = delete;
     TelnyxClient& operator=(const TelnyxClient&) = delete;
 

@@ -79,7 +79,7 @@ public:
     const std::optional<QString>& selectedAudioInputId() const;
     const std::optional<QString>& selectedAudioOutputId() const;
 
-    // The state the parts of the softphone share.
+    // The state the screens watch; the parts of the softphone read it too.
     const SoftphoneState& state() const override { return Notifier::state(); }
 
 private:
