@@ -55,18 +55,8 @@ TelnyxClient::~TelnyxClient() = default;
 // ---- connections --------------------------------------------------------------------------------
 
 void TelnyxClient::invalidateConnectionGeneration() {
-    ++m_connectionGeneration;
-    m_retiredTimers.clear();
-    for (auto& timer : m_delayedConnectionTimers) {
-        timer->cancel();
-        m_retiredTimers.push_back(std::move(timer));
-    }
-    m_delayedConnectionTimers.clear();
+    m_connectionTimers.nextGeneration();
     m_isReconnecting = false;
-}
-
-bool TelnyxClient::isActiveConnectionGeneration(quint64 generation) const {
-    return !m_disconnected && generation == m_connectionGeneration;
 }
 
 void TelnyxClient::prepareForConnection() {
@@ -76,22 +66,7 @@ void TelnyxClient::prepareForConnection() {
     m_connectivityWatch.start();
 }
 
-void TelnyxClient::scheduleConnectionTimer(std::chrono::milliseconds delay, std::function<void()> action,
-                                           quint64 generation) {
-    m_delayedConnectionTimers.push_back(
-        m_clock.singleShot(delay, [this, generation, action = std::move(action)] {
-            if (isActiveConnectionGeneration(generation)) {
-                action();
-            }
-        }));
-}
-
-void TelnyxClient::retireTimer(std::unique_ptr<Timer>& timer) {
-    if (timer) {
-        timer->cancel();
-        m_retiredTimers.push_back(std::move(timer));
-    }
-}
+void TelnyxClient::retireTimer(std::unique_ptr<Timer>& timer) { m_connectionTimers.retire(timer); }
 
 QString TelnyxClient::buildHostAddress(const std::optional<QString>& voiceSdkId) const {
     QUrl url(m_serverConfiguration.socketUrl());
@@ -106,7 +81,7 @@ QString TelnyxClient::buildHostAddress(const std::optional<QString>& voiceSdkId)
 void TelnyxClient::wireSocket(quint64 generation, std::function<void()> onOpened) {
     auto established = std::make_shared<bool>(false);
     m_socket.onOpen = [this, generation, established, onOpened = std::move(onOpened)] {
-        if (!isActiveConnectionGeneration(generation)) {
+        if (!m_connectionTimers.isCurrent(generation)) {
             return;
         }
         *established = true;
@@ -117,12 +92,12 @@ void TelnyxClient::wireSocket(quint64 generation, std::function<void()> onOpened
         onOpened();
     };
     m_socket.onMessage = [this, generation](const QString& data) {
-        if (isActiveConnectionGeneration(generation)) {
+        if (m_connectionTimers.isCurrent(generation)) {
             onMessage(data);
         }
     };
     m_socket.onClose = [this, generation, established](int code, const QString& reason) {
-        if (!isActiveConnectionGeneration(generation)) {
+        if (!m_connectionTimers.isCurrent(generation)) {
             return;
         }
         setConnected(false);
@@ -157,7 +132,7 @@ void TelnyxClient::wireSocket(quint64 generation, std::function<void()> onOpened
 
 void TelnyxClient::connectWithToken(const TokenConfig& config) {
     prepareForConnection();
-    const quint64 generation = m_connectionGeneration;
+    const quint64 generation = m_connectionTimers.generation();
     // Kept from the start, so that a first connection that fails to open is tried again with it.
     m_storedTokenConfig = config;
     m_requeryGateway = m_registered;
@@ -195,7 +170,7 @@ void TelnyxClient::tokenLogin(const TokenConfig& config) {
 
 void TelnyxClient::connectWithCallBack(std::optional<PushMetaData> pushMetaData, std::function<void()> action) {
     prepareForConnection();
-    const quint64 generation = m_connectionGeneration;
+    const quint64 generation = m_connectionTimers.generation();
     if (pushMetaData) {
         m_pushMetaData = std::move(pushMetaData);
     }
@@ -227,7 +202,7 @@ void TelnyxClient::handlePushNotification(const PushMetaData& pushMetaData, cons
 
 void TelnyxClient::tokenLoginWithDecline(const TokenConfig& config) {
     m_socket.send(LoginMessage::declineLogin(config.loginToken, m_sessionId, config.pushDeviceToken).encode());
-    scheduleConnectionTimer(kDeclineLinger, [this] { disconnect(); }, m_connectionGeneration);
+    m_connectionTimers.schedule(kDeclineLinger, [this] { disconnect(); }, m_connectionTimers.generation());
 }
 
 std::optional<CallRequestHandler::PushAnswer> TelnyxClient::takePushAnswer() { return m_pushAnswer.take(); }
@@ -282,13 +257,13 @@ void TelnyxClient::attemptReconnection() {
     if (m_disconnected) {
         return;
     }
-    const quint64 generation = m_connectionGeneration;
+    const quint64 generation = m_connectionTimers.generation();
     setConnectionStatus(ConnectionStatus::reconnecting);
     if (m_gateway.retryCount() >= GatewayRegistration::kMaxRetries) {
         reportError(-32004, QStringLiteral("Maximum reconnection attempts reached"));
         return;
     }
-    scheduleConnectionTimer(backoff(m_gateway.retryCount()), [this] {
+    m_connectionTimers.schedule(backoff(m_gateway.retryCount()), [this] {
         if (!m_storedTokenConfig) {
             reportError(-32004, QStringLiteral("No stored configuration available for reconnection"));
             return;
@@ -301,15 +276,15 @@ void TelnyxClient::reconnectToSocket() {
     if (m_disconnected) {
         return;
     }
-    const quint64 generation = m_connectionGeneration;
+    const quint64 generation = m_connectionTimers.generation();
     setConnectionStatus(ConnectionStatus::reconnecting);
     m_isReconnecting = true;
-    scheduleConnectionTimer(kReconnectingMark, [this] { m_isReconnecting = false; }, generation);
+    m_connectionTimers.schedule(kReconnectingMark, [this] { m_isReconnecting = false; }, generation);
     m_socket.close();
     // The wait grows with the failures in a row but never past 2 s, so that a link that comes back is
     // in use again within about two seconds while calls wait for it.
     const int failures = std::min(std::max(m_gateway.retryCount(), m_failedSocketReconnections), kMaxReconnectionBackoffStep);
-    scheduleConnectionTimer(backoff(failures), [this] {
+    m_connectionTimers.schedule(backoff(failures), [this] {
         if (!m_storedTokenConfig) {
             reportError(-32004, QStringLiteral("No stored configuration available for socket reconnection"));
             return;

@@ -9,6 +9,7 @@
 #include "ringlane/call_recovery.h"
 #include "ringlane/call_request_handler.h"
 #include "ringlane/call_setup.h"
+#include "ringlane/connection_timers.h"
 #include "ringlane/connectivity_watch.h"
 #include "ringlane/gateway_registration.h"
 #include "ringlane/push_answer_wait.h"
@@ -168,8 +169,6 @@ private:
 
     void prepareForConnection();
     void invalidateConnectionGeneration();
-    bool isActiveConnectionGeneration(quint64 generation) const;
-    void scheduleConnectionTimer(std::chrono::milliseconds delay, std::function<void()> action, quint64 generation);
     void wireSocket(quint64 generation, std::function<void()> onOpened);
     void connectWithCallBack(std::optional<PushMetaData> pushMetaData, std::function<void()> action);
     QString buildHostAddress(const std::optional<QString>& voiceSdkId) const;
@@ -211,7 +210,7 @@ private:
     bool m_attachAfterRegistration = false;
     PushAnswerWait m_pushAnswer{m_clock, [this](std::unique_ptr<Timer>& timer) { retireTimer(timer); }};
 
-    quint64 m_connectionGeneration = 0;
+    ConnectionTimers m_connectionTimers{m_clock, [this] { return !m_disconnected; }};
     ConnectivityWatch m_connectivityWatch{[this](const QStringList& kinds) { onConnectivityChanged(kinds); }};
     // A socket reconnection of a registered session asks the gateway again, which also has the
     // server re-offer the calls it holds for this session.
@@ -219,10 +218,6 @@ private:
     // Socket reconnections in a row that closed before opening.
     int m_failedSocketReconnections = 0;
     bool m_isReconnecting = false;
-    std::vector<std::unique_ptr<Timer>> m_delayedConnectionTimers;
-    // Timers replaced or cancelled while their own callback may still be running; freed on the next
-    // generation change, long after that callback has returned.
-    std::vector<std::unique_ptr<Timer>> m_retiredTimers;
 
     ClientCalls m_calls;
     MediaPeerFactory m_mediaPeerFactory;
