@@ -2,7 +2,9 @@
 
 #include "ringlane/model/verto/receive/receive_bye_message.h"
 #include "ringlane/model/verto/send/ringing_ack_message.h"
-#include "ringlane/telnyx_client.h"
+#include "ringlane/call.h"
+#include "ringlane/client_calls.h"
+#include "ringlane/utils/stats/latency_tracker.h"
 #include "ringlane/utils/candidate_utils.h"
 
 #include <exception>
@@ -36,7 +38,7 @@ void CallRequestHandler::handle(const QString& method, const ReceivedMessage& me
 
 std::shared_ptr<Call> CallRequestHandler::callOrReportMissing(const ReceivedMessage& message) {
     std::shared_ptr<Call> call = message.inviteParams && message.inviteParams->callID
-                                     ? m_client.getCallOrNull(*message.inviteParams->callID)
+                                     ? m_calls.find(*message.inviteParams->callID)
                                      : nullptr;
     if (!call) {
         m_client.reportError(404, QStringLiteral("Call not found"));
@@ -50,35 +52,30 @@ void CallRequestHandler::handleInvite(const ReceivedMessage& message) {
         return;
     }
     const QString callId = *message.inviteParams->callID;
-    if (const std::shared_ptr<Call> previous = m_client.getCallOrNull(callId)) {
+    if (const std::shared_ptr<Call> previous = m_calls.find(callId)) {
         m_client.retireCall(*previous);
     }
     std::shared_ptr<Call> call = m_client.createCall();
     call->callId = callId;
-    m_client.updateCall(call);
-    m_client.callManager().registerCall(call);
-    m_client.latencyTracker().startCallTracking(callId, false);
-    m_client.latencyTracker().markInviteReceived(callId);
+    m_calls.store(call);
+    m_calls.manager().registerCall(call);
+    m_latency.startCallTracking(callId, false);
+    m_latency.markInviteReceived(callId);
     m_client.deliver(QStringLiteral("telnyx_rtc.invite"), message);
     call->callHandler.changeState(CallState::ringing);
-    if (!m_client.m_pendingAnswer) {
+    const std::optional<PushAnswer> pushAnswer = m_client.takePushAnswer();
+    if (!pushAnswer) {
         return;
     }
     // The user already answered this call from its push.
-    m_client.cancelPendingAnswerTimeout();
     const IncomingInviteParams& invite = *message.inviteParams;
     const QString callerName = invite.calleeIdName.value_or(QString());
     const QString callerNumber = invite.callerIdNumber.value_or(QString());
-    const std::optional<QString> token = m_client.m_answeredDeviceToken;
-    m_client.m_pendingAnswer = false;
-    m_client.m_answeredDeviceToken.reset();
-    if (!m_client.callManager().currentCall()) {
-        call->acceptCall(invite, callerName, callerNumber, token);
+    if (!m_calls.manager().currentCall()) {
+        call->acceptCall(invite, callerName, callerNumber, pushAnswer->deviceToken);
     } else {
-        m_client.callManager().holdCurrentAndAcceptIncoming(callId, [&](const QString&) {
-            AcceptCallOptions options;
-            options.answeredDeviceToken = token;
-            return m_client.acceptCall(invite, callerName, callerNumber, QStringLiteral("State"), options);
+        m_calls.manager().holdCurrentAndAcceptIncoming(callId, [&](const QString&) {
+            return call->acceptCall(invite, callerName, callerNumber, pushAnswer->deviceToken);
         });
     }
 }
@@ -91,19 +88,18 @@ void CallRequestHandler::handleAttach(const ReceivedMessage& message) {
     const IncomingInviteParams& invite = *message.inviteParams;
     const QString callId = *invite.callID;
     bool speakerPhone = false;
-    if (const std::shared_ptr<Call> previous = m_client.getCallOrNull(callId)) {
+    if (const std::shared_ptr<Call> previous = m_calls.find(callId)) {
         speakerPhone = previous->speakerPhoneEnabled();
         m_client.retireCall(*previous);
     }
     std::shared_ptr<Call> call = m_client.createCall();
     call->callId = callId;
     call->setSpeakerPhoneEnabled(speakerPhone);
-    m_client.updateCall(call);
+    m_calls.store(call);
     m_client.deliver(QStringLiteral("telnyx_rtc.attach"), message);
     call->acceptCall(invite, invite.calleeIdName.value_or(QString()), invite.callerIdNumber.value_or(QString()),
                      std::nullopt, true);
-    m_client.cancelPendingAnswerTimeout();
-    m_client.m_pendingAnswer = false;
+    m_client.takePushAnswer();
 }
 
 void CallRequestHandler::handleEarlyMedia(const ReceivedMessage& message) {
@@ -129,10 +125,10 @@ void CallRequestHandler::handleAnswer(const ReceivedMessage& message) {
         call->callControlId = answer.telnyxCallControlId;
     }
     const QString callId = call->callId.value_or(QString());
-    m_client.latencyTracker().markCallMilestone(callId, QStringLiteral("remote_sdp_received"));
-    m_client.latencyTracker().markCallAnsweredByRemote(callId);
+    m_latency.markCallMilestone(callId, QStringLiteral("remote_sdp_received"));
+    m_latency.markCallAnsweredByRemote(callId);
     call->callState = CallState::active;
-    m_client.updateCall(call);
+    m_calls.store(call);
     if (answer.sdp) {
         call->onRemoteSessionReceived(answer.sdp);
         applyQueuedCandidates(*call);
@@ -164,7 +160,7 @@ void CallRequestHandler::handleBye(const ReceivedMessage& message, const Json& f
     const QString callId = message.byeParams && message.byeParams->callID
                                ? *message.byeParams->callID
                                : (message.inviteParams ? message.inviteParams->callID.value_or(QString()) : QString());
-    const std::shared_ptr<Call> call = m_client.getCallOrNull(callId);
+    const std::shared_ptr<Call> call = m_calls.find(callId);
     if (!call) {
         m_client.reportError(404, QStringLiteral("Call not found"));
         return;
@@ -174,14 +170,11 @@ void CallRequestHandler::handleBye(const ReceivedMessage& message, const Json& f
         call->peer->closeSession();
     }
     call->callHandler.changeState(withTerminationReason(CallState::done, reason));
-    if (m_client.m_currentCall == call) {
-        m_client.m_currentCall.reset();
-    }
-    m_client.m_calls.erase(callId);
+    m_calls.forget(callId);
     m_client.cancelReconnectionTimer(callId);
     forgetCall(callId);
-    m_client.latencyTracker().cancelCallTracking(callId);
-    m_client.callManager().onByeReceived(callId);
+    m_latency.cancelCallTracking(callId);
+    m_calls.manager().onByeReceived(callId);
 }
 
 void CallRequestHandler::handleRinging(const ReceivedMessage& message) {
@@ -189,8 +182,8 @@ void CallRequestHandler::handleRinging(const ReceivedMessage& message) {
     if (!call) {
         return;
     }
-    m_client.latencyTracker().markRemoteRinging(call->callId.value_or(QString()));
-    m_client.socket().send(RingingAckMessage(message.id).encode());
+    m_latency.markRemoteRinging(call->callId.value_or(QString()));
+    m_client.sendFrame(RingingAckMessage(message.id).encode());
     applyQueuedCandidates(*call);
     m_client.deliver(QStringLiteral("telnyx_rtc.ringing"), message);
 }
@@ -206,7 +199,7 @@ void CallRequestHandler::handleRemoteCandidate(const Json& frame) {
         m_client.log(LogLevel::warning, QStringLiteral("Dropped a remote candidate without a call id"));
         return;
     }
-    const std::shared_ptr<Call> call = m_client.getCallOrNull(*callId);
+    const std::shared_ptr<Call> call = m_calls.find(*callId);
     if (!call) {
         m_client.log(LogLevel::warning, QStringLiteral("Dropped a remote candidate for an unknown call ") + *callId);
         return;

@@ -3,23 +3,53 @@
 #include "base/json.h"
 #include "ringlane/model/verto/receive/received_message.h"
 #include "ringlane/peer/pending_ice_candidate.h"
+#include "ringlane/utils/logging/log_level.h"
 
 #include <QString>
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zelmo::ringlane {
 
 class Call;
-class TelnyxClient;
+class ClientCalls;
+class LatencyTracker;
 
 // The server's call requests to the client (invite, attach, early media, answer, bye, ringing,
 // remote candidates) and the queue of remote candidates waiting for their call's media.
 class CallRequestHandler {
 public:
-    explicit CallRequestHandler(TelnyxClient& client) : m_client(client) {}
+    // A call the user answered from its push before its invite arrived.
+    struct PushAnswer {
+        std::optional<QString> deviceToken;
+    };
+
+    // What the handler needs of the telephony client beyond its calls.
+    class Client {
+    public:
+        virtual void log(LogLevel level, const QString& message) const = 0;
+        virtual void reportError(qint64 code, const QString& message) = 0;
+        // Hands a server event to the application.
+        virtual void deliver(const QString& socketMethod, const ReceivedMessage& message) = 0;
+        virtual void sendFrame(const QString& frame) = 0;
+        // A new call, the one worked on from now.
+        virtual std::shared_ptr<Call> createCall() = 0;
+        // Takes a call the server is about to replace out of service.
+        virtual void retireCall(Call& call) = 0;
+        // The answer given from a push, taken once; none when none waits.
+        virtual std::optional<PushAnswer> takePushAnswer() = 0;
+        // The call is gone: its recovery after a lost network stops.
+        virtual void cancelReconnectionTimer(const QString& callId) = 0;
+
+    protected:
+        ~Client() = default;
+    };
+
+    CallRequestHandler(ClientCalls& calls, LatencyTracker& latency, Client& client)
+        : m_calls(calls), m_latency(latency), m_client(client) {}
     CallRequestHandler(const CallRequestHandler&) = delete;
     CallRequestHandler& operator=(const CallRequestHandler&) = delete;
 
@@ -40,7 +70,9 @@ private:
     void handleRinging(const ReceivedMessage& message);
     void handleRemoteCandidate(const Json& frame);
 
-    TelnyxClient& m_client;
+    ClientCalls& m_calls;
+    LatencyTracker& m_latency;
+    Client& m_client;
     std::map<QString, std::vector<PendingIceCandidate>> m_pendingIceCandidates;
     bool m_earlyMediaReceived = false;
 };

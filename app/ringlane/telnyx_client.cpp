@@ -21,9 +21,7 @@
 namespace zelmo::ringlane {
 namespace {
 
-constexpr std::chrono::seconds kGatewayResponseWait{3};
 constexpr std::chrono::seconds kReconnectingMark{3};
-constexpr int kMaxGatewayRetries = 3;
 constexpr int kMaxReconnectionBackoffStep = 2;
 constexpr std::chrono::seconds kDeclineLinger{1};
 // Far above any signalling frame (an SDP is a few kilobytes); larger frames are dropped unread.
@@ -52,50 +50,23 @@ TelnyxClient::TelnyxClient(TxServerConfiguration serverConfiguration, Clock& clo
     };
 }
 
-TelnyxClient::~TelnyxClient() {
-    cancelConnectivitySubscription();
-}
+TelnyxClient::~TelnyxClient() = default;
 
 // ---- connections --------------------------------------------------------------------------------
 
 void TelnyxClient::invalidateConnectionGeneration() {
-    ++m_connectionGeneration;
-    m_retiredTimers.clear();
-    for (auto& timer : m_delayedConnectionTimers) {
-        timer->cancel();
-        m_retiredTimers.push_back(std::move(timer));
-    }
-    m_delayedConnectionTimers.clear();
+    m_connectionTimers.nextGeneration();
     m_isReconnecting = false;
-}
-
-bool TelnyxClient::isActiveConnectionGeneration(quint64 generation) const {
-    return !m_disconnected && generation == m_connectionGeneration;
 }
 
 void TelnyxClient::prepareForConnection() {
     invalidateConnectionGeneration();
-    retireTimer(m_gatewayResponseTimer);
+    m_gateway.stopWaiting();
     m_disconnected = false;
-    checkReconnection();
+    m_connectivityWatch.start();
 }
 
-void TelnyxClient::scheduleConnectionTimer(std::chrono::milliseconds delay, std::function<void()> action,
-                                           quint64 generation) {
-    m_delayedConnectionTimers.push_back(
-        m_clock.singleShot(delay, [this, generation, action = std::move(action)] {
-            if (isActiveConnectionGeneration(generation)) {
-                action();
-            }
-        }));
-}
-
-void TelnyxClient::retireTimer(std::unique_ptr<Timer>& timer) {
-    if (timer) {
-        timer->cancel();
-        m_retiredTimers.push_back(std::move(timer));
-    }
-}
+void TelnyxClient::retireTimer(std::unique_ptr<Timer>& timer) { m_connectionTimers.retire(timer); }
 
 QString TelnyxClient::buildHostAddress(const std::optional<QString>& voiceSdkId) const {
     QUrl url(m_serverConfiguration.socketUrl());
@@ -110,23 +81,23 @@ QString TelnyxClient::buildHostAddress(const std::optional<QString>& voiceSdkId)
 void TelnyxClient::wireSocket(quint64 generation, std::function<void()> onOpened) {
     auto established = std::make_shared<bool>(false);
     m_socket.onOpen = [this, generation, established, onOpened = std::move(onOpened)] {
-        if (!isActiveConnectionGeneration(generation)) {
+        if (!m_connectionTimers.isCurrent(generation)) {
             return;
         }
         *established = true;
         m_failedSocketReconnections = 0;
         m_disconnected = false;
         setConnected(true);
-        markDroppedCallsReconnecting(NetworkReason::networkSwitch);
+        m_recovery.markDroppedCallsReconnecting(NetworkReason::networkSwitch);
         onOpened();
     };
     m_socket.onMessage = [this, generation](const QString& data) {
-        if (isActiveConnectionGeneration(generation)) {
+        if (m_connectionTimers.isCurrent(generation)) {
             onMessage(data);
         }
     };
     m_socket.onClose = [this, generation, established](int code, const QString& reason) {
-        if (!isActiveConnectionGeneration(generation)) {
+        if (!m_connectionTimers.isCurrent(generation)) {
             return;
         }
         setConnected(false);
@@ -147,7 +118,7 @@ void TelnyxClient::wireSocket(quint64 generation, std::function<void()> onOpened
         // is never taken for registered on a dead socket. While calls wait for the link to come
         // back the tries go on: their own time-outs end them when it does not.
         ++m_failedSocketReconnections;
-        if (m_failedSocketReconnections >= kMaxGatewayRetries && m_callReconnectionTimers.empty()) {
+        if (m_failedSocketReconnections >= GatewayRegistration::kMaxRetries && !m_recovery.isWaiting()) {
             m_failedSocketReconnections = 0;
             m_registered = false;
             recomputeStatus();
@@ -161,7 +132,7 @@ void TelnyxClient::wireSocket(quint64 generation, std::function<void()> onOpened
 
 void TelnyxClient::connectWithToken(const TokenConfig& config) {
     prepareForConnection();
-    const quint64 generation = m_connectionGeneration;
+    const quint64 generation = m_connectionTimers.generation();
     // Kept from the start, so that a first connection that fails to open is tried again with it.
     m_storedTokenConfig = config;
     m_requeryGateway = m_registered;
@@ -199,7 +170,7 @@ void TelnyxClient::tokenLogin(const TokenConfig& config) {
 
 void TelnyxClient::connectWithCallBack(std::optional<PushMetaData> pushMetaData, std::function<void()> action) {
     prepareForConnection();
-    const quint64 generation = m_connectionGeneration;
+    const quint64 generation = m_connectionTimers.generation();
     if (pushMetaData) {
         m_pushMetaData = std::move(pushMetaData);
     }
@@ -215,63 +186,36 @@ void TelnyxClient::handlePushNotification(const PushMetaData& pushMetaData, cons
     }
     m_attachAfterRegistration = true;
     if (pushMetaData.isAnswer) {
-        m_pendingAnswer = true;
-        m_answeredDeviceToken = config.pushDeviceToken;
-        startPendingAnswerTimeout();
+        const std::chrono::milliseconds wait =
+            m_storedTokenConfig ? m_storedTokenConfig->pushAnswerTimeoutOrDefault() : Config().pushAnswerTimeoutOrDefault();
+        m_pushAnswer.expect(config.pushDeviceToken, wait, [this] {
+            if (m_disconnected) {
+                return;
+            }
+            m_pushAnswer.take();
+            deliver(QStringLiteral("telnyx_rtc.bye"),
+                    PushAnswerWait::cancelledCallBye(m_pushMetaData ? m_pushMetaData->callId : std::nullopt));
+        });
     }
     connectWithCallBack(pushMetaData, [this, config] { tokenLogin(config); });
 }
 
 void TelnyxClient::tokenLoginWithDecline(const TokenConfig& config) {
     m_socket.send(LoginMessage::declineLogin(config.loginToken, m_sessionId, config.pushDeviceToken).encode());
-    scheduleConnectionTimer(kDeclineLinger, [this] { disconnect(); }, m_connectionGeneration);
+    m_connectionTimers.schedule(kDeclineLinger, [this] { disconnect(); }, m_connectionTimers.generation());
 }
 
-void TelnyxClient::startPendingAnswerTimeout() {
-    cancelPendingAnswerTimeout();
-    const std::chrono::milliseconds wait =
-        m_storedTokenConfig ? m_storedTokenConfig->pushAnswerTimeoutOrDefault() : Config().pushAnswerTimeoutOrDefault();
-    m_pendingAnswerTimer = m_clock.singleShot(wait, [this] {
-        if (!m_disconnected) {
-            handlePendingAnswerTimeout();
-        }
-    });
-}
-
-void TelnyxClient::cancelPendingAnswerTimeout() {
-    retireTimer(m_pendingAnswerTimer);
-}
-
-void TelnyxClient::handlePendingAnswerTimeout() {
-    m_pendingAnswer = false;
-    const QString callId = m_pushMetaData && m_pushMetaData->callId
-                               ? *m_pushMetaData->callId
-                               : QStringLiteral("timeout-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    ReceiveByeParams params;
-    params.callID = callId;
-    params.sipCallId = callId;
-    params.sipCode = 487;
-    params.causeCode = 487;
-    params.cause = QStringLiteral("ORIGINATOR_CANCEL");
-    params.sipReason = QStringLiteral("Request Terminated");
-    ReceivedMessage bye;
-    bye.jsonrpc = QStringLiteral("2.0");
-    bye.id = 0;
-    bye.method = QStringLiteral("telnyx_rtc.bye");
-    bye.byeParams = std::move(params);
-    retireTimer(m_pendingAnswerTimer);
-    deliver(QStringLiteral("telnyx_rtc.bye"), bye);
-}
+std::optional<CallRequestHandler::PushAnswer> TelnyxClient::takePushAnswer() { return m_pushAnswer.take(); }
 
 void TelnyxClient::disconnect() {
     invalidateConnectionGeneration();
-    cancelReconnectionTimers();
-    cancelConnectivitySubscription();
+    m_recovery.cancelAll();
+    m_connectivityWatch.stop();
     m_failedSocketReconnections = 0;
     m_requeryGateway = false;
-    retireTimer(m_gatewayResponseTimer);
-    resetGatewayCounters();
-    cancelPendingAnswerTimeout();
+    m_gateway.stopWaiting();
+    m_gateway.reset();
+    m_pushAnswer.take();
     m_pushMetaData.reset();
     clearPushMetaData();
     if (m_disconnected) {
@@ -313,13 +257,13 @@ void TelnyxClient::attemptReconnection() {
     if (m_disconnected) {
         return;
     }
-    const quint64 generation = m_connectionGeneration;
+    const quint64 generation = m_connectionTimers.generation();
     setConnectionStatus(ConnectionStatus::reconnecting);
-    if (m_retryCount >= kMaxGatewayRetries) {
+    if (m_gateway.retryCount() >= GatewayRegistration::kMaxRetries) {
         reportError(-32004, QStringLiteral("Maximum reconnection attempts reached"));
         return;
     }
-    scheduleConnectionTimer(backoff(m_retryCount), [this] {
+    m_connectionTimers.schedule(backoff(m_gateway.retryCount()), [this] {
         if (!m_storedTokenConfig) {
             reportError(-32004, QStringLiteral("No stored configuration available for reconnection"));
             return;
@@ -332,15 +276,15 @@ void TelnyxClient::reconnectToSocket() {
     if (m_disconnected) {
         return;
     }
-    const quint64 generation = m_connectionGeneration;
+    const quint64 generation = m_connectionTimers.generation();
     setConnectionStatus(ConnectionStatus::reconnecting);
     m_isReconnecting = true;
-    scheduleConnectionTimer(kReconnectingMark, [this] { m_isReconnecting = false; }, generation);
+    m_connectionTimers.schedule(kReconnectingMark, [this] { m_isReconnecting = false; }, generation);
     m_socket.close();
     // The wait grows with the failures in a row but never past 2 s, so that a link that comes back is
     // in use again within about two seconds while calls wait for it.
-    const int failures = std::min(std::max(m_retryCount, m_failedSocketReconnections), kMaxReconnectionBackoffStep);
-    scheduleConnectionTimer(backoff(failures), [this] {
+    const int failures = std::min(std::max(m_gateway.retryCount(), m_failedSocketReconnections), kMaxReconnectionBackoffStep);
+    m_connectionTimers.schedule(backoff(failures), [this] {
         if (!m_storedTokenConfig) {
             reportError(-32004, QStringLiteral("No stored configuration available for socket reconnection"));
             return;
@@ -349,125 +293,44 @@ void TelnyxClient::reconnectToSocket() {
     }, generation);
 }
 
-void TelnyxClient::setConnectivityClient(ConnectivityClient* connectivity) {
-    cancelConnectivitySubscription();
-    m_connectivity = connectivity;
-    checkReconnection();
-}
-
-void TelnyxClient::checkReconnection() {
-    if (!m_connectivity || m_connectivitySubscription) {
-        return;
-    }
-    m_connectivitySubscription = QObject::connect(m_connectivity.data(), &ConnectivityClient::changed,
-                                                  [this](const QStringList& kinds) { onConnectivityChanged(kinds); });
-    // Listening anew reports the kinds of the moment first, which only sets the baseline.
-    m_connectivity->watch();
-}
-
-void TelnyxClient::cancelConnectivitySubscription() {
-    QObject::disconnect(m_connectivitySubscription);
-    m_connectivitySubscription = {};
-    m_lastConnectivity.reset();
-}
+void TelnyxClient::setConnectivityClient(ConnectivityClient* connectivity) { m_connectivityWatch.setMonitor(connectivity); }
 
 void TelnyxClient::onConnectivityChanged(const QStringList& kinds) {
     if (m_disconnected) {
         return;
     }
-    const QSet<QString> now(kinds.begin(), kinds.end());
-    if (!m_lastConnectivity) {
-        m_lastConnectivity = now;
+    const std::optional<bool> networkUp = m_connectivityWatch.observe(kinds);
+    if (!networkUp || m_isReconnecting) {
         return;
     }
-    if (now == *m_lastConnectivity) {
-        return;
-    }
-    m_lastConnectivity = now;
-    if (m_isReconnecting) {
-        return;
-    }
-    // Any link that comes back is a return, Ethernet or VPN as much as Wi-Fi or mobile: a desk PC on
-    // a cable would otherwise keep its calls dropped until they time out.
-    if (now.isEmpty() || now.contains(QStringLiteral("none"))) {
-        handleNetworkLost();
-    } else {
+    if (*networkUp) {
         handleNetworkReconnection();
+    } else {
+        handleNetworkLost();
     }
+}
+
+CallRecovery::Hooks TelnyxClient::recoveryHooks() {
+    return {.timeout =
+                [this] {
+                    return m_storedTokenConfig ? m_storedTokenConfig->reconnectionTimeoutOrDefault()
+                                               : Config().reconnectionTimeoutOrDefault();
+                },
+            .disconnected = [this] { return m_disconnected; },
+            .retire = [this](std::unique_ptr<Timer>& timer) { retireTimer(timer); }};
 }
 
 void TelnyxClient::handleNetworkLost() {
     setConnected(false);
-    for (const auto& [id, call] : activeCalls()) {
-        call->callHandler.changeState(withNetworkReason(CallState::dropped, NetworkReason::networkLost));
-        startReconnectionTimer(*call);
-    }
+    m_recovery.dropActiveCalls();
 }
 
 void TelnyxClient::handleNetworkReconnection() {
     reconnectToSocket();
-    markDroppedCallsReconnecting(NetworkReason::networkSwitch);
+    m_recovery.markDroppedCallsReconnecting(NetworkReason::networkSwitch);
 }
 
-void TelnyxClient::markDroppedCallsReconnecting(NetworkReason reason) {
-    for (const auto& [id, call] : activeCalls()) {
-        if (call->callState == CallState::dropped) {
-            call->callHandler.changeState(withNetworkReason(CallState::reconnecting, reason));
-            startReconnectionTimer(*call);
-        }
-    }
-}
-
-void TelnyxClient::resumeCallsWithLiveMedia() {
-    for (const auto& [id, call] : activeCalls()) {
-        if (call->callState == CallState::active) {
-            continue;
-        }
-        const std::shared_ptr<RtcPeerConnection> connection = call->peer ? call->peer->peerConnection() : nullptr;
-        const QString ice = connection ? connection->iceConnectionState() : QString();
-        if (ice == QLatin1String("connected") || ice == QLatin1String("completed")) {
-            // Only the signalling was lost: the media never stopped, so the call is whole again.
-            call->callHandler.changeState(CallState::active);
-            onCallStateChangedToActive(id);
-        }
-    }
-}
-
-void TelnyxClient::startReconnectionTimer(const Call& call) {
-    const QString callId = call.callId.value_or(QString());
-    cancelReconnectionTimer(callId);
-    const std::chrono::milliseconds timeout =
-        m_storedTokenConfig ? m_storedTokenConfig->reconnectionTimeoutOrDefault() : Config().reconnectionTimeoutOrDefault();
-    // Not bound to the connection generation: every reconnection attempt starts a new one, and a call
-    // whose media does not come back must still end when its time is up. Its media coming back, a
-    // local end and disconnect cancel it.
-    m_callReconnectionTimers[callId] = m_clock.singleShot(timeout, [this, callId] {
-        if (m_disconnected) {
-            return;
-        }
-        if (const std::shared_ptr<Call> held = getCallOrNull(callId)) {
-            held->callHandler.changeState(withNetworkReason(CallState::dropped, NetworkReason::networkLost));
-            held->endCall();
-        }
-        cancelReconnectionTimer(callId);
-    });
-}
-
-void TelnyxClient::cancelReconnectionTimer(const QString& callId) {
-    const auto timer = m_callReconnectionTimers.find(callId);
-    if (timer != m_callReconnectionTimers.end()) {
-        // It may be the timer whose callback is running now.
-        retireTimer(timer->second);
-        m_callReconnectionTimers.erase(timer);
-    }
-}
-
-void TelnyxClient::cancelReconnectionTimers() {
-    for (auto& [id, timer] : m_callReconnectionTimers) {
-        retireTimer(timer);
-    }
-    m_callReconnectionTimers.clear();
-}
+void TelnyxClient::cancelReconnectionTimer(const QString& callId) { m_recovery.cancel(callId); }
 
 void TelnyxClient::onCallStateChangedToActive(const std::optional<QString>& callId) {
     if (callId) {
@@ -520,7 +383,7 @@ void TelnyxClient::dispatch(const Json& frame) {
 void TelnyxClient::handleResult(const Json& frame) {
     const ReceivedResult result = ReceivedResult::fromJson(frame);
     if (result.resultParams && result.resultParams->params && result.resultParams->params->state) {
-        handleGatewayState(*result.resultParams->params, result.jsonrpc);
+        m_gateway.onGatewayState(*result.resultParams->params, result.jsonrpc);
     }
     const Json& body = frame["result"];
     if (body.is_object() && body.value("action", Json()) == "updateMedia") {
@@ -557,7 +420,7 @@ void TelnyxClient::handleRequest(const Json& frame) {
         handleClientReady(message);
     } else if (method == QLatin1String("ai_conversation")) {
         if (message.aiConversationParams) {
-            handleAiConversation(*message.aiConversationParams);
+            m_transcript.apply(*message.aiConversationParams);
         }
         deliver(method, message);
     } else if (method.startsWith(QLatin1String("telnyx_rtc."))) {
@@ -572,271 +435,90 @@ void TelnyxClient::handleClientReady(const ReceivedMessage& message) {
         m_requeryGateway = false;
         m_socket.send(GatewayRequestMessage().encode());
     }
-    if (m_gatewayState == QLatin1String("REGED")) {
-        resumeCallsWithLiveMedia();
-        deliver(QStringLiteral("telnyx_rtc.clientReady"), message);
-        return;
-    }
-    if (!m_awaitingRegistration) {
-        return;
-    }
-    requestGatewayStatus();
-    retireTimer(m_gatewayResponseTimer);
-    m_gatewayResponseTimer =
-        m_clock.singleShot(kGatewayResponseWait, [this, message] { onGatewayResponseTimeout(message); });
+    m_gateway.onClientReady(message);
 }
 
-void TelnyxClient::onGatewayResponseTimeout(const ReceivedMessage& clientReady) {
-    if (m_disconnected) {
-        return;
-    }
-    if (m_gatewayResponseRetries > 2) {
-        reportError(-32003, QStringLiteral("Gateway registration timeout"));
-        return;
-    }
-    if (m_awaitingRegistration) {
-        handleClientReady(clientReady);
-    }
-    ++m_gatewayResponseRetries;
+void TelnyxClient::onReadyAgain(const ReceivedMessage& clientReady) {
+    m_recovery.resumeCallsWithLiveMedia();
+    deliver(QStringLiteral("telnyx_rtc.clientReady"), clientReady);
 }
 
-void TelnyxClient::requestGatewayStatus() {
-    if (m_awaitingRegistration) {
-        m_socket.send(GatewayRequestMessage().encode());
-    }
-}
-
-void TelnyxClient::resetGatewayCounters() {
-    m_gatewayResponseRetries = 0;
-    m_retryCount = 0;
-    m_awaitingRegistration = true;
-    m_gatewayState = QStringLiteral("IDLE");
-}
-
-void TelnyxClient::handleGatewayState(const StateParams& state, const std::optional<QString>& jsonrpc) {
-    const QString value = *state.state;
-    if (value == QLatin1String("REGED")) {
-        if (m_registered) {
-            return;
-        }
-        retireTimer(m_gatewayResponseTimer);
-        resetGatewayCounters();
-        m_gatewayState = value;
-        m_latencyTracker.completeRegistrationTracking();
-        m_callReportId = state.callReportId;
-        m_awaitingRegistration = false;
-        ReceivedMessage ready;
-        ready.jsonrpc = jsonrpc;
-        ready.method = QStringLiteral("telnyx_rtc.gatewayState");
-        ready.stateParams = state;
-        deliver(QStringLiteral("telnyx_rtc.clientReady"), ready);
-        m_registered = true;
-        recomputeStatus();
-        if (m_attachAfterRegistration) {
-            m_socket.send(AttachCallMessage().encode());
-            m_attachAfterRegistration = false;
-            m_pushMetaData.reset();
-            clearPushMetaData();
-        }
-    } else if (value == QLatin1String("FAILED") || value == QLatin1String("FAIL_WAIT")) {
-        const bool failed = value == QLatin1String("FAILED");
-        m_gatewayState = value;
-        if (failed || m_retryCount >= kMaxGatewayRetries) {
-            retireTimer(m_gatewayResponseTimer);
-        }
-        if (m_retryCount >= kMaxGatewayRetries) {
-            reportError(-32004, failed ? QStringLiteral("Gateway registration failed")
-                                       : QStringLiteral("Gateway registration has received fail wait response"));
-            return;
-        }
-        ++m_retryCount;
-        attemptReconnection();
-    } else if (value == QLatin1String("UNREGED") || value == QLatin1String("REGISTER") ||
-               value == QLatin1String("UNREGISTER")) {
-        m_gatewayState = value;
-    } else {
-        log(LogLevel::info, QStringLiteral("Gateway state ") + value);
-    }
-}
-
-// ---- assistant conversation ---------------------------------------------------------------------
-
-void TelnyxClient::handleAiConversation(const AiConversationParams& params) {
-    const QString type = params.type.value_or(QString());
-    if (type == QLatin1String("conversation.item.created")) {
-        if (!params.item) {
-            return;
-        }
-        const ConversationItem& item = *params.item;
-        if (item.role != QStringLiteral("user") || item.status != QStringLiteral("completed") || !item.content ||
-            !item.id) {
-            return;
-        }
-        QStringList texts;
-        QStringList images;
-        for (const ConversationContent& part : *item.content) {
-            const QString text = part.transcript ? *part.transcript : part.text.value_or(QString());
-            if (!text.isEmpty()) {
-                texts << text;
-            }
-            if (part.type == QStringLiteral("image_url") && part.imageUrl && !part.imageUrl->isEmpty()) {
-                images << *part.imageUrl;
-            }
-        }
-        const QString content = texts.join(u' ');
-        if (content.isEmpty() && images.isEmpty()) {
-            return;
-        }
-        m_transcript.push_back(TranscriptItem{*item.id, QStringLiteral("user"), content,
-                                              images.isEmpty() ? std::nullopt : std::optional(images),
-                                              m_clock.now(), false});
-    } else if (type == QLatin1String("response.text.delta")) {
-        if (!params.delta || !params.itemId) {
-            return;
-        }
-        QString& buffer = m_responseBuffers[*params.itemId];
-        buffer += *params.delta;
-        const auto existing = std::find_if(m_transcript.begin(), m_transcript.end(),
-                                           [&](const TranscriptItem& entry) { return entry.id == *params.itemId; });
-        if (existing == m_transcript.end()) {
-            m_transcript.push_back(
-                TranscriptItem{*params.itemId, QStringLiteral("assistant"), buffer, std::nullopt, m_clock.now(), false});
-        } else {
-            *existing = TranscriptItem{*params.itemId, QStringLiteral("assistant"), buffer, std::nullopt,
-                                       existing->timestamp, false};
-        }
+void TelnyxClient::onGatewayRegistered(const StateParams& state, const std::optional<QString>& jsonrpc) {
+    m_latencyTracker.completeRegistrationTracking();
+    m_callReportId = state.callReportId;
+    ReceivedMessage ready;
+    ready.jsonrpc = jsonrpc;
+    ready.method = QStringLiteral("telnyx_rtc.gatewayState");
+    ready.stateParams = state;
+    deliver(QStringLiteral("telnyx_rtc.clientReady"), ready);
+    m_registered = true;
+    recomputeStatus();
+    if (m_attachAfterRegistration) {
+        m_socket.send(AttachCallMessage().encode());
+        m_attachAfterRegistration = false;
+        m_pushMetaData.reset();
+        clearPushMetaData();
     }
 }
 
 // ---- calls --------------------------------------------------------------------------------------
-
-bool TelnyxClient::gatewayAllowsCallRequests() const {
-    return m_gatewayState == QLatin1String("REGED") || m_gatewayState == QLatin1String("IDLE") ||
-           m_gatewayState == QLatin1String("ATTACHED");
-}
 
 std::shared_ptr<Call> TelnyxClient::createCall() {
     auto call = std::make_shared<Call>(*this, m_socket, m_sessionId);
     call->callHandler.onCallStateChanged = [this](CallState state) {
         log(LogLevel::debug, QStringLiteral("Call state changed to %1").arg(static_cast<int>(state)));
     };
-    m_currentCall = call;
+    m_calls.setCurrent(call);
     return call;
 }
 
 std::shared_ptr<Call> TelnyxClient::call() {
-    return m_currentCall ? m_currentCall : createCall();
+    return m_calls.current() ? m_calls.current() : createCall();
 }
 
-std::shared_ptr<Call> TelnyxClient::getCallOrNull(const QString& callId) const {
-    const auto it = m_calls.find(callId);
-    return it == m_calls.end() ? nullptr : it->second;
-}
+std::shared_ptr<Call> TelnyxClient::getCallOrNull(const QString& callId) const { return m_calls.find(callId); }
 
-void TelnyxClient::updateCall(const std::shared_ptr<Call>& call) {
-    if (call->callId) {
-        m_calls[*call->callId] = call;
-    }
-}
+void TelnyxClient::updateCall(const std::shared_ptr<Call>& call) { m_calls.store(call); }
 
-std::map<QString, std::shared_ptr<Call>> TelnyxClient::activeCalls() const {
-    std::map<QString, std::shared_ptr<Call>> active;
-    for (const auto& [id, call] : m_calls) {
-        const std::optional<CallState> state = call->callState;
-        if (state == CallState::active || state == CallState::dropped || state == CallState::reconnecting) {
-            active.emplace(id, call);
-        }
-    }
-    return active;
-}
+std::map<QString, std::shared_ptr<Call>> TelnyxClient::activeCalls() const { return m_calls.active(); }
 
 void TelnyxClient::onLocalHangUp(const Call& call) {
     const QString callId = call.callId.value_or(QString());
-    if (m_currentCall.get() == &call) {
-        m_currentCall.reset();
-    }
+    m_calls.releaseCurrent(call);
     onCallStateChangedToActive(callId);
-    m_calls.erase(callId);
+    m_calls.forget(callId);
     m_callRequests.forgetCall(callId);
     m_latencyTracker.cancelCallTracking(callId);
-    m_callManager.endCurrentAndUnholdLast(callId);
+    m_calls.manager().endCurrentAndUnholdLast(callId);
     ReceivedMessage bye;
     bye.method = QStringLiteral("telnyx_rtc.bye");
     deliver(QStringLiteral("telnyx_rtc.bye"), bye);
 }
 
-std::unique_ptr<MediaPeer> TelnyxClient::makePeer(const MediaPeerSettings& settings) {
+std::unique_ptr<MediaPeer> TelnyxClient::makePeer(bool debug, bool useTrickleIce, const std::optional<AudioConstraints>& audio) {
     if (!m_mediaPeerFactory) {
         log(LogLevel::warning, QStringLiteral("No media peer available for the call"));
         return nullptr;
     }
-    return m_mediaPeerFactory(m_socket, settings);
+    return m_mediaPeerFactory(m_socket,
+                              MediaPeerSettings{m_sessionId, debug || m_debug, useTrickleIce, audio, m_serverConfiguration.iceServers});
+}
+
+void TelnyxClient::onInviteAnswered() {
+    m_pushMetaData.reset();
+    clearPushMetaData();
 }
 
 std::shared_ptr<Call> TelnyxClient::newInvite(const QString& callerName, const QString& callerNumber,
                                               const QString& destinationNumber, const QString& clientState,
                                               const AudioConstraints& audioConstraints) {
-    std::shared_ptr<Call> call = createCall();
-    call->callerName = callerName;
-    call->callerNumber = callerNumber;
-    call->destinationNumber = destinationNumber;
-    call->clientState = clientState;
-    const QString callId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    call->callId = callId;
-    const QString encodedClientState = QString::fromLatin1(clientState.toUtf8().toBase64());
-    updateCall(call);
-    m_latencyTracker.startCallTracking(callId, true, true);
-
-    call->peer = makePeer(MediaPeerSettings{m_sessionId, true, true, audioConstraints, m_serverConfiguration.iceServers});
-    if (call->peer) {
-        QCoro::Task<> invited = call->peer->invite(MediaPeer::InviteRequest{
-            callerName, callerNumber, destinationNumber, encodedClientState, callId, m_sessionId});
-        runDetached(std::move(invited), QStringLiteral("Failed to place the call"));
-    }
-    call->callHandler.changeState(CallState::newCall);
-    m_callManager.registerCall(call);
-    m_callManager.setCurrentCall(call);
-    return call;
+    return m_setup.place(m_sessionId, callerName, callerNumber, destinationNumber, clientState, audioConstraints);
 }
 
 std::shared_ptr<Call> TelnyxClient::acceptCall(const IncomingInviteParams& invite, const QString& callerName,
                                                const QString& callerNumber, const QString& clientState,
                                                const AcceptCallOptions& options) {
-    const QString callId = invite.callID.value_or(QString());
-    std::shared_ptr<Call> call = getCallOrNull(callId);
-    if (!call) {
-        call = createCall();
-    }
-    call->callId = invite.callID;
-    call->callerName = callerName;
-    call->callerNumber = callerNumber;
-    call->callState = CallState::connecting;
-    call->destinationNumber = invite.callerIdNumber.value_or(QStringLiteral("-1"));
-    call->clientState = clientState;
-    m_latencyTracker.startCallTracking(callId, false, options.useTrickleIce);
-    m_latencyTracker.markAnswerInitiated(callId);
-
-    if (call->peer) {
-        call->peer->closeSession();
-    }
-    call->peer = makePeer(MediaPeerSettings{m_sessionId, options.debug || m_debug, options.useTrickleIce,
-                                            options.audioConstraints, m_serverConfiguration.iceServers});
-    if (call->peer) {
-        QCoro::Task<> answered = call->peer->accept(MediaPeer::AcceptRequest{
-            callerNumber, call->destinationNumber, clientState, callId, invite, options.isAttach,
-            options.answeredDeviceToken});
-        runDetached(std::move(answered), QStringLiteral("Failed to answer the call"));
-        // The invite carried the far end's offer: the peer holds it from here on.
-        call->markRemoteDescriptionSet();
-        m_callRequests.applyQueuedCandidates(*call);
-    }
-    call->callHandler.changeState(CallState::connecting);
-    updateCall(call);
-    m_callManager.registerCall(call);
-    m_callManager.setCurrentCall(call);
-    m_pushMetaData.reset();
-    clearPushMetaData();
-    return call;
+    return m_setup.answer(invite, callerName, callerNumber, clientState, options);
 }
 
 void TelnyxClient::rejectCall(const QString& callId) {
@@ -846,14 +528,14 @@ void TelnyxClient::rejectCall(const QString& callId) {
         return;
     }
     call->endCall();
-    m_callManager.unregisterCall(callId);
+    m_calls.manager().unregisterCall(callId);
 }
 
 void TelnyxClient::retireCall(Call& call) {
     if (call.peer) {
         call.peer->closeSession();
     }
-    m_callManager.unregisterCall(call.callId.value_or(QString()));
+    m_calls.manager().unregisterCall(call.callId.value_or(QString()));
 }
 
 // ---- application side ---------------------------------------------------------------------------

@@ -3,9 +3,17 @@
 #include "base/clock.h"
 #include "platform/connectivity_client.h"
 #include "ringlane/accept_call_options.h"
+#include "ringlane/assistant_transcript.h"
 #include "ringlane/call.h"
 #include "ringlane/call_manager.h"
+#include "ringlane/call_recovery.h"
 #include "ringlane/call_request_handler.h"
+#include "ringlane/call_setup.h"
+#include "ringlane/connection_timers.h"
+#include "ringlane/connectivity_watch.h"
+#include "ringlane/gateway_registration.h"
+#include "ringlane/push_answer_wait.h"
+#include "ringlane/client_calls.h"
 #include "ringlane/model/connection_status.h"
 #include "ringlane/model/push_meta_data.h"
 #include "ringlane/model/telnyx_message.h"
@@ -37,8 +45,12 @@ namespace zelmo::ringlane {
 // gateway's registration, answers keep-alives and hands the server's events and errors to the
 // application through two callbacks. Nothing is thrown to the application. The callbacks run inside
 // the client's own handling, so an application that wants to drop the client from one of them defers
-// the deletion to the event loop.
-class TelnyxClient {
+// the deletion to the event loop. The client owns the connection and its socket; its parts follow the
+// gateway's registration, the network, the calls across a lost network, the server's call requests,
+// the setting up of calls, a call answered from its push and the assistant's transcript.
+class TelnyxClient final : private CallRequestHandler::Client,
+                           private GatewayRegistration::Client,
+                           private CallSetup::Client {
 public:
     explicit TelnyxClient(TxServerConfiguration serverConfiguration = TxServerConfiguration::production(),
                           Clock& clock = Clock::system());
@@ -81,9 +93,9 @@ public:
     // Expires when the client is destroyed: work that finishes after a call (its report) checks it
     // before reading the client.
     std::weak_ptr<const void> lifetime() const { return m_lifetime; }
-    const std::vector<TranscriptItem>& transcript() const { return m_transcript; }
+    const std::vector<TranscriptItem>& transcript() const { return m_transcript.items(); }
     TxSocket& socket() { return m_socket; }
-    const QString& gatewayState() const { return m_gatewayState; }
+    const QString& gatewayState() const { return m_gateway.state(); }
     // The debug flag of the last token login: media peers stream their debug report when it is on.
     bool debug() const { return m_debug; }
     // The push metadata the client holds; its voice SDK id names the call reports.
@@ -91,7 +103,7 @@ public:
     // Registration and call-setup milestones; media peers mark theirs here.
     LatencyTracker& latencyTracker() { return m_latencyTracker; }
     // Call requests reach the server only while its gateway is registered, idle or attached.
-    bool gatewayAllowsCallRequests() const;
+    bool gatewayAllowsCallRequests() const { return m_gateway.allowsCallRequests(); }
 
     // Makes the media peer of each call. Without one, calls have no media and send no offer or answer.
     using MediaPeerFactory = std::function<std::unique_ptr<MediaPeer>(TxSocket&, const MediaPeerSettings&)>;
@@ -115,7 +127,7 @@ public:
     void updateCall(const std::shared_ptr<Call>& call);
     // The calls whose media is up or being recovered; held calls are not among them.
     std::map<QString, std::shared_ptr<Call>> activeCalls() const;
-    CallManager& callManager() { return m_callManager; }
+    CallManager& callManager() { return m_calls.manager(); }
 
     // The kinds of network that are up ("wifi", "mobile", "ethernet", ... or "none"), from the
     // platform's connectivity monitor. The first report after a connection is only remembered; then
@@ -129,20 +141,34 @@ public:
 
 private:
     friend class Call;
-    friend class CallRequestHandler;
 
-    std::shared_ptr<Call> createCall();
+    // What the handler of the server's call requests uses.
+    void log(LogLevel level, const QString& message) const override { m_logger->log(level, message); }
+    void reportError(qint64 code, const QString& message) override;
+    void deliver(const QString& socketMethod, const ReceivedMessage& message) override;
+    void sendFrame(const QString& frame) override { m_socket.send(frame); }
+    std::shared_ptr<Call> createCall() override;
+    void retireCall(Call& call) override;
+    std::optional<CallRequestHandler::PushAnswer> takePushAnswer() override;
+    void cancelReconnectionTimer(const QString& callId) override;
+
+    // What the gateway registration uses.
+    void retireTimer(std::unique_ptr<Timer>& timer) override;
+    bool isDisconnected() const override { return m_disconnected; }
+    bool isRegistered() const override { return m_registered; }
+    void onGatewayRegistered(const StateParams& state, const std::optional<QString>& jsonrpc) override;
+    void onReadyAgain(const ReceivedMessage& clientReady) override;
+    void attemptReconnection() override;
+
+    // What setting calls up uses.
+    std::unique_ptr<MediaPeer> makePeer(bool debug, bool useTrickleIce, const std::optional<AudioConstraints>& audio) override;
+    void onInviteAnswered() override;
+
     // A call ended by a local hang-up: forget it, let a held call take over, tell the application.
     void onLocalHangUp(const Call& call);
-    // Takes a call the server is about to replace out of service: its media closes and the call
-    // manager lets go of it.
-    void retireCall(Call& call);
-    std::unique_ptr<MediaPeer> makePeer(const MediaPeerSettings& settings);
 
     void prepareForConnection();
     void invalidateConnectionGeneration();
-    bool isActiveConnectionGeneration(quint64 generation) const;
-    void scheduleConnectionTimer(std::chrono::milliseconds delay, std::function<void()> action, quint64 generation);
     void wireSocket(quint64 generation, std::function<void()> onOpened);
     void connectWithCallBack(std::optional<PushMetaData> pushMetaData, std::function<void()> action);
     QString buildHostAddress(const std::optional<QString>& voiceSdkId) const;
@@ -151,38 +177,17 @@ private:
     void handleResult(const Json& frame);
     void handleRequest(const Json& frame);
     void handleClientReady(const ReceivedMessage& message);
-    void handleGatewayState(const StateParams& state, const std::optional<QString>& jsonrpc);
-    void handleAiConversation(const AiConversationParams& params);
-    void requestGatewayStatus();
-    void onGatewayResponseTimeout(const ReceivedMessage& clientReady);
-    void resetGatewayCounters();
 
     void tokenLoginWithDecline(const TokenConfig& config);
-    void startPendingAnswerTimeout();
-    void cancelPendingAnswerTimeout();
-    void handlePendingAnswerTimeout();
 
-    void attemptReconnection();
     void reconnectToSocket();
     void handleNetworkLost();
-    void checkReconnection();
-    void cancelConnectivitySubscription();
+    CallRecovery::Hooks recoveryHooks();
     void handleNetworkReconnection();
-    // Dropped calls start waiting for their media again, with a fresh time-out.
-    void markDroppedCallsReconnecting(NetworkReason reason);
-    // Once registered again: calls whose media stayed connected through the loss are active again.
-    void resumeCallsWithLiveMedia();
-    void startReconnectionTimer(const Call& call);
-    void cancelReconnectionTimer(const QString& callId);
-    void cancelReconnectionTimers();
 
-    void deliver(const QString& socketMethod, const ReceivedMessage& message);
-    void reportError(qint64 code, const QString& message);
     void setConnected(bool connected);
     void recomputeStatus();
     void setConnectionStatus(ConnectionStatus status);
-    void retireTimer(std::unique_ptr<Timer>& timer);
-    void log(LogLevel level, const QString& message) const { m_logger->log(level, message); }
 
     TxServerConfiguration m_serverConfiguration;
     Clock& m_clock;
@@ -196,45 +201,31 @@ private:
     bool m_connected = false;
     bool m_registered = false;
     ConnectionStatus m_connectionStatus = ConnectionStatus::disconnected;
-    QString m_gatewayState = QStringLiteral("IDLE");
-    bool m_awaitingRegistration = true;
-    std::unique_ptr<Timer> m_gatewayResponseTimer;
-    int m_gatewayResponseRetries = 0;
-    int m_retryCount = 0;
+    GatewayRegistration m_gateway{m_clock, *this};
     std::optional<TokenConfig> m_storedTokenConfig;
     bool m_autoReconnect = true;
     bool m_debug = false;
     std::optional<QString> m_callReportId;
     std::optional<PushMetaData> m_pushMetaData;
     bool m_attachAfterRegistration = false;
-    bool m_pendingAnswer = false;
-    std::optional<QString> m_answeredDeviceToken;
-    std::unique_ptr<Timer> m_pendingAnswerTimer;
+    PushAnswerWait m_pushAnswer{m_clock, [this](std::unique_ptr<Timer>& timer) { retireTimer(timer); }};
 
-    quint64 m_connectionGeneration = 0;
-    std::optional<QSet<QString>> m_lastConnectivity;
-    QPointer<ConnectivityClient> m_connectivity;
-    QMetaObject::Connection m_connectivitySubscription;
+    ConnectionTimers m_connectionTimers{m_clock, [this] { return !m_disconnected; }};
+    ConnectivityWatch m_connectivityWatch{[this](const QStringList& kinds) { onConnectivityChanged(kinds); }};
     // A socket reconnection of a registered session asks the gateway again, which also has the
     // server re-offer the calls it holds for this session.
     bool m_requeryGateway = false;
-    std::map<QString, std::unique_ptr<Timer>> m_callReconnectionTimers;
     // Socket reconnections in a row that closed before opening.
     int m_failedSocketReconnections = 0;
     bool m_isReconnecting = false;
-    std::vector<std::unique_ptr<Timer>> m_delayedConnectionTimers;
-    // Timers replaced or cancelled while their own callback may still be running; freed on the next
-    // generation change, long after that callback has returned.
-    std::vector<std::unique_ptr<Timer>> m_retiredTimers;
 
-    std::map<QString, std::shared_ptr<Call>> m_calls;
-    std::shared_ptr<Call> m_currentCall;
-    CallManager m_callManager;
+    ClientCalls m_calls;
     MediaPeerFactory m_mediaPeerFactory;
-    CallRequestHandler m_callRequests{*this};
+    CallRequestHandler m_callRequests{m_calls, m_latencyTracker, *this};
+    CallSetup m_setup{m_calls, m_latencyTracker, m_callRequests, *this};
+    CallRecovery m_recovery{m_clock, m_calls, recoveryHooks()};
 
-    std::vector<TranscriptItem> m_transcript;
-    std::map<QString, QString> m_responseBuffers;
+    AssistantTranscript m_transcript{m_clock};
     std::shared_ptr<const void> m_lifetime = std::make_shared<int>(0);
 };
 

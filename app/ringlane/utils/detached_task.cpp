@@ -1,17 +1,12 @@
 #include "ringlane/utils/detached_task.h"
 
+#include "core/utils/async/run_detached.h"
 #include "ringlane/utils/logging/global_logger.h"
-
-#include <exception>
 
 namespace zelmo::ringlane {
 
 QCoro::Task<> runDetached(QCoro::Task<> task, QString what) {
-    try {
-        co_await std::move(task);
-    } catch (const std::exception& error) {
-        GlobalLogger::e(what + QStringLiteral(": ") + QString::fromUtf8(error.what()));
-    }
+    return zelmo::runDetached(std::move(task), std::move(what), [](const QString& message) { GlobalLogger::e(message); });
 }
 
 }  // namespace zelmo::ringlane

@@ -5,7 +5,8 @@
 
 namespace zelmo::ringlane {
 
-// Runs `task` to its end without anyone waiting for it; a failure is logged with `what` in front.
+// Runs `task` to its end without anyone waiting for it; a failure goes to the client's log with `what`
+// in front.
 QCoro::Task<> runDetached(QCoro::Task<> task, QString what);
 
 }  // namespace zelmo::ringlane

@@ -1,5 +1,6 @@
 #include "features/softphone/application/call_log_finalizer.h"
 
+#include "core/utils/async/run_detached.h"
 #include "features/softphone/data/softphone_repository.h"
 
 #include <chrono>
@@ -19,11 +20,11 @@ CallLogFinalizer::~CallLogFinalizer() {
 
 void CallLogFinalizer::finalizeOnce(std::shared_ptr<SoftphoneRepository> backend, const QString& callLogId,
                                     const std::optional<QDateTime>& answeredAt) {
-    if (_finalisedCallLogs.contains(callLogId)) {
+    if (m_finalisedCallLogs.contains(callLogId)) {
         return;
     }
-    _finalisedCallLogs.insert(callLogId);
-    _finalizeCallLog(std::move(backend), callLogId, answeredAt);
+    m_finalisedCallLogs.insert(callLogId);
+    runDetached(_finalizeCallLog(std::move(backend), callLogId, answeredAt), QStringLiteral("Softphone :: closing a call log"));
 }
 
 // Runs on after the finalizer is gone: a call log still deserves closing.
@@ -48,7 +49,7 @@ QCoro::Task<> CallLogFinalizer::_finalizeCallLog(std::shared_ptr<SoftphoneReposi
         }
     }
     if (*alive) {
-        _finalisedCallLogs.remove(callLogId);
+        m_finalisedCallLogs.remove(callLogId);
     }
 }
 

@@ -34,7 +34,7 @@ private:
 
     Clock& m_clock;
     // Logs whose closing has started or succeeded.
-    QSet<QString> _finalisedCallLogs;
+    QSet<QString> m_finalisedCallLogs;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

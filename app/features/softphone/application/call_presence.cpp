@@ -6,7 +6,7 @@ namespace zelmo {
 
 QCoro::Task<> CallPresence::setBusy(SessionController& session, std::optional<Profile> profile) {
     if (profile && profile->presence() != AgentPresence::busy) {
-        _presenceBeforeCall = profile->presence();
+        m_presenceBeforeCall = profile->presence();
     }
     try {
         QCoro::Task<> setting = session.setPresence(AgentPresence::busy);
@@ -17,7 +17,7 @@ QCoro::Task<> CallPresence::setBusy(SessionController& session, std::optional<Pr
 
 QCoro::Task<> CallPresence::restore(SessionController& session) {
     try {
-        QCoro::Task<> setting = session.setPresence(_presenceBeforeCall);
+        QCoro::Task<> setting = session.setPresence(m_presenceBeforeCall);
         co_await std::move(setting);
     } catch (...) {
     }

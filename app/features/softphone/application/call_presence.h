@@ -20,7 +20,7 @@ public:
     QCoro::Task<> restore(SessionController& session);
 
 private:
-    AgentPresence _presenceBeforeCall = AgentPresence::available;
+    AgentPresence m_presenceBeforeCall = AgentPresence::available;
 };
 
 }  // namespace zelmo

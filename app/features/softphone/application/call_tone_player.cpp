@@ -1,5 +1,7 @@
 #include "features/softphone/application/call_tone_player.h"
 
+#include "core/utils/async/run_detached.h"
+
 #include <QDebug>
 #include <QDir>
 
@@ -35,7 +37,7 @@ void CallTonePlayer::prepare(CallTone tone) {
     }
     prepared = take(tone);
     if (prepared) {
-        load(prepared);
+        runDetached(load(prepared), QStringLiteral("Softphone :: loading a call tone"));
     }
 }
 
@@ -49,7 +51,7 @@ void CallTonePlayer::start(CallTone tone) {
     ++m_generation;
     m_playing = take(tone);
     if (m_playing) {
-        play(m_playing, m_generation);
+        runDetached(play(m_playing, m_generation), QStringLiteral("Softphone :: playing a call tone"));
     }
 }
 
@@ -57,7 +59,7 @@ void CallTonePlayer::stop() {
     m_sounding.reset();
     ++m_generation;
     if (m_playing) {
-        stopPlaying(std::exchange(m_playing, nullptr));
+        runDetached(stopPlaying(std::exchange(m_playing, nullptr)), QStringLiteral("Softphone :: stopping a call tone"));
     }
 }
 

@@ -1,62 +1,41 @@
 #pragma once
 
 #include "base/clock.h"
-#include "base/timer.h"
 #include "features/auth/domain/profile.h"
+#include "features/softphone/application/softphone_host.h"
+#include "features/softphone/application/softphone_registration.h"
 #include "features/softphone/domain/audio_device_probe.h"
 #include "features/softphone/domain/noise_cancellation_mode.h"
 #include "features/softphone/domain/softphone_state.h"
-#include "ringlane/model/call_state.h"
-#include "ringlane/model/connection_status.h"
-#include "ringlane/model/telnyx_message.h"
-#include "ringlane/model/telnyx_socket_error.h"
-#include "ringlane/model/tx_server_configuration.h"
-#include "ringlane/model/verto/receive/incoming_invite_params.h"
 
 #include "state/notifier.h"
 #include "state/notifier_provider.h"
-#include "supabase/single_flight.h"
-#include "supabase/subscription.h"
 
 #include <QCoroTask>
-#include <QDateTime>
 #include <QObject>
-#include <QSet>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace zelmo {
 
-namespace ringlane {
-class Call;
-class TelnyxClient;
-struct TokenConfig;
-}  // namespace ringlane
-
-class CallLogFinalizer;
-class CallPresence;
-class CallTonePlayer;
-class ConnectivityClient;
-class PreferencesStore;
-class PushNotificationService;
-class RemoteAudioSink;
-class RtcMediaStream;
+class CallLifetime;
+class IncomingCallFlow;
+class InviteLedger;
+class OutgoingCallFlow;
 class SessionState;
-class SoftphoneAudioDevices;
+class SoftphoneAudio;
 class SoftphoneRepository;
-enum class CallTone;
-struct WebrtcCredentials;
 
 // The softphone: registers the signed-in agent with the telephony provider on a token the backend
 // mints (and keeps it fresh), places and answers calls with the backend owning every call-log row,
 // follows each call until one finish step closes it, plays the ring tones and keeps the agent's
 // presence busy while on a call. Publishes everything as one SoftphoneState; lives as long as the
-// application. Operations are virtual so that screens can be tested against a fake.
-class SoftphoneController : public state::Notifier<SoftphoneState> {
+// application. Each of these is a part it owns; it wires them together and hosts what they share.
+// Operations are virtual so that screens can be tested against a fake.
+class SoftphoneController : public state::Notifier<SoftphoneState>, private SoftphoneHost {
 public:
     SoftphoneController();
     ~SoftphoneController() override;
@@ -100,117 +79,38 @@ public:
     const std::optional<QString>& selectedAudioInputId() const;
     const std::optional<QString>& selectedAudioOutputId() const;
 
+    // The state the screens watch; the parts of the softphone read it too.
+    const SoftphoneState& state() const override { return Notifier::state(); }
+
 private:
-    // Registration
-    QCoro::Task<> registerSoftphone();
-    QCoro::Task<> registerFromPush();
-    QCoro::Task<bool> probeMicrophone();
-    // Mints a token, starts a fresh client with it and publishes the registration; a failure marks
-    // the softphone failed.
-    using ClientStart = std::function<void(ringlane::TelnyxClient&, const ringlane::TokenConfig&)>;
-    QCoro::Task<> startClient(ClientStart start);
-    ringlane::TokenConfig tokenConfig(const WebrtcCredentials& credentials) const;
-    std::unique_ptr<ringlane::TelnyxClient> makeClient();
-    void replaceClient(std::unique_ptr<ringlane::TelnyxClient> client);
-    void publishRegistration(const WebrtcCredentials& credentials);
-    void scheduleTokenRefresh(qint64 lifetimeSeconds);
-    void onTokenRefreshDue();
-    void onSocketMessage(const ringlane::TelnyxClient* client, const ringlane::TelnyxMessage& message);
-    void onSocketError(const ringlane::TelnyxClient* client, const ringlane::TelnyxSocketError& error);
-    void onConnectionStatus(const ringlane::TelnyxClient* client, ringlane::ConnectionStatus status);
+    // What the parts of the softphone share.
+    void update(const SoftphoneState::Changes& changes) override;
+    bool isLive() const override { return isMounted(); }
+    std::shared_ptr<const state::NotifierBase> hold() const override { return keepAlive(); }
+    Clock& clock() const override { return *m_clock; }
+    std::optional<Profile> profile() override;
+    std::shared_ptr<SoftphoneRepository> repository() override;
+    SessionController* session() override;
+    void later(std::function<void()> work) override;
+
+    SoftphoneHost& host() { return *this; }
+    SoftphoneRegistration::Events registrationEvents();
+    // Before a failed session is cleared: nothing that was up may vanish with its microphone live and
+    // its log open.
+    void onSessionFailing();
     void onSessionChanged(const std::optional<SessionState>& previous, const SessionState& next);
     void onProfileChanged(const std::optional<std::optional<Profile>>& previous, const std::optional<Profile>& next);
+    bool _shouldPlayCallTone() const;
     void teardown();
     void dispose();
 
-    // Outgoing calls
-    QCoro::Task<> placeCall(QString e164, std::optional<QString> fromNumber, Profile profile);
-    void onRinging();
-    void _onAnswered();
-    void onNoAnswerLimit(const QString& clientCallId);
-
-    // Incoming calls
-    QCoro::Task<> _onIncomingInvite(ringlane::IncomingInviteParams invite);
-    QCoro::Task<> _sendIncomingToVoicemail(QString callId, QString callLogId);
-    void rejectThroughClient(const QString& callId);
-    void forgetPendingInvite(const QString& callId);
-    void onRingLimit(const QString& callId);
-
-    // Call lifetime
-    void _attachCall(const std::shared_ptr<ringlane::Call>& call);
-    void onLocalStream(const std::shared_ptr<RtcMediaStream>& stream);
-    void onRemoteStream(const std::shared_ptr<ringlane::Call>& call, const std::shared_ptr<RtcMediaStream>& stream);
-    QCoro::Task<> _activateSdkMicrophone(std::shared_ptr<ringlane::Call> call);
-    QCoro::Task<bool> enableMicrophoneTracks(std::shared_ptr<ringlane::Call> call);
-    QCoro::Task<> _attachRemoteAudio(std::shared_ptr<RtcMediaStream> stream);
-    void onCallStateChanged(const std::shared_ptr<ringlane::Call>& call, ringlane::CallState reported);
-    void _watchCallLiveness(const std::shared_ptr<ringlane::Call>& call);
-    void checkLiveness(const std::shared_ptr<ringlane::Call>& call);
-    void _watchCallStatus(const QString& callLogId, bool incomingOnly);
-    void stopWatchingCallStatus();
-    // Clears the incoming call from the state, with the watch of its call log when it has one.
-    void withdrawIncoming();
-    void onCallLogStatus(const QString& callLogId, bool incomingOnly, const QString& status);
-    void _onRemoteBye(const std::optional<QString>& callId);
-    void _finishCall();
-    void closeCallLogOnce(const QString& callLogId, const std::optional<QDateTime>& answeredAt);
-    void endCurrentCall();
-    void releaseCurrentCall();
-    void _updateCall(const ActiveCall::Changes& change);
-
-    // Tones and presence
-    void _startIncomingRingtone(CallTone tone);
-    void _stopIncomingRingtone();
-    bool _shouldPlayCallTone() const;
-    QCoro::Task<> _setPresenceBusy();
-    QCoro::Task<> _restorePresence();
-    SoftphoneState::Changes _loadAudioPreferences() const;
-    void storePreference(bool written);
-
-    // Access to what the container provides, and small helpers.
-    std::optional<Profile> profile();
-    std::shared_ptr<SoftphoneRepository> repository();
-    Clock& clock() const { return *m_clock; }
-    void update(const SoftphoneState::Changes& changes);
-    void later(std::function<void()> work);
-    template <class F>
-    auto guarded(F work);
-
     Clock* m_clock = &Clock::system();
-    PushNotificationService* m_push = nullptr;
-    PreferencesStore* m_preferences = nullptr;
-    std::optional<ringlane::TxServerConfiguration> m_server;
-    ConnectivityClient* m_connectivity = nullptr;
-
-    std::unique_ptr<ringlane::TelnyxClient> m_client;
-    std::shared_ptr<ringlane::Call> m_call;
-    std::unique_ptr<Timer> _tokenRefreshTimer;
-    supabase::SingleFlight<bool> _connecting;
-    // One-shot retries after socket errors; not cancelled by a teardown (they check the status).
-    std::vector<std::unique_ptr<Timer>> m_retryTimers;
-    QMetaObject::Connection m_pushTokenSubscription;
-    QMetaObject::Connection m_pushActionSubscription;
-    std::unique_ptr<CallTonePlayer> m_tones;
-    std::unique_ptr<SoftphoneAudioDevices> m_devices;
-    std::unique_ptr<CallLogFinalizer> m_callLogs;
-    std::unique_ptr<CallPresence> m_presence;
-    std::unique_ptr<RemoteAudioSink> m_remoteAudio;
-    supabase::Subscription m_statusWatch;
-    std::optional<QString> m_statusWatchLogId;
-    quint64 m_statusWatchGeneration = 0;
-    QSet<QString> _seenInvites;
-    QSet<QString> _earlyByeCallIds;
-    // Invites declined or rejected while the backend was still registering them: never shown, and
-    // their call logs are closed once the registration returns.
-    QSet<QString> m_withdrawnInvites;
-    std::unique_ptr<Timer> _incomingRingTimer;
-    std::unique_ptr<Timer> _livenessTimer;
-    std::unique_ptr<Timer> _noAnswerTimer;
-    std::optional<ringlane::IncomingInviteParams> _pendingInvite;
-    std::optional<QString> _activatedCallId;
-    std::optional<QString> _attachedStreamId;
-    // Set from a dial's start until its call is placed or given up, so a second dial cannot pass.
-    bool m_dialing = false;
+    std::unique_ptr<SoftphoneAudio> m_audio;
+    std::unique_ptr<InviteLedger> m_invites;
+    std::unique_ptr<SoftphoneRegistration> m_registration;
+    std::unique_ptr<CallLifetime> m_lifetime;
+    std::unique_ptr<IncomingCallFlow> m_incoming;
+    std::unique_ptr<OutgoingCallFlow> m_outgoing;
     // Replaced clients and watches are deleted from here, on the event loop, never inside their own
     // callbacks; pending work dies with the controller.
     QObject m_eventContext;

@@ -1,0 +1,32 @@
+#include "core/utils/async/run_detached.h"
+
+#include <QLoggingCategory>
+
+#include <exception>
+
+namespace zelmo {
+namespace {
+
+Q_LOGGING_CATEGORY(lcDetached, "zelmo.async")
+
+}  // namespace
+
+QCoro::Task<> runDetached(QCoro::Task<> task, QString what, DetachedFailureLog log) {
+    QString reason;
+    try {
+        co_await std::move(task);
+        co_return;
+    } catch (const std::exception& error) {
+        reason = QString::fromUtf8(error.what());
+    } catch (...) {
+        reason = QStringLiteral("unknown failure");
+    }
+    const QString message = what + QStringLiteral(": ") + reason;
+    if (log) {
+        log(message);
+    } else {
+        qCWarning(lcDetached).noquote() << message;
+    }
+}
+
+}  // namespace zelmo
