@@ -10,7 +10,6 @@
 #include "shared/widgets/app_dropdown.h"
 #include "shared/widgets/date_range_picker_dialog.h"
 #include "shared/widgets/material_icons.h"
-#include "shared/widgets/shell/nav_icons.h"
 #include "shared/widgets/text_field.h"
 #include "shared/widgets/wrap_layout.h"
 #include "state/provider_container.h"

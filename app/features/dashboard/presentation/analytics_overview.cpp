@@ -3,9 +3,7 @@
 #include "features/dashboard/application/dashboard_figures.h"
 #include "features/dashboard/application/dashboard_providers.h"
 #include "features/dashboard/presentation/dashboard_metric_grid.h"
-#include "features/softphone/presentation/widgets/softphone_icons.h"
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/stat_card.h"
 

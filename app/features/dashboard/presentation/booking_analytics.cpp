@@ -4,7 +4,6 @@
 #include "features/dashboard/application/dashboard_providers.h"
 #include "features/dashboard/presentation/dashboard_metric_grid.h"
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/stat_card.h"
 

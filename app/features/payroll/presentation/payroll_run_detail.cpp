@@ -11,7 +11,6 @@
 #include "features/payroll/presentation/payroll_status_dialog.h"
 #include "features/payroll/presentation/payroll_tap_row.h"
 #include "shared/providers/ui_clock_provider.h"
-#include "shared/widgets/account_icons.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_pill.h"
 #include "shared/widgets/divider_line.h"

@@ -2,7 +2,6 @@
 
 #include "features/routing/presentation/widgets/number_card_model.h"
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/app_icons.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/typography.h"
 
