@@ -30,7 +30,7 @@
 #include "state/override.h"
 #include "state/provider_container.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -57,8 +57,8 @@ constexpr int kQuietMs = 600;
 // The time of the latest paint of a widget inside the window.
 class PaintClock : public QObject {
 public:
-    explicit PaintClock(QWidget& window) : m_window(window) { qApp->installEventFilter(this); }
-    ~PaintClock() override { qApp->removeEventFilter(this); }
+    explicit PaintClock(QWidget& window) : m_window(window) { QApplication::instance()->installEventFilter(this); }
+    ~PaintClock() override { QApplication::instance()->removeEventFilter(this); }
 
     std::optional<Steady::time_point> last;
 
@@ -94,6 +94,10 @@ void measure(const char* page, state::ProviderContainer& container, QWidget& win
             }
         },
         true);
+    // A focused field's blinking cursor would repaint forever; what a tick repaints is the question.
+    if (QWidget* focused = QApplication::focusWidget()) {
+        focused->clearFocus();
+    }
     PaintClock paints(window);
     // Until the revision channel has joined, a write makes no tick.
     for (int warmUp = 0; warmUp < 10 && revision <= 0; ++warmUp) {
@@ -102,7 +106,7 @@ void measure(const char* page, state::ProviderContainer& container, QWidget& win
     }
     frameUntil([] { return false; }, kQuietMs);
 
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     std::vector<QPointer<QWidget>> widgets;
     for (QWidget* widget : window.findChildren<QWidget*>()) {
         widgets.emplace_back(widget);
@@ -126,7 +130,7 @@ void measure(const char* page, state::ProviderContainer& container, QWidget& win
         }
         // Revisions come at most every 250 ms; the next write makes a tick of its own.
     }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     int recreated = 0;
     for (const QPointer<QWidget>& widget : widgets) {
         recreated += widget.isNull() ? 1 : 0;

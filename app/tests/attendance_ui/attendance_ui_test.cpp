@@ -120,6 +120,12 @@ TEST_F(AttendanceUiTest, AnotherUserSigningInSeesLoadingAndNeverThePreviousUsers
         auto* actions = view->findChild<AttendanceClockActions*>();
         ASSERT_TRUE(waitFor([&] { return table->model()->rowOf(QStringLiteral("mine")) >= 0; }));
         ASSERT_TRUE(waitFor([&] { return actions->timeOutButton()->isEnabled(); }));
+        // The supervisor's own search and filter are theirs too.
+        AttendanceFilterBar* bar = view->findChild<AttendanceFilterBar*>();
+        if (bar) {
+            bar->search()->setText(QStringLiteral("dana"));
+            choose(bar->status(), 1);
+        }
 
         history = list = othersUsers;
         session = nullptr;
@@ -132,6 +138,10 @@ TEST_F(AttendanceUiTest, AnotherUserSigningInSeesLoadingAndNeverThePreviousUsers
         EXPECT_FALSE(actions->timeOutButton()->isEnabled()) << "the first user's open session";
         EXPECT_FALSE(actions->timeInButton()->isEnabled());
         EXPECT_FALSE(labelTexts(view).contains(QStringLiteral("1 records"))) << labelTexts(view).join(u',').toStdString();
+        if (bar) {
+            EXPECT_EQ(bar->search()->text(), QString());
+            EXPECT_EQ(container->read(attendanceFilterProvider).status, std::nullopt);
+        }
 
         for (int round = 0; round < 4; ++round) {
             clock.advance(1s);

@@ -110,8 +110,7 @@ const state::FutureProvider<AttendanceSummary> attendanceSummaryProvider{
 
 const state::NotifierProvider<AttendanceFilterNotifier> attendanceFilterProvider{"attendanceFilter"};
 
-const state::NotifierProvider<ValueNotifier<QString>> attendanceSearchProvider{"attendanceSearch",
-                                                                                ValueNotifier<QString>::starting(QString())};
+const state::NotifierProvider<AttendanceSearchNotifier> attendanceSearchProvider{"attendanceSearch"};
 
 const state::FutureProvider<std::vector<AttendanceRecord>> attendanceListProvider{
     "attendanceList", [](state::Ref& ref) {

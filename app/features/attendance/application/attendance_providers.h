@@ -1,10 +1,10 @@
 #pragma once
 
 #include "features/attendance/application/attendance_filter_notifier.h"
+#include "features/attendance/application/attendance_search_notifier.h"
 #include "features/attendance/application/my_attendance_range_notifier.h"
 #include "features/attendance/data/attendance_repository.h"
 
-#include "shared/providers/value_notifier.h"
 #include "state/future_provider.h"
 #include "state/notifier_provider.h"
 #include "state/provider.h"
@@ -33,8 +33,7 @@ state::Provider<state::AsyncValue<QSet<QString>>> timedInUserIds();
 // The business day's figures; loads again whenever anyone times in or out.
 extern const state::FutureProvider<AttendanceSummary> attendanceSummaryProvider;
 extern const state::NotifierProvider<AttendanceFilterNotifier> attendanceFilterProvider;
-// The supervisors' name search, kept for the whole run.
-extern const state::NotifierProvider<ValueNotifier<QString>> attendanceSearchProvider;
+extern const state::NotifierProvider<AttendanceSearchNotifier> attendanceSearchProvider;
 // The filtered sessions whose name contains the trimmed search term (case-insensitive); loads again
 // on any time in or out, filter or term change.
 extern const state::FutureProvider<std::vector<AttendanceRecord>> attendanceListProvider;
