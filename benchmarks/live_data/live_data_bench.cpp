@@ -1,6 +1,6 @@
 // What live data costs while the user works, against a local backend, signed in as the demo super admin,
 // offscreen, each page of the route table open in turn:
-//   backend/run start DIR; source DIR/env; live_data_bench [--paths]
+//   backend/run start DIR; source DIR/env; live_data_bench [--paths] [ROUTE...]
 // - requests the app sends when the user's presence flips twice (busy, then available), the two presence
 //   writes aside; target 0 on pages that show no presence, and no path read twice;
 // - widgets of the page re-created by one database revision tick (a write elsewhere); target 0 outside
@@ -83,8 +83,10 @@ void settleRequests(const CountingTransport& transport) {
 
 int main(int argc, char** argv) {
     BenchApp app(argc, argv);
-    // With --paths, the requests a presence flip caused are listed under each page.
-    const bool listPaths = app.arguments().contains(QStringLiteral("--paths"));
+    // With --paths, the requests a presence flip caused and the widgets a tick re-created are listed
+    // under each page; routes given on the command line are measured instead of all.
+    QStringList arguments = app.arguments().mid(1);
+    const bool listPaths = arguments.removeAll(QStringLiteral("--paths")) > 0;
     if (!BenchBackend::available(kProgram)) {
         return 1;
     }
@@ -96,6 +98,9 @@ int main(int argc, char** argv) {
     int totalRecreated = 0;
     std::printf("%-28s %-28s %9s %9s\n", "route", "shown", "requests", "widgets");
     for (const char* route : kRoutes) {
+        if (!arguments.isEmpty() && !arguments.contains(QString::fromLatin1(route))) {
+            continue;
+        }
         // Each page in an application of its own, so what earlier pages keep loaded is not counted.
         auto transport = std::make_shared<CountingTransport>();
         supabase::ClientOptions options;
@@ -112,6 +117,10 @@ int main(int argc, char** argv) {
         QWidget window;
         showAlone(window, new routing::RouterView(router), QSize(1440, 900));
         router.go(QString::fromLatin1(route));
+        settleRequests(*transport);
+        // The page left goes as it would once control is back in the application's event loop (none
+        // runs here), and with it whatever only it kept loaded.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         settleRequests(*transport);
 
         const std::size_t before = transport->requests.size();
@@ -130,9 +139,9 @@ int main(int argc, char** argv) {
         }
 
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        std::vector<QPointer<QWidget>> widgets;
+        std::vector<std::pair<QPointer<QWidget>, QByteArray>> widgets;
         for (QWidget* widget : window.findChildren<QWidget*>()) {
-            widgets.emplace_back(widget);
+            widgets.emplace_back(widget, widget->metaObject()->className());
         }
         // A write elsewhere: every page's data loads again after the revision tick it causes.
         sql.run(QStringLiteral("update public.smtp_settings set updated_at = updated_at"));
@@ -140,8 +149,11 @@ int main(int argc, char** argv) {
         // Replaced widgets go once control is back in an event loop; none runs here.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         int recreated = 0;
-        for (const QPointer<QWidget>& widget : widgets) {
+        for (const auto& [widget, className] : widgets) {
             recreated += widget.isNull() ? 1 : 0;
+            if (listPaths && widget.isNull()) {
+                std::printf("    re-created %s\n", className.constData());
+            }
         }
         totalRequests += requests;
         totalRecreated += recreated;

@@ -17,6 +17,11 @@ void IconView::setColor(const QColor& color) {
     update();
 }
 
+void IconView::setIcon(const QIcon& icon, const QColor& color) {
+    m_icon = icon;
+    setColor(color);
+}
+
 void IconView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawPixmap(QPoint(0, 0), tintedPixmap(m_icon, m_color, QSize(m_size, m_size), devicePixelRatioF()));

@@ -14,6 +14,7 @@ public:
 
     const QColor& color() const { return m_color; }
     void setColor(const QColor& color);
+    void setIcon(const QIcon& icon, const QColor& color);
     QSize sizeHint() const override { return {m_size, m_size}; }
 
 protected:

@@ -13,7 +13,9 @@ namespace zelmo {
 
 StatCard::StatCard(const QString& label, const QString& value, const QIcon& icon, const QColor& color,
                    const std::optional<QString>& caption, std::function<void()> onTap, QWidget* parent)
-    : QFrame(parent), m_onTap(std::move(onTap)) {
+    : QFrame(parent), m_onTap(std::move(onTap)),
+      m_tile(new TintedBox({.color = color, .fillOpacity = 0.12, .outlineOpacity = 0, .radius = 10}, this)),
+      m_icon(new IconView(icon, color, 20, m_tile)) {
     setProperty("role", QStringLiteral("card"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     if (m_onTap) {
@@ -23,31 +25,40 @@ StatCard::StatCard(const QString& label, const QString& value, const QIcon& icon
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(12);
 
-    auto* tile = new TintedBox({.color = color, .fillOpacity = 0.12, .outlineOpacity = 0, .radius = 10}, this);
-    tile->setFixedSize(40, 40);
-    auto* tileLayout = new QVBoxLayout(tile);
+    m_tile->setFixedSize(40, 40);
+    auto* tileLayout = new QVBoxLayout(m_tile);
     tileLayout->setContentsMargins(0, 0, 0, 0);
-    tileLayout->addWidget(new IconView(icon, color, 20, tile), 0, Qt::AlignCenter);
-    row->addWidget(tile, 0, Qt::AlignTop);
+    tileLayout->addWidget(m_icon, 0, Qt::AlignCenter);
+    row->addWidget(m_tile, 0, Qt::AlignTop);
 
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
     auto* labelText = new ElidedLabel(label.toUpper(), 1, this);
     labelText->setFont(Typography::overline());
     Typography::setMuted(labelText);
-    auto* valueText = new ElidedLabel(value, 2, this);
-    valueText->setFont(Typography::figure());
+    m_value = new ElidedLabel(QString(), 2, this);
+    m_caption = new ElidedLabel(QString(), 1, this);
+    m_value->setFont(Typography::figure());
+    m_caption->setFont(Typography::caption());
+    Typography::setMuted(m_caption);
     text->addWidget(labelText);
-    text->addWidget(valueText);
-    if (caption) {
-        auto* captionText = new ElidedLabel(*caption, 1, this);
-        captionText->setFont(Typography::caption());
-        Typography::setMuted(captionText);
-        text->addWidget(captionText);
-    }
+    text->addWidget(m_value);
+    text->addWidget(m_caption);
     // A card made taller by its neighbours in a row keeps its texts together at the top.
     text->addStretch();
     row->addLayout(text, 1);
+    setValue(value, caption);
+}
+
+void StatCard::setValue(const QString& value, const std::optional<QString>& caption) {
+    m_value->setText(value);
+    m_caption->setText(caption.value_or(QString()));
+    m_caption->setVisible(caption.has_value());
+}
+
+void StatCard::setAccent(const QIcon& icon, const QColor& color) {
+    m_tile->setColor(color);
+    m_icon->setIcon(icon, color);
 }
 
 void StatCard::mousePressEvent(QMouseEvent* event) {

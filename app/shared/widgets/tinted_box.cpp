@@ -8,6 +8,11 @@ namespace zelmo {
 
 TintedBox::TintedBox(Tint tint, QWidget* parent) : QWidget(parent), m_tint(std::move(tint)) {}
 
+void TintedBox::setColor(const QColor& color) {
+    m_tint.color = color;
+    update();
+}
+
 void TintedBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -20,6 +20,8 @@ public:
     explicit TintedBox(Tint tint, QWidget* parent = nullptr);
 
     const Tint& tint() const { return m_tint; }
+    // Tints the box in another colour, opacities and radius unchanged.
+    void setColor(const QColor& color);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

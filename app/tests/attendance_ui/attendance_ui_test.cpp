@@ -98,6 +98,61 @@ TEST_F(AttendanceUiTest, ClockActionsFollowTheOpenSessionAndStayBusyUntilTheRelo
     EXPECT_EQ(toastText(), QStringLiteral("You are already timed in."));
 }
 
+// Each view as another user of the same role signs in while the first one's sessions are shown: until the
+// newcomer's own answers are in, the page shows loading and nothing of the first user's.
+TEST_F(AttendanceUiTest, AnotherUserSigningInSeesLoadingAndNeverThePreviousUsersSessions) {
+    const QDateTime now = clock.now();
+    const QString other = QStringLiteral("b0000000-0000-4000-8000-00000000000b");
+    const Json firstUsers = Json::array(
+        {sessionRow(QStringLiteral("mine"), kOwnId, now.addSecs(-3600), std::nullopt, std::nullopt, "active", named("Dana Demo"))});
+    const Json othersUsers = Json::array(
+        {sessionRow(QStringLiteral("theirs"), other, now.addSecs(-7200), now.addSecs(-3600), 1, "completed", named("Ben Agent"))});
+    start();
+    for (const AppRole role : {AppRole::agent, AppRole::admin}) {
+        SCOPED_TRACE(role.label().toStdString());
+        transport->latency = 0s;
+        history = list = firstUsers;
+        session = firstUsers[0];
+        signIn(role);
+        auto* screen = open<AttendanceScreen>(1280);
+        QWidget* view = screen->view();
+        auto* table = view->findChild<DataTable*>();
+        auto* actions = view->findChild<AttendanceClockActions*>();
+        ASSERT_TRUE(waitFor([&] { return table->model()->rowOf(QStringLiteral("mine")) >= 0; }));
+        ASSERT_TRUE(waitFor([&] { return actions->timeOutButton()->isEnabled(); }));
+        // The supervisor's own search and filter are theirs too.
+        AttendanceFilterBar* bar = view->findChild<AttendanceFilterBar*>();
+        if (bar) {
+            bar->search()->setText(QStringLiteral("dana"));
+            choose(bar->status(), 1);
+        }
+
+        history = list = othersUsers;
+        session = nullptr;
+        transport->clock = &clock;
+        transport->latency = 1s;
+        signIn(role, other);
+        ASSERT_EQ(screen->view(), view) << "the same view serves the same role";
+        EXPECT_EQ(table->page(), DataTable::Page::loading);
+        EXPECT_EQ(table->model()->rowOf(QStringLiteral("mine")), -1);
+        EXPECT_FALSE(actions->timeOutButton()->isEnabled()) << "the first user's open session";
+        EXPECT_FALSE(actions->timeInButton()->isEnabled());
+        EXPECT_FALSE(labelTexts(view).contains(QStringLiteral("1 records"))) << labelTexts(view).join(u',').toStdString();
+        if (bar) {
+            EXPECT_EQ(bar->search()->text(), QString());
+            EXPECT_EQ(container->read(attendanceFilterProvider).status, std::nullopt);
+        }
+
+        for (int round = 0; round < 4; ++round) {
+            clock.advance(1s);
+            settle();
+        }
+        EXPECT_TRUE(waitFor([&] { return table->model()->rowOf(QStringLiteral("theirs")) >= 0; }));
+        EXPECT_TRUE(actions->timeInButton()->isEnabled());
+        closeScreen();
+    }
+}
+
 TEST_F(AttendanceUiTest, TheMonitorTickMovesRunningTimesWithoutRemakingRows) {
     const QDateTime now = clock.now();
     list = Json::array({

@@ -2,6 +2,7 @@
 #include "dashboard_fixture.h"
 
 #include "features/attendance/application/attendance_providers.h"
+#include "features/auth/application/session_controller.h"
 #include "features/dashboard/application/dashboard_providers.h"
 #include "features/dashboard/presentation/agent_activity.h"
 #include "features/dashboard/presentation/agent_attendance_card.h"
@@ -204,7 +205,7 @@ TEST_F(DashboardScreenTest, LineCardsFollowTheSoftphoneAndTheProfile) {
     EXPECT_TRUE(labelTexts(screen).contains("204"));
 
     setLine(SoftphoneLineState::Status::micDenied);
-    softphone = screen->findChild<StatCard*>(QStringLiteral("softphoneCard"));
+    ASSERT_EQ(screen->findChild<StatCard*>(QStringLiteral("softphoneCard")), softphone) << "changed in place";
     EXPECT_TRUE(labelTexts(softphone).contains("Microphone blocked"));
     EXPECT_TRUE(labelTexts(softphone).contains("Tap to open the dialer"));
     QTest::mouseClick(softphone, Qt::LeftButton);
@@ -214,6 +215,13 @@ TEST_F(DashboardScreenTest, LineCardsFollowTheSoftphoneAndTheProfile) {
     signInWith(AppRole::admin, QStringLiteral("Renna Delcour"), true);
     EXPECT_TRUE(labelTexts(screen).contains("(415) 555-2671"));
     EXPECT_TRUE(labelTexts(screen).contains("Inbound calls ring here"));
+
+    const QList<StatCard*> cards = screen->findChildren<StatCard*>();
+    signInAs(container->read(currentProfileProvider)->copyWith(AgentPresence::busy));
+    EXPECT_TRUE(labelTexts(screen).contains("Busy"));
+    EXPECT_TRUE(labelTexts(screen).contains("Inbound calls skip you"));
+    EXPECT_FALSE(labelTexts(screen).contains("You are in the ring rotation"));
+    EXPECT_EQ(screen->findChildren<StatCard*>(), cards) << "the cards follow the profile in place";
 }
 
 TEST_F(DashboardScreenTest, EachCardFailsAloneAndRetryLoadsIt) {

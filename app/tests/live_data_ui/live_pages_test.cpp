@@ -1,6 +1,7 @@
 #include "screen_fixture.h"
 
 #include "features/attendance/presentation/attendance_screen.h"
+#include "features/auth/presentation/profile_screen.h"
 #include "features/audit/presentation/audit_log_screen.h"
 #include "features/booking/presentation/booking_categories_screen.h"
 #include "features/booking/presentation/booking_screen.h"
@@ -9,6 +10,7 @@
 #include "features/calls/presentation/recordings_screen.h"
 #include "features/client_sheet/presentation/zelmo_clients_screen.h"
 #include "features/contacts/presentation/contacts_screen.h"
+#include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/email/presentation/email_template_editor.h"
 #include "features/email/presentation/email_templates_screen.h"
 #include "features/email/presentation/smtp_settings_form.h"
@@ -86,12 +88,15 @@ LivePage page(const char* path) {
             {}};
 }
 
-// A page whose form of type Form the user types into (its first editable line).
+// A page whose form of type Form (or the page itself) the user types into (its first editable line).
 template <class Screen, class Form>
 LivePage pageWithForm(const char* path) {
     LivePage live = page<Screen>(path);
     live.field = [](QWidget* shown) -> QLineEdit* {
-        auto* form = shown->findChild<Form*>();
+        auto* form = qobject_cast<Form*>(shown);
+        if (!form) {
+            form = shown->findChild<Form*>();
+        }
         if (!form) {
             return nullptr;
         }
@@ -270,7 +275,9 @@ TEST_P(LivePagesTest, KeepsWhatTheUserIsDoingThroughPresenceChangesAndReloads) {
 
 INSTANTIATE_TEST_SUITE_P(
     RouteTable, LivePagesTest,
-    ::testing::Values(pageWithForm<EmailTemplatesScreen, EmailTemplateEditor>("/email-templates"),
+    ::testing::Values(page<DashboardScreen>("/"),
+                      readOnDemand(pageWithForm<ProfileScreen, ProfileScreen>("/profile")),
+                      pageWithForm<EmailTemplatesScreen, EmailTemplateEditor>("/email-templates"),
                       readOnDemand(pageWithForm<SmtpSettingsScreen, SmtpSettingsForm>("/smtp-settings")),
                       readOnDemand(pageWithForm<TelnyxSettingsScreen, SettingsForm>("/telnyx-settings")),
                       readOnDemand(page<ZelmoClientsScreen>("/zelmo-clients")),
@@ -305,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
                       readOnDemand(membershipAdmin("/admin/payment-submissions", "Payment Reviews")),
                       readOnDemand(membershipAdmin("/admin/payment-settings", "GCash Payment Settings"))),
     [](const ::testing::TestParamInfo<LivePage>& info) {
-        QString name = info.param.path.mid(1);
+        QString name = info.param.path == QLatin1String("/") ? QStringLiteral("dashboard") : info.param.path.mid(1);
         name.replace(QLatin1Char('-'), QLatin1Char('_')).replace(QLatin1Char('/'), QLatin1Char('_'));
         return name.toStdString();
     });

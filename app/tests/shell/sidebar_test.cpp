@@ -1,6 +1,7 @@
 #include "shell_fixture.h"
 
 #include "core/router/navigation.h"
+#include "features/auth/application/session_controller.h"
 #include "shared/widgets/app_shell.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/shell/app_sidebar.h"
@@ -10,10 +11,14 @@
 #include "shared/widgets/shell/sidebar_collapsed_notifier.h"
 #include "shared/widgets/shell/sidebar_section_header.h"
 #include "shared/widgets/shell/sidebar_tile.h"
+#include "shared/widgets/shell/profile_avatar.h"
 #include "shared/widgets/shell/user_footer.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGlyphRun>
 #include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QTextLayout>
 #include <QToolButton>
@@ -225,6 +230,19 @@ TEST_F(SidebarTest, CollapsedFlagIsSharedAndResetsOnlyWithTheApplication) {
     finishAnimations();
     EXPECT_TRUE(sidebar()->isCollapsed()) << "a new inline sidebar keeps the flag";
     EXPECT_TRUE(container->read(sidebarCollapsedProvider));
+}
+
+TEST_F(SidebarTest, TheFooterShowsANewPresenceInPlace) {
+    start(AppRole::agent);
+    const QPointer<UserFooter> footer = sidebar()->findChild<UserFooter*>();
+    ASSERT_NE(footer, nullptr);
+    for (const AgentPresence presence : {AgentPresence::busy, AgentPresence::away}) {
+        container->notifier(sessionControllerProvider).applyProfile(container->read(currentProfileProvider)->copyWith(presence));
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(footer.isNull()) << "made again";
+        EXPECT_EQ(footer->avatar()->presenceColor(), presence.color());
+    }
 }
 
 TEST_F(SidebarTest, FooterShowsRoleAndExtension) {

@@ -1,10 +1,12 @@
 #include "features/attendance/application/attendance_filter_notifier.h"
 
+#include "features/auth/application/signed_in_user.h"
 #include "shared/providers/app_clock_provider.h"
 
 namespace zelmo {
 
 AttendanceFilter AttendanceFilterNotifier::build(state::Ref& ref) {
+    ref.watch(signedInUserProvider);
     m_clock = ref.read(appClockProvider);
     return fresh();
 }

@@ -8,7 +8,7 @@
 namespace zelmo {
 
 // The supervisors' list filter: the last seven days ending today at first, and again after reset()
-// (so after midnight the window has moved on).
+// (so after midnight the window has moved on) and for another user or a new role.
 class AttendanceFilterNotifier : public state::Notifier<AttendanceFilter> {
 public:
     AttendanceFilter build(state::Ref& ref) override;

@@ -46,6 +46,10 @@ QCoro::Task<QDateTime> businessDayOf(std::shared_ptr<AttendanceRepository> repos
     co_return co_await std::move(asked);
 }
 
+std::shared_ptr<AttendanceRepository> repositoryOf(state::Ref& ref) {
+    return std::make_shared<AttendanceRepository>(*ref.watch(supabaseClientProvider), *ref.read(appClockProvider));
+}
+
 }  // namespace
 
 std::vector<AttendanceRecord> matchingName(std::vector<AttendanceRecord> records, const QString& term) {
@@ -62,16 +66,13 @@ std::vector<AttendanceRecord> matchingName(std::vector<AttendanceRecord> records
 const state::Provider<std::shared_ptr<AttendanceRepository>> attendanceRepositoryProvider{
     "attendanceRepository", [](state::Ref& ref) {
         ref.watch(databaseRevisionProvider);
-        return std::make_shared<AttendanceRepository>(*ref.watch(supabaseClientProvider), *ref.read(appClockProvider));
+        return repositoryOf(ref);
     }};
 
 const state::FutureProvider<QDateTime> businessTodayProvider{
-    "businessToday", [](state::Ref& ref) { return businessDayOf(ref.watch(attendanceRepositoryProvider)); }};
+    "businessToday", [](state::Ref& ref) { return businessDayOf(ref.watch(attendanceRepositoryProvider)); },
+    state::autoDispose};
 
-namespace {
-
-// The business day and the timed-in users as values: their reloads, which every database revision
-// causes, rebuild nothing downstream unless the value changed.
 state::Provider<state::AsyncValue<QDateTime>> businessDay() {
     return state::select(businessTodayProvider, [](const QDateTime& day) { return day; });
 }
@@ -80,10 +81,9 @@ state::Provider<state::AsyncValue<QSet<QString>>> timedInUserIds() {
     return state::select(timedInUserIdsProvider, [](const QSet<QString>& ids) { return ids; });
 }
 
-}  // namespace
-
 const state::StreamProvider<QSet<QString>> timedInUserIdsProvider{
-    "timedInUserIds", [](state::Ref& ref, state::StreamSink<QSet<QString>> sink) {
+    "timedInUserIds",
+    [](state::Ref& ref, state::StreamSink<QSet<QString>> sink) {
         if (!ref.watch(signedInUserProvider)) {
             sink.add({});
             return;
@@ -92,12 +92,14 @@ const state::StreamProvider<QSet<QString>> timedInUserIdsProvider{
         if (!today.hasValue()) {
             return;  // built again once the day is known
         }
-        const std::shared_ptr<AttendanceRepository> repository = ref.watch(attendanceRepositoryProvider);
-        std::shared_ptr<supabase::TableStream> stream = repository->watchTimedInUserIds(
+        // The stream applies every time in and out itself: a write elsewhere, which makes a new revision
+        // and repository, must not open it again (and read the whole set again).
+        std::shared_ptr<supabase::TableStream> stream = repositoryOf(ref)->watchTimedInUserIds(
             today.value().date().addDays(-1).startOfDay(), [sink](QSet<QString> ids) { sink.add(std::move(ids)); },
             [sink](std::exception_ptr error) { sink.addError(std::move(error)); });
         ref.onDispose([stream] { stream->cancel(); });
-    }};
+    },
+    state::autoDispose};
 
 const state::FutureProvider<AttendanceSummary> attendanceSummaryProvider{
     "attendanceSummary", [](state::Ref& ref) {
@@ -108,8 +110,7 @@ const state::FutureProvider<AttendanceSummary> attendanceSummaryProvider{
 
 const state::NotifierProvider<AttendanceFilterNotifier> attendanceFilterProvider{"attendanceFilter"};
 
-const state::NotifierProvider<ValueNotifier<QString>> attendanceSearchProvider{"attendanceSearch",
-                                                                                ValueNotifier<QString>::starting(QString())};
+const state::NotifierProvider<AttendanceSearchNotifier> attendanceSearchProvider{"attendanceSearch"};
 
 const state::FutureProvider<std::vector<AttendanceRecord>> attendanceListProvider{
     "attendanceList", [](state::Ref& ref) {

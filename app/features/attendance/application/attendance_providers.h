@@ -1,10 +1,10 @@
 #pragma once
 
 #include "features/attendance/application/attendance_filter_notifier.h"
+#include "features/attendance/application/attendance_search_notifier.h"
 #include "features/attendance/application/my_attendance_range_notifier.h"
 #include "features/attendance/data/attendance_repository.h"
 
-#include "shared/providers/value_notifier.h"
 #include "state/future_provider.h"
 #include "state/notifier_provider.h"
 #include "state/provider.h"
@@ -20,16 +20,20 @@ namespace zelmo {
 
 // A new repository on every database revision, so everything built on it loads again.
 extern const state::Provider<std::shared_ptr<AttendanceRepository>> attendanceRepositoryProvider;
-// The backend's business day (the local day when it cannot be had); never fails.
+// The backend's business day (the local day when it cannot be had); never fails. Read while a page
+// shows attendance, again on every database revision.
 extern const state::FutureProvider<QDateTime> businessTodayProvider;
 // Users with an open session dated from the day before the business day on (a session opened before
-// midnight and still open counts); the empty set while nobody is signed in.
+// midnight and still open counts); the empty set while nobody is signed in. A live stream of its own,
+// so a database revision reads nothing again; open while a page shows attendance.
 extern const state::StreamProvider<QSet<QString>> timedInUserIdsProvider;
+// The two above as values: their reloads rebuild a watcher only when the day or the set changed.
+state::Provider<state::AsyncValue<QDateTime>> businessDay();
+state::Provider<state::AsyncValue<QSet<QString>>> timedInUserIds();
 // The business day's figures; loads again whenever anyone times in or out.
 extern const state::FutureProvider<AttendanceSummary> attendanceSummaryProvider;
 extern const state::NotifierProvider<AttendanceFilterNotifier> attendanceFilterProvider;
-// The supervisors' name search, kept for the whole run.
-extern const state::NotifierProvider<ValueNotifier<QString>> attendanceSearchProvider;
+extern const state::NotifierProvider<AttendanceSearchNotifier> attendanceSearchProvider;
 // The filtered sessions whose name contains the trimmed search term (case-insensitive); loads again
 // on any time in or out, filter or term change.
 extern const state::FutureProvider<std::vector<AttendanceRecord>> attendanceListProvider;

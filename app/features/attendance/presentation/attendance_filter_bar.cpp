@@ -90,6 +90,12 @@ AttendanceFilterBar::AttendanceFilterBar(state::ProviderContainer& container, QW
         true);
     m_filterWatch = container.listen(
         attendanceFilterProvider, [this](const AttendanceFilter& filter) { showFilter(filter); }, true);
+    // The term is dropped for another user; the field follows.
+    m_searchWatch = container.listen(attendanceSearchProvider, [this](const QString& term) {
+        if (m_search->text() != term) {
+            m_search->setText(term);
+        }
+    });
 }
 
 void AttendanceFilterBar::showUsers(const std::vector<Profile>& users) {

@@ -52,6 +52,7 @@ private:
     QToolButton* m_reset;
     bool m_showing = false;
     state::ProviderSubscription m_filterWatch;
+    state::ProviderSubscription m_searchWatch;
     state::ProviderSubscription m_usersWatch;
 };
 

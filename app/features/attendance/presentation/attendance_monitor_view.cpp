@@ -103,7 +103,8 @@ AttendanceMonitorView::AttendanceMonitorView(state::ProviderContainer& container
             if (!m_shownTimedIn.needsDrawing(ids)) {
                 return;
             }
-            m_timedIn = ids.valueOrNull().value_or(m_timedIn);
+            // Plain loading: another user signed in, and who was timed in is theirs to read again.
+            m_timedIn = ids.valueOrNull().value_or(QSet<QString>());
             showList();
         },
         true);
@@ -165,7 +166,10 @@ void AttendanceMonitorView::showList() {
             m_table->showError(AppFailure::from(error).message(), [this] { m_container.invalidate(attendanceListProvider); });
         },
         [this] {
+            // Plain loading comes only first and for another user: no row of the previous one may stay.
             m_count->clear();
+            m_delegate->setOpenSince({});
+            m_table->setRows({});
             m_table->showLoading();
         });
 }

@@ -94,7 +94,9 @@ void MyAttendanceView::showHistory(const state::AsyncValue<std::vector<Attendanc
             m_table->showError(AppFailure::from(error).message(), [this] { m_container.invalidate(myAttendanceProvider); });
         },
         [this, &next] {
+            // Plain loading comes only first and for another user: no row of the previous one may stay.
             next = new TableSkeleton(2, 3, nullptr, m_container.read(uiClockProvider));
+            m_table->setRows({});
             m_table->showLoading();
         });
     WidgetSlot::replace(m_figures, m_figuresContent, next);

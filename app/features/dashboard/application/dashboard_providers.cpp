@@ -52,10 +52,12 @@ const state::FutureProvider<std::vector<AgentPerformance>> agentsProvider{"dashb
 }};
 
 const state::FutureProvider<std::vector<AttendanceRecord>> attendanceTodayProvider{
-    "dashboardAttendanceToday", [](state::Ref& ref) {
-        ref.watch(timedInUserIdsProvider);
-        const auto today = ref.watch(businessTodayProvider);
+    "dashboardAttendanceToday",
+    [](state::Ref& ref) {
+        ref.watch(timedInUserIds());
+        const auto today = ref.watch(businessDay());
         return loadDay(ref.watch(attendanceRepositoryProvider), today.valueOrNull());
-    }};
+    },
+    state::autoDispose};
 
 }  // namespace zelmo::dashboard

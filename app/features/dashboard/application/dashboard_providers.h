@@ -24,7 +24,8 @@ extern const state::FutureProvider<std::vector<DailyPoint>> callsProvider;
 extern const state::FutureProvider<BookingFunnel> bookingsProvider;
 extern const state::FutureProvider<std::vector<AgentPerformance>> agentsProvider;
 
-// The business day's sessions of everyone; read again whenever someone times in or out.
+// The business day's sessions of everyone, while the dashboard shows them; read again whenever someone
+// times in or out, and on a database revision (a row shows its person's presence).
 extern const state::FutureProvider<std::vector<AttendanceRecord>> attendanceTodayProvider;
 
 }  // namespace zelmo::dashboard

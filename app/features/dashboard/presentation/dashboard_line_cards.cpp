@@ -20,64 +20,64 @@ DashboardLineCards::DashboardLineCards(state::ProviderContainer& container, rout
     layout->setContentsMargins(0, 0, 0, 0);
     m_profileSubscription = container.listen(currentProfileProvider, [this](const std::optional<Profile>& profile) {
         m_profile = profile;
-        rebuild();
+        refresh();
     });
     m_lineSubscription = container.listen(
         softphoneLineProvider,
         [this](const SoftphoneLineState& line) {
             m_line = line;
-            rebuild();
+            refresh();
         },
         true);
 }
 
-void DashboardLineCards::rebuild() {
-    // What the cards show; they are made again only when it changes (not for a profile's last-seen time).
-    QStringList shown;
-    if (m_profile) {
-        shown = {QString::number(int(m_line.status)), m_profile->assignedNumberId().value_or(QString()),
-                 m_profile->phoneNumber().value_or(QString()), m_profile->presence().label(),
-                 m_profile->extension().value_or(QString())};
-    }
-    if (m_row && shown == m_shown) {
-        return;
-    }
-    m_shown = shown;
-    delete m_row;
-    m_row = nullptr;
+void DashboardLineCards::build() {
+    const QColor violet = AppColors::sms();
+    m_softphone = new StatCard(QStringLiteral("Softphone"), QString(), QIcon(), violet, std::nullopt,
+                               [this] { m_router.go(QStringLiteral("/calling")); });
+    m_softphone->setObjectName(QStringLiteral("softphoneCard"));
+    m_number = new StatCard(QStringLiteral("My number"), QString(), QIcon(), violet);
+    m_presence = new StatCard(QStringLiteral("Presence"), QString(), QIcon(), violet);
+    m_extension = new StatCard(QStringLiteral("Extension"), QString(),
+                               MaterialIcons::icon(u"dialpad", violet), violet);
+    m_row = new StatCardRow({m_softphone, m_number, m_presence, m_extension});
+    layout()->addWidget(m_row);
+}
+
+void DashboardLineCards::refresh() {
     if (!m_profile) {
+        if (m_row) {
+            m_row->hide();
+        }
         return;
+    }
+    if (!m_row) {
+        build();
     }
     const bool ready = m_line.status == SoftphoneLineState::Status::registered;
     const QColor lineColor = ready ? AppColors::success() : AppColors::warning();
-    auto* softphone = new StatCard(
-        QStringLiteral("Softphone"), m_line.statusLabel(),
+    m_softphone->setValue(m_line.statusLabel(),
+                          ready ? QStringLiteral("Ready to place calls") : QStringLiteral("Tap to open the dialer"));
+    m_softphone->setAccent(
         MaterialIcons::icon(ready ? u"wifi_tethering" : u"wifi_tethering_off", lineColor),
-        lineColor, ready ? QStringLiteral("Ready to place calls") : QStringLiteral("Tap to open the dialer"),
-        [this] { m_router.go(QStringLiteral("/calling")); });
-    softphone->setObjectName(QStringLiteral("softphoneCard"));
+        lineColor);
 
     const bool hasNumber = m_profile->assignedNumberId().has_value();
     const QColor numberColor = hasNumber ? AppColors::brand() : AppColors::inactive();
     const std::optional<QString>& number = m_profile->phoneNumber();
-    auto* myNumber = new StatCard(QStringLiteral("My number"), number ? Phone::format(number) : QStringLiteral("None"),
-                                  MaterialIcons::icon(u"badge", numberColor), numberColor,
-                                  hasNumber ? QStringLiteral("Inbound calls ring here")
-                                            : QStringLiteral("Outbound only until a number is assigned"));
+    m_number->setValue(number ? Phone::format(number) : QStringLiteral("None"),
+                       hasNumber ? QStringLiteral("Inbound calls ring here")
+                                 : QStringLiteral("Outbound only until a number is assigned"));
+    m_number->setAccent(MaterialIcons::icon(u"badge", numberColor), numberColor);
 
     const AgentPresence presence = m_profile->presence();
-    const bool available = presence == AgentPresence::available;
-    auto* presenceCard = new StatCard(QStringLiteral("Presence"), presence.label(),
-                                      MaterialIcons::icon(presence.icon(), presence.color()), presence.color(),
-                                      available ? QStringLiteral("You are in the ring rotation")
-                                                : QStringLiteral("Inbound calls skip you"));
+    m_presence->setValue(presence.label(), presence == AgentPresence::available
+                                               ? QStringLiteral("You are in the ring rotation")
+                                               : QStringLiteral("Inbound calls skip you"));
+    m_presence->setAccent(MaterialIcons::icon(presence.icon(), presence.color()), presence.color());
 
-    const QColor violet = AppColors::sms();
-    auto* extension = new StatCard(QStringLiteral("Extension"), m_profile->extension().value_or(QStringLiteral("--")),
-                                   MaterialIcons::icon(u"dialpad", violet), violet);
-
-    m_row = new StatCardRow({softphone, myNumber, presenceCard, extension});
-    layout()->addWidget(m_row);
+    m_extension->setValue(m_profile->extension().value_or(QStringLiteral("--")));
+    m_row->show();
 }
 
 }  // namespace zelmo

@@ -5,7 +5,6 @@
 #include "shared/widgets/softphone_line_state.h"
 #include "state/provider_container.h"
 
-#include <QStringList>
 #include <QWidget>
 
 #include <optional>
@@ -16,21 +15,27 @@ class Router;
 
 namespace zelmo {
 
+class StatCard;
+
 // The state of the signed-in user's line: softphone, number, presence and extension, following the
-// profile and the softphone live.
+// profile and the softphone live. The cards are made once and show each change in place.
 class DashboardLineCards : public QWidget {
     Q_OBJECT
 public:
     DashboardLineCards(state::ProviderContainer& container, routing::Router& router, QWidget* parent = nullptr);
 
 private:
-    void rebuild();
+    void refresh();
+    void build();
 
     routing::Router& m_router;
     std::optional<Profile> m_profile;
     SoftphoneLineState m_line;
     QWidget* m_row = nullptr;
-    QStringList m_shown;
+    StatCard* m_softphone = nullptr;
+    StatCard* m_number = nullptr;
+    StatCard* m_presence = nullptr;
+    StatCard* m_extension = nullptr;
     state::ProviderSubscription m_profileSubscription;
     state::ProviderSubscription m_lineSubscription;
 };

@@ -171,9 +171,9 @@ void AppSidebar::refresh() {
     }
     m_header->setVisible(m_profile.has_value());
     m_builtCollapsed = m_collapsed;
+    // Presence changes many times a day: the footer shows it in place.
     const QString footerKey = m_profile ? QStringList{m_profile->fullName(), m_profile->avatarUrl().value_or(QString()),
-                                                      m_profile->presence().wire(), UserFooter::roleLine(*m_profile),
-                                                      QString::number(m_collapsed)}
+                                                      UserFooter::roleLine(*m_profile), QString::number(m_collapsed)}
                                               .join(QChar(0x1F))
                                         : QString();
     if (footerKey != m_builtFooterKey) {
@@ -183,6 +183,7 @@ void AppSidebar::refresh() {
     if (!m_profile) {
         return;
     }
+    m_footer->setPresence(m_profile->presence());
     if (listKey() != m_builtListKey) {
         rebuildList();
     }

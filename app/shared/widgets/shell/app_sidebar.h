@@ -28,6 +28,7 @@ namespace zelmo {
 
 class SidebarSectionHeader;
 class SidebarTile;
+class UserFooter;
 
 // The dark navigation panel: logo and title, a screen search, the role's sections with their entries
 // and badges, and the signed-in user. Inline it can collapse to icons (the width moves over 180 ms);
@@ -94,7 +95,7 @@ private:
     QScrollArea* m_scroll;
     QWidget* m_list = nullptr;
     QFrame* m_divider;
-    QWidget* m_footer = nullptr;
+    UserFooter* m_footer = nullptr;
     QVBoxLayout* m_layout;
     ClockAnimation m_width;
 

@@ -18,6 +18,7 @@ public:
 
     void setPerson(const QString& fullName, const std::optional<QString>& avatarUrl);
     void setPresenceColor(std::optional<QColor> color);
+    const std::optional<QColor>& presenceColor() const { return m_presence; }
 
     const QString& initials() const { return m_initials; }
     bool showsPicture() const { return !m_picture.isNull(); }

@@ -9,20 +9,20 @@
 
 namespace zelmo {
 
-UserFooter::UserFooter(const Profile& profile, bool collapsed, QWidget* parent) : QWidget(parent) {
+UserFooter::UserFooter(const Profile& profile, bool collapsed, QWidget* parent)
+    : QWidget(parent), m_avatar(new ProfileAvatar(36, QColor(255, 255, 255, 30), Qt::white, this)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(collapsed ? QMargins(0, 12, 0, 14) : QMargins(16, 12, 16, 14));
     row->setSpacing(10);
-    auto* avatar = new ProfileAvatar(36, QColor(255, 255, 255, 30), Qt::white, this);
-    avatar->setPerson(profile.fullName(), profile.avatarUrl());
-    avatar->setPresenceColor(profile.presence().color());
+    m_avatar->setPerson(profile.fullName(), profile.avatarUrl());
+    setPresence(profile.presence());
     if (collapsed) {
         // A tooltip guesses markup like a label does; the name is shown as written.
-        avatar->setToolTip(plainToolTip(profile.fullName()));
-        row->addWidget(avatar, 0, Qt::AlignHCenter);
+        m_avatar->setToolTip(plainToolTip(profile.fullName()));
+        row->addWidget(m_avatar, 0, Qt::AlignHCenter);
         return;
     }
-    row->addWidget(avatar, 0, Qt::AlignVCenter);
+    row->addWidget(m_avatar, 0, Qt::AlignVCenter);
     auto* text = new QVBoxLayout;
     text->setSpacing(1);
     auto* name = new ElidedLabel(profile.fullName(), 1, this);
@@ -33,6 +33,8 @@ UserFooter::UserFooter(const Profile& profile, bool collapsed, QWidget* parent) 
     text->addWidget(role);
     row->addLayout(text, 1);
 }
+
+void UserFooter::setPresence(AgentPresence presence) { m_avatar->setPresenceColor(presence.color()); }
 
 QString UserFooter::roleLine(const Profile& profile) {
     QString line = profile.role().label();

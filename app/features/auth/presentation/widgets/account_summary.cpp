@@ -25,8 +25,10 @@ constexpr QRgb kAvatarInitials = 0xFF1D4ED8;
 
 AccountSummary::AccountSummary(QWidget* parent)
     : WidthAwareBox(parent), m_avatar(new ProfileAvatar(kAvatarSize, QColor(kAvatarDisc), QColor(kAvatarInitials), this)), m_name(new PlainLabel({}, this)),
-      m_email(new PlainLabel({}, this)), m_pills(new QWidget(this)), m_pillRow(new WrapLayout(8, m_pills)),
-      m_numberLine(new PlainLabel({}, this)) {
+      m_email(new PlainLabel({}, this)), m_pills(new QWidget(this)), m_role(new AppPill({}, AppColors::info(), {}, false, m_pills)),
+      m_presence(new AppPill({}, AppColors::info(), {}, false, m_pills)),
+      m_extension(new AppPill({}, QColor(kExtensionColor), {}, false, m_pills)),
+      m_softphone(new AppPill({}, AppColors::success(), {}, false, m_pills)), m_numberLine(new PlainLabel({}, this)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(18);
@@ -38,7 +40,11 @@ AccountSummary::AccountSummary(QWidget* parent)
     m_name->setWordWrap(true);
     m_email->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Typography::setMuted(m_email);
-    m_pillRow->setContentsMargins(0, 0, 0, 0);
+    auto* pillRow = new WrapLayout(8, m_pills);
+    pillRow->setContentsMargins(0, 0, 0, 0);
+    for (AppPill* pill : {m_role, m_presence, m_extension, m_softphone}) {
+        pillRow->addWidget(pill);
+    }
     m_numberLine->setWordWrap(true);
     column->addWidget(m_name);
     column->addWidget(m_email);
@@ -54,19 +60,18 @@ void AccountSummary::setProfile(const Profile& profile) {
     m_name->setText(profile.fullName());
     m_email->setText(profile.email());
 
-    while (QLayoutItem* item = m_pillRow->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     const AgentPresence presence = profile.presence();
-    m_pillRow->addWidget(new AppPill(profile.role().label(), AppColors::info(), {}, false, m_pills));
-    m_pillRow->addWidget(new AppPill(presence.label(), presence.color(), MaterialIcons::icon(presence.icon()), false, m_pills));
-    if (const auto& extension = profile.extension(); extension && !extension->isEmpty()) {
-        m_pillRow->addWidget(new AppPill(QStringLiteral("Ext ") + *extension, QColor(kExtensionColor), {}, false, m_pills));
+    m_role->setLabel(profile.role().label(), AppColors::info());
+    m_presence->setLabel(presence.label(), presence.color(), MaterialIcons::icon(presence.icon()));
+    const std::optional<QString>& extension = profile.extension();
+    const bool hasExtension = extension && !extension->isEmpty();
+    m_extension->setLabel(hasExtension ? QStringLiteral("Ext ") + *extension : QString(), QColor(kExtensionColor));
+    m_extension->setVisible(hasExtension);
+    if (profile.hasSoftphone()) {
+        m_softphone->setLabel(QStringLiteral("Softphone provisioned"), AppColors::success());
+    } else {
+        m_softphone->setLabel(QStringLiteral("No softphone credential"), AppColors::warning());
     }
-    m_pillRow->addWidget(profile.hasSoftphone()
-                             ? new AppPill(QStringLiteral("Softphone provisioned"), AppColors::success(), {}, false, m_pills)
-                             : new AppPill(QStringLiteral("No softphone credential"), AppColors::warning(), {}, false, m_pills));
 
     if (profile.assignedNumberId()) {
         m_numberLine->setText(QStringLiteral("Inbound calls to ") + Phone::format(profile.phoneNumber()) +
@@ -84,7 +89,9 @@ void AccountSummary::setProfile(const Profile& profile) {
 QStringList AccountSummary::pillLabels() const {
     QStringList labels;
     for (const AppPill* pill : m_pills->findChildren<AppPill*>(QString(), Qt::FindDirectChildrenOnly)) {
-        labels.append(pill->label());
+        if (pill->isVisibleTo(m_pills)) {
+            labels.append(pill->label());
+        }
     }
     return labels;
 }

@@ -6,12 +6,14 @@ class QLabel;
 
 namespace zelmo {
 
+class AppPill;
 class Profile;
 class ProfileAvatar;
 class WrapLayout;
 
 // The "Account" card's content: avatar, name and e-mail, the pills for role, presence, extension
-// and softphone, and whether inbound calls reach the user.
+// and softphone, and whether inbound calls reach the user. A new profile (presence changes often)
+// is shown in place.
 class AccountSummary : public WidthAwareBox {
     Q_OBJECT
 public:
@@ -21,7 +23,7 @@ public:
 
     void setProfile(const Profile& profile);
 
-    // The pills' labels, in order.
+    // The labels of the pills shown, in order.
     QStringList pillLabels() const;
     QString name() const;
     QString numberLine() const;
@@ -31,7 +33,10 @@ private:
     QLabel* m_name;
     QLabel* m_email;
     QWidget* m_pills;
-    WrapLayout* m_pillRow;
+    AppPill* m_role;
+    AppPill* m_presence;
+    AppPill* m_extension;
+    AppPill* m_softphone;
     QLabel* m_numberLine;
 };
 
