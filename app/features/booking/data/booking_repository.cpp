@@ -1,6 +1,7 @@
 #include "features/booking/data/booking_repository.h"
 
 #include "core/data/function_reply.h"
+#include "core/data/json_values.h"
 #include "core/data/like_pattern.h"
 #include "core/data/paged_reader.h"
 #include "core/data/row_reader.h"
@@ -12,8 +13,6 @@ namespace {
 const QString kBookings = QStringLiteral("bookings");
 const QString kCategories = QStringLiteral("booking_categories");
 const QString kConfirmationFunction = QStringLiteral("send-booking-confirmation");
-
-Json textOrNull(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(nullptr); }
 
 supabase::Filter containing(const char* column, const QString& text) {
     return supabase::Filter::ilike(QString::fromLatin1(column), LikePattern::containing(text));

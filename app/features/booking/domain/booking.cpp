@@ -3,7 +3,6 @@
 #include "core/data/backend_timestamp.h"
 #include "core/data/row_reader.h"
 #include "features/booking/domain/booking_category.h"
-#include "features/calls/domain/row_numbers.h"
 
 namespace zelmo {
 Booking Booking::fromMap(const Json& row, const Clock& clock) {
@@ -22,7 +21,7 @@ Booking Booking::fromMap(const Json& row, const Clock& clock) {
     booking.agentId = reader.requiredText("agent_id");
     booking.agentName = reader.embeddedText("agent", "full_name");
     booking.name = reader.text("name").value_or(QString());
-    booking.age = calls::truncatedInteger(reader, "age");
+    booking.age = reader.truncated("age");
     booking.ltType = reader.text("lt_type");
     booking.country = reader.text("country");
     booking.civilStatus = reader.text("civil_status");
