@@ -299,9 +299,8 @@ QCoro::Task<ConfirmationSendResult> BookingRepository::sendConfirmation(QString 
         if (!reply.is_object()) {
             throw AppFailure(QStringLiteral("The confirmation service returned no result."));
         }
-        const auto error = reply.find("error");
-        if (error != reply.end() && error->is_string()) {
-            throw AppFailure(QString::fromStdString(error->get<std::string>()));
+        if (auto error = FunctionReply::errorText(reply)) {
+            throw AppFailure(*std::move(error));
         }
         co_return ConfirmationSendResult::fromMap(reply);
     } catch (...) {
@@ -314,11 +313,8 @@ QCoro::Task<> BookingRepository::sendTestEmail(QString recipient) const {
         Json body{{"test_recipient", recipient.toStdString()}, {"preview_category_id", nullptr}};
         QCoro::Task<Json> call = m_client->functions().invoke(kConfirmationFunction, std::move(body));
         const Json reply = co_await std::move(call);
-        if (reply.is_object()) {
-            const auto error = reply.find("error");
-            if (error != reply.end() && error->is_string()) {
-                throw AppFailure(QString::fromStdString(error->get<std::string>()));
-            }
+        if (auto error = FunctionReply::errorText(reply)) {
+            throw AppFailure(*std::move(error));
         }
     } catch (...) {
         throw AppFailure::from(std::current_exception());

@@ -2,6 +2,7 @@
 
 #include "core/data/backend_timestamp.h"
 #include "core/data/row_reader.h"
+#include "core/utils/formatters/fmt.h"
 #include "features/booking/domain/booking_category.h"
 
 namespace zelmo {
@@ -52,11 +53,7 @@ Booking Booking::fromMap(const Json& row, const Clock& clock) {
 QString Booking::scheduleLabel() const {
     const QDate day = scheduleDate.date();
     const QString time = scheduleTime.size() > 4 ? scheduleTime.left(5) : scheduleTime;
-    return QStringLiteral("%1/%2/%3 %4 %5")
-        .arg(day.month())
-        .arg(day.day())
-        .arg(day.year(), 4, 10, QLatin1Char('0'))
-        .arg(time, timezone);
+    return QStringLiteral("%1 %2 %3").arg(Fmt::numericDate(day), time, timezone);
 }
 
 }  // namespace zelmo
