@@ -2,6 +2,7 @@
 // and 1,000 sequential single-row procedure calls. Reads ZELMO_BACKEND_* from the environment.
 #include "bench_backend.h"
 #include "owner_sql.h"
+#include "run_benchmarks.h"
 
 #include "testing/event_loop.h"
 
@@ -143,8 +144,5 @@ int main(int argc, char** argv) {
     if (!BenchBackend::available(kProgram)) {
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zelmo::bench::runBenchmarks(argc, argv);
 }

@@ -2,7 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/utils/formatters/fmt.h"
-#include "features/ai_assistant/presentation/conversation_ai_dialog.h"
+#include "features/ai_assistant/application/conversation_ai_opener_provider.h"
 #include "features/auth/application/signed_in_user.h"
 #include "features/calls/presentation/call_history_filter_bar.h"
 #include "features/calls/presentation/call_history_providers.h"
@@ -128,7 +128,7 @@ void CallHistoryScreen::showView() {
         auto* table = new CallHistoryTable(all, m_clock);
         connect(table, &CallHistoryTable::numberClicked, this, &CallHistoryScreen::openNumberMenu);
         connect(table, &CallHistoryTable::analysisRequested, this, [this](const CallLog& call) {
-            ConversationAiDialog::show(this, m_container, call.id, call.displayName());
+            m_container.read(conversationAiOpenerProvider)(this, call.id, call.displayName());
         });
         connect(table, &CallHistoryTable::recordingRequested, this, [this](const CallLog& call) {
             RecordingPlayerDialog::show(this, m_container, call.recordingId.value_or(QString()), call.displayName());

@@ -63,8 +63,8 @@ LeadsScreen::LeadsScreen(state::ProviderContainer& container, routing::Router& r
     m_width = new WindowWidthWatcher(this, [this](int) { showView(); });
 
     m_openerSubscription = container.listen(
-        leadBookingFormOpenerProvider,
-        [this](const LeadBookingFormOpener& opener) {
+        bookingFormOpenerProvider,
+        [this](const BookingFormOpener& opener) {
             m_opener = opener;
             showView();
         },
@@ -251,7 +251,7 @@ QCoro::Task<> LeadsScreen::newBooking() {
         co_return;
     }
     state::ProviderContainer& container = m_container;
-    const LeadBookingFormOpener opener = m_opener;
+    const BookingFormOpener opener = m_opener;
     QCoro::Task<bool> form = opener(this, std::nullopt);
     const bool saved = co_await whileAlive(this, std::move(form));
     if (saved) {
@@ -307,7 +307,7 @@ QCoro::Task<> LeadsScreen::_convert(Lead lead) {
     }
     QPointer<LeadsScreen> self(this);
     state::ProviderContainer& container = m_container;
-    const LeadBookingFormOpener opener = m_opener;
+    const BookingFormOpener opener = m_opener;
     BookingPrefill prefill;
     prefill.leadId = lead.id;
     prefill.contactId = lead.contactId;
