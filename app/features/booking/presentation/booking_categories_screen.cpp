@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "features/booking/application/booking_providers.h"
 #include "features/booking/presentation/booking_categories_providers.h"
@@ -164,11 +165,8 @@ QCoro::Task<> BookingCategoriesScreen::_edit(std::optional<BookingCategory> cate
     const int sortOrder = list ? kSortStep * int(list->size()) : 0;
     QPointer<BookingCategoryDialog> dialog =
         new BookingCategoryDialog(container, std::move(category), sortOrder, window()->width(), this);
-    QCoro::Task<bool> asking = dialog->ask();
+    QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
     const bool saved = co_await whileAlive(this, std::move(asking));
-    if (dialog) {
-        dialog->deleteLater();
-    }
     if (saved) {
         reload(container);
     }

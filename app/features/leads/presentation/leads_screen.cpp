@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "features/auth/application/signed_in_user.h"
 #include "features/leads/application/lead_batches_provider.h"
@@ -337,11 +338,8 @@ QCoro::Task<> LeadsScreen::_editNotes(Lead lead) {
         changes.notes = notes->text();
         return repository->updateLead(id, changes);
     });
-    QCoro::Task<bool> asking = dialog->ask();
+    QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
     const bool saved = co_await whileAlive(this, std::move(asking));
-    if (dialog) {
-        dialog->deleteLater();
-    }
     if (!saved) {
         co_return;
     }

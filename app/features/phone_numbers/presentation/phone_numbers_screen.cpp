@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "features/phone_numbers/application/phone_number_providers.h"
@@ -171,14 +172,13 @@ void PhoneNumbersScreen::_assign(const OwnedNumber& number) {
 
 void PhoneNumbersScreen::openAssign(const OwnedNumber& number, const std::vector<AssignableUser>& users) {
     const auto run = [](QPointer<PhoneNumbersScreen> screen, QPointer<AssignNumberDialog> dialog, OwnedNumber number) -> QCoro::Task<> {
-        QCoro::Task<bool> asking = dialog->ask();
+        QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
         const bool save = co_await std::move(asking);
         if (!dialog) {
             co_return;
         }
         const QString callerId = dialog->callerIdField()->text();
         const std::optional<QString> userId = dialog->chosenUserId();
-        dialog->deleteLater();
         if (!save || !screen) {
             co_return;
         }
@@ -204,11 +204,8 @@ void PhoneNumbersScreen::openAssign(const OwnedNumber& number, const std::vector
 
 QCoro::Task<> PhoneNumbersScreen::_release(OwnedNumber number) {
     QPointer<ReleaseNumberDialog> dialog = new ReleaseNumberDialog(number.phoneNumber, this);
-    QCoro::Task<bool> asking = dialog->ask();
+    QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
     const bool confirmed = co_await whileAlive(this, std::move(asking));
-    if (dialog) {
-        dialog->deleteLater();
-    }
     if (!confirmed) {
         co_return;
     }

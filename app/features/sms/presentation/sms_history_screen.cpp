@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "features/auth/application/signed_in_user.h"
 #include "features/sms/application/sms_providers.h"
@@ -214,11 +215,8 @@ void SmsHistoryScreen::openNumberMenu(const QString& number, const QPoint& globa
 QCoro::Task<> SmsHistoryScreen::_detail(SmsMessage message) {
     QPointer<SmsHistoryScreen> self(this);
     QPointer<SmsHistoryDetailDialog> dialog = new SmsHistoryDetailDialog(message, this);
-    QCoro::Task<Action> asking = dialog->ask();
+    QCoro::Task<Action> asking = deletedAfter(dialog, dialog->ask());
     const Action action = co_await whileAlive(this, std::move(asking));
-    if (dialog) {
-        dialog->deleteLater();
-    }
     if (!self) {
         co_return;
     }

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "features/booking/application/booking_providers.h"
 #include "features/sms/application/sms_providers.h"
@@ -187,11 +188,8 @@ QCoro::Task<> SmsTemplatesScreen::_edit(std::optional<SmsTemplate> smsTemplate) 
     state::ProviderContainer& container = m_container;
     QPointer<SmsTemplatesDialog> dialog =
         new SmsTemplatesDialog(container, std::move(smsTemplate), m_categories, window()->size(), this);
-    QCoro::Task<bool> asking = dialog->ask();
+    QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
     const bool saved = co_await whileAlive(this, std::move(asking));
-    if (dialog) {
-        dialog->deleteLater();
-    }
     if (saved) {
         container.invalidate(smsTemplatesProvider);
     }
