@@ -26,7 +26,10 @@ std::optional<QString> FunctionReply::error(const Json& reply) {
 
 std::optional<QString> FunctionReply::errorText(const Json& reply) {
     const Json* error = errorMember(reply);
-    return error && error->is_string() ? std::optional(QString::fromStdString(error->get<std::string>())) : std::nullopt;
+    if (!error || !error->is_string()) {
+        return std::nullopt;
+    }
+    return QString::fromStdString(error->get<std::string>());
 }
 
 void FunctionReply::throwIfError(const Json& reply) {

@@ -13,11 +13,11 @@
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/info_note.h"
+#include "shared/widgets/padded_skeleton.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/shell/confirm_dialog.h"
-#include "shared/widgets/table_skeleton.h"
 #include "shared/widgets/widget_slot.h"
 
 #include "state/provider_container.h"
@@ -128,11 +128,7 @@ void BookingCategoriesScreen::showContent() {
                                      [this] { reload(m_container); });
         },
         [clock]() -> QWidget* {
-            auto* placeholder = new QWidget;
-            auto* column = new QVBoxLayout(placeholder);
-            column->setContentsMargins(16, 16, 16, 16);
-            column->addWidget(new TableSkeleton(kSkeletonRows, kSkeletonColumns, nullptr, clock));
-            return placeholder;
+            return new PaddedSkeleton(kSkeletonRows, kSkeletonColumns, QMargins(16, 16, 16, 16), clock);
         });
     WidgetSlot::replace(m_contentSlot, m_content, content);
     m_content = content;

@@ -14,12 +14,12 @@
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/padded_skeleton.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/stat_card.h"
 #include "shared/widgets/stat_card_row.h"
-#include "shared/widgets/table_skeleton.h"
 #include "shared/widgets/text_field.h"
 #include "shared/widgets/widget_slot.h"
 
@@ -141,12 +141,7 @@ void PhoneNumbersScreen::showNumbers() {
                                      [this] { m_container.invalidate(ownedNumbersProvider); });
         },
         [clock]() -> QWidget* {
-            auto* placeholder = new QWidget;
-            auto* column = new QVBoxLayout(placeholder);
-            column->setContentsMargins(16, 16, 16, 16);
-            column->addWidget(new TableSkeleton(kSkeletonRows, kSkeletonColumns, nullptr, clock));
-            column->addStretch(1);
-            return placeholder;
+            return new PaddedSkeleton(kSkeletonRows, kSkeletonColumns, QMargins(16, 16, 16, 16), clock, true);
         });
     WidgetSlot::replace(m_contentSlot, m_content, content);
     m_content = content;

@@ -13,12 +13,12 @@
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/info_note.h"
+#include "shared/widgets/padded_skeleton.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/shell/confirm_dialog.h"
-#include "shared/widgets/table_skeleton.h"
 #include "shared/widgets/typography.h"
 #include "shared/widgets/widget_slot.h"
 
@@ -129,11 +129,8 @@ void SmsTemplatesScreen::showContent() {
                 EmptyState::error(AppFailure::from(error).message(), [this] { m_container.invalidate(smsTemplatesProvider); }));
         },
         [clock]() -> QWidget* {
-            auto* placeholder = new QWidget;
-            auto* column = new QVBoxLayout(placeholder);
-            column->setContentsMargins(16, 16, 16, 16);
-            column->addWidget(new TableSkeleton(kSkeletonRows, kSkeletonColumns, nullptr, clock));
-            return new SectionCard(placeholder, QMargins(0, 0, 0, 0));
+            auto* skeleton = new PaddedSkeleton(kSkeletonRows, kSkeletonColumns, QMargins(16, 16, 16, 16), clock);
+            return new SectionCard(skeleton, QMargins(0, 0, 0, 0));
         });
     WidgetSlot::replace(m_contentSlot, m_content, content);
     m_content = content;
