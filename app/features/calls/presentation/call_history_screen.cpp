@@ -174,15 +174,9 @@ void CallHistoryScreen::showTotals() {
 void CallHistoryScreen::reload() { m_container.invalidate(callHistoryProvider); }
 
 void CallHistoryScreen::openNumberMenu(const QString& number, const QPoint& globalPos) {
-    // One hidden chip lends the table its number menu; a new click replaces it.
-    if (m_numberMenu) {
-        m_numberMenu->deleteLater();
-    }
     PhoneNumberChip::Options options;
     options.compact = true;
-    m_numberMenu = new PhoneNumberChip(m_container, m_router, number, options, this);
-    m_numberMenu->hide();
-    m_numberMenu->openMenuAt(globalPos);
+    m_numberMenu.open(m_container, m_router, this, number, options, globalPos);
 }
 
 }  // namespace zelmo

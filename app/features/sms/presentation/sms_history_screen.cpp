@@ -201,15 +201,9 @@ void SmsHistoryScreen::reload() {
 }
 
 void SmsHistoryScreen::openNumberMenu(const QString& number, const QPoint& globalPos) {
-    // One hidden chip lends the table its number menu; a new click replaces it.
-    if (m_numberMenu) {
-        m_numberMenu->deleteLater();
-    }
     PhoneNumberChip::Options options;
     options.compact = true;
-    m_numberMenu = new PhoneNumberChip(m_container, m_router, number, options, this);
-    m_numberMenu->hide();
-    m_numberMenu->openMenuAt(globalPos);
+    m_numberMenu.open(m_container, m_router, this, number, options, globalPos);
 }
 
 QCoro::Task<> SmsHistoryScreen::_detail(SmsMessage message) {
