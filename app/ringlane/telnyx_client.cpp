@@ -1,5 +1,6 @@
 #include "ringlane/telnyx_client.h"
 
+#include "core/utils/text/header_value.h"
 #include "platform/rtc_peer_connection.h"
 #include "ringlane/model/verto/receive/received_result.h"
 #include "ringlane/model/verto/receive/update_media_response.h"
@@ -29,10 +30,6 @@ constexpr qsizetype kMaxFrameLength = 1024 * 1024;
 
 std::chrono::milliseconds backoff(int retryCount) {
     return std::chrono::seconds(qint64{1} << std::max(retryCount - 1, 0));
-}
-
-bool isSafeHeaderValue(const QString& value) {
-    return !value.contains(u'\r') && !value.contains(u'\n');
 }
 
 }  // namespace

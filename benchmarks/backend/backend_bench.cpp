@@ -3,6 +3,7 @@
 // Reads ZELMO_BACKEND_* from the environment.
 #include "bench_backend.h"
 #include "owner_sql.h"
+#include "run_benchmarks.h"
 
 #include "testing/event_loop.h"
 
@@ -194,8 +195,5 @@ int main(int argc, char** argv) {
     if (!BenchBackend::available(kProgram)) {
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zelmo::bench::runBenchmarks(argc, argv);
 }

@@ -1,7 +1,5 @@
 // Targets: 10,000 rows filled and the first frame painted under 40 ms; a scroll step under 4 ms; a
 // refresh that changes 10 rows repaints those 10 rows only.
-#include "core/theme/app_theme.h"
-#include "core/utils/phone/phone.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/data_table.h"
 #include "shared/widgets/data_table_delegate.h"
@@ -179,17 +177,3 @@ void BM_RefreshTenRows(benchmark::State& state) {
 BENCHMARK(BM_RefreshTenRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    AppTheme::light().applyTo(app);
-    // The phone library reads its metadata once per process, long before any table is shown.
-    Phone::format(QStringLiteral("+12025550123"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

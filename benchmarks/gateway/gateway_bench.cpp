@@ -12,7 +12,6 @@
 
 #include <testing/event_loop.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTcpSocket>
 
@@ -107,11 +106,3 @@ void BM_SlowProviderCallsBesideARestSelect(benchmark::State& state) {
 BENCHMARK(BM_SlowProviderCallsBesideARestSelect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

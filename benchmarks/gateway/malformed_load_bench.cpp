@@ -5,7 +5,6 @@
 // each run stops after a fixed number of requests or a time limit.
 #include <testing/event_loop.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -229,11 +228,3 @@ void BM_GoodReadsBesideMalformedRequests(benchmark::State& state) {
 BENCHMARK(BM_GoodReadsBesideMalformedRequests)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

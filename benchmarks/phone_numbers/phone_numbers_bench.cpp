@@ -1,7 +1,5 @@
 // Targets: 10,000 numbers into the table and the first frame painted under 100 ms; scrolling creates
 // no widgets.
-#include "core/theme/app_theme.h"
-#include "core/utils/phone/phone.h"
 #include "features/phone_numbers/presentation/numbers_table.h"
 #include "shared/widgets/data_table.h"
 #include "shared/widgets/data_table_delegate.h"
@@ -105,17 +103,3 @@ void BM_ScrollStep(benchmark::State& state) {
 BENCHMARK(BM_ScrollStep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    AppTheme::light().applyTo(app);
-    // The phone library reads its metadata once per process, long before any table is shown.
-    Phone::format(QStringLiteral("+12025550123"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -4,6 +4,7 @@
 // core (this process: client, media peer and plug-in).
 // Run under scripts/with-desktop-services (it needs the sound server and its virtual devices).
 #include "engine_testing/sound_probe.h"
+#include "run_benchmarks.h"
 #include "testing/event_loop.h"
 
 #include "engine/binary_messenger.h"
@@ -270,15 +271,13 @@ BENCHMARK(BM_EstablishedCallCpu)->ArgName("processing")->Arg(1)->Arg(0)->Iterati
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
         fprintf(stderr, "media_call_bench needs the sound server: run it under scripts/with-desktop-services\n");
         return 1;
     }
     Phone session;
     phone = &session;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = zelmo::bench::runBenchmarks(argc, argv);
     phone = nullptr;
-    return 0;
+    return status;
 }

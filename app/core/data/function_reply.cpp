@@ -4,15 +4,32 @@
 
 namespace zelmo {
 
-std::optional<QString> FunctionReply::error(const Json& reply) {
+namespace {
+
+const Json* errorMember(const Json& reply) {
     if (!reply.is_object()) {
-        return std::nullopt;
+        return nullptr;
     }
     const auto it = reply.find("error");
-    if (it == reply.end() || it->is_null()) {
+    return it == reply.end() || it->is_null() ? nullptr : &*it;
+}
+
+}  // namespace
+
+std::optional<QString> FunctionReply::error(const Json& reply) {
+    const Json* error = errorMember(reply);
+    if (!error) {
         return std::nullopt;
     }
-    return QString::fromStdString(it->is_string() ? it->get<std::string>() : it->dump());
+    return QString::fromStdString(error->is_string() ? error->get<std::string>() : error->dump());
+}
+
+std::optional<QString> FunctionReply::errorText(const Json& reply) {
+    const Json* error = errorMember(reply);
+    if (!error || !error->is_string()) {
+        return std::nullopt;
+    }
+    return QString::fromStdString(error->get<std::string>());
 }
 
 void FunctionReply::throwIfError(const Json& reply) {

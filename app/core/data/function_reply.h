@@ -16,6 +16,8 @@ public:
     // The reply's "error" member when the reply is an object holding one that is not null: a text as
     // itself, any other value as its JSON text.
     static std::optional<QString> error(const Json& reply);
+    // The reply's "error" member only when it is a text; any other value counts as no refusal.
+    static std::optional<QString> errorText(const Json& reply);
     // Throws AppFailure (message only, no code) with error(reply) when there is one.
     static void throwIfError(const Json& reply);
 };

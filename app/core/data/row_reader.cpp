@@ -3,6 +3,7 @@
 #include "core/data/backend_timestamp.h"
 #include "core/errors/row_type_error.h"
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -68,6 +69,18 @@ qint64 RowReader::requiredInteger(const char* key) const {
 std::optional<double> RowReader::decimal(const char* key) const {
     const Json* value = typed(key, &Json::is_number, "a number");
     return value ? std::optional(value->get<double>()) : std::nullopt;
+}
+
+std::optional<double> RowReader::truncatedWithin(const char* key, double lowest) const {
+    const auto value = decimal(key);
+    if (!value) {
+        return std::nullopt;
+    }
+    const double whole = std::trunc(*value);
+    if (!(whole >= lowest && whole < -lowest)) {
+        fail(key, "a whole number in range");
+    }
+    return whole;
 }
 
 std::optional<bool> RowReader::boolean(const char* key) const {

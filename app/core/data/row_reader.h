@@ -7,7 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace zelmo {
@@ -41,6 +43,14 @@ public:
     qint64 requiredInteger(const char* key) const;
     // Any JSON number.
     std::optional<double> decimal(const char* key) const;
+    // Any JSON number cut towards zero to a whole number of type `Whole` (12.7 reads as 12, -2.5 as
+    // -2); a number outside that type's range throws like a wrongly typed column.
+    template <class Whole = qint64>
+    std::optional<Whole> truncated(const char* key) const {
+        static_assert(std::is_integral_v<Whole> && std::is_signed_v<Whole>);
+        const auto whole = truncatedWithin(key, static_cast<double>(std::numeric_limits<Whole>::min()));
+        return whole ? std::optional<Whole>(static_cast<Whole>(*whole)) : std::nullopt;
+    }
     std::optional<bool> boolean(const char* key) const;
     std::optional<QDateTime> timestamp(const char* key) const;
     // Throws when the column is absent or is not a timestamp.
@@ -71,6 +81,8 @@ public:
 
 private:
     const Json* column(const char* key) const;
+    // `lowest` is a signed type's minimum, a power of two whose negation is one past its maximum.
+    std::optional<double> truncatedWithin(const char* key, double lowest) const;
     const Json* typed(const char* key, bool (Json::*is)() const noexcept, const char* expected) const;
     QString path(const char* key) const;
     [[noreturn]] void fail(const char* key, const char* expected) const;

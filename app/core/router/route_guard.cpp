@@ -1,5 +1,6 @@
 #include "core/router/route_guard.h"
 
+#include "core/router/route_path.h"
 #include "features/auth/application/session_controller.h"
 #include "features/payroll/application/payroll_unlock_controller.h"
 #include "features/permissions/application/permission_providers.h"
@@ -19,11 +20,6 @@ const QString kSplash = QStringLiteral("/splash");
 const QString kLogin = QStringLiteral("/login");
 const QString kPayrollGate = QStringLiteral("/payroll/gate");
 
-// The path as the route table matches it: one trailing slash does not make another page.
-QString bare(const QString& path) {
-    return path.size() > 1 && path.endsWith(QLatin1Char('/')) ? path.chopped(1) : path;
-}
-
 bool isSessionPage(const QString& path) {
     return path == kSplash || path == kLogin;
 }
@@ -38,7 +34,7 @@ std::optional<QString> returnLocation(const routing::Location& location) {
         return std::nullopt;
     }
     const routing::Location target = routing::Location::parse(*from);
-    if (!target.isValid() || isSessionPage(bare(target.path()))) {
+    if (!target.isValid() || isSessionPage(routePath(target.path()))) {
         return std::nullopt;
     }
     return *from;
@@ -52,7 +48,7 @@ QString RouteGuard::homeFor(AppRole role) {
 
 std::optional<QString> RouteGuard::redirect(const routing::RouteState& state) const {
     const routing::Location& location = state.location();
-    const QString path = bare(location.path());
+    const QString path = routePath(location.path());
     const SessionState session = m_container->read(sessionControllerProvider);
     if (session.isRestoring()) {
         if (isSessionPage(path)) {

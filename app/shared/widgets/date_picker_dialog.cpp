@@ -1,5 +1,6 @@
 #include "shared/widgets/date_picker_dialog.h"
 
+#include "core/utils/async/dialog_answer.h"
 #include "shared/widgets/kit_calendar.h"
 
 #include <QPointer>
@@ -22,13 +23,11 @@ QCoro::Task<std::optional<QDate>> DatePickerDialog::pick(QWidget* parent, QStrin
                                                          QDate last) {
     // Not deleted on close: the answer arrives queued, after the dialog has closed.
     QPointer<DatePickerDialog> dialog = new DatePickerDialog(helpText, initial, first, last, parent);
-    const bool picked = co_await dialog->ask();
+    QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
+    const bool picked = co_await std::move(asking);
     std::optional<QDate> day;
-    if (dialog) {
-        if (picked) {
-            day = dialog->date();
-        }
-        dialog->deleteLater();
+    if (dialog && picked) {
+        day = dialog->date();
     }
     co_return day;
 }

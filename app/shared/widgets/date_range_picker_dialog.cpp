@@ -1,5 +1,6 @@
 #include "shared/widgets/date_range_picker_dialog.h"
 
+#include "core/utils/async/dialog_answer.h"
 #include "core/utils/formatters/fmt.h"
 #include "shared/widgets/breakpoints.h"
 #include "shared/widgets/date_range_presets.h"
@@ -89,13 +90,11 @@ QCoro::Task<std::optional<DateRange>> DateRangePickerDialog::pick(Clock& clock, 
                                                                   std::optional<DateRange> initial, QDate first,
                                                                   QDate last) {
     QPointer<DateRangePickerDialog> dialog = new DateRangePickerDialog(clock, initial, first, last, parent);
-    const bool picked = co_await dialog->ask();
+    QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
+    const bool picked = co_await std::move(asking);
     std::optional<DateRange> range;
-    if (dialog) {
-        if (picked) {
-            range = dialog->range();
-        }
-        dialog->deleteLater();
+    if (dialog && picked) {
+        range = dialog->range();
     }
     co_return range;
 }

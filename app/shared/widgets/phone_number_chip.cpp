@@ -1,6 +1,7 @@
 #include "shared/widgets/phone_number_chip.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/phone/phone.h"
 #include "shared/widgets/app_colors.h"
@@ -198,10 +199,7 @@ QCoro::Task<> PhoneNumberChip::call(QString e164) {
     const BlockedCall blocked = blockedCall(line, softphone.signedInProfile());
     // Not deleted on close: the answer arrives queued, after the dialog has closed.
     QPointer<CallBlockedDialog> dialog = new CallBlockedDialog(blocked.reason, line.statusLabel(), blocked.button, window());
-    const bool proceed = co_await whileAlive(this, dialog->ask());
-    if (dialog) {
-        dialog->deleteLater();
-    }
+    const bool proceed = co_await whileAlive(this, deletedAfter(dialog, dialog->ask()));
     if (!proceed || !self) {
         co_return;
     }

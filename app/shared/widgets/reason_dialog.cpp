@@ -1,5 +1,6 @@
 #include "shared/widgets/reason_dialog.h"
 
+#include "core/utils/async/dialog_answer.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
@@ -38,14 +39,11 @@ void ReasonDialog::accept() {
 
 QCoro::Task<std::optional<QString>> ReasonDialog::askFor(QString title, QString label, QWidget* parent) {
     QPointer<ReasonDialog> dialog = new ReasonDialog(title, label, parent);
-    QCoro::Task<bool> asking = dialog->ask();
+    QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
     const bool confirmed = co_await std::move(asking);
     std::optional<QString> note;
-    if (dialog) {
-        if (confirmed) {
-            note = dialog->note();
-        }
-        dialog->deleteLater();
+    if (dialog && confirmed) {
+        note = dialog->note();
     }
     co_return note;
 }

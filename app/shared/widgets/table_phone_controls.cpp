@@ -49,13 +49,7 @@ void TablePhoneControls::call(const std::optional<QString>& number) {
 
 void TablePhoneControls::openMenu(const std::optional<QString>& number, const PhoneNumberChipOptions& options,
                                   const QPoint& globalPos) {
-    // One hidden chip lends the table its menu; the next click replaces it.
-    if (m_menuChip) {
-        m_menuChip->deleteLater();
-    }
-    m_menuChip = new PhoneNumberChip(m_container, m_router, number, options, m_table);
-    m_menuChip->hide();
-    m_menuChip->openMenuAt(globalPos);
+    m_menu.open(m_container, m_router, m_table, number, options, globalPos);
 }
 
 }  // namespace zelmo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shared/widgets/data_cell.h"
+#include "shared/widgets/hidden_number_menu.h"
 #include "shared/widgets/phone_number_chip.h"
 #include "shared/widgets/softphone_line_state.h"
 
@@ -8,7 +9,6 @@
 
 #include <QIcon>
 #include <QObject>
-#include <QPointer>
 
 #include <optional>
 
@@ -53,7 +53,7 @@ private:
     // Made once, so that unchanged rows compare equal and are not repainted.
     QIcon m_ready;
     QIcon m_notReady;
-    QPointer<PhoneNumberChip> m_menuChip;
+    HiddenNumberMenu m_menu;
     state::ProviderSubscription m_lineSubscription;
 };
 

@@ -1,5 +1,6 @@
 #include "shared/widgets/time_picker_dialog.h"
 
+#include "core/utils/async/dialog_answer.h"
 #include "shared/widgets/typography.h"
 
 #include <QPointer>
@@ -32,13 +33,11 @@ QTime TimePickerDialog::time() const {
 
 QCoro::Task<std::optional<QTime>> TimePickerDialog::pick(QWidget* parent, QString helpText, QTime initial) {
     QPointer<TimePickerDialog> dialog = new TimePickerDialog(helpText, initial, parent);
-    const bool picked = co_await dialog->ask();
+    QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
+    const bool picked = co_await std::move(asking);
     std::optional<QTime> time;
-    if (dialog) {
-        if (picked) {
-            time = dialog->time();
-        }
-        dialog->deleteLater();
+    if (dialog && picked) {
+        time = dialog->time();
     }
     co_return time;
 }

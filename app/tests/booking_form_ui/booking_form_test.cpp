@@ -12,7 +12,7 @@
 #include "features/booking/presentation/booking_form_paste_box.h"
 #include "features/booking/presentation/booking_form_row.h"
 #include "features/booking/presentation/booking_form_schedule.h"
-#include "features/leads/application/lead_booking_form_opener_provider.h"
+#include "features/booking/application/booking_form_opener_provider.h"
 #include "shared/widgets/app_dropdown.h"
 #include "shared/widgets/busy_button.h"
 #include "shared/widgets/date_picker_dialog.h"
@@ -163,11 +163,11 @@ TEST_F(BookingFormTest, ANewBookingIsWrittenAsTheBackendStoresItAndCarriesItsLea
                            .categoryId = QStringLiteral("cat-resorts"),
                            .leadsSource = QStringLiteral("Old list")};
     // The leads page opens the form through its seam, with the lead's values.
-    const LeadBookingFormOpener opener = container->read(leadBookingFormOpenerProvider);
+    const BookingFormOpener opener = container->read(bookingFormOpenerProvider);
     ASSERT_TRUE(opener);
     show(new QWidget, 1280, 820);
     std::optional<bool> saved;
-    QCoro::Task<> opening = [](std::optional<bool>* saved, LeadBookingFormOpener opener, QWidget* parent,
+    QCoro::Task<> opening = [](std::optional<bool>* saved, BookingFormOpener opener, QWidget* parent,
                                BookingPrefill prefill) -> QCoro::Task<> {
         *saved = co_await opener(parent, prefill);
     }(&saved, opener, shownScreen(), prefill);

@@ -118,6 +118,48 @@ TEST(RowReader, ReadsEveryKindOfColumn) {
     }
 }
 
+// Counts, durations and sizes arrive as any JSON number; each is cut towards zero into the field's
+// type, and one that does not fit is refused rather than bent to a wrong value.
+TEST(RowReader, TruncatesAnyNumberIntoTheFieldsTypeOrRefusesIt) {
+    struct Case {
+        Json value;
+        std::optional<int> asInt;  // none: refused
+        std::optional<qint64> asWide;
+    };
+    const std::vector<Case> cases{
+        {30.9, 30, 30},
+        {-2.5, -2, -2},
+        {0.4, 0, 0},
+        {2147483647.9, 2147483647, 2147483647},
+        {2147483648, std::nullopt, 2147483648LL},
+        {-2147483648.7, -2147483647 - 1, -2147483648LL},
+        {-2147483649.0, std::nullopt, -2147483649LL},
+        {9.0e18, std::nullopt, 9000000000000000000LL},
+        {9.3e18, std::nullopt, std::nullopt},
+        {-9.3e18, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.dump());
+        const Json row{{"n", c.value}};
+        const RowReader r(row, QStringLiteral("calls"));
+        if (c.asInt) {
+            EXPECT_EQ(r.truncated<int>("n"), c.asInt);
+        } else {
+            EXPECT_THROW(r.truncated<int>("n"), RowTypeError);
+        }
+        if (c.asWide) {
+            EXPECT_EQ(r.truncated("n"), c.asWide);
+        } else {
+            EXPECT_THROW(r.truncated("n"), RowTypeError);
+        }
+    }
+    const Json row{{"text", "12"}, {"nothing", nullptr}};
+    const RowReader r(row, QStringLiteral("calls"));
+    EXPECT_THROW(r.truncated("text"), RowTypeError);
+    EXPECT_EQ(r.truncated<int>("nothing"), std::nullopt);
+    EXPECT_EQ(r.truncated("missing"), std::nullopt);
+}
+
 struct TimestampCase {
     const char* text;
     std::optional<QDateTime> utc;  // none: unreadable; for texts without a zone, the local reading

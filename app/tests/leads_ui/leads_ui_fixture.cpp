@@ -48,7 +48,7 @@ Json LeadRow::toJson() const {
 LeadsUiFixture::LeadsUiFixture() : ScreenFixture(kOwnId) {
     transport->handler = [this](const supabase::HttpRequest& request) { return answer(request); };
     startContainer({
-        state::overrideWith(leadBookingFormOpenerProvider, [this](state::Ref&) { return bookingForm; }),
+        state::overrideWith(bookingFormOpenerProvider, [this](state::Ref&) { return bookingForm; }),
         state::overrideWith(softphoneLineProvider,
                             [this] {
                                 line = std::make_shared<FakeSoftphoneLine>();

@@ -3,7 +3,7 @@
 #include "fake_softphone_line.h"
 #include "screen_fixture.h"
 
-#include "features/leads/application/lead_booking_form_opener_provider.h"
+#include "features/booking/application/booking_form_opener_provider.h"
 
 #include <QDateTime>
 
@@ -65,7 +65,7 @@ protected:
     QStringList unreachable;
     bool updatesFail = false;
     // The booking form the page may open; none hides the booking actions. Set before open().
-    LeadBookingFormOpener bookingForm;
+    BookingFormOpener bookingForm;
 
     // The bodies of the lead updates, oldest first.
     std::vector<Json> updates() const;

@@ -1,5 +1,6 @@
 #include "sms_history_fixture.h"
 
+#include "core/data/json_values.h"
 #include "core/notifications/toast_bar.h"
 #include "features/sms/presentation/sms_history_detail_dialog.h"
 #include "features/sms/presentation/sms_history_screen.h"
@@ -44,8 +45,6 @@ bool passes(const Json& row, const supabase::HttpRequest& request, const char* c
     }
     return true;
 }
-
-Json textOrNull(const std::optional<QString>& value) { return value ? Json(value->toStdString()) : Json(nullptr); }
 
 }  // namespace
 

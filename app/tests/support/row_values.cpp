@@ -2,8 +2,6 @@
 
 namespace zelmo::test {
 
-Json textOrNull(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(nullptr); }
-
 Json timeOrNull(const std::optional<QDateTime>& time) {
     return time ? Json(time->toUTC().toString(Qt::ISODateWithMs).toStdString()) : Json(nullptr);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/json.h"
+#include "core/data/json_values.h"
 
 #include <QDateTime>
 #include <QString>
@@ -9,8 +10,8 @@
 
 namespace zelmo::test {
 
-// The values of a table row the fixtures build, null where the test leaves them out.
-Json textOrNull(const std::optional<QString>& text);
+// The values of a table row the fixtures build, null where the test leaves them out; texts go
+// through textOrNull.
 Json timeOrNull(const std::optional<QDateTime>& time);
 // An embedded row holding `name` under `key`, as a select with a join returns it.
 Json nameOrNull(const std::optional<QString>& name, const char* key);

@@ -1,5 +1,6 @@
 #include "users_ui_fixture.h"
 
+#include "core/data/json_values.h"
 #include "features/users/presentation/users_screen.h"
 
 #include "../../../libs/supabase/tests/fake_transport.h"
@@ -14,8 +15,6 @@ std::optional<QString> queryValue(const supabase::HttpRequest& request, const QS
     const QUrlQuery query(request.url);
     return query.hasQueryItem(key) ? std::optional(query.queryItemValue(key, QUrl::FullyDecoded)) : std::nullopt;
 }
-
-Json text(const std::optional<QString>& value) { return value ? Json(value->toStdString()) : Json(nullptr); }
 
 // Whether a row passes the list's search: the text between the first pair of "*" of its "or" filter.
 bool matchesSearch(const Json& row, const QString& orFilter) {
@@ -39,12 +38,12 @@ Json UserRow::toJson() const {
             {"email", (name.section(u' ', 0, 0).toLower() + QStringLiteral("@zelmo.test")).toStdString()},
             {"role", role.toStdString()},
             {"avatar_url", nullptr},
-            {"extension", text(extension)},
+            {"extension", textOrNull(extension)},
             {"agent_type", nullptr},
             {"contact_number", nullptr},
             {"presence", presence.toStdString()},
-            {"telnyx_credential_id", text(credentialId)},
-            {"sip_username", text(sipUsername)},
+            {"telnyx_credential_id", textOrNull(credentialId)},
+            {"sip_username", textOrNull(sipUsername)},
             {"assigned_number_id", number ? Json("num-" + id.toStdString()) : Json(nullptr)},
             {"is_active", active},
             {"last_seen_at", nullptr},

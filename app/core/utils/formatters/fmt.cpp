@@ -122,6 +122,10 @@ QString Fmt::date(const std::optional<QDateTime>& time) {
     return formatLocal(datePattern(), time);
 }
 
+QString Fmt::numericDate(const QDate& date) {
+    return date.toString(QStringLiteral("M/d/yyyy"));
+}
+
 QString Fmt::time(const std::optional<QDateTime>& time) {
     return formatLocal(timePattern(), time);
 }

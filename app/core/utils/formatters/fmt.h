@@ -25,6 +25,8 @@ public:
     static QString time(const std::optional<QDateTime>& time);
     // "yyyy-MM-dd" in the value's own time zone (a UTC value gives its UTC date).
     static QString dateIso(const QDateTime& time);
+    // A calendar day as forms and sheets show it: "M/d/yyyy", e.g. "3/7/2026".
+    static QString numericDate(const QDate& date);
 
     // "mm:ss" below an hour, "h:mm:ss" from an hour on.
     static QString callDuration(std::chrono::milliseconds duration);

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "features/ai_assistant/application/ai_assistant_providers.h"
 #include "features/ai_assistant/presentation/widgets/ai_analysis_body.h"
@@ -68,11 +69,9 @@ QCoro::Task<> ConversationAiDialog::show(QWidget* context, state::ProviderContai
     QPointer<ConversationAiDialog> dialog =
         new ConversationAiDialog(container, std::move(callLogId), std::move(caption), context ? context->window() : nullptr);
     dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
-    if (dialog) {
-        // Its subscription goes with it, which releases the analysis: the next opening reads afresh.
-        dialog->deleteLater();
-    }
+    // Its subscription goes with it, which releases the analysis: the next opening reads afresh.
+    auto finishing = deletedAfter(dialog, qCoro(dialog.data(), &QDialog::finished));
+    co_await std::move(finishing);
 }
 
 void ConversationAiDialog::present(const state::AsyncValue<std::optional<ConversationAi>>& analysis) {

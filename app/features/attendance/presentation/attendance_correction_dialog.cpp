@@ -1,5 +1,6 @@
 #include "features/attendance/presentation/attendance_correction_dialog.h"
 
+#include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "features/attendance/presentation/correction_times.h"
 
@@ -120,14 +121,11 @@ void AttendanceCorrectionDialog::accept() {
 QCoro::Task<std::optional<AttendanceCorrectionDialog::Correction>> AttendanceCorrectionDialog::askFor(AttendanceRecord record,
                                                                                                        QWidget* parent) {
     QPointer<AttendanceCorrectionDialog> dialog = new AttendanceCorrectionDialog(record, parent);
-    QCoro::Task<bool> asking = dialog->ask();
+    QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
     const bool confirmed = co_await std::move(asking);
     std::optional<Correction> correction;
-    if (dialog) {
-        if (confirmed) {
-            correction = Correction{dialog->reason(), dialog->timeIn(), dialog->timeOut()};
-        }
-        dialog->deleteLater();
+    if (dialog && confirmed) {
+        correction = Correction{dialog->reason(), dialog->timeIn(), dialog->timeOut()};
     }
     co_return correction;
 }

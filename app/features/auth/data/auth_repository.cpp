@@ -1,6 +1,8 @@
 #include "features/auth/data/auth_repository.h"
 
+#include "core/data/function_reply.h"
 #include "core/errors/app_failure.h"
+#include "core/utils/text/normalised_email.h"
 
 #include "supabase/errors.h"
 #include "supabase/postgres_change.h"
@@ -9,18 +11,6 @@
 
 namespace zelmo {
 namespace {
-
-QString normalisedEmail(const QString& email) {
-    return email.trimmed().toLower();
-}
-
-// The "error" entry of a function reply when it is text.
-std::optional<QString> errorText(const Json& reply) {
-    if (reply.is_object() && reply.contains("error") && reply["error"].is_string()) {
-        return QString::fromStdString(reply["error"].get<std::string>());
-    }
-    return std::nullopt;
-}
 
 // JSON bodies are built outside the coroutines: GCC 12 rejects initializer lists inside them.
 Json withText(Json object, const char* key, const QString& value) {
@@ -133,14 +123,14 @@ QCoro::Task<Json> AuthRepository::invoke(QString functionName, Json body) {
     try {
         reply = co_await m_client->functions().invoke(functionName, std::move(body));
     } catch (const supabase::FunctionError& error) {
-        if (const auto text = errorText(error.details())) {
+        if (const auto text = FunctionReply::errorText(error.details())) {
             throw AppFailure(*text);
         }
         throw AppFailure::from(std::current_exception());
     } catch (...) {
         throw AppFailure::from(std::current_exception());
     }
-    if (const auto text = errorText(reply)) {
+    if (const auto text = FunctionReply::errorText(reply)) {
         throw AppFailure(*text);
     }
     if (reply.is_null()) {

@@ -1,5 +1,6 @@
 #include "features/auth/data/remembered_accounts.h"
 
+#include "core/utils/text/normalised_email.h"
 #include "platform/preferences_store.h"
 #include "platform/secure_storage_client.h"
 
@@ -11,12 +12,8 @@ namespace {
 const QString kAccountsKey = QStringLiteral("remembered_accounts_v2");
 constexpr int kMaxAccounts = 5;
 
-QString normalised(const QString& email) {
-    return email.trimmed().toLower();
-}
-
 QString passwordKey(const QString& email) {
-    return QStringLiteral("remembered_pw_") + normalised(email);
+    return QStringLiteral("remembered_pw_") + normalisedEmail(email);
 }
 
 }  // namespace
@@ -29,7 +26,7 @@ QCoro::Task<QList<RememberedAccount>> RememberedAccounts::load() {
 }
 
 QCoro::Task<> RememberedAccounts::remember(QString email, QString fullName, QString password, QString role) {
-    const QString key = normalised(email);
+    const QString key = normalisedEmail(email);
     QList<RememberedAccount> accounts = othersThan(key);
     accounts.prepend({key, fullName, role, m_clock.now().toLocalTime()});
     write(accounts.mid(0, kMaxAccounts));
@@ -37,7 +34,7 @@ QCoro::Task<> RememberedAccounts::remember(QString email, QString fullName, QStr
 }
 
 QCoro::Task<> RememberedAccounts::forget(QString email) {
-    write(othersThan(normalised(email)));
+    write(othersThan(normalisedEmail(email)));
     co_await m_secrets.remove(passwordKey(email));
 }
 

@@ -1,6 +1,7 @@
 #include "features/auth/presentation/profile_screen.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "features/auth/application/session_controller.h"
 #include "features/auth/presentation/widgets/account_summary.h"
@@ -145,11 +146,8 @@ QCoro::Task<> ProfileScreen::changePassword() {
     state::ProviderContainer& container = m_container;
     // Not deleted on close: the answer arrives queued, after the dialog has closed.
     QPointer<ChangePasswordDialog> dialog = new ChangePasswordDialog(window());
-    QCoro::Task<std::optional<QString>> asking = dialog->ask();
+    QCoro::Task<std::optional<QString>> asking = deletedAfter(dialog, dialog->ask());
     const std::optional<QString> password = co_await whileAlive(this, std::move(asking));
-    if (dialog) {
-        dialog->deleteLater();  // releases its two fields
-    }
     if (!password) {
         co_return;
     }

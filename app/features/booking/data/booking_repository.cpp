@@ -1,6 +1,7 @@
 #include "features/booking/data/booking_repository.h"
 
 #include "core/data/function_reply.h"
+#include "core/data/json_values.h"
 #include "core/data/like_pattern.h"
 #include "core/data/paged_reader.h"
 #include "core/data/row_reader.h"
@@ -12,8 +13,6 @@ namespace {
 const QString kBookings = QStringLiteral("bookings");
 const QString kCategories = QStringLiteral("booking_categories");
 const QString kConfirmationFunction = QStringLiteral("send-booking-confirmation");
-
-Json textOrNull(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(nullptr); }
 
 supabase::Filter containing(const char* column, const QString& text) {
     return supabase::Filter::ilike(QString::fromLatin1(column), LikePattern::containing(text));
@@ -300,9 +299,8 @@ QCoro::Task<ConfirmationSendResult> BookingRepository::sendConfirmation(QString 
         if (!reply.is_object()) {
             throw AppFailure(QStringLiteral("The confirmation service returned no result."));
         }
-        const auto error = reply.find("error");
-        if (error != reply.end() && error->is_string()) {
-            throw AppFailure(QString::fromStdString(error->get<std::string>()));
+        if (auto error = FunctionReply::errorText(reply)) {
+            throw AppFailure(*std::move(error));
         }
         co_return ConfirmationSendResult::fromMap(reply);
     } catch (...) {
@@ -315,11 +313,8 @@ QCoro::Task<> BookingRepository::sendTestEmail(QString recipient) const {
         Json body{{"test_recipient", recipient.toStdString()}, {"preview_category_id", nullptr}};
         QCoro::Task<Json> call = m_client->functions().invoke(kConfirmationFunction, std::move(body));
         const Json reply = co_await std::move(call);
-        if (reply.is_object()) {
-            const auto error = reply.find("error");
-            if (error != reply.end() && error->is_string()) {
-                throw AppFailure(QString::fromStdString(error->get<std::string>()));
-            }
+        if (auto error = FunctionReply::errorText(reply)) {
+            throw AppFailure(*std::move(error));
         }
     } catch (...) {
         throw AppFailure::from(std::current_exception());

@@ -2,8 +2,8 @@
 
 #include "core/data/backend_timestamp.h"
 #include "core/data/row_reader.h"
+#include "core/utils/formatters/fmt.h"
 #include "features/booking/domain/booking_category.h"
-#include "features/calls/domain/row_numbers.h"
 
 namespace zelmo {
 Booking Booking::fromMap(const Json& row, const Clock& clock) {
@@ -22,7 +22,7 @@ Booking Booking::fromMap(const Json& row, const Clock& clock) {
     booking.agentId = reader.requiredText("agent_id");
     booking.agentName = reader.embeddedText("agent", "full_name");
     booking.name = reader.text("name").value_or(QString());
-    booking.age = calls::truncatedInteger(reader, "age");
+    booking.age = reader.truncated("age");
     booking.ltType = reader.text("lt_type");
     booking.country = reader.text("country");
     booking.civilStatus = reader.text("civil_status");
@@ -53,11 +53,7 @@ Booking Booking::fromMap(const Json& row, const Clock& clock) {
 QString Booking::scheduleLabel() const {
     const QDate day = scheduleDate.date();
     const QString time = scheduleTime.size() > 4 ? scheduleTime.left(5) : scheduleTime;
-    return QStringLiteral("%1/%2/%3 %4 %5")
-        .arg(day.month())
-        .arg(day.day())
-        .arg(day.year(), 4, 10, QLatin1Char('0'))
-        .arg(time, timezone);
+    return QStringLiteral("%1 %2 %3").arg(Fmt::numericDate(day), time, timezone);
 }
 
 }  // namespace zelmo

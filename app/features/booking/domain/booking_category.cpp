@@ -1,7 +1,6 @@
 #include "features/booking/domain/booking_category.h"
 
 #include "core/data/row_reader.h"
-#include "features/calls/domain/row_numbers.h"
 
 #include <algorithm>
 #include <limits>
@@ -15,7 +14,7 @@ BookingCategory BookingCategory::fromMap(const Json& row) {
     category.name = reader.text("name").value_or(QString());
     category.color = parseColor(reader.text("color"));
     category.isActive = reader.boolean("is_active").value_or(true);
-    const qint64 sortOrder = calls::truncatedInteger(reader, "sort_order").value_or(0);
+    const qint64 sortOrder = reader.truncated("sort_order").value_or(0);
     category.sortOrder = int(std::clamp<qint64>(sortOrder, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     return category;
 }

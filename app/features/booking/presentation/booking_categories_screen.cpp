@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "features/booking/application/booking_providers.h"
 #include "features/booking/presentation/booking_categories_providers.h"
@@ -11,12 +12,11 @@
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/info_note.h"
-#include "shared/widgets/material_icons.h"
+#include "shared/widgets/padded_skeleton.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/shell/confirm_dialog.h"
-#include "shared/widgets/table_skeleton.h"
 #include "shared/widgets/widget_slot.h"
 
 #include "state/provider_container.h"
@@ -126,11 +126,7 @@ void BookingCategoriesScreen::showContent() {
                                      [this] { reload(m_container); });
         },
         [clock]() -> QWidget* {
-            auto* placeholder = new QWidget;
-            auto* column = new QVBoxLayout(placeholder);
-            column->setContentsMargins(16, 16, 16, 16);
-            column->addWidget(new TableSkeleton(kSkeletonRows, kSkeletonColumns, nullptr, clock));
-            return placeholder;
+            return new PaddedSkeleton(kSkeletonRows, kSkeletonColumns, QMargins(16, 16, 16, 16), clock);
         });
     WidgetSlot::replace(m_contentSlot, m_content, content);
     m_content = content;
@@ -163,11 +159,8 @@ QCoro::Task<> BookingCategoriesScreen::_edit(std::optional<BookingCategory> cate
     const int sortOrder = list ? kSortStep * int(list->size()) : 0;
     QPointer<BookingCategoryDialog> dialog =
         new BookingCategoryDialog(container, std::move(category), sortOrder, window()->width(), this);
-    QCoro::Task<bool> asking = dialog->ask();
+    QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
     const bool saved = co_await whileAlive(this, std::move(asking));
-    if (dialog) {
-        dialog->deleteLater();
-    }
     if (saved) {
         reload(container);
     }

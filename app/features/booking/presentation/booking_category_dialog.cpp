@@ -44,16 +44,16 @@ BookingCategoryDialog::BookingCategoryDialog(state::ProviderContainer& container
       m_container(container),
       m_category(std::move(category)),
       m_sortOrder(sortOrder),
-      _name(new TextField(nameOptions())),
+      m_name(new TextField(nameOptions())),
       m_swatches(new BookingCategorySwatches(m_category ? m_category->color : QColor::fromRgba(BookingCategory::kDefaultColor))),
       m_active(nullptr) {
     // The form is 420 wide where the window allows it, and 92 % of a narrower window.
     setMinimumWidth(0);
     setFixedWidth(qMin(kWidth, windowWidth * 92 / 100));
-    _name->setText(m_category ? m_category->name : QString());
+    m_name->setText(m_category ? m_category->name : QString());
     // Names are written in capitals; the keyboard is asked for them, the text is kept as typed.
-    _name->input()->setInputMethodHints(Qt::ImhPreferUppercase);
-    addField(_name);
+    m_name->input()->setInputMethodHints(Qt::ImhPreferUppercase);
+    addField(m_name);
 
     auto* caption = new PlainLabel(QStringLiteral("COLOUR"));
     caption->setFont(Typography::overline());
@@ -68,8 +68,8 @@ BookingCategoryDialog::BookingCategoryDialog(state::ProviderContainer& container
     body()->addWidget(active);
 
     setSubmit([this] { return _save(); });
-    setFocusProxy(_name->input());
-    _name->input()->setFocus();
+    setFocusProxy(m_name->input());
+    m_name->input()->setFocus();
 }
 
 QCoro::Task<> BookingCategoryDialog::_save() {
@@ -81,7 +81,7 @@ QCoro::Task<> BookingCategoryDialog::_save() {
         sortOrder = m_category->sortOrder;
     }
     // The repository trims the name and writes the colour as "#RRGGBB".
-    QCoro::Task<> saving = repository->saveCategory(id, _name->text(), m_swatches->chosen(), m_active->isChecked(), sortOrder);
+    QCoro::Task<> saving = repository->saveCategory(id, m_name->text(), m_swatches->chosen(), m_active->isChecked(), sortOrder);
     co_await whileAlive(this, std::move(saving));
 }
 

@@ -25,7 +25,7 @@ public:
     BookingCategoryDialog(state::ProviderContainer& container, std::optional<BookingCategory> category, int sortOrder,
                           int windowWidth, QWidget* parent = nullptr);
 
-    TextField* nameField() const { return _name; }
+    TextField* nameField() const { return m_name; }
     BookingCategorySwatches* swatches() const { return m_swatches; }
     AppSwitch* activeSwitch() const { return m_active; }
 
@@ -35,7 +35,7 @@ private:
     state::ProviderContainer& m_container;
     std::optional<BookingCategory> m_category;
     int m_sortOrder;
-    TextField* _name;
+    TextField* m_name;
     BookingCategorySwatches* m_swatches;
     AppSwitch* m_active;
 };

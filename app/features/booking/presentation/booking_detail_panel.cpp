@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "features/auth/application/session_controller.h"
 #include "features/booking/application/booking_providers.h"
@@ -43,10 +44,10 @@ BookingDetailPanel::BookingDetailPanel(state::ProviderContainer& container, rout
     : QDialog(parent),
       m_container(container),
       m_router(router),
-      _booking(std::move(booking)),
-      _messageColor(AppColors::muted()),
+      m_booking(std::move(booking)),
+      m_messageColor(AppColors::muted()),
       m_scroll(new QScrollArea),
-      m_actions(new BookingDetailActionRow({.close = [this] { closeWith(_changed); },
+      m_actions(new BookingDetailActionRow({.close = [this] { closeWith(m_changed); },
                                             .edit = [this] { _edit(); },
                                             .requestEdit = [this] { _requestEdit(); },
                                             .returnToAgent = [this] { _returnToAgent(); },
@@ -54,7 +55,7 @@ BookingDetailPanel::BookingDetailPanel(state::ProviderContainer& container, rout
                                             .move = [this](BookingStatus target) { _setStatus(target); },
                                             .confirm = [this] { _confirm(); }})) {
     setModal(true);
-    setWindowTitle(_booking.name);
+    setWindowTitle(m_booking.name);
     const QWidget* window = parent ? parent->window() : nullptr;
     const bool narrow = window && window->width() < kNarrowWindow;
     m_margin = narrow ? kNarrowMargin : kMargin;
@@ -85,7 +86,7 @@ BookingDetailPanel::BookingDetailPanel(state::ProviderContainer& container, rout
         }
     });
     m_feed = container.listen(
-        bookingChangeProvider(_booking.id),
+        bookingChangeProvider(m_booking.id),
         [this](const std::optional<state::AsyncValue<int>>& previous, const state::AsyncValue<int>& next) {
             // Any new counter value, the first one included, may mean the booking changed.
             if (!next.hasValue() || (previous && previous->hasValue() && previous->value() == next.value())) {
@@ -103,11 +104,11 @@ QCoro::Task<std::optional<bool>> BookingDetailPanel::show(QWidget* context, stat
     QPointer<BookingDetailPanel> panel =
         new BookingDetailPanel(container, router, std::move(booking), context ? context->window() : nullptr);
     panel->open();
-    co_await qCoro(panel.data(), &QDialog::finished);
+    auto finishing = deletedAfter(panel, qCoro(panel.data(), &QDialog::finished));
+    co_await std::move(finishing);
     std::optional<bool> outcome;
     if (panel) {
         outcome = panel->outcome();
-        panel->deleteLater();
     }
     co_return outcome;
 }
@@ -127,7 +128,7 @@ void BookingDetailPanel::redraw() {
     const std::optional<Profile> viewer = m_container.read(currentProfileProvider);
     const int scrolled = m_scroll->verticalScrollBar()->value();
 
-    auto* title = new BookingDetailTitle(_booking);
+    auto* title = new BookingDetailTitle(m_booking);
     layout()->replaceWidget(m_title, title);
     m_title->hide();
     m_title->deleteLater();
@@ -142,8 +143,8 @@ void BookingDetailPanel::redraw() {
     QPointer<QScrollArea> scroll(m_scroll);
     QTimer::singleShot(0, m_scroll, [scroll, scrolled] { scroll->verticalScrollBar()->setValue(scrolled); });
 
-    m_actions->present(_booking, BookingDetailActions::of(_booking, viewer), m_scroll->width());
-    setBusy(_busy);
+    m_actions->present(m_booking, BookingDetailActions::of(m_booking, viewer), m_scroll->width());
+    setBusy(m_busy);
     fitHeight();
 }
 
@@ -161,36 +162,36 @@ QWidget* BookingDetailPanel::content() {
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kSectionSpacing);
-    if (_booking.rejectionReason && !_booking.rejectionReason->isEmpty()) {
-        column->addWidget(new InfoNote(QStringLiteral("Rejected: ") + *_booking.rejectionReason,
+    if (m_booking.rejectionReason && !m_booking.rejectionReason->isEmpty()) {
+        column->addWidget(new InfoNote(QStringLiteral("Rejected: ") + *m_booking.rejectionReason,
                                        MaterialIcons::icon(u"cancel"), AppColors::danger()));
     }
-    if (_booking.returnNote && !_booking.returnNote->isEmpty()) {
-        column->addWidget(new InfoNote(QStringLiteral("Returned to agent: ") + *_booking.returnNote,
+    if (m_booking.returnNote && !m_booking.returnNote->isEmpty()) {
+        column->addWidget(new InfoNote(QStringLiteral("Returned to agent: ") + *m_booking.returnNote,
                                        MaterialIcons::icon(u"undo"), AppColors::warning()));
     }
-    column->addWidget(new BookingDetailGrid(m_container, m_router, _booking, m_labelWidth));
+    column->addWidget(new BookingDetailGrid(m_container, m_router, m_booking, m_labelWidth));
 
     m_delivery = nullptr;
-    if (_booking.bookingStatus == BookingStatus::confirmed) {
+    if (m_booking.bookingStatus == BookingStatus::confirmed) {
         const std::optional<Profile> viewer = m_container.read(currentProfileProvider);
         BookingDetailDelivery::State state;
-        state.email = _emailStatus.value_or(_booking.emailStatus);
-        state.sms = _smsStatus.value_or(_booking.smsStatus);
-        state.canSend = BookingDetailActions::of(_booking, viewer).isSupervisor;
-        state.message = _message;
-        state.messageColor = _messageColor;
+        state.email = m_emailStatus.value_or(m_booking.emailStatus);
+        state.sms = m_smsStatus.value_or(m_booking.smsStatus);
+        state.canSend = BookingDetailActions::of(m_booking, viewer).isSupervisor;
+        state.message = m_message;
+        state.messageColor = m_messageColor;
         m_delivery = new BookingDetailDelivery(state, [this] { _sendConfirmation(); }, m_container.read(uiClockProvider));
         column->addWidget(m_delivery);
     }
-    m_history = new BookingDetailHistory(m_container, _booking.id);
+    m_history = new BookingDetailHistory(m_container, m_booking.id);
     column->addWidget(m_history);
     column->addStretch(1);
     return body;
 }
 
 void BookingDetailPanel::setBusy(bool busy) {
-    _busy = busy;
+    m_busy = busy;
     m_actions->setBusy(busy);
     if (m_delivery) {
         m_delivery->setBusy(busy);
@@ -215,8 +216,8 @@ QCoro::Task<> BookingDetailPanel::_run(std::function<QCoro::Task<>()> action) {
 
 QCoro::Task<> BookingDetailPanel::_refresh() {
     QPointer<BookingDetailPanel> self(this);
-    _changed = true;
-    const QString id = _booking.id;
+    m_changed = true;
+    const QString id = m_booking.id;
     m_container.invalidate(bookingDetailHistoryProvider(id));
     const std::shared_ptr<BookingRepository> repository = m_container.read(bookingRepositoryProvider);
     // By id: the same booking or nothing (gone, or no longer in the user's reach). With nothing back
@@ -224,7 +225,7 @@ QCoro::Task<> BookingDetailPanel::_refresh() {
     QCoro::Task<std::optional<Booking>> read = repository->booking(id);
     const std::optional<Booking> fresh = co_await whileAlive(this, std::move(read));
     if (self && self->isShown() && fresh) {
-        self->_booking = *fresh;
+        self->m_booking = *fresh;
         self->redraw();
     }
 }
@@ -237,7 +238,7 @@ QCoro::Task<> BookingDetailPanel::_setStatus(BookingStatus status, std::optional
 QCoro::Task<> BookingDetailPanel::moveStep(BookingStatus status, std::optional<QString> note) {
     QPointer<BookingDetailPanel> self(this);
     const std::shared_ptr<BookingRepository> repository = m_container.read(bookingRepositoryProvider);
-    QCoro::Task<> move = repository->setStatus(_booking.id, note, status);
+    QCoro::Task<> move = repository->setStatus(m_booking.id, note, status);
     co_await whileAlive(this, std::move(move));
     if (!self) {
         co_return;
@@ -256,7 +257,7 @@ QCoro::Task<std::optional<QString>> BookingDetailPanel::_prompt(QString label, Q
 
 QCoro::Task<> BookingDetailPanel::_returnToAgent() {
     QPointer<BookingDetailPanel> self(this);
-    const QString agent = _booking.agentName && !_booking.agentName->isEmpty() ? *_booking.agentName : QStringLiteral("the agent");
+    const QString agent = m_booking.agentName && !m_booking.agentName->isEmpty() ? *m_booking.agentName : QStringLiteral("the agent");
     QCoro::Task<std::optional<QString>> ask = _prompt(QStringLiteral("What should they fix?"), QStringLiteral("Return to ") + agent);
     const std::optional<QString> note = co_await whileAlive(this, std::move(ask));
     if (!note || !self) {
@@ -269,7 +270,7 @@ QCoro::Task<> BookingDetailPanel::_returnToAgent() {
 QCoro::Task<> BookingDetailPanel::_reject() {
     QPointer<BookingDetailPanel> self(this);
     QCoro::Task<std::optional<QString>> ask =
-        _prompt(QStringLiteral("Reason (the agent will see this)"), QStringLiteral("Reject ") + _booking.reference);
+        _prompt(QStringLiteral("Reason (the agent will see this)"), QStringLiteral("Reject ") + m_booking.reference);
     const std::optional<QString> reason = co_await whileAlive(this, std::move(ask));
     if (!reason || !self) {
         co_return;
@@ -283,7 +284,7 @@ QCoro::Task<> BookingDetailPanel::_confirm() {
     QCoro::Task<> move = _setStatus(BookingStatus::confirmed);
     co_await whileAlive(this, std::move(move));
     // A failed move or re-read leaves the old stage in place, and nothing is sent.
-    if (self && self->isShown() && self->_booking.bookingStatus == BookingStatus::confirmed) {
+    if (self && self->isShown() && self->m_booking.bookingStatus == BookingStatus::confirmed) {
         QCoro::Task<> send = self->_sendConfirmation();
         co_await whileAlive(this, std::move(send));
     }
@@ -300,7 +301,7 @@ QCoro::Task<> BookingDetailPanel::sendStep() {
     std::optional<ConfirmationSendResult> result;
     std::exception_ptr failure;
     try {
-        QCoro::Task<ConfirmationSendResult> send = repository->sendConfirmation(_booking.id);
+        QCoro::Task<ConfirmationSendResult> send = repository->sendConfirmation(m_booking.id);
         result = co_await whileAlive(this, std::move(send));
     } catch (...) {
         failure = std::current_exception();
@@ -308,8 +309,8 @@ QCoro::Task<> BookingDetailPanel::sendStep() {
     if (failure) {
         if (self && self->isShown()) {
             const BookingDetailMessage shown = BookingDetailMessage::failure(AppFailure::from(failure).message());
-            self->_message = shown.text;
-            self->_messageColor = shown.color;
+            self->m_message = shown.text;
+            self->m_messageColor = shown.color;
             self->redraw();
         }
         std::rethrow_exception(failure);
@@ -317,17 +318,17 @@ QCoro::Task<> BookingDetailPanel::sendStep() {
     if (!self) {
         co_return;
     }
-    self->_changed = true;
+    self->m_changed = true;
     QCoro::Task<> refresh = self->_refresh();
     co_await whileAlive(this, std::move(refresh));
     if (!self || !self->isShown()) {
         co_return;
     }
     const BookingDetailMessage shown = BookingDetailMessage::of(*result);
-    self->_emailStatus = result->emailStatus;
-    self->_smsStatus = result->smsStatus;
-    self->_message = shown.text;
-    self->_messageColor = shown.color;
+    self->m_emailStatus = result->emailStatus;
+    self->m_smsStatus = result->smsStatus;
+    self->m_message = shown.text;
+    self->m_messageColor = shown.color;
     self->redraw();
     if (shown.warning) {
         AppToast::warning(self, shown.text);
@@ -350,7 +351,7 @@ QCoro::Task<> BookingDetailPanel::_requestEdit() {
 QCoro::Task<> BookingDetailPanel::requestEditStep(QString note) {
     QPointer<BookingDetailPanel> self(this);
     const std::shared_ptr<BookingRepository> repository = m_container.read(bookingRepositoryProvider);
-    QCoro::Task<> request = repository->requestEdit(_booking.id, note);
+    QCoro::Task<> request = repository->requestEdit(m_booking.id, note);
     co_await whileAlive(this, std::move(request));
     // The change feed brings the unlocked booking.
     if (self && self->isShown()) {
@@ -361,23 +362,23 @@ QCoro::Task<> BookingDetailPanel::requestEditStep(QString note) {
 QCoro::Task<> BookingDetailPanel::_edit() {
     QPointer<BookingDetailPanel> self(this);
     // The form decides between a plain edit and fixing and resubmitting a returned booking.
-    QCoro::Task<bool> form = BookingFormDialog::show(this, m_container, _booking);
+    QCoro::Task<bool> form = BookingFormDialog::show(this, m_container, m_booking);
     const bool saved = co_await whileAlive(this, std::move(form));
     if (!saved || !self) {
         co_return;
     }
-    self->_changed = true;
+    self->m_changed = true;
     if (self->isShown()) {
         self->closeWith(true);
     }
 }
 
 QCoro::Task<> BookingDetailPanel::_refreshFromRealtime() {
-    if (_refreshing || !isShown()) {
+    if (m_refreshing || !isShown()) {
         co_return;
     }
     QPointer<BookingDetailPanel> self(this);
-    _refreshing = true;
+    m_refreshing = true;
     try {
         QCoro::Task<> refresh = _refresh();
         co_await whileAlive(this, std::move(refresh));
@@ -385,7 +386,7 @@ QCoro::Task<> BookingDetailPanel::_refreshFromRealtime() {
         // A re-read the feed started may fail quietly: the next change or action reads again.
     }
     if (self) {
-        self->_refreshing = false;
+        self->m_refreshing = false;
     }
 }
 

@@ -48,8 +48,8 @@ public:
     static QCoro::Task<std::optional<bool>> show(QWidget* context, state::ProviderContainer& container,
                                                  routing::Router& router, Booking booking);
 
-    const Booking& booking() const { return _booking; }
-    bool isBusy() const { return _busy; }
+    const Booking& booking() const { return m_booking; }
+    bool isBusy() const { return m_busy; }
     std::optional<bool> outcome() const { return m_outcome; }
 
     QPushButton* closeButton() const;
@@ -88,14 +88,14 @@ private:
 
     state::ProviderContainer& m_container;
     routing::Router& m_router;
-    Booking _booking;
-    bool _changed = false;
-    bool _busy = false;
-    bool _refreshing = false;
-    std::optional<QString> _message;
-    QColor _messageColor;
-    std::optional<DeliveryStatus> _emailStatus;
-    std::optional<DeliveryStatus> _smsStatus;
+    Booking m_booking;
+    bool m_changed = false;
+    bool m_busy = false;
+    bool m_refreshing = false;
+    std::optional<QString> m_message;
+    QColor m_messageColor;
+    std::optional<DeliveryStatus> m_emailStatus;
+    std::optional<DeliveryStatus> m_smsStatus;
     std::optional<bool> m_outcome;
     int m_margin;
     int m_labelWidth;

@@ -1,6 +1,7 @@
 #include "features/booking/presentation/booking_form_dialog.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/phone/phone.h"
 #include "features/booking/application/booking_providers.h"
@@ -100,11 +101,8 @@ QCoro::Task<bool> BookingFormDialog::show(QWidget* context, state::ProviderConta
     QWidget* window = context ? context->window() : nullptr;
     QPointer<BookingFormDialog> dialog =
         new BookingFormDialog(container, std::move(booking), std::move(categoryId), std::move(prefill), window);
-    const bool saved = co_await dialog->ask();
-    if (dialog) {
-        dialog->deleteLater();
-    }
-    co_return saved;
+    QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
+    co_return co_await std::move(asking);
 }
 
 BookingFormDialog::BookingFormDialog(state::ProviderContainer& container, std::optional<Booking> booking,

@@ -1,14 +1,15 @@
 #include "features/booking/presentation/booking_form_entry.h"
 
+#include "core/data/json_values.h"
+#include "core/utils/text/null_if_blank.h"
+
 namespace zelmo {
 namespace {
 
 Json text(const QString& value) { return value.trimmed().toStdString(); }
 
-Json textOrNull(const QString& value) {
-    const QString trimmed = value.trimmed();
-    return trimmed.isEmpty() ? Json(nullptr) : Json(trimmed.toStdString());
-}
+// Optional fields are stored trimmed, or null when blank.
+Json blankOrNull(const QString& value) { return textOrNull(nullIfBlank(value)); }
 
 }  // namespace
 
@@ -18,11 +19,11 @@ Json BookingFormEntry::columns() const {
     row["category_id"] = categoryId.toStdString();
     row["name"] = text(name);
     row["age"] = years.isEmpty() ? Json(nullptr) : Json(years.toInt());
-    row["lt_type"] = textOrNull(ltType);
-    row["country"] = textOrNull(country);
-    row["civil_status"] = civilStatus ? Json(civilStatus->toStdString()) : Json(nullptr);
+    row["lt_type"] = blankOrNull(ltType);
+    row["country"] = blankOrNull(country);
+    row["civil_status"] = textOrNull(civilStatus);
     row["number"] = text(number);
-    row["number_note"] = textOrNull(numberNote);
+    row["number_note"] = blankOrNull(numberNote);
     row["email"] = text(email);
     row["schedule_date"] = scheduleDate.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
     row["schedule_time"] = QStringLiteral("%1:%2:00")
@@ -30,9 +31,9 @@ Json BookingFormEntry::columns() const {
                                .arg(scheduleTime.minute(), 2, 10, QLatin1Char('0'))
                                .toStdString();
     row["timezone"] = timezone.toStdString();
-    row["leads_source"] = textOrNull(leadsSource);
-    row["dialer"] = textOrNull(dialer);
-    row["remarks"] = textOrNull(remarks);
+    row["leads_source"] = blankOrNull(leadsSource);
+    row["dialer"] = blankOrNull(dialer);
+    row["remarks"] = blankOrNull(remarks);
     return row;
 }
 

@@ -1,6 +1,7 @@
 #include "features/booking/presentation/booking_form_schedule.h"
 
 #include "core/utils/async/while_alive.h"
+#include "core/utils/formatters/fmt.h"
 #include "core/utils/locale/app_locale.h"
 #include "features/booking/presentation/booking_form_captioned.h"
 #include "features/booking/presentation/booking_form_choice_field.h"
@@ -62,7 +63,7 @@ QString BookingFormSchedule::timezone() const { return m_zone->value().value_or(
 
 void BookingFormSchedule::setDate(std::optional<QDate> date) {
     m_date = date;
-    showPicked(m_dateButton, date ? date->toString(QStringLiteral("M/d/yyyy")) : QStringLiteral("Pick a date"), !date);
+    showPicked(m_dateButton, date ? Fmt::numericDate(*date) : QStringLiteral("Pick a date"), !date);
 }
 
 void BookingFormSchedule::setTime(std::optional<QTime> time) {

@@ -1,6 +1,7 @@
 #include "features/calls/data/call_repository.h"
 
 #include "core/data/backend_instant.h"
+#include "core/data/function_reply.h"
 #include "core/data/paged_reader.h"
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
@@ -33,16 +34,6 @@ std::vector<CallLog> callLogsOf(const Json& rows, const QDateTime& now) {
 std::vector<CallLog> liveOnly(std::vector<CallLog> calls, const QDateTime& now) {
     std::erase_if(calls, [&](const CallLog& call) { return !call.status.isLive() || call.isStaleRinging(now); });
     return calls;
-}
-
-// The reply's "error" text, if it is an object that carries one.
-std::optional<QString> replyError(const Json& reply) {
-    if (reply.is_object()) {
-        if (const auto it = reply.find("error"); it != reply.end() && it->is_string()) {
-            return QString::fromStdString(it->get<std::string>());
-        }
-    }
-    return std::nullopt;
 }
 
 bool containsFolded(const std::optional<QString>& text, const QString& needle) {
@@ -207,7 +198,7 @@ QCoro::Task<QString> CallRepository::recordingUrl(QString recordingId) const {
         body["recording_id"] = recordingId.toStdString();
         QCoro::Task<Json> call = m_client->functions().invoke(QStringLiteral("get-recording-url"), std::move(body));
         const Json reply = co_await std::move(call);
-        if (const auto error = replyError(reply)) {
+        if (const auto error = FunctionReply::errorText(reply)) {
             throw AppFailure(*error);
         }
         if (reply.is_object()) {
@@ -227,7 +218,7 @@ QCoro::Task<> CallRepository::hangup(CallLog call) const {
         body["call_log_id"] = call.id.toStdString();
         QCoro::Task<Json> request = m_client->functions().invoke(QStringLiteral("hangup-call"), std::move(body));
         const Json reply = co_await std::move(request);
-        if (const auto error = replyError(reply)) {
+        if (const auto error = FunctionReply::errorText(reply)) {
             throw AppFailure(*error);
         }
     } catch (...) {

@@ -1,7 +1,6 @@
 #include "features/calls/domain/call_log.h"
 
 #include "core/data/row_reader.h"
-#include "features/calls/domain/row_numbers.h"
 
 namespace zelmo {
 CallLog CallLog::fromMap(const Json& row, const QDateTime& now) {
@@ -17,8 +16,8 @@ CallLog CallLog::fromMap(const Json& row, const QDateTime& now) {
     log.agentName = reader.embeddedText("agent", "full_name");
     log.answeredAt = reader.timestamp("answered_at");
     log.endedAt = reader.timestamp("ended_at");
-    log.durationSeconds = calls::truncatedInteger(reader, "duration_seconds");
-    log.talkTimeSeconds = calls::truncatedInteger(reader, "talk_time_seconds");
+    log.durationSeconds = reader.truncated("duration_seconds");
+    log.talkTimeSeconds = reader.truncated("talk_time_seconds");
     log.isRecorded = reader.boolean("is_recorded").value_or(false);
     log.recordingId = reader.text("recording_id");
     log.disposition = reader.text("disposition");

@@ -2,14 +2,13 @@
 
 #include "core/data/row_reader.h"
 #include "features/calls/domain/call_status.h"
-#include "features/calls/domain/row_numbers.h"
 
 namespace zelmo {
 
 CallStats CallStats::tally(const Json& rows) {
     CallStats stats;
     for (const RowReader& row : RowReader::rows(rows, QStringLiteral("call_logs"))) {
-        const qint64 talk = calls::truncatedInteger(row, "talk_time_seconds").value_or(0);
+        const qint64 talk = row.truncated("talk_time_seconds").value_or(0);
         ++stats.total;
         stats.talkSeconds += talk;
         if (talk > 0 || CallStatus::fromWire(row.text("status")) == CallStatus::completed) {

@@ -2,7 +2,6 @@
 
 #include "core/data/row_reader.h"
 #include "core/utils/formatters/fmt.h"
-#include "features/calls/domain/row_numbers.h"
 
 namespace zelmo {
 
@@ -11,8 +10,8 @@ Recording Recording::fromMap(const Json& row, const QDateTime& now) {
     Recording recording;
     recording.id = reader.requiredText("id");
     recording.storagePath = reader.text("storage_path");
-    recording.durationSeconds = calls::truncatedInteger(reader, "duration_seconds");
-    recording.fileSize = calls::truncatedInteger(reader, "file_size");
+    recording.durationSeconds = reader.truncated("duration_seconds");
+    recording.fileSize = reader.truncated("file_size");
     recording.expiresAt = reader.timestamp("expires_at");
     recording.createdAt = reader.timestamp("created_at");
     if (const auto call = reader.object("call_logs")) {

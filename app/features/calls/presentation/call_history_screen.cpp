@@ -2,7 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/utils/formatters/fmt.h"
-#include "features/ai_assistant/presentation/conversation_ai_dialog.h"
+#include "features/ai_assistant/application/conversation_ai_opener_provider.h"
 #include "features/auth/application/signed_in_user.h"
 #include "features/calls/presentation/call_history_filter_bar.h"
 #include "features/calls/presentation/call_history_providers.h"
@@ -126,7 +126,7 @@ void CallHistoryScreen::showView() {
         auto* table = new CallHistoryTable(all, m_clock);
         connect(table, &CallHistoryTable::numberClicked, this, &CallHistoryScreen::openNumberMenu);
         connect(table, &CallHistoryTable::analysisRequested, this, [this](const CallLog& call) {
-            ConversationAiDialog::show(this, m_container, call.id, call.displayName());
+            m_container.read(conversationAiOpenerProvider)(this, call.id, call.displayName());
         });
         connect(table, &CallHistoryTable::recordingRequested, this, [this](const CallLog& call) {
             RecordingPlayerDialog::show(this, m_container, call.recordingId.value_or(QString()), call.displayName());
@@ -172,15 +172,9 @@ void CallHistoryScreen::showTotals() {
 void CallHistoryScreen::reload() { m_container.invalidate(callHistoryProvider); }
 
 void CallHistoryScreen::openNumberMenu(const QString& number, const QPoint& globalPos) {
-    // One hidden chip lends the table its number menu; a new click replaces it.
-    if (m_numberMenu) {
-        m_numberMenu->deleteLater();
-    }
     PhoneNumberChip::Options options;
     options.compact = true;
-    m_numberMenu = new PhoneNumberChip(m_container, m_router, number, options, this);
-    m_numberMenu->hide();
-    m_numberMenu->openMenuAt(globalPos);
+    m_numberMenu.open(m_container, m_router, this, number, options, globalPos);
 }
 
 }  // namespace zelmo

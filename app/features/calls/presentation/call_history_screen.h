@@ -3,11 +3,11 @@
 #include "features/auth/application/signed_in_user.h"
 #include "features/calls/domain/call_log.h"
 
+#include "shared/widgets/hidden_number_menu.h"
 #include "shared/widgets/shown_result.h"
 #include "state/async_value.h"
 #include "state/provider_subscription.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -26,7 +26,6 @@ class CallHistoryFilterBar;
 class CallHistoryTable;
 class Clock;
 class PageBody;
-class PhoneNumberChip;
 class SegmentedSwitch;
 class StatCardRow;
 
@@ -72,7 +71,7 @@ private:
     StatCardRow* m_totals = nullptr;
     QWidget* m_tableSlot;
     CallHistoryTable* m_table = nullptr;
-    QPointer<PhoneNumberChip> m_numberMenu;
+    HiddenNumberMenu m_numberMenu;
     state::ProviderSubscription m_profileSubscription;
     state::ProviderSubscription m_viewSubscription;
     state::ProviderSubscription m_history;

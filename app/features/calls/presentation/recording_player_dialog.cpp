@@ -1,6 +1,7 @@
 #include "features/calls/presentation/recording_player_dialog.h"
 
 #include "core/errors/app_failure.h"
+#include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "engine/channel_error.h"
 #include "features/calls/application/call_repository_provider.h"
@@ -95,11 +96,10 @@ QCoro::Task<> RecordingPlayerDialog::show(QWidget* context, state::ProviderConta
     QPointer<RecordingPlayerDialog> dialog =
         new RecordingPlayerDialog(container, std::move(recordingId), std::move(title), context ? context->window() : nullptr);
     dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
-    // Deleted here rather than on close, which could destroy it before the finished signal reaches this task.
-    if (dialog) {
-        dialog->deleteLater();
-    }
+    // Deleted after its answer rather than on close, which could destroy it before the finished signal
+    // reaches this task.
+    auto finishing = deletedAfter(dialog, qCoro(dialog.data(), &QDialog::finished));
+    co_await std::move(finishing);
 }
 
 QCoro::Task<> RecordingPlayerDialog::_load() {

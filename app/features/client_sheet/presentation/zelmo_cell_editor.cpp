@@ -2,6 +2,7 @@
 
 #include "core/data/backend_timestamp.h"
 #include "core/utils/async/while_alive.h"
+#include "core/utils/formatters/fmt.h"
 #include "core/utils/locale/app_locale.h"
 #include "core/utils/phone/phone.h"
 #include "features/client_sheet/domain/sheet_value.h"
@@ -46,10 +47,6 @@ void showLines(QPlainTextEdit* box, int lines) {
     box->setFixedHeight(box->fontMetrics().lineSpacing() * shown + 2 * int(box->document()->documentMargin()) +
                         frame.top() + frame.bottom() + 2);
     box->setVerticalScrollBarPolicy(lines > kMaxTextLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-}
-
-QString dateText(const QDate& date) {
-    return QStringLiteral("%1/%2/%3").arg(date.month()).arg(date.day()).arg(date.year());
 }
 
 // The number in `text` once everything but digits, the point and the minus sign is dropped: whole
@@ -237,7 +234,7 @@ void ZelmoCellEditor::showChosen() {
     }
     QString text;
     if (m_column.type == ZelmoColumnType::date) {
-        text = m_date ? dateText(*m_date) : QStringLiteral("No date set");
+        text = m_date ? Fmt::numericDate(*m_date) : QStringLiteral("No date set");
     } else {
         text = m_time ? AppLocale::locale().toString(*m_time, QLocale::ShortFormat) : QStringLiteral("No time set");
     }

@@ -1,6 +1,7 @@
 #include "features/client_sheet/presentation/zelmo_clients_screen.h"
 
 #include "core/errors/app_failure.h"
+#include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "features/auth/application/signed_in_user.h"
 #include "features/client_sheet/application/zelmo_selection_providers.h"
@@ -157,10 +158,7 @@ QCoro::Task<> ZelmoClientsScreen::_globalSearch() {
         }
     });
     dialog->open();
-    co_await whileAlive(this, qCoro(dialog.data(), &QDialog::finished));
-    if (dialog) {
-        dialog->deleteLater();
-    }
+    co_await whileAlive(this, deletedAfter(dialog, qCoro(dialog.data(), &QDialog::finished)));
     if (found && self) {
         QCoro::Task<> showing = ZelmoRowDetail::show(self, self->m_container, self->m_router, *found);
         co_await whileAlive(this, std::move(showing));

@@ -1,6 +1,7 @@
 #include "features/client_sheet/presentation/zelmo_grid_display.h"
 
 #include "core/data/backend_timestamp.h"
+#include "core/utils/formatters/fmt.h"
 #include "features/client_sheet/domain/sheet_value.h"
 
 namespace zelmo {
@@ -23,7 +24,7 @@ QString ZelmoGridDisplay::_display(const Json& value, const ZelmoColumn& column,
         return row.agentName.value_or(QString::fromLatin1(kBlank));
     case ZelmoColumnType::date:
         if (const auto date = BackendTimestamp::parseAsWritten(text)) {
-            return QStringLiteral("%1/%2/%3").arg(date->date().month()).arg(date->date().day()).arg(date->date().year());
+            return Fmt::numericDate(date->date());
         }
         return text;
     case ZelmoColumnType::time:

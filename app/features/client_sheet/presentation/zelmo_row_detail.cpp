@@ -1,6 +1,7 @@
 #include "features/client_sheet/presentation/zelmo_row_detail.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "features/client_sheet/application/zelmo_repository_provider.h"
@@ -49,8 +50,8 @@ ZelmoRowDetail::ZelmoRowDetail(state::ProviderContainer& container, routing::Rou
     : QDialog(parent),
       m_container(container),
       m_router(router),
-      _row(std::move(row)),
-      m_history(new ZelmoRowHistory(container, _row.id)),
+      m_row(std::move(row)),
+      m_history(new ZelmoRowHistory(container, m_row.id)),
       m_scroll(new QScrollArea),
       m_close(new QPushButton(QStringLiteral("Close"))) {
     setModal(true);
@@ -115,14 +116,12 @@ QCoro::Task<> ZelmoRowDetail::show(QWidget* context, state::ProviderContainer& c
                                    ZelmoRow row) {
     QPointer<ZelmoRowDetail> detail = new ZelmoRowDetail(container, router, std::move(row), context ? context->window() : nullptr);
     detail->open();
-    co_await qCoro(detail.data(), &QDialog::finished);
-    if (detail) {
-        detail->deleteLater();
-    }
+    auto finishing = deletedAfter(detail, qCoro(detail.data(), &QDialog::finished));
+    co_await std::move(finishing);
 }
 
 void ZelmoRowDetail::redraw() {
-    setWindowTitle(_row.displayName());
+    setWindowTitle(m_row.displayName());
     // The old parts may hold the control whose click led here: they go once that click is over.
     QWidget* title = this->title();
     WidgetSlot::replace(m_title, m_titleContent, title);
@@ -140,21 +139,21 @@ QWidget* ZelmoRowDetail::title() {
     line->setSpacing(12);
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
-    m_name = new PlainLabel(_row.displayName());
+    m_name = new PlainLabel(m_row.displayName());
     m_name->setFont(Typography::title());
     m_name->setWordWrap(true);
     text->addWidget(m_name);
     m_lastEdit = nullptr;
-    if (_row.updatedAt) {
+    if (m_row.updatedAt) {
         const Clock& clock = *m_container.read(uiClockProvider);
-        m_lastEdit = new PlainLabel(QStringLiteral("Last edited by ") + _row.updatedByName.value_or(QStringLiteral("someone")) +
-                                    QStringLiteral(" ") + Fmt::relative(_row.updatedAt, clock));
+        m_lastEdit = new PlainLabel(QStringLiteral("Last edited by ") + m_row.updatedByName.value_or(QStringLiteral("someone")) +
+                                    QStringLiteral(" ") + Fmt::relative(m_row.updatedAt, clock));
         m_lastEdit->setFont(Typography::caption());
         Typography::setMuted(m_lastEdit);
         text->addWidget(m_lastEdit);
     }
     line->addLayout(text, 1);
-    m_picker = new ZelmoRowColorPicker(_row.rowColor, [this](const QString& key) { _setColor(key); });
+    m_picker = new ZelmoRowColorPicker(m_row.rowColor, [this](const QString& key) { _setColor(key); });
     line->addWidget(m_picker, 0, Qt::AlignTop);
     return title;
 }
@@ -166,12 +165,12 @@ QWidget* ZelmoRowDetail::fieldsAndNumbers() {
     column->setSpacing(0);
     m_chips.clear();
     // A row shows its numbers only when it has a primary one.
-    if (_row.primaryE164) {
+    if (m_row.primaryE164) {
         auto* numbers = new QHBoxLayout;
         numbers->setSpacing(kChipGap);
-        m_chips << new PhoneNumberChip(m_container, m_router, _row.primaryE164, {.label = QStringLiteral("Primary")});
-        if (_row.secondaryE164) {
-            m_chips << new PhoneNumberChip(m_container, m_router, _row.secondaryE164, {.label = QStringLiteral("Secondary")});
+        m_chips << new PhoneNumberChip(m_container, m_router, m_row.primaryE164, {.label = QStringLiteral("Primary")});
+        if (m_row.secondaryE164) {
+            m_chips << new PhoneNumberChip(m_container, m_router, m_row.secondaryE164, {.label = QStringLiteral("Secondary")});
         }
         for (PhoneNumberChip* chip : m_chips) {
             numbers->addWidget(chip);
@@ -180,7 +179,7 @@ QWidget* ZelmoRowDetail::fieldsAndNumbers() {
         column->addLayout(numbers);
         column->addSpacing(kSpacing);
     }
-    m_fields = new ZelmoRowFieldGrid(_row, m_columns, m_fieldWidth, [this](const ZelmoColumn& c) { _editCell(c); });
+    m_fields = new ZelmoRowFieldGrid(m_row, m_columns, m_fieldWidth, [this](const ZelmoColumn& c) { _editCell(c); });
     column->addWidget(m_fields);
     return top;
 }
@@ -202,7 +201,7 @@ void ZelmoRowDetail::fitHeight() {
 
 QCoro::Task<> ZelmoRowDetail::_editCell(ZelmoColumn column) {
     QPointer<ZelmoRowDetail> self(this);
-    const ZelmoRow row = _row;
+    const ZelmoRow row = m_row;
     QCoro::Task<std::optional<ZelmoCellResult>> editing = ZelmoCellEditor::show(m_container, column, row, this);
     const std::optional<ZelmoCellResult> result = co_await whileAlive(this, std::move(editing));
     if (!result || !self || !self->isVisible()) {
@@ -216,7 +215,7 @@ QCoro::Task<> ZelmoRowDetail::_editCell(ZelmoColumn column) {
 
 QCoro::Task<> ZelmoRowDetail::_setColor(QString colorKey) {
     QCoro::Task<> writing = _write(
-        [id = _row.id, colorKey](ZelmoRepository& repository) { return repository.setRowColor(id, colorKey); });
+        [id = m_row.id, colorKey](ZelmoRepository& repository) { return repository.setRowColor(id, colorKey); });
     co_await whileAlive(this, std::move(writing));
 }
 
@@ -246,7 +245,7 @@ QCoro::Task<> ZelmoRowDetail::_write(std::function<QCoro::Task<>(ZelmoRepository
 QCoro::Task<> ZelmoRowDetail::_refresh() {
     QPointer<ZelmoRowDetail> self(this);
     state::ProviderContainer& container = m_container;
-    const QString id = _row.id;
+    const QString id = m_row.id;
     container.invalidate(zelmoRowsProvider);
     container.invalidate(_historyProvider(id));
     std::optional<ZelmoRow> stored;
@@ -261,7 +260,7 @@ QCoro::Task<> ZelmoRowDetail::_refresh() {
         co_return;
     }
     if (stored && self && self->isVisible()) {
-        self->_row = *stored;
+        self->m_row = *stored;
         self->redraw();
     }
 }

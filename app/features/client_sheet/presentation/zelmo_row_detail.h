@@ -63,7 +63,7 @@ public:
     // Reloads the grid's rows, this row's history and the shown copy of the row.
     QCoro::Task<> _refresh();
 
-    const ZelmoRow& row() const { return _row; }
+    const ZelmoRow& row() const { return m_row; }
     QLabel* titleLabel() const { return m_name; }
     // "Last edited by ..."; none for a row never edited.
     QLabel* lastEditLabel() const { return m_lastEdit; }
@@ -86,7 +86,7 @@ private:
 
     state::ProviderContainer& m_container;
     routing::Router& m_router;
-    ZelmoRow _row;
+    ZelmoRow m_row;
     std::vector<ZelmoColumn> m_columns;
     int m_contentWidth;
     int m_fieldWidth;

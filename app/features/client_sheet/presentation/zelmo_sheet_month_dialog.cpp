@@ -1,5 +1,6 @@
 #include "features/client_sheet/presentation/zelmo_sheet_month_dialog.h"
 
+#include "core/utils/async/dialog_answer.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
@@ -35,13 +36,11 @@ ZelmoSheetMonthDialog::ZelmoSheetMonthDialog(QWidget* parent) : QDialog(parent) 
 QCoro::Task<std::optional<int>> ZelmoSheetMonthDialog::ask(QWidget* parent) {
     QPointer<ZelmoSheetMonthDialog> dialog = new ZelmoSheetMonthDialog(parent);
     dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    auto finishing = deletedAfter(dialog, qCoro(dialog.data(), &QDialog::finished));
+    const int result = co_await std::move(finishing);
     std::optional<int> month;
-    if (dialog) {
-        if (result == QDialog::Accepted) {
-            month = dialog->chosen();
-        }
-        dialog->deleteLater();
+    if (dialog && result == QDialog::Accepted) {
+        month = dialog->chosen();
     }
     co_return month;
 }

@@ -1,5 +1,6 @@
 #include "features/contacts/data/contact_repository.h"
 
+#include "core/data/json_values.h"
 #include "core/data/like_pattern.h"
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
@@ -13,8 +14,6 @@ namespace {
 
 const QString kContacts = QStringLiteral("contacts");
 const QString kDncReason = QStringLiteral("Marked do-not-call on the contact record");
-
-Json textOrNull(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(nullptr); }
 
 // None for a text that is blank once trimmed, else the trimmed text.
 Json blankToNull(const QString& text) {

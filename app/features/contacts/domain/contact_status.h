@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auth/domain/wire_enum.h"
+#include "core/data/wire_enum.h"
 
 namespace zelmo {
 

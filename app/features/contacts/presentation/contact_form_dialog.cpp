@@ -1,5 +1,6 @@
 #include "features/contacts/presentation/contact_form_dialog.h"
 
+#include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "features/contacts/application/contact_filter_notifier.h"
 #include "features/contacts/application/contact_picker_provider.h"
@@ -99,10 +100,8 @@ QCoro::Task<bool> ContactFormDialog::show(QWidget* context, state::ProviderConta
     if (phone) {
         dialog->useFullScreen(window);
     }
-    const bool saved = co_await dialog->ask();
-    if (dialog) {
-        dialog->deleteLater();
-    }
+    QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
+    const bool saved = co_await std::move(asking);
     co_return saved;
 }
 

@@ -1,4 +1,5 @@
 #include "features/contacts/presentation/contact_note_dialog.h"
+#include "core/utils/async/dialog_answer.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -27,12 +28,12 @@ ContactNoteDialog::ContactNoteDialog(const QString& displayName, QWidget* parent
 
 QCoro::Task<std::optional<QString>> ContactNoteDialog::askForNote(QString displayName, QWidget* parent) {
     QPointer<ContactNoteDialog> dialog = new ContactNoteDialog(displayName, parent);
-    const bool saved = co_await dialog->ask();
+    QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
+    const bool saved = co_await std::move(asking);
     if (!dialog) {
         co_return std::nullopt;
     }
     const std::optional<QString> text = saved ? std::optional(dialog->m_box->toPlainText()) : std::nullopt;
-    dialog->deleteLater();
     co_return text;
 }
 

@@ -1,5 +1,6 @@
 #include "features/contacts/presentation/contact_picker_dialog.h"
 
+#include "core/utils/async/dialog_answer.h"
 #include "features/contacts/presentation/contact_list_delegate.h"
 #include "features/contacts/presentation/contact_list_model.h"
 #include "shared/widgets/plain_label.h"
@@ -63,12 +64,12 @@ ContactPickerDialog::ContactPickerDialog(std::vector<Contact> contacts, QWidget*
 QCoro::Task<std::optional<Contact>> ContactPickerDialog::pick(std::vector<Contact> contacts, QWidget* parent) {
     QPointer<ContactPickerDialog> dialog = new ContactPickerDialog(std::move(contacts), parent);
     dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    auto finishing = deletedAfter(dialog, qCoro(dialog.data(), &QDialog::finished));
+    co_await std::move(finishing);
     if (!dialog) {
         co_return std::nullopt;
     }
     std::optional<Contact> chosen = dialog->m_chosen;
-    dialog->deleteLater();
     co_return chosen;
 }
 

@@ -2,7 +2,6 @@
 
 #include "core/data/row_reader.h"
 #include "core/utils/formatters/fmt.h"
-#include "features/calls/domain/row_numbers.h"
 
 namespace zelmo {
 
@@ -15,7 +14,7 @@ EmailAttachment EmailAttachment::fromMap(const Json& row) {
     reader.text("mime_type");
     attachment.fileName = reader.text("file_name").value_or(QString());
     attachment.filePath = reader.text("file_path").value_or(QString());
-    attachment.fileSize = calls::truncatedInteger(reader, "file_size");
+    attachment.fileSize = reader.truncated("file_size");
     return attachment;
 }
 

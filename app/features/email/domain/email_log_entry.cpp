@@ -1,7 +1,6 @@
 #include "features/email/domain/email_log_entry.h"
 
 #include "core/data/row_reader.h"
-#include "features/calls/domain/row_numbers.h"
 
 namespace zelmo {
 
@@ -13,7 +12,7 @@ EmailLogEntry EmailLogEntry::fromMap(const Json& row) {
     entry.status = DeliveryStatus::fromWire(reader.text("status"));
     entry.subject = reader.text("subject");
     entry.errorMessage = reader.text("error_message");
-    entry.attempt = calls::truncatedInteger(reader, "attempt").value_or(1);
+    entry.attempt = reader.truncated("attempt").value_or(1);
     entry.sentAt = reader.timestamp("sent_at");
     entry.createdAt = reader.timestamp("created_at");
     entry.bookingReference = reader.embeddedText("bookings", "reference");

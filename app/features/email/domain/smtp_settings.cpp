@@ -1,7 +1,6 @@
 #include "features/email/domain/smtp_settings.h"
 
 #include "core/data/row_reader.h"
-#include "features/calls/domain/row_numbers.h"
 
 namespace zelmo {
 
@@ -10,7 +9,7 @@ SmtpSettings SmtpSettings::fromMap(const Json& row) {
     SmtpSettings settings;
     settings.id = reader.requiredText("id");
     settings.host = reader.text("host").value_or(QString());
-    settings.port = calls::truncatedInteger(reader, "port").value_or(587);
+    settings.port = reader.truncated("port").value_or(587);
     settings.username = reader.text("username").value_or(QString());
     settings.encryption = reader.text("encryption").value_or(QStringLiteral("tls"));
     settings.fromName = reader.text("from_name").value_or(QString());

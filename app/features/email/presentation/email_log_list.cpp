@@ -9,10 +9,9 @@
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/icon_view.h"
-#include "shared/widgets/material_icons.h"
+#include "shared/widgets/padded_skeleton.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/section_card.h"
-#include "shared/widgets/table_skeleton.h"
 #include "shared/widgets/typography.h"
 #include "shared/widgets/widget_slot.h"
 
@@ -84,11 +83,7 @@ void EmailLogList::show(const state::AsyncValue<std::vector<EmailLogEntry>>& log
                                      [&container] { container.invalidate(email_templates::logsProvider); });
         },
         [clock]() -> QWidget* {
-            auto* placeholder = new QWidget;
-            auto* column = new QVBoxLayout(placeholder);
-            column->setContentsMargins(16, 12, 16, 12);
-            column->addWidget(new TableSkeleton(kSkeletonRows, kSkeletonColumns, nullptr, clock));
-            return placeholder;
+            return new PaddedSkeleton(kSkeletonRows, kSkeletonColumns, QMargins(16, 12, 16, 12), clock);
         });
     WidgetSlot::replace(m_slot, m_content, content);
     m_content = content;

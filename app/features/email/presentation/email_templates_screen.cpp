@@ -11,12 +11,11 @@
 #include "shared/widgets/breakpoints.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/info_note.h"
-#include "shared/widgets/material_icons.h"
+#include "shared/widgets/padded_skeleton.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/quiet_scroll_area.h"
 #include "shared/widgets/section_card.h"
-#include "shared/widgets/table_skeleton.h"
 #include "shared/widgets/widget_slot.h"
 #include "shared/widgets/window_width_watcher.h"
 
@@ -179,12 +178,7 @@ void EmailTemplatesScreen::showBody() {
                                             [&container] { container.invalidate(bookingCategoriesProvider); }));
         },
         [clock]() -> QWidget* {
-            auto* placeholder = new QWidget;
-            auto* column = new QVBoxLayout(placeholder);
-            column->setContentsMargins(0, 0, 0, 0);
-            column->addWidget(new TableSkeleton(kSkeletonRows, kSkeletonColumns, nullptr, clock));
-            column->addStretch(1);
-            return placeholder;
+            return new PaddedSkeleton(kSkeletonRows, kSkeletonColumns, QMargins(0, 0, 0, 0), clock, true);
         });
     WidgetSlot::replace(m_bodySlot, m_content, content);
     m_content = content;

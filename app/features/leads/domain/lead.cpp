@@ -2,7 +2,6 @@
 
 #include "core/data/row_reader.h"
 #include "core/utils/phone/phone.h"
-#include "features/calls/domain/row_numbers.h"
 
 namespace zelmo {
 Lead Lead::fromMap(const Json& row) {
@@ -20,7 +19,7 @@ Lead Lead::fromMap(const Json& row) {
     lead.agentName = reader.embeddedText("agent", "full_name");
     lead.categoryId = reader.text("category_id");
     lead.callStatus = LeadCallStatus::fromWire(reader.text("call_status"));
-    lead.attemptCount = calls::truncatedInteger(reader, "attempt_count").value_or(0);
+    lead.attemptCount = reader.truncated("attempt_count").value_or(0);
     lead.lastAttemptAt = reader.timestamp("last_attempt_at");
     lead.callbackAt = reader.timestamp("callback_at");
     lead.notes = reader.text("notes");

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/export/file_exporter.h"
 #include "features/attendance/application/monitored_users_provider.h"
@@ -131,12 +132,12 @@ QCoro::Task<std::optional<bool>> LeadImportDialog::show(QWidget* context, state:
     // "finished" reaches this coroutine, which would then never resume.
     const QPointer<LeadImportDialog> dialog = new LeadImportDialog(container, context ? context->window() : nullptr);
     dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    auto finishing = deletedAfter(dialog, qCoro(dialog.data(), &QDialog::finished));
+    co_await std::move(finishing);
     if (!dialog) {
         co_return std::nullopt;
     }
     const std::optional<bool> outcome = dialog->outcome();
-    dialog->deleteLater();
     co_return outcome;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "features/auth/application/signed_in_user.h"
 #include "features/leads/application/lead_batches_provider.h"
@@ -62,8 +63,8 @@ LeadsScreen::LeadsScreen(state::ProviderContainer& container, routing::Router& r
     m_width = new WindowWidthWatcher(this, [this](int) { showView(); });
 
     m_openerSubscription = container.listen(
-        leadBookingFormOpenerProvider,
-        [this](const LeadBookingFormOpener& opener) {
+        bookingFormOpenerProvider,
+        [this](const BookingFormOpener& opener) {
             m_opener = opener;
             showView();
         },
@@ -250,7 +251,7 @@ QCoro::Task<> LeadsScreen::newBooking() {
         co_return;
     }
     state::ProviderContainer& container = m_container;
-    const LeadBookingFormOpener opener = m_opener;
+    const BookingFormOpener opener = m_opener;
     QCoro::Task<bool> form = opener(this, std::nullopt);
     const bool saved = co_await whileAlive(this, std::move(form));
     if (saved) {
@@ -306,7 +307,7 @@ QCoro::Task<> LeadsScreen::_convert(Lead lead) {
     }
     QPointer<LeadsScreen> self(this);
     state::ProviderContainer& container = m_container;
-    const LeadBookingFormOpener opener = m_opener;
+    const BookingFormOpener opener = m_opener;
     BookingPrefill prefill;
     prefill.leadId = lead.id;
     prefill.contactId = lead.contactId;
@@ -336,11 +337,8 @@ QCoro::Task<> LeadsScreen::_editNotes(Lead lead) {
         changes.notes = notes->text();
         return repository->updateLead(id, changes);
     });
-    QCoro::Task<bool> asking = dialog->ask();
+    QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
     const bool saved = co_await whileAlive(this, std::move(asking));
-    if (dialog) {
-        dialog->deleteLater();
-    }
     if (!saved) {
         co_return;
     }

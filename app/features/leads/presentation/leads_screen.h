@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/auth/application/signed_in_user.h"
-#include "features/leads/application/lead_booking_form_opener_provider.h"
+#include "features/booking/application/booking_form_opener_provider.h"
 #include "features/leads/domain/lead.h"
 #include "features/leads/domain/lead_batch.h"
 #include "shared/widgets/shown_result.h"
@@ -77,7 +77,7 @@ private:
     routing::Router& m_router;
     Clock& m_clock;
     std::optional<SignedInUser> m_user;
-    LeadBookingFormOpener m_opener;
+    BookingFormOpener m_opener;
     std::optional<Face> m_shownFace;
     WindowWidthWatcher* m_width = nullptr;
     state::AsyncValue<std::vector<Lead>> m_leads = state::AsyncValue<std::vector<Lead>>::loading();

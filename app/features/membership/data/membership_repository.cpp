@@ -1,5 +1,6 @@
 #include "features/membership/data/membership_repository.h"
 
+#include "core/data/function_reply.h"
 #include "core/data/paged_reader.h"
 #include "features/membership/domain/payment_proof_path.h"
 
@@ -17,11 +18,8 @@ const QString kId = QStringLiteral("id");
 // A function's refusal as people read it: the "error" text of the backend's {"error", "code"}, a
 // plain text body, or any other body as its JSON text; `fallback` when there is no body.
 QString refusalText(const Json& details, const QString& fallback) {
-    if (details.is_object()) {
-        const auto error = details.find("error");
-        if (error != details.end() && error->is_string()) {
-            return QString::fromStdString(error->get<std::string>());
-        }
+    if (auto error = FunctionReply::errorText(details)) {
+        return *std::move(error);
     }
     if (details.is_string()) {
         const QString text = QString::fromStdString(details.get<std::string>());

@@ -1,5 +1,6 @@
 #include "features/membership/presentation/member_bills_screen.h"
 
+#include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "features/membership/application/membership_providers.h"
 #include "features/membership/presentation/membership_display.h"
@@ -93,11 +94,8 @@ QCoro::Task<> MemberBillsScreen::_submitPayment(Json bill) {
     state::ProviderContainer& container = m_container;
     QPointer<PayBillDialog> dialog = new PayBillDialog(container, std::move(bill), this);
     m_dialog = dialog;
-    QCoro::Task<bool> asking = dialog->ask();
+    QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
     const bool sent = co_await whileAlive(this, std::move(asking));
-    if (dialog) {
-        dialog->deleteLater();
-    }
     m_dialog = nullptr;
     if (sent) {
         container.invalidate(memberBillsProvider);

@@ -1,5 +1,6 @@
 #include "features/membership/presentation/member_private_leads_screen.h"
 
+#include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "features/membership/application/membership_providers.h"
 #include "features/membership/presentation/membership_display.h"
@@ -89,12 +90,8 @@ QCoro::Task<> MemberPrivateLeadsScreen::_add() {
         return MembershipWrite::keepingText(std::move(adding));
     });
     m_dialog = dialog;
-    QPointer<FormScaffoldDialog> held(dialog);
-    QCoro::Task<bool> asking = dialog->ask();
+    QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
     const bool saved = co_await whileAlive(this, std::move(asking));
-    if (held) {
-        held->deleteLater();
-    }
     m_dialog = nullptr;
     if (saved) {
         container.invalidate(privateMemberLeadsProvider);

@@ -1,5 +1,6 @@
 #include "features/membership/presentation/membership_admin_screen.h"
 
+#include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "features/membership/application/membership_providers.h"
 #include "features/membership/presentation/membership_display.h"
@@ -295,13 +296,9 @@ FormScaffoldDialog* MembershipAdminScreen::newForm(const QString& title) {
 }
 
 QCoro::Task<bool> MembershipAdminScreen::ask(FormScaffoldDialog* form) {
-    QPointer<FormScaffoldDialog> held(form);
     m_form = form;
-    QCoro::Task<bool> asking = form->ask();
+    QCoro::Task<bool> asking = deletedAfter(form, form->ask());
     const bool saved = co_await whileAlive(this, std::move(asking));
-    if (held) {
-        held->deleteLater();
-    }
     m_form = nullptr;
     co_return saved;
 }

@@ -1,5 +1,6 @@
 #include "features/payroll/data/payroll_security_repository.h"
 
+#include "core/data/function_reply.h"
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
 #include "supabase/errors.h"
@@ -10,17 +11,6 @@ namespace zelmo {
 namespace {
 
 const QString kCreate = QStringLiteral("payroll-passcode-create");
-
-// The function's own refusal: an object whose "error" is a text.
-std::optional<QString> refusal(const Json& body) {
-    if (body.is_object()) {
-        const auto error = body.find("error");
-        if (error != body.end() && error->is_string()) {
-            return QString::fromStdString(error->get<std::string>());
-        }
-    }
-    return std::nullopt;
-}
 
 }  // namespace
 
@@ -84,14 +74,14 @@ QCoro::Task<Json> PayrollSecurityRepository::_invoke(QString name, Json body) co
         QCoro::Task<Json> call = m_client.functions().invoke(name, std::move(body));
         reply = co_await std::move(call);
     } catch (const supabase::FunctionError& failure) {
-        if (const auto text = refusal(failure.details())) {
+        if (const auto text = FunctionReply::errorText(failure.details())) {
             throw AppFailure(*text);
         }
         throw AppFailure::from(std::current_exception());
     } catch (...) {
         throw AppFailure::from(std::current_exception());
     }
-    if (const auto text = refusal(reply)) {
+    if (const auto text = FunctionReply::errorText(reply)) {
         throw AppFailure(*text);
     }
     if (reply.is_null()) {

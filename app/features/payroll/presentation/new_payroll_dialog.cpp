@@ -1,5 +1,6 @@
 #include "features/payroll/presentation/new_payroll_dialog.h"
 
+#include "core/utils/async/dialog_answer.h"
 #include "core/utils/formatters/fmt.h"
 #include "shared/widgets/app_dropdown.h"
 
@@ -23,14 +24,11 @@ NewPayrollDialog::NewPayrollDialog(const std::vector<PayPeriodOption>& periods, 
 QCoro::Task<std::optional<QString>> NewPayrollDialog::choose(std::vector<PayPeriodOption> periods, QWidget* parent) {
     // Not deleted on close: the answer arrives queued, after the dialog has closed.
     QPointer<NewPayrollDialog> dialog = new NewPayrollDialog(periods, parent);
-    QCoro::Task<bool> asking = dialog->ask();
+    QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
     const bool created = co_await std::move(asking);
     std::optional<QString> chosen;
-    if (dialog) {
-        if (created) {
-            chosen = dialog->m_period->currentValue().toString();
-        }
-        dialog->deleteLater();
+    if (dialog && created) {
+        chosen = dialog->m_period->currentValue().toString();
     }
     co_return chosen;
 }

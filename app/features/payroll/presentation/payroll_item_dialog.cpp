@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "features/payroll/application/payroll_providers.h"
 #include "features/payroll/domain/payroll_amount.h"
@@ -287,11 +288,9 @@ QCoro::Task<std::optional<bool>> PayrollItemDialog::show(QWidget* parent, state:
     // "finished" reaches this coroutine, which would then never resume.
     QPointer<PayrollItemDialog> dialog(new PayrollItemDialog(container, std::move(runId), std::move(item), parent));
     dialog->open();
-    const std::optional<int> result = co_await qCoro(dialog.data(), &QDialog::finished);
+    auto finishing = deletedAfter(dialog, qCoro(dialog.data(), &QDialog::finished));
+    const std::optional<int> result = co_await std::move(finishing);
     const bool cancelled = dialog && dialog->cancelled();
-    if (dialog) {
-        dialog->deleteLater();
-    }
     if (result && *result == QDialog::Accepted) {
         co_return true;
     }

@@ -1,5 +1,6 @@
 #include "features/payroll/presentation/payroll_status_dialog.h"
 
+#include "core/utils/async/dialog_answer.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/text_field.h"
 #include "shared/widgets/typography.h"
@@ -44,14 +45,11 @@ PayrollStatusDialog::PayrollStatusDialog(const PayrollRunStatus::Move& move, QWi
 QCoro::Task<std::optional<QString>> PayrollStatusDialog::confirm(PayrollRunStatus::Move move, QWidget* parent) {
     // Not deleted on close: the answer arrives queued, after the dialog has closed.
     QPointer<PayrollStatusDialog> dialog = new PayrollStatusDialog(move, parent);
-    QCoro::Task<bool> asking = dialog->ask();
+    QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
     const bool confirmed = co_await std::move(asking);
     std::optional<QString> typed;
-    if (dialog) {
-        if (confirmed) {
-            typed = dialog->m_field ? dialog->m_field->text() : QString();
-        }
-        dialog->deleteLater();
+    if (dialog && confirmed) {
+        typed = dialog->m_field ? dialog->m_field->text() : QString();
     }
     co_return typed;
 }

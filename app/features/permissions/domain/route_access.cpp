@@ -1,18 +1,12 @@
 #include "features/permissions/domain/route_access.h"
 
+#include "core/router/route_path.h"
+
 #include <algorithm>
 #include <array>
 
 namespace zelmo {
 namespace {
-
-QString normalise(const QString& path) {
-    QString bare = path.section(QLatin1Char('?'), 0, 0);
-    if (bare.size() > 1 && bare.endsWith(QLatin1Char('/'))) {
-        bare.chop(1);
-    }
-    return bare;
-}
 
 // Whether `table` admits `role` on `path`, or nothing when the table has no entry for it.
 std::optional<bool> allows(const RouteRoles& table, const QString& path, AppRole role) {
@@ -82,7 +76,7 @@ bool isLockedForSuperAdmin(const QString& path) {
 }
 
 bool canAccess(const QString& path, AppRole role, const std::optional<RouteOverrides>& overrides) {
-    const QString key = normalise(path);
+    const QString key = routePath(path);
     if (role == AppRole::superAdmin && isLockedForSuperAdmin(key)) {
         return true;
     }

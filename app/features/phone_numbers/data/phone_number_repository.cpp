@@ -1,6 +1,7 @@
 #include "features/phone_numbers/data/phone_number_repository.h"
 
 #include "core/data/function_reply.h"
+#include "core/data/json_values.h"
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
 #include "core/errors/row_type_error.h"
@@ -11,8 +12,6 @@ namespace zelmo {
 namespace {
 
 const QString kTable = QStringLiteral("phone_numbers");
-
-Json textOrNull(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(nullptr); }
 
 const Json& objectReply(const Json& reply, const char* function) {
     if (!reply.is_object()) {

@@ -1,6 +1,7 @@
 #include "features/phone_numbers/presentation/buy_number_dialog.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/phone/phone.h"
 #include "features/phone_numbers/application/phone_number_providers.h"
@@ -116,10 +117,8 @@ BuyNumberDialog::BuyNumberDialog(state::ProviderContainer& container, QWidget* p
 QCoro::Task<bool> BuyNumberDialog::show(QWidget* context, state::ProviderContainer& container) {
     QPointer<BuyNumberDialog> dialog = new BuyNumberDialog(container, context);
     dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (dialog) {
-        dialog->deleteLater();
-    }
+    auto finishing = deletedAfter(dialog, qCoro(dialog.data(), &QDialog::finished));
+    const int result = co_await std::move(finishing);
     co_return result == QDialog::Accepted;
 }
 

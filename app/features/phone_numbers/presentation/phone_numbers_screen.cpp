@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "features/phone_numbers/application/phone_number_providers.h"
@@ -12,13 +13,12 @@
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/empty_state.h"
-#include "shared/widgets/material_icons.h"
+#include "shared/widgets/padded_skeleton.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/stat_card.h"
 #include "shared/widgets/stat_card_row.h"
-#include "shared/widgets/table_skeleton.h"
 #include "shared/widgets/text_field.h"
 #include "shared/widgets/widget_slot.h"
 
@@ -139,12 +139,7 @@ void PhoneNumbersScreen::showNumbers() {
                                      [this] { m_container.invalidate(ownedNumbersProvider); });
         },
         [clock]() -> QWidget* {
-            auto* placeholder = new QWidget;
-            auto* column = new QVBoxLayout(placeholder);
-            column->setContentsMargins(16, 16, 16, 16);
-            column->addWidget(new TableSkeleton(kSkeletonRows, kSkeletonColumns, nullptr, clock));
-            column->addStretch(1);
-            return placeholder;
+            return new PaddedSkeleton(kSkeletonRows, kSkeletonColumns, QMargins(16, 16, 16, 16), clock, true);
         });
     WidgetSlot::replace(m_contentSlot, m_content, content);
     m_content = content;
@@ -170,14 +165,13 @@ void PhoneNumbersScreen::_assign(const OwnedNumber& number) {
 
 void PhoneNumbersScreen::openAssign(const OwnedNumber& number, const std::vector<AssignableUser>& users) {
     const auto run = [](QPointer<PhoneNumbersScreen> screen, QPointer<AssignNumberDialog> dialog, OwnedNumber number) -> QCoro::Task<> {
-        QCoro::Task<bool> asking = dialog->ask();
+        QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
         const bool save = co_await std::move(asking);
         if (!dialog) {
             co_return;
         }
         const QString callerId = dialog->callerIdField()->text();
         const std::optional<QString> userId = dialog->chosenUserId();
-        dialog->deleteLater();
         if (!save || !screen) {
             co_return;
         }
@@ -203,11 +197,8 @@ void PhoneNumbersScreen::openAssign(const OwnedNumber& number, const std::vector
 
 QCoro::Task<> PhoneNumbersScreen::_release(OwnedNumber number) {
     QPointer<ReleaseNumberDialog> dialog = new ReleaseNumberDialog(number.phoneNumber, this);
-    QCoro::Task<bool> asking = dialog->ask();
+    QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
     const bool confirmed = co_await whileAlive(this, std::move(asking));
-    if (dialog) {
-        dialog->deleteLater();
-    }
     if (!confirmed) {
         co_return;
     }

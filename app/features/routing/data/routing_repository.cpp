@@ -1,5 +1,6 @@
 #include "features/routing/data/routing_repository.h"
 
+#include "core/data/json_values.h"
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
 #include "core/utils/phone/phone.h"
@@ -16,10 +17,6 @@ const QString kId = QStringLiteral("id");
 
 Json text(const QString& value) {
     return Json(value.toStdString());
-}
-
-Json textOrNull(const std::optional<QString>& value) {
-    return value ? text(*value) : Json(nullptr);
 }
 
 // Reading a reply fails the way the request would: as AppFailure (a wrongly typed row gives the

@@ -2,7 +2,6 @@
 
 #include "core/data/row_reader.h"
 
-#include "features/routing/domain/truncated_integer.h"
 
 namespace zelmo {
 
@@ -11,7 +10,7 @@ BusinessHours BusinessHours::fromMap(const Json& row) {
     BusinessHours hours;
     hours.id = reader.text("id");
     hours.phoneNumberId = reader.requiredText("phone_number_id");
-    hours.dayOfWeek = truncatedInteger(reader.decimal("day_of_week"), 0);
+    hours.dayOfWeek = reader.truncated<int>("day_of_week").value_or(0);
     hours.openTime = reader.text("open_time").value_or(kDefaultOpen);
     hours.closeTime = reader.text("close_time").value_or(kDefaultClose);
     hours.isClosed = reader.boolean("is_closed").value_or(false);

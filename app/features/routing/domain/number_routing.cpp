@@ -1,7 +1,6 @@
 #include "features/routing/domain/number_routing.h"
 
 #include "core/data/row_reader.h"
-#include "features/routing/domain/truncated_integer.h"
 
 #include <algorithm>
 
@@ -18,7 +17,7 @@ NumberRouting NumberRouting::fromMap(const Json& row) {
     number.routingType = RoutingType::fromWire(reader.text("routing_type"));
     number.routingTarget = reader.text("routing_target");
     number.forwardNumber = reader.text("forward_number");
-    number.ringTimeout = truncatedInteger(reader.decimal("ring_timeout"), kDefaultRingTimeout);
+    number.ringTimeout = reader.truncated<int>("ring_timeout").value_or(kDefaultRingTimeout);
     number.timezone = reader.text("timezone").value_or(BusinessHours::kDefaultTimezone);
     if (const std::optional<QString> afterHours = reader.text("after_hours_routing")) {
         number.afterHoursRouting = RoutingType::fromWire(afterHours);

@@ -1,7 +1,6 @@
 #include "features/routing/domain/ring_group.h"
 
 #include "core/data/row_reader.h"
-#include "features/routing/domain/truncated_integer.h"
 
 #include <algorithm>
 
@@ -13,7 +12,7 @@ RingGroup RingGroup::fromMap(const Json& row) {
     group.id = reader.requiredText("id");
     group.name = reader.text("name").value_or(QString());
     group.strategy = RingStrategy::fromWire(reader.text("strategy"));
-    group.ringTimeout = truncatedInteger(reader.decimal("ring_timeout"), kDefaultRingTimeout);
+    group.ringTimeout = reader.truncated<int>("ring_timeout").value_or(kDefaultRingTimeout);
     group.isActive = reader.boolean("is_active").value_or(true);
     for (const RowReader& member : reader.objects("ring_group_members")) {
         group.members.push_back(RingGroupMember::fromMap(member.json()));

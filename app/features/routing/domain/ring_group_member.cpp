@@ -1,7 +1,6 @@
 #include "features/routing/domain/ring_group_member.h"
 
 #include "core/data/row_reader.h"
-#include "features/routing/domain/truncated_integer.h"
 
 namespace zelmo {
 
@@ -10,7 +9,7 @@ RingGroupMember RingGroupMember::fromMap(const Json& row) {
     RingGroupMember member;
     member.id = reader.requiredText("id");
     member.userId = reader.requiredText("user_id");
-    member.priority = truncatedInteger(reader.decimal("priority"), 1);
+    member.priority = reader.truncated<int>("priority").value_or(1);
     reader.text("ring_group_id");
     if (const std::optional<RowReader> profile = reader.object("profiles")) {
         member.fullName = profile->text("full_name");

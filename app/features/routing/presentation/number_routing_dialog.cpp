@@ -77,14 +77,14 @@ NumberRoutingDialog::NumberRoutingDialog(state::ProviderContainer& container, Nu
                          container.read(uiClockProvider)),
       m_container(container),
       m_number(std::move(number)),
-      _timezone(m_number.timezone),
+      m_timezone(m_number.timezone),
       m_duringHours(new DestinationPicker(false, groups)),
       m_afterHours(new DestinationPicker(true, groups)),
-      _forward(new TextField(labelled(QStringLiteral("Forward to")))),
+      m_forward(new TextField(labelled(QStringLiteral("Forward to")))),
       m_ringFor(new SteppedSlider(kSliderMin, kSliderMax, kSliderStep, QStringLiteral("s"))),
       m_timezoneDropdown(new AppDropdown(QStringLiteral("Timezone"))),
-      _greeting(new TextArea(QStringLiteral("Voicemail greeting"), 2, QStringLiteral("Spoken to the caller before the beep"))),
-      _whisper(new TextArea(QStringLiteral("Whisper message"), 2,
+      m_greeting(new TextArea(QStringLiteral("Voicemail greeting"), 2, QStringLiteral("Spoken to the caller before the beep"))),
+      m_whisper(new TextArea(QStringLiteral("Whisper message"), 2,
                             QStringLiteral("Played to the agent only, before they are connected -- \"call for Sales\""))) {
     const QWidget* window = parent ? parent->window() : nullptr;
     const int screenWidth = window ? window->width() : QGuiApplication::primaryScreen()->availableGeometry().width();
@@ -97,15 +97,15 @@ NumberRoutingDialog::NumberRoutingDialog(state::ProviderContainer& container, Nu
 
     m_duringHours->setDestination(m_number.routingType, m_number.routingTarget);
     m_afterHours->setDestination(m_number.afterHoursRouting, m_number.afterHoursTarget);
-    _forward->setText(m_number.forwardNumber.value_or(QString()));
-    _forward->input()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    m_forward->setText(m_number.forwardNumber.value_or(QString()));
+    m_forward->input()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     m_ringFor->setValue(m_number.ringTimeout);
     for (const QString& zone : kTimezones) {
         m_timezoneDropdown->addItem(zone, zone);
     }
-    m_timezoneDropdown->setCurrentValue(kTimezones.contains(_timezone) ? _timezone : kTimezones.first());
-    _greeting->setText(m_number.voicemailGreeting.value_or(QString()));
-    _whisper->setText(m_number.whisperMessage.value_or(QString()));
+    m_timezoneDropdown->setCurrentValue(kTimezones.contains(m_timezone) ? m_timezone : kTimezones.first());
+    m_greeting->setText(m_number.voicemailGreeting.value_or(QString()));
+    m_whisper->setText(m_number.whisperMessage.value_or(QString()));
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -113,7 +113,7 @@ NumberRoutingDialog::NumberRoutingDialog(state::ProviderContainer& container, Nu
     column->setSpacing(12);
     column->addWidget(sectionLabel(QStringLiteral("DURING BUSINESS HOURS")));
     column->addWidget(m_duringHours);
-    column->addWidget(_forward);
+    column->addWidget(m_forward);
     column->addWidget(ringForRow(m_ringFor));
     column->addWidget(divider());
     column->addWidget(sectionLabel(QStringLiteral("BUSINESS HOURS")));
@@ -129,15 +129,15 @@ NumberRoutingDialog::NumberRoutingDialog(state::ProviderContainer& container, Nu
     column->addWidget(divider());
     column->addWidget(sectionLabel(QStringLiteral("OUTSIDE THOSE HOURS")));
     column->addWidget(m_afterHours);
-    column->addWidget(_greeting);
-    column->addWidget(_whisper);
+    column->addWidget(m_greeting);
+    column->addWidget(m_whisper);
     auto* scroll = new QuietScrollArea(content, Qt::Vertical);
     scroll->setMinimumHeight(ScrollingDialogHeight::of(content, parent, kScrollHeight));
     body()->addWidget(scroll, 1);
 
     connect(m_duringHours, &DestinationPicker::typeChanged, this, &NumberRoutingDialog::showForward);
-    connect(_forward->input(), &QLineEdit::textChanged, this, &NumberRoutingDialog::showForward);
-    connect(m_timezoneDropdown, &AppDropdown::valueChanged, this, [this](const QVariant& zone) { _timezone = zone.toString(); });
+    connect(m_forward->input(), &QLineEdit::textChanged, this, &NumberRoutingDialog::showForward);
+    connect(m_timezoneDropdown, &AppDropdown::valueChanged, this, [this](const QVariant& zone) { m_timezone = zone.toString(); });
     showForward();
 
     m_agentsSubscription = container.listen(
@@ -152,14 +152,14 @@ NumberRoutingDialog::NumberRoutingDialog(state::ProviderContainer& container, Nu
 }
 
 void NumberRoutingDialog::showForward() {
-    _forward->setVisible(m_duringHours->type() == RoutingType::forward);
-    const QString typed = _forward->text().trimmed();
+    m_forward->setVisible(m_duringHours->type() == RoutingType::forward);
+    const QString typed = m_forward->text().trimmed();
     if (typed.isEmpty()) {
-        _forward->setHelper(QString(), {});
+        m_forward->setHelper(QString(), {});
     } else if (const std::optional<QString> e164 = Phone::toE164(typed)) {
-        _forward->setHelper(QStringLiteral("Forwards to ") + *e164, AppColors::success());
+        m_forward->setHelper(QStringLiteral("Forwards to ") + *e164, AppColors::success());
     } else {
-        _forward->setHelper(QStringLiteral("Not a dialable number"), AppColors::danger());
+        m_forward->setHelper(QStringLiteral("Not a dialable number"), AppColors::danger());
     }
 }
 
@@ -167,15 +167,15 @@ QCoro::Task<> NumberRoutingDialog::_save() {
     // Everything is read before the first wait: the dialog may be gone when it ends.
     const std::shared_ptr<RoutingRepository> repository = m_container.read(routingRepositoryProvider);
     const QString numberId = m_number.id;
-    const QString timezone = _timezone;
+    const QString timezone = m_timezone;
     std::vector<BusinessHours> days;
     for (const DayHoursRow* row : m_days) {
         days.push_back(row->day());
     }
     QCoro::Task<> routing = repository->saveRouting(numberId, m_duringHours->type().value_or(RoutingType::voicemail),
-                                                    m_duringHours->target(), _forward->text(), m_ringFor->value(), timezone,
-                                                    m_afterHours->type(), m_afterHours->target(), _greeting->text(),
-                                                    _whisper->text());
+                                                    m_duringHours->target(), m_forward->text(), m_ringFor->value(), timezone,
+                                                    m_afterHours->type(), m_afterHours->target(), m_greeting->text(),
+                                                    m_whisper->text());
     // Both writes go through even when the dialog goes after the first.
     const auto thenHours = [](std::shared_ptr<RoutingRepository> repository, QCoro::Task<> routing, std::vector<BusinessHours> days,
                               QString numberId, QString timezone) -> QCoro::Task<> {

@@ -36,13 +36,13 @@ public:
 
     DestinationPicker* duringHours() const { return m_duringHours; }
     DestinationPicker* afterHours() const { return m_afterHours; }
-    TextField* forwardField() const { return _forward; }
+    TextField* forwardField() const { return m_forward; }
     SteppedSlider* ringFor() const { return m_ringFor; }
     AppDropdown* timezoneDropdown() const { return m_timezoneDropdown; }
     const std::vector<DayHoursRow*>& dayRows() const { return m_days; }
-    TextArea* greetingField() const { return _greeting; }
-    TextArea* whisperField() const { return _whisper; }
-    QString timezone() const { return _timezone; }
+    TextArea* greetingField() const { return m_greeting; }
+    TextArea* whisperField() const { return m_whisper; }
+    QString timezone() const { return m_timezone; }
 
 private:
     void showForward();
@@ -50,15 +50,15 @@ private:
 
     state::ProviderContainer& m_container;
     NumberRouting m_number;
-    QString _timezone;
+    QString m_timezone;
     DestinationPicker* m_duringHours;
     DestinationPicker* m_afterHours;
-    TextField* _forward;
+    TextField* m_forward;
     SteppedSlider* m_ringFor;
     AppDropdown* m_timezoneDropdown;
     std::vector<DayHoursRow*> m_days;
-    TextArea* _greeting;
-    TextArea* _whisper;
+    TextArea* m_greeting;
+    TextArea* m_whisper;
     state::ProviderSubscription m_agentsSubscription;
 };
 

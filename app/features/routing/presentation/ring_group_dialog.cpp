@@ -67,9 +67,9 @@ RingGroupDialog::RingGroupDialog(state::ProviderContainer& container, std::optio
       m_container(container),
       m_group(std::move(group)),
       m_groupId(m_group ? m_group->id : QUuid::createUuid().toString(QUuid::WithoutBraces)),
-      _strategy(m_group ? m_group->strategy : RingStrategy(RingStrategy::simultaneous)),
-      _memberIds(memberIdsOf(m_group)),
-      _name(new TextField(nameOptions())),
+      m_strategy(m_group ? m_group->strategy : RingStrategy(RingStrategy::simultaneous)),
+      m_memberIds(memberIdsOf(m_group)),
+      m_name(new TextField(nameOptions())),
       m_strategyDropdown(new AppDropdown(QStringLiteral("Strategy"))),
       m_description(new PlainLabel),
       m_ringFor(new SteppedSlider(5, 120, 5, QStringLiteral("s"))),
@@ -80,15 +80,15 @@ RingGroupDialog::RingGroupDialog(state::ProviderContainer& container, std::optio
       m_active(nullptr) {
     setMinimumWidth(0);
     setFixedWidth(kWidth);
-    _name->setText(m_group ? m_group->name : QString());
-    addField(_name);
+    m_name->setText(m_group ? m_group->name : QString());
+    addField(m_name);
 
     for (const RingStrategy::Value value : RingStrategy::all()) {
         m_strategyDropdown->addItem(RingStrategy(value).label(), RingStrategy(value).wire());
     }
-    m_strategyDropdown->setCurrentValue(_strategy.wire());
+    m_strategyDropdown->setCurrentValue(m_strategy.wire());
     connect(m_strategyDropdown, &AppDropdown::valueChanged, this, [this](const QVariant& value) {
-        _strategy = RingStrategy::fromWire(value.toString());
+        m_strategy = RingStrategy::fromWire(value.toString());
         showStrategy();
     });
     m_description->setFont(Typography::caption());
@@ -123,12 +123,12 @@ RingGroupDialog::RingGroupDialog(state::ProviderContainer& container, std::optio
     body()->addWidget(m_scroll, 1);
 
     showStrategy();
-    m_emptyWarning->setVisible(_memberIds.isEmpty());
+    m_emptyWarning->setVisible(m_memberIds.isEmpty());
     m_agentsSubscription = container.listen(
         routingAgentsProvider, [this](const state::AsyncValue<std::vector<AgentChoice>>& agents) { showMembers(agents); }, true);
     setSubmit([this] { return _save(); });
-    setFocusProxy(_name->input());
-    _name->input()->setFocus();
+    setFocusProxy(m_name->input());
+    m_name->input()->setFocus();
 }
 
 RingMemberList* RingGroupDialog::memberList() const {
@@ -136,9 +136,9 @@ RingMemberList* RingGroupDialog::memberList() const {
 }
 
 void RingGroupDialog::showStrategy() {
-    m_description->setText(_strategy.description());
+    m_description->setText(m_strategy.description());
     if (RingMemberList* list = memberList()) {
-        list->setSequential(_strategy == RingStrategy::sequential);
+        list->setSequential(m_strategy == RingStrategy::sequential);
     }
 }
 
@@ -150,10 +150,10 @@ void RingGroupDialog::showMembers(const state::AsyncValue<std::vector<AgentChoic
                 Typography::setMuted(none);
                 return none;
             }
-            auto* list = new RingMemberList(choices, _memberIds, _strategy == RingStrategy::sequential);
+            auto* list = new RingMemberList(choices, m_memberIds, m_strategy == RingStrategy::sequential);
             connect(list, &RingMemberList::membersChanged, this, [this](const QStringList& ids) {
-                _memberIds = ids;
-                m_emptyWarning->setVisible(_memberIds.isEmpty());
+                m_memberIds = ids;
+                m_emptyWarning->setVisible(m_memberIds.isEmpty());
             });
             return list;
         },
@@ -174,10 +174,10 @@ QCoro::Task<> RingGroupDialog::_save() {
     // Everything is read before the first wait: the dialog may be gone when it ends.
     const std::shared_ptr<RoutingRepository> repository = m_container.read(routingRepositoryProvider);
     std::vector<MemberEntry> members;
-    for (qsizetype n = 0; n < _memberIds.size(); ++n) {
-        members.push_back(MemberEntry{int(n) + 1, _memberIds[n]});
+    for (qsizetype n = 0; n < m_memberIds.size(); ++n) {
+        members.push_back(MemberEntry{int(n) + 1, m_memberIds[n]});
     }
-    QCoro::Task<> saving = repository->saveRingGroup(m_groupId, !m_group, _name->text(), _strategy, m_ringFor->value(),
+    QCoro::Task<> saving = repository->saveRingGroup(m_groupId, !m_group, m_name->text(), m_strategy, m_ringFor->value(),
                                                      m_active->isChecked(), std::move(members));
     co_await whileAlive(this, std::move(saving));
 }

@@ -36,7 +36,7 @@ public:
 
     RingGroupDialog(state::ProviderContainer& container, std::optional<RingGroup> group, QWidget* parent = nullptr);
 
-    TextField* nameField() const { return _name; }
+    TextField* nameField() const { return m_name; }
     AppDropdown* strategyDropdown() const { return m_strategyDropdown; }
     PlainLabel* strategyDescription() const { return m_description; }
     SteppedSlider* ringFor() const { return m_ringFor; }
@@ -46,7 +46,7 @@ public:
     RingMemberList* memberList() const;
     // The placeholder, the failure note, "No active users to add." or the list.
     QWidget* membersContent() const { return m_membersContent; }
-    const QStringList& memberIds() const { return _memberIds; }
+    const QStringList& memberIds() const { return m_memberIds; }
 
 private:
     void showMembers(const state::AsyncValue<std::vector<AgentChoice>>& agents);
@@ -57,9 +57,9 @@ private:
     std::optional<RingGroup> m_group;
     // The edited group's id, or the id the new group is saved under, every time it is saved.
     QString m_groupId;
-    RingStrategy _strategy;
-    QStringList _memberIds;
-    TextField* _name;
+    RingStrategy m_strategy;
+    QStringList m_memberIds;
+    TextField* m_name;
     AppDropdown* m_strategyDropdown;
     PlainLabel* m_description;
     SteppedSlider* m_ringFor;

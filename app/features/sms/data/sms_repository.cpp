@@ -1,6 +1,7 @@
 #include "features/sms/data/sms_repository.h"
 
 #include "core/data/function_reply.h"
+#include "core/data/json_values.h"
 #include "core/data/like_pattern.h"
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
@@ -14,8 +15,6 @@ const QString kThreads = QStringLiteral("sms_threads");
 const QString kLogs = QStringLiteral("sms_logs");
 const QString kTemplates = QStringLiteral("sms_templates");
 const QString kId = QStringLiteral("id");
-
-Json textOrNull(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(nullptr); }
 
 std::vector<SmsThread> threadsOf(const Json& rows) {
     std::vector<SmsThread> threads;

@@ -1,7 +1,6 @@
 #include "features/sms/domain/send_result.h"
 
 #include "core/data/row_reader.h"
-#include "features/calls/domain/row_numbers.h"
 
 #include <algorithm>
 
@@ -13,9 +12,9 @@ SendResult SendResult::fromMap(const Json& reply) {
         return result;
     }
     const RowReader reader(reply, QStringLiteral("send-sms"));
-    result.sent = calls::truncatedInteger(reader, "sent").value_or(0);
-    result.blocked = calls::truncatedInteger(reader, "blocked").value_or(0);
-    result.scheduled = calls::truncatedInteger(reader, "scheduled").value_or(0);
+    result.sent = reader.truncated("sent").value_or(0);
+    result.blocked = reader.truncated("blocked").value_or(0);
+    result.scheduled = reader.truncated("scheduled").value_or(0);
     result.warning = reader.text("warning");
     for (const RowReader& item : reader.objects("results")) {
         if (item.text("status") != QLatin1String("blocked")) {

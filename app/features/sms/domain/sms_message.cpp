@@ -1,7 +1,6 @@
 #include "features/sms/domain/sms_message.h"
 
 #include "core/data/row_reader.h"
-#include "features/calls/domain/row_numbers.h"
 
 namespace zelmo {
 
@@ -19,7 +18,7 @@ SmsMessage SmsMessage::fromMap(const Json& row, const Clock& clock) {
     message.createdAt = reader.timestamp("created_at").value_or(clock.now().toLocalTime());
     message.mediaUrls = reader.texts("media_urls");
     message.errorMessage = reader.text("error_message");
-    message.segments = calls::truncatedInteger(reader, "segments").value_or(1);
+    message.segments = reader.truncated("segments").value_or(1);
     message.cost = reader.decimal("cost");
     message.scheduledFor = reader.timestamp("scheduled_for");
     message.sentAt = reader.timestamp("sent_at");

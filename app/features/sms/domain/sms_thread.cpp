@@ -1,7 +1,6 @@
 #include "features/sms/domain/sms_thread.h"
 
 #include "core/data/row_reader.h"
-#include "features/calls/domain/row_numbers.h"
 
 namespace zelmo {
 
@@ -16,7 +15,7 @@ SmsThread SmsThread::fromMap(const Json& row) {
     reader.text("assigned_user_id");
     thread.lastMessageAt = reader.timestamp("last_message_at");
     thread.lastMessagePreview = reader.text("last_message_preview");
-    thread.unreadCount = calls::truncatedInteger(reader, "unread_count").value_or(0);
+    thread.unreadCount = reader.truncated("unread_count").value_or(0);
     if (const auto contact = reader.object("contact")) {
         thread.contactName = contact->text("full_name");
         thread.optedOut = contact->boolean("sms_opted_out").value_or(false) || contact->boolean("is_dnc").value_or(false);

@@ -1,6 +1,7 @@
 #include "features/sms/presentation/new_message_dialog.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/phone/phone.h"
 #include "features/auth/application/signed_in_user.h"
@@ -237,11 +238,11 @@ QCoro::Task<std::optional<bool>> NewMessageDialog::show(QWidget* context, state:
     // Not deleted on close: the answer arrives queued, after the dialog has closed.
     QPointer<NewMessageDialog> dialog = new NewMessageDialog(container, number, context);
     dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    auto finishing = deletedAfter(dialog, qCoro(dialog.data(), &QDialog::finished));
+    co_await std::move(finishing);
     std::optional<bool> answer;
     if (dialog) {
         answer = dialog->m_answer;
-        dialog->deleteLater();
     }
     co_return answer;
 }

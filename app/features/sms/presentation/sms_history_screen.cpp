@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "features/auth/application/signed_in_user.h"
 #include "features/sms/application/sms_providers.h"
@@ -199,25 +200,16 @@ void SmsHistoryScreen::reload() {
 }
 
 void SmsHistoryScreen::openNumberMenu(const QString& number, const QPoint& globalPos) {
-    // One hidden chip lends the table its number menu; a new click replaces it.
-    if (m_numberMenu) {
-        m_numberMenu->deleteLater();
-    }
     PhoneNumberChip::Options options;
     options.compact = true;
-    m_numberMenu = new PhoneNumberChip(m_container, m_router, number, options, this);
-    m_numberMenu->hide();
-    m_numberMenu->openMenuAt(globalPos);
+    m_numberMenu.open(m_container, m_router, this, number, options, globalPos);
 }
 
 QCoro::Task<> SmsHistoryScreen::_detail(SmsMessage message) {
     QPointer<SmsHistoryScreen> self(this);
     QPointer<SmsHistoryDetailDialog> dialog = new SmsHistoryDetailDialog(message, this);
-    QCoro::Task<Action> asking = dialog->ask();
+    QCoro::Task<Action> asking = deletedAfter(dialog, dialog->ask());
     const Action action = co_await whileAlive(this, std::move(asking));
-    if (dialog) {
-        dialog->deleteLater();
-    }
     if (!self) {
         co_return;
     }

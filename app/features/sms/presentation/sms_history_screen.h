@@ -3,12 +3,12 @@
 #include "features/auth/application/signed_in_user.h"
 #include "features/sms/domain/sms_message.h"
 
+#include "shared/widgets/hidden_number_menu.h"
 #include "shared/widgets/shown_result.h"
 #include "state/async_value.h"
 #include "state/provider_subscription.h"
 
 #include <QCoroTask>
-#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -24,7 +24,6 @@ class ProviderContainer;
 }
 class Clock;
 class PageBody;
-class PhoneNumberChip;
 class SegmentedSwitch;
 class SmsHistoryTable;
 class StatCardRow;
@@ -77,7 +76,7 @@ private:
     StatCardRow* m_summary = nullptr;
     QWidget* m_tableSlot;
     SmsHistoryTable* m_table = nullptr;
-    QPointer<PhoneNumberChip> m_numberMenu;
+    HiddenNumberMenu m_numberMenu;
     state::ProviderSubscription m_profileSubscription;
     state::ProviderSubscription m_filterSubscription;
     state::ProviderSubscription m_messagesSubscription;

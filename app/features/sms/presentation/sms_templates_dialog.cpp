@@ -95,11 +95,11 @@ SmsTemplatesDialog::SmsTemplatesDialog(state::ProviderContainer& container, std:
                          container.read(uiClockProvider)),
       m_container(container),
       m_template(std::move(smsTemplate)),
-      _category(m_template ? m_template->category : QStringLiteral("custom")),
-      _name(new TextField(nameOptions())),
+      m_category(m_template ? m_template->category : QStringLiteral("custom")),
+      m_name(new TextField(nameOptions())),
       m_type(new AppDropdown(QStringLiteral("Type"))),
       m_link(new AppDropdown(QStringLiteral("Confirmation for"))),
-      _body(new QPlainTextEdit),
+      m_body(new QPlainTextEdit),
       m_bodyError(new PlainLabel),
       m_counter(new PlainLabel),
       m_notes(new QWidget),
@@ -114,15 +114,15 @@ SmsTemplatesDialog::SmsTemplatesDialog(state::ProviderContainer& container, std:
     auto* column = new QVBoxLayout(fields);
     column->setContentsMargins(0, 0, 4, 0);
     column->setSpacing(12);
-    _name->setText(m_template ? m_template->name : QString());
-    column->addWidget(_name);
+    m_name->setText(m_template ? m_template->name : QString());
+    column->addWidget(m_name);
 
     for (const SmsTemplate::Category& type : SmsTemplate::categories()) {
         m_type->addItem(type.label, type.wire);
     }
-    m_type->setCurrentValue(_category);
+    m_type->setCurrentValue(m_category);
     connect(m_type, &AppDropdown::valueChanged, this, [this](const QVariant& value) {
-        _category = value.isValid() ? value.toString() : QStringLiteral("custom");
+        m_category = value.isValid() ? value.toString() : QStringLiteral("custom");
         bodyChanged();
     });
     fillCategories(categories);
@@ -140,12 +140,12 @@ SmsTemplatesDialog::SmsTemplatesDialog(state::ProviderContainer& container, std:
     column->addLayout(choices);
 
     auto* message = caption(QStringLiteral("Message *"));
-    message->setBuddy(_body);
+    message->setBuddy(m_body);
     column->addWidget(message);
-    _body->setPlainText(m_template ? m_template->body : QString());
-    _body->setTabChangesFocus(true);
-    _body->setFixedHeight(QFontMetrics(_body->font()).lineSpacing() * kBodyLines + 20);
-    column->addWidget(_body);
+    m_body->setPlainText(m_template ? m_template->body : QString());
+    m_body->setTabChangesFocus(true);
+    m_body->setFixedHeight(QFontMetrics(m_body->font()).lineSpacing() * kBodyLines + 20);
+    column->addWidget(m_body);
     m_bodyError->setFont(Typography::caption());
     m_bodyError->setWordWrap(true);
     Typography::setTextColor(m_bodyError, AppColors::danger());
@@ -175,13 +175,13 @@ SmsTemplatesDialog::SmsTemplatesDialog(state::ProviderContainer& container, std:
     body()->addWidget(m_scroll, 1);
     m_maxFormHeight = qMax(kMinFormHeight, windowHeight - kChromeHeight);
 
-    addCheck([this] { return _name->validate(); });
+    addCheck([this] { return m_name->validate(); });
     addCheck([this] { return validateBody(); });
     setSubmit([this] { return _save(); });
-    connect(_body, &QPlainTextEdit::textChanged, this, [this] { bodyChanged(); });
+    connect(m_body, &QPlainTextEdit::textChanged, this, [this] { bodyChanged(); });
     bodyChanged();
-    setFocusProxy(_name->input());
-    _name->input()->setFocus();
+    setFocusProxy(m_name->input());
+    m_name->input()->setFocus();
 }
 
 void SmsTemplatesDialog::fillCategories(const std::vector<BookingCategory>& categories) {
@@ -207,13 +207,13 @@ void SmsTemplatesDialog::fillCategories(const std::vector<BookingCategory>& cate
 }
 
 void SmsTemplatesDialog::bodyChanged() {
-    const QString body = _body->toPlainText();
+    const QString body = m_body->toPlainText();
     m_counter->setText(SmsTemplatesCounter::editorLine(body));
     while (QLayoutItem* item = m_notes->layout()->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    const std::vector<Warning> notes = warnings(body, _category);
+    const std::vector<Warning> notes = warnings(body, m_category);
     for (const Warning& note : notes) {
         m_notes->layout()->addWidget(new InfoNote(note.text, MaterialIcons::icon(note.glyph, kAmber), kAmber));
     }
@@ -249,7 +249,7 @@ QStringList SmsTemplatesDialog::noteTexts() const {
 }
 
 bool SmsTemplatesDialog::validateBody() {
-    const bool blank = _body->toPlainText().trimmed().isEmpty();
+    const bool blank = m_body->toPlainText().trimmed().isEmpty();
     m_bodyError->setText(blank ? QStringLiteral("A template needs a message.") : QString());
     m_bodyError->setVisible(blank);
     return !blank;
@@ -265,7 +265,7 @@ QCoro::Task<> SmsTemplatesDialog::_save() {
     const QVariant link = m_link->currentValue();
     const std::optional<QString> categoryId = link.isValid() ? std::optional(link.toString()) : std::nullopt;
     QCoro::Task<SmsTemplate> saving =
-        repository->saveTemplate(id, _name->text(), _category, _body->toPlainText(), categoryId, m_active->isChecked());
+        repository->saveTemplate(id, m_name->text(), m_category, m_body->toPlainText(), categoryId, m_active->isChecked());
     co_await whileAlive(this, std::move(saving));
 }
 

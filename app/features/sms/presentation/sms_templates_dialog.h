@@ -46,8 +46,8 @@ public:
     SmsTemplatesDialog(state::ProviderContainer& container, std::optional<SmsTemplate> smsTemplate,
                        const std::vector<BookingCategory>& categories, QSize window, QWidget* parent = nullptr);
 
-    TextField* nameField() const { return _name; }
-    QPlainTextEdit* bodyEdit() const { return _body; }
+    TextField* nameField() const { return m_name; }
+    QPlainTextEdit* bodyEdit() const { return m_body; }
     AppDropdown* typeDropdown() const { return m_type; }
     AppDropdown* categoryDropdown() const { return m_link; }
     AppSwitch* activeSwitch() const { return m_active; }
@@ -66,11 +66,11 @@ private:
 
     state::ProviderContainer& m_container;
     std::optional<SmsTemplate> m_template;
-    QString _category;
-    TextField* _name;
+    QString m_category;
+    TextField* m_name;
     AppDropdown* m_type;
     AppDropdown* m_link;
-    QPlainTextEdit* _body;
+    QPlainTextEdit* m_body;
     PlainLabel* m_bodyError;
     PlainLabel* m_counter;
     QWidget* m_notes;

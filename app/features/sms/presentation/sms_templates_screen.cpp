@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "features/booking/application/booking_providers.h"
 #include "features/sms/application/sms_providers.h"
@@ -11,13 +12,12 @@
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/info_note.h"
-#include "shared/widgets/material_icons.h"
+#include "shared/widgets/padded_skeleton.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/shell/confirm_dialog.h"
-#include "shared/widgets/table_skeleton.h"
 #include "shared/widgets/typography.h"
 #include "shared/widgets/widget_slot.h"
 
@@ -127,11 +127,8 @@ void SmsTemplatesScreen::showContent() {
                 EmptyState::error(AppFailure::from(error).message(), [this] { m_container.invalidate(smsTemplatesProvider); }));
         },
         [clock]() -> QWidget* {
-            auto* placeholder = new QWidget;
-            auto* column = new QVBoxLayout(placeholder);
-            column->setContentsMargins(16, 16, 16, 16);
-            column->addWidget(new TableSkeleton(kSkeletonRows, kSkeletonColumns, nullptr, clock));
-            return new SectionCard(placeholder, QMargins(0, 0, 0, 0));
+            auto* skeleton = new PaddedSkeleton(kSkeletonRows, kSkeletonColumns, QMargins(16, 16, 16, 16), clock);
+            return new SectionCard(skeleton, QMargins(0, 0, 0, 0));
         });
     WidgetSlot::replace(m_contentSlot, m_content, content);
     m_content = content;
@@ -186,11 +183,8 @@ QCoro::Task<> SmsTemplatesScreen::_edit(std::optional<SmsTemplate> smsTemplate) 
     state::ProviderContainer& container = m_container;
     QPointer<SmsTemplatesDialog> dialog =
         new SmsTemplatesDialog(container, std::move(smsTemplate), m_categories, window()->size(), this);
-    QCoro::Task<bool> asking = dialog->ask();
+    QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
     const bool saved = co_await whileAlive(this, std::move(asking));
-    if (dialog) {
-        dialog->deleteLater();
-    }
     if (saved) {
         container.invalidate(smsTemplatesProvider);
     }

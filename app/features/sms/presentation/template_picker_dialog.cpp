@@ -1,5 +1,6 @@
 #include "features/sms/presentation/template_picker_dialog.h"
 
+#include "core/utils/async/dialog_answer.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/quiet_scroll_area.h"
@@ -81,13 +82,11 @@ QCoro::Task<std::optional<SmsTemplate>> TemplatePickerDialog::pick(QWidget* pare
     // Not deleted on close: the answer arrives queued, after the dialog has closed.
     QPointer<TemplatePickerDialog> dialog = new TemplatePickerDialog(std::move(templates), parent);
     dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    auto finishing = deletedAfter(dialog, qCoro(dialog.data(), &QDialog::finished));
+    const int result = co_await std::move(finishing);
     std::optional<SmsTemplate> chosen;
-    if (dialog) {
-        if (result == QDialog::Accepted && dialog->m_chosen) {
-            chosen = dialog->m_templates.at(size_t(*dialog->m_chosen));
-        }
-        dialog->deleteLater();
+    if (dialog && result == QDialog::Accepted && dialog->m_chosen) {
+        chosen = dialog->m_templates.at(size_t(*dialog->m_chosen));
     }
     co_return chosen;
 }

@@ -1,15 +1,11 @@
 #include "features/telnyx_settings/domain/telnyx_settings.h"
 
+#include "core/data/json_values.h"
 #include "core/data/row_reader.h"
 
 #include <cmath>
 
 namespace zelmo {
-namespace {
-
-Json textOrNull(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(nullptr); }
-
-}  // namespace
 
 TelnyxSettings TelnyxSettings::fromMap(const Json& map) {
     const RowReader row(map, QStringLiteral("telnyx_settings"));

@@ -1,6 +1,7 @@
 #include "features/telnyx_settings/presentation/show_telnyx_balance_dialog.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "features/telnyx_settings/application/telnyx_settings_providers.h"
 #include "features/telnyx_settings/presentation/balance_dialog.h"
@@ -27,10 +28,8 @@ QCoro::Task<> showTelnyxBalanceDialog(QWidget* context, state::ProviderContainer
     // "finished" reaches this coroutine, which would then never resume.
     QPointer<BalanceDialog> dialog = new BalanceDialog(container, std::move(balance), std::move(history), context);
     dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
-    if (dialog) {
-        dialog->deleteLater();
-    }
+    auto finishing = deletedAfter(dialog, qCoro(dialog.data(), &QDialog::finished));
+    co_await std::move(finishing);
 }
 
 }  // namespace zelmo

@@ -1,6 +1,7 @@
 #include "features/users/presentation/user_form_dialog.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "features/users/application/user_repository_provider.h"
 #include "features/users/data/user_repository.h"
@@ -90,11 +91,11 @@ UserFormDialog::UserFormDialog(state::ProviderContainer& container, std::optiona
                          container.read(uiClockProvider)),
       m_container(container),
       m_existing(std::move(existing)),
-      _isEdit(m_existing.has_value()),
-      _role(m_existing ? m_existing->role() : AppRole(AppRole::agent)),
-      _name(field(QStringLiteral("Full name *"), {}, required(QStringLiteral("Full name is required")))),
-      _email(field(QStringLiteral("Email *"), {}, required(QStringLiteral("Email is required"), emailProblem))),
-      _extension(field(QStringLiteral("Extension"), QStringLiteral("2001"))),
+      m_isEdit(m_existing.has_value()),
+      m_role(m_existing ? m_existing->role() : AppRole(AppRole::agent)),
+      m_name(field(QStringLiteral("Full name *"), {}, required(QStringLiteral("Full name is required")))),
+      m_email(field(QStringLiteral("Email *"), {}, required(QStringLiteral("Email is required"), emailProblem))),
+      m_extension(field(QStringLiteral("Extension"), QStringLiteral("2001"))),
       m_roleBox(new AppDropdown(QStringLiteral("Role *"))),
       m_fields(new QVBoxLayout),
       m_scroll(nullptr),
@@ -113,34 +114,34 @@ UserFormDialog::UserFormDialog(state::ProviderContainer& container, std::optiona
     fields->installEventFilter(this);
     body()->addWidget(m_scroll);
 
-    _name->setText(m_existing ? m_existing->fullName() : QString());
-    _name->input()->setInputMethodHints(Qt::ImhPreferUppercase);
-    addScrollingField(_name);
-    _email->setText(m_existing ? m_existing->email() : QString());
-    _email->input()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
-    addScrollingField(_email);
-    if (!_isEdit) {
+    m_name->setText(m_existing ? m_existing->fullName() : QString());
+    m_name->input()->setInputMethodHints(Qt::ImhPreferUppercase);
+    addScrollingField(m_name);
+    m_email->setText(m_existing ? m_existing->email() : QString());
+    m_email->input()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    addScrollingField(m_email);
+    if (!m_isEdit) {
         addPasswordRow();
     }
 
     for (const AppRole role : {AppRole::superAdmin, AppRole::admin, AppRole::agent, AppRole::member}) {
         m_roleBox->addItem(AppRole(role).label(), AppRole(role).wire());
     }
-    m_roleBox->setCurrentValue(_role.wire());
+    m_roleBox->setCurrentValue(m_role.wire());
     connect(m_roleBox, &AppDropdown::valueChanged, this, [this](const QVariant& value) {
         setRole(AppRole::find(value.isValid() ? std::optional(value.toString()) : std::nullopt).value_or(AppRole::agent));
     });
-    _extension->setText(m_existing ? m_existing->extension().value_or(QString()) : QString());
-    _extension->input()->setInputMethodHints(Qt::ImhDigitsOnly);
+    m_extension->setText(m_existing ? m_existing->extension().value_or(QString()) : QString());
+    m_extension->input()->setInputMethodHints(Qt::ImhDigitsOnly);
     auto* roleRow = new QHBoxLayout;
     roleRow->setSpacing(12);
     roleRow->addWidget(m_roleBox, 2, Qt::AlignTop);
-    roleRow->addWidget(_extension, 1, Qt::AlignTop);
+    roleRow->addWidget(m_extension, 1, Qt::AlignTop);
     m_fields->addLayout(roleRow);
     m_fields->addLayout(m_explainerSlot);
-    setRole(_role);
+    setRole(m_role);
 
-    if (!_isEdit) {
+    if (!m_isEdit) {
         auto* provision = new SwitchRow(QStringLiteral("Provision a softphone credential now"),
                                         QStringLiteral("Required before they can place or receive calls. Needs a Credential "
                                                        "Connection ID in Telnyx Settings."));
@@ -154,7 +155,7 @@ UserFormDialog::UserFormDialog(state::ProviderContainer& container, std::optiona
     m_fields->addWidget(active);
 
     setSubmit([this] { return _submit(); });
-    setFocusProxy(_name->input());
+    setFocusProxy(m_name->input());
 }
 
 void UserFormDialog::addScrollingField(TextField* field) {
@@ -226,7 +227,7 @@ void UserFormDialog::setPasswordHidden(bool hidden) {
 }
 
 void UserFormDialog::setRole(AppRole role) {
-    _role = role;
+    m_role = role;
     if (m_explainer) {
         m_explainerSlot->removeWidget(m_explainer);
         m_explainer->hide();
@@ -238,16 +239,16 @@ void UserFormDialog::setRole(AppRole role) {
 
 QCoro::Task<> UserFormDialog::_submit() {
     const std::shared_ptr<UserRepository> users = m_container.read(userRepositoryProvider);
-    const QString extension = _extension->text().trimmed();
+    const QString extension = m_extension->text().trimmed();
     const std::optional<QString> ext = extension.isEmpty() ? std::nullopt : std::optional(extension);
-    if (_isEdit) {
-        QCoro::Task<> updating = users->update(_email->text().trimmed(), ext, _name->text().trimmed(), m_active->isChecked(), _role,
+    if (m_isEdit) {
+        QCoro::Task<> updating = users->update(m_email->text().trimmed(), ext, m_name->text().trimmed(), m_active->isChecked(), m_role,
                                                m_existing->id());
         co_await whileAlive(this, std::move(updating));
         co_return;
     }
-    QCoro::Task<bool> creating = createAccount(users, _email->text().trimmed(), ext, _name->text().trimmed(), m_active->isChecked(),
-                                               m_password->text(), _role, m_provisionNow->isChecked());
+    QCoro::Task<bool> creating = createAccount(users, m_email->text().trimmed(), ext, m_name->text().trimmed(), m_active->isChecked(),
+                                               m_password->text(), m_role, m_provisionNow->isChecked());
     if (!co_await whileAlive(this, std::move(creating))) {
         AppToast::warning(parentWidget() ? parentWidget() : this,
                           QStringLiteral("Account created, but the softphone credential could not be provisioned. Use "
@@ -257,11 +258,8 @@ QCoro::Task<> UserFormDialog::_submit() {
 
 QCoro::Task<bool> UserFormDialog::show(state::ProviderContainer& container, QWidget* context, std::optional<Profile> existing) {
     QPointer<UserFormDialog> dialog = new UserFormDialog(container, std::move(existing), context);
-    QCoro::Task<bool> asking = dialog->ask();
+    QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
     const bool saved = co_await std::move(asking);
-    if (dialog) {
-        dialog->deleteLater();
-    }
     co_return saved;
 }
 

@@ -36,9 +36,9 @@ public:
     static QCoro::Task<bool> show(state::ProviderContainer& container, QWidget* context,
                                   std::optional<Profile> existing = std::nullopt);
 
-    TextField* nameField() const { return _name; }
-    TextField* emailField() const { return _email; }
-    TextField* extensionField() const { return _extension; }
+    TextField* nameField() const { return m_name; }
+    TextField* emailField() const { return m_email; }
+    TextField* extensionField() const { return m_extension; }
     TextField* passwordField() const { return m_password; }
     QToolButton* showPasswordButton() const { return m_showPassword; }
     QToolButton* regenerateButton() const { return m_regenerate; }
@@ -63,11 +63,11 @@ private:
 
     state::ProviderContainer& m_container;
     std::optional<Profile> m_existing;
-    bool _isEdit;
-    AppRole _role;
-    TextField* _name;
-    TextField* _email;
-    TextField* _extension;
+    bool m_isEdit;
+    AppRole m_role;
+    TextField* m_name;
+    TextField* m_email;
+    TextField* m_extension;
     TextField* m_password = nullptr;
     QToolButton* m_showPassword = nullptr;
     QToolButton* m_regenerate = nullptr;

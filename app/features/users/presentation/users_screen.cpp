@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "features/auth/application/signed_in_user.h"
 #include "features/users/application/user_repository_provider.h"
@@ -81,11 +82,8 @@ QCoro::Task<bool> confirm(QString title, QString message, QString label, bool de
     if (!destructive) {
         dialog->actionButton()->setStyleSheet(QString());
     }
-    QCoro::Task<bool> asking = dialog->ask();
+    QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
     const bool confirmed = co_await std::move(asking);
-    if (dialog) {
-        dialog->deleteLater();
-    }
     co_return confirmed;
 }
 
@@ -414,11 +412,8 @@ QCoro::Task<> UsersScreen::_resetPassword(Profile user) {
     QPointer<UsersScreen> self(this);
     const QString password = UserRepository::generatePassword();
     QPointer<UserPasswordResetDialog> dialog = new UserPasswordResetDialog(user.fullName(), password, this);
-    QCoro::Task<bool> asking = dialog->ask();
+    QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
     const bool confirmed = co_await whileAlive(this, std::move(asking));
-    if (dialog) {
-        dialog->deleteLater();
-    }
     if (!confirmed || !self) {
         co_return;
     }

@@ -1,5 +1,6 @@
 #include "ringlane/utils/stats/call_report_uploader.h"
 
+#include "core/utils/text/header_value.h"
 #include "ringlane/utils/logging/global_logger.h"
 #include "supabase/network_transport.h"
 
@@ -12,10 +13,6 @@ namespace zelmo::ringlane {
 namespace {
 
 constexpr int kMaxAttempts = 3;
-
-bool isSafeHeaderValue(const QString& value) {
-    return !value.contains(u'\r') && !value.contains(u'\n');
-}
 
 // The call id comes from the server; in a file name it keeps only letters, digits and "-".
 QString fileSafe(const QString& callId) {

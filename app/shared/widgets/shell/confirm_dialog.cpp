@@ -1,5 +1,6 @@
 #include "shared/widgets/shell/confirm_dialog.h"
 
+#include "core/utils/async/dialog_answer.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
@@ -24,11 +25,8 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& message, const
 QCoro::Task<bool> ConfirmDialog::confirm(QString title, QString message, QString confirmLabel, QWidget* parent) {
     // Not deleted on close: the answer arrives queued, after the dialog has closed.
     QPointer<ConfirmDialog> dialog = new ConfirmDialog(title, message, confirmLabel, parent);
-    QCoro::Task<bool> asking = dialog->ask();
+    QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
     const bool confirmed = co_await std::move(asking);
-    if (dialog) {
-        dialog->deleteLater();
-    }
     co_return confirmed;
 }
 

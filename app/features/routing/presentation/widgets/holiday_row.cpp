@@ -1,5 +1,6 @@
 #include "features/routing/presentation/widgets/holiday_row.h"
 
+#include "core/utils/formatters/fmt.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
@@ -18,7 +19,7 @@ const QColor kHolidayColour = AppColors::sms();  // purple
 
 QString HolidayRow::subtitle(const Holiday& holiday, bool past, const QString& numberText) {
     const QDate date = holiday.holidayDate.date();
-    QStringList parts{QStringLiteral("%1/%2/%3").arg(date.month()).arg(date.day()).arg(date.year())};
+    QStringList parts{Fmt::numericDate(date)};
     parts << (holiday.phoneNumberId ? numberText : QStringLiteral("All numbers"));
     if (past) {
         parts << QStringLiteral("Past");

@@ -1,6 +1,7 @@
 #include "features/routing/presentation/widgets/holidays_tab.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/phone/phone.h"
 #include "features/routing/application/routing_providers.h"
@@ -141,14 +142,13 @@ QCoro::Task<> HolidaysTab::add() {
         numbers.emplace_back(number.id, Phone::format(number.phoneNumber));
     }
     QPointer<HolidayNameDialog> dialog = new HolidayNameDialog(numbers, this);
-    QCoro::Task<bool> asking = dialog->ask();
+    QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
     const bool added = co_await whileAlive(this, std::move(asking));
     if (!dialog) {
         co_return;
     }
     const QString name = dialog->name();
     const std::optional<QString> numberId = dialog->phoneNumberId();
-    dialog->deleteLater();
     if (!added) {
         co_return;
     }

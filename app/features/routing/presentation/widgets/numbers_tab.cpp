@@ -1,5 +1,6 @@
 #include "features/routing/presentation/widgets/numbers_tab.h"
 
+#include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "features/routing/application/routing_providers.h"
 #include "features/routing/presentation/number_routing_dialog.h"
@@ -69,11 +70,8 @@ void NumbersTab::showContent() {
 QCoro::Task<> NumbersTab::openNumber(NumberRouting number) {
     state::ProviderContainer& container = m_container;
     QPointer<NumberRoutingDialog> dialog = new NumberRoutingDialog(container, std::move(number), m_groups, this);
-    QCoro::Task<bool> asking = dialog->ask();
+    QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
     const bool saved = co_await whileAlive(this, std::move(asking));
-    if (dialog) {
-        dialog->deleteLater();
-    }
     if (saved) {
         container.invalidate(routableNumbersProvider);
     }

@@ -1,6 +1,7 @@
 #include "features/routing/presentation/widgets/ring_groups_tab.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/phone/phone.h"
 #include "features/routing/application/routing_providers.h"
@@ -99,11 +100,8 @@ QWidget* RingGroupsTab::list(const std::vector<RingGroup>& groups) {
 QCoro::Task<> RingGroupsTab::edit(std::optional<RingGroup> group) {
     state::ProviderContainer& container = m_container;
     QPointer<RingGroupDialog> dialog = new RingGroupDialog(container, std::move(group), this);
-    QCoro::Task<bool> asking = dialog->ask();
+    QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
     const bool saved = co_await whileAlive(this, std::move(asking));
-    if (dialog) {
-        dialog->deleteLater();
-    }
     if (saved) {
         reloadGroups(container);
     }

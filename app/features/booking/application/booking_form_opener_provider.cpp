@@ -1,4 +1,4 @@
-#include "features/leads/application/lead_booking_form_opener_provider.h"
+#include "features/booking/application/booking_form_opener_provider.h"
 
 #include "features/booking/presentation/booking_form_dialog.h"
 
@@ -6,8 +6,8 @@
 
 namespace zelmo {
 
-const state::Provider<LeadBookingFormOpener> leadBookingFormOpenerProvider{
-    "leadBookingFormOpener", [](state::Ref& ref) -> LeadBookingFormOpener {
+const state::Provider<BookingFormOpener> bookingFormOpenerProvider{
+    "bookingFormOpener", [](state::Ref& ref) -> BookingFormOpener {
         state::ProviderContainer* container = &ref.container();
         return [container](QWidget* parent, std::optional<BookingPrefill> prefill) {
             return BookingFormDialog::show(parent, *container, std::nullopt, std::nullopt, std::move(prefill));
