@@ -9,6 +9,7 @@
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/padded_skeleton.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/section_card.h"

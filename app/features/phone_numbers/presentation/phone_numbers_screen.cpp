@@ -13,6 +13,7 @@
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/padded_skeleton.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"

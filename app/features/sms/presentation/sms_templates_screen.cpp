@@ -12,6 +12,7 @@
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/info_note.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/padded_skeleton.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
