@@ -146,7 +146,11 @@ endfunction()
 # Unity builds: each target compiles its sources in batches, each batch one translation unit, so the
 # headers every source includes (Qt, the C++ library, GoogleTest, JSON) are parsed once per batch
 # instead of once per source. A source that cannot share a translation unit with others is kept out by
-# zelmo_keep_out_of_unity_build(), listed once next to its target with the reason.
+# zelmo_keep_out_of_unity_build(), listed once next to its target with the reason. Batches follow the
+# order of the target's sources, so a new source can bring two file-local names of the same spelling
+# into one batch ("redefinition of ... {anonymous}::..."): the later of the two then joins the list.
+# The batch files name the sources by absolute path, so ccache serves them to another build folder of
+# the same clone.
 option(ZELMO_UNITY_BUILD "Compile each target's sources in batches of one translation unit each" ON)
 set(ZELMO_UNITY_BATCH_SIZE 24 CACHE STRING "Sources per translation unit in unity builds")
 
