@@ -142,3 +142,41 @@ function(zelmo_use_precompiled_headers)
     target_include_directories(${target} SYSTEM PRIVATE ${ZELMO_PCH_INCLUDES})
   endforeach()
 endfunction()
+
+# Unity builds: each target compiles its sources in batches, each batch one translation unit, so the
+# headers every source includes (Qt, the C++ library, GoogleTest, JSON) are parsed once per batch
+# instead of once per source. A source that cannot share a translation unit with others is kept out by
+# zelmo_keep_out_of_unity_build(), listed once next to its target with the reason. Batches follow the
+# order of the target's sources, so a new source can bring two file-local names of the same spelling
+# into one batch ("redefinition of ... {anonymous}::..."): the later of the two then joins the list.
+# The batch files name the sources by absolute path, so ccache serves them to another build folder of
+# the same clone.
+option(ZELMO_UNITY_BUILD "Compile each target's sources in batches of one translation unit each" ON)
+set(ZELMO_UNITY_BATCH_SIZE 24 CACHE STRING "Sources per translation unit in unity builds")
+
+# zelmo_keep_out_of_unity_build(<target> <source>...): the sources compile alone. Call it in the folder
+# that adds the target; relative paths are read from that folder.
+function(zelmo_keep_out_of_unity_build target)
+  get_target_property(dir ${target} SOURCE_DIR)
+  set_source_files_properties(${ARGN} DIRECTORY ${dir} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+# Every target with more than one C++ source builds in batches. GCC reads every file but the one it
+# was given as a header, and warns when a type in a header holds one from an anonymous namespace, which
+# a coroutine frame awaiting a file-local awaiter does: the warning guards headers included by several
+# sources, but a batch includes each source once.
+function(zelmo_use_unity_builds)
+  if(NOT ZELMO_UNITY_BUILD)
+    return()
+  endif()
+  zelmo_collect_targets(${CMAKE_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    list(LENGTH sources count)
+    if(count GREATER 1)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZELMO_UNITY_BATCH_SIZE})
+      target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    endif()
+  endforeach()
+endfunction()
