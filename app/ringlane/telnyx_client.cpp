@@ -279,7 +279,7 @@ void TelnyxClient::onCallStateChangedToActive(const std::optional<QString>& call
     }
 }
 
-// ---- receiving ----------------------------------------------------------------------------------
+// ---- the socket and its frames ------------------------------------------------------------------
 
 void TelnyxClient::onMessage(const QString& data) {
     if (!m_disconnected) {

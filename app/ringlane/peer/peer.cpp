@@ -450,6 +450,8 @@ QCoro::Task<> Peer::postCallReport(QString callId, std::optional<QString> caller
                                        std::move(direction), std::move(state));
 }
 
+// ---- ICE restart --------------------------------------------------------------------------------
+
 QCoro::Task<> Peer::startIceRenegotiation(QString callId, QString sessionId) {
     GlobalLogger::i(QStringLiteral("Peer :: Starting ICE renegotiation for call: ") + callId);
     if (!m_session || m_session->sid != sessionId) {
