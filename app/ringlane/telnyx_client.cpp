@@ -1,17 +1,12 @@
 #include "ringlane/telnyx_client.h"
 
 #include "core/utils/text/header_value.h"
-#include "platform/rtc_peer_connection.h"
-#include "ringlane/model/verto/receive/received_result.h"
-#include "ringlane/model/verto/receive/update_media_response.h"
 #include "ringlane/model/verto/send/attach_call_message.h"
 #include "ringlane/model/verto/send/gateway_request_message.h"
 #include "ringlane/model/verto/send/login_message.h"
 #include "ringlane/model/verto/send/pong_message.h"
-#include "ringlane/utils/detached_task.h"
 #include "ringlane/utils/logging/global_logger.h"
 #include "ringlane/utils/preferences_storage.h"
-#include "ringlane/utils/web_socket_utils.h"
 
 #include <QUrl>
 #include <QUrlQuery>
@@ -25,8 +20,6 @@ namespace {
 constexpr std::chrono::seconds kReconnectingMark{3};
 constexpr int kMaxReconnectionBackoffStep = 2;
 constexpr std::chrono::seconds kDeclineLinger{1};
-// Far above any signalling frame (an SDP is a few kilobytes); larger frames are dropped unread.
-constexpr qsizetype kMaxFrameLength = 1024 * 1024;
 
 std::chrono::milliseconds backoff(int retryCount) {
     return std::chrono::seconds(qint64{1} << std::max(retryCount - 1, 0));
@@ -75,58 +68,6 @@ QString TelnyxClient::buildHostAddress(const std::optional<QString>& voiceSdkId)
     return url.toString(QUrl::FullyEncoded);
 }
 
-void TelnyxClient::wireSocket(quint64 generation, std::function<void()> onOpened) {
-    auto established = std::make_shared<bool>(false);
-    m_socket.onOpen = [this, generation, established, onOpened = std::move(onOpened)] {
-        if (!m_connectionTimers.isCurrent(generation)) {
-            return;
-        }
-        *established = true;
-        m_failedSocketReconnections = 0;
-        m_disconnected = false;
-        setConnected(true);
-        m_recovery.markDroppedCallsReconnecting(NetworkReason::networkSwitch);
-        onOpened();
-    };
-    m_socket.onMessage = [this, generation](const QString& data) {
-        if (m_connectionTimers.isCurrent(generation)) {
-            onMessage(data);
-        }
-    };
-    m_socket.onClose = [this, generation, established](int code, const QString& reason) {
-        if (!m_connectionTimers.isCurrent(generation)) {
-            return;
-        }
-        setConnected(false);
-        const bool clean = WebSocketUtils::isCleanClose(code, reason);
-        log(LogLevel::info, QStringLiteral("Socket closed with code %1 (%2)")
-                                .arg(code)
-                                .arg(clean ? QStringLiteral("clean") : QStringLiteral("not clean")));
-        // A session that was up and then lost its socket (closed by the network, or found dead by
-        // the socket's silence check) is recovered like a network loss.
-        if (*established) {
-            if (!clean) {
-                handleNetworkLost();
-                reconnectToSocket();
-            }
-            return;
-        }
-        // A connection that never opened is tried again a few times, then reported, so the session
-        // is never taken for registered on a dead socket. While calls wait for the link to come
-        // back the tries go on: their own time-outs end them when it does not.
-        ++m_failedSocketReconnections;
-        if (m_failedSocketReconnections >= GatewayRegistration::kMaxRetries && !m_recovery.isWaiting()) {
-            m_failedSocketReconnections = 0;
-            m_registered = false;
-            recomputeStatus();
-            reportError(-32004, QStringLiteral("Maximum reconnection attempts reached"));
-            return;
-        }
-        reconnectToSocket();
-    };
-    m_socket.onMetricsUpdate = [](const SocketConnectionMetrics&) {};
-}
-
 void TelnyxClient::connectWithToken(const TokenConfig& config) {
     prepareForConnection();
     const quint64 generation = m_connectionTimers.generation();
@@ -142,7 +83,7 @@ void TelnyxClient::connectWithToken(const TokenConfig& config) {
     m_hostAddress = buildHostAddress(voiceSdkId);
     m_socket.hostAddress = m_hostAddress;
 
-    wireSocket(generation, [this, config] {
+    m_socketWiring.wire(generation, [this, config] {
         m_latencyTracker.markRegistrationMilestone(QStringLiteral("socket_connected"));
         tokenLogin(config);
     });
@@ -172,7 +113,7 @@ void TelnyxClient::connectWithCallBack(std::optional<PushMetaData> pushMetaData,
         m_pushMetaData = std::move(pushMetaData);
     }
     m_socket.hostAddress = buildHostAddress(m_pushMetaData ? m_pushMetaData->voiceSdkId : std::nullopt);
-    wireSocket(generation, std::move(action));
+    m_socketWiring.wire(generation, std::move(action));
     m_socket.connect();
 }
 
@@ -208,7 +149,7 @@ void TelnyxClient::disconnect() {
     invalidateConnectionGeneration();
     m_recovery.cancelAll();
     m_connectivityWatch.stop();
-    m_failedSocketReconnections = 0;
+    m_socketWiring.resetFailures();
     m_requeryGateway = false;
     m_gateway.stopWaiting();
     m_gateway.reset();
@@ -280,7 +221,7 @@ void TelnyxClient::reconnectToSocket() {
     m_socket.close();
     // The wait grows with the failures in a row but never past 2 s, so that a link that comes back is
     // in use again within about two seconds while calls wait for it.
-    const int failures = std::min(std::max(m_gateway.retryCount(), m_failedSocketReconnections), kMaxReconnectionBackoffStep);
+    const int failures = std::min(std::max(m_gateway.retryCount(), m_socketWiring.failuresInARow()), kMaxReconnectionBackoffStep);
     m_connectionTimers.schedule(backoff(failures), [this] {
         if (!m_storedTokenConfig) {
             reportError(-32004, QStringLiteral("No stored configuration available for socket reconnection"));
@@ -335,71 +276,31 @@ void TelnyxClient::onCallStateChangedToActive(const std::optional<QString>& call
     }
 }
 
-// ---- receiving ----------------------------------------------------------------------------------
+// ---- the socket and its frames ------------------------------------------------------------------
 
 void TelnyxClient::onMessage(const QString& data) {
-    if (m_disconnected) {
-        return;
-    }
-    const QString text = data.trimmed();
-    if (text.isEmpty()) {
-        return;
-    }
-    // Frames are never logged: some carry SDPs and the server's view of the session.
-    if (text.size() > kMaxFrameLength) {
-        log(LogLevel::warning, QStringLiteral("Dropped a frame of %1 characters").arg(text.size()));
-        return;
-    }
-    const Json frame = Json::parse(text.toStdString(), nullptr, false);
-    if (frame.is_discarded() || !frame.is_object()) {
-        log(LogLevel::warning, QStringLiteral("Dropped a frame that is not a JSON object"));
-        return;
-    }
-    try {
-        dispatch(frame);
-    } catch (const std::exception& error) {
-        log(LogLevel::warning, QStringLiteral("Dropped a frame: ") + QString::fromUtf8(error.what()));
+    if (!m_disconnected) {
+        m_frames.read(data);
     }
 }
 
-void TelnyxClient::dispatch(const Json& frame) {
-    if (frame.contains("error")) {
-        const ReceivedResult result = ReceivedResult::fromJson(frame);
-        if (result.error) {
-            reportError(result.error->code, result.error->message);
-        } else {
-            reportError(0, QStringLiteral("Unknown error"));
-        }
-    } else if (frame.contains("result")) {
-        handleResult(frame);
-    } else if (frame.contains("method")) {
-        handleRequest(frame);
-    }
+void TelnyxClient::onSocketOpened() {
+    m_disconnected = false;
+    setConnected(true);
 }
 
-void TelnyxClient::handleResult(const Json& frame) {
-    const ReceivedResult result = ReceivedResult::fromJson(frame);
-    if (result.resultParams && result.resultParams->params && result.resultParams->params->state) {
-        m_gateway.onGatewayState(*result.resultParams->params, result.jsonrpc);
-    }
-    const Json& body = frame["result"];
-    if (body.is_object() && body.value("action", Json()) == "updateMedia") {
-        try {
-            UpdateMediaResponse response = UpdateMediaResponse::fromJson(body);
-            const std::shared_ptr<Call> call = getCallOrNull(response.callID);
-            if (call && call->peer) {
-                QCoro::Task<> handled = call->peer->handleUpdateMediaResponse(std::move(response));
-                runDetached(std::move(handled), QStringLiteral("Failed to apply the media update"));
-            } else {
-                log(LogLevel::warning, QStringLiteral("No call holds a media peer for ") + response.toString());
-            }
-        } catch (const std::exception& error) {
-            log(LogLevel::error, QStringLiteral("Error parsing updateMedia response: ") + QString::fromUtf8(error.what()));
-        }
-    }
+void TelnyxClient::onSocketLost() {
+    handleNetworkLost();
+    reconnectToSocket();
 }
 
-void TelnyxClient::handleRequest(const Json& frame) {
+void TelnyxClient::onSocketGivenUp() {
+    m_registered = false;
+    recomputeStatus();
+    reportError(-32004, QStringLiteral("Maximum reconnection attempts reached"));
+}
+
+void TelnyxClient::onRequest(const Json& frame) {
     const ReceivedMessage message = ReceivedMessage::fromJson(frame);
     if (message.voiceSdkId) {
         if (isSafeHeaderValue(*message.voiceSdkId)) {

@@ -13,6 +13,8 @@
 #include "ringlane/connectivity_watch.h"
 #include "ringlane/gateway_registration.h"
 #include "ringlane/push_answer_wait.h"
+#include "ringlane/server_frame_reader.h"
+#include "ringlane/socket_wiring.h"
 #include "ringlane/client_calls.h"
 #include "ringlane/model/connection_status.h"
 #include "ringlane/model/push_meta_data.h"
@@ -45,12 +47,15 @@ namespace zelmo::ringlane {
 // gateway's registration, answers keep-alives and hands the server's events and errors to the
 // application through two callbacks. Nothing is thrown to the application. The callbacks run inside
 // the client's own handling, so an application that wants to drop the client from one of them defers
-// the deletion to the event loop. The client owns the connection and its socket; its parts follow the
-// gateway's registration, the network, the calls across a lost network, the server's call requests,
-// the setting up of calls, a call answered from its push and the assistant's transcript.
+// the deletion to the event loop. The client owns the connection and its socket; its parts wire the
+// socket, read the server's frames and follow the gateway's registration, the network, the calls
+// across a lost network, the server's call requests, the setting up of calls, a call answered from
+// its push and the assistant's transcript.
 class TelnyxClient final : private CallRequestHandler::Client,
                            private GatewayRegistration::Client,
-                           private CallSetup::Client {
+                           private CallSetup::Client,
+                           private ServerFrameReader::Client,
+                           private SocketWiring::Client {
 public:
     explicit TelnyxClient(TxServerConfiguration serverConfiguration = TxServerConfiguration::production(),
                           Clock& clock = Clock::system());
@@ -169,18 +174,24 @@ private:
 
     void prepareForConnection();
     void invalidateConnectionGeneration();
-    void wireSocket(quint64 generation, std::function<void()> onOpened);
     void connectWithCallBack(std::optional<PushMetaData> pushMetaData, std::function<void()> action);
     QString buildHostAddress(const std::optional<QString>& voiceSdkId) const;
 
-    void dispatch(const Json& frame);
-    void handleResult(const Json& frame);
-    void handleRequest(const Json& frame);
+    // What reading the server's frames uses.
+    void onRequest(const Json& frame) override;
+
+    // What the socket's wiring uses.
+    void onSocketOpened() override;
+    void onSocketClosed() override { setConnected(false); }
+    void onFrame(const QString& data) override { onMessage(data); }
+    void onSocketLost() override;
+    void reconnectToSocket() override;
+    void onSocketGivenUp() override;
+
     void handleClientReady(const ReceivedMessage& message);
 
     void tokenLoginWithDecline(const TokenConfig& config);
 
-    void reconnectToSocket();
     void handleNetworkLost();
     CallRecovery::Hooks recoveryHooks();
     void handleNetworkReconnection();
@@ -215,8 +226,6 @@ private:
     // A socket reconnection of a registered session asks the gateway again, which also has the
     // server re-offer the calls it holds for this session.
     bool m_requeryGateway = false;
-    // Socket reconnections in a row that closed before opening.
-    int m_failedSocketReconnections = 0;
     bool m_isReconnecting = false;
 
     ClientCalls m_calls;
@@ -224,6 +233,8 @@ private:
     CallRequestHandler m_callRequests{m_calls, m_latencyTracker, *this};
     CallSetup m_setup{m_calls, m_latencyTracker, m_callRequests, *this};
     CallRecovery m_recovery{m_clock, m_calls, recoveryHooks()};
+    SocketWiring m_socketWiring{m_socket, m_connectionTimers, m_recovery, *this};
+    ServerFrameReader m_frames{m_gateway, m_calls, *this};
 
     AssistantTranscript m_transcript{m_clock};
     std::shared_ptr<const void> m_lifetime = std::make_shared<int>(0);

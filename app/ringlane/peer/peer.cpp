@@ -1,16 +1,14 @@
 #include "ringlane/peer/peer.h"
 
 #include "platform/webrtc_client.h"
-#include "ringlane/call.h"
-#include "ringlane/model/default_config.h"
 #include "ringlane/model/verto/send/invite_answer_message.h"
-#include "ringlane/model/verto/send/modify_message.h"
 #include "ringlane/telnyx_client.h"
 #include "ringlane/tx_socket.h"
 #include "ringlane/utils/detached_task.h"
 #include "ringlane/utils/logging/global_logger.h"
 #include "ringlane/utils/random_string.h"
 #include "ringlane/utils/sdp_utils.h"
+#include "ringlane/peer/media_release.h"
 #include "ringlane/utils/stats/call_timing_benchmark.h"
 
 #include <QUuid>
@@ -19,8 +17,6 @@
 
 namespace zelmo::ringlane {
 namespace {
-
-constexpr std::chrono::milliseconds kSpeakerPhoneDelay{100};
 
 const QString kOutbound = QStringLiteral("outbound");
 const QString kInbound = QStringLiteral("inbound");
@@ -33,45 +29,24 @@ QCoro::Task<> ignoreResult(QCoro::Task<bool> task) {
     co_await task;
 }
 
-// Each step on its own: a track that will not stop must not keep the connection open.
-QCoro::Task<> releaseStream(std::shared_ptr<RtcMediaStream> stream) {
-    if (!stream) {
-        co_return;
-    }
-    for (const auto& track : stream->tracks()) {
-        QCoro::Task<> stopping = runDetached(track->stop(), QStringLiteral("Peer :: Error stopping a track"));
-        co_await stopping;
-    }
-    QCoro::Task<> disposing = runDetached(stream->dispose(), QStringLiteral("Peer :: Error disposing the local stream"));
-    co_await disposing;
-}
-
-QCoro::Task<> releaseConnection(std::shared_ptr<RtcPeerConnection> connection) {
-    if (!connection) {
-        co_return;
-    }
-    QCoro::Task<> closing = runDetached(connection->close(), QStringLiteral("Peer :: Error closing the connection"));
-    co_await closing;
-    QCoro::Task<> disposing = runDetached(connection->dispose(), QStringLiteral("Peer :: Error disposing the connection"));
-    co_await disposing;
-}
-
 }  // namespace
 
 Peer::Peer(WebRtcClient& webRtc, TxSocket& socket, TelnyxClient& client, const MediaPeerSettings& settings, Clock& clock)
     : m_webRtc(webRtc),
       m_socket(socket),
       m_client(client),
-      m_clock(clock),
       m_selfId(randomString()),
       m_debug(settings.debug),
       m_useTrickleIce(settings.trickleIce),
-      m_audioConstraints(settings.audioConstraints),
-      m_iceServers(settings.iceServers),
+      m_configuration(settings.iceServers, settings.audioConstraints),
       m_statistics(client, socket, clock, settings.debug),
       m_quietPeriod(clock),
       m_localCandidates(socket, client.latencyTracker(), m_quietPeriod, clock, settings.trickleIce,
-                        settings.providerIceHosts) {}
+                        settings.providerIceHosts),
+      m_settledDescription(m_quietPeriod),
+      m_iceRestart(socket, m_settledDescription),
+      m_connectionStates(client, m_statistics, clock),
+      m_audioControls(webRtc) {}
 
 Peer::~Peer() {
     // Work still under way ends when it resumes; the statistics go with the peer.
@@ -84,34 +59,11 @@ Peer::~Peer() {
 
 // ---- configuration ------------------------------------------------------------------------------
 
-Json Peer::connectionConfiguration() const {
-    const QList<TxIceServer> servers = m_iceServers.isEmpty() ? DefaultConfig::defaultProdIceServers() : m_iceServers;
-    Json list = Json::array();
-    for (const TxIceServer& server : servers) {
-        list.push_back(server.toJson());
-    }
-    Json configuration;
-    configuration["iceServers"] = std::move(list);
-    configuration["sdpSemantics"] = "plan-b";
-    return configuration;
-}
+Json Peer::connectionConfiguration() const { return m_configuration.connection(); }
 
-Json Peer::offerConstraints() {
-    Json mandatory;
-    mandatory["OfferToReceiveAudio"] = true;
-    mandatory["OfferToReceiveVideo"] = false;
-    Json constraints;
-    constraints["mandatory"] = std::move(mandatory);
-    constraints["optional"] = Json::array({Json{{"DtlsSrtpKeyAgreement", true}}});
-    return constraints;
-}
+Json Peer::offerConstraints() { return PeerConfiguration::offerConstraints(); }
 
-Json Peer::userMediaConstraints() const {
-    Json constraints;
-    constraints["audio"] = m_audioConstraints.value_or(AudioConstraints{}).toMap();
-    constraints["video"] = false;
-    return constraints;
-}
+Json Peer::userMediaConstraints() const { return m_configuration.userMedia(); }
 
 // ---- media session ------------------------------------------------------------------------------
 
@@ -132,17 +84,12 @@ QCoro::Task<bool> Peer::createSession(QString callId, QString callerNumber, QStr
     m_session = MediaSession{m_selfId, nullptr, false, {}};
     const QString peerId = QUuid::createUuid().toString(QUuid::WithoutBraces);
 
-    const Json configuration = connectionConfiguration();
-    QStringList urls;
-    for (const Json& server : configuration["iceServers"]) {
-        urls << QString::fromStdString(server["urls"].empty() ? std::string() : server["urls"][0].get<std::string>());
-    }
-    GlobalLogger::i(QStringLiteral("Peer :: Using ICE servers (%1): %2").arg(urls.size()).arg(urls.join(QStringLiteral(", "))));
+    GlobalLogger::i(QStringLiteral("Peer :: Using ICE servers ") + m_configuration.iceServerSummary());
 
     // The microphone and the connection are asked for together.
     QCoro::Task<std::shared_ptr<RtcMediaStream>> capturing = createStream();
     QCoro::Task<std::shared_ptr<RtcPeerConnection>> connecting =
-        m_webRtc.createPeerConnection(configuration, offerConstraints());
+        m_webRtc.createPeerConnection(connectionConfiguration(), offerConstraints());
     std::shared_ptr<RtcMediaStream> stream;
     std::shared_ptr<RtcPeerConnection> connection;
     std::exception_ptr failure;
@@ -171,8 +118,8 @@ QCoro::Task<bool> Peer::createSession(QString callId, QString callerNumber, QStr
     m_peerConnection = connection;
     CallTimingBenchmark::mark(QStringLiteral("media_stream_acquired"));
     CallTimingBenchmark::mark(QStringLiteral("peer_connection_created"));
-    milestone(QStringLiteral("media_devices_acquired"));
-    milestone(QStringLiteral("peer_connection_created"));
+    m_connectionStates.milestone(QStringLiteral("media_devices_acquired"));
+    m_connectionStates.milestone(QStringLiteral("peer_connection_created"));
 
     runDetached(ignoreResult(startStats(callId, peerId, callerNumber, destinationNumber, direction)),
                 QStringLiteral("Peer :: Error starting statistics"));
@@ -200,13 +147,13 @@ void Peer::installHandlers(RtcPeerConnection& connection) {
     QObject::connect(&connection, &RtcPeerConnection::iceGatheringEnded, context,
                      [this] { m_localCandidates.onGatheringEnded(); });
     QObject::connect(&connection, &RtcPeerConnection::iceConnectionStateChanged, context,
-                     [this](const QString& state) { onIceConnectionState(state); });
+                     [this](const QString& state) { m_connectionStates.iceConnectionStateChanged(state); });
     QObject::connect(&connection, &RtcPeerConnection::connectionStateChanged, context,
-                     [this](const QString& state) { onConnectionState(state); });
+                     [this](const QString& state) { m_connectionStates.connectionStateChanged(state); });
     QObject::connect(&connection, &RtcPeerConnection::signalingStateChanged, context,
-                     [this](const QString& state) { onSignalingState(state); });
+                     [this](const QString& state) { m_connectionStates.signalingStateChanged(state); });
     QObject::connect(&connection, &RtcPeerConnection::iceGatheringStateChanged, context,
-                     [this](const QString& state) { onIceGatheringState(state); });
+                     [this](const QString& state) { m_connectionStates.iceGatheringStateChanged(state); });
     QObject::connect(&connection, &RtcPeerConnection::streamRemoved, context,
                      [this](const QString& streamId) { onStreamRemoved(streamId); });
 }
@@ -218,6 +165,7 @@ QCoro::Task<> Peer::invite(InviteRequest request) {
     m_callId = request.callId;
     m_direction = kOutbound;
     m_localCandidates.setCallId(m_callId);
+    m_connectionStates.setCallId(m_callId);
     QCoro::Task<bool> creating = createSession(request.callId, request.callerNumber, request.destinationNumber, kOutbound);
     const bool created = co_await creating;
     if (!created || alive.expired()) {
@@ -238,34 +186,33 @@ QCoro::Task<> Peer::sendOffer(InviteRequest request) {
             co_return;
         }
         CallTimingBenchmark::mark(QStringLiteral("offer_created"));
-        milestone(QStringLiteral("sdp_negotiation_started"));
-        milestone(QStringLiteral("local_sdp_created"));
+        m_connectionStates.milestone(QStringLiteral("sdp_negotiation_started"));
+        m_connectionStates.milestone(QStringLiteral("local_sdp_created"));
         QCoro::Task<> setting = connection->setLocalDescription(offer);
         co_await setting;
         if (stale()) {
             co_return;
         }
         CallTimingBenchmark::mark(QStringLiteral("local_offer_sdp_set"));
-        milestone(QStringLiteral("local_sdp_set"));
+        m_connectionStates.milestone(QStringLiteral("local_sdp_set"));
         if (m_useTrickleIce) {
             // The far end learns of trickling from the description; our own connection keeps the
             // text it made.
             sendInvite(request, SdpUtils::addTrickleIceCapability(offer.sdp, true));
             CallTimingBenchmark::mark(QStringLiteral("invite_sent"));
-            milestone(QStringLiteral("invite_sent"));
+            m_connectionStates.milestone(QStringLiteral("invite_sent"));
             co_return;
         }
-        m_quietPeriod.markProgress();
-        m_quietPeriod.arm([this, request] {
-            runDetached(sendSettledDescription([this, request](const QString& sdp) {
-                            sendInvite(request, sdp);
-                            CallTimingBenchmark::mark(QStringLiteral("ice_gathering_complete"));
-                            CallTimingBenchmark::mark(QStringLiteral("invite_sent"));
-                            milestone(QStringLiteral("ice_gathering_complete"));
-                            milestone(QStringLiteral("invite_sent"));
-                        }),
-                        QStringLiteral("Peer :: Error sending the invite"));
-        });
+        m_settledDescription.whenSettled(
+            connection,
+            [this, request](const QString& sdp) {
+                sendInvite(request, sdp);
+                CallTimingBenchmark::mark(QStringLiteral("ice_gathering_complete"));
+                CallTimingBenchmark::mark(QStringLiteral("invite_sent"));
+                m_connectionStates.milestone(QStringLiteral("ice_gathering_complete"));
+                m_connectionStates.milestone(QStringLiteral("invite_sent"));
+            },
+            QStringLiteral("Peer :: Error sending the invite"));
     } catch (const std::exception& error) {
         GlobalLogger::e(QStringLiteral("Peer :: ") + errorText(error));
     }
@@ -278,17 +225,6 @@ void Peer::sendInvite(const InviteRequest& request, const QString& sdp) {
     m_socket.send(InviteAnswerMessage(InviteAnswerMessage::Kind::invite, params).encode());
 }
 
-QCoro::Task<> Peer::sendSettledDescription(std::function<void(const QString& sdp)> send) {
-    const std::weak_ptr<bool> alive = m_alive;
-    const std::shared_ptr<RtcPeerConnection> connection = m_peerConnection;
-    QCoro::Task<std::optional<RtcSessionDescription>> reading = connection->getLocalDescription();
-    const std::optional<RtcSessionDescription> description = co_await reading;
-    if (alive.expired() || m_sessionClosed) {
-        co_return;
-    }
-    send(description ? description->sdp : QString());
-}
-
 // ---- answering a call ---------------------------------------------------------------------------
 
 QCoro::Task<> Peer::accept(AcceptRequest request) {
@@ -298,6 +234,7 @@ QCoro::Task<> Peer::accept(AcceptRequest request) {
     m_callId = request.callId;
     m_direction = kInbound;
     m_localCandidates.setCallId(m_callId);
+    m_connectionStates.setCallId(m_callId);
     QCoro::Task<bool> creating = createSession(request.callId, request.callerNumber, request.remoteNumber, kInbound);
     const bool created = co_await creating;
     if (!created || stale()) {
@@ -330,8 +267,8 @@ QCoro::Task<> Peer::sendAnswer(AcceptRequest request) {
         if (m_useTrickleIce) {
             CallTimingBenchmark::mark(QStringLiteral("local_answer_created"));
         }
-        milestone(QStringLiteral("sdp_negotiation_started"));
-        milestone(QStringLiteral("local_sdp_created"));
+        m_connectionStates.milestone(QStringLiteral("sdp_negotiation_started"));
+        m_connectionStates.milestone(QStringLiteral("local_sdp_created"));
         QCoro::Task<> setting = connection->setLocalDescription(answer);
         co_await setting;
         if (stale()) {
@@ -340,22 +277,21 @@ QCoro::Task<> Peer::sendAnswer(AcceptRequest request) {
         if (m_useTrickleIce) {
             CallTimingBenchmark::mark(QStringLiteral("local_sdp_set"));
         }
-        milestone(QStringLiteral("local_sdp_set"));
+        m_connectionStates.milestone(QStringLiteral("local_sdp_set"));
         if (m_useTrickleIce) {
             sendAnswerMessage(request, SdpUtils::addTrickleIceCapability(answer.sdp, true));
             CallTimingBenchmark::mark(QStringLiteral("answer_sent"));
-            milestone(QStringLiteral("answer_sent"));
+            m_connectionStates.milestone(QStringLiteral("answer_sent"));
             co_return;
         }
-        m_quietPeriod.markProgress();
-        m_quietPeriod.arm([this, request] {
-            runDetached(sendSettledDescription([this, request](const QString& sdp) {
-                            sendAnswerMessage(request, sdp);
-                            milestone(QStringLiteral("ice_gathering_complete"));
-                            milestone(QStringLiteral("answer_sent"));
-                        }),
-                        QStringLiteral("Peer :: Error sending the answer"));
-        });
+        m_settledDescription.whenSettled(
+            connection,
+            [this, request](const QString& sdp) {
+                sendAnswerMessage(request, sdp);
+                m_connectionStates.milestone(QStringLiteral("ice_gathering_complete"));
+                m_connectionStates.milestone(QStringLiteral("answer_sent"));
+            },
+            QStringLiteral("Peer :: Error sending the answer"));
     } catch (const std::exception& error) {
         GlobalLogger::e(QStringLiteral("Peer :: ") + errorText(error));
     }
@@ -396,8 +332,8 @@ QCoro::Task<> Peer::setRemoteAndFlush(RtcSessionDescription description) {
     if (description.type == QLatin1String("offer")) {
         CallTimingBenchmark::mark(QStringLiteral("remote_sdp_set"));
     }
-    milestone(QStringLiteral("remote_sdp_received"));
-    milestone(QStringLiteral("remote_sdp_set"));
+    m_connectionStates.milestone(QStringLiteral("remote_sdp_received"));
+    m_connectionStates.milestone(QStringLiteral("remote_sdp_set"));
     m_session->remoteDescriptionSet = true;
     const std::vector<RtcIceCandidate> waiting = std::exchange(m_session->remoteCandidates, {});
     for (const RtcIceCandidate& candidate : waiting) {
@@ -433,79 +369,7 @@ void Peer::handleRemoteCandidate(QString callId, QString candidate, QString sdpM
     }
 }
 
-// ---- connection states and streams --------------------------------------------------------------
-
-void Peer::onIceGatheringState(const QString& state) {
-    GlobalLogger::i(QStringLiteral("Peer :: ICE Gathering State change :: ") + state);
-    m_statistics.iceGatheringStateChanged(m_callId, state);
-    if (state == QLatin1String("gathering")) {
-        milestone(QStringLiteral("ice_gathering_started"));
-    } else if (state == QLatin1String("complete")) {
-        milestone(QStringLiteral("ice_gathering_complete"));
-    }
-}
-
-void Peer::onSignalingState(const QString& state) {
-    GlobalLogger::i(QStringLiteral("Peer :: Signaling State change :: ") + state);
-    m_statistics.signalingStateChanged(m_callId, state);
-}
-
-void Peer::onIceConnectionState(const QString& state) {
-    GlobalLogger::i(QStringLiteral("Peer :: ICE Connection State change :: ") + state);
-    m_statistics.iceConnectionStateChanged(m_callId, state);
-    CallTimingBenchmark::mark(QStringLiteral("ice_state_") + state);
-    if (state == QLatin1String("checking")) {
-        milestone(QStringLiteral("ice_checking"));
-    } else if (state == QLatin1String("completed")) {
-        milestone(QStringLiteral("ice_completed"));
-    } else if (state == QLatin1String("connected")) {
-        milestone(QStringLiteral("ice_connected"));
-        CallTimingBenchmark::end();
-        // The application's state callback may let go of the call and this peer with it.
-        const std::weak_ptr<bool> alive = m_alive;
-        TelnyxClient& client = m_client;
-        const QString callId = m_callId;
-        if (const std::shared_ptr<Call> call = client.getCallOrNull(callId)) {
-            call->callHandler.changeState(CallState::active);
-            if (!alive.expired() && call->speakerPhoneEnabled()) {
-                // The output route settles once the media is up; switch the loudspeaker on again.
-                m_speakerPhoneTimer = m_clock.singleShot(kSpeakerPhoneDelay, [weak = std::weak_ptr<Call>(call)] {
-                    if (const std::shared_ptr<Call> held = weak.lock()) {
-                        held->enableSpeakerPhone();
-                    }
-                });
-            }
-        }
-        client.onCallStateChangedToActive(callId);
-    } else if (state == QLatin1String("disconnected")) {
-        m_statistics.stopDebugReport();
-    }
-}
-
-void Peer::onConnectionState(const QString& state) {
-    GlobalLogger::i(QStringLiteral("Peer :: Peer Connection State change :: ") + state);
-    CallTimingBenchmark::mark(QStringLiteral("peer_state_") + state);
-    if (state == QLatin1String("connecting")) {
-        milestone(QStringLiteral("dtls_connecting"));
-        return;
-    }
-    if (state != QLatin1String("connected")) {
-        return;
-    }
-    CallTimingBenchmark::end();
-    milestone(QStringLiteral("dtls_connected"));
-    milestone(QStringLiteral("peer_connected"));
-    const std::weak_ptr<bool> alive = m_alive;
-    if (const std::shared_ptr<Call> call = m_client.getCallOrNull(m_callId)) {
-        call->callHandler.changeState(CallState::active);
-        if (alive.expired()) {
-            return;
-        }
-    }
-    const std::vector<Json> lines = m_client.latencyTracker().completeCallTracking(m_callId);
-    m_statistics.addTimingLines(lines);
-    GlobalLogger::i(QStringLiteral("Peer :: CallTimings generated %1 entries for call %2").arg(lines.size()).arg(m_callId));
-}
+// ---- remote streams -----------------------------------------------------------------------------
 
 void Peer::onStreamAdded(const std::shared_ptr<RtcMediaStream>& stream) {
     const std::weak_ptr<bool> alive = m_alive;
@@ -523,47 +387,13 @@ void Peer::onStreamRemoved(const QString& streamId) {
     std::erase_if(m_remoteStreams, [&](const auto& stream) { return stream->id() == streamId; });
 }
 
-void Peer::milestone(const QString& name) {
-    m_client.latencyTracker().markCallMilestone(m_callId, name);
-}
-
 // ---- microphone and loudspeaker -----------------------------------------------------------------
 
-std::shared_ptr<RtcMediaStreamTrack> Peer::firstAudioTrack(const char* operation) const {
-    const std::vector<RtcMediaStream::Track> audio = m_localStream->audioTracks();
-    if (audio.empty()) {
-        GlobalLogger::w(QStringLiteral("Peer :: %1: the local stream has no audio track").arg(QLatin1String(operation)));
-        return nullptr;
-    }
-    return audio.front();
-}
+void Peer::muteUnmuteMic() { m_audioControls.toggleMicrophone(m_localStream); }
 
-void Peer::muteUnmuteMic() {
-    if (!m_localStream) {
-        return;
-    }
-    if (const auto track = firstAudioTrack("muteUnmuteMic")) {
-        runDetached(track->setEnabled(!track->enabled()), QStringLiteral("Peer :: Error switching the microphone"));
-    }
-}
+void Peer::setMuteState() { m_audioControls.enableMicrophone(m_localStream); }
 
-void Peer::setMuteState() {
-    if (!m_localStream) {
-        return;
-    }
-    if (const auto track = firstAudioTrack("setMuteState")) {
-        runDetached(track->setEnabled(true), QStringLiteral("Peer :: Error enabling the microphone"));
-    }
-}
-
-void Peer::enableSpeakerPhone() {
-    if (!m_localStream) {
-        return;
-    }
-    if (firstAudioTrack("enableSpeakerPhone")) {
-        runDetached(m_webRtc.setSpeakerphoneOn(true), QStringLiteral("Peer :: Error switching the loudspeaker on"));
-    }
-}
+void Peer::enableSpeakerPhone() { m_audioControls.enableSpeakerPhone(m_localStream); }
 
 // ---- closing ------------------------------------------------------------------------------------
 
@@ -576,7 +406,8 @@ void Peer::closeSession() {
         return;
     }
     m_sessionClosed = true;
-    m_quietPeriod.stop();
+    m_settledDescription.cancel();
+    m_iceRestart.cancel();
     m_localCandidates.cancel();
     runDetached(finishSession(std::exchange(m_localStream, nullptr), m_peerConnection, m_session->sid),
                 QStringLiteral("Peer :: Error closing the media session"));
@@ -595,7 +426,7 @@ QCoro::Task<> Peer::finishSession(std::shared_ptr<RtcMediaStream> stream, std::s
     co_await closing;
 }
 
-// ---- statistics and ICE restart -----------------------------------------------------------------
+// ---- statistics ---------------------------------------------------------------------------------
 
 QCoro::Task<bool> Peer::startStats(QString callId, QString peerId, QString callerNumber, QString destinationNumber,
                                    QString direction) {
@@ -619,6 +450,8 @@ QCoro::Task<> Peer::postCallReport(QString callId, std::optional<QString> caller
                                        std::move(direction), std::move(state));
 }
 
+// ---- ICE restart --------------------------------------------------------------------------------
+
 QCoro::Task<> Peer::startIceRenegotiation(QString callId, QString sessionId) {
     GlobalLogger::i(QStringLiteral("Peer :: Starting ICE renegotiation for call: ") + callId);
     if (!m_session || m_session->sid != sessionId) {
@@ -629,71 +462,13 @@ QCoro::Task<> Peer::startIceRenegotiation(QString callId, QString sessionId) {
         GlobalLogger::e(QStringLiteral("Peer :: No peer connection found for session: ") + sessionId);
         co_return;
     }
-    const std::weak_ptr<bool> alive = m_alive;
-    const std::shared_ptr<RtcPeerConnection> connection = m_session->peerConnection;
-    try {
-        Json mandatory;
-        mandatory["IceRestart"] = true;
-        Json constraints;
-        constraints["mandatory"] = std::move(mandatory);
-        constraints["optional"] = Json::array();
-        QCoro::Task<RtcSessionDescription> creating = connection->createOffer(constraints);
-        const RtcSessionDescription offer = co_await creating;
-        if (alive.expired() || m_sessionClosed) {
-            co_return;
-        }
-        QCoro::Task<> setting = connection->setLocalDescription(offer);
-        co_await setting;
-        if (alive.expired() || m_sessionClosed) {
-            co_return;
-        }
-        // The restart gathers anew: its quiet period counts from here, with or without trickling.
-        m_quietPeriod.markProgress();
-        m_quietPeriod.arm([this, callId, sessionId] {
-            runDetached(sendSettledDescription([this, callId, sessionId](const QString& sdp) {
-                            if (sdp.isEmpty()) {
-                                GlobalLogger::e(QStringLiteral("Peer :: No local description for the media update of ") + callId);
-                                return;
-                            }
-                            try {
-                                GlobalLogger::i(QStringLiteral("Peer :: Sending updateMedia message for call: ") + callId);
-                                m_socket.send(ModifyMessage(ModifyParams{QStringLiteral("updateMedia"),
-                                                                         DialogParams::forMediaUpdate(callId),
-                                                                         sessionId, sdp})
-                                                  .encode());
-                            } catch (const std::exception& error) {
-                                GlobalLogger::e(QStringLiteral("Peer :: Error sending updateMedia message: ") + errorText(error));
-                            }
-                        }),
-                        QStringLiteral("Peer :: Error during ICE renegotiation"));
-        });
-    } catch (const std::exception& error) {
-        GlobalLogger::e(QStringLiteral("Peer :: Error during ICE renegotiation: ") + errorText(error));
-    }
+    QCoro::Task<> restarting = m_iceRestart.restart(m_session->peerConnection, std::move(callId), std::move(sessionId));
+    co_await restarting;
 }
 
 QCoro::Task<> Peer::handleUpdateMediaResponse(UpdateMediaResponse response) {
-    if (response.action != QLatin1String("updateMedia")) {
-        GlobalLogger::w(QStringLiteral("Peer :: Unexpected action in response: ") + response.action);
-        co_return;
-    }
-    if (response.sdp.isEmpty()) {
-        GlobalLogger::e(QStringLiteral("Peer :: No SDP in updateMedia response for call: ") + response.callID);
-        co_return;
-    }
-    GlobalLogger::i(QStringLiteral("Peer :: Received updateMedia response for call: ") + response.callID);
-    if (!m_session || !m_session->peerConnection || m_sessionClosed) {
-        GlobalLogger::e(QStringLiteral("Peer :: No session found for ID: ") + m_selfId);
-        co_return;
-    }
-    const std::shared_ptr<RtcPeerConnection> connection = m_session->peerConnection;
-    try {
-        QCoro::Task<> setting = connection->setRemoteDescription(RtcSessionDescription{response.sdp, QStringLiteral("answer")});
-        co_await setting;
-        GlobalLogger::i(QStringLiteral("Peer :: ICE renegotiation completed successfully for call: ") + response.callID);
-    } catch (const std::exception& error) {
-        GlobalLogger::e(QStringLiteral("Peer :: Error handling updateMedia response: ") + errorText(error));
-    }
+    const bool open = m_session && !m_sessionClosed;
+    return IceRestart::applyAnswer(std::move(response), open ? m_session->peerConnection : nullptr, m_selfId);
 }
 
 }  // namespace zelmo::ringlane

@@ -5,20 +5,22 @@
 #include "platform/rtc_ice_candidate.h"
 #include "platform/rtc_media_stream.h"
 #include "platform/rtc_peer_connection.h"
-#include "ringlane/model/tx_ice_server.h"
 #include "ringlane/peer/audio_constraints.h"
+#include "ringlane/peer/connection_state_watch.h"
+#include "ringlane/peer/ice_restart.h"
+#include "ringlane/peer/local_audio_controls.h"
 #include "ringlane/peer/local_candidate_sender.h"
 #include "ringlane/peer/media_peer.h"
 #include "ringlane/peer/media_peer_settings.h"
 #include "ringlane/peer/media_session.h"
 #include "ringlane/peer/negotiation_quiet_period.h"
+#include "ringlane/peer/peer_configuration.h"
 #include "ringlane/peer/peer_statistics.h"
+#include "ringlane/peer/settled_description.h"
 
-#include <QList>
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -35,7 +37,9 @@ class TxSocket;
 // The audio side of one call: captures the microphone, owns the call's peer connection, runs the
 // offer/answer exchange, trickles its candidates (or sends one complete description once gathering
 // settles), applies the far end's description and candidates, and feeds the call's statistics.
-// One peer serves one call and is not reused.
+// One peer serves one call and is not reused. Its parts keep the connection's configuration, follow
+// the connection's states, send a whole description once gathering settles, restart ICE and switch
+// the microphone and loudspeaker.
 //
 // Work that waits on the plug-in may still be under way when the call lets go of its peer: such
 // work finds the peer gone when it resumes and ends there.
@@ -88,32 +92,22 @@ private:
     void installHandlers(RtcPeerConnection& connection);
     QCoro::Task<> sendOffer(InviteRequest request);
     QCoro::Task<> sendAnswer(AcceptRequest request);
-    QCoro::Task<> sendSettledDescription(std::function<void(const QString& sdp)> send);
     QCoro::Task<> setRemoteAndFlush(RtcSessionDescription description);
     QCoro::Task<> finishSession(std::shared_ptr<RtcMediaStream> stream, std::shared_ptr<RtcPeerConnection> connection,
                                 QString sid);
     void sendInvite(const InviteRequest& request, const QString& sdp);
     void sendAnswerMessage(const AcceptRequest& request, const QString& sdp);
 
-    void onIceGatheringState(const QString& state);
-    void onIceConnectionState(const QString& state);
-    void onConnectionState(const QString& state);
-    void onSignalingState(const QString& state);
     void onStreamAdded(const std::shared_ptr<RtcMediaStream>& stream);
     void onStreamRemoved(const QString& streamId);
-    void setCallActive();
-    void milestone(const QString& name);
-    std::shared_ptr<RtcMediaStreamTrack> firstAudioTrack(const char* operation) const;
 
     WebRtcClient& m_webRtc;
     TxSocket& m_socket;
     TelnyxClient& m_client;
-    Clock& m_clock;
     QString m_selfId;
     bool m_debug;
     bool m_useTrickleIce;
-    std::optional<AudioConstraints> m_audioConstraints;
-    QList<TxIceServer> m_iceServers;
+    PeerConfiguration m_configuration;
 
     QString m_callId;
     QString m_direction;
@@ -126,7 +120,10 @@ private:
     PeerStatistics m_statistics;
     NegotiationQuietPeriod m_quietPeriod;
     LocalCandidateSender m_localCandidates;
-    std::unique_ptr<Timer> m_speakerPhoneTimer;
+    SettledDescription m_settledDescription;
+    IceRestart m_iceRestart;
+    ConnectionStateWatch m_connectionStates;
+    LocalAudioControls m_audioControls;
     // The connection's signals reach the peer through this; it goes with the peer.
     QObject m_signalContext;
     // Work that resumes after the peer went away finds this expired.

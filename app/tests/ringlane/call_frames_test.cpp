@@ -48,6 +48,24 @@ TEST_F(CallFrames, HoldUnholdAndTonesCarryTheCallDialog) {
     EXPECT_EQ(server.receivedWithMethod(QStringLiteral("telnyx_rtc.info")).size(), 1u);
 }
 
+TEST_F(CallFrames, MediaUpdateResultReachesOnlyItsCallsPeer) {
+    connect();
+    ASSERT_TRUE(waitForReady());
+    auto updated = registeredCall(QStringLiteral("c-1"), CallState::active);
+    auto other = registeredCall(QStringLiteral("c-2"), CallState::active);
+    const auto& updates = static_cast<FakeMediaPeer&>(*updated->peer).mediaUpdates;
+
+    server.sendText(QStringLiteral(R"({"jsonrpc":"2.0","id":"u-0","result":{"action":"updateMedia","callID":"gone","sdp":"v=0"}})"));
+    server.sendText(QStringLiteral(R"({"jsonrpc":"2.0","id":"u-1","result":{"action":"hold","callID":"c-1","sdp":"v=0"}})"));
+    server.sendText(QStringLiteral(R"({"jsonrpc":"2.0","id":"u-2","result":{"action":"updateMedia","callID":"c-1","sdp":"v=0 restarted"}})"));
+    ASSERT_TRUE(waitFor([&] { return !updates.empty(); }));
+    settle();
+
+    ASSERT_EQ(updates.size(), 1u);
+    EXPECT_EQ(updates[0].sdp, QStringLiteral("v=0 restarted"));
+    EXPECT_TRUE(static_cast<FakeMediaPeer&>(*other->peer).mediaUpdates.empty());
+}
+
 TEST_F(CallFrames, HangUpSendsTheCauseForTheCallsState) {
     connect();
     ASSERT_TRUE(waitForReady());

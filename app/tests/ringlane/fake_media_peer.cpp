@@ -39,7 +39,8 @@ void FakeMediaPeer::handleRemoteCandidate(QString callId, QString candidate, QSt
     candidates.push_back(Candidate{std::move(callId), std::move(candidate), std::move(sdpMid), sdpMLineIndex});
 }
 
-QCoro::Task<> FakeMediaPeer::handleUpdateMediaResponse(UpdateMediaResponse) {
+QCoro::Task<> FakeMediaPeer::handleUpdateMediaResponse(UpdateMediaResponse response) {
+    mediaUpdates.push_back(std::move(response));
     co_return;
 }
 

@@ -45,6 +45,7 @@ public:
 
     std::vector<InviteRequest> invites;
     std::vector<AcceptRequest> accepts;
+    std::vector<UpdateMediaResponse> mediaUpdates;
     QStringList remoteSdps;
     std::vector<Candidate> candidates;
     int muteToggles = 0;
