@@ -10,6 +10,7 @@
 #include "features/booking/presentation/booking_category_tile.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/confirmed_delete.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/info_note.h"
 #include "shared/widgets/material_icons.h"
@@ -17,7 +18,6 @@
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/section_card.h"
-#include "shared/widgets/shell/confirm_dialog.h"
 #include "shared/widgets/widget_slot.h"
 
 #include "state/provider_container.h"
@@ -189,30 +189,18 @@ QCoro::Task<> BookingCategoriesScreen::_delete(BookingCategory category, qint64 
                                     QStringLiteral(" booking(s). Deactivate it instead so the history keeps its label."));
         co_return;
     }
-    QPointer<BookingCategoriesScreen> self(this);
     state::ProviderContainer& container = m_container;
-    QCoro::Task<bool> asking = ConfirmDialog::confirm(
-        QStringLiteral("Delete ") + category.name + QStringLiteral("?"),
+    QCoro::Task<> deleting = ConfirmedDelete::run(
+        this, QStringLiteral("Delete ") + category.name + QStringLiteral("?"),
         QStringLiteral("No bookings reference this category, so it can be removed outright. Lead batches pointing at it "
                        "will lose their campaign label."),
-        QStringLiteral("Delete"), this);
-    const bool confirmed = co_await whileAlive(this, std::move(asking));
-    if (!confirmed) {
-        co_return;
-    }
-    try {
-        const std::shared_ptr<BookingRepository> repository = container.read(bookingRepositoryProvider);
-        QCoro::Task<> deleting = followedBy(repository->deleteCategory(category.id), [&container] { reload(container); });
-        co_await whileAlive(this, std::move(deleting));
-    } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-        }
-        co_return;
-    }
-    if (self) {
-        AppToast::success(self, QStringLiteral("Category deleted."));
-    }
+        [&container, id = category.id] {
+            const std::shared_ptr<BookingRepository> repository = container.read(bookingRepositoryProvider);
+            // The re-read holds the repository until its delete has ended.
+            return followedBy(repository->deleteCategory(id), [&container, repository] { reload(container); });
+        },
+        QStringLiteral("Category deleted."));
+    co_await whileAlive(this, std::move(deleting));
 }
 
 }  // namespace zelmo

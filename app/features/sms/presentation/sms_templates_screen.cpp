@@ -1,7 +1,6 @@
 #include "features/sms/presentation/sms_templates_screen.h"
 
 #include "core/errors/app_failure.h"
-#include "core/notifications/app_toast.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "features/booking/application/booking_providers.h"
@@ -10,6 +9,7 @@
 #include "features/sms/presentation/sms_templates_tile.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/confirmed_delete.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/info_note.h"
 #include "shared/widgets/material_icons.h"
@@ -18,7 +18,6 @@
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/section_card.h"
-#include "shared/widgets/shell/confirm_dialog.h"
 #include "shared/widgets/typography.h"
 #include "shared/widgets/widget_slot.h"
 
@@ -192,28 +191,17 @@ QCoro::Task<> SmsTemplatesScreen::_edit(std::optional<SmsTemplate> smsTemplate) 
 }
 
 QCoro::Task<> SmsTemplatesScreen::_delete(SmsTemplate smsTemplate) {
-    QPointer<SmsTemplatesScreen> self(this);
     state::ProviderContainer& container = m_container;
-    QCoro::Task<bool> asking = ConfirmDialog::confirm(QStringLiteral("Delete \"") + smsTemplate.name + QStringLiteral("\"?"),
-                                                      deleteMessage(smsTemplate, m_categories), QStringLiteral("Delete"), this);
-    const bool confirmed = co_await whileAlive(this, std::move(asking));
-    if (!confirmed) {
-        co_return;
-    }
-    try {
-        const std::shared_ptr<SmsRepository> repository = container.read(smsRepositoryProvider);
-        QCoro::Task<> deleting =
-            followedBy(repository->deleteTemplate(smsTemplate.id), [&container] { container.invalidate(smsTemplatesProvider); });
-        co_await whileAlive(this, std::move(deleting));
-    } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-        }
-        co_return;
-    }
-    if (self) {
-        AppToast::success(self, QStringLiteral("Template deleted."));
-    }
+    QCoro::Task<> deleting = ConfirmedDelete::run(
+        this, QStringLiteral("Delete \"") + smsTemplate.name + QStringLiteral("\"?"), deleteMessage(smsTemplate, m_categories),
+        [&container, id = smsTemplate.id] {
+            const std::shared_ptr<SmsRepository> repository = container.read(smsRepositoryProvider);
+            // The re-read holds the repository until its delete has ended.
+            return followedBy(repository->deleteTemplate(id),
+                              [&container, repository] { container.invalidate(smsTemplatesProvider); });
+        },
+        QStringLiteral("Template deleted."));
+    co_await whileAlive(this, std::move(deleting));
 }
 
 }  // namespace zelmo
