@@ -1,6 +1,5 @@
 #include "features/booking/presentation/booking_categories_screen.h"
 
-#include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
@@ -13,8 +12,8 @@
 #include "shared/widgets/confirmed_delete.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/info_note.h"
+#include "shared/widgets/list_state_content.h"
 #include "shared/widgets/material_icons.h"
-#include "shared/widgets/padded_skeleton.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/section_card.h"
@@ -110,25 +109,16 @@ std::vector<BookingCategoryTile*> BookingCategoriesScreen::tiles() const {
 }
 
 void BookingCategoriesScreen::showContent() {
-    Clock* clock = m_container.read(uiClockProvider);
-    QWidget* content = m_categories.when(
-        [this](const std::vector<BookingCategory>& categories) -> QWidget* {
-            if (categories.empty()) {
-                return new EmptyState(MaterialIcons::icon(u"sell", AppColors::brand()), QStringLiteral("No categories yet"),
-                                      QStringLiteral("Bookings need at least one category before an agent can submit "
-                                                     "anything."),
-                                      QStringLiteral("New Category"),
-                                      [this] { _edit(std::nullopt, std::vector<BookingCategory>{}); });
-            }
-            return list(categories);
+    QWidget* content = ListStateContent::of<BookingCategory>(
+        m_categories, [this](const std::vector<BookingCategory>& categories) { return list(categories); },
+        [this] {
+            return new EmptyState(MaterialIcons::icon(u"sell", AppColors::brand()), QStringLiteral("No categories yet"),
+                                  QStringLiteral("Bookings need at least one category before an agent can submit "
+                                                 "anything."),
+                                  QStringLiteral("New Category"),
+                                  [this] { _edit(std::nullopt, std::vector<BookingCategory>{}); });
         },
-        [this](std::exception_ptr error) -> QWidget* {
-            return EmptyState::error(AppFailure::from(error).message(),
-                                     [this] { reload(m_container); });
-        },
-        [clock]() -> QWidget* {
-            return new PaddedSkeleton(kSkeletonRows, kSkeletonColumns, QMargins(16, 16, 16, 16), clock);
-        });
+        [this] { reload(m_container); }, {kSkeletonRows, kSkeletonColumns, false}, m_container.read(uiClockProvider));
     WidgetSlot::replace(m_contentSlot, m_content, content);
     m_content = content;
 }
