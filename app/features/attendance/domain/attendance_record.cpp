@@ -46,4 +46,8 @@ double AttendanceRecord::countableHours(const QDateTime& now) const {
     return static_cast<double>(minutes.count()) / 60.0;
 }
 
+QString AttendanceRecord::storedHoursText() const {
+    return totalHours ? QString::number(*totalHours, 'f', 2) : QStringLiteral("--");
+}
+
 }  // namespace zelmo

@@ -42,6 +42,8 @@ struct AttendanceRecord {
     std::chrono::milliseconds elapsed(const QDateTime& now) const;
     // The stored hours when the backend gave them; otherwise the elapsed time cut to whole minutes.
     double countableHours(const QDateTime& now) const;
+    // The stored hours with two decimals ("8.00"), "--" when the backend gave none.
+    QString storedHoursText() const;
 
     bool operator==(const AttendanceRecord&) const = default;
 };

@@ -22,10 +22,6 @@ DataCell dateCell(const AttendanceRecord& record) { return DataCell(Fmt::date(re
 
 }  // namespace
 
-QString AttendanceRows::closedHours(const AttendanceRecord& record) {
-    return record.totalHours ? QString::number(*record.totalHours, 'f', 2) : QStringLiteral("--");
-}
-
 QString AttendanceRows::runningTime(const QDateTime& timeIn, const QDateTime& now) {
     const auto whole = std::chrono::seconds(std::max<qint64>(0, timeIn.secsTo(now)));
     return Fmt::callDuration(whole);
@@ -72,7 +68,7 @@ QList<DataRow> AttendanceRows::monitorRows(const std::vector<AttendanceRecord>& 
         DataCell type = record.agentType ? DataCell(record.agentType->label()).withColor(record.agentType->color()) : DataCell(QStringLiteral("--"));
         DataCell presence = record.presence ? DataCell(record.presence->label()).withColor(record.presence->color())
                                               : DataCell(QStringLiteral("--"));
-        DataCell hoursCell = record.timeOut ? DataCell(closedHours(record)) : DataCell();
+        DataCell hoursCell = record.timeOut ? DataCell(record.storedHoursText()) : DataCell();
         rows.append(DataRow{record.id,
                             {who, type, dateCell(record), timeCell(record.timeIn), timeCell(record.timeOut),
                              hoursCell.sortBy(record.totalHours ? QVariant(*record.totalHours) : QVariant()), presence,
@@ -96,7 +92,7 @@ QList<DataRow> AttendanceRows::historyRows(const std::vector<AttendanceRecord>& 
     QList<DataRow> rows;
     rows.reserve(static_cast<qsizetype>(records.size()));
     for (const AttendanceRecord& record : records) {
-        const QString hoursText = record.timeOut ? closedHours(record) : runningTime(record.timeIn, now);
+        const QString hoursText = record.timeOut ? record.storedHoursText() : runningTime(record.timeIn, now);
         rows.append(DataRow{record.id,
                             {dateCell(record), timeCell(record.timeIn), timeCell(record.timeOut), DataCell(hoursText),
                              statusCell(record).withToolTip(statusToolTip(record))}});

@@ -31,8 +31,6 @@ public:
     // Running times are those at `now`; the personal list has no timer.
     static QList<DataRow> historyRows(const std::vector<AttendanceRecord>& records, const QDateTime& now);
 
-    // "--" while open with no time; a closed session's stored hours with two decimals, or "--".
-    static QString closedHours(const AttendanceRecord& record);
     // The running time of an open session: whole seconds since its time in, as h:mm:ss or mm:ss.
     static QString runningTime(const QDateTime& timeIn, const QDateTime& now);
     // Device, address and correction reason, one line each when present.

@@ -1,6 +1,5 @@
 #include "features/booking/presentation/booking_categories_screen.h"
 
-#include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
@@ -10,14 +9,14 @@
 #include "features/booking/presentation/booking_category_tile.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/confirmed_delete.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/info_note.h"
+#include "shared/widgets/list_state_content.h"
 #include "shared/widgets/material_icons.h"
-#include "shared/widgets/padded_skeleton.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/section_card.h"
-#include "shared/widgets/shell/confirm_dialog.h"
 #include "shared/widgets/widget_slot.h"
 
 #include "state/provider_container.h"
@@ -110,25 +109,16 @@ std::vector<BookingCategoryTile*> BookingCategoriesScreen::tiles() const {
 }
 
 void BookingCategoriesScreen::showContent() {
-    Clock* clock = m_container.read(uiClockProvider);
-    QWidget* content = m_categories.when(
-        [this](const std::vector<BookingCategory>& categories) -> QWidget* {
-            if (categories.empty()) {
-                return new EmptyState(MaterialIcons::icon(u"sell", AppColors::brand()), QStringLiteral("No categories yet"),
-                                      QStringLiteral("Bookings need at least one category before an agent can submit "
-                                                     "anything."),
-                                      QStringLiteral("New Category"),
-                                      [this] { _edit(std::nullopt, std::vector<BookingCategory>{}); });
-            }
-            return list(categories);
+    QWidget* content = ListStateContent::of<BookingCategory>(
+        m_categories, [this](const std::vector<BookingCategory>& categories) { return list(categories); },
+        [this] {
+            return new EmptyState(MaterialIcons::icon(u"sell", AppColors::brand()), QStringLiteral("No categories yet"),
+                                  QStringLiteral("Bookings need at least one category before an agent can submit "
+                                                 "anything."),
+                                  QStringLiteral("New Category"),
+                                  [this] { _edit(std::nullopt, std::vector<BookingCategory>{}); });
         },
-        [this](std::exception_ptr error) -> QWidget* {
-            return EmptyState::error(AppFailure::from(error).message(),
-                                     [this] { reload(m_container); });
-        },
-        [clock]() -> QWidget* {
-            return new PaddedSkeleton(kSkeletonRows, kSkeletonColumns, QMargins(16, 16, 16, 16), clock);
-        });
+        [this] { reload(m_container); }, {kSkeletonRows, kSkeletonColumns, false}, m_container.read(uiClockProvider));
     WidgetSlot::replace(m_contentSlot, m_content, content);
     m_content = content;
 }
@@ -189,30 +179,18 @@ QCoro::Task<> BookingCategoriesScreen::_delete(BookingCategory category, qint64 
                                     QStringLiteral(" booking(s). Deactivate it instead so the history keeps its label."));
         co_return;
     }
-    QPointer<BookingCategoriesScreen> self(this);
     state::ProviderContainer& container = m_container;
-    QCoro::Task<bool> asking = ConfirmDialog::confirm(
-        QStringLiteral("Delete ") + category.name + QStringLiteral("?"),
+    QCoro::Task<> deleting = ConfirmedDelete::run(
+        this, QStringLiteral("Delete ") + category.name + QStringLiteral("?"),
         QStringLiteral("No bookings reference this category, so it can be removed outright. Lead batches pointing at it "
                        "will lose their campaign label."),
-        QStringLiteral("Delete"), this);
-    const bool confirmed = co_await whileAlive(this, std::move(asking));
-    if (!confirmed) {
-        co_return;
-    }
-    try {
-        const std::shared_ptr<BookingRepository> repository = container.read(bookingRepositoryProvider);
-        QCoro::Task<> deleting = followedBy(repository->deleteCategory(category.id), [&container] { reload(container); });
-        co_await whileAlive(this, std::move(deleting));
-    } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-        }
-        co_return;
-    }
-    if (self) {
-        AppToast::success(self, QStringLiteral("Category deleted."));
-    }
+        [&container, id = category.id] {
+            const std::shared_ptr<BookingRepository> repository = container.read(bookingRepositoryProvider);
+            // The re-read holds the repository until its delete has ended.
+            return followedBy(repository->deleteCategory(id), [&container, repository] { reload(container); });
+        },
+        QStringLiteral("Category deleted."));
+    co_await whileAlive(this, std::move(deleting));
 }
 
 }  // namespace zelmo

@@ -3,7 +3,7 @@
 #include "features/attendance/application/attendance_providers.h"
 #include "features/attendance/domain/attendance_filter.h"
 #include "features/reports/application/reports_providers.h"
-#include "features/reports/presentation/report_range.h"
+#include "features/reports/domain/report_range.h"
 #include "shared/providers/app_clock_provider.h"
 
 #include "base/clock.h"

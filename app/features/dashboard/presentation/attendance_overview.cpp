@@ -1,7 +1,6 @@
 #include "features/dashboard/presentation/attendance_overview.h"
 
 #include "core/utils/formatters/fmt.h"
-#include "features/attendance/presentation/attendance_rows.h"
 #include "features/dashboard/application/dashboard_providers.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
@@ -48,7 +47,7 @@ QWidget* table(const std::vector<AttendanceRecord>& records, const Clock& clock)
         const bool open = !record.timeOut;
         // A server clock ahead of ours would make an open session negative; it reads 00:00 instead.
         const QString hours = open ? Fmt::callDuration(std::max(std::chrono::milliseconds(0), record.elapsed(now)))
-                                   : AttendanceRows::closedHours(record);
+                                   : record.storedHoursText();
         rows.append(DataRow{
             record.id,
             {DataCell(record.fullName.value_or(QStringLiteral("Unknown agent")))

@@ -2,9 +2,8 @@
 
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
-#include "features/dashboard/application/due_callbacks_provider.h"
 #include "features/dashboard/presentation/callback_timing.h"
-#include "features/softphone/data/disposition_repository.h"
+#include "features/softphone/application/due_callbacks_provider.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_pill.h"
@@ -144,11 +143,8 @@ QWidget* DueCallbacksCard::row(const DueCallback& callback) {
 }
 
 QCoro::Task<> DueCallbacksCard::markDone(QString id) {
-    state::ProviderContainer& container = m_container;
     try {
-        std::shared_ptr<DispositionRepository> repository = container.read(dispositionRepositoryProvider);
-        QCoro::Task<> completing =
-            followedBy(repository->completeCallback(id), [&container] { container.invalidate(dueCallbacksProvider); });
+        QCoro::Task<> completing = completeDueCallback(m_container, id);
         co_await whileAlive(this, std::move(completing));
     } catch (...) {
         AppToast::error(this, std::current_exception());

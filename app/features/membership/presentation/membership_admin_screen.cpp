@@ -10,7 +10,6 @@
 #include "features/membership/presentation/widgets/membership_page.h"
 #include "features/membership/presentation/widgets/metric_grid.h"
 #include "features/membership/presentation/widgets/record_list.h"
-#include "features/payroll/domain/payroll_amount.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/form_scaffold_dialog.h"
@@ -333,7 +332,7 @@ QCoro::Task<> MembershipAdminScreen::_createPlan() {
     FormScaffoldDialog* form = newForm(QStringLiteral("New subscription plan"));
     TextField* name = FormFields::text(QStringLiteral("Plan name"));
     TextField* price = FormFields::checked(QStringLiteral("Monthly price"), [](const QString& text) -> std::optional<QString> {
-        return PayrollAmount::parse(text) ? std::nullopt : std::optional(QStringLiteral("Enter a number."));
+        return MembershipDisplay::typedPrice(text) ? std::nullopt : std::optional(QStringLiteral("Enter a number."));
     });
     price->input()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     TextField* description = FormFields::text(QStringLiteral("Description"));
@@ -342,7 +341,7 @@ QCoro::Task<> MembershipAdminScreen::_createPlan() {
     form->addField(description);
     form->setSubmit([&container, name, price, description] {
         return MembershipWrite::keepingText(
-            container.read(membershipRepositoryProvider)->createPlan(description->text(), name->text(), *PayrollAmount::parse(price->text())));
+            container.read(membershipRepositoryProvider)->createPlan(description->text(), name->text(), *MembershipDisplay::typedPrice(price->text())));
     });
     QCoro::Task<bool> asking = ask(form);
     if (co_await whileAlive(this, std::move(asking))) {

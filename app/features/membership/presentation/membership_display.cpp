@@ -3,6 +3,7 @@
 #include "core/data/backend_timestamp.h"
 #include "core/errors/app_failure.h"
 #include "core/utils/formatters/fmt.h"
+#include "core/utils/money/typed_amount.h"
 
 #include <QStringList>
 
@@ -48,6 +49,10 @@ Money MembershipDisplay::amount(const Json& value) {
 
 QString MembershipDisplay::money(const Json& value) {
     return Fmt::moneyWithCode(amount(value));
+}
+
+std::optional<Money> MembershipDisplay::typedPrice(QStringView text) {
+    return TypedAmount::parse(text, kPeso);
 }
 
 const Json& MembershipDisplay::field(const Json& row, const char* key) {

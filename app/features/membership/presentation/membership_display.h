@@ -5,6 +5,7 @@
 #include "base/json.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <exception>
 #include <optional>
@@ -28,6 +29,8 @@ public:
     static Money amount(const Json& value);
     // "PHP 1,234.50".
     static QString money(const Json& value);
+    // A price typed into a form, in pesos (see TypedAmount); none when it is not one.
+    static std::optional<Money> typedPrice(QStringView text);
 
     // A field of a row: its text when it is a non-empty string, else none. Rows that are not
     // objects have no fields.

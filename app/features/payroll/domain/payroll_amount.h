@@ -19,10 +19,7 @@ public:
     PayrollAmount() = delete;
 
     static Money zero();
-    // Typed text: plain decimal digits with an optional sign and point ("25000.5", "-25.00", ".5"),
-    // at most 12 digits before the point; digits past the centavo round half away from zero, as the
-    // backend's numeric(14,2) columns do ("1.005" is 1.01). None for anything else: grouping, a
-    // currency, blanks inside, exponents, "NaN", "Infinity".
+    // A typed amount in pesos (see TypedAmount).
     static std::optional<Money> parse(QStringView text);
     // A numeric column: 0 when null or absent; any other type than a number or decimal text fails
     // the read.

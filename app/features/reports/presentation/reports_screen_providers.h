@@ -3,7 +3,7 @@
 #include "features/reports/domain/agent_performance.h"
 #include "features/reports/domain/booking_funnel.h"
 #include "features/reports/domain/daily_point.h"
-#include "features/reports/presentation/report_range.h"
+#include "features/reports/domain/report_range.h"
 
 #include "shared/providers/value_notifier.h"
 #include "state/future_provider.h"

@@ -12,13 +12,13 @@
 #include "features/sms/presentation/sms_history_table.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/confirmed_delete.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/phone_number_chip.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/segmented_switch.h"
-#include "shared/widgets/shell/confirm_dialog.h"
 #include "shared/widgets/stat_card_row.h"
 #include "shared/widgets/text_field.h"
 #include "shared/widgets/widget_slot.h"
@@ -235,32 +235,20 @@ QCoro::Task<> SmsHistoryScreen::_detail(SmsMessage message) {
 }
 
 QCoro::Task<> SmsHistoryScreen::_delete(SmsMessage message) {
-    QPointer<SmsHistoryScreen> self(this);
     state::ProviderContainer& container = m_container;
-    QCoro::Task<bool> asking = ConfirmDialog::confirm(
-        QStringLiteral("Delete message?"),
+    QCoro::Task<> deleting = ConfirmedDelete::run(
+        this, QStringLiteral("Delete message?"),
         QStringLiteral("This removes the message from SMS Center and SMS History. This action cannot be undone."),
-        QStringLiteral("Delete"), this);
-    const bool confirmed = co_await whileAlive(this, std::move(asking));
-    if (!confirmed || !self) {
-        co_return;
-    }
-    try {
-        const std::shared_ptr<SmsRepository> repository = container.read(smsRepositoryProvider);
-        QCoro::Task<> deleting = followedBy(repository->deleteMessage(message.id), [&container] {
-            container.invalidate(smsHistoryProvider);
-            container.invalidate(smsThreadsProvider);
-        });
-        co_await whileAlive(this, std::move(deleting));
-    } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-        }
-        co_return;
-    }
-    if (self) {
-        AppToast::success(self, QStringLiteral("Message deleted."));
-    }
+        [&container, id = message.id] {
+            const std::shared_ptr<SmsRepository> repository = container.read(smsRepositoryProvider);
+            // The re-read holds the repository until its delete has ended.
+            return followedBy(repository->deleteMessage(id), [&container, repository] {
+                container.invalidate(smsHistoryProvider);
+                container.invalidate(smsThreadsProvider);
+            });
+        },
+        QStringLiteral("Message deleted."));
+    co_await whileAlive(this, std::move(deleting));
 }
 
 QCoro::Task<> SmsHistoryScreen::cancelSend(SmsMessage message) {

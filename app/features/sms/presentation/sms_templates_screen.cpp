@@ -1,7 +1,5 @@
 #include "features/sms/presentation/sms_templates_screen.h"
 
-#include "core/errors/app_failure.h"
-#include "core/notifications/app_toast.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "features/booking/application/booking_providers.h"
@@ -10,15 +8,15 @@
 #include "features/sms/presentation/sms_templates_tile.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/confirmed_delete.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/info_note.h"
+#include "shared/widgets/list_state_content.h"
 #include "shared/widgets/material_icons.h"
-#include "shared/widgets/padded_skeleton.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/section_card.h"
-#include "shared/widgets/shell/confirm_dialog.h"
 #include "shared/widgets/typography.h"
 #include "shared/widgets/widget_slot.h"
 
@@ -40,8 +38,6 @@ QFrame* divider() {
     line->setProperty("role", QStringLiteral("divider"));
     return line;
 }
-
-SectionCard* stateCard(EmptyState* state) { return new SectionCard(state, QMargins(0, 0, 0, 0)); }
 
 QString deleteMessage(const SmsTemplate& smsTemplate, const std::vector<BookingCategory>& categories) {
     if (!smsTemplate.bookingCategoryId) {
@@ -111,26 +107,16 @@ std::vector<SmsTemplatesTile*> SmsTemplatesScreen::tiles() const {
 }
 
 void SmsTemplatesScreen::showContent() {
-    Clock* clock = m_container.read(uiClockProvider);
-    QWidget* content = m_templates.when(
-        [this](const std::vector<SmsTemplate>& templates) -> QWidget* {
-            if (templates.empty()) {
-                auto* empty = new EmptyState(
-                    MaterialIcons::icon(u"description", AppColors::brand()), QStringLiteral("No templates yet"),
-                    QStringLiteral("Templates save agents from retyping the same message and keep the wording consistent."),
-                    QStringLiteral("New Template"), [this] { _edit(std::nullopt); });
-                return stateCard(empty);
-            }
-            return cards(templates);
+    QWidget* content = ListStateContent::of<SmsTemplate>(
+        m_templates, [this](const std::vector<SmsTemplate>& templates) { return cards(templates); },
+        [this] {
+            return new EmptyState(
+                MaterialIcons::icon(u"description", AppColors::brand()), QStringLiteral("No templates yet"),
+                QStringLiteral("Templates save agents from retyping the same message and keep the wording consistent."),
+                QStringLiteral("New Template"), [this] { _edit(std::nullopt); });
         },
-        [this](std::exception_ptr error) -> QWidget* {
-            return stateCard(
-                EmptyState::error(AppFailure::from(error).message(), [this] { m_container.invalidate(smsTemplatesProvider); }));
-        },
-        [clock]() -> QWidget* {
-            auto* skeleton = new PaddedSkeleton(kSkeletonRows, kSkeletonColumns, QMargins(16, 16, 16, 16), clock);
-            return new SectionCard(skeleton, QMargins(0, 0, 0, 0));
-        });
+        [this] { m_container.invalidate(smsTemplatesProvider); }, {kSkeletonRows, kSkeletonColumns, true},
+        m_container.read(uiClockProvider));
     WidgetSlot::replace(m_contentSlot, m_content, content);
     m_content = content;
 }
@@ -192,28 +178,17 @@ QCoro::Task<> SmsTemplatesScreen::_edit(std::optional<SmsTemplate> smsTemplate) 
 }
 
 QCoro::Task<> SmsTemplatesScreen::_delete(SmsTemplate smsTemplate) {
-    QPointer<SmsTemplatesScreen> self(this);
     state::ProviderContainer& container = m_container;
-    QCoro::Task<bool> asking = ConfirmDialog::confirm(QStringLiteral("Delete \"") + smsTemplate.name + QStringLiteral("\"?"),
-                                                      deleteMessage(smsTemplate, m_categories), QStringLiteral("Delete"), this);
-    const bool confirmed = co_await whileAlive(this, std::move(asking));
-    if (!confirmed) {
-        co_return;
-    }
-    try {
-        const std::shared_ptr<SmsRepository> repository = container.read(smsRepositoryProvider);
-        QCoro::Task<> deleting =
-            followedBy(repository->deleteTemplate(smsTemplate.id), [&container] { container.invalidate(smsTemplatesProvider); });
-        co_await whileAlive(this, std::move(deleting));
-    } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-        }
-        co_return;
-    }
-    if (self) {
-        AppToast::success(self, QStringLiteral("Template deleted."));
-    }
+    QCoro::Task<> deleting = ConfirmedDelete::run(
+        this, QStringLiteral("Delete \"") + smsTemplate.name + QStringLiteral("\"?"), deleteMessage(smsTemplate, m_categories),
+        [&container, id = smsTemplate.id] {
+            const std::shared_ptr<SmsRepository> repository = container.read(smsRepositoryProvider);
+            // The re-read holds the repository until its delete has ended.
+            return followedBy(repository->deleteTemplate(id),
+                              [&container, repository] { container.invalidate(smsTemplatesProvider); });
+        },
+        QStringLiteral("Template deleted."));
+    co_await whileAlive(this, std::move(deleting));
 }
 
 }  // namespace zelmo

@@ -1,12 +1,11 @@
 #include "features/softphone/data/disposition_repository.h"
 
 #include "core/data/backend_instant.h"
+#include "core/data/json_values.h"
 #include "core/errors/app_failure.h"
 
 namespace zelmo {
 namespace {
-
-Json textOrNull(const std::optional<QString>& text) { return text ? Json(text->toStdString()) : Json(nullptr); }
 
 template <class Record>
 std::vector<Record> recordsOf(const Json& rows) {

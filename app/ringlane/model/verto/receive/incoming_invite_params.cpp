@@ -1,15 +1,9 @@
 #include "ringlane/model/verto/receive/incoming_invite_params.h"
 
+#include "core/data/json_values.h"
 #include "core/data/row_reader.h"
 
 namespace zelmo::ringlane {
-namespace {
-
-Json textOrNull(const std::optional<QString>& value) {
-    return value ? Json(value->toStdString()) : Json(nullptr);
-}
-
-}  // namespace
 
 IncomingInviteParams IncomingInviteParams::fromJson(const Json& json) {
     const RowReader row(json, QStringLiteral("params"));

@@ -1,15 +1,12 @@
 #include "ringlane/model/verto/receive/receive_bye_params.h"
 
+#include "core/data/json_values.h"
 #include "core/data/row_reader.h"
 
 #include <map>
 
 namespace zelmo::ringlane {
 namespace {
-
-Json textOrNull(const std::optional<QString>& value) {
-    return value ? Json(value->toStdString()) : Json(nullptr);
-}
 
 Json integerOrNull(const std::optional<qint64>& value) {
     return value ? Json(*value) : Json(nullptr);

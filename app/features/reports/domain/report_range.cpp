@@ -1,4 +1,4 @@
-#include "features/reports/presentation/report_range.h"
+#include "features/reports/domain/report_range.h"
 
 namespace zelmo {
 
