@@ -1,5 +1,9 @@
 # Third-party packages, all from the distribution (scripts/setup installs them).
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network WebSockets Charts Svg Multimedia HttpServer Test Concurrent)
+# Qt Test puts the absolute build and source folders of each test into its compile command, for test
+# data found by QFINDTESTDATA, which no test here uses; without them the compiler cache serves a test's
+# objects to another build folder and to a fresh clone as it does every other object.
+set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS QT_TESTLIB_LIB)
 find_package(QCoro6 REQUIRED COMPONENTS Core Network WebSockets)
 find_package(nlohmann_json REQUIRED)
 find_package(GTest REQUIRED)

@@ -2,6 +2,7 @@
 
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/icon_view.h"
+#include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
@@ -11,6 +12,15 @@
 #include <QVBoxLayout>
 
 namespace zelmo {
+
+TextField::Options TextField::Options::search(QString hint) { return search(std::move(hint), AppColors::muted()); }
+
+TextField::Options TextField::Options::search(QString hint, const QColor& iconColor) {
+    Options options;
+    options.hint = std::move(hint);
+    options.leadingIcon = MaterialIcons::icon(u"search", iconColor);
+    return options;
+}
 namespace {
 
 // Icons sit inside the input's own padding (12 pixels) and push the text aside.

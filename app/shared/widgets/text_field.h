@@ -26,6 +26,10 @@ public:
         QIcon leadingIcon;
         bool hidden = false;           // password echo
         Check check;
+
+        // A search box: the hint and a magnifier in `iconColor` (muted when not given).
+        static Options search(QString hint);
+        static Options search(QString hint, const QColor& iconColor);
     };
 
     explicit TextField(Options options, QWidget* parent = nullptr);

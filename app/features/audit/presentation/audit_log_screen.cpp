@@ -42,13 +42,6 @@ QList<DataColumn> columns() {
     };
 }
 
-TextField::Options searchOptions() {
-    TextField::Options options;
-    options.hint = QStringLiteral("Search action");
-    options.leadingIcon = MaterialIcons::icon(u"search", AppColors::muted());
-    return options;
-}
-
 }  // namespace
 
 const QStringList& AuditLogScreen::areas() {
@@ -61,7 +54,7 @@ AuditLogScreen::AuditLogScreen(state::ProviderContainer& container, routing::Rou
     : QWidget(parent),
       m_container(container),
       m_clock(*container.read(uiClockProvider)),
-      m_search(new TextField(searchOptions())),
+      m_search(new TextField(TextField::Options::search(QStringLiteral("Search action")))),
       m_area(new AppDropdown(QStringLiteral("Area"))),
       m_sensitive(new FilterChip(QStringLiteral("Sensitive only"))),
       m_table(new DataTable(columns(), nullptr, &m_clock)) {

@@ -14,21 +14,10 @@
 #include <QLineEdit>
 
 namespace zelmo {
-namespace {
-
-TextField::Options searchOptions() {
-    TextField::Options options;
-    options.hint = QStringLiteral("Search name, email, number or BK reference");
-    options.leadingIcon = MaterialIcons::icon(u"search", AppColors::muted());
-    return options;
-}
-
-}  // namespace
-
 BookingPipelineFilterBar::BookingPipelineFilterBar(state::ProviderContainer& container, QWidget* parent)
     : QWidget(parent),
       m_container(container),
-      m_search(new TextField(searchOptions())),
+      m_search(new TextField(TextField::Options::search(QStringLiteral("Search name, email, number or BK reference")))),
       m_category(new AppDropdown),
       m_grid(new QGridLayout(this)) {
     m_grid->setContentsMargins(0, 0, 0, 0);

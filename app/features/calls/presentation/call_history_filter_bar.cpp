@@ -40,13 +40,6 @@ QString rangeCaption(const std::optional<DateRange>& range) {
     return range ? dayText(range->first) + QStringLiteral(" \u2013 ") + dayText(range->last) : QStringLiteral("All dates");
 }
 
-TextField::Options searchOptions() {
-    TextField::Options options;
-    options.hint = QStringLiteral("Search by number");
-    options.leadingIcon = MaterialIcons::icon(u"search");
-    return options;
-}
-
 // The drop-down lists the agents by id and name only.
 bool sameAgents(const std::vector<Profile>& a, const std::vector<Profile>& b) {
     return std::ranges::equal(a, b, [](const Profile& x, const Profile& y) {
@@ -60,7 +53,7 @@ CallHistoryFilterBar::CallHistoryFilterBar(state::ProviderContainer& container, 
     : QWidget(parent),
       m_container(container),
       m_clock(*container.read(uiClockProvider)),
-      m_search(new TextField(searchOptions())),
+      m_search(new TextField(TextField::Options::search(QStringLiteral("Search by number"), Qt::black))),
       m_agentSlot(new QWidget),
       m_direction(new AppDropdown),
       m_status(new AppDropdown),

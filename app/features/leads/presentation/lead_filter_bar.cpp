@@ -22,13 +22,6 @@ constexpr int kSearchWidth = 210;
 constexpr int kBatchWidth = 160;
 constexpr int kStatusWidth = 150;
 
-TextField::Options searchOptions() {
-    TextField::Options options;
-    options.hint = QStringLiteral("Search name or phone");
-    options.leadingIcon = MaterialIcons::icon(u"search", AppColors::muted());
-    return options;
-}
-
 // The drop-downs are named by their tooltip and for screen readers; their first entry says what they hold.
 void name(AppDropdown* dropdown, const QString& label, int width) {
     dropdown->setFixedWidth(width);
@@ -41,7 +34,7 @@ void name(AppDropdown* dropdown, const QString& label, int width) {
 LeadFilterBar::LeadFilterBar(state::ProviderContainer& container, QWidget* parent)
     : QWidget(parent),
       m_container(container),
-      m_search(new TextField(searchOptions())),
+      m_search(new TextField(TextField::Options::search(QStringLiteral("Search name or phone")))),
       m_batch(new AppDropdown),
       m_status(new AppDropdown),
       m_callbacksOnly(new QToolButton) {

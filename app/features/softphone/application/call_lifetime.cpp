@@ -1,5 +1,6 @@
 #include "features/softphone/application/call_lifetime.h"
 
+#include "core/utils/text/trimmed_text.h"
 #include "core/notifications/push_notification_service.h"
 #include "core/utils/async/run_detached.h"
 #include "features/softphone/application/call_log_finalizer.h"
@@ -38,8 +39,6 @@ bool endsCall(CallState state) { return state == CallState::done || state == Cal
 bool isDeadConnectionState(const QString& state) {
     return state == QLatin1String("closed") || state == QLatin1String("failed");
 }
-
-QString trimmed(const std::optional<QString>& text) { return text.value_or(QString()).trimmed(); }
 
 }  // namespace
 
@@ -216,11 +215,11 @@ void CallLifetime::onCallLogStatus(const QString& callLogId, bool incomingOnly, 
 }
 
 void CallLifetime::_onRemoteBye(const std::optional<QString>& callId) {
-    const QString id = trimmed(callId);
+    const QString id = trimmedText(callId);
     if (!m_host.state().hasCall() && !id.isEmpty()) {
         m_invites.noteEarlyBye(id);
     }
-    const bool namesCurrent = !id.isEmpty() && m_call && trimmed(m_call->callId) == id;
+    const bool namesCurrent = !id.isEmpty() && m_call && trimmedText(m_call->callId) == id;
     const bool endedCurrent = id.isEmpty() && m_call && m_call->callState && endsCall(*m_call->callState);
     if (id.isEmpty() && !endedCurrent) {
         // The client's echo of a call it turned away or ended itself: it concerns neither the call in

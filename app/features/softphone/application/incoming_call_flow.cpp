@@ -1,5 +1,6 @@
 #include "features/softphone/application/incoming_call_flow.h"
 
+#include "core/utils/text/trimmed_text.h"
 #include "core/errors/app_failure.h"
 #include "core/utils/async/run_detached.h"
 #include "features/softphone/application/call_lifetime.h"
@@ -24,11 +25,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kNotRegistered = QStringLiteral("The softphone is not registered yet. Wait for it to connect.");
 
 constexpr auto kRingLimit = 60s;
-
-QString trimmed(const std::optional<QString>& text) { return text.value_or(QString()).trimmed(); }
 
 }  // namespace
 
@@ -38,8 +36,8 @@ IncomingCallFlow::IncomingCallFlow(SoftphoneHost& host, SoftphoneAudio& audio, S
 
 QCoro::Task<> IncomingCallFlow::_onIncomingInvite(ringlane::IncomingInviteParams invite) {
     const auto alive = m_host.hold();
-    const QString callId = trimmed(invite.callID);
-    const QString sessionId = trimmed(invite.telnyxSessionId);
+    const QString callId = trimmedText(invite.callID);
+    const QString sessionId = trimmedText(invite.telnyxSessionId);
     if (callId.isEmpty() || sessionId.isEmpty()) {
         co_return;
     }
@@ -119,7 +117,7 @@ QCoro::Task<> IncomingCallFlow::accept() {
     }
     ringlane::TelnyxClient* client = m_registration.client();
     if (!client) {
-        throw AppFailure(kNotRegistered);
+        throw AppFailure(SoftphoneRegistration::notRegisteredText());
     }
     const IncomingCall incoming = *m_host.state().incoming();
     const QString ourNumber = signedIn->phoneNumber().value_or(m_host.state().callerIdNumber().value_or(QString()));
@@ -192,7 +190,7 @@ void IncomingCallFlow::turnAwayRinging() {
     if (!invite) {
         return;
     }
-    const QString callId = trimmed(invite->callID);
+    const QString callId = trimmedText(invite->callID);
     const std::optional<IncomingCall>& incoming = m_host.state().incoming();
     if (incoming && incoming->callId == callId) {
         m_lifetime.closeCallLogOnce(incoming->callLogId, std::nullopt);

@@ -27,7 +27,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kAlreadyOnCall = QStringLiteral("You are already on a call.");
-const QString kNotRegistered = QStringLiteral("The softphone is not registered yet. Wait for it to connect.");
 const QString kNotDialable = QStringLiteral("That does not look like a dialable number.");
 
 constexpr auto kNoAnswerLimit = 90s;
@@ -44,7 +43,7 @@ QCoro::Task<> OutgoingCallFlow::dial(QString number, std::optional<QString> from
         throw AppFailure(kAlreadyOnCall);
     }
     if (m_host.state().status() != SoftphoneStatus::registered) {
-        throw AppFailure(kNotRegistered);
+        throw AppFailure(SoftphoneRegistration::notRegisteredText());
     }
     const std::optional<QString> e164 = Phone::toE164(number);
     if (!e164) {

@@ -1,5 +1,6 @@
 #include "features/softphone/application/softphone_registration.h"
 
+#include "core/utils/text/trimmed_text.h"
 #include "core/errors/app_failure.h"
 #include "core/notifications/push_notification_service.h"
 #include "core/utils/async/run_detached.h"
@@ -35,9 +36,11 @@ constexpr auto kShortRefresh = 30s;
 constexpr auto kSocketRetry = 5s;
 constexpr qint64 kCallNotFound = 404;
 
-QString trimmed(const std::optional<QString>& text) { return text.value_or(QString()).trimmed(); }
-
 }  // namespace
+
+QString SoftphoneRegistration::notRegisteredText() {
+    return QStringLiteral("The softphone is not registered yet. Wait for it to connect.");
+}
 
 SoftphoneRegistration::SoftphoneRegistration(SoftphoneHost& host, SoftphoneAudio& audio, Events events)
     : m_host(host), m_audio(audio), m_events(std::move(events)) {}
@@ -140,7 +143,7 @@ QCoro::Task<> SoftphoneRegistration::registerFromPush() {
     } catch (...) {
         // Unreadable metadata is no metadata.
     }
-    if (!m_host.isLive() || !push || trimmed(push->voiceSdkId).isEmpty()) {
+    if (!m_host.isLive() || !push || trimmedText(push->voiceSdkId).isEmpty()) {
         co_return;
     }
     m_host.update({.status = SoftphoneStatus::connecting, .clearError = true});

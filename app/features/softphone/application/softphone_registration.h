@@ -47,6 +47,9 @@ public:
     };
 
     SoftphoneRegistration(SoftphoneHost& host, SoftphoneAudio& audio, Events events);
+
+    // What a call placed or answered before the line is registered fails with.
+    static QString notRegisteredText();
     ~SoftphoneRegistration();
     SoftphoneRegistration(const SoftphoneRegistration&) = delete;
     SoftphoneRegistration& operator=(const SoftphoneRegistration&) = delete;

@@ -1,5 +1,6 @@
 #include "features/softphone/presentation/incoming_call_overlay.h"
 
+#include "core/utils/text/trimmed_text.h"
 #include "base/clock.h"
 #include "core/errors/app_failure.h"
 #include "core/utils/async/while_alive.h"
@@ -44,8 +45,6 @@ constexpr int kCardMinWidth = 420;
 constexpr int kCardMaxWidth = 468;
 constexpr int kCardMaxHeight = 620;
 
-QString trimmed(const std::optional<QString>& text) { return text ? text->trimmed() : QString(); }
-
 // The card of the desktop layout: the surface with large rounded corners and a thin outline.
 class RaisedCard : public QWidget {
 public:
@@ -85,14 +84,14 @@ void IncomingCallOverlay::setCall(const IncomingCall& call) {
 
 void IncomingCallOverlay::announce() {
     // A name counts here even without a saved contact behind it.
-    const QString name = trimmed(m_call.contactName);
+    const QString name = trimmedText(m_call.contactName);
     setAccessibleName(QStringLiteral("Incoming call from ") + (name.isEmpty() ? Phone::format(m_call.fromNumber) : name));
 }
 
 IncomingCallOverlay::~IncomingCallOverlay() = default;
 
 QString IncomingCallOverlay::displayedName() const {
-    const QString name = trimmed(m_call.contactName);
+    const QString name = trimmedText(m_call.contactName);
     return m_call.contactId && !name.isEmpty() ? name : QStringLiteral("Unknown caller");
 }
 
@@ -192,7 +191,7 @@ QWidget* IncomingCallOverlay::buildContent() {
     column->addLayout(statusRow);
     column->addSpacing(narrow ? 32 : 24);
 
-    const bool known = m_call.contactId && !trimmed(m_call.contactName).isEmpty();
+    const bool known = m_call.contactId && !trimmedText(m_call.contactName).isEmpty();
     m_avatar = new detail::CallerAvatar(narrow ? 124 : 96, known ? std::optional<QString>(displayedName()) : std::nullopt,
                                         displayedName(), content);
     column->addWidget(m_avatar, 0, Qt::AlignHCenter);
