@@ -54,16 +54,26 @@ TEST_F(BackendTest, TheRevisionCounterCountsChangesInEveryTable) {
         pumpUntil([&] { return revision > 0; }, 500);
     }
     ASSERT_GT(revision.value_or(0), 0) << "the revision channel never delivered a change";
-    pumpUntil([] { return false; }, 1000);  // let stragglers of the warm-up arrive
-    const int before = *revision;
+    // Quiet once no bump came for longer than the fold window: a late change of the warm-up (or of a
+    // test running beside this one) would otherwise fold the next change into its own bump.
+    const auto settled = [&] {
+        int last = 0;
+        do {
+            last = *revision;
+            pumpUntil([] { return false; }, 400);
+        } while (*revision != last);
+        return last;
+    };
 
+    const int beforeBooking = settled();
     insertBooking(*client, category, tag);
+    EXPECT_TRUE(pumpUntil([&] { return *revision > beforeBooking; })) << "a booking did not count";
+
+    const int beforeThread = settled();
     // Conversations are the server's to write: the owner adds one, as the server would.
     zelmo::testing::BackendDatabase::query("insert into public.sms_threads (our_number, contact_number) values ($1, $2)",
                                            {QStringLiteral("+1555") + tag, tag});
-    EXPECT_TRUE(pumpUntil([&] { return *revision >= before + 2; }));
-    pumpUntil([] { return false; }, 1000);
-    EXPECT_EQ(*revision, before + 2);
+    EXPECT_TRUE(pumpUntil([&] { return *revision > beforeThread; })) << "a conversation did not count";
 }
 
 TEST_F(BackendTest, PermissionOverridesLoadAndTheFirstWriteKeepsTheOtherRoles) {

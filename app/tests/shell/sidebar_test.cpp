@@ -1,3 +1,4 @@
+#include "../widgets/icon_font_glyphs.h"
 #include "shell_fixture.h"
 
 #include "core/router/navigation.h"
@@ -16,31 +17,14 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QGlyphRun>
 #include <QLabel>
 #include <QPointer>
 #include <QLineEdit>
-#include <QTextLayout>
 #include <QToolButton>
 
 using namespace zelmo;
 
 namespace {
-
-// How many glyphs the icon font shapes `text` into: one when the font knows it as an icon name.
-qsizetype iconFontGlyphs(const QString& text) {
-    QFont font(MaterialIcons::family());
-    font.setPixelSize(24);
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    qsizetype glyphs = 0;
-    for (const QGlyphRun& run : layout.glyphRuns()) {
-        glyphs += run.glyphIndexes().size();
-    }
-    return glyphs;
-}
 
 class SidebarTest : public test::ShellFixture {
 protected:
@@ -253,12 +237,12 @@ TEST_F(SidebarTest, FooterShowsRoleAndExtension) {
 
 TEST(SidebarIcons, EveryEntryShowsAGlyphOfTheIconFontAtRestAndWhenCurrent) {
     ASSERT_FALSE(MaterialIcons::family().isEmpty());
-    EXPECT_GT(iconFontGlyphs(QStringLiteral("no_such_icon")), 1) << "an unknown name is spelt out, not one glyph";
+    EXPECT_GT(test::iconFontGlyphs(QStringLiteral("no_such_icon")), 1) << "an unknown name is spelt out, not one glyph";
     for (const AppRole role : {AppRole::superAdmin, AppRole::admin, AppRole::agent, AppRole::member}) {
         for (const NavItem& item : navItemsFor(role)) {
             SCOPED_TRACE(item.path().toStdString());
-            EXPECT_EQ(iconFontGlyphs(navGlyph(item.icon())), 1) << item.icon().toStdString();
-            EXPECT_EQ(iconFontGlyphs(navGlyph(item.selectedIcon())), 1) << item.selectedIcon().toStdString();
+            EXPECT_EQ(test::iconFontGlyphs(navGlyph(item.icon())), 1) << item.icon().toStdString();
+            EXPECT_EQ(test::iconFontGlyphs(navGlyph(item.selectedIcon())), 1) << item.selectedIcon().toStdString();
         }
     }
     EXPECT_EQ(navGlyph(QStringLiteral("person_outlined")), "person_outline");

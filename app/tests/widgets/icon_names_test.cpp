@@ -1,3 +1,5 @@
+#include "icon_font_glyphs.h"
+
 #include "features/attendance/domain/attendance_status.h"
 #include "features/audit/domain/audit_entry.h"
 #include "features/booking/domain/booking_status.h"
@@ -8,11 +10,8 @@
 
 #include <QDirIterator>
 #include <QFile>
-#include <QFont>
-#include <QGlyphRun>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -20,18 +19,7 @@ using namespace zelmo;
 
 namespace {
 
-// A name the font knows turns into one glyph by ligature; a misspelt one stays a row of letters and
-// its icon shows nothing.
-bool isGlyphName(const QString& name) {
-    QFont font(MaterialIcons::family());
-    font.setPixelSize(24);
-    QTextLayout layout(name, font);
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    const QList<QGlyphRun> runs = layout.glyphRuns();
-    return runs.size() == 1 && runs.first().glyphIndexes().size() == 1;
-}
+bool isGlyphName(const QString& name) { return test::iconFontGlyphs(name) == 1; }
 
 // The glyph names written in the application's sources that draw with the icon font: their
 // UTF-16 literals.
