@@ -763,8 +763,12 @@ TEST_F(TelephonyStandInTest, TextMessagesCountTheirPartsAndTheirEventsReachTheSm
         EXPECT_EQ(delivery.function, QStringLiteral("telnyx-sms-webhook"));
     }
 
-    const Reply webhooks = request("GET", QStringLiteral("/provider/webhooks"), {}, controlPort);
-    ASSERT_EQ(webhooks.json.size(), 4U);
+    // A delivery joins the log once the gateway has answered it, which may come after the gateway saw it.
+    Reply webhooks;
+    ASSERT_TRUE(testing::pumpUntil([&] {
+        webhooks = request("GET", QStringLiteral("/provider/webhooks"), {}, controlPort);
+        return webhooks.json.size() == 4U;
+    })) << webhooks.json.size();
     EXPECT_EQ(webhooks.json[3]["event_type"], "message.received");
     EXPECT_EQ(webhooks.json[3]["status"], 200);
     EXPECT_EQ(webhooks.json[3]["payload"]["text"], "STOP");
