@@ -2,12 +2,8 @@
 
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
-#include "features/contacts/application/contact_filter_notifier.h"
+#include "features/contacts/application/contact_opener_provider.h"
 #include "features/contacts/application/contact_picker_provider.h"
-#include "features/contacts/application/contact_repository_provider.h"
-#include "features/contacts/application/contacts_providers.h"
-#include "features/contacts/presentation/contact_form_dialog.h"
-#include "features/contacts/presentation/contact_picker_dialog.h"
 #include "features/softphone/presentation/widgets/calling_bottom_sheet.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/material_icons.h"
@@ -104,7 +100,8 @@ QCoro::Task<> NumberActionsMenu::run(NumberAction action, QWidget* context, stat
         router.go(QStringLiteral("/sms?to=") + routing::Uri::encodeComponent(number));
         break;
     case NumberAction::create: {
-        QCoro::Task<bool> form = ContactFormDialog::show(context, container, std::nullopt, number);
+        const std::shared_ptr<const ContactOpener> opener = container.read(contactOpenerProvider);
+        QCoro::Task<bool> form = opener->openForm(context, std::nullopt, number);
         co_await whileAlive(context, std::move(form));
         if (onDone) {
             onDone();
@@ -123,18 +120,19 @@ QCoro::Task<> NumberActionsMenu::run(NumberAction action, QWidget* context, stat
 QCoro::Task<> NumberActionsMenu::_saveNumberToExisting(QWidget* context, state::ProviderContainer& container,
                                                        QString number) {
     try {
+        const std::shared_ptr<const ContactOpener> opener = container.read(contactOpenerProvider);
         QCoro::Task<std::vector<Contact>> load = loadedPickerContacts(container);
         std::vector<Contact> contacts = co_await whileAlive(context, std::move(load));
         if (contacts.empty()) {
             AppToast::warning(context, QStringLiteral("There are no existing contacts yet."));
             co_return;
         }
-        QCoro::Task<std::optional<Contact>> pick = ContactPickerDialog::pick(std::move(contacts), context->window());
+        QCoro::Task<std::optional<Contact>> pick = opener->pick(std::move(contacts), context->window());
         std::optional<Contact> chosen = co_await whileAlive(context, std::move(pick));
         if (!chosen) {
             co_return;
         }
-        QCoro::Task<bool> form = ContactFormDialog::show(context, container, std::move(chosen), number);
+        QCoro::Task<bool> form = opener->openForm(context, std::move(chosen), number);
         co_await whileAlive(context, std::move(form));
     } catch (...) {
         AppToast::error(context, std::current_exception());
