@@ -3,7 +3,7 @@
 #include "base/json.h"
 #include "ringlane/model/verto/receive/received_message.h"
 #include "ringlane/peer/pending_ice_candidate.h"
-#include "ringlane/utils/logging/log_level.h"
+#include "ringlane/session_client.h"
 
 #include <QString>
 
@@ -28,13 +28,8 @@ public:
     };
 
     // What the handler needs of the telephony client beyond its calls.
-    class Client {
+    class Client : public virtual SessionClient {
     public:
-        virtual void log(LogLevel level, const QString& message) const = 0;
-        virtual void reportError(qint64 code, const QString& message) = 0;
-        // Hands a server event to the application.
-        virtual void deliver(const QString& socketMethod, const ReceivedMessage& message) = 0;
-        virtual void sendFrame(const QString& frame) = 0;
         // A new call, the one worked on from now.
         virtual std::shared_ptr<Call> createCall() = 0;
         // Takes a call the server is about to replace out of service.

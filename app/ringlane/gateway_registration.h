@@ -4,7 +4,7 @@
 #include "base/timer.h"
 #include "ringlane/model/verto/receive/received_message.h"
 #include "ringlane/model/verto/receive/state_params.h"
-#include "ringlane/utils/logging/log_level.h"
+#include "ringlane/session_client.h"
 
 #include <QString>
 
@@ -22,12 +22,8 @@ public:
     static constexpr int kMaxRetries = 3;
 
     // What the registration needs of the telephony client.
-    class Client {
+    class Client : public virtual SessionClient {
     public:
-        virtual void log(LogLevel level, const QString& message) const = 0;
-        virtual void reportError(qint64 code, const QString& message) = 0;
-        virtual void deliver(const QString& socketMethod, const ReceivedMessage& message) = 0;
-        virtual void sendFrame(const QString& frame) = 0;
         // Takes a timer out of service whose own callback may be running.
         virtual void retireTimer(std::unique_ptr<Timer>& timer) = 0;
         // Whether the session was ended on purpose.

@@ -147,11 +147,13 @@ public:
 private:
     friend class Call;
 
-    // What the handler of the server's call requests uses.
+    // What the session's parts share.
     void log(LogLevel level, const QString& message) const override { m_logger->log(level, message); }
     void reportError(qint64 code, const QString& message) override;
     void deliver(const QString& socketMethod, const ReceivedMessage& message) override;
     void sendFrame(const QString& frame) override { m_socket.send(frame); }
+
+    // What the handler of the server's call requests uses.
     std::shared_ptr<Call> createCall() override;
     void retireCall(Call& call) override;
     std::optional<CallRequestHandler::PushAnswer> takePushAnswer() override;
