@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
+#include <QImage>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -309,6 +310,43 @@ TEST_F(BookingFormTest, APasteFillsWhatItReadsAndNamesWhatItCouldNotPlace) {
 
     form->pasteBox()->titleButton()->click();
     EXPECT_FALSE(form->pasteBox()->isOpen());
+}
+
+TEST_F(BookingFormTest, ThePasteBoxIconsFollowTheThemeWhileTheFormIsOpen) {
+    BookingFormDialog* form = openForm();
+    ASSERT_NE(form, nullptr);
+    BookingFormPasteBox* box = form->pasteBox();
+    ASSERT_NE(box, nullptr);
+    // The colour of a button's icon: its first fully opaque pixel.
+    const auto ink = [](const QToolButton* button) {
+        const QImage icon = button->icon().pixmap(QSize(24, 24)).toImage();
+        for (int y = 0; y < icon.height(); ++y) {
+            for (int x = 0; x < icon.width(); ++x) {
+                if (icon.pixelColor(x, y).alpha() == 255) {
+                    return icon.pixelColor(x, y).rgb();
+                }
+            }
+        }
+        return QRgb(0);
+    };
+    const QRgb lightText = AppTheme::light().palette().color(QPalette::WindowText).rgb();
+    const QRgb darkText = AppTheme::dark().palette().color(QPalette::WindowText).rgb();
+    ASSERT_NE(lightText, darkText);
+    EXPECT_EQ(ink(box->titleButton()), lightText);
+    EXPECT_EQ(ink(box->arrowButton()), lightText);
+
+    AppTheme::dark().applyTo(*qApp);
+    settle();
+    EXPECT_EQ(ink(box->titleButton()), darkText);
+    EXPECT_EQ(ink(box->arrowButton()), darkText);
+    box->titleButton()->click();
+    EXPECT_FALSE(box->isOpen());
+    EXPECT_EQ(ink(box->arrowButton()), darkText) << "the closed box's arrow keeps the theme's colour";
+
+    AppTheme::light().applyTo(*qApp);
+    settle();
+    EXPECT_EQ(ink(box->titleButton()), lightText);
+    EXPECT_EQ(ink(box->arrowButton()), lightText);
 }
 
 TEST_F(BookingFormTest, PickedContactsFillOnlyEmptyFieldsAndOnlyTheLatestLookupSetsTheSource) {

@@ -6,6 +6,7 @@
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
+#include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -41,7 +42,6 @@ BookingFormPasteBox::BookingFormPasteBox(QWidget* parent)
     column->setSpacing(8);
 
     m_title->setText(QStringLiteral("Paste Format"));
-    m_title->setIcon(MaterialIcons::icon(u"content_paste", palette().color(QPalette::WindowText)));
     m_title->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_title->setFont(Typography::strong());
     m_title->setCursor(Qt::PointingHandCursor);
@@ -92,8 +92,20 @@ bool BookingFormPasteBox::isOpen() const { return !m_body->isHidden(); }
 
 void BookingFormPasteBox::setOpen(bool open) {
     m_body->setVisible(open);
-    m_arrow->setIcon(MaterialIcons::icon(open ? u"expand_less" : u"expand_more",
-                                            palette().color(QPalette::WindowText)));
+    paintIcons();
+}
+
+void BookingFormPasteBox::changeEvent(QEvent* event) {
+    TintedBox::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        paintIcons();
+    }
+}
+
+void BookingFormPasteBox::paintIcons() {
+    const QColor ink = palette().color(QPalette::WindowText);
+    m_title->setIcon(MaterialIcons::icon(u"content_paste", ink));
+    m_arrow->setIcon(MaterialIcons::icon(isOpen() ? u"expand_less" : u"expand_more", ink));
 }
 
 void BookingFormPasteBox::showFill(const QString& message, const QStringList& unplaced) {

@@ -25,6 +25,7 @@ public:
     QPlainTextEdit* editor() const { return m_editor; }
     QPushButton* fillButton() const { return m_fill; }
     QToolButton* titleButton() const { return m_title; }
+    QToolButton* arrowButton() const { return m_arrow; }
     bool isOpen() const;
     void setOpen(bool open);
 
@@ -37,7 +38,13 @@ public:
 signals:
     void fillRequested(const QString& text);
 
+protected:
+    // The title's and the arrow's icons are drawn in the theme's text colour, so a theme change redraws them.
+    void changeEvent(QEvent* event) override;
+
 private:
+    void paintIcons();
+
     QToolButton* m_title;
     QToolButton* m_arrow;
     QWidget* m_body;
