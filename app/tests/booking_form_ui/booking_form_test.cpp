@@ -349,6 +349,37 @@ TEST_F(BookingFormTest, ThePasteBoxIconsFollowTheThemeWhileTheFormIsOpen) {
     EXPECT_EQ(ink(box->arrowButton()), lightText);
 }
 
+TEST_F(BookingFormTest, PickedDateAndTimeFollowTheThemeWhileTheFormIsOpen) {
+    BookingFormDialog* form = openForm();
+    ASSERT_NE(form, nullptr);
+    form->schedule()->setDate(QDate(2026, 3, 5));
+    form->schedule()->setTime(QTime(21, 5));
+    // Whether the button's drawn text has pixels of the given colour.
+    const auto drawsIn = [](QPushButton* button, QColor colour) {
+        const QImage shot = button->grab().toImage();
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor pixel = shot.pixelColor(x, y);
+                if (qAbs(pixel.red() - colour.red()) + qAbs(pixel.green() - colour.green()) +
+                        qAbs(pixel.blue() - colour.blue()) <
+                    24) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    const QColor darkText = AppTheme::dark().palette().color(QPalette::Text);
+    AppTheme::dark().applyTo(*qApp);
+    settle();
+    for (QPushButton* button : {form->schedule()->dateButton(), form->schedule()->timeButton()}) {
+        EXPECT_TRUE(drawsIn(button, darkText)) << button->text().toStdString();
+    }
+    AppTheme::light().applyTo(*qApp);
+    settle();
+    EXPECT_TRUE(drawsIn(form->schedule()->dateButton(), AppTheme::light().palette().color(QPalette::Text)));
+}
+
 TEST_F(BookingFormTest, PickedContactsFillOnlyEmptyFieldsAndOnlyTheLatestLookupSetsTheSource) {
     sourceOfContact = {{QStringLiteral("c-ann"), QStringLiteral("March list")},
                        {QStringLiteral("c-bo"), QStringLiteral("Fall list")}};

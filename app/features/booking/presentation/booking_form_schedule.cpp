@@ -32,12 +32,13 @@ QPushButton* pickerButton(QWidget* parent) {
 
 void showPicked(QPushButton* button, const QString& text, bool placeholder) {
     button->setText(text);
-    const QColor ink = placeholder ? AppColors::muted() : button->palette().color(QPalette::Text);
+    // A picked value takes the theme's text colour through the style sheet, so it follows a theme change.
+    const QString ink = placeholder ? AppColors::muted().name() : QStringLiteral("palette(text)");
     button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; background: palette(base); color: %1; "
                                          "border: 1px solid palette(mid); border-radius: 4px; padding: 6px 12px; "
                                          "min-height: 26px; max-height: 26px; font-weight: 400; }"
                                          "QPushButton:hover { border-color: palette(highlight); }")
-                              .arg(ink.name()));
+                              .arg(ink));
 }
 
 }  // namespace
