@@ -17,11 +17,11 @@
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/section_card.h"
+#include "shared/widgets/tile_column.h"
 #include "shared/widgets/widget_slot.h"
 
 #include "state/provider_container.h"
 
-#include <QFrame>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -39,12 +39,6 @@ constexpr int kSortStep = 10;
 void reload(state::ProviderContainer& container) {
     container.invalidate(bookingCategoriesProvider);
     container.invalidate(booking_categories::categoryUsageProvider);
-}
-
-QFrame* divider() {
-    auto* line = new QFrame;
-    line->setProperty("role", QStringLiteral("divider"));
-    return line;
 }
 
 }  // namespace
@@ -99,13 +93,7 @@ qint64 BookingCategoriesScreen::usageOf(const QString& categoryId) const {
 }
 
 std::vector<BookingCategoryTile*> BookingCategoriesScreen::tiles() const {
-    std::vector<BookingCategoryTile*> shown;
-    if (m_content) {
-        for (BookingCategoryTile* tile : m_content->findChildren<BookingCategoryTile*>()) {
-            shown.push_back(tile);
-        }
-    }
-    return shown;
+    return TileColumn::tilesIn<BookingCategoryTile>(m_content);
 }
 
 void BookingCategoriesScreen::showContent() {
@@ -124,22 +112,15 @@ void BookingCategoriesScreen::showContent() {
 }
 
 QWidget* BookingCategoriesScreen::list(const std::vector<BookingCategory>& categories) {
-    auto* list = new QWidget;
-    auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    for (std::size_t n = 0; n < categories.size(); ++n) {
-        const BookingCategory& category = categories[n];
-        if (n > 0) {
-            column->addWidget(divider());
-        }
+    auto* list = new TileColumn;
+    for (const BookingCategory& category : categories) {
         const qint64 count = usageOf(category.id);
         auto* tile = new BookingCategoryTile(category, count);
         connect(tile, &BookingCategoryTile::toggleRequested, this, [this, category] { _toggle(category); });
         connect(tile, &BookingCategoryTile::editRequested, this,
                 [this, category] { _edit(category, m_categories.valueOrNull()); });
         connect(tile, &BookingCategoryTile::deleteRequested, this, [this, category, count] { _delete(category, count); });
-        column->addWidget(tile);
+        list->addTile(tile);
     }
     return list;
 }

@@ -17,12 +17,12 @@
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/section_card.h"
+#include "shared/widgets/tile_column.h"
 #include "shared/widgets/typography.h"
 #include "shared/widgets/widget_slot.h"
 
 #include "state/provider_container.h"
 
-#include <QFrame>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -32,12 +32,6 @@ namespace {
 
 constexpr int kSkeletonRows = 8;
 constexpr int kSkeletonColumns = 3;
-
-QFrame* divider() {
-    auto* line = new QFrame;
-    line->setProperty("role", QStringLiteral("divider"));
-    return line;
-}
 
 QString deleteMessage(const SmsTemplate& smsTemplate, const std::vector<BookingCategory>& categories) {
     if (!smsTemplate.bookingCategoryId) {
@@ -97,13 +91,7 @@ SmsTemplatesScreen::SmsTemplatesScreen(state::ProviderContainer& container, rout
 }
 
 std::vector<SmsTemplatesTile*> SmsTemplatesScreen::tiles() const {
-    std::vector<SmsTemplatesTile*> shown;
-    if (m_content) {
-        for (SmsTemplatesTile* tile : m_content->findChildren<SmsTemplatesTile*>()) {
-            shown.push_back(tile);
-        }
-    }
-    return shown;
+    return TileColumn::tilesIn<SmsTemplatesTile>(m_content);
 }
 
 void SmsTemplatesScreen::showContent() {
@@ -128,19 +116,12 @@ QWidget* SmsTemplatesScreen::cards(const std::vector<SmsTemplate>& templates) {
         (smsTemplate.bookingCategoryId ? linked : general).push_back(smsTemplate);
     }
     const auto list = [this](const std::vector<SmsTemplate>& group) {
-        auto* list = new QWidget;
-        auto* column = new QVBoxLayout(list);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-        for (std::size_t n = 0; n < group.size(); ++n) {
-            const SmsTemplate& smsTemplate = group[n];
-            if (n > 0) {
-                column->addWidget(divider());
-            }
+        auto* list = new TileColumn;
+        for (const SmsTemplate& smsTemplate : group) {
             auto* tile = new SmsTemplatesTile(smsTemplate);
             connect(tile, &SmsTemplatesTile::editRequested, this, [this, smsTemplate] { _edit(smsTemplate); });
             connect(tile, &SmsTemplatesTile::deleteRequested, this, [this, smsTemplate] { _delete(smsTemplate); });
-            column->addWidget(tile);
+            list->addTile(tile);
         }
         return list;
     };

@@ -90,6 +90,7 @@ private:
     QSet<QString> m_busy;
     state::ProviderSubscription m_usersSubscription;
     state::ProviderSubscription m_profileSubscription;
+    state::ProviderSubscription m_searchSubscription;
     state::ProviderSubscription m_roleSubscription;
 };
 
