@@ -74,6 +74,18 @@ QString firstWord(const QString& name) {
     return name.section(u' ', 0, 0);
 }
 
+// The softphone credential changes, each ending in what it tells the supervisor.
+QCoro::Task<QString> provisioned(std::shared_ptr<UserRepository> users, Profile user) {
+    const SipCredential credential = co_await users->provisionCredential(user.id());
+    co_return QStringLiteral("Credential provisioned (") + credential.sipUsername + QStringLiteral("). ") +
+        firstWord(user.fullName()) + QStringLiteral(" can now register.");
+}
+
+QCoro::Task<QString> revoked(std::shared_ptr<UserRepository> users, QString id) {
+    co_await users->revokeCredential(id);
+    co_return QStringLiteral("Credential revoked.");
+}
+
 // A confirmation in the red of an irreversible step, or in the default colour.
 QCoro::Task<bool> confirm(QString title, QString message, QString label, bool destructive, QWidget* parent) {
     QPointer<ConfirmDialog> dialog = new ConfirmDialog(title, message, label, parent);
@@ -309,27 +321,9 @@ QCoro::Task<> UsersScreen::_addOrEdit(std::optional<Profile> existing) {
 }
 
 QCoro::Task<> UsersScreen::_provision(Profile user) {
-    QPointer<UsersScreen> self(this);
     const std::shared_ptr<UserRepository> users = m_container.read(userRepositoryProvider);
-    m_busy.insert(user.id());
-    showRows();
-    try {
-        QCoro::Task<SipCredential> provisioning = users->provisionCredential(user.id());
-        const SipCredential credential = co_await whileAlive(this, std::move(provisioning));
-        if (self) {
-            reload();
-            AppToast::success(this, QStringLiteral("Credential provisioned (") + credential.sipUsername + QStringLiteral("). ") +
-                                        firstWord(user.fullName()) + QStringLiteral(" can now register."));
-        }
-    } catch (const std::exception& error) {
-        if (self) {
-            AppToast::error(this, error);
-        }
-    }
-    if (self) {
-        m_busy.remove(user.id());
-        showRows();
-    }
+    QCoro::Task<> provisioning = _whileBusy(user.id(), [users, user] { return provisioned(users, user); });
+    co_await whileAlive(this, std::move(provisioning));
 }
 
 QCoro::Task<> UsersScreen::_revoke(Profile user) {
@@ -343,14 +337,20 @@ QCoro::Task<> UsersScreen::_revoke(Profile user) {
         co_return;
     }
     const std::shared_ptr<UserRepository> users = m_container.read(userRepositoryProvider);
-    m_busy.insert(user.id());
+    QCoro::Task<> revoking = _whileBusy(user.id(), [users, id = user.id()] { return revoked(users, id); });
+    co_await whileAlive(this, std::move(revoking));
+}
+
+QCoro::Task<> UsersScreen::_whileBusy(QString userId, std::function<QCoro::Task<QString>()> change) {
+    QPointer<UsersScreen> self(this);
+    m_busy.insert(userId);
     showRows();
     try {
-        QCoro::Task<> revoking = users->revokeCredential(user.id());
-        co_await whileAlive(this, std::move(revoking));
+        QCoro::Task<QString> changing = change();
+        const QString done = co_await whileAlive(this, std::move(changing));
         if (self) {
             reload();
-            AppToast::success(this, QStringLiteral("Credential revoked."));
+            AppToast::success(this, done);
         }
     } catch (const std::exception& error) {
         if (self) {
@@ -358,7 +358,7 @@ QCoro::Task<> UsersScreen::_revoke(Profile user) {
         }
     }
     if (self) {
-        m_busy.remove(user.id());
+        m_busy.remove(userId);
         showRows();
     }
 }
