@@ -10,11 +10,11 @@
 #include "shared/widgets/app_dropdown.h"
 #include "shared/widgets/date_range_picker_dialog.h"
 #include "shared/widgets/material_icons.h"
+#include "shared/widgets/search_binding.h"
 #include "shared/widgets/text_field.h"
 #include "shared/widgets/wrap_layout.h"
 #include "state/provider_container.h"
 
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -24,20 +24,15 @@ namespace zelmo {
 AttendanceFilterBar::AttendanceFilterBar(state::ProviderContainer& container, QWidget* parent)
     : QWidget(parent),
       m_container(container),
-      m_search(new TextField({.label = std::nullopt,
-                              .hint = QStringLiteral("Search agent"),
-                              .leadingIcon = MaterialIcons::icon(u"search", AppColors::muted()),
-                              .hidden = false,
-                              .check = {}})),
+      m_search(new TextField(TextField::Options::search(QStringLiteral("Search agent")))),
       m_range(new QPushButton(MaterialIcons::icon(u"date_range", AppColors::brand()), QString())),
       m_agent(new AppDropdown),
       m_type(new AppDropdown),
       m_status(new AppDropdown),
       m_reset(new QToolButton) {
     m_search->setFixedWidth(200);
-    m_search->setText(container.read(attendanceSearchProvider));
-    connect(m_search->input(), &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_container.notifier(attendanceSearchProvider).set(text); });
+    // The term is dropped for another user; the field follows.
+    m_searchWatch = SearchBinding::bind(m_search, container, attendanceSearchProvider);
     m_range->setProperty("role", QStringLiteral("outlined"));
     m_range->setToolTip(QStringLiteral("Date range"));
     connect(m_range, &QPushButton::clicked, this, [this] { pickRange(); });
@@ -90,12 +85,6 @@ AttendanceFilterBar::AttendanceFilterBar(state::ProviderContainer& container, QW
         true);
     m_filterWatch = container.listen(
         attendanceFilterProvider, [this](const AttendanceFilter& filter) { showFilter(filter); }, true);
-    // The term is dropped for another user; the field follows.
-    m_searchWatch = container.listen(attendanceSearchProvider, [this](const QString& term) {
-        if (m_search->text() != term) {
-            m_search->setText(term);
-        }
-    });
 }
 
 void AttendanceFilterBar::showUsers(const std::vector<Profile>& users) {

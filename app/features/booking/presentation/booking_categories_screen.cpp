@@ -12,16 +12,14 @@
 #include "shared/widgets/confirmed_delete.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/info_note.h"
-#include "shared/widgets/list_state_content.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/section_card.h"
-#include "shared/widgets/widget_slot.h"
+#include "shared/widgets/tile_column.h"
 
 #include "state/provider_container.h"
 
-#include <QFrame>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -41,23 +39,30 @@ void reload(state::ProviderContainer& container) {
     container.invalidate(booking_categories::categoryUsageProvider);
 }
 
-QFrame* divider() {
-    auto* line = new QFrame;
-    line->setProperty("role", QStringLiteral("divider"));
-    return line;
-}
-
 }  // namespace
 
 BookingCategoriesScreen::BookingCategoriesScreen(state::ProviderContainer& container, routing::Router&, QWidget* parent)
-    : QWidget(parent), m_container(container), m_contentSlot(new QWidget) {
+    : QWidget(parent),
+      m_container(container),
+      m_list({.list = [this](const std::vector<BookingCategory>& categories) { return list(categories); },
+              .empty =
+                  [this] {
+                      return new EmptyState(MaterialIcons::icon(u"sell", AppColors::brand()),
+                                            QStringLiteral("No categories yet"),
+                                            QStringLiteral("Bookings need at least one category before an agent can "
+                                                           "submit anything."),
+                                            QStringLiteral("New Category"),
+                                            [this] { _edit(std::nullopt, std::vector<BookingCategory>{}); });
+                  },
+              .retry = [this] { reload(m_container); },
+              .shape = {kSkeletonRows, kSkeletonColumns, false},
+              .clock = container.read(uiClockProvider)}) {
     auto* add = new QPushButton(MaterialIcons::icon(u"add", palette().color(QPalette::HighlightedText)),
                                 QStringLiteral("New Category"));
-    connect(add, &QPushButton::clicked, this, [this] { _edit(std::nullopt, m_categories.valueOrNull()); });
+    connect(add, &QPushButton::clicked, this, [this] { _edit(std::nullopt, m_list.rows().valueOrNull()); });
     m_header = new PageHeader(QStringLiteral("Booking Categories"),
                               QStringLiteral("ALOHA, HAWAII and anything else you book against"), {add});
-    WidgetSlot::layoutOf(m_contentSlot);
-    m_card = new SectionCard(m_contentSlot, QMargins(0, 0, 0, 0), QStringLiteral("Categories"));
+    m_card = new SectionCard(m_list.slot(), QMargins(0, 0, 0, 0), QStringLiteral("Categories"));
     auto* note = new InfoNote(QStringLiteral("Deactivating a category hides it from new bookings and lead imports but "
                                              "leaves every historic record labelled. Deleting is only possible while "
                                              "nothing references it."));
@@ -69,13 +74,8 @@ BookingCategoriesScreen::BookingCategoriesScreen(state::ProviderContainer& conta
     m_categoriesSubscription = container.listen(
         bookingCategoriesProvider,
         [this](const state::AsyncValue<std::vector<BookingCategory>>& categories) {
-            // Every change anywhere reloads the categories; only a changed category redraws the list, so
-            // an open menu and the scroll position stay.
-            if (!m_shownCategories.needsDrawing(categories)) {
-                return;
-            }
-            m_categories = categories;
-            showContent();
+            // Every change anywhere reloads the categories; only a changed category redraws the list.
+            m_list.show(categories);
         },
         true);
     // While the counts load, or when they failed, every category counts no bookings.
@@ -88,7 +88,7 @@ BookingCategoriesScreen::BookingCategoriesScreen(state::ProviderContainer& conta
                 return;
             }
             m_usage = std::move(counts);
-            showContent();
+            m_list.redraw();
         },
         true);
 }
@@ -99,47 +99,19 @@ qint64 BookingCategoriesScreen::usageOf(const QString& categoryId) const {
 }
 
 std::vector<BookingCategoryTile*> BookingCategoriesScreen::tiles() const {
-    std::vector<BookingCategoryTile*> shown;
-    if (m_content) {
-        for (BookingCategoryTile* tile : m_content->findChildren<BookingCategoryTile*>()) {
-            shown.push_back(tile);
-        }
-    }
-    return shown;
-}
-
-void BookingCategoriesScreen::showContent() {
-    QWidget* content = ListStateContent::of<BookingCategory>(
-        m_categories, [this](const std::vector<BookingCategory>& categories) { return list(categories); },
-        [this] {
-            return new EmptyState(MaterialIcons::icon(u"sell", AppColors::brand()), QStringLiteral("No categories yet"),
-                                  QStringLiteral("Bookings need at least one category before an agent can submit "
-                                                 "anything."),
-                                  QStringLiteral("New Category"),
-                                  [this] { _edit(std::nullopt, std::vector<BookingCategory>{}); });
-        },
-        [this] { reload(m_container); }, {kSkeletonRows, kSkeletonColumns, false}, m_container.read(uiClockProvider));
-    WidgetSlot::replace(m_contentSlot, m_content, content);
-    m_content = content;
+    return TileColumn::tilesIn<BookingCategoryTile>(m_list.content());
 }
 
 QWidget* BookingCategoriesScreen::list(const std::vector<BookingCategory>& categories) {
-    auto* list = new QWidget;
-    auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    for (std::size_t n = 0; n < categories.size(); ++n) {
-        const BookingCategory& category = categories[n];
-        if (n > 0) {
-            column->addWidget(divider());
-        }
+    auto* list = new TileColumn;
+    for (const BookingCategory& category : categories) {
         const qint64 count = usageOf(category.id);
         auto* tile = new BookingCategoryTile(category, count);
         connect(tile, &BookingCategoryTile::toggleRequested, this, [this, category] { _toggle(category); });
         connect(tile, &BookingCategoryTile::editRequested, this,
-                [this, category] { _edit(category, m_categories.valueOrNull()); });
+                [this, category] { _edit(category, m_list.rows().valueOrNull()); });
         connect(tile, &BookingCategoryTile::deleteRequested, this, [this, category, count] { _delete(category, count); });
-        column->addWidget(tile);
+        list->addTile(tile);
     }
     return list;
 }

@@ -2,9 +2,8 @@
 
 #include "features/booking/domain/booking_category.h"
 
-#include "shared/widgets/shown_result.h"
+#include "shared/widgets/list_state_slot.h"
 
-#include "state/async_value.h"
 #include "state/provider_subscription.h"
 
 #include <QCoroTask>
@@ -39,11 +38,10 @@ public:
     QWidget* header() const { return m_header; }
     SectionCard* card() const { return m_card; }
     // What the card holds now: the placeholder, the failure, the empty state or the list.
-    QWidget* content() const { return m_content; }
+    QWidget* content() const { return m_list.content(); }
     std::vector<BookingCategoryTile*> tiles() const;
 
 private:
-    void showContent();
     QWidget* list(const std::vector<BookingCategory>& categories);
     qint64 usageOf(const QString& categoryId) const;
 
@@ -52,13 +50,10 @@ private:
     QCoro::Task<> _delete(BookingCategory category, qint64 count);
 
     state::ProviderContainer& m_container;
-    state::AsyncValue<std::vector<BookingCategory>> m_categories;
-    ShownResult<std::vector<BookingCategory>> m_shownCategories;
+    ListStateSlot<BookingCategory> m_list;
     std::map<QString, qint64> m_usage;
     PageBody* m_body;
     QWidget* m_header;
-    QWidget* m_contentSlot;
-    QWidget* m_content = nullptr;
     SectionCard* m_card;
     state::ProviderSubscription m_categoriesSubscription;
     state::ProviderSubscription m_usageSubscription;

@@ -6,6 +6,8 @@
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
+#include "shared/widgets/tile_button.h"
+#include "shared/widgets/tile_name.h"
 #include "shared/widgets/tinted_box.h"
 #include "shared/widgets/typography.h"
 
@@ -19,16 +21,6 @@ namespace {
 constexpr int kTagBox = 36;
 constexpr int kTagIcon = 18;
 
-QToolButton* iconButton(const QIcon& icon, const QString& tip) {
-    auto* button = new QToolButton;
-    button->setIcon(icon);
-    button->setIconSize(QSize(20, 20));
-    button->setAutoRaise(true);
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    return button;
-}
-
 }  // namespace
 
 QString BookingCategoryTile::usageText(qint64 bookings) {
@@ -41,13 +33,13 @@ QString BookingCategoryTile::usageText(qint64 bookings) {
 BookingCategoryTile::BookingCategoryTile(const BookingCategory& category, qint64 bookings, QWidget* parent)
     : QWidget(parent),
       m_category(category),
-      m_name(new ElidedLabel(category.name)),
+      m_name(new TileName(category.name, category.isActive)),
       m_usage(new PlainLabel(usageText(bookings))),
       m_toggle(category.isActive
-                   ? iconButton(MaterialIcons::icon(u"toggle_on", AppColors::success()), QStringLiteral("Deactivate"))
-                   : iconButton(MaterialIcons::icon(u"toggle_off", AppColors::inactive()), QStringLiteral("Reactivate"))),
-      m_edit(iconButton(MaterialIcons::icon(u"edit", AppColors::muted()), QStringLiteral("Edit"))),
-      m_delete(iconButton(MaterialIcons::icon(u"delete", AppColors::muted()), QStringLiteral("Delete"))) {
+                   ? new TileButton(MaterialIcons::icon(u"toggle_on", AppColors::success()), QStringLiteral("Deactivate"))
+                   : new TileButton(MaterialIcons::icon(u"toggle_off", AppColors::inactive()), QStringLiteral("Reactivate"))),
+      m_edit(new TileButton(MaterialIcons::icon(u"edit", AppColors::muted()), QStringLiteral("Edit"))),
+      m_delete(new TileButton(MaterialIcons::icon(u"delete", AppColors::muted()), QStringLiteral("Delete"))) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 8, 10);
     row->setSpacing(12);
@@ -63,13 +55,6 @@ BookingCategoryTile::BookingCategoryTile(const BookingCategory& category, qint64
     text->setSpacing(2);
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(8);
-    m_name->setFont(Typography::strong());
-    if (!category.isActive) {
-        Typography::setMuted(m_name);
-    }
-    // The pill follows the name: the name takes no more than its text, and a long name gives way
-    // and is cut.
-    m_name->setMaximumWidth(QFontMetrics(Typography::strong()).horizontalAdvance(category.name) + 4);
     nameRow->addWidget(m_name, 1);
     if (!category.isActive) {
         m_inactive = new AppPill(QStringLiteral("Inactive"), AppColors::inactive(), {}, true);

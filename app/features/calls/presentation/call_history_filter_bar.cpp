@@ -10,7 +10,9 @@
 #include "shared/widgets/date_range_picker_dialog.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/quiet_scroll_area.h"
+#include "shared/widgets/search_binding.h"
 #include "shared/widgets/shell/indeterminate_bar.h"
+#include "shared/widgets/status_filter_binding.h"
 #include "shared/widgets/text_field.h"
 
 #include "state/provider_container.h"
@@ -19,7 +21,6 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -66,9 +67,7 @@ CallHistoryFilterBar::CallHistoryFilterBar(state::ProviderContainer& container, 
     row->setSpacing(12);
 
     m_search->setFixedWidth(kSearchWidth);
-    m_search->setText(container.read(historySearchProvider));
-    connect(m_search->input(), &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_container.notifier(historySearchProvider).set(text); });
+    m_filters.push_back(SearchBinding::bind(m_search, container, historySearchProvider));
     row->addWidget(m_search);
 
     auto* agentRow = new QHBoxLayout(m_agentSlot);
@@ -87,15 +86,8 @@ CallHistoryFilterBar::CallHistoryFilterBar(state::ProviderContainer& container, 
     });
     row->addWidget(m_direction);
 
-    m_status->addItem(QStringLiteral("All statuses"));
-    for (const auto value : CallStatus::all()) {
-        m_status->addItem(CallStatus(value).label(), CallStatus(value).index());
-    }
+    m_filters.push_back(StatusFilterBinding::bind<CallStatus>(m_status, container, historyStatusProvider));
     m_status->setFixedWidth(kDropdownWidth);
-    connect(m_status, &AppDropdown::valueChanged, this, [this](const QVariant& value) {
-        m_container.notifier(historyStatusProvider)
-            .set(value.isValid() ? std::optional(CallStatus(CallStatus::all()[value.toInt()])) : std::nullopt);
-    });
     row->addWidget(m_status);
 
     m_dates->setProperty("role", QStringLiteral("outlined"));
@@ -119,21 +111,10 @@ CallHistoryFilterBar::CallHistoryFilterBar(state::ProviderContainer& container, 
     setFixedHeight(strip->sizeHint().height() + 8);
 
     // The controls follow their providers, so a value set anywhere (or kept from a visit before) shows.
-    m_filters.push_back(container.listen(historySearchProvider, [this](const QString& text) {
-        if (m_search->text() != text) {
-            m_search->setText(text);
-        }
-    }));
     m_filters.push_back(container.listen(
         historyDirectionProvider,
         [this](const std::optional<QString>& direction) {
             m_direction->setCurrentValue(direction ? QVariant(*direction) : QVariant());
-        },
-        true));
-    m_filters.push_back(container.listen(
-        historyStatusProvider,
-        [this](const std::optional<CallStatus>& status) {
-            m_status->setCurrentValue(status ? QVariant(status->index()) : QVariant());
         },
         true));
     m_filters.push_back(container.listen(

@@ -1,6 +1,5 @@
 #include "features/calls/presentation/call_history_screen.h"
 
-#include "core/errors/app_failure.h"
 #include "core/utils/formatters/fmt.h"
 #include "features/ai_assistant/application/conversation_ai_opener_provider.h"
 #include "features/auth/application/signed_in_user.h"
@@ -14,11 +13,12 @@
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
-#include "shared/widgets/phone_number_chip.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/segmented_switch.h"
+#include "shared/widgets/signed_in_user_watch.h"
 #include "shared/widgets/stat_card.h"
 #include "shared/widgets/stat_card_row.h"
+#include "shared/widgets/table_states.h"
 #include "shared/widgets/widget_slot.h"
 
 #include "routing/router.h"
@@ -28,19 +28,15 @@
 #include <QVBoxLayout>
 
 namespace zelmo {
-namespace {
-
-
-}  // namespace
 
 CallHistoryScreen::CallHistoryScreen(state::ProviderContainer& container, routing::Router& router, QWidget* parent)
     : QWidget(parent),
       m_container(container),
-      m_router(router),
       m_clock(*container.read(uiClockProvider)),
       m_headerSlot(new QWidget),
       m_totalsSlot(new QWidget),
-      m_tableSlot(new QWidget) {
+      m_tableSlot(new QWidget),
+      m_numberMenu(container, router, this) {
     // The phone chip's "History" sends the number it was opened on.
     if (const std::optional<QString> number = router.currentLocation().queryParameter(QStringLiteral("number"));
         number && !number->trimmed().isEmpty()) {
@@ -57,16 +53,12 @@ CallHistoryScreen::CallHistoryScreen(state::ProviderContainer& container, routin
     layout->addWidget(m_body);
     showTotals();
 
-    m_profileSubscription = container.listen(
-        signedInUserProvider,
+    m_profileSubscription = SignedInUserWatch::listen(
+        container, [this] { m_shownCalls.forget(); },
         [this](const std::optional<SignedInUser>& user) {
-            if (m_user && (!user || user->id != m_user->id)) {
-                m_shownCalls.forget();  // another user: nothing drawn for the previous one stays
-            }
             m_user = user;
             showView();
-        },
-        true);
+        });
     m_viewSubscription = container.listen(
         historyShowAllCallsProvider,
         [this](bool all) {
@@ -124,7 +116,8 @@ void CallHistoryScreen::showView() {
     m_filters->setAgentFilterShown(all);
     if (!m_table || m_table->showsAgent() != all) {
         auto* table = new CallHistoryTable(all, m_clock);
-        connect(table, &CallHistoryTable::numberClicked, this, &CallHistoryScreen::openNumberMenu);
+        connect(table, &CallHistoryTable::numberClicked, this,
+                [this](const QString& number, const QPoint& at) { m_numberMenu.open(number, at); });
         connect(table, &CallHistoryTable::analysisRequested, this, [this](const CallLog& call) {
             m_container.read(conversationAiOpenerProvider)(this, call.id, call.displayName());
         });
@@ -140,17 +133,15 @@ void CallHistoryScreen::showView() {
 }
 
 void CallHistoryScreen::present(const state::AsyncValue<std::vector<CallLog>>& calls) {
-    calls.when(
+    // After a failure the totals keep describing the last list that loaded.
+    TableStates::show(
+        *m_table, calls,
         [this](const std::vector<CallLog>& list) {
             m_lastCalls = list;
             m_table->setCalls(list, m_clock.now());
             showTotals();
         },
-        [this](std::exception_ptr error) {
-            // The totals keep describing the last list that loaded.
-            m_table->showError(AppFailure::from(error).message(), [this] { reload(); });
-        },
-        [this] { m_table->showLoading(); });
+        [this] { reload(); });
 }
 
 void CallHistoryScreen::showTotals() {
@@ -170,11 +161,5 @@ void CallHistoryScreen::showTotals() {
 }
 
 void CallHistoryScreen::reload() { m_container.invalidate(callHistoryProvider); }
-
-void CallHistoryScreen::openNumberMenu(const QString& number, const QPoint& globalPos) {
-    PhoneNumberChip::Options options;
-    options.compact = true;
-    m_numberMenu.open(m_container, m_router, this, number, options, globalPos);
-}
 
 }  // namespace zelmo

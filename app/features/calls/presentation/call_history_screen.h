@@ -3,8 +3,8 @@
 #include "features/auth/application/signed_in_user.h"
 #include "features/calls/domain/call_log.h"
 
-#include "shared/widgets/hidden_number_menu.h"
 #include "shared/widgets/shown_result.h"
+#include "shared/widgets/table_number_menu.h"
 #include "state/async_value.h"
 #include "state/provider_subscription.h"
 
@@ -52,10 +52,8 @@ private:
     void present(const state::AsyncValue<std::vector<CallLog>>& calls);
     void showTotals();
     void reload();
-    void openNumberMenu(const QString& number, const QPoint& globalPos);
 
     state::ProviderContainer& m_container;
-    routing::Router& m_router;
     Clock& m_clock;
     std::optional<SignedInUser> m_user;
     std::optional<std::pair<bool, bool>> m_shownHeader;  // super admin, all calls
@@ -71,7 +69,7 @@ private:
     StatCardRow* m_totals = nullptr;
     QWidget* m_tableSlot;
     CallHistoryTable* m_table = nullptr;
-    HiddenNumberMenu m_numberMenu;
+    TableNumberMenu m_numberMenu;
     state::ProviderSubscription m_profileSubscription;
     state::ProviderSubscription m_viewSubscription;
     state::ProviderSubscription m_history;

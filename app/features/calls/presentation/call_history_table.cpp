@@ -5,8 +5,6 @@
 #include "shared/widgets/data_table.h"
 #include "shared/widgets/material_icons.h"
 
-#include <QVBoxLayout>
-
 namespace zelmo {
 namespace {
 
@@ -48,9 +46,8 @@ QString detailLine(const CallLog& call) {
 }  // namespace
 
 CallHistoryTable::CallHistoryTable(bool showAgent, Clock& clock, QWidget* parent)
-    : QWidget(parent),
+    : DataTableHost(columns(showAgent), clock, parent),
       m_showAgent(showAgent),
-      m_table(new DataTable(columns(showAgent), this, &clock)),
       m_inboundConnected(MaterialIcons::icon(u"call_received", AppColors::success())),
       m_inboundMissed(MaterialIcons::icon(u"call_received", AppColors::muted())),
       m_outboundConnected(MaterialIcons::icon(u"call_made", AppColors::success())),
@@ -58,16 +55,11 @@ CallHistoryTable::CallHistoryTable(bool showAgent, Clock& clock, QWidget* parent
       m_analysis(MaterialIcons::icon(u"auto_awesome", AppColors::brand())),
       m_recording(MaterialIcons::icon(u"play_arrow", AppColors::muted())),
       m_waiting(MaterialIcons::icon(u"hourglass_empty", AppColors::inactive())) {
-    m_table->setMinimumTableWidth(showAgent ? kMinimumWidthWithAgent : kMinimumWidth);
-    m_table->setEmptyState(MaterialIcons::icon(u"history"), QStringLiteral("No calls to show"),
+    table()->setMinimumTableWidth(showAgent ? kMinimumWidthWithAgent : kMinimumWidth);
+    table()->setEmptyState(MaterialIcons::icon(u"history"), QStringLiteral("No calls to show"),
                            QStringLiteral("Nothing matches the current filter."));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_table);
 
-    connect(m_table, &DataTable::numberClicked, this,
-            [this](const QString&, const QString& number, const QPoint& at) { emit numberClicked(number, at); });
-    connect(m_table, &DataTable::actionTriggered, this, [this](const QString& key, const QString& action) {
+    connect(table(), &DataTable::actionTriggered, this, [this](const QString& key, const QString& action) {
         const auto call = m_calls.constFind(key);
         if (call == m_calls.constEnd()) {
             return;
@@ -88,21 +80,7 @@ void CallHistoryTable::setCalls(const std::vector<CallLog>& calls, const QDateTi
         m_calls.insert(call.id, call);
         rows.append(row(call, now));
     }
-    m_table->setRows(std::move(rows));
-}
-
-void CallHistoryTable::showLoading() { m_table->showLoading(); }
-
-void CallHistoryTable::showError(const QString& message, std::function<void()> retry) {
-    m_table->showError(message, std::move(retry));
-}
-
-const QIcon& CallHistoryTable::statusIcon(const CallStatus& status) {
-    auto icon = m_statusIcons.find(status.index());
-    if (icon == m_statusIcons.end()) {
-        icon = m_statusIcons.insert(status.index(), MaterialIcons::icon(status.icon(), status.color()));
-    }
-    return *icon;
+    table()->setRows(std::move(rows));
 }
 
 DataRow CallHistoryTable::row(const CallLog& call, const QDateTime& now) {
@@ -125,7 +103,7 @@ DataRow CallHistoryTable::row(const CallLog& call, const QDateTime& now) {
         actions = {CellAction{QString(), m_waiting, QStringLiteral("Recorded, but the file has not arrived yet")}};
     }
     cells.append({
-        DataCell(call.status.label()).withColor(call.status.color()).withIcon(statusIcon(call.status)),
+        DataCell(call.status.label()).withColor(call.status.color()).withIcon(m_statusIcons.of(call.status)),
         DataCell(Fmt::seconds(call.effectiveDurationSeconds(now))),
         DataCell(Fmt::time(call.startedAt)).withToolTip(Fmt::dateTime(call.startedAt)),
         DataCell().withActions(std::move(actions)),

@@ -2,24 +2,21 @@
 
 #include "features/calls/domain/call_log.h"
 #include "shared/widgets/data_row.h"
+#include "shared/widgets/data_table_host.h"
+#include "shared/widgets/status_icons.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QIcon>
-#include <QWidget>
 
-#include <functional>
 #include <vector>
 
 namespace zelmo {
 
-class Clock;
-class DataTable;
-
 // The call history's table: one painted row per call (no widget per cell), newest first. A click on a
 // number asks for the number's menu; the buttons of a recorded call ask for its analysis or its
 // recording. The "Agent" column is there only when the table is made with it.
-class CallHistoryTable : public QWidget {
+class CallHistoryTable : public DataTableHost {
     Q_OBJECT
 public:
     // Below these widths the table scrolls sideways (the "Agent" column needs the second).
@@ -31,24 +28,18 @@ public:
     CallHistoryTable(bool showAgent, Clock& clock, QWidget* parent = nullptr);
 
     bool showsAgent() const { return m_showAgent; }
-    DataTable* table() const { return m_table; }
 
     // The rows of `calls`; durations of live calls are measured to `now`.
     void setCalls(const std::vector<CallLog>& calls, const QDateTime& now);
-    void showLoading();
-    void showError(const QString& message, std::function<void()> retry);
 
 signals:
-    void numberClicked(const QString& number, const QPoint& globalPos);
     void analysisRequested(const CallLog& call);
     void recordingRequested(const CallLog& call);
 
 private:
     DataRow row(const CallLog& call, const QDateTime& now);
-    const QIcon& statusIcon(const CallStatus& status);
 
     bool m_showAgent;
-    DataTable* m_table;
     QHash<QString, CallLog> m_calls;
     // Made once, so an unchanged row compares equal on a refresh and is not repainted.
     QIcon m_inboundConnected;
@@ -58,7 +49,7 @@ private:
     QIcon m_analysis;
     QIcon m_recording;
     QIcon m_waiting;
-    QHash<int, QIcon> m_statusIcons;
+    StatusIcons m_statusIcons;
 };
 
 }  // namespace zelmo

@@ -5,13 +5,14 @@
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_dropdown.h"
 #include "shared/widgets/material_icons.h"
+#include "shared/widgets/search_binding.h"
+#include "shared/widgets/status_filter_binding.h"
 #include "shared/widgets/text_field.h"
 #include "shared/widgets/wrap_layout.h"
 
 #include "state/provider_container.h"
 
 #include <QComboBox>
-#include <QLineEdit>
 #include <QToolButton>
 
 namespace zelmo {
@@ -42,9 +43,7 @@ LeadFilterBar::LeadFilterBar(state::ProviderContainer& container, QWidget* paren
     auto* row = new WrapLayout(8, this);
 
     m_search->setFixedWidth(kSearchWidth);
-    m_search->setText(container.read(detail::searchProvider));
-    connect(m_search->input(), &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_container.notifier(detail::searchProvider).set(text); });
+    m_filters.push_back(SearchBinding::bind(m_search, container, detail::searchProvider));
     row->addWidget(m_search);
 
     name(m_batch, QStringLiteral("Batch"), kBatchWidth);
@@ -56,14 +55,7 @@ LeadFilterBar::LeadFilterBar(state::ProviderContainer& container, QWidget* paren
     row->addWidget(m_batch);
 
     name(m_status, QStringLiteral("Status"), kStatusWidth);
-    m_status->addItem(QStringLiteral("All statuses"));
-    for (const auto value : LeadCallStatus::all()) {
-        m_status->addItem(LeadCallStatus(value).label(), LeadCallStatus(value).index());
-    }
-    connect(m_status, &AppDropdown::valueChanged, this, [this](const QVariant& value) {
-        m_container.notifier(detail::statusFilterProvider)
-            .set(value.isValid() ? std::optional(LeadCallStatus(LeadCallStatus::all()[value.toInt()])) : std::nullopt);
-    });
+    m_filters.push_back(StatusFilterBinding::bind<LeadCallStatus>(m_status, container, detail::statusFilterProvider));
     row->addWidget(m_status);
 
     m_callbacksOnly->setCheckable(true);
@@ -79,17 +71,6 @@ LeadFilterBar::LeadFilterBar(state::ProviderContainer& container, QWidget* paren
     row->addWidget(m_callbacksOnly);
 
     // The controls follow their providers, so a value set anywhere (or kept from a visit before) shows.
-    m_filters.push_back(container.listen(detail::searchProvider, [this](const QString& text) {
-        if (m_search->text() != text) {
-            m_search->setText(text);
-        }
-    }));
-    m_filters.push_back(container.listen(
-        detail::statusFilterProvider,
-        [this](const std::optional<LeadCallStatus>& status) {
-            m_status->setCurrentValue(status ? QVariant(status->index()) : QVariant());
-        },
-        true));
     m_filters.push_back(container.listen(detail::callbacksOnlyProvider, [this](bool on) { showCallbacksOnly(on); }, true));
     m_filters.push_back(
         container.listen(detail::batchFilterProvider, [this](const std::optional<QString>&) { showBatchFilter(); }));

@@ -1,6 +1,5 @@
 #include "features/leads/presentation/leads_screen.h"
 
-#include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
@@ -14,8 +13,6 @@
 #include "features/leads/presentation/lead_table.h"
 #include "features/leads/presentation/leads_screen_providers.h"
 #include "shared/providers/ui_clock_provider.h"
-#include "shared/widgets/material_icons.h"
-#include "shared/widgets/widget_slot.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/breakpoints.h"
 #include "shared/widgets/date_picker_dialog.h"
@@ -24,8 +21,10 @@
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/shell/confirm_dialog.h"
+#include "shared/widgets/signed_in_user_watch.h"
 #include "shared/widgets/stat_card_row.h"
 #include "shared/widgets/table_skeleton.h"
+#include "shared/widgets/table_states.h"
 #include "shared/widgets/time_picker_dialog.h"
 #include "shared/widgets/widget_slot.h"
 #include "shared/widgets/window_width_watcher.h"
@@ -69,18 +68,16 @@ LeadsScreen::LeadsScreen(state::ProviderContainer& container, routing::Router& r
             showView();
         },
         true);
-    m_profileSubscription = container.listen(
-        signedInUserProvider,
+    m_profileSubscription = SignedInUserWatch::listen(
+        container,
+        [this] {
+            m_shownLeads.forget();
+            m_shownBatches.forget();
+        },
         [this](const std::optional<SignedInUser>& user) {
-            if (m_user && (!user || user->id != m_user->id)) {
-                // Another user: nothing drawn for the previous one stays, not even through a failed read.
-                m_shownLeads.forget();
-                m_shownBatches.forget();
-            }
             m_user = user;
             showView();
-        },
-        true);
+        });
     m_batchesSubscription = container.listen(
         leadBatchesProvider,
         [this](const state::AsyncValue<std::vector<LeadBatch>>& batches) {
@@ -207,11 +204,8 @@ void LeadsScreen::connectTable() {
 void LeadsScreen::present(const state::AsyncValue<std::vector<Lead>>& leads) {
     m_leads = leads;
     if (m_table) {
-        leads.when([this](const std::vector<Lead>& list) { m_table->setLeads(list); },
-                   [this](std::exception_ptr error) {
-                       m_table->showError(AppFailure::from(error).message(), [this] { reload(); });
-                   },
-                   [this] { m_table->showLoading(); });
+        TableStates::show(
+            *m_table, leads, [this](const std::vector<Lead>& list) { m_table->setLeads(list); }, [this] { reload(); });
     }
     showFigures();
 }

@@ -1,6 +1,5 @@
 #include "features/sms/presentation/sms_history_screen.h"
 
-#include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
@@ -16,17 +15,18 @@
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
-#include "shared/widgets/phone_number_chip.h"
+#include "shared/widgets/search_binding.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/segmented_switch.h"
+#include "shared/widgets/signed_in_user_watch.h"
 #include "shared/widgets/stat_card_row.h"
+#include "shared/widgets/table_states.h"
 #include "shared/widgets/text_field.h"
 #include "shared/widgets/widget_slot.h"
 #include "shared/widgets/wrap_layout.h"
 
 #include "state/provider_container.h"
 
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -40,10 +40,7 @@ using Action = SmsHistoryDetailDialog::Action;
 constexpr int kSearchWidth = 300;
 
 TextField* makeSearchField() {
-    TextField::Options options;
-    options.hint = QStringLiteral("Search number or message text");
-    options.leadingIcon = MaterialIcons::icon(u"search", AppColors::muted());
-    auto* field = new TextField(options);
+    auto* field = new TextField(TextField::Options::search(QStringLiteral("Search number or message text")));
     field->setFixedWidth(kSearchWidth);
     return field;
 }
@@ -65,13 +62,13 @@ int indexOf(SmsHistoryFilter filter) {
 SmsHistoryScreen::SmsHistoryScreen(state::ProviderContainer& container, routing::Router& router, QWidget* parent)
     : QWidget(parent),
       m_container(container),
-      m_router(router),
       m_clock(*container.read(uiClockProvider)),
       m_headerSlot(new QWidget),
       m_search(makeSearchField()),
       m_filters(new SegmentedSwitch(filterLabels())),
       m_summarySlot(new QWidget),
-      m_tableSlot(new QWidget) {
+      m_tableSlot(new QWidget),
+      m_numberMenu(container, router, this) {
     WidgetSlot::layoutOf(m_headerSlot);
     WidgetSlot::layoutOf(m_summarySlot);
     WidgetSlot::layoutOf(m_tableSlot);
@@ -87,10 +84,7 @@ SmsHistoryScreen::SmsHistoryScreen(state::ProviderContainer& container, routing:
     layout->addWidget(m_body);
     m_summarySlot->hide();
 
-    // The kept search shows in the field, so a list narrowed by it never looks unfiltered.
-    m_search->setText(container.read(smsHistorySearchProvider));
-    connect(m_search->input(), &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_container.notifier(smsHistorySearchProvider).set(text); });
+    m_searchSubscription = SearchBinding::bind(m_search, container, smsHistorySearchProvider);
     connect(m_filters, &SegmentedSwitch::indexRequested, this, [this](int index) {
         if (index >= 0 && index < int(kSmsHistoryFilters.size())) {
             m_container.notifier(smsHistoryFilterProvider).set(kSmsHistoryFilters[std::size_t(index)]);
@@ -98,16 +92,12 @@ SmsHistoryScreen::SmsHistoryScreen(state::ProviderContainer& container, routing:
     });
     m_filterSubscription = container.listen(
         smsHistoryFilterProvider, [this](SmsHistoryFilter filter) { m_filters->setCurrentIndex(indexOf(filter)); }, true);
-    m_profileSubscription = container.listen(
-        signedInUserProvider,
+    m_profileSubscription = SignedInUserWatch::listen(
+        container, [this] { m_shownMessages.forget(); },
         [this](const std::optional<SignedInUser>& user) {
-            if (m_user && (!user || user->id != m_user->id)) {
-                m_shownMessages.forget();  // another user: nothing drawn for the previous one stays
-            }
             m_user = user;
             showView();
-        },
-        true);
+        });
     m_messagesSubscription = container.listen(
         smsHistoryProvider,
         [this](const state::AsyncValue<std::vector<SmsMessage>>& messages) {
@@ -156,7 +146,8 @@ void SmsHistoryScreen::showView() {
 
     if (!m_table || m_table->showsAgent() != admin) {
         auto* table = new SmsHistoryTable(admin, m_clock);
-        connect(table, &SmsHistoryTable::numberClicked, this, &SmsHistoryScreen::openNumberMenu);
+        connect(table, &SmsHistoryTable::numberClicked, this,
+                [this](const QString& number, const QPoint& at) { m_numberMenu.open(number, at); });
         connect(table, &SmsHistoryTable::messageClicked, this, [this](const SmsMessage& message) { _detail(message); });
         WidgetSlot::replace(m_tableSlot, m_table, table);
         m_table = table;
@@ -167,19 +158,14 @@ void SmsHistoryScreen::showView() {
 }
 
 void SmsHistoryScreen::present(const state::AsyncValue<std::vector<SmsMessage>>& messages) {
-    messages.when(
+    m_listed.reset();
+    TableStates::show(
+        *m_table, messages,
         [this](const std::vector<SmsMessage>& list) {
             m_listed = list;
             m_table->setMessages(list);
         },
-        [this](std::exception_ptr error) {
-            m_listed.reset();
-            m_table->showError(AppFailure::from(error).message(), [this] { m_container.invalidate(smsHistoryProvider); });
-        },
-        [this] {
-            m_listed.reset();
-            m_table->showLoading();
-        });
+        [this] { m_container.invalidate(smsHistoryProvider); });
     showSummary();
 }
 
@@ -197,12 +183,6 @@ void SmsHistoryScreen::showSummary() {
 void SmsHistoryScreen::reload() {
     m_container.invalidate(smsHistoryProvider);
     m_container.invalidate(smsHistoryCostProvider);
-}
-
-void SmsHistoryScreen::openNumberMenu(const QString& number, const QPoint& globalPos) {
-    PhoneNumberChip::Options options;
-    options.compact = true;
-    m_numberMenu.open(m_container, m_router, this, number, options, globalPos);
 }
 
 QCoro::Task<> SmsHistoryScreen::_detail(SmsMessage message) {

@@ -3,8 +3,8 @@
 #include "features/auth/application/signed_in_user.h"
 #include "features/sms/domain/sms_message.h"
 
-#include "shared/widgets/hidden_number_menu.h"
 #include "shared/widgets/shown_result.h"
+#include "shared/widgets/table_number_menu.h"
 #include "state/async_value.h"
 #include "state/provider_subscription.h"
 
@@ -52,7 +52,6 @@ private:
     void present(const state::AsyncValue<std::vector<SmsMessage>>& messages);
     void showSummary();
     void reload();
-    void openNumberMenu(const QString& number, const QPoint& globalPos);
 
     QCoro::Task<> _detail(SmsMessage message);
     QCoro::Task<> _delete(SmsMessage message);
@@ -60,7 +59,6 @@ private:
     QCoro::Task<> retry(SmsMessage message);
 
     state::ProviderContainer& m_container;
-    routing::Router& m_router;
     Clock& m_clock;
     std::optional<SignedInUser> m_user;
     bool m_shownAdminView = false;
@@ -76,8 +74,9 @@ private:
     StatCardRow* m_summary = nullptr;
     QWidget* m_tableSlot;
     SmsHistoryTable* m_table = nullptr;
-    HiddenNumberMenu m_numberMenu;
+    TableNumberMenu m_numberMenu;
     state::ProviderSubscription m_profileSubscription;
+    state::ProviderSubscription m_searchSubscription;
     state::ProviderSubscription m_filterSubscription;
     state::ProviderSubscription m_messagesSubscription;
     state::ProviderSubscription m_costSubscription;

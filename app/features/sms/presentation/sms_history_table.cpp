@@ -8,7 +8,6 @@
 
 #include <QHeaderView>
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace zelmo {
 namespace {
@@ -31,28 +30,22 @@ QList<DataColumn> columns(bool showAgent) {
 }  // namespace
 
 SmsHistoryTable::SmsHistoryTable(bool showAgent, Clock& clock, QWidget* parent)
-    : QWidget(parent),
+    : DataTableHost(columns(showAgent), clock, parent),
       m_showAgent(showAgent),
-      m_table(new DataTable(columns(showAgent), this, &clock)),
       m_inbound(MaterialIcons::icon(u"south_west", AppColors::muted())),
       m_outbound(MaterialIcons::icon(u"north_east", AppColors::muted())) {
-    m_table->setMinimumTableWidth(kMinimumWidth);
-    m_table->setDelegate(new SmsHistoryTableDelegate(*m_table->model(), kMessageColumn, m_table));
-    m_table->view()->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    m_table->setEmptyState(MaterialIcons::icon(u"message"), QStringLiteral("No messages"),
+    table()->setMinimumTableWidth(kMinimumWidth);
+    table()->setDelegate(new SmsHistoryTableDelegate(*table()->model(), kMessageColumn, table()));
+    table()->view()->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    table()->setEmptyState(MaterialIcons::icon(u"message"), QStringLiteral("No messages"),
                            QStringLiteral("Nothing matches the current filter."));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_table);
 
-    connect(m_table, &DataTable::numberClicked, this,
-            [this](const QString&, const QString& number, const QPoint& at) { emit numberClicked(number, at); });
-    connect(m_table->view(), &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+    connect(table()->view(), &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         // A number has its own menu.
         if (index.column() == kNumberColumn) {
             return;
         }
-        const auto message = m_messages.constFind(m_table->model()->row(index.row()).key);
+        const auto message = m_messages.constFind(table()->model()->row(index.row()).key);
         if (message != m_messages.constEnd()) {
             emit messageClicked(*message);
         }
@@ -76,24 +69,10 @@ void SmsHistoryTable::setMessages(const std::vector<SmsMessage>& messages) {
         if (m_showAgent) {
             cells.append(DataCell(message.agentName.value_or(QStringLiteral("--"))));
         }
-        cells.append(DataCell(message.status.label()).withColor(message.status.color()).withIcon(statusIcon(message.status)));
+        cells.append(DataCell(message.status.label()).withColor(message.status.color()).withIcon(m_statusIcons.of(message.status)));
         rows.append(DataRow{message.id, std::move(cells)});
     }
-    m_table->setRows(std::move(rows));
-}
-
-void SmsHistoryTable::showLoading() { m_table->showLoading(); }
-
-void SmsHistoryTable::showError(const QString& message, std::function<void()> retry) {
-    m_table->showError(message, std::move(retry));
-}
-
-const QIcon& SmsHistoryTable::statusIcon(const SmsStatus& status) {
-    auto icon = m_statusIcons.find(status.index());
-    if (icon == m_statusIcons.end()) {
-        icon = m_statusIcons.insert(status.index(), MaterialIcons::icon(status.icon(), status.color()));
-    }
-    return *icon;
+    table()->setRows(std::move(rows));
 }
 
 }  // namespace zelmo

@@ -11,18 +11,16 @@
 #include "shared/widgets/confirmed_delete.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/info_note.h"
-#include "shared/widgets/list_state_content.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/section_card.h"
+#include "shared/widgets/tile_column.h"
 #include "shared/widgets/typography.h"
-#include "shared/widgets/widget_slot.h"
 
 #include "state/provider_container.h"
 
-#include <QFrame>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -32,12 +30,6 @@ namespace {
 
 constexpr int kSkeletonRows = 8;
 constexpr int kSkeletonColumns = 3;
-
-QFrame* divider() {
-    auto* line = new QFrame;
-    line->setProperty("role", QStringLiteral("divider"));
-    return line;
-}
 
 QString deleteMessage(const SmsTemplate& smsTemplate, const std::vector<BookingCategory>& categories) {
     if (!smsTemplate.bookingCategoryId) {
@@ -56,16 +48,28 @@ QString deleteMessage(const SmsTemplate& smsTemplate, const std::vector<BookingC
 }  // namespace
 
 SmsTemplatesScreen::SmsTemplatesScreen(state::ProviderContainer& container, routing::Router&, QWidget* parent)
-    : QWidget(parent), m_container(container), m_contentSlot(new QWidget) {
+    : QWidget(parent),
+      m_container(container),
+      m_list({.list = [this](const std::vector<SmsTemplate>& templates) { return cards(templates); },
+              .empty =
+                  [this] {
+                      return new EmptyState(MaterialIcons::icon(u"description", AppColors::brand()),
+                                            QStringLiteral("No templates yet"),
+                                            QStringLiteral("Templates save agents from retyping the same message and "
+                                                           "keep the wording consistent."),
+                                            QStringLiteral("New Template"), [this] { _edit(std::nullopt); });
+                  },
+              .retry = [this] { m_container.invalidate(smsTemplatesProvider); },
+              .shape = {kSkeletonRows, kSkeletonColumns, true},
+              .clock = container.read(uiClockProvider)}) {
     auto* add = new QPushButton(MaterialIcons::icon(u"add", palette().color(QPalette::HighlightedText)),
                                 QStringLiteral("New Template"));
     connect(add, &QPushButton::clicked, this, [this] { _edit(std::nullopt); });
     m_header = new PageHeader(QStringLiteral("SMS Templates"), QStringLiteral("Reusable message bodies with merge variables"),
                               {add});
-    WidgetSlot::layoutOf(m_contentSlot);
     auto* note = new InfoNote(QStringLiteral("Linking a template to a booking category makes it the SMS that goes out when a "
                                              "booking in that category is confirmed. Only one active template per category."));
-    m_body = new PageBody({m_header, m_contentSlot, note}, true, this);
+    m_body = new PageBody({m_header, m_list.slot(), note}, true, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_body);
@@ -86,39 +90,14 @@ SmsTemplatesScreen::SmsTemplatesScreen(state::ProviderContainer& container, rout
     m_templatesSubscription = container.listen(
         smsTemplatesProvider,
         [this](const state::AsyncValue<std::vector<SmsTemplate>>& templates) {
-            // Reloads that change no template keep the cards, and the scroll position, as they are.
-            if (!m_shownTemplates.needsDrawing(templates)) {
-                return;
-            }
-            m_templates = templates;
-            showContent();
+            // Reloads that change no template keep the cards as they are.
+            m_list.show(templates);
         },
         true);
 }
 
 std::vector<SmsTemplatesTile*> SmsTemplatesScreen::tiles() const {
-    std::vector<SmsTemplatesTile*> shown;
-    if (m_content) {
-        for (SmsTemplatesTile* tile : m_content->findChildren<SmsTemplatesTile*>()) {
-            shown.push_back(tile);
-        }
-    }
-    return shown;
-}
-
-void SmsTemplatesScreen::showContent() {
-    QWidget* content = ListStateContent::of<SmsTemplate>(
-        m_templates, [this](const std::vector<SmsTemplate>& templates) { return cards(templates); },
-        [this] {
-            return new EmptyState(
-                MaterialIcons::icon(u"description", AppColors::brand()), QStringLiteral("No templates yet"),
-                QStringLiteral("Templates save agents from retyping the same message and keep the wording consistent."),
-                QStringLiteral("New Template"), [this] { _edit(std::nullopt); });
-        },
-        [this] { m_container.invalidate(smsTemplatesProvider); }, {kSkeletonRows, kSkeletonColumns, true},
-        m_container.read(uiClockProvider));
-    WidgetSlot::replace(m_contentSlot, m_content, content);
-    m_content = content;
+    return TileColumn::tilesIn<SmsTemplatesTile>(m_list.content());
 }
 
 QWidget* SmsTemplatesScreen::cards(const std::vector<SmsTemplate>& templates) {
@@ -128,19 +107,12 @@ QWidget* SmsTemplatesScreen::cards(const std::vector<SmsTemplate>& templates) {
         (smsTemplate.bookingCategoryId ? linked : general).push_back(smsTemplate);
     }
     const auto list = [this](const std::vector<SmsTemplate>& group) {
-        auto* list = new QWidget;
-        auto* column = new QVBoxLayout(list);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-        for (std::size_t n = 0; n < group.size(); ++n) {
-            const SmsTemplate& smsTemplate = group[n];
-            if (n > 0) {
-                column->addWidget(divider());
-            }
+        auto* list = new TileColumn;
+        for (const SmsTemplate& smsTemplate : group) {
             auto* tile = new SmsTemplatesTile(smsTemplate);
             connect(tile, &SmsTemplatesTile::editRequested, this, [this, smsTemplate] { _edit(smsTemplate); });
             connect(tile, &SmsTemplatesTile::deleteRequested, this, [this, smsTemplate] { _delete(smsTemplate); });
-            column->addWidget(tile);
+            list->addTile(tile);
         }
         return list;
     };

@@ -3,9 +3,8 @@
 #include "features/booking/domain/booking_category.h"
 #include "features/sms/domain/sms_template.h"
 
-#include "shared/widgets/shown_result.h"
+#include "shared/widgets/list_state_slot.h"
 
-#include "state/async_value.h"
 #include "state/provider_subscription.h"
 
 #include <QCoroTask>
@@ -37,24 +36,20 @@ public:
     QWidget* header() const { return m_header; }
     // What the page holds under its header now: the placeholder, the failure, the empty state or
     // the cards.
-    QWidget* content() const { return m_content; }
+    QWidget* content() const { return m_list.content(); }
     std::vector<SmsTemplatesTile*> tiles() const;
 
 private:
-    void showContent();
     QWidget* cards(const std::vector<SmsTemplate>& templates);
 
     QCoro::Task<> _edit(std::optional<SmsTemplate> smsTemplate);
     QCoro::Task<> _delete(SmsTemplate smsTemplate);
 
     state::ProviderContainer& m_container;
-    state::AsyncValue<std::vector<SmsTemplate>> m_templates;
-    ShownResult<std::vector<SmsTemplate>> m_shownTemplates;
+    ListStateSlot<SmsTemplate> m_list;
     std::vector<BookingCategory> m_categories;
     PageBody* m_body;
     QWidget* m_header;
-    QWidget* m_contentSlot;
-    QWidget* m_content = nullptr;
     state::ProviderSubscription m_templatesSubscription;
     state::ProviderSubscription m_categoriesSubscription;
 };

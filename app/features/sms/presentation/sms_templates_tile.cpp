@@ -7,6 +7,8 @@
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
+#include "shared/widgets/tile_button.h"
+#include "shared/widgets/tile_name.h"
 #include "shared/widgets/typography.h"
 
 #include <QHBoxLayout>
@@ -17,28 +19,17 @@
 namespace zelmo {
 namespace {
 
-
 constexpr int kWarningIcon = 18;
-
-QToolButton* iconButton(const QIcon& icon, const QString& tip) {
-    auto* button = new QToolButton;
-    button->setIcon(icon);
-    button->setIconSize(QSize(20, 20));
-    button->setAutoRaise(true);
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    return button;
-}
 
 }  // namespace
 
 SmsTemplatesTile::SmsTemplatesTile(const SmsTemplate& smsTemplate, QWidget* parent)
     : QWidget(parent),
       m_template(smsTemplate),
-      m_name(new ElidedLabel(smsTemplate.name)),
+      m_name(new TileName(smsTemplate.name, smsTemplate.isActive)),
       m_counter(new PlainLabel(SmsTemplatesCounter::rowLine(smsTemplate.body))),
-      m_edit(iconButton(MaterialIcons::icon(u"edit", AppColors::muted()), QStringLiteral("Edit"))),
-      m_delete(iconButton(MaterialIcons::icon(u"delete", AppColors::muted()), QStringLiteral("Delete"))) {
+      m_edit(new TileButton(MaterialIcons::icon(u"edit", AppColors::muted()), QStringLiteral("Edit"))),
+      m_delete(new TileButton(MaterialIcons::icon(u"delete", AppColors::muted()), QStringLiteral("Delete"))) {
     setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 8, 12);
@@ -48,12 +39,6 @@ SmsTemplatesTile::SmsTemplatesTile(const SmsTemplate& smsTemplate, QWidget* pare
     text->setSpacing(4);
     auto* title = new QHBoxLayout;
     title->setSpacing(8);
-    m_name->setFont(Typography::strong());
-    if (!smsTemplate.isActive) {
-        Typography::setMuted(m_name);
-    }
-    // The pills follow the name; a long name gives way and is cut.
-    m_name->setMaximumWidth(QFontMetrics(Typography::strong()).horizontalAdvance(smsTemplate.name) + 4);
     title->addWidget(m_name, 1);
     title->addWidget(new AppPill(SmsTemplate::labelForCategory(smsTemplate.category), QColor::fromRgba(kTypeColor), {}, true));
     if (smsTemplate.bookingCategoryName) {

@@ -1,6 +1,5 @@
 #include "features/users/presentation/users_screen.h"
 
-#include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
@@ -16,17 +15,19 @@
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
+#include "shared/widgets/search_binding.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/shell/confirm_dialog.h"
+#include "shared/widgets/signed_in_user_watch.h"
 #include "shared/widgets/stat_card.h"
 #include "shared/widgets/stat_card_row.h"
+#include "shared/widgets/table_states.h"
 #include "shared/widgets/text_field.h"
 #include "shared/widgets/widget_slot.h"
 #include "shared/widgets/window_width_watcher.h"
 
 #include "state/provider_container.h"
 
-#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QHBoxLayout>
@@ -54,10 +55,7 @@ constexpr int kNarrowWindow = 640;
 constexpr int kRoleWidth = 140;
 
 TextField* makeSearchField() {
-    TextField::Options options;
-    options.hint = QStringLiteral("Search name, email or ext");
-    options.leadingIcon = MaterialIcons::icon(u"search", AppColors::muted());
-    auto* field = new TextField(options);
+    auto* field = new TextField(TextField::Options::search(QStringLiteral("Search name, email or ext")));
     field->setFixedWidth(kSearchWidth);
     return field;
 }
@@ -74,6 +72,18 @@ AppDropdown* makeRoleDropdown() {
 
 QString firstWord(const QString& name) {
     return name.section(u' ', 0, 0);
+}
+
+// The softphone credential changes, each ending in what it tells the supervisor.
+QCoro::Task<QString> provisioned(std::shared_ptr<UserRepository> users, Profile user) {
+    const SipCredential credential = co_await users->provisionCredential(user.id());
+    co_return QStringLiteral("Credential provisioned (") + credential.sipUsername + QStringLiteral("). ") +
+        firstWord(user.fullName()) + QStringLiteral(" can now register.");
+}
+
+QCoro::Task<QString> revoked(std::shared_ptr<UserRepository> users, QString id) {
+    co_await users->revokeCredential(id);
+    co_return QStringLiteral("Credential revoked.");
 }
 
 // A confirmation in the red of an irreversible step, or in the default colour.
@@ -145,10 +155,7 @@ UsersScreen::UsersScreen(state::ProviderContainer& container, routing::Router& r
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(body);
 
-    // The kept search shows in the field, so a list narrowed by it never looks unfiltered.
-    m_search->setText(container.read(usersSearchProvider));
-    connect(m_search->input(), &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_container.notifier(usersSearchProvider).set(text); });
+    m_searchSubscription = SearchBinding::bind(m_search, container, usersSearchProvider);
     connect(m_role, &AppDropdown::valueChanged, this, [this](const QVariant& value) {
         m_container.notifier(usersRoleFilterProvider)
             .set(value.isValid() ? std::optional<AppRole>(AppRole::find(value.toString())) : std::nullopt);
@@ -163,16 +170,12 @@ UsersScreen::UsersScreen(state::ProviderContainer& container, routing::Router& r
         }
     });
     connect(m_table, &UsersTable::softphoneMenuRequested, this, &UsersScreen::showSoftphoneMenu);
-    m_profileSubscription = container.listen(
-        signedInUserProvider,
+    m_profileSubscription = SignedInUserWatch::listen(
+        container, [this] { m_shownUsers.forget(); },
         [this](const std::optional<SignedInUser>& user) {
-            if (!m_ownId.isEmpty() && (!user || user->id != m_ownId)) {
-                m_shownUsers.forget();  // another user: nothing drawn for the previous one stays
-            }
             m_ownId = user ? user->id : QString();
             showRows();
-        },
-        true);
+        });
     m_usersSubscription = container.listen(
         filteredUsersProvider,
         [this](const state::AsyncValue<std::vector<Profile>>& users) {
@@ -185,19 +188,14 @@ UsersScreen::UsersScreen(state::ProviderContainer& container, routing::Router& r
 }
 
 void UsersScreen::present(const state::AsyncValue<std::vector<Profile>>& users) {
-    users.when(
+    m_listed.reset();
+    TableStates::show(
+        *m_table, users,
         [this](const std::vector<Profile>& list) {
             m_listed = list;
             showRows();
         },
-        [this](std::exception_ptr error) {
-            m_listed.reset();
-            m_table->showError(AppFailure::from(error).message(), [this] { reload(); });
-        },
-        [this] {
-            m_listed.reset();
-            m_table->showLoading();
-        });
+        [this] { reload(); });
     showTiles();
 }
 
@@ -323,27 +321,9 @@ QCoro::Task<> UsersScreen::_addOrEdit(std::optional<Profile> existing) {
 }
 
 QCoro::Task<> UsersScreen::_provision(Profile user) {
-    QPointer<UsersScreen> self(this);
     const std::shared_ptr<UserRepository> users = m_container.read(userRepositoryProvider);
-    m_busy.insert(user.id());
-    showRows();
-    try {
-        QCoro::Task<SipCredential> provisioning = users->provisionCredential(user.id());
-        const SipCredential credential = co_await whileAlive(this, std::move(provisioning));
-        if (self) {
-            reload();
-            AppToast::success(this, QStringLiteral("Credential provisioned (") + credential.sipUsername + QStringLiteral("). ") +
-                                        firstWord(user.fullName()) + QStringLiteral(" can now register."));
-        }
-    } catch (const std::exception& error) {
-        if (self) {
-            AppToast::error(this, error);
-        }
-    }
-    if (self) {
-        m_busy.remove(user.id());
-        showRows();
-    }
+    QCoro::Task<> provisioning = _whileBusy(user.id(), [users, user] { return provisioned(users, user); });
+    co_await whileAlive(this, std::move(provisioning));
 }
 
 QCoro::Task<> UsersScreen::_revoke(Profile user) {
@@ -357,14 +337,20 @@ QCoro::Task<> UsersScreen::_revoke(Profile user) {
         co_return;
     }
     const std::shared_ptr<UserRepository> users = m_container.read(userRepositoryProvider);
-    m_busy.insert(user.id());
+    QCoro::Task<> revoking = _whileBusy(user.id(), [users, id = user.id()] { return revoked(users, id); });
+    co_await whileAlive(this, std::move(revoking));
+}
+
+QCoro::Task<> UsersScreen::_whileBusy(QString userId, std::function<QCoro::Task<QString>()> change) {
+    QPointer<UsersScreen> self(this);
+    m_busy.insert(userId);
     showRows();
     try {
-        QCoro::Task<> revoking = users->revokeCredential(user.id());
-        co_await whileAlive(this, std::move(revoking));
+        QCoro::Task<QString> changing = change();
+        const QString done = co_await whileAlive(this, std::move(changing));
         if (self) {
             reload();
-            AppToast::success(this, QStringLiteral("Credential revoked."));
+            AppToast::success(this, done);
         }
     } catch (const std::exception& error) {
         if (self) {
@@ -372,7 +358,7 @@ QCoro::Task<> UsersScreen::_revoke(Profile user) {
         }
     }
     if (self) {
-        m_busy.remove(user.id());
+        m_busy.remove(userId);
         showRows();
     }
 }

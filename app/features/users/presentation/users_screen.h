@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -60,6 +61,8 @@ private:
     QCoro::Task<> _addOrEdit(std::optional<Profile> existing);
     QCoro::Task<> _provision(Profile user);
     QCoro::Task<> _revoke(Profile user);
+    // Runs `change` with the user's row marked busy, then reloads and shows what it says, or its failure.
+    QCoro::Task<> _whileBusy(QString userId, std::function<QCoro::Task<QString>()> change);
     QCoro::Task<> _toggleActive(Profile user);
     QCoro::Task<> _resetPassword(Profile user);
     QCoro::Task<> _deleteUser(Profile user);
@@ -90,6 +93,7 @@ private:
     QSet<QString> m_busy;
     state::ProviderSubscription m_usersSubscription;
     state::ProviderSubscription m_profileSubscription;
+    state::ProviderSubscription m_searchSubscription;
     state::ProviderSubscription m_roleSubscription;
 };
 
