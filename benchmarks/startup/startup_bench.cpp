@@ -94,11 +94,12 @@ pid_t startMarlinvox(const std::string& program, const std::string& busAddress, 
     return posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) == 0 ? pid : -1;
 }
 
-double residentMegabytes(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stod(line.substr(6)) / 1024.0;
+// A "Name:   N kB" field of a /proc file of `pid`, in megabytes.
+double megabytesIn(pid_t pid, const std::string& file, const std::string& field) {
+    std::ifstream lines("/proc/" + std::to_string(pid) + "/" + file);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(field + ":", 0) == 0) {
+            return std::stod(line.substr(field.size() + 1)) / 1024.0;
         }
     }
     return 0;
@@ -120,6 +121,9 @@ void finish(zelmo::host::testing::X11WindowProbe& probe, std::uint32_t window, p
 struct Start {
     double seconds = 0;
     double idleMegabytes = 0;
+    // Resident pages shared with other processes counted by their share: the libraries' code weighs
+    // less here than in the resident size.
+    double idleProportionalMegabytes = 0;
 };
 
 // One start of `program` up to its first shown window, then idle for a while; none when no window
@@ -139,7 +143,8 @@ std::optional<Start> startOnce(const std::string& program, const std::string& bu
     }
     // Idle: whatever starts after the first frame (the media stack among it) has settled.
     std::this_thread::sleep_for(std::chrono::milliseconds(4000));
-    Start out{std::chrono::duration<double>(shown - started).count(), residentMegabytes(pid)};
+    Start out{std::chrono::duration<double>(shown - started).count(), megabytesIn(pid, "status", "VmRSS"),
+              megabytesIn(pid, "smaps_rollup", "Pss")};
     finish(probe, *window, pid);
     return out;
 }
@@ -165,6 +170,7 @@ void measureStart(benchmark::State& state, Scenario scenario) {
     const std::vector<std::string> candidates = programs();
     std::vector<std::vector<double>> seconds(candidates.size());
     std::vector<std::vector<double>> megabytes(candidates.size());
+    std::vector<std::vector<double>> proportionalMegabytes(candidates.size());
     std::size_t round = 0;
     for (auto _ : state) {
         double first = 0;
@@ -189,6 +195,7 @@ void measureStart(benchmark::State& state, Scenario scenario) {
             }
             seconds[index].push_back(start->seconds);
             megabytes[index].push_back(start->idleMegabytes);
+            proportionalMegabytes[index].push_back(start->idleProportionalMegabytes);
             if (index == 0) {
                 first = start->seconds;
             }
@@ -200,6 +207,7 @@ void measureStart(benchmark::State& state, Scenario scenario) {
         const std::string name = "p" + std::to_string(index);
         state.counters[name + "_median_ms"] = median(seconds[index]) * 1000;
         state.counters[name + "_idle_rss_MB"] = median(megabytes[index]);
+        state.counters[name + "_idle_pss_MB"] = median(proportionalMegabytes[index]);
     }
 }
 
