@@ -14,7 +14,6 @@ namespace {
 
 // UI thread only.
 struct State {
-    bool scheduled = false;
     bool begun = false;
     bool ready = false;
     std::vector<std::coroutine_handle<>> waiting;
@@ -32,18 +31,6 @@ void initialiseHere() {
 }
 
 }  // namespace
-
-void GstRuntime::start() {
-    State& s = state();
-    if (std::exchange(s.scheduled, true) || s.begun) {
-        return;
-    }
-    if (QCoreApplication* application = QCoreApplication::instance()) {
-        QMetaObject::invokeMethod(application, [] { begin(); }, Qt::QueuedConnection);
-    } else {
-        begin();
-    }
-}
 
 bool GstRuntime::isReady() { return state().ready; }
 

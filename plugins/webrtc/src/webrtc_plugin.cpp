@@ -36,7 +36,6 @@ QString textArgument(const engine::MethodCall& call, const QString& name) {
 }  // namespace
 
 WebRtcPlugin::WebRtcPlugin(engine::BinaryMessenger& messenger) : m_messenger(messenger), m_channel(messenger, QStringLiteral("zelmo/webrtc")) {
-    GstRuntime::start();
     m_channel.setMethodCallHandler([this](const engine::MethodCall& call) {
         return GstRuntime::isReady() ? handle(call) : handleOnceReady(m_alive, this, call);
     });

@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kPadding = 12;
 constexpr int kEdge = 16;
-constexpr int kIcon = 22;
+constexpr int kRowIcon = 22;
 constexpr int kSmallIcon = 16;
 constexpr int kTrailing = 44;
 
@@ -73,7 +73,7 @@ void VoicemailListDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const QFontMetrics titleMetrics(title);
     const QIcon icon = unread ? MaterialIcons::icon(u"mail_outline", AppColors::brand())
                               : MaterialIcons::icon(u"voicemail", AppColors::muted());
-    icon.paint(painter, QRect(row.left() + kEdge, row.top() + kPadding, kIcon, kIcon));
+    icon.paint(painter, QRect(row.left() + kEdge, row.top() + kPadding, kRowIcon, kRowIcon));
 
     const QFont caption = Typography::caption();
     const QFontMetrics captionMetrics(caption);
@@ -89,7 +89,7 @@ void VoicemailListDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
                                   kSmallIcon, kSmallIcon));
     }
 
-    const int textLeft = row.left() + kEdge + kIcon + 14;
+    const int textLeft = row.left() + kEdge + kRowIcon + 14;
     const int textWidth = std::max(0, trailingLeft - 8 - textLeft);
     painter->setFont(title);
     painter->setPen(palette.color(QPalette::Text));

@@ -8,13 +8,11 @@ namespace zelmo::plugins {
 // user profile builds the plug-in registry, which takes most of a second, and later ones still read
 // and check it: neither may hold up the program's first frame or block the UI thread later.
 //
-// Everything here is called on the UI thread. Code that uses GStreamer awaits ready() first, or
+// It starts on first use, so a program that has not yet needed media (the sign-in page) carries none
+// of it. Everything here is called on the UI thread. Code that uses GStreamer awaits ready() first, or
 // checks isReady(); once ready, GStreamer stays initialised for the rest of the process.
 class GstRuntime {
 public:
-    // Has the initialisation begin on a worker thread once the event loop next runs, so that it
-    // starts after what is already queued (the first frame). Does nothing when it has begun.
-    static void start();
     static bool isReady();
 
     // Resumes on the UI thread once GStreamer is initialised, at once when it already is. Waiters

@@ -19,8 +19,8 @@ namespace zelmo::plugins {
 // audio devices. The channel's methods, arguments and events are documented with the app-side
 // client (app/platform/webrtc_client.h).
 //
-// GStreamer starts on a worker thread once the plug-in is registered (see GstRuntime); calls made
-// before it is ready wait for it, in their order.
+// GStreamer starts on a worker thread at the first call (see GstRuntime; the softphone's microphone
+// check after sign-in makes it); calls made before it is ready wait for it, in their order.
 //
 // A closed or disposed connection is forgotten but its id is remembered: late calls on it are
 // no-ops answering null (getStats an empty list), while an id never issued is "no_connection".
