@@ -103,6 +103,38 @@ function(zelmo_links target pattern out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# AUTOMOC compiles the moc output of a target's headers in one extra source, which is empty when none
+# of the headers next to the target's sources declares a meta-object (the usual case for tests).
+# Loading the precompiled header takes about a second, which an empty source need not pay.
+function(zelmo_skip_pch_for_empty_moc_unit target)
+  get_target_property(automoc ${target} AUTOMOC)
+  if(NOT automoc)
+    return()
+  endif()
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    get_filename_component(source ${source} ABSOLUTE BASE_DIR ${source_dir})
+    get_filename_component(extension ${source} LAST_EXT)
+    if(extension STREQUAL ".h")
+      set(header ${source})
+    else()
+      get_filename_component(stem ${source} NAME_WLE)
+      get_filename_component(folder ${source} DIRECTORY)
+      set(header ${folder}/${stem}.h)
+    endif()
+    if(EXISTS ${header})
+      file(STRINGS ${header} meta_objects REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+      if(meta_objects)
+        return()
+      endif()
+    endif()
+  endforeach()
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${target}
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
 # Every target with C++ sources that links Qt reuses the precompiled header of its kind. The compiler
 # refuses a precompiled header made without a definition the target has or with one it lacks: the
 # hosts carry Qt Core's, and GStreamer's flags define _REENTRANT, so its users parse the headers.
@@ -137,6 +169,7 @@ function(zelmo_use_precompiled_headers)
       continue()
     endif()
     target_precompile_headers(${target} REUSE_FROM ${host})
+    zelmo_skip_pch_for_empty_moc_unit(${target})
     target_compile_options(${target} PRIVATE -Wno-error=invalid-pch)
     # Where the compiler still refuses the precompiled header it reads the headers themselves.
     target_include_directories(${target} SYSTEM PRIVATE ${ZELMO_PCH_INCLUDES})
