@@ -41,23 +41,29 @@ set(ZELMO_PCH_INCLUDES
 
 # One precompiled header per kind of object code: libraries are built position-independent, programs
 # position-independent executables, and the compiler refuses a header precompiled for the other kind.
+# Each kind comes twice, with and without -pthread (see zelmo_use_precompiled_headers).
 function(zelmo_add_pch_hosts)
   if(NOT ZELMO_PRECOMPILED_HEADERS)
     return()
   endif()
   set(stub ${CMAKE_BINARY_DIR}/zelmo_pch/stub.cpp)
   file(WRITE ${stub} "int main() { return 0; }\n")
-  add_library(zelmo_pch_library STATIC ${stub})
-  add_executable(zelmo_pch_program ${stub})
-  add_executable(zelmo_pch_test ${stub})
-  foreach(host zelmo_pch_library zelmo_pch_program zelmo_pch_test)
-    target_link_libraries(${host} PRIVATE Qt6::Core)
-    target_include_directories(${host} SYSTEM PRIVATE ${ZELMO_PCH_INCLUDES})
-    target_precompile_headers(${host} PRIVATE ${ZELMO_PCH_HEADERS})
-    set_target_properties(${host} PROPERTIES EXCLUDE_FROM_ALL ON AUTOMOC OFF)
+  foreach(threads "" "_threads")
+    add_library(zelmo_pch_library${threads} STATIC ${stub})
+    add_executable(zelmo_pch_program${threads} ${stub})
+    add_executable(zelmo_pch_test${threads} ${stub})
+    foreach(host zelmo_pch_library${threads} zelmo_pch_program${threads} zelmo_pch_test${threads})
+      target_link_libraries(${host} PRIVATE Qt6::Core)
+      target_include_directories(${host} SYSTEM PRIVATE ${ZELMO_PCH_INCLUDES})
+      target_precompile_headers(${host} PRIVATE ${ZELMO_PCH_HEADERS})
+      set_target_properties(${host} PROPERTIES EXCLUDE_FROM_ALL ON AUTOMOC OFF)
+      if(threads)
+        target_compile_options(${host} PRIVATE -pthread)
+      endif()
+    endforeach()
+    target_link_libraries(zelmo_pch_test${threads} PRIVATE GTest::gtest)
+    target_precompile_headers(zelmo_pch_test${threads} PRIVATE <gtest/gtest.h>)
   endforeach()
-  target_link_libraries(zelmo_pch_test PRIVATE GTest::gtest)
-  target_precompile_headers(zelmo_pch_test PRIVATE <gtest/gtest.h>)
 endfunction()
 
 function(zelmo_collect_targets dir out)
@@ -137,7 +143,8 @@ endfunction()
 
 # Every target with C++ sources that links Qt reuses the precompiled header of its kind. The compiler
 # refuses a precompiled header made without a definition the target has or with one it lacks: the
-# hosts carry Qt Core's, and GStreamer's flags define _REENTRANT, so its users parse the headers.
+# hosts carry Qt Core's. GStreamer's -pthread defines _REENTRANT, which the C library's headers read, so
+# its users reuse hosts of their own compiled with -pthread.
 # Should the compiler still refuse one, it says so and reads the headers instead of failing.
 function(zelmo_use_precompiled_headers)
   if(NOT ZELMO_PRECOMPILED_HEADERS)
@@ -155,7 +162,7 @@ function(zelmo_use_precompiled_headers)
     endif()
     zelmo_links(${target} "^Qt6::" links_qt)
     zelmo_links(${target} "^PkgConfig::GST$" links_gstreamer)
-    if(NOT links_qt OR links_gstreamer)
+    if(NOT links_qt)
       continue()
     endif()
     get_target_property(is_test ${target} ZELMO_TEST)
@@ -167,6 +174,11 @@ function(zelmo_use_precompiled_headers)
       set(host zelmo_pch_library)
     else()
       continue()
+    endif()
+    if(links_gstreamer)
+      # GStreamer's flags carry -pthread, through the project's libraries too, so the target always has it.
+      set(host ${host}_threads)
+      target_compile_options(${target} PRIVATE -pthread)
     endif()
     target_precompile_headers(${target} REUSE_FROM ${host})
     zelmo_skip_pch_for_empty_moc_unit(${target})
