@@ -1,6 +1,7 @@
 #include "attendance/attendance_auto_close.h"
 
 #include "db/transaction.h"
+#include "scheduler/job_scheduler.h"
 
 namespace zelmo::gateway {
 

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "db/pg_connection.h"
-#include "scheduler/job_scheduler.h"
 
 #include <base/clock.h>
 
 #include <chrono>
 
 namespace zelmo::gateway {
+
+class JobScheduler;
 
 // Closes attendance sessions that were left open longer than the settings allow, at time in plus
 // that allowance, as auto-closed. "Now" is the gateway's clock, so tests move it instead of waiting.

@@ -6,6 +6,7 @@
 #include "mail/mail_error.h"
 #include "mail/mime_header.h"
 #include "mail/mime_message.h"
+#include "mail/smtp_mailer.h"
 
 #include <QUuid>
 

@@ -5,7 +5,6 @@
 #include "bookings/confirmation_store.h"
 #include "functions/edge_function.h"
 #include "mail/mail_message.h"
-#include "mail/smtp_mailer.h"
 #include "messaging/sms_sender.h"
 #include "messaging/sms_store.h"
 #include "outbound/provider_http_client.h"
@@ -13,6 +12,8 @@
 #include <optional>
 
 namespace zelmo::gateway {
+
+class SmtpMailer;
 
 // "send-booking-confirmation": tells the client of a confirmed booking by e-mail and SMS.
 //   {"booking_id", "skip_sms" (optional, false)}: supervisors only (403 otherwise); 404 for an

@@ -5,6 +5,7 @@
 #include "functions/function_body.h"
 #include "functions/reset_code.h"
 #include "mail/mail_error.h"
+#include "mail/smtp_mailer.h"
 
 #include <cstdio>
 

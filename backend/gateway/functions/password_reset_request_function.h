@@ -3,9 +3,10 @@
 #include "auth/user_store.h"
 #include "functions/edge_function.h"
 #include "http/rate_limiter.h"
-#include "mail/smtp_mailer.h"
 
 namespace zelmo::gateway {
+
+class SmtpMailer;
 
 // "password-reset-request": mails a single-use code when the account exists. The reply is the same
 // either way, and it does not wait for the mail (whose sending takes time only for real accounts), so

@@ -1,5 +1,7 @@
 #include "messaging/scheduled_sms_dispatcher.h"
 
+#include "scheduler/job_scheduler.h"
+
 namespace zelmo::gateway {
 
 void ScheduledSmsDispatcher::schedule(JobScheduler& scheduler, std::chrono::milliseconds interval) {

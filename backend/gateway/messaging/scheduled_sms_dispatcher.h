@@ -2,7 +2,6 @@
 
 #include "messaging/sms_sender.h"
 #include "messaging/sms_store.h"
-#include "scheduler/job_scheduler.h"
 
 #include <base/clock.h>
 
@@ -10,6 +9,8 @@
 #include <stop_token>
 
 namespace zelmo::gateway {
+
+class JobScheduler;
 
 // Sends the scheduled messages that have fallen due, checking their recipient again first (one who
 // opted out or went on the Do Not Call list meanwhile is not texted: the message ends 'rejected'

@@ -5,10 +5,12 @@
 #include <QBuffer>
 #include <QHostAddress>
 #include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QSslCertificate>
+#include <QSslConfiguration>
 
 #include <algorithm>
 #include <stdexcept>
@@ -31,15 +33,15 @@ struct ProviderHttpClient::Lane {
 ProviderHttpClient::ProviderHttpClient(Clock& clock, const SecretStore& secrets, QUrl baseUrl, const QString& caFile,
                                        std::chrono::milliseconds timeout)
     : m_clock(clock), m_secrets(secrets), m_baseUrl(std::move(baseUrl)),
-      m_tls(QSslConfiguration::defaultConfiguration()), m_timeout(timeout) {
+      m_tls(std::make_unique<QSslConfiguration>(QSslConfiguration::defaultConfiguration())), m_timeout(timeout) {
     if (!caFile.isEmpty()) {
         const QList<QSslCertificate> extra = QSslCertificate::fromPath(caFile, QSsl::Pem);
         if (extra.isEmpty()) {
             throw std::runtime_error("the provider CA file holds no certificate");
         }
-        m_tls.addCaCertificates(extra);
+        m_tls->addCaCertificates(extra);
     }
-    m_tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    m_tls->setPeerVerifyMode(QSslSocket::VerifyPeer);
 }
 
 ProviderHttpClient::~ProviderHttpClient() = default;
@@ -88,7 +90,7 @@ QCoro::Task<ProviderReply> ProviderHttpClient::download(QUrl url, qint64 maxByte
 }
 
 QCoro::Task<ProviderReply> ProviderHttpClient::perform(QNetworkRequest request, QByteArray method, QByteArray body, qint64 maxBytes) {
-    request.setSslConfiguration(m_tls);
+    request.setSslConfiguration(*m_tls);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
     Lane& lane = freeLane();

@@ -8,14 +8,14 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QList>
-#include <QNetworkAccessManager>
-#include <QNetworkRequest>
-#include <QSslConfiguration>
 #include <QUrl>
 
 #include <chrono>
 #include <memory>
 #include <vector>
+
+class QNetworkRequest;
+class QSslConfiguration;
 
 namespace zelmo::gateway {
 
@@ -64,7 +64,7 @@ private:
     Clock& m_clock;
     const SecretStore& m_secrets;
     QUrl m_baseUrl;
-    QSslConfiguration m_tls;
+    std::unique_ptr<QSslConfiguration> m_tls;
     std::chrono::milliseconds m_timeout;
     std::vector<std::unique_ptr<Lane>> m_lanes;
 };

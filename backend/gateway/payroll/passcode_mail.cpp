@@ -1,6 +1,7 @@
 #include "payroll/passcode_mail.h"
 
 #include "functions/reset_code.h"
+#include "mail/smtp_mailer.h"
 
 namespace zelmo::gateway {
 

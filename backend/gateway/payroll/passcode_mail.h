@@ -1,7 +1,6 @@
 #pragma once
 
 #include "http/rate_limiter.h"
-#include "mail/smtp_mailer.h"
 
 #include <base/clock.h>
 
@@ -9,6 +8,8 @@
 #include <QString>
 
 namespace zelmo::gateway {
+
+class SmtpMailer;
 
 // Mails payroll passcode codes and keeps each user to one mail a minute and five an hour. Sending runs
 // on the mailer's worker, so the gateway's loop never waits for the mail server.

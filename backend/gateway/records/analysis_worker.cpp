@@ -2,6 +2,7 @@
 
 #include "db/db_error.h"
 #include "db/transaction.h"
+#include "scheduler/job_scheduler.h"
 
 #include <QStringList>
 

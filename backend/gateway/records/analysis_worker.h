@@ -1,11 +1,12 @@
 #pragma once
 
 #include "db/pg_connection.h"
-#include "scheduler/job_scheduler.h"
 
 #include <chrono>
 
 namespace zelmo::gateway {
+
+class JobScheduler;
 
 // Moves queued analyses and voicemail processing along, one state per step: queued -> transcribing
 // -> analyzing -> completed with the result prepared for that recording or message, or failed

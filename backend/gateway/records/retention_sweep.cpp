@@ -1,5 +1,7 @@
 #include "records/retention_sweep.h"
 
+#include "scheduler/job_scheduler.h"
+
 namespace zelmo::gateway {
 
 void RetentionSweep::schedule(JobScheduler& scheduler) {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "records/recording_store.h"
-#include "scheduler/job_scheduler.h"
 
 #include <chrono>
+#include <stop_token>
 
 namespace zelmo::gateway {
+
+class JobScheduler;
 
 // Once a minute, deletes the stored files of recordings past their retention period and clears
 // their storage_path (the rows stay: playback then answers that the recording was deleted).

@@ -10,9 +10,12 @@
 #include <algorithm>
 #include <stdexcept>
 #include <typeinfo>
+#include <unordered_set>
 #include <utility>
 
 namespace zelmo::state {
+
+struct ProviderElement::Visited : std::unordered_set<const ProviderElement*> {};
 
 // Marks the element as building for cycle detection, also when the builder throws.
 class ProviderElement::BuildScope {
@@ -183,7 +186,7 @@ void ProviderElement::addDependency(ProviderElement& dependency) {
     // Watches made while building are guarded by ensureFresh. A watch made later, after a co_await, could
     // close a loop that staleness checks would never leave.
     QStringList path;
-    std::unordered_set<const ProviderElement*> visited;
+    Visited visited;
     if (!m_building && dependency.findDependencyPath(*this, path, visited)) {
         path.prepend(m_name);
         throw CircularDependencyError(path.join(QStringLiteral(" -> ")).toStdString());
@@ -193,8 +196,7 @@ void ProviderElement::addDependency(ProviderElement& dependency) {
 }
 
 // Depth first from this element; on success `path` holds the names from this element to `target`.
-bool ProviderElement::findDependencyPath(const ProviderElement& target, QStringList& path,
-                                         std::unordered_set<const ProviderElement*>& visited) const {
+bool ProviderElement::findDependencyPath(const ProviderElement& target, QStringList& path, Visited& visited) const {
     if (!visited.insert(this).second) {
         return false;
     }

@@ -9,6 +9,7 @@
 #include <QWebSocket>
 
 #include <algorithm>
+#include <deque>
 
 namespace zelmo::supabase {
 namespace {
@@ -30,9 +31,11 @@ QUrl socketUrlFor(const QUrl& projectUrl, const QString& apiKey) {
 
 }  // namespace
 
+struct RealtimeClient::Inbox : std::deque<QString> {};
+
 RealtimeClient::RealtimeClient(const QUrl& projectUrl, QString apiKey, bool apiKeyIsJwt, Clock& clock)
     : m_socketUrl(socketUrlFor(projectUrl, apiKey)), m_apiKey(std::move(apiKey)), m_apiKeyIsJwt(apiKeyIsJwt),
-      m_clock(clock), m_turns(std::make_unique<QObject>()) {}
+      m_clock(clock), m_inbox(std::make_unique<Inbox>()), m_turns(std::make_unique<QObject>()) {}
 
 RealtimeClient::~RealtimeClient() {
     disconnectSocket();
@@ -105,7 +108,7 @@ void RealtimeClient::connectSocket() {
 
 void RealtimeClient::disconnectSocket() {
     // Frames of a connection that is gone mean nothing to the next one.
-    m_inbox.clear();
+    m_inbox->clear();
     m_heartbeatTimer.reset();
     m_reconnectTimer.reset();
     m_pendingHeartbeat.reset();
@@ -131,7 +134,7 @@ void RealtimeClient::onOpened() {
 void RealtimeClient::onClosed() {
     qCInfo(lcSocket) << "Realtime connection closed";
     // What arrived before the close is handled before the channels hear of it.
-    handleWaiting(m_inbox.size());
+    handleWaiting(m_inbox->size());
     disconnectSocket();
     const auto channels = m_channels;
     for (const auto& channel : channels) {
@@ -145,7 +148,7 @@ void RealtimeClient::onClosed() {
 
 void RealtimeClient::heartbeat() {
     if (m_pendingHeartbeat) {
-        if (!m_inbox.empty()) {
+        if (!m_inbox->empty()) {
             return;  // its reply may be among the frames still waiting; judge at the next beat
         }
         // The previous heartbeat went unanswered: the connection is dead even if the socket says otherwise.
@@ -159,7 +162,7 @@ void RealtimeClient::heartbeat() {
 }
 
 void RealtimeClient::onText(const QString& text) {
-    m_inbox.push_back(text);
+    m_inbox->push_back(text);
     scheduleTurn();
 }
 
@@ -180,12 +183,12 @@ void RealtimeClient::scheduleTurn() {
 void RealtimeClient::handleWaiting(std::size_t limit) {
     // A callback may close the socket (emptying the inbox) or run a nested event loop that handles
     // later frames: take each frame out before handling it.
-    for (std::size_t handled = 0; handled < limit && !m_inbox.empty(); ++handled) {
-        const QString text = std::move(m_inbox.front());
-        m_inbox.pop_front();
+    for (std::size_t handled = 0; handled < limit && !m_inbox->empty(); ++handled) {
+        const QString text = std::move(m_inbox->front());
+        m_inbox->pop_front();
         handle(text);
     }
-    if (!m_inbox.empty()) {
+    if (!m_inbox->empty()) {
         scheduleTurn();
     }
 }

@@ -169,3 +169,7 @@ void CallVolumeChart::changeEvent(QEvent* event) {
 }
 
 }  // namespace zelmo
+
+// The meta-object code compiles here, beside the charts headers it needs, and not in the target's shared
+// meta-object unit, which would otherwise parse the charts module for this one class.
+#include "moc_call_volume_chart.cpp"

@@ -9,7 +9,6 @@
 
 #include <functional>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 namespace zelmo::state {
@@ -91,6 +90,8 @@ private:
         std::shared_ptr<Listener> callback;
     };
     class BuildScope;
+    // The elements a dependency search has been through.
+    struct Visited;
 
     void rebuild();
     void endCurrentBuild();
@@ -98,8 +99,7 @@ private:
     void identifyAs(std::shared_ptr<const FamilyArgument> identity);
     void markMaybeStale();
     void addDependency(ProviderElement& dependency);
-    bool findDependencyPath(const ProviderElement& target, QStringList& path,
-                            std::unordered_set<const ProviderElement*>& visited) const;
+    bool findDependencyPath(const ProviderElement& target, QStringList& path, Visited& visited) const;
     void removeDependent(ProviderElement& dependent);
     void disposeIfUnused();
 

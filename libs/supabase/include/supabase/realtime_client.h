@@ -8,7 +8,6 @@
 #include <QString>
 #include <QUrl>
 
-#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -71,7 +70,8 @@ private:
     std::unique_ptr<QWebSocket> m_socket;
     // Received and not yet handled, oldest first; `m_turns` receives the posted slices (and drops
     // them when the client goes).
-    std::deque<QString> m_inbox;
+    struct Inbox;
+    std::unique_ptr<Inbox> m_inbox;
     std::unique_ptr<QObject> m_turns;
     bool m_turnPosted = false;
     std::vector<std::shared_ptr<RealtimeChannel>> m_channels;
