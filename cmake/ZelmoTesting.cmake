@@ -1,6 +1,11 @@
 include(GoogleTest)
 enable_testing()
 
+# Test programs are compiled with light optimisation: their own code runs briefly, and -O2 makes them
+# a third slower to compile. The code they test keeps the build type's optimisation. Their precompiled
+# header is made with the same option (the compiler refuses one made with another).
+set(ZELMO_TEST_COMPILE_OPTIONS -Og)
+
 # zelmo_add_test(<target> LABEL <label> [SERIAL] SOURCES <files...> [LIBS <targets...>])
 # One GoogleTest binary, registered with CTest under one label. Tests are listed when ctest runs,
 # not at build time, so binaries that need services or a display never run during the build.
@@ -22,6 +27,7 @@ function(zelmo_add_test target)
   add_executable(${target} ${T_SOURCES})
   set_target_properties(${target} PROPERTIES ZELMO_TEST ON)
   target_link_libraries(${target} PRIVATE zelmo::test_main ${T_LIBS})
+  target_compile_options(${target} PRIVATE ${ZELMO_TEST_COMPILE_OPTIONS})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} RUN_SERIAL ${serial}
