@@ -1,13 +1,18 @@
 #pragma once
 
-#include "shared/widgets/list_state_content.h"
+#include "core/errors/app_failure.h"
+#include "shared/widgets/empty_state.h"
+#include "shared/widgets/padded_skeleton.h"
+#include "shared/widgets/section_card.h"
 #include "shared/widgets/shown_result.h"
 #include "shared/widgets/widget_slot.h"
 
 #include "state/async_value.h"
 
+#include <QMargins>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -16,7 +21,9 @@ namespace zelmo {
 
 class Clock;
 
-// The place of a list page where ListStateContent shows the list the page reads. A reload that changes
+// The place of a list page where the rows it reads show: the list, `empty` when there are no rows, the
+// failure's text with a retry, or a padded skeleton of the list's shape while it loads. A framed page
+// puts each of these states on a card of its own; the list brings its own cards. A reload that changes
 // nothing on screen keeps what is drawn, so an open menu and the scroll position stay; anything else
 // is drawn again.
 template <class Row>
@@ -24,11 +31,17 @@ class ListStateSlot {
 public:
     using Rows = state::AsyncValue<std::vector<Row>>;
 
+    struct Shape {
+        int skeletonRows = 0;
+        int skeletonColumns = 0;
+        bool framed = false;
+    };
+
     struct Parts {
         std::function<QWidget*(const std::vector<Row>&)> list;
         std::function<QWidget*()> empty;
         std::function<void()> retry;
-        ListStateContent::Shape shape;
+        Shape shape;
         Clock* clock = nullptr;
     };
 
@@ -51,13 +64,30 @@ public:
 
     // Draws the rows again, for what the list shows beside them (such as counts read elsewhere).
     void redraw() {
-        QWidget* content =
-            ListStateContent::of<Row>(m_rows, m_parts.list, m_parts.empty, m_parts.retry, m_parts.shape, m_parts.clock);
+        QWidget* content = contentOf(m_rows);
         WidgetSlot::replace(m_slot, m_content, content);
         m_content = content;
     }
 
 private:
+    QWidget* contentOf(const Rows& rows) const {
+        const Shape shape = m_parts.shape;
+        const auto framed = [shape](QWidget* state) -> QWidget* {
+            return shape.framed ? new SectionCard(state, QMargins(0, 0, 0, 0)) : state;
+        };
+        return rows.when(
+            [&](const std::vector<Row>& value) -> QWidget* {
+                return value.empty() ? framed(m_parts.empty()) : m_parts.list(value);
+            },
+            [&](std::exception_ptr error) -> QWidget* {
+                return framed(EmptyState::error(AppFailure::from(error).message(), m_parts.retry));
+            },
+            [&]() -> QWidget* {
+                return framed(new PaddedSkeleton(shape.skeletonRows, shape.skeletonColumns, QMargins(16, 16, 16, 16),
+                                                 m_parts.clock));
+            });
+    }
+
     Parts m_parts;
     QWidget* m_slot;
     QWidget* m_content = nullptr;
