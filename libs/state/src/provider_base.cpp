@@ -2,7 +2,7 @@
 
 namespace zelmo::state {
 
-ProviderBase::ProviderBase(QString name, Retention retention) : m_name(std::move(name)), m_retention(retention) {}
+ProviderBase::ProviderBase(QString name, Lifetime lifetime) : m_name(std::move(name)), m_lifetime(lifetime) {}
 
 ProviderBase::~ProviderBase() = default;
 

@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 
@@ -19,12 +20,37 @@ ProviderContainer::~ProviderContainer() {
     m_destroying = true;
     m_pendingRebuilds.clear();
     m_pendingDisposeChecks.clear();
-    // Newest first among the elements nothing depends on, so every element goes before its dependencies.
-    while (!m_creationOrder.empty()) {
-        const auto unwatched = std::find_if(m_creationOrder.rbegin(), m_creationOrder.rend(),
+    disposeWhere([](const ProviderElement&) { return true; });
+}
+
+void ProviderContainer::endSession() {
+    UpdateBatch batch(*this);
+    disposeWhere([](const ProviderElement& element) { return !element.isGlobal(); });
+}
+
+void ProviderContainer::disposeWhere(const std::function<bool(const ProviderElement&)>& belongs) {
+    // Newest first among the selected elements that nothing depends on, so every element goes before
+    // its dependencies. Only selected elements can depend on selected ones: global elements never
+    // depend on session elements.
+    for (;;) {
+        std::vector<ProviderElement*> selected;
+        std::copy_if(m_creationOrder.begin(), m_creationOrder.end(), std::back_inserter(selected),
+                     [&belongs](const ProviderElement* element) { return belongs(*element); });
+        if (selected.empty()) {
+            return;
+        }
+        const auto unwatched = std::find_if(selected.rbegin(), selected.rend(),
                                             [](const ProviderElement* element) { return !element->hasDependents(); });
-        disposeElement(unwatched != m_creationOrder.rend() ? **unwatched : *m_creationOrder.back());
+        disposeElement(unwatched != selected.rend() ? **unwatched : *selected.back());
     }
+}
+
+QStringList ProviderContainer::providerNames() const {
+    QStringList names;
+    for (const ProviderElement* element : m_creationOrder) {
+        names << element->name();
+    }
+    return names;
 }
 
 void ProviderContainer::invalidate(const ProviderBase& provider) {

@@ -36,7 +36,8 @@ private:
 };
 
 ProviderElement::ProviderElement(ProviderContainer& container, ProviderKey key, const ProviderBase& provider)
-    : m_container(container), m_key(std::move(key)), m_name(provider.name()), m_retention(provider.retention()) {}
+    : m_container(container), m_key(std::move(key)), m_name(provider.name()),
+      m_retention(provider.retention()), m_scope(provider.scope()) {}
 
 ProviderElement::~ProviderElement() = default;
 
@@ -193,6 +194,13 @@ void ProviderElement::addDependency(ProviderElement& dependency) {
     }
     m_dependencies.push_back(&dependency);
     dependency.m_dependents.push_back(this);
+}
+
+void ProviderElement::checkMayDependOn(const ProviderElement& dependency) const {
+    if (isGlobal() && !dependency.isGlobal()) {
+        throw std::logic_error("global provider " + m_name.toStdString() + " cannot depend on session provider " +
+                               dependency.name().toStdString() + ": it would outlive the session's data");
+    }
 }
 
 // Depth first from this element; on success `path` holds the names from this element to `target`.

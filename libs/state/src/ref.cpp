@@ -35,6 +35,7 @@ ProviderElement& Ref::owner() const {
 ProviderElement& Ref::watchElement(const ProviderBase& provider) {
     ProviderElement& self = owner();
     ProviderElement& target = self.container().element(provider);
+    self.checkMayDependOn(target);
     target.ensureFresh();
     self.addDependency(target);
     return target;
@@ -42,6 +43,13 @@ ProviderElement& Ref::watchElement(const ProviderBase& provider) {
 
 ProviderElement& Ref::readElement(const ProviderBase& provider) {
     ProviderElement& target = owner().container().element(provider);
+    target.ensureFresh();
+    return target;
+}
+
+ProviderElement& Ref::listenElement(const ProviderBase& provider) {
+    ProviderElement& target = owner().container().element(provider);
+    owner().checkMayDependOn(target);
     target.ensureFresh();
     return target;
 }

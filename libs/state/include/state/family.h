@@ -18,23 +18,23 @@ template <class P, class Arg>
 class Family {
 public:
     template <class F>
-    Family(QString name, F builder, Retention retention = Retention::KeepAlive)
+    Family(QString name, F builder, Lifetime lifetime = {})
         : m_name(std::move(name)),
-          m_retention(retention),
+          m_lifetime(lifetime),
           m_bind([builder = std::move(builder)](const Arg& arg) -> typename P::Builder {
               return [builder, arg](auto&&... inputs) { return builder(std::forward<decltype(inputs)>(inputs)..., arg); };
           }) {}
 
     P operator()(Arg arg) const {
         auto argument = std::make_shared<const TypedFamilyArgument<Arg>>(arg);
-        P member(m_name + QLatin1Char('(') + argument->describe() + QLatin1Char(')'), m_bind(arg), m_retention);
+        P member(m_name + QLatin1Char('(') + argument->describe() + QLatin1Char(')'), m_bind(arg), m_lifetime);
         member.m_familyKey = ProviderKey(this, std::move(argument));
         return member;
     }
 
 private:
     QString m_name;
-    Retention m_retention;
+    Lifetime m_lifetime;
     std::function<typename P::Builder(const Arg&)> m_bind;
 };
 

@@ -44,8 +44,8 @@ public:
     using Builder = std::function<QCoro::Task<T>(Ref&)>;
     using Element = FutureProviderElement<T>;
 
-    FutureProvider(QString name, Builder builder, Retention retention = Retention::KeepAlive)
-        : ProviderBase(std::move(name), retention), m_builder(std::move(builder)) {}
+    FutureProvider(QString name, Builder builder, Lifetime lifetime = {})
+        : ProviderBase(std::move(name), lifetime), m_builder(std::move(builder)) {}
 
     const Builder& builder() const { return m_builder; }
 

@@ -60,11 +60,11 @@ public:
     using Builder = std::function<std::shared_ptr<N>()>;
     using Element = NotifierProviderElement<N>;
 
-    explicit NotifierProvider(QString name, Retention retention = Retention::KeepAlive)
+    explicit NotifierProvider(QString name, Lifetime lifetime = {})
         requires std::default_initializable<N>
-        : NotifierProvider(std::move(name), [] { return std::make_shared<N>(); }, retention) {}
-    NotifierProvider(QString name, Builder factory, Retention retention = Retention::KeepAlive)
-        : ProviderBase(std::move(name), retention), m_builder(std::move(factory)) {}
+        : NotifierProvider(std::move(name), [] { return std::make_shared<N>(); }, lifetime) {}
+    NotifierProvider(QString name, Builder factory, Lifetime lifetime = {})
+        : ProviderBase(std::move(name), lifetime), m_builder(std::move(factory)) {}
 
     const Builder& builder() const { return m_builder; }
 

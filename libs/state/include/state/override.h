@@ -25,7 +25,7 @@ private:
 template <class P, class B>
 Override overrideWith(const P& provider, B builder) {
     return Override(provider.key(),
-                    std::make_shared<const P>(provider.name(), typename P::Builder(std::move(builder)), provider.retention()));
+                    std::make_shared<const P>(provider.name(), typename P::Builder(std::move(builder)), provider.lifetime()));
 }
 
 // Gives `provider` a fixed value (data at once for future and stream providers).

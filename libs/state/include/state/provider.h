@@ -36,8 +36,8 @@ public:
     using Builder = std::function<T(Ref&)>;
     using Element = ValueProviderElement<T>;
 
-    Provider(QString name, Builder builder, Retention retention = Retention::KeepAlive)
-        : ProviderBase(std::move(name), retention), m_builder(std::move(builder)) {}
+    Provider(QString name, Builder builder, Lifetime lifetime = {})
+        : ProviderBase(std::move(name), lifetime), m_builder(std::move(builder)) {}
 
     const Builder& builder() const { return m_builder; }
 

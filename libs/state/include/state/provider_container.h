@@ -75,6 +75,19 @@
 //
 // Results of a superseded build arrive too late and are dropped. Everything runs on the thread of the Qt
 // event loop.
+//
+// Sessions. Whatever is derived from the signed-in user must not reach the next one, so a provider's
+// state belongs to the session unless the provider is declared global:
+//
+//     inline const state::Provider<Clock*> uiClockProvider{"uiClock", [](state::Ref&) { ... }, state::global};
+//
+// endSession() disposes every session provider at once (caches, streams, filters, notifiers, kept-alive
+// or not) and leaves the global ones; the next use builds them afresh for whoever is signed in then.
+// Global is the exception, chosen for what is the same for every user: configuration, clocks, the
+// theme, the plug-in clients, the backend client and the session itself. A global provider may read a
+// session provider once but never watch or listen to one (that throws std::logic_error), so nothing
+// global keeps a session's data. Widgets that listen to session providers belong to the session too:
+// whoever ends it also replaces them, since a listener of a disposed provider hears nothing more.
 
 #include "state/override.h"
 #include "state/provider_base.h"
@@ -83,6 +96,9 @@
 #include "state/provider_subscription.h"
 #include "state/update_batch.h"
 
+#include <QStringList>
+
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -137,6 +153,12 @@ public:
     // Whether the provider currently has state in this container (it was used and not disposed).
     bool contains(const ProviderBase& provider) const;
 
+    // Disposes the state of every session provider, dependents first; global providers keep theirs.
+    void endSession();
+
+    // The names of the providers that currently have state, oldest first.
+    QStringList providerNames() const;
+
 private:
     friend class ProviderElement;
     friend class Ref;
@@ -151,6 +173,8 @@ private:
     void scheduleRebuild(ProviderElement& element);
     void scheduleDisposeCheck(ProviderElement& element);
     void disposeElement(ProviderElement& element);
+    // Disposes the elements that `belongs` selects, each before the elements it depends on.
+    void disposeWhere(const std::function<bool(const ProviderElement&)>& belongs);
 
     void pushBuild(const ProviderElement& element);
     void popBuild();

@@ -47,6 +47,7 @@ public:
     const ProviderKey& key() const { return m_key; }
     ProviderContainer& container() const { return m_container; }
     bool isAutoDispose() const { return m_retention == Retention::AutoDispose; }
+    bool isGlobal() const { return m_scope == Scope::Global; }
     bool isDisposed() const { return m_disposed; }
     bool isBuilding() const { return m_building; }
     bool hasListeners() const { return !m_listeners.empty(); }
@@ -99,6 +100,9 @@ private:
     void identifyAs(std::shared_ptr<const FamilyArgument> identity);
     void markMaybeStale();
     void addDependency(ProviderElement& dependency);
+    // Throws std::logic_error when this element is global and `dependency` is not: its state would
+    // outlive the session it was derived from.
+    void checkMayDependOn(const ProviderElement& dependency) const;
     bool findDependencyPath(const ProviderElement& target, QStringList& path, Visited& visited) const;
     void removeDependent(ProviderElement& dependent);
     void disposeIfUnused();
@@ -107,6 +111,7 @@ private:
     const ProviderKey m_key;
     const QString m_name;
     const Retention m_retention;
+    const Scope m_scope;
     Staleness m_staleness = Staleness::Dirty;
     BuildReason m_nextBuildReason = BuildReason::First;
     std::shared_ptr<const FamilyArgument> m_identity;

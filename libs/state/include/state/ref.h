@@ -30,7 +30,8 @@ public:
         UpdateBatch batch(container());
         return static_cast<typename P::Element&>(watchElement(provider)).state();
     }
-    // Returns the provider's state without depending on it.
+    // Returns the provider's state without depending on it. A global provider may read a session
+    // provider (in a method, say) but never watch or listen to one.
     template <class P>
     typename P::State read(const P& provider) {
         UpdateBatch batch(container());
@@ -45,7 +46,7 @@ public:
     template <class P, class F>
     void listen(const P& provider, F callback, bool fireImmediately = false) {
         UpdateBatch batch(container());
-        keep(static_cast<typename P::Element&>(readElement(provider)).subscribe(std::move(callback), fireImmediately));
+        keep(static_cast<typename P::Element&>(listenElement(provider)).subscribe(std::move(callback), fireImmediately));
     }
 
     // Names whose data this build holds, e.g. the signed-in user's id (equality-comparable and hashable,
@@ -75,6 +76,7 @@ private:
     ProviderElement& owner() const;
     ProviderElement& watchElement(const ProviderBase& provider);
     ProviderElement& readElement(const ProviderBase& provider);
+    ProviderElement& listenElement(const ProviderBase& provider);
     void keep(ProviderSubscription subscription);
     void identify(std::shared_ptr<const FamilyArgument> identity);
     void release();

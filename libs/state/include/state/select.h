@@ -66,7 +66,7 @@ public:
                                    [watched = std::move(watched), projection](Ref& ref) {
                                        return project(ref.watch(watched), projection);
                                    },
-                                   Retention::AutoDispose);
+                                   Retention::AutoDispose | source.scope());
         selection.m_familyKey =
             ProviderKey(&detail::projectionTag<F>, std::make_shared<const detail::SourceArgument>(source.key()));
         return selection;

@@ -50,8 +50,8 @@ public:
     using Builder = std::function<void(Ref&, StreamSink<T>)>;
     using Element = StreamProviderElement<T>;
 
-    StreamProvider(QString name, Builder builder, Retention retention = Retention::KeepAlive)
-        : ProviderBase(std::move(name), retention), m_builder(std::move(builder)) {}
+    StreamProvider(QString name, Builder builder, Lifetime lifetime = {})
+        : ProviderBase(std::move(name), lifetime), m_builder(std::move(builder)) {}
 
     const Builder& builder() const { return m_builder; }
 
