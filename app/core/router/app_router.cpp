@@ -82,6 +82,11 @@ struct Mount {
     }
 };
 
+// The session state as one session's router follows it. Session-scoped, unlike the session itself, so
+// a router whose session has ended hears nothing of the next one.
+const state::Provider<SessionState> routedSessionProvider{
+    "routedSession", [](state::Ref& ref) { return ref.watch(sessionControllerProvider); }};
+
 routing::Route route(const QString& path, routing::ScreenBuilder builder) {
     return routing::Route{path, std::move(builder)};
 }
@@ -150,7 +155,7 @@ routing::RouterOptions routerOptions(const Mount& at, const Clock& clock) {
 
 AppRouter::AppRouter(state::ProviderContainer& container, const Clock& clock, QObject* parent)
     : Router(routes(Mount{&container, this}), routerOptions(Mount{&container, this}, clock), parent) {
-    m_session = container.listen(sessionControllerProvider, [this](const SessionState&) { refresh(); });
+    m_session = container.listen(routedSessionProvider, [this](const SessionState&) { refresh(); });
     m_payrollLock = container.listen(payrollUnlockProvider, [this](const PayrollUnlockState&) { refresh(); });
     m_overrides =
         container.listen(permissionOverridesProvider, [this](const std::optional<RouteOverrides>&) { refresh(); });

@@ -27,7 +27,8 @@ private:
     state::ProviderSubscription m_overrides;
 };
 
-// Watches nothing, so one router lives as long as the container.
+// The router of the session: its pages and shell show one user's data, so the next session gets a new
+// router, starting from the splash page, and the window a new view of it (see MarlinVoxApp).
 extern const state::Provider<std::shared_ptr<routing::Router>> appRouterProvider;
 
 }  // namespace zelmo

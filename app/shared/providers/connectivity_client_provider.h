@@ -10,6 +10,6 @@ namespace zelmo {
 // before that (and in tests that play no plug-in): the telephony client then learns of a lost link
 // only from its own socket.
 inline const state::Provider<ConnectivityClient*> connectivityClientProvider{
-    "connectivityClient", [](state::Ref&) -> ConnectivityClient* { return nullptr; }};
+    "connectivityClient", [](state::Ref&) -> ConnectivityClient* { return nullptr; }, state::global};
 
 }  // namespace zelmo

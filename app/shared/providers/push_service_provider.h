@@ -8,6 +8,6 @@ namespace zelmo {
 
 // The push bridge of this process (device token, native call actions).
 inline const state::Provider<PushNotificationService*> pushServiceProvider{
-    "pushService", [](state::Ref&) { return &PushNotificationService::instance(); }};
+    "pushService", [](state::Ref&) { return &PushNotificationService::instance(); }, state::global};
 
 }  // namespace zelmo

@@ -8,6 +8,6 @@ namespace zelmo {
 
 // The process-wide backend client; every repository provider watches it. Tests override it.
 inline const state::Provider<supabase::SupabaseClient*> supabaseClientProvider{
-    "supabaseClient", [](state::Ref&) { return &SupabaseInstance::client(); }};
+    "supabaseClient", [](state::Ref&) { return &SupabaseInstance::client(); }, state::global};
 
 }  // namespace zelmo

@@ -1,5 +1,11 @@
 #include "shared/providers/supabase_instance.h"
 
+#include "shared/providers/signed_out_answer_watch.h"
+#include "shared/providers/signed_out_answers.h"
+
+#include "base/clock.h"
+#include "supabase/network_transport.h"
+
 #include <memory>
 #include <stdexcept>
 
@@ -30,6 +36,8 @@ QCoro::Task<> SupabaseInstance::initialize(const QUrl& url, const QString& publi
     options.autoRefreshToken = true;
     options.links = {.flow = supabase::AuthFlow::Pkce, .detectSessionInLinks = true};
     options.sessionStore = std::move(sessionStore);
+    options.transport = std::make_shared<SignedOutAnswerWatch>(std::make_shared<supabase::NetworkTransport>(Clock::system()),
+                                                               SignedOutAnswers::processWide());
     instance() = std::make_unique<supabase::SupabaseClient>(url, publishableKey, options);
     // Secure storage may take a while (a keyring started on demand, a locked one waiting for its
     // time-out): the application shows its splash meanwhile instead of waiting here.

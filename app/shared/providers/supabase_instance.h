@@ -16,7 +16,7 @@ namespace zelmo {
 class SupabaseInstance {
 public:
     // Creates the client (automatic token refresh, PKCE for links back to the application, session
-    // kept in `sessionStore`) and starts
+    // kept in `sessionStore`, answers that end the session reported to SignedOutAnswers) and starts
     // restoring the stored session without waiting for it: the auth events announce the outcome as
     // the initial session. Runs once.
     static QCoro::Task<> initialize(const QUrl& url, const QString& publishableKey,

@@ -9,6 +9,6 @@ namespace zelmo {
 // The URL-launching plug-in's client, made by the start-up on the engine's messenger. None before
 // that: opening a link then reports that nothing opened.
 inline const state::Provider<UrlLauncherClient*> urlLauncherProvider{
-    "urlLauncher", [](state::Ref&) -> UrlLauncherClient* { return nullptr; }};
+    "urlLauncher", [](state::Ref&) -> UrlLauncherClient* { return nullptr; }, state::global};
 
 }  // namespace zelmo

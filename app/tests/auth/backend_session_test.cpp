@@ -4,7 +4,6 @@
 
 #include "core/errors/app_failure.h"
 #include "features/auth/application/session_controller.h"
-#include "features/permissions/application/permission_providers.h"
 #include "shared/providers/supabase_client_provider.h"
 
 #include "state/provider_container.h"
@@ -78,21 +77,6 @@ TEST_F(SessionBackendTest, AWrongPasswordIsRefusedWithTheSignInText) {
     EXPECT_EQ(message, "Incorrect email or password.");
     EXPECT_TRUE(state().isSignedOut());
     EXPECT_EQ(state().message(), std::nullopt);
-}
-
-TEST_F(SessionBackendTest, AdoptingASessionLoadsTheOverridesAgain) {
-    int loads = 0;
-    auto overrides = container->listen(featurePermissionsProvider, [&](const state::AsyncValue<RouteOverrides>& value) {
-        if (value.hasValue() && !value.isRefreshing()) {
-            ++loads;
-        }
-    });
-    ASSERT_TRUE(pumpUntil([&] { return loads == 1; }));  // loaded while signed out
-
-    const zelmo::testing::Account who = account("admin");
-    zelmo::testing::await(controller().signIn(who.email, who.password));
-    EXPECT_TRUE(pumpUntil([&] { return loads == 2; }));
-    zelmo::testing::await(controller().signOut());
 }
 
 }  // namespace

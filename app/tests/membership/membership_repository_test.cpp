@@ -254,7 +254,7 @@ TEST_F(MembershipRepositoryTest, MemberRowsAreReadAgainForAnotherUser) {
         "testUser", [&](state::Ref&, state::StreamSink<std::optional<Profile>> sink) {
             signedIn.emplace(sink);
             sink.add(member("member-a"));
-        }};
+        }, state::global};
     state::ProviderContainer container({
         state::overrideWithValue(membershipRepositoryProvider, std::shared_ptr<MembershipRepository>(repository.get(), [](auto*) {})),
         state::overrideWith(currentProfileProvider,

@@ -24,7 +24,7 @@ namespace {
 
 // Who the test has signed in; the app's own profile provider follows it.
 const state::NotifierProvider<ValueNotifier<std::optional<Profile>>> signedInProfileProvider{
-    "testSignedInProfile", ValueNotifier<std::optional<Profile>>::starting(std::nullopt)};
+    "testSignedInProfile", ValueNotifier<std::optional<Profile>>::starting(std::nullopt), state::global};
 
 // The non-empty texts of the widgets of type W that `widget` shows.
 template <class W>

@@ -45,10 +45,12 @@ void ProviderContainer::disposeWhere(const std::function<bool(const ProviderElem
     }
 }
 
-QStringList ProviderContainer::providerNames() const {
+QStringList ProviderContainer::providerNames(std::optional<Scope> scope) const {
     QStringList names;
     for (const ProviderElement* element : m_creationOrder) {
-        names << element->name();
+        if (!scope || element->isGlobal() == (*scope == Scope::Global)) {
+            names << element->name();
+        }
     }
     return names;
 }

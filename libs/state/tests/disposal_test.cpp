@@ -1,4 +1,5 @@
 #include "counter.h"
+#include "provider_log.h"
 #include "qt_printers.h"
 
 #include "state/provider.h"
@@ -17,25 +18,7 @@ using zelmo::state::test::Counter;
 
 namespace {
 
-// Providers that log their builds and disposals: "+name" when built, "-name" when disposed.
-class DisposalLog : public ::testing::Test {
-protected:
-    // `name` watches each of `inputs`.
-    Provider<int> logged(const QString& name, std::vector<const Provider<int>*> inputs = {},
-                         Retention retention = Retention::KeepAlive) {
-        return Provider<int>(name, [this, name, inputs](Ref& ref) {
-            log << "+" + name;
-            ref.onDispose([this, name] { log << "-" + name; });
-            int sum = 0;
-            for (const auto* input : inputs) {
-                sum += ref.watch(*input);
-            }
-            return sum;
-        }, retention);
-    }
-
-    QStringList log;
-};
+class DisposalLog : public zelmo::state::test::ProviderLog {};
 
 const NotifierProvider<Counter> switchProvider{"switch"};
 

@@ -1,4 +1,5 @@
 #include "counter.h"
+#include "provider_log.h"
 #include "qt_printers.h"
 
 #include "state/future_provider.h"
@@ -20,24 +21,7 @@ using zelmo::state::test::Counter;
 
 namespace {
 
-// Providers that log their builds and disposals: "+name" when built, "-name" when disposed.
-class SessionScope : public ::testing::Test {
-protected:
-    // `name` watches each of `inputs` and adds up their values.
-    Provider<int> logged(const QString& name, std::vector<const Provider<int>*> inputs = {}, Lifetime lifetime = {}) {
-        return Provider<int>(name, [this, name, inputs](Ref& ref) {
-            log << "+" + name;
-            ref.onDispose([this, name] { log << "-" + name; });
-            int sum = 0;
-            for (const auto* input : inputs) {
-                sum += ref.watch(*input);
-            }
-            return sum;
-        }, lifetime);
-    }
-
-    QStringList log;
-};
+class SessionScope : public zelmo::state::test::ProviderLog {};
 
 const NotifierProvider<Counter> sessionCounterProvider{"sessionCounter"};
 const NotifierProvider<Counter> globalCounterProvider{"globalCounter", global};

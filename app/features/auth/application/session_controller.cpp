@@ -1,6 +1,7 @@
 #include "features/auth/application/session_controller.h"
 
 #include "core/notifications/push_notification_service.h"
+#include "shared/providers/signed_out_answers.h"
 
 #include <QMetaObject>
 
@@ -13,6 +14,7 @@ const QString kProfileUnreadable = QStringLiteral("Could not load your profile. 
 const QString kAccountGone = QStringLiteral("Your account is no longer available.");
 const QString kAccountDeactivated = QStringLiteral("This account has been deactivated. Contact a super admin.");
 const QString kDeactivatedMeanwhile = QStringLiteral("This account has been deactivated.");
+const QString kSessionEnded = QStringLiteral("Your session has ended. Sign in again.");
 
 // Runs `task` to its end without anyone waiting for it; its failure is dropped.
 QCoro::Task<> detachIgnoringFailure(QCoro::Task<> task) {
@@ -29,8 +31,12 @@ SessionState SessionController::build(state::Ref& ref) {
     m_authSubscription = auth->onAuthStateChange([this](const supabase::AuthState& event) {
         QMetaObject::invokeMethod(&m_eventContext, [this, event] { onAuthEvent(event); }, Qt::QueuedConnection);
     });
-    ref.onDispose([this] {
+    const QMetaObject::Connection answers =
+        QObject::connect(ref.watch(signedOutAnswersProvider), &SignedOutAnswers::received, &m_eventContext,
+                         [this] { onSignedOutAnswer(); }, Qt::QueuedConnection);
+    ref.onDispose([this, answers] {
         m_authSubscription.cancel();
+        QObject::disconnect(answers);
         stopWatchingProfile();
     });
     return SessionState::restoring();
@@ -51,7 +57,12 @@ void SessionController::onAuthEvent(const supabase::AuthState& event) {
         }
         break;
     case supabase::AuthChangeEvent::SignedOut:
-        if (!state().isSignedOut()) {  // a forced sign-out keeps its message
+        // A sign-out of this window has shown the sign-in page already (a forced one keeps its message);
+        // one that finds the session still active was not asked for here: the client dropped a session
+        // the backend refused.
+        if (state().isActive()) {
+            showSignedOut(kSessionEnded);
+        } else if (!state().isSignedOut()) {
             setState(SessionState::signedOut());
         }
         break;
@@ -60,6 +71,19 @@ void SessionController::onAuthEvent(const supabase::AuthState& event) {
     case supabase::AuthChangeEvent::UserDeleted:
     case supabase::AuthChangeEvent::MfaChallengeVerified:
         break;
+    }
+}
+
+int SessionController::showSignedOut(std::optional<QString> message) {
+    const int generation = ++m_generation;
+    stopWatchingProfile();
+    setState(SessionState::signedOut(std::move(message)));
+    return generation;
+}
+
+void SessionController::onSignedOutAnswer() {
+    if (isMounted() && state().isActive()) {
+        detachIgnoringFailure(forceSignOut(kSessionEnded));
     }
 }
 
@@ -98,9 +122,7 @@ QCoro::Task<> SessionController::adoptSession(QString userId) {
 
 QCoro::Task<> SessionController::forceSignOut(QString message) {
     const auto alive = keepAlive();
-    ++m_generation;
-    stopWatchingProfile();
-    setState(SessionState::signedOut(message));
+    showSignedOut(message);
     const std::shared_ptr<AuthRepository> auth = repository();
     try {
         co_await auth->signOut();
@@ -127,9 +149,7 @@ QCoro::Task<> SessionController::signIn(QString email, QString password) {
 
 QCoro::Task<> SessionController::signOut() {
     const auto alive = keepAlive();
-    const int generation = ++m_generation;  // drops an adoption still loading
-    stopWatchingProfile();
-    setState(SessionState::signedOut());
+    const int generation = showSignedOut();  // drops an adoption still loading
     const std::shared_ptr<AuthRepository> auth = repository();
     try {
         co_await auth->setPresence(AgentPresence::offline);  // the backend session is still valid here

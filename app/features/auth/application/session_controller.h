@@ -20,7 +20,8 @@ namespace zelmo {
 
 // Turns the authentication events into the one SessionState: loads and watches the user's own
 // profile, forces a sign-out when it is missing, deactivated or unreadable, and marks the user
-// available on every adoption (shown at once: the profile channel may miss that write). Results that
+// available on every adoption (shown at once: the profile channel may miss that write). A session
+// ended elsewhere (the backend refusing it, or the client dropping it) signs out with a message. Results that
 // arrive after a newer adoption or a sign-out are dropped by the generation counter, so once signed
 // out no late completion makes the session active again.
 class SessionController : public state::Notifier<SessionState> {
@@ -40,8 +41,12 @@ public:
 
 private:
     void onAuthEvent(const supabase::AuthState& event);
+    void onSignedOutAnswer();
     QCoro::Task<> adoptSession(QString userId);
     QCoro::Task<> forceSignOut(QString message);
+    // Shows the sign-in page now: drops adoptions still loading and stops watching the profile.
+    // Returns the generation that a sign-out's later steps compare against.
+    int showSignedOut(std::optional<QString> message = std::nullopt);
     // Writes the presence already shown; on failure shows `previous` again (see setPresence) and fails.
     QCoro::Task<> writePresence(AgentPresence presence, AgentPresence previous);
     void watchProfile(const QString& userId);
@@ -57,15 +62,19 @@ private:
     QObject m_eventContext;
 };
 
-inline const state::NotifierProvider<SessionController> sessionControllerProvider{"sessionController"};
+// Global: it decides when a session begins and ends.
+inline const state::NotifierProvider<SessionController> sessionControllerProvider{"sessionController", state::global};
 
 // The signed-in profile, or none unless the session is active. It is identified by the user's id, so
 // when another user signs in nothing loaded for the previous one stays on screen while reloading.
+// Global as the session is: it always shows the session's current state.
 inline const state::Provider<std::optional<Profile>> currentProfileProvider{
-    "currentProfile", [](state::Ref& ref) {
+    "currentProfile",
+    [](state::Ref& ref) {
         std::optional<Profile> profile = ref.watch(sessionControllerProvider).profile();
         ref.identifyAs(profile ? profile->id() : QString());
         return profile;
-    }};
+    },
+    state::global};
 
 }  // namespace zelmo

@@ -53,6 +53,6 @@ private:
 };
 
 inline const state::Provider<std::shared_ptr<AuthRepository>> authRepositoryProvider{
-    "authRepository", [](state::Ref& ref) { return std::make_shared<AuthRepository>(ref.watch(supabaseClientProvider)); }};
+    "authRepository", [](state::Ref& ref) { return std::make_shared<AuthRepository>(ref.watch(supabaseClientProvider)); }, state::global};
 
 }  // namespace zelmo

@@ -1,27 +1,35 @@
 #include "features/permissions/application/permission_providers.h"
 
-#include "features/auth/application/session_controller.h"
+#include "core/data/table_changes.h"
 #include "features/permissions/data/permissions_repository.h"
+#include "shared/providers/supabase_client_provider.h"
 
 #include <memory>
 
 namespace zelmo {
 namespace {
 
+// Counts the changes of the stored overrides; the first count comes once the feed is live, so
+// changes made before it joined are read too.
+void countChanges(state::Ref& ref, state::StreamSink<int> sink) {
+    auto changes = std::make_shared<TableChanges>(*ref.watch(supabaseClientProvider), QStringLiteral("feature_permissions"),
+                                                  std::nullopt, [sink, count = 0]() mutable {
+                                                      if (sink.isActive()) {
+                                                          sink.add(++count);
+                                                      }
+                                                  });
+    ref.onDispose([changes] { changes->cancel(); });
+}
+
 QCoro::Task<RouteOverrides> loadOverrides(state::Ref& ref) {
     const std::shared_ptr<PermissionsRepository> repository = ref.watch(permissionsRepositoryProvider);
-    std::weak_ptr<state::Ref> self = ref.weak_from_this();
-    ref.listen(sessionControllerProvider, [self](const std::optional<SessionState>& previous, const SessionState& next) {
-        const bool adopted = next.isActive() && (!previous || !previous->isActive());
-        if (const auto current = self.lock(); adopted && current && current->isMounted()) {
-            current->invalidateSelf();
-        }
-    });
+    ref.watch(permissionChangesProvider);
     co_return co_await repository->load();
 }
 
 }  // namespace
 
+const state::StreamProvider<int> permissionChangesProvider{"permissionChanges", countChanges};
 const state::FutureProvider<RouteOverrides> featurePermissionsProvider{"featurePermissions", loadOverrides};
 
 }  // namespace zelmo

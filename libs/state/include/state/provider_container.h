@@ -100,6 +100,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -156,8 +157,8 @@ public:
     // Disposes the state of every session provider, dependents first; global providers keep theirs.
     void endSession();
 
-    // The names of the providers that currently have state, oldest first.
-    QStringList providerNames() const;
+    // The names of the providers that currently have state, oldest first; with a scope, of that scope.
+    QStringList providerNames(std::optional<Scope> scope = std::nullopt) const;
 
 private:
     friend class ProviderElement;

@@ -1,0 +1,130 @@
+#include "features/auth/application/session_controller.h"
+#include "features/permissions/data/permissions_repository.h"
+#include "main/marlinvox_app.h"
+#include "core/router/route_guard.h"
+#include "shared/providers/signed_out_answer_watch.h"
+#include "shared/providers/signed_out_answers.h"
+#include "shared/providers/supabase_client_provider.h"
+#include "shared/widgets/app_shell.h"
+#include "shared/widgets/shell/app_sidebar.h"
+#include "shared/widgets/shell/sidebar_tile.h"
+
+#include "routing/router.h"
+#include "supabase/memory_session_store.h"
+#include "supabase/network_transport.h"
+#include "supabase/supabase_client.h"
+#include "supabase_testing/backend_test.h"
+#include "testing/await.h"
+#include "testing/event_loop.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace zelmo;
+using zelmo::testing::pumpUntil;
+
+namespace {
+
+const QString kContacts = QStringLiteral("/contacts");
+
+// The application's window on the local backend, its client sending through the watch that reports
+// answers ending the session, and keeping its session where a second copy of the program can read it.
+class SessionBackendTest : public zelmo::testing::BackendTest {
+protected:
+    void SetUp() override {
+        BackendTest::SetUp();
+        supabase::ClientOptions options;
+        options.sessionStore = store;
+        options.transport = std::make_shared<SignedOutAnswerWatch>(
+            std::make_shared<supabase::NetworkTransport>(Clock::system()), answers);
+        client = std::make_unique<supabase::SupabaseClient>(QUrl(m_url), m_key, options);
+        container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
+            state::overrideWithValue(supabaseClientProvider, client.get()),
+            state::overrideWithValue(signedOutAnswersProvider, &answers),
+        });
+        app = std::make_unique<MarlinVoxApp>(*container);
+        app->resize(1280, 800);
+        app->show();
+    }
+
+    void TearDown() override {
+        app.reset();
+        container.reset();
+        if (!HasFatalFailure() && !m_url.isEmpty()) {
+            auto admin = signedIn(QStringLiteral("super_admin"));
+            zelmo::testing::await(admin->from(QStringLiteral("feature_permissions")).remove().eq(QStringLiteral("route_path"), kContacts).execute());
+        }
+    }
+
+    QString location() const { return app->router().currentLocation().text(); }
+
+    void signInAs(const QString& role) {
+        ASSERT_TRUE(pumpUntil([&] { return location() == u"/login"; })) << location().toStdString();
+        const zelmo::testing::Account who = account(role);
+        zelmo::testing::await(container->notifier(sessionControllerProvider).signIn(who.email, who.password));
+        const QString home = RouteGuard::homeFor(AppRole::fromWire(role));
+        ASSERT_TRUE(pumpUntil([&] { return location() == home; })) << location().toStdString();
+    }
+
+    QStringList sidebarLabels() const {
+        QStringList labels;
+        if (const auto* shell = app->findChild<AppShell*>(); shell && shell->inlineSidebar()) {
+            for (const SidebarTile* tile : shell->inlineSidebar()->tiles()) {
+                labels << tile->item().label();
+            }
+        }
+        return labels;
+    }
+
+    std::shared_ptr<supabase::MemorySessionStore> store = std::make_shared<supabase::MemorySessionStore>();
+    SignedOutAnswers answers;
+    std::unique_ptr<supabase::SupabaseClient> client;
+    std::unique_ptr<state::ProviderContainer> container;
+    std::unique_ptr<MarlinVoxApp> app;
+};
+
+// Another copy of the program on the same desk shares the stored session and signs out: this window
+// learns of it at its next refresh and shows the sign-in page with a word on why.
+TEST_F(SessionBackendTest, ASessionSignedOutElsewhereReturnsTheWindowToSignIn) {
+    signInAs(QStringLiteral("agent"));
+    auto otherCopy = newClient(store);
+    zelmo::testing::await(otherCopy->auth().initialize());
+    ASSERT_TRUE(otherCopy->auth().currentSession());
+    zelmo::testing::await(otherCopy->auth().signOut());
+
+    EXPECT_THROW(zelmo::testing::await(client->auth().refreshSession()), std::exception);
+    ASSERT_TRUE(pumpUntil([&] { return location() == u"/login"; })) << location().toStdString();
+    EXPECT_FALSE(container->read(sessionControllerProvider).isActive());
+    EXPECT_EQ(container->read(sessionControllerProvider).message(), QStringLiteral("Your session has ended. Sign in again."));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(app->findChild<AppShell*>(), nullptr) << "no half-signed-in window";
+}
+
+// The overrides an agent works under are their session's: a page closed to agents before they sign
+// in is closed to them at once (a load made while signed out saw no rows), and a super admin's change
+// while they work reaches their sidebar and their guard without signing in again.
+TEST_F(SessionBackendTest, OverrideChangesReachASessionBeforeAndWhileItRuns) {
+    auto superAdmin = signedIn(QStringLiteral("super_admin"));
+    PermissionsRepository permissions(*superAdmin);
+    zelmo::testing::await(permissions.setEnabled(false, AppRole::agent, kContacts));
+
+    signInAs(QStringLiteral("agent"));
+    ASSERT_TRUE(pumpUntil([&] { return sidebarLabels().contains(u"My Leads"); })) << sidebarLabels().join(u", ").toStdString();
+    EXPECT_FALSE(sidebarLabels().contains(u"My Contacts"));
+    app->router().go(kContacts);
+    EXPECT_EQ(location(), u"/");
+
+    zelmo::testing::await(permissions.setEnabled(true, AppRole::agent, kContacts));
+    ASSERT_TRUE(pumpUntil([&] { return sidebarLabels().contains(u"My Contacts"); })) << sidebarLabels().join(u", ").toStdString();
+    app->router().go(kContacts);
+    ASSERT_EQ(location(), kContacts);
+
+    zelmo::testing::await(permissions.setEnabled(false, AppRole::agent, kContacts));
+    EXPECT_TRUE(pumpUntil([&] { return location() == u"/" && !sidebarLabels().contains(u"My Contacts"); }))
+        << location().toStdString() << " " << sidebarLabels().join(u", ").toStdString();
+}
+
+}  // namespace
