@@ -47,6 +47,9 @@ void MarlinVoxApp::followSession(const SessionState& session) {
     if (!std::exchange(m_showPending, true)) {
         QMetaObject::invokeMethod(this, [this] {
             m_showPending = false;
+            // The retired pages may have built providers meanwhile, still answering to the changes
+            // of the session itself; those go too, before the next user's pages exist.
+            m_container.endSession();
             showSession();
         }, Qt::QueuedConnection);
     }

@@ -32,7 +32,7 @@ SessionFixture::SessionFixture()
     transport->handler = [this](const supabase::HttpRequest& request) { return answer(request); };
     client = std::make_unique<supabase::SupabaseClient>(
         QUrl(QStringLiteral("http://backend.test")), QStringLiteral("key"),
-        supabase::ClientOptions{.autoRefreshToken = false, .clock = &clock, .transport = transport});
+        supabase::ClientOptions{.autoRefreshToken = false, .sessionStore = nullptr, .clock = &clock, .transport = transport});
     container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
         state::overrideWithValue(supabaseClientProvider, client.get()),
         state::overrideWithValue(authRepositoryProvider, std::shared_ptr<AuthRepository>(auth)),

@@ -8,6 +8,7 @@
 #include "shared/providers/signed_out_answers.h"
 
 #include "base/json.h"
+#include "routing/router.h"
 #include "base/manual_clock.h"
 #include "state/provider_container.h"
 #include "supabase/supabase_client.h"
