@@ -180,7 +180,7 @@ TEST_F(ZelmoGridTest, AReloadRepaintsOnlyTheChangedRow) {
 class ZelmoLiveGridTest : public test::ScreenFixture {
 protected:
     ZelmoLiveGridTest() {
-        backendRows = Json::array({rowMap("r1", "Maria", "Santos", 20), rowMap("r2", "Jon", "Reyes", 10)});
+        backendRows = Json::array({rowMap("r2", "Jon", "Reyes", 10), rowMap("r1", "Maria", "Santos", 20)});
         transport->handler = [this](const supabase::HttpRequest& request) {
             if (request.method == "GET" && request.url.path().endsWith(QStringLiteral("/zelmo_clients"))) {
                 return supabase::test::jsonReply(200, backendRows,
@@ -214,7 +214,7 @@ TEST_F(ZelmoLiveGridTest, AnotherUsersChangeReachesTheOpenGridAndTheEditorOpensW
     QSignalSpy reset(grid->model(), &QAbstractItemModel::modelReset);
 
     // Someone else renames Jon; the backend's change feed bumps the revision.
-    backendRows[1]["first_name"] = "Jonathan";
+    backendRows[0]["first_name"] = "Jonathan";
     ASSERT_TRUE(revision);
     revision->add(1);
     ASSERT_TRUE(waitFor([grid] { return grid->model()->text(0, 1) == QStringLiteral("Jonathan"); }));
