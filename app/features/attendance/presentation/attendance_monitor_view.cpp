@@ -11,9 +11,11 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
+#include "core/utils/export/export_notice.h"
 #include "core/utils/export/file_exporter.h"
 #include "shared/providers/file_saver_provider.h"
 #include "shared/providers/ui_clock_provider.h"
+#include "shared/providers/url_launcher_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/data_table.h"
 #include "shared/widgets/data_table_model.h"
@@ -197,8 +199,9 @@ QCoro::Task<> AttendanceMonitorView::exportSessions() {
         const QDate today = m_container.read(uiClockProvider)->now().toLocalTime().date();
         FileExporter exporter(*saver);
         QCoro::Task<QString> saving = exporter.save(AttendanceWorkbook::fileName(today), AttendanceWorkbook::build(records));
-        co_await whileAlive(this, std::move(saving));
-        AppToast::success(this, QString::number(records.size()) + QStringLiteral(" sessions exported."));
+        const QString path = co_await whileAlive(this, std::move(saving));
+        ExportNotice::show(this, m_container.read(urlLauncherProvider), QString::number(records.size()) + QStringLiteral(" sessions exported"),
+                           path);
     } catch (...) {
         AppToast::error(this, std::current_exception());
     }
