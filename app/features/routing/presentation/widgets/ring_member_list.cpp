@@ -155,7 +155,9 @@ void RingMemberList::refreshRows() {
 }
 
 RingMemberList::Row RingMemberList::makeRow(const QString& userId, const AgentChoice* agent) {
-    Row shown{userId, agent ? agent->name : QStringLiteral("Unknown user")};
+    Row shown;
+    shown.userId = userId;
+    shown.name = agent ? agent->name : QStringLiteral("Unknown user");
     shown.widget = new QWidget(m_rows);
     auto* layout = new QHBoxLayout(shown.widget);
     layout->setContentsMargins(0, 2, 0, 2);
