@@ -122,10 +122,13 @@ TEST_F(MessageComposerTest, TemplatesWaitForTheListAndOfferOnlyActiveOnes) {
     EXPECT_EQ(box->textEdit()->toPlainText(), "Hi {{first_name}}, see you {{appointment_date}}")
         << "replaces, unfilled";
 
-    // Only when the loaded list has no active template does the picker say so.
+    // A press while the list is read again waits for the new list; only when that has no active
+    // template does the picker say so.
     templateRows = Json::array({Json{{"id", "b"}, {"name", "Old"}, {"body", "x"}, {"is_active", false}}});
     container->invalidate(smsTemplatesProvider);
     box->templateButton()->click();
+    settle();
+    EXPECT_EQ(toastText(), "");
     clock.advance(std::chrono::seconds(5));
     settle();
     EXPECT_EQ(toastText(), "No active templates to choose from.");

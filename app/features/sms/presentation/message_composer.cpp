@@ -32,23 +32,27 @@ namespace {
 
 const QColor kScheduleBlue(0xFF1D4ED8);
 
-// The templates once their first load has ended, with data or an error: a press that comes while
-// they are on their way waits for them rather than finding none.
+bool settled(const state::AsyncValue<std::vector<SmsTemplate>>& templates) {
+    return !templates.isLoading() && !templates.isRefreshing();
+}
+
+// The templates once their load has ended, with data or an error: a press that comes while they are
+// on their way waits for them rather than finding none, or finding the list they replace.
 QCoro::Task<state::AsyncValue<std::vector<SmsTemplate>>> loadedTemplates(state::ProviderContainer& container) {
     state::AsyncValue<std::vector<SmsTemplate>> templates = container.read(smsTemplatesProvider);
-    if (!templates.isLoading()) {
+    if (settled(templates)) {
         co_return templates;
     }
     // Its end is what is awaited: it goes once the list has settled.
-    QPointer<QObject> settled = new QObject;
+    QPointer<QObject> loaded = new QObject;
     const state::ProviderSubscription watch =
-        container.listen(smsTemplatesProvider, [&templates, settled](const state::AsyncValue<std::vector<SmsTemplate>>& next) {
-            if (!next.isLoading() && settled) {
+        container.listen(smsTemplatesProvider, [&templates, loaded](const state::AsyncValue<std::vector<SmsTemplate>>& next) {
+            if (settled(next) && loaded) {
                 templates = next;
-                settled->deleteLater();
+                loaded->deleteLater();
             }
         });
-    co_await qCoro(settled.data(), &QObject::destroyed);
+    co_await qCoro(loaded.data(), &QObject::destroyed);
     co_return templates;
 }
 
