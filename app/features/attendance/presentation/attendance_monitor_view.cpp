@@ -200,7 +200,7 @@ QCoro::Task<> AttendanceMonitorView::exportSessions() {
         FileExporter exporter(*saver);
         QCoro::Task<QString> saving = exporter.save(AttendanceWorkbook::fileName(today), AttendanceWorkbook::build(records));
         const QString path = co_await whileAlive(this, std::move(saving));
-        ExportNotice::show(this, m_container.read(urlLauncherProvider), QString::number(records.size()) + QStringLiteral(" sessions exported"),
+        ExportNotice::show(this, m_container.read(urlLauncherProvider), QString::number(records.size()) + (records.size() == 1 ? QStringLiteral(" session exported") : QStringLiteral(" sessions exported")),
                            path);
     } catch (...) {
         AppToast::error(this, std::current_exception());
