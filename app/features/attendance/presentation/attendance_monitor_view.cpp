@@ -200,8 +200,9 @@ QCoro::Task<> AttendanceMonitorView::exportSessions() {
         FileExporter exporter(*saver);
         QCoro::Task<QString> saving = exporter.save(AttendanceWorkbook::fileName(today), AttendanceWorkbook::build(records));
         const QString path = co_await whileAlive(this, std::move(saving));
-        ExportNotice::show(this, m_container.read(urlLauncherProvider), QString::number(records.size()) + (records.size() == 1 ? QStringLiteral(" session exported") : QStringLiteral(" sessions exported")),
-                           path);
+        const QString done = QString::number(records.size()) +
+                             (records.size() == 1 ? QStringLiteral(" session exported") : QStringLiteral(" sessions exported"));
+        ExportNotice::show(this, m_container.read(urlLauncherProvider), done, path);
     } catch (...) {
         AppToast::error(this, std::current_exception());
     }
