@@ -18,6 +18,7 @@
 
 #include "state/provider_container.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -49,7 +50,8 @@ QCoro::Task<state::AsyncValue<std::vector<SmsTemplate>>> loadedTemplates(state::
         container.listen(smsTemplatesProvider, [&templates, loaded](const state::AsyncValue<std::vector<SmsTemplate>>& next) {
             if (settled(next) && loaded) {
                 templates = next;
-                loaded->deleteLater();
+                // Ended from the event loop, so the wait resumes outside the provider's notification.
+                QMetaObject::invokeMethod(QCoreApplication::instance(), [loaded] { delete loaded.data(); }, Qt::QueuedConnection);
             }
         });
     co_await qCoro(loaded.data(), &QObject::destroyed);
