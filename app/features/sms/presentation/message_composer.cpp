@@ -18,7 +18,7 @@
 
 #include "state/provider_container.h"
 
-#include <QCoreApplication>
+#include <QAction>
 #include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -44,17 +44,17 @@ QCoro::Task<state::AsyncValue<std::vector<SmsTemplate>>> loadedTemplates(state::
     if (settled(templates)) {
         co_return templates;
     }
-    // Its end is what is awaited: it goes once the list has settled.
-    QPointer<QObject> loaded = new QObject;
+    // Triggered once the list has settled; the wait resumes from the event loop.
+    QAction loaded;
     const state::ProviderSubscription watch =
-        container.listen(smsTemplatesProvider, [&templates, loaded](const state::AsyncValue<std::vector<SmsTemplate>>& next) {
-            if (settled(next) && loaded) {
+        container.listen(smsTemplatesProvider, [&templates, &loaded](const state::AsyncValue<std::vector<SmsTemplate>>& next) {
+            if (settled(next) && loaded.isEnabled()) {
                 templates = next;
-                // Ended from the event loop, so the wait resumes outside the provider's notification.
-                QMetaObject::invokeMethod(QCoreApplication::instance(), [loaded] { delete loaded.data(); }, Qt::QueuedConnection);
+                loaded.trigger();
+                loaded.setEnabled(false);
             }
         });
-    co_await qCoro(loaded.data(), &QObject::destroyed);
+    co_await qCoro(&loaded, &QAction::triggered);
     co_return templates;
 }
 
