@@ -39,22 +39,22 @@ TEST_F(PrivilegedAuditTest, SettingsChangesRecordTheSuperAdminAndTheValuesBefore
         const char* action;
         const char* column;
         Json changed;
+        const char* stored;  // as the entry records it
     } settings[] = {
-        {"smtp_settings", "update_smtp_settings", "from_name", "Audit probe"},
-        {"telnyx_settings", "update_telnyx_settings", "spend_limit", 4321},
+        {"smtp_settings", "update_smtp_settings", "from_name", "Audit probe", "Audit probe"},
+        {"telnyx_settings", "update_telnyx_settings", "spend_limit", 4321, "4321.00"},
     };
     for (const auto& c : settings) {
         SCOPED_TRACE(c.table);
         const QString id = value(QStringLiteral("select id from %1 limit 1").arg(QLatin1String(c.table)));
         const QString before = value(QStringLiteral("select %2 from %1 limit 1").arg(QLatin1String(c.table), QLatin1String(c.column)));
         const Json stored = Json::parse(
-            value(QStringLiteral("select to_jsonb(%2)::text from %1 limit 1").arg(QLatin1String(c.table), QLatin1String(c.column))).toStdString());
+            value(QStringLiteral("select coalesce(to_jsonb(%2), 'null')::text from %1 limit 1").arg(QLatin1String(c.table), QLatin1String(c.column))).toStdString());
         const QString path = QStringLiteral("%1?id=eq.%2").arg(QLatin1String(c.table), id);
         ASSERT_EQ(outcome(rest("PATCH", path, Json{{c.column, c.changed}}, "super-admin")), 1);
         EXPECT_TRUE(entry(c.action, id).startsWith(QStringLiteral("settings|") + admin)) << entry(c.action, id).toStdString();
         EXPECT_EQ(recorded(c.action, id, "old", c.column), before);
-        EXPECT_EQ(recorded(c.action, id, "new", c.column), c.changed.is_string() ? QString::fromStdString(c.changed.get<std::string>())
-                                                                                    : QString::fromStdString(c.changed.dump()));
+        EXPECT_EQ(recorded(c.action, id, "new", c.column), QString::fromLatin1(c.stored));
         const int afterChange = entries(id);
         // A save that changes nothing, and a refresh of the secret flags by the gateway, record nothing.
         ASSERT_EQ(outcome(rest("PATCH", path, Json{{c.column, c.changed}}, "super-admin")), 1);
