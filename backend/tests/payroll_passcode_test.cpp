@@ -147,6 +147,18 @@ TEST_F(PayrollPasscodeTest, FiveWrongTriesLockUntilAMailedCodeResetsThePasscode)
     EXPECT_EQ(reset(code, "NewPass77").status, 400);  // single use
     EXPECT_EQ(verify("Start1234").status, 401);
     EXPECT_EQ(verify("NewPass99").status, 200);
+
+    // The recovery is on the audit log under its owner's name: the mailed code, then the passcode
+    // set again (its hash and the code never recorded).
+    const QList<QStringList> audit = BackendDatabase::query(
+        "select action, user_id::text, coalesce(old_value::text, ''), new_value ->> 'email', new_value ->> 'has_passcode', "
+        "new_value ? 'expires_at', position('$2' in coalesce(old_value::text, '') || new_value::text) = 0 "
+        "from audit_logs where entity_type = 'payroll' and entity_id = $1 order by created_at",
+        {who.userId});
+    ASSERT_EQ(audit.size(), 2);
+    EXPECT_EQ(audit[0], (QStringList{"request_payroll_passcode_reset", who.userId, "", recovery, "", "t", "t"}));
+    EXPECT_EQ(audit[1].mid(0, 2), (QStringList{"reset_payroll_passcode", who.userId}));
+    EXPECT_EQ(audit[1].mid(4), (QStringList{"true", "f", "t"}));
 }
 
 TEST_F(PayrollPasscodeTest, AMailedCodeExpiresAndDiesAfterFiveWrongTries) {

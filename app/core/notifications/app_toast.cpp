@@ -7,6 +7,10 @@ namespace zelmo {
 
 void AppToast::success(const QWidget* context, const QString& message) { show(context, ToastKind::success, message); }
 
+void AppToast::success(const QWidget* context, const QString& message, const ToastAction& action) {
+    show(context, ToastKind::success, message, action);
+}
+
 void AppToast::warning(const QWidget* context, const QString& message) { show(context, ToastKind::warning, message); }
 
 void AppToast::info(const QWidget* context, const QString& message) { show(context, ToastKind::info, message); }
@@ -19,9 +23,9 @@ void AppToast::error(const QWidget* context, std::exception_ptr error) {
     show(context, ToastKind::error, AppFailure::from(std::move(error)).message());
 }
 
-void AppToast::show(const QWidget* context, ToastKind kind, const QString& message) {
+void AppToast::show(const QWidget* context, ToastKind kind, const QString& message, const ToastAction& action) {
     if (ToastHost* host = ToastHost::of(context)) {
-        host->show(kind, message);
+        host->show(kind, message, action);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/notifications/toast_action.h"
 #include "core/notifications/toast_kind.h"
 
 #include <QString>
@@ -17,6 +18,8 @@ public:
     AppToast() = delete;
 
     static void success(const QWidget* context, const QString& message);
+    // The same with a button that does something more (the toast closes when it is pressed).
+    static void success(const QWidget* context, const QString& message, const ToastAction& action);
     static void warning(const QWidget* context, const QString& message);
     static void info(const QWidget* context, const QString& message);
     // Any error: shown with the user text of AppFailure::from (an AppFailure keeps its own).
@@ -24,7 +27,7 @@ public:
     static void error(const QWidget* context, std::exception_ptr error);
 
 private:
-    static void show(const QWidget* context, ToastKind kind, const QString& message);
+    static void show(const QWidget* context, ToastKind kind, const QString& message, const ToastAction& action = {});
 };
 
 }  // namespace zelmo

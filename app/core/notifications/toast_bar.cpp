@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 
 namespace zelmo {
 namespace {
@@ -31,7 +32,9 @@ QStringView glyphOf(ToastKind kind) {
 
 }  // namespace
 
-ToastBar::ToastBar(ToastKind kind, const QString& message, QWidget* parent)
+ToastBar::ToastBar(ToastKind kind, const QString& message, QWidget* parent) : ToastBar(kind, message, QString(), parent) {}
+
+ToastBar::ToastBar(ToastKind kind, const QString& message, const QString& actionLabel, QWidget* parent)
     : QWidget(parent), m_kind(kind), m_message(new PlainLabel(message, this)) {
     setAttribute(Qt::WA_StyledBackground, false);
     auto* row = new QHBoxLayout(this);
@@ -42,6 +45,15 @@ ToastBar::ToastBar(ToastKind kind, const QString& message, QWidget* parent)
     m_message->setStyleSheet(QStringLiteral("color: #ffffff;"));
     m_message->setTextInteractionFlags(Qt::NoTextInteraction);
     row->addWidget(m_message, 1, Qt::AlignVCenter);
+    if (!actionLabel.isEmpty()) {
+        m_action = new QPushButton(actionLabel, this);
+        m_action->setObjectName(QStringLiteral("toastAction"));
+        m_action->setFlat(true);
+        m_action->setCursor(Qt::PointingHandCursor);
+        m_action->setStyleSheet(QStringLiteral("QPushButton { color: #ffffff; font-weight: bold; border: none; padding: 0 4px; }"));
+        connect(m_action, &QPushButton::clicked, this, &ToastBar::actionTriggered);
+        row->addWidget(m_action, 0, Qt::AlignVCenter);
+    }
 
     auto* shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(18);

@@ -25,9 +25,22 @@ ToastHost* ToastHost::of(const QWidget* context) {
     return nullptr;
 }
 
-void ToastHost::show(ToastKind kind, const QString& message) {
+void ToastHost::show(ToastKind kind, const QString& message, const ToastAction& action) {
     dismiss();
-    m_current = new ToastBar(kind, message, m_window);
+    m_current = new ToastBar(kind, message, action.label, m_window);
+    // The press closes the toast, then runs the action (which may put up another). The bar is deleted
+    // later: the press is still under way inside it.
+    connect(m_current, &ToastBar::actionTriggered, this, [this, bar = m_current, run = action.run] {
+        if (m_current == bar) {
+            m_hideTimer.reset();
+            bar->hide();
+            bar->deleteLater();
+            m_current = nullptr;
+        }
+        if (run) {
+            run();
+        }
+    });
     place();
     m_current->show();
     m_current->raise();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/notifications/toast_action.h"
 #include "core/notifications/toast_bar.h"
 #include "core/notifications/toast_kind.h"
 
@@ -32,8 +33,8 @@ public:
     // The host of the window `context` is shown in, if that window has one.
     static ToastHost* of(const QWidget* context);
 
-    // Replaces the toast on screen, if any, at once.
-    void show(ToastKind kind, const QString& message);
+    // Replaces the toast on screen, if any, at once. Pressing the action's button closes the toast.
+    void show(ToastKind kind, const QString& message, const ToastAction& action = {});
     ToastBar* current() const { return m_current; }
 
 protected:

@@ -118,13 +118,16 @@ TEST(AttendanceSummary, CountsOnlyAgentsAndAveragesTheirHours) {
                                      {{"id", "b"}, {"presence", "busy"}},
                                      {{"id", "c"}, {"presence", "available"}},
                                      {{"id", "d"}, {"presence", nullptr}}});
-    const Json sessions = Json::array({
+    Json sessions = Json::array({
         {{"id", "1"}, {"user_id", "a"}, {"time_in", "2024-03-10T01:00:00Z"}, {"time_out", "2024-03-10T05:00:00Z"}, {"total_hours", 4}},
         {{"id", "2"}, {"user_id", "a"}, {"time_in", "2024-03-10T08:30:59Z"}, {"time_out", nullptr}},  // 89 whole minutes
         {{"id", "3"}, {"user_id", "b"}, {"time_in", "2024-03-10T01:00:00Z"}, {"time_out", "2024-03-10T02:00:00Z"}, {"total_hours", nullptr}},
         {{"id", "4"}, {"user_id", "admin"}, {"time_in", "2024-03-10T01:00:00Z"}, {"time_out", "2024-03-10T09:00:00Z"}, {"total_hours", 8}},
     });
-    const AttendanceSummary summary = AttendanceSummary::count(agents, sessions, now);
+    for (Json& session : sessions) {
+        session["date"] = "2024-03-10";
+    }
+    const AttendanceSummary summary = AttendanceSummary::count(agents, sessions, QDate(2024, 3, 10), now);
     EXPECT_EQ(summary.totalAgents, 4);
     EXPECT_EQ(summary.timedIn, 1);
     EXPECT_EQ(summary.availableNow, 1);
@@ -132,8 +135,21 @@ TEST(AttendanceSummary, CountsOnlyAgentsAndAveragesTheirHours) {
     EXPECT_EQ(summary.absentToday, 2);
     EXPECT_DOUBLE_EQ(summary.averageHours, (4 + 89.0 / 60.0) / 2);  // the admin's 8 h stay out
 
-    const AttendanceSummary empty = AttendanceSummary::count(agents, Json::array(), now);
+    const AttendanceSummary empty = AttendanceSummary::count(agents, Json::array(), QDate(2024, 3, 10), now);
     EXPECT_EQ(empty, (AttendanceSummary{4, 0, 0, 0, 4, 0}));
+}
+
+TEST(AttendanceSummary, AnAgentStillInFromTheDayBeforeIsTimedInNotAbsent) {
+    // c timed in before the day turned and is still at work; b's closed session of the day before is
+    // that day's and makes nobody present today.
+    const QDateTime now = utc("2024-03-10T10:00:00Z");
+    const Json agents = Json::array({{{"id", "b"}, {"presence", "busy"}}, {{"id", "c"}, {"presence", "available"}}});
+    const Json sessions = Json::array({
+        {{"id", "1"}, {"user_id", "c"}, {"date", "2024-03-09"}, {"time_in", "2024-03-09T22:00:00Z"}, {"time_out", nullptr}},
+        {{"id", "2"}, {"user_id", "b"}, {"date", "2024-03-09"}, {"time_in", "2024-03-09T01:00:00Z"},
+         {"time_out", "2024-03-09T09:00:00Z"}, {"total_hours", 8}},
+    });
+    EXPECT_EQ(AttendanceSummary::count(agents, sessions, QDate(2024, 3, 10), now), (AttendanceSummary{2, 1, 1, 0, 1, 12}));
 }
 
 TEST(AttendanceFilter, StartsSixCalendarDaysBackAndChangesOnlyWhatItIsTold) {

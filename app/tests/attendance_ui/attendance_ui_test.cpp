@@ -281,7 +281,9 @@ TEST_F(AttendanceUiTest, TheMonitorDownloadsTheListedSessionsAndSavesACorrection
         agents << (cell && std::holds_alternative<QString>(*cell) ? std::get<QString>(*cell) : QString());
     }
     EXPECT_EQ(agents, (QStringList{"Agent", "Ana Cruz", "Ben Ramos"}));
-    ASSERT_TRUE(waitFor([&] { return toastText() == QStringLiteral("2 sessions exported."); }));
+    ASSERT_TRUE(waitFor([&] {
+        return toastText() == QStringLiteral("2 sessions exported to %1 in %2.").arg(files.first(), QDir(downloads.path()).dirName());
+    }));
 
     // The row's "Correct times" opens the correction; saving it writes the reason and reloads the list.
     const size_t listReads = sent(QStringLiteral("/attendance"), "GET").size();

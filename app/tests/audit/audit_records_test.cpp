@@ -110,6 +110,11 @@ TEST(AuditChangesTest, ValuesAndFieldsReadAsText) {
         {Json("auto_closed"), "auto closed"},
         {Json(""), "Empty"},
         {Json(12.5), "12.5"},
+        // Recorded dates and times read as dates, not as the database wrote them.
+        {Json("2026-03-20"), "Mar 20, 2026"},
+        {Json("2026-03-20T14:05:00"), "Mar 20, 2026 2:05 PM"},
+        {Json::array({"2026-03-20", "2026-13-45"}), "Mar 20, 2026, 2026-13-45"},
+        {Json("2026-03-20 notes"), "2026-03-20 notes"},
     };
     for (const auto& [value, shown] : values) {
         EXPECT_EQ(AuditChanges::displayValue(value), QString::fromUtf8(shown)) << shown;

@@ -11,7 +11,11 @@
 #include "features/client_sheet/presentation/zelmo_grid_model.h"
 #include "features/client_sheet/presentation/zelmo_grid_selection.h"
 #include "features/client_sheet/presentation/zelmo_grid_toolbar.h"
+#include "shared/providers/database_revision_provider.h"
 #include "shared/widgets/shell/confirm_dialog.h"
+
+#include "fake_transport.h"
+#include "state/stream_provider.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -26,6 +30,7 @@
 #include <QUrlQuery>
 
 #include <functional>
+#include <optional>
 
 using namespace zelmo;
 
@@ -169,6 +174,62 @@ TEST_F(ZelmoGridTest, AReloadRepaintsOnlyTheChangedRow) {
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed[0][0].toModelIndex().row(), 1);
     EXPECT_TRUE(grid->showsSheet());
+}
+
+// The grid against the backend's rows, with the database revision in the test's hands.
+class ZelmoLiveGridTest : public test::ScreenFixture {
+protected:
+    ZelmoLiveGridTest() {
+        backendRows = Json::array({rowMap("r2", "Jon", "Reyes", 10), rowMap("r1", "Maria", "Santos", 20)});
+        transport->handler = [this](const supabase::HttpRequest& request) {
+            if (request.method == "GET" && request.url.path().endsWith(QStringLiteral("/zelmo_clients"))) {
+                return supabase::test::jsonReply(200, backendRows,
+                                                 {{"Content-Range", "0-1/" + QByteArray::number(qsizetype(backendRows.size()))}});
+            }
+            return supabase::test::jsonReply(200, Json::array());
+        };
+        startContainer({
+            state::overrideWith(zelmoColumnsProvider,
+                                [](state::Ref&) -> QCoro::Task<std::vector<ZelmoColumn>> {
+                                    co_return std::vector<ZelmoColumn>{column("first_name", "First name", "text")};
+                                }),
+            state::overrideWith(databaseRevisionProvider, [this](state::Ref&, state::StreamSink<int> sink) {
+                sink.add(0);
+                revision = sink;
+            }),
+        });
+        startRouter({QStringLiteral("/"), QStringLiteral("/zelmo-clients")}, QStringLiteral("/zelmo-clients"));
+        signIn(AppRole::admin);
+        container->notifier(selectedDayProvider).set(QStringLiteral("d1"));
+    }
+
+    Json backendRows;
+    std::optional<state::StreamSink<int>> revision;
+};
+
+TEST_F(ZelmoLiveGridTest, AnotherUsersChangeReachesTheOpenGridAndTheEditorOpensWithIt) {
+    ZelmoGrid* grid = open<ZelmoGrid>(1280, 520);
+    ASSERT_TRUE(waitFor([grid] { return grid->showsSheet() && grid->model()->rowCount() == 2; }));
+    EXPECT_EQ(grid->model()->text(0, 1), QStringLiteral("Jon"));
+    QSignalSpy reset(grid->model(), &QAbstractItemModel::modelReset);
+
+    // Someone else renames Jon; the backend's change feed bumps the revision.
+    backendRows[0]["first_name"] = "Jonathan";
+    ASSERT_TRUE(revision);
+    revision->add(1);
+    ASSERT_TRUE(waitFor([grid] { return grid->model()->text(0, 1) == QStringLiteral("Jonathan"); }));
+    EXPECT_EQ(reset.count(), 0) << "the rows are updated in place";
+
+    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {},
+                      grid->view()->visualRect(grid->model()->index(0, 1)).center());
+    ZelmoCellEditor* editor = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        editor = grid->findChild<ZelmoCellEditor*>();
+        return editor && editor->isVisible();
+    }));
+    ASSERT_NE(editor->textBox(), nullptr);
+    EXPECT_EQ(editor->textBox()->toPlainText(), QStringLiteral("Jonathan"));
+    editor->cancelButton()->click();
 }
 
 TEST_F(ZelmoGridTest, NewRowsFollowTheLastShownRow) {

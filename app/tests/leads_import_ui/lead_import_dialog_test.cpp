@@ -427,11 +427,13 @@ TEST_F(LeadImportDialogTest, TheErrorReportIsSavedUnderTheBatchName) {
     QFile file(saved);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << saved.toStdString();
     EXPECT_EQ(file.readAll(), QByteArray("Spreadsheet row,Reason\r\n2,\"Phone \"\"say \"\"hi\"\"\"\" is not dialable\""));
-    EXPECT_EQ(toastText(), std::nullopt) << "a saved report needs no message";
+    const QString told = QStringLiteral("Error report saved to lead_import_errors_3f2a9c1d.csv in %1.").arg(QDir(downloads.path()).dirName());
+    EXPECT_EQ(toastText(), told) << "the toast says where the report went";
 
     saverPlugin.reset();  // nobody answers the channel now
     zelmo::testing::await(dialog->downloadErrorReport());
     EXPECT_TRUE(toastText().has_value());
+    EXPECT_NE(toastText(), told);
 }
 
 TEST_F(LeadImportDialogTest, CategoriesOfferNoCategoryFirst) {

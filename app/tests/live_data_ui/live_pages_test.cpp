@@ -280,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
                       pageWithForm<EmailTemplatesScreen, EmailTemplateEditor>("/email-templates"),
                       readOnDemand(pageWithForm<SmtpSettingsScreen, SmtpSettingsForm>("/smtp-settings")),
                       readOnDemand(pageWithForm<TelnyxSettingsScreen, SettingsForm>("/telnyx-settings")),
-                      readOnDemand(page<ZelmoClientsScreen>("/zelmo-clients")),
+                      page<ZelmoClientsScreen>("/zelmo-clients"),
                       page<SmsTemplatesScreen>("/sms-templates"),
                       page<PhoneNumbersScreen>("/phone-numbers"),
                       page<BookingCategoriesScreen>("/booking-categories"),

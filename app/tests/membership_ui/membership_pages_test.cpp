@@ -122,6 +122,29 @@ TEST_F(MemberPagesTest, BillsOfferPayUntilTheyAreSettled) {
     EXPECT_TRUE(labelTexts(cards[1]).contains(QStringLiteral("Mar 20, 2026 • Overdue")));
     shot(QStringLiteral("bills"));
 
+    // A proof waiting for its review makes the bill awaiting review, whatever its own status; a reviewed
+    // (rejected) proof leaves a rejected bill payable again.
+    auto withProofs = [](Json row, std::initializer_list<const char*> statuses) {
+        row["bill_payment_submissions"] = Json::array();
+        for (const char* status : statuses) {
+            row["bill_payment_submissions"].push_back({{"status", status}});
+        }
+        return row;
+    };
+    reply("GET member_bills", 200,
+          Json::array({withProofs(bill("b-1", "B-1", "unpaid", 10), {"submitted"}),
+                       withProofs(bill("b-2", "B-2", "rejected", 10), {"rejected", "under_review"}),
+                       withProofs(bill("b-3", "B-3", "rejected", 10), {"rejected"})}));
+    reload();
+    ASSERT_TRUE(shows(screen, QStringLiteral("Mar 20, 2026 • Rejected")));
+    const QList<SectionCard*> reviewed = screen->page()->body()->findChildren<SectionCard*>();
+    ASSERT_EQ(reviewed.size(), 3);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(labelTexts(reviewed[i]).contains(QStringLiteral("Mar 20, 2026 • Awaiting Review"))) << i;
+        EXPECT_FALSE(buttonTexts(reviewed[i]).contains(QStringLiteral("Pay"))) << i;
+    }
+    EXPECT_TRUE(buttonTexts(reviewed[2]).contains(QStringLiteral("Pay")));
+
     reply("GET member_bills", 200, Json::array());
     reload();
     EXPECT_TRUE(shows(screen, QStringLiteral("No bills yet.")));

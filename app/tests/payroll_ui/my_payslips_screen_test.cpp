@@ -80,9 +80,12 @@ TEST_F(MyPayslipsScreenTest, TotalsCoverEveryReleasedPayslipNewestFirst) {
                                   QStringLiteral("TOTAL NET|₱31,500.50"), QStringLiteral("TAX WITHHELD|₱360.75")}));
     const QList<PayslipCard*> cards = screen->content()->findChildren<PayslipCard*>();
     ASSERT_EQ(cards.size(), 3);
+    // An approved run is not paid yet: its payout date is a plan until the run is paid.
     const QStringList first = labelTexts(cards[0]);
-    EXPECT_EQ(first.filter(QRegularExpression(QStringLiteral("^Paid \\S"))).size(), 1) << first.join('|').toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("Payout Mar 20, 2026"))) << first.join('|').toStdString();
+    EXPECT_TRUE(first.filter(QRegularExpression(QStringLiteral("^Paid "))).isEmpty()) << first.join('|').toStdString();
     EXPECT_TRUE(first.contains(QStringLiteral("approved"))) << first.join('|').toStdString();
+    EXPECT_TRUE(labelTexts(cards[1]).contains(QStringLiteral("Paid Mar 20, 2026"))) << labelTexts(cards[1]).join('|').toStdString();
     EXPECT_TRUE(first.contains(QStringLiteral("Agent"))) << "the signed-in user's role stands in for a missing one";
     EXPECT_TRUE(labelTexts(cards[2]).contains(QStringLiteral("Pay period")));
     test::saveUiShot(screen, shots(), QStringLiteral("payslips"));

@@ -10,9 +10,12 @@
 #include "features/reports/presentation/reports_screen.h"
 #include "features/reports/presentation/reports_screen_providers.h"
 #include "engine/binary_messenger.h"
+#include "engine/method_channel.h"
+#include "platform/url_launcher_client.h"
 #include "platform/file_saver_client.h"
 #include "plugins/file_saver_plugin.h"
 #include "shared/providers/file_saver_provider.h"
+#include "shared/providers/url_launcher_provider.h"
 #include "shared/widgets/data_table.h"
 #include "shared/widgets/data_table_model.h"
 #include "shared/widgets/empty_state.h"
@@ -24,6 +27,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QUrl>
 
 using namespace zelmo;
 
@@ -39,6 +43,12 @@ protected:
         engine::BinaryMessenger::link(app, platform);
         saverPlugin = std::make_unique<plugins::FileSaverPlugin>(platform, QDir(downloads.path()));
         saver = std::make_unique<FileSaverClient>(app);
+        launcherPlugin = std::make_unique<engine::MethodChannel>(platform, QStringLiteral("zelmo/url_launcher"));
+        launcherPlugin->setMethodCallHandler([this](const engine::MethodCall& call) -> QCoro::Task<QCborValue> {
+            launched.append(QUrl(call.argument(QStringLiteral("url")).toString()));
+            co_return true;
+        });
+        launcher = std::make_unique<UrlLauncherClient>(app);
         transport->handler = [this](const supabase::HttpRequest& request) {
             const QString path = request.url.path();
             for (const QString& table : failing) {
@@ -50,7 +60,8 @@ protected:
             return supabase::test::jsonReply(200, rows.contains(table.toStdString()) ? rows[table.toStdString()]
                                                                                       : Json::array());
         };
-        startContainer({state::overrideWithValue(fileSaverProvider, saver.get())});
+        startContainer({state::overrideWithValue(fileSaverProvider, saver.get()),
+                        state::overrideWithValue(urlLauncherProvider, launcher.get())});
         startRouter({QStringLiteral("/reports")}, QStringLiteral("/reports"));
         signIn(AppRole::superAdmin);
     }
@@ -86,6 +97,9 @@ protected:
     QTemporaryDir downloads;
     std::unique_ptr<plugins::FileSaverPlugin> saverPlugin;
     std::unique_ptr<FileSaverClient> saver;
+    std::unique_ptr<engine::MethodChannel> launcherPlugin;
+    std::unique_ptr<UrlLauncherClient> launcher;
+    QList<QUrl> launched;
     Json rows = Json::object();
     QStringList failing;
     ReportsScreen* screen = nullptr;
@@ -158,6 +172,16 @@ TEST_F(ReportsScreenTest, TheCsvHoldsEveryDayAndAnEmptyListSavesNothing) {
     EXPECT_EQ(bytes.count("\r\n"), 30) << "31 lines";
     EXPECT_FALSE(bytes.endsWith("\n"));
     EXPECT_TRUE(bytes.endsWith(clock.now().date().toString(Qt::ISODate).toUtf8() + ",0,0,0,0"));
+
+    // The toast says where the file went and opens that folder.
+    ASSERT_FALSE(toasts().isEmpty());
+    ToastBar* saved = toasts().last();
+    EXPECT_EQ(saved->message(), QStringLiteral("Call volume exported to %1 in %2.").arg(files.first(), QDir(downloads.path()).dirName()));
+    ASSERT_NE(saved->actionButton(), nullptr);
+    EXPECT_EQ(saved->actionButton()->text(), QStringLiteral("Open folder"));
+    saved->actionButton()->click();
+    ASSERT_TRUE(waitFor([this] { return !launched.isEmpty(); }));
+    EXPECT_EQ(launched, QList<QUrl>{QUrl::fromLocalFile(QDir(downloads.path()).absolutePath())});
 
     QCoro::waitFor(screen->callVolume()->exportCsv({}));
     EXPECT_EQ(QDir(downloads.path()).entryList(QDir::Files).size(), 1) << "nothing for no days";

@@ -18,6 +18,7 @@
 #include "shared/widgets/text_field.h"
 
 #include <QComboBox>
+#include <QPointer>
 #include <QPushButton>
 
 using namespace zelmo;
@@ -213,6 +214,34 @@ TEST_F(RoutingDialogsTest, InOrderMembersShowTheirPlaceAndMoveAndTheOrderIsSaved
                            {{"user_id", "u-ana"}, {"priority", 2}},
                            {{"user_id", "u-cy"}, {"priority", 3}}})
                   .dump());
+}
+
+TEST_F(RoutingDialogsTest, QuickTicksEachCountAndTheRowsStayWhereTheyWere) {
+    RingGroupDialog* dialog = groupDialog(std::nullopt);
+    dialog->nameField()->setText(QStringLiteral("Sales"));
+    RingMemberList* list = dialog->memberList();
+    const QStringList names = list->rowNames();
+    QList<QPointer<AppCheckBox>> ticks;
+    for (int row = 0; row < names.size(); ++row) {
+        ticks << list->checkBox(row);
+    }
+    // Cy, then Ana a moment later at the place where Ana was: no row moves, hides or is made again
+    // in between, so the second tick is Ana's and not whatever slid under the pointer.
+    list->checkBox(2)->click();
+    EXPECT_EQ(list->rowNames(), names);
+    for (int row = 0; row < ticks.size(); ++row) {
+        ASSERT_TRUE(ticks[row]) << row;
+        EXPECT_TRUE(ticks[row]->isVisible()) << row;
+        EXPECT_EQ(list->checkBox(row), ticks[row]) << row;
+    }
+    list->checkBox(0)->click();
+    settle();
+    EXPECT_EQ(dialog->memberIds(), (QStringList{QStringLiteral("u-cy"), QStringLiteral("u-ana")}));
+    EXPECT_TRUE(ticks[0]->isChecked() && ticks[2]->isChecked() && !ticks[1]->isChecked());
+    ASSERT_TRUE(press(dialog, QStringLiteral("Create")));
+    ASSERT_TRUE(waitFor([&] { return !written(QStringLiteral("save_ring_group"), "POST").empty(); }));
+    EXPECT_EQ(written(QStringLiteral("save_ring_group"), "POST")[0]["p_members"].dump(),
+              Json::array({{{"user_id", "u-cy"}, {"priority", 1}}, {{"user_id", "u-ana"}, {"priority", 2}}}).dump());
 }
 
 TEST_F(RoutingDialogsTest, AnInactiveMemberStaysAtItsPlaceUntilUntickedAndAFailedSaveKeepsTheDialog) {

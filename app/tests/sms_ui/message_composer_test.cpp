@@ -97,23 +97,23 @@ TEST_F(MessageComposerTest, EachReplyGivesItsNotice) {
     }
 }
 
-TEST_F(MessageComposerTest, TemplatesOfferOnlyActiveOnesOnceLoaded) {
+TEST_F(MessageComposerTest, TemplatesWaitForTheListAndOfferOnlyActiveOnes) {
     templateRows = Json::array(
         {Json{{"id", "a"}, {"name", "Reminder"}, {"body", "Hi {{first_name}}, see you {{appointment_date}}"}},
          Json{{"id", "b"}, {"name", "Old"}, {"body", "x"}, {"is_active", false}}});
     MessageComposer* box = composer();
     transport->clock = &clock;
     transport->latency = std::chrono::seconds(5);
+    // The first press comes while the list is still on its way: the picker waits for it.
     box->templateButton()->click();
     settle();
-    EXPECT_EQ(toastText(), "No active templates to choose from.") << "the templates have not loaded yet";
+    EXPECT_EQ(toastText(), "");
     EXPECT_EQ(window->findChild<TemplatePickerDialog*>(), nullptr);
 
+    box->textEdit()->setPlainText(QStringLiteral("draft"));
     clock.advance(std::chrono::seconds(5));
     settle();
-    box->textEdit()->setPlainText(QStringLiteral("draft"));
-    box->templateButton()->click();
-    settle();
+    EXPECT_EQ(toastText(), "");
     auto* dialog = box->findChild<TemplatePickerDialog*>();
     ASSERT_NE(dialog, nullptr);
     ASSERT_EQ(dialog->templates().size(), 1u);
@@ -121,6 +121,17 @@ TEST_F(MessageComposerTest, TemplatesOfferOnlyActiveOnesOnceLoaded) {
     settle();
     EXPECT_EQ(box->textEdit()->toPlainText(), "Hi {{first_name}}, see you {{appointment_date}}")
         << "replaces, unfilled";
+
+    // A press while the list is read again waits for the new list; only when that has no active
+    // template does the picker say so.
+    templateRows = Json::array({Json{{"id", "b"}, {"name", "Old"}, {"body", "x"}, {"is_active", false}}});
+    container->invalidate(smsTemplatesProvider);
+    box->templateButton()->click();
+    settle();
+    EXPECT_EQ(toastText(), "");
+    clock.advance(std::chrono::seconds(5));
+    settle();
+    EXPECT_EQ(toastText(), "No active templates to choose from.");
 }
 
 TEST_F(MessageComposerTest, SchedulingAsksForADayAndATimeAhead) {

@@ -234,18 +234,29 @@ TEST_F(BalanceChipTest, ShowsEachStateOfTheBalanceToSuperAdminsOnly) {
     }
 }
 
-TEST_F(BalanceChipTest, EveryPressLoadsAfreshAndOpensTheDialog) {
-    answer(QStringLiteral("/telnyx-diagnostics"), Json::parse(R"({"balance": "abc"})"));
+TEST_F(BalanceChipTest, EveryPressReadsTheBalanceOnceAndTheChipShowsThatReading) {
+    answer(QStringLiteral("/telnyx-diagnostics"), Json::parse(R"({"balance": "125.40", "currency": "USD"})"));
     TopBar* topBar = bar();
-    ASSERT_TRUE(waitFor([&] { return topBar->balanceChip()->text() == QLatin1String("Balance: --"); }));
-    for (int press = 1; press <= 2; ++press) {
+    ASSERT_TRUE(waitFor([&] { return topBar->balanceChip()->text() == QLatin1String("Balance: $125.40"); }));
+    for (const char* balance : {"123.40", "122.15"}) {
+        answer(QStringLiteral("/telnyx-diagnostics"),
+               Json{{"balance", balance}, {"credit_limit", "100.00"}, {"currency", "USD"}});
         const int before = diagnostics("balance");
         topBar->balanceChip()->click();
         ASSERT_TRUE(waitFor([&] { return openDialog<BalanceDialog>() != nullptr; }));
         EXPECT_EQ(diagnostics("balance"), before + 1);
+        EXPECT_TRUE(labels(openDialog<BalanceDialog>()).contains(QString::fromLatin1(balance) + QStringLiteral(" USD")));
+        EXPECT_EQ(topBar->balanceChip()->text(), QStringLiteral("Balance: $") + QString::fromLatin1(balance));
         openDialog<BalanceDialog>()->reject();
         settle();
     }
+
+    // A failed reading opens nothing and leaves the chip with the last one it showed.
+    answer(QStringLiteral("/telnyx-diagnostics"), Json{{"error", "The telephony provider is not responding."}}, 502);
+    topBar->balanceChip()->click();
+    ASSERT_TRUE(waitFor([&] { return !toastText().isEmpty(); }));
+    EXPECT_EQ(openDialog<BalanceDialog>(), nullptr);
+    EXPECT_EQ(topBar->balanceChip()->text(), "Balance: $122.15");
 }
 
 }  // namespace

@@ -132,11 +132,12 @@ QCoro::Task<AttendanceSummary> AttendanceRepository::summaryForToday(QDateTime d
         QCoro::Task<Json> agentsRead = PagedReader::readAll(std::move(agentsQuery), QStringLiteral("id"));
         const Json agents = co_await std::move(agentsRead);
         supabase::QueryBuilder sessionsQuery =
-            m_client.from(kTable).select(QStringLiteral("id, user_id, time_out, total_hours, time_in"));
-        sessionsQuery.eq(QStringLiteral("date"), Fmt::dateIso(day));
+            m_client.from(kTable).select(QStringLiteral("id, user_id, date, time_out, total_hours, time_in"));
+        // The day before too: a session opened before the day turned may still be open.
+        sessionsQuery.gte(QStringLiteral("date"), Fmt::dateIso(day.addDays(-1))).lte(QStringLiteral("date"), Fmt::dateIso(day));
         QCoro::Task<Json> sessionsRead = PagedReader::readAll(std::move(sessionsQuery), QStringLiteral("id"));
         const Json sessions = co_await std::move(sessionsRead);
-        co_return AttendanceSummary::count(agents, sessions, m_clock.now());
+        co_return AttendanceSummary::count(agents, sessions, day.date(), m_clock.now());
     } catch (...) {
         throw AppFailure::from(std::current_exception());
     }

@@ -8,7 +8,7 @@
 
 namespace zelmo {
 
-AttendanceSummary AttendanceSummary::count(const Json& agents, const Json& sessions, const QDateTime& now) {
+AttendanceSummary AttendanceSummary::count(const Json& agents, const Json& sessions, const QDate& day, const QDateTime& now) {
     QSet<QString> all;
     QSet<QString> available;
     for (const RowReader& agent : RowReader::rows(agents, QStringLiteral("profiles"))) {
@@ -28,8 +28,12 @@ AttendanceSummary AttendanceSummary::count(const Json& agents, const Json& sessi
         if (!all.contains(userId)) {
             continue;
         }
+        const bool closed = session.has("time_out");
+        if (closed && QDate::fromString(session.text("date").value_or(QString()), Qt::ISODate) != day) {
+            continue;
+        }
         present.insert(userId);
-        if (session.has("time_out")) {
+        if (closed) {
             hours += session.decimal("total_hours").value_or(0);
             continue;
         }

@@ -15,11 +15,13 @@ struct AttendanceSummary {
     int absentToday = 0;
     double averageHours = 0;
 
-    // Counts from the active agents' rows ("id", "presence") and the day's sessions ("user_id",
-    // "time_in", "time_out", "total_hours"). Only agents count: someone else's session adds neither a
-    // person nor hours, so the average is over the hours of the agents it divides by. An open session
-    // counts its whole minutes up to `now`.
-    static AttendanceSummary count(const Json& agents, const Json& sessions, const QDateTime& now);
+    // Counts from the active agents' rows ("id", "presence") and the sessions ("user_id", "date",
+    // "time_in", "time_out", "total_hours") of `day` and of the day before. Only agents count:
+    // someone else's session adds neither a person nor hours, so the average is over the hours of the
+    // agents it divides by. A session of the day before counts only while it is open: an agent who
+    // timed in before the day turned is still at work, not absent. An open session counts its whole
+    // minutes up to `now`.
+    static AttendanceSummary count(const Json& agents, const Json& sessions, const QDate& day, const QDateTime& now);
 
     bool operator==(const AttendanceSummary&) const = default;
 };

@@ -11,9 +11,11 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
+#include "core/utils/export/export_notice.h"
 #include "core/utils/export/file_exporter.h"
 #include "shared/providers/file_saver_provider.h"
 #include "shared/providers/ui_clock_provider.h"
+#include "shared/providers/url_launcher_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/data_table.h"
 #include "shared/widgets/data_table_model.h"
@@ -131,7 +133,7 @@ void AttendanceMonitorView::showSummary(const state::AsyncValue<AttendanceSummar
         next = new StatCardRow({
             new StatCard(QStringLiteral("Total Agents"), QString::number(s.totalAgents), icon, QColor(0xFF0F6CBD),
                          QStringLiteral("Active accounts")),
-            new StatCard(QStringLiteral("Timed In"), QString::number(s.timedIn),
+            new StatCard(QStringLiteral("Agents Timed In"), QString::number(s.timedIn),
                          MaterialIcons::icon(u"login", AppColors::success()), QColor(0xFF15803D),
                          QString::number(s.availableNow) + QStringLiteral(" available for calls")),
             new StatCard(QStringLiteral("Timed Out Today"), QString::number(s.timedOutToday),
@@ -197,8 +199,10 @@ QCoro::Task<> AttendanceMonitorView::exportSessions() {
         const QDate today = m_container.read(uiClockProvider)->now().toLocalTime().date();
         FileExporter exporter(*saver);
         QCoro::Task<QString> saving = exporter.save(AttendanceWorkbook::fileName(today), AttendanceWorkbook::build(records));
-        co_await whileAlive(this, std::move(saving));
-        AppToast::success(this, QString::number(records.size()) + QStringLiteral(" sessions exported."));
+        const QString path = co_await whileAlive(this, std::move(saving));
+        const QString done = QString::number(records.size()) +
+                             (records.size() == 1 ? QStringLiteral(" session exported") : QStringLiteral(" sessions exported"));
+        ExportNotice::show(this, m_container.read(urlLauncherProvider), done, path);
     } catch (...) {
         AppToast::error(this, std::current_exception());
     }

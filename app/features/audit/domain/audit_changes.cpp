@@ -1,5 +1,9 @@
 #include "features/audit/domain/audit_changes.h"
 
+#include "core/data/backend_timestamp.h"
+#include "core/utils/formatters/fmt.h"
+
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -27,6 +31,22 @@ void collectKeys(const std::optional<Json>& values, std::vector<std::string>& ke
             keys.push_back(key);
         }
     }
+}
+
+// A recorded date ("2026-03-20") or timestamp ("2026-03-20T02:00:00+00:00") read as people read
+// dates: the day, and for a timestamp the local time too. Other texts are none.
+std::optional<QString> dateText(const QString& text) {
+    static const QRegularExpression day(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    static const QRegularExpression instant(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}[T ]\\d{2}:\\d{2}"));
+    if (day.match(text).hasMatch()) {
+        const std::optional<QDateTime> date = BackendTimestamp::parseAsWritten(text);
+        return date ? std::optional<QString>(Fmt::date(date)) : std::nullopt;
+    }
+    if (instant.match(text).hasMatch()) {
+        const std::optional<QDateTime> time = BackendTimestamp::parse(text);
+        return time ? std::optional<QString>(Fmt::date(time) + QLatin1Char(' ') + Fmt::time(time)) : std::nullopt;
+    }
+    return std::nullopt;
 }
 
 QString scalarText(const Json& value) {
@@ -81,6 +101,11 @@ QString AuditChanges::displayValue(const std::optional<Json>& value) {
             parts.append(fieldLabel(QString::fromStdString(key)) + QStringLiteral(": ") + displayValue(item));
         }
         return parts.join(QStringLiteral(", "));
+    }
+    if (value->is_string()) {
+        if (const std::optional<QString> date = dateText(scalarText(*value))) {
+            return *date;
+        }
     }
     const QString text = scalarText(*value).replace(QLatin1Char('_'), QLatin1Char(' '));
     return text.isEmpty() ? QStringLiteral("Empty") : text;

@@ -26,8 +26,9 @@ public:
     static std::vector<AuditChange> between(const std::optional<Json>& before, const std::optional<Json>& after);
     // "first_name" reads "First name".
     static QString fieldLabel(const QString& key);
-    // None reads "Not set"; true "Yes"; lists and objects item by item; other values as text with
-    // "_" read as spaces, or "Empty".
+    // None reads "Not set"; true "Yes"; lists and objects item by item; a date or timestamp as a
+    // date ("Mar 20, 2026", with the local time for a timestamp); other values as text with "_" read
+    // as spaces, or "Empty".
     static QString displayValue(const std::optional<Json>& value);
 };
 

@@ -46,7 +46,7 @@ QList<DataColumn> columns() {
 
 const QStringList& AuditLogScreen::areas() {
     static const QStringList list{"booking", "user",       "phone_number", "recording", "call",   "sms",
-                                  "attendance", "email", "settings",     "lead",      "contact"};
+                                  "attendance", "email", "settings",     "lead",      "contact", "payroll"};
     return list;
 }
 

@@ -33,7 +33,7 @@ public:
     FilterChip* sensitiveOnly() const { return m_sensitive; }
     DataTable* table() const { return m_table; }
 
-    // The eleven areas the filter offers, as the backend writes them.
+    // The areas the filter offers, as the backend writes them.
     static const QStringList& areas();
 
 signals:

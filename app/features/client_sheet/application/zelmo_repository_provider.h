@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/client_sheet/data/zelmo_repository.h"
+#include "shared/providers/database_revision_provider.h"
 #include "shared/providers/supabase_client_provider.h"
 
 #include "state/provider.h"
@@ -9,9 +10,12 @@
 
 namespace zelmo {
 
-// Made again only for a new client handle: the sheet's lists do not follow every backend change,
-// they load again when a view invalidates them after its own writes.
+// Made again for a new client handle and on every database revision, so the open sheet follows other
+// users' changes as they happen (its grid updates the rows in place).
 inline const state::Provider<std::shared_ptr<ZelmoRepository>> zelmoRepositoryProvider{
-    "zelmoRepository", [](state::Ref& ref) { return std::make_shared<ZelmoRepository>(ref.watch(supabaseClientProvider)); }};
+    "zelmoRepository", [](state::Ref& ref) {
+        ref.watch(databaseRevisionProvider);
+        return std::make_shared<ZelmoRepository>(ref.watch(supabaseClientProvider));
+    }};
 
 }  // namespace zelmo

@@ -4,6 +4,7 @@
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
+#include "core/utils/export/export_notice.h"
 #include "core/utils/export/file_exporter.h"
 #include "features/attendance/application/monitored_users_provider.h"
 #include "features/leads/application/lead_import_categories_provider.h"
@@ -21,6 +22,7 @@
 #include "shared/providers/file_picker_provider.h"
 #include "shared/providers/file_saver_provider.h"
 #include "shared/providers/ui_clock_provider.h"
+#include "shared/providers/url_launcher_provider.h"
 #include "shared/widgets/busy_button.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
@@ -448,7 +450,8 @@ QCoro::Task<> LeadImportDialog::downloadErrorReport() {
         }
         FileExporter exporter(*saver);
         QCoro::Task<QString> saving = exporter.save(LeadErrorReport::fileName(*m_result), LeadErrorReport::csv(*m_result));
-        co_await whileAlive(this, std::move(saving));
+        const QString path = co_await whileAlive(this, std::move(saving));
+        ExportNotice::show(this, m_container.read(urlLauncherProvider), QStringLiteral("Error report saved"), path);
     } catch (...) {
         if (self) {
             AppToast::error(this, std::current_exception());

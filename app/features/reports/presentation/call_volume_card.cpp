@@ -4,12 +4,14 @@
 #include "core/notifications/app_toast.h"
 #include "core/theme/chart_palette.h"
 #include "core/utils/async/while_alive.h"
+#include "core/utils/export/export_notice.h"
 #include "core/utils/export/file_exporter.h"
 #include "features/reports/presentation/call_volume_chart.h"
 #include "features/reports/presentation/call_volume_csv.h"
 #include "features/reports/presentation/reports_screen_providers.h"
 #include "shared/providers/app_clock_provider.h"
 #include "shared/providers/file_saver_provider.h"
+#include "shared/providers/url_launcher_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/color_dot.h"
 #include "shared/widgets/empty_state.h"
@@ -133,7 +135,8 @@ QCoro::Task<> CallVolumeCard::exportCsv(std::vector<DailyPoint> points) {
         const QDate today = m_container.read(appClockProvider)->now().toLocalTime().date();
         FileExporter exporter(*saver);
         QCoro::Task<QString> saving = exporter.save(CallVolumeCsv::fileName(today), CallVolumeCsv::of(points));
-        co_await whileAlive(this, std::move(saving));
+        const QString path = co_await whileAlive(this, std::move(saving));
+        ExportNotice::show(this, m_container.read(urlLauncherProvider), QStringLiteral("Call volume exported"), path);
     } catch (...) {
         if (self) {
             AppToast::error(self, std::current_exception());

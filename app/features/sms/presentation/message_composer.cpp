@@ -18,6 +18,8 @@
 
 #include "state/provider_container.h"
 
+#include <QAction>
+#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -30,6 +32,31 @@ namespace zelmo {
 namespace {
 
 const QColor kScheduleBlue(0xFF1D4ED8);
+
+bool settled(const state::AsyncValue<std::vector<SmsTemplate>>& templates) {
+    return !templates.isLoading() && !templates.isRefreshing();
+}
+
+// The templates once their load has ended, with data or an error: a press that comes while they are
+// on their way waits for them rather than finding none, or finding the list they replace.
+QCoro::Task<state::AsyncValue<std::vector<SmsTemplate>>> loadedTemplates(state::ProviderContainer& container) {
+    state::AsyncValue<std::vector<SmsTemplate>> templates = container.read(smsTemplatesProvider);
+    if (settled(templates)) {
+        co_return templates;
+    }
+    // Triggered once the list has settled; the wait resumes from the event loop.
+    QAction loaded;
+    const state::ProviderSubscription watch =
+        container.listen(smsTemplatesProvider, [&templates, &loaded](const state::AsyncValue<std::vector<SmsTemplate>>& next) {
+            if (settled(next) && loaded.isEnabled()) {
+                templates = next;
+                loaded.trigger();
+                loaded.setEnabled(false);
+            }
+        });
+    co_await qCoro(&loaded, &QAction::triggered);
+    co_return templates;
+}
 
 QPushButton* iconButton(const QIcon& icon, const QString& tip) {
     auto* button = new QPushButton(icon, QString());
@@ -229,19 +256,23 @@ QCoro::Task<> MessageComposer::_send() {
 }
 
 QCoro::Task<> MessageComposer::_pickTemplate() {
+    QPointer<MessageComposer> self(this);
+    QCoro::Task<state::AsyncValue<std::vector<SmsTemplate>>> loading = loadedTemplates(m_container);
+    const state::AsyncValue<std::vector<SmsTemplate>> templates = co_await whileAlive(this, std::move(loading));
+    if (templates.hasError()) {
+        AppToast::error(this, templates.error());
+        co_return;
+    }
     std::vector<SmsTemplate> active;
-    if (const auto templates = m_container.read(smsTemplatesProvider).valueOrNull()) {
-        for (const SmsTemplate& item : *templates) {
-            if (item.isActive) {
-                active.push_back(item);
-            }
+    for (const SmsTemplate& item : templates.value()) {
+        if (item.isActive) {
+            active.push_back(item);
         }
     }
     if (active.empty()) {
         AppToast::info(this, QStringLiteral("No active templates to choose from."));
         co_return;
     }
-    QPointer<MessageComposer> self(this);
     QCoro::Task<std::optional<SmsTemplate>> pick = TemplatePickerDialog::pick(this, std::move(active));
     const std::optional<SmsTemplate> chosen = co_await whileAlive(this, std::move(pick));
     if (self && chosen) {

@@ -6,15 +6,6 @@
 namespace zelmo {
 namespace {
 
-QCoro::Task<std::optional<BalanceChipValue>> chipValue(std::shared_ptr<TelnyxSettingsRepository> repository) {
-    if (!repository) {
-        co_return std::nullopt;
-    }
-    QCoro::Task<TelnyxBalance> reading = repository->balance();
-    const TelnyxBalance balance = co_await std::move(reading);
-    co_return BalanceChipValue{balance.balance, balance.currency};
-}
-
 QCoro::Task<TelnyxSettings> loadSettings(std::shared_ptr<TelnyxSettingsRepository> repository) {
     QCoro::Task<TelnyxSettings> loading = repository->load();
     co_return co_await std::move(loading);
@@ -32,11 +23,6 @@ const state::FutureProvider<TelnyxSettings> telnyxSettingsProvider{
         return loadSettings(ref.watch(telnyxSettingsRepositoryProvider));
     }};
 
-const state::FutureProvider<std::optional<BalanceChipValue>> telnyxBalanceProvider{
-    "telnyxBalance", [](state::Ref& ref) {
-        const std::optional<SignedInUser> signedIn = ref.watch(signedInUserProvider);
-        const bool superAdmin = signedIn && signedIn->role == AppRole::superAdmin;
-        return chipValue(superAdmin ? ref.watch(telnyxSettingsRepositoryProvider) : nullptr);
-    }};
+const state::AsyncNotifierProvider<TelnyxBalanceNotifier> telnyxBalanceProvider{"telnyxBalance"};
 
 }  // namespace zelmo

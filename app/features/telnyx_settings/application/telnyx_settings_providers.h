@@ -1,14 +1,14 @@
 #pragma once
 
+#include "features/telnyx_settings/application/telnyx_balance_notifier.h"
 #include "features/telnyx_settings/data/telnyx_settings_repository.h"
-#include "features/telnyx_settings/domain/balance_chip_value.h"
 #include "features/telnyx_settings/domain/telnyx_settings.h"
 
 #include "state/future_provider.h"
+#include "state/notifier_provider.h"
 #include "state/provider.h"
 
 #include <memory>
-#include <optional>
 
 namespace zelmo {
 
@@ -18,8 +18,7 @@ extern const state::Provider<std::shared_ptr<TelnyxSettingsRepository>> telnyxSe
 // The settings row, read again when the signed-in profile changes and when invalidated.
 extern const state::FutureProvider<TelnyxSettings> telnyxSettingsProvider;
 
-// The top bar's balance: none, without asking the backend, unless a super admin is signed in. Read
-// again only when the signed-in profile changes.
-extern const state::FutureProvider<std::optional<BalanceChipValue>> telnyxBalanceProvider;
+// The top bar's balance (see TelnyxBalanceNotifier).
+extern const state::AsyncNotifierProvider<TelnyxBalanceNotifier> telnyxBalanceProvider;
 
 }  // namespace zelmo

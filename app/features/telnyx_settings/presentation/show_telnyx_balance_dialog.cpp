@@ -16,7 +16,8 @@ QCoro::Task<> showTelnyxBalanceDialog(QWidget* context, state::ProviderContainer
     TelnyxBalance balance;
     std::vector<BillingEntry> history;
     try {
-        QCoro::Task<TelnyxBalance> reading = repository->balance();
+        // Read through the top bar's balance, which then shows this same reading.
+        QCoro::Task<TelnyxBalance> reading = container.notifier(telnyxBalanceProvider).readAgain();
         balance = co_await whileAlive(context, std::move(reading));
         QCoro::Task<std::vector<BillingEntry>> charges = repository->billingHistory();
         history = co_await whileAlive(context, std::move(charges));

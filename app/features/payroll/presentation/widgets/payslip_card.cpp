@@ -104,13 +104,14 @@ QWidget* body(const PayrollItem& item, const QString& fallbackRole) {
 
 QList<QWidget*> headerExtras(const PayrollItem& item) {
     QList<QWidget*> extras;
-    if (item.payoutDate) {
-        auto* paid = new PlainLabel(QStringLiteral("Paid ") + Fmt::date(item.payoutDate));
-        paid->setFont(Typography::caption());
-        Typography::setMuted(paid);
-        extras << paid;
-    }
+    // Only a run that was paid out was paid; before that the period's payout date is a plan.
     const bool settled = item.status == QLatin1String("paid") || item.status == QLatin1String("locked");
+    if (item.payoutDate) {
+        auto* payout = new PlainLabel((settled ? QStringLiteral("Paid ") : QStringLiteral("Payout ")) + Fmt::date(item.payoutDate));
+        payout->setFont(Typography::caption());
+        Typography::setMuted(payout);
+        extras << payout;
+    }
     extras << new AppPill(item.status, settled ? AppColors::success() : AppColors::warning(), {}, true);
     return extras;
 }

@@ -8,6 +8,7 @@
 #include "shared/widgets/typography.h"
 
 #include <QHBoxLayout>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -18,20 +19,19 @@ namespace {
 
 constexpr int kBadge = 20;
 
-QToolButton* arrowButton(QStringView glyph, const QString& tip, bool enabled) {
+QToolButton* arrowButton(QStringView glyph, const QString& tip) {
     auto* button = new QToolButton;
     button->setIcon(MaterialIcons::icon(glyph, AppColors::muted()));
     button->setIconSize(QSize(16, 16));
     button->setAutoRaise(true);
     button->setToolTip(tip);
     button->setAccessibleName(tip);
-    button->setEnabled(enabled);
     button->setFixedSize(28, 28);
     return button;
 }
 
-PlainLabel* positionBadge(int position) {
-    auto* badge = new PlainLabel(QString::number(position));
+PlainLabel* positionBadge() {
+    auto* badge = new PlainLabel(QString());
     badge->setAlignment(Qt::AlignCenter);
     badge->setFixedSize(kBadge, kBadge);
     QFont font = Typography::caption();
@@ -56,32 +56,38 @@ RingMemberList::RingMemberList(std::vector<AgentChoice> agents, QStringList memb
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->addWidget(m_scroll);
-    rebuild();
+    for (const QString& id : m_memberIds) {
+        const auto agent = std::find_if(m_agents.begin(), m_agents.end(), [&](const AgentChoice& a) { return a.id == id; });
+        m_shown.push_back(makeRow(id, agent == m_agents.end() ? nullptr : &*agent));
+    }
+    for (const AgentChoice& agent : m_agents) {
+        if (!m_memberIds.contains(agent.id)) {
+            m_shown.push_back(makeRow(agent.id, &agent));
+        }
+    }
+    layOut();
+    refreshRows();
+    // As tall as the rows, up to the cap; beyond it the rows scroll.
+    m_scroll->setFixedHeight(std::min(m_column->sizeHint().height(), kMaxHeight));
 }
 
 void RingMemberList::setSequential(bool sequential) {
     if (m_sequential != sequential) {
         m_sequential = sequential;
-        rebuild();
+        refreshRows();
     }
 }
 
 QStringList RingMemberList::rowNames() const {
     QStringList names;
-    for (const QString& id : m_memberIds) {
-        const auto agent = std::find_if(m_agents.begin(), m_agents.end(), [&](const AgentChoice& a) { return a.id == id; });
-        names << (agent == m_agents.end() ? QStringLiteral("Unknown user") : agent->name);
-    }
-    for (const AgentChoice& agent : m_agents) {
-        if (!m_memberIds.contains(agent.id)) {
-            names << agent.name;
-        }
+    for (const Row& row : m_shown) {
+        names << row.name;
     }
     return names;
 }
 
 AppCheckBox* RingMemberList::checkBox(int row) const {
-    return row >= 0 && std::size_t(row) < m_boxes.size() ? m_boxes[std::size_t(row)] : nullptr;
+    return row >= 0 && std::size_t(row) < m_shown.size() ? m_shown[std::size_t(row)].tick : nullptr;
 }
 
 bool RingMemberList::moveEarlier(const QString& userId) {
@@ -89,9 +95,7 @@ bool RingMemberList::moveEarlier(const QString& userId) {
     if (at <= 0) {
         return false;
     }
-    m_memberIds.move(at, at - 1);
-    rebuild();
-    emit membersChanged(m_memberIds);
+    swapMembers(at, at - 1);
     return true;
 }
 
@@ -100,10 +104,19 @@ bool RingMemberList::moveLater(const QString& userId) {
     if (at < 0 || at + 1 >= m_memberIds.size()) {
         return false;
     }
-    m_memberIds.move(at, at + 1);
-    rebuild();
-    emit membersChanged(m_memberIds);
+    swapMembers(at, at + 1);
     return true;
+}
+
+void RingMemberList::swapMembers(qsizetype first, qsizetype second) {
+    const auto place = [this](const QString& id) {
+        return std::find_if(m_shown.begin(), m_shown.end(), [&](const Row& row) { return row.userId == id; });
+    };
+    std::iter_swap(place(m_memberIds[first]), place(m_memberIds[second]));
+    m_memberIds.swapItemsAt(first, second);
+    layOut();
+    refreshRows();
+    emit membersChanged(m_memberIds);
 }
 
 void RingMemberList::setTicked(const QString& userId, bool ticked) {
@@ -112,49 +125,49 @@ void RingMemberList::setTicked(const QString& userId, bool ticked) {
     } else if (!ticked) {
         m_memberIds.removeAll(userId);
     }
-    rebuild();
+    refreshRows();
     emit membersChanged(m_memberIds);
 }
 
-void RingMemberList::rebuild() {
+void RingMemberList::layOut() {
+    // Taking the rows out of the layout and putting them back neither hides nor deletes them.
     while (QLayoutItem* item = m_column->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // The row may hold the button being pressed.
-            widget->hide();
-            widget->deleteLater();
-        }
         delete item;
     }
-    m_boxes.clear();
-    int position = 0;
-    for (const QString& id : m_memberIds) {
-        const auto agent = std::find_if(m_agents.begin(), m_agents.end(), [&](const AgentChoice& a) { return a.id == id; });
-        m_column->addWidget(row(id, agent == m_agents.end() ? nullptr : &*agent, ++position));
+    for (const Row& row : m_shown) {
+        m_column->addWidget(row.widget);
     }
-    for (const AgentChoice& agent : m_agents) {
-        if (!m_memberIds.contains(agent.id)) {
-            m_column->addWidget(row(agent.id, &agent, 0));
-        }
-    }
-    // As tall as the rows, up to the cap; beyond it the rows scroll.
-    m_scroll->setFixedHeight(std::min(m_column->sizeHint().height(), kMaxHeight));
 }
 
-QWidget* RingMemberList::row(const QString& userId, const AgentChoice* agent, int position) {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
+void RingMemberList::refreshRows() {
+    for (Row& row : m_shown) {
+        const qsizetype position = m_memberIds.indexOf(row.userId) + 1;
+        const bool ordered = position > 0 && m_sequential;
+        const QSignalBlocker quiet(row.tick);
+        row.tick->setChecked(position > 0);
+        row.badge->setText(ordered ? QString::number(position) : QString());
+        row.badge->setVisible(ordered);
+        row.earlier->setVisible(ordered);
+        row.later->setVisible(ordered);
+        row.earlier->setEnabled(position > 1);
+        row.later->setEnabled(position > 0 && position < m_memberIds.size());
+    }
+}
+
+RingMemberList::Row RingMemberList::makeRow(const QString& userId, const AgentChoice* agent) {
+    Row shown;
+    shown.userId = userId;
+    shown.name = agent ? agent->name : QStringLiteral("Unknown user");
+    shown.widget = new QWidget(m_rows);
+    auto* layout = new QHBoxLayout(shown.widget);
     layout->setContentsMargins(0, 2, 0, 2);
     layout->setSpacing(10);
-    auto* tick = new AppCheckBox(QString());
-    tick->setChecked(position > 0);
-    tick->setAccessibleName(agent ? agent->name : QStringLiteral("Unknown user"));
-    m_boxes.push_back(tick);
-    layout->addWidget(tick, 0, Qt::AlignVCenter);
-    const bool ordered = position > 0 && m_sequential;
-    if (ordered) {
-        layout->addWidget(positionBadge(position));
-    }
-    layout->addWidget(new PlainLabel(agent ? agent->name : QStringLiteral("Unknown user")));
+    shown.tick = new AppCheckBox(QString());
+    shown.tick->setAccessibleName(shown.name);
+    layout->addWidget(shown.tick, 0, Qt::AlignVCenter);
+    shown.badge = positionBadge();
+    layout->addWidget(shown.badge);
+    layout->addWidget(new PlainLabel(shown.name));
     if (agent && agent->extension) {
         auto* extension = new PlainLabel(QStringLiteral("ext ") + *agent->extension);
         extension->setFont(Typography::caption());
@@ -162,16 +175,14 @@ QWidget* RingMemberList::row(const QString& userId, const AgentChoice* agent, in
         layout->addWidget(extension);
     }
     layout->addStretch(1);
-    if (ordered) {
-        auto* earlier = arrowButton(u"arrow_upward", QStringLiteral("Ring earlier"), position > 1);
-        auto* later = arrowButton(u"arrow_downward", QStringLiteral("Ring later"), position < m_memberIds.size());
-        connect(earlier, &QToolButton::clicked, this, [this, userId] { moveEarlier(userId); });
-        connect(later, &QToolButton::clicked, this, [this, userId] { moveLater(userId); });
-        layout->addWidget(earlier, 0, Qt::AlignVCenter);
-        layout->addWidget(later, 0, Qt::AlignVCenter);
-    }
-    connect(tick, &QCheckBox::toggled, this, [this, userId](bool ticked) { setTicked(userId, ticked); });
-    return row;
+    shown.earlier = arrowButton(u"arrow_upward", QStringLiteral("Ring earlier"));
+    shown.later = arrowButton(u"arrow_downward", QStringLiteral("Ring later"));
+    connect(shown.earlier, &QToolButton::clicked, this, [this, userId] { moveEarlier(userId); });
+    connect(shown.later, &QToolButton::clicked, this, [this, userId] { moveLater(userId); });
+    layout->addWidget(shown.earlier, 0, Qt::AlignVCenter);
+    layout->addWidget(shown.later, 0, Qt::AlignVCenter);
+    connect(shown.tick, &QCheckBox::toggled, this, [this, userId](bool ticked) { setTicked(userId, ticked); });
+    return shown;
 }
 
 }  // namespace zelmo
