@@ -41,10 +41,13 @@ void CallRecovery::resumeCallsWithLiveMedia() {
 }
 
 void CallRecovery::startTimer(const QString& callId) {
-    cancel(callId);
-    // Not bound to the connection: every reconnection attempt starts a new one, and a call whose media
-    // does not come back must still end when its time is up. Its media coming back, a local end and
-    // disconnect cancel it.
+    // The time counts from the first loss: a link that flaps (lost, open again, lost) while the call's
+    // media stays away must not put its end off again and again. Not bound to the connection either,
+    // so that a call whose media does not come back ends when its time is up. Its media coming back,
+    // a local end and disconnect cancel it; a loss after that starts a new one.
+    if (m_timers.contains(callId)) {
+        return;
+    }
     m_timers[callId] = m_clock.singleShot(m_hooks.timeout(), [this, callId] {
         if (m_hooks.disconnected()) {
             return;

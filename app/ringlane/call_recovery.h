@@ -16,8 +16,8 @@ namespace zelmo::ringlane {
 class ClientCalls;
 
 // Carries the client's calls across a lost network: the calls in progress are dropped, wait for
-// their media with a time-out each, are active again when their media comes back, and end when their
-// time is up.
+// their media with a time-out each (counted from the call's first loss), are active again when their
+// media comes back, and end when their time is up.
 class CallRecovery {
 public:
     struct Hooks {
@@ -33,7 +33,7 @@ public:
 
     // The network went: the calls in progress drop and start waiting.
     void dropActiveCalls();
-    // Dropped calls start waiting for their media again, with a fresh time-out.
+    // Dropped calls wait for their media again; the time-out of their loss keeps running.
     void markDroppedCallsReconnecting(NetworkReason reason);
     // Once registered again: calls whose media stayed connected through the loss are active again.
     void resumeCallsWithLiveMedia();

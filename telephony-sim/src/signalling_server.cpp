@@ -172,7 +172,8 @@ void SignallingServer::handleLogin(QWebSocket* socket, const Json& frame) {
                             params.contains("passwd") && params["passwd"].is_null();
     const QString token = wellFormed ? text(params, "login_token") : QString();
     std::optional<QString> credential;
-    if (m_tokens.contains(token)) {
+    if (const auto accepted = m_tokens.constFind(token);
+        accepted != m_tokens.cend() && (!*accepted || m_clock->now() < **accepted)) {
         credential = QString();
     } else if (m_tokenCheck && !token.isEmpty()) {
         credential = m_tokenCheck(token);

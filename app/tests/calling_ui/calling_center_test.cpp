@@ -76,6 +76,9 @@ TEST_F(CallingCenterTest, KeysBackspaceAndPasteFormatTheNumberAsTyped) {
     screen->_paste();
     EXPECT_EQ(screen->numberField()->text(), Phone::formatAsTyped(QStringLiteral("+12125550199")));
     EXPECT_EQ(screen->numberField()->cursorPosition(), screen->numberField()->text().size());
+    QGuiApplication::clipboard()->setText(QStringLiteral("(212) 555-0107  best after 5pm"));
+    screen->_paste();
+    EXPECT_EQ(screen->numberField()->text(), QStringLiteral("(212) 555-0107")) << "the note's 5 stays out";
 
     screen->numberField()->clear();
     screen->_backspace();

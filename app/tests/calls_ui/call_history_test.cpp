@@ -155,8 +155,13 @@ TEST_F(CallHistoryTest, RowsShowWhatTheCallCarries) {
     const QDateTime start = clock.now().addSecs(-30);
     historyRows.push_back(CallRow{.id = QStringLiteral("live"), .status = QStringLiteral("answered"), .startedAt = start}.toJson());
     historyRows.push_back(CallRow{.id = QStringLiteral("bare"), .startedAt = start}.toJson());
+    // Rang for two seconds, talked for 17 and a half: the softphone showed a talk time of 00:17.
+    historyRows.push_back(CallRow{.id = QStringLiteral("talked"), .startedAt = start.addSecs(-60),
+                                  .answeredAt = start.addSecs(-58), .endedAt = start.addMSecs(-40500),
+                                  .durationSeconds = 19, .talkTimeSeconds = 17}
+                              .toJson());
     openHistory();
-    ASSERT_TRUE(waitFor([&] { return model().rowCount() == 4; }));
+    ASSERT_TRUE(waitFor([&] { return model().rowCount() == 5; }));
     const QStringList titles = headings();
     const auto cell = [&](const QString& key, const QString& column) {
         return model().row(model().rowOf(key)).cells.at(titles.indexOf(column));
@@ -170,6 +175,9 @@ TEST_F(CallHistoryTest, RowsShowWhatTheCallCarries) {
     EXPECT_EQ(cell("c1", "Duration").text, QStringLiteral("01:35"));
     EXPECT_EQ(cell("bare", "Duration").text, QStringLiteral("--")) << "ended without duration or end time";
     EXPECT_EQ(cell("live", "Duration").text, QStringLiteral("00:30"));
+    EXPECT_EQ(cell("talked", "Duration").text, QStringLiteral("00:19")) << "the call's length counts its ringing";
+    EXPECT_EQ(cell("talked", "Duration").secondary, QStringLiteral("talk 00:17"));
+    EXPECT_EQ(cell("c2", "Duration").secondary, QString()) << "never answered";
     EXPECT_EQ(cell("c2", "Outcome").text, QStringLiteral("No answer"));
 
     const QList<CellAction> recorded = cell("c1", "AI / Audio").actions;

@@ -1,3 +1,4 @@
+#include "core/utils/phone/pasted_number.h"
 #include "core/utils/phone/phone.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,41 @@ TEST(Phone, FormatAsTyped) {
     };
     for (const auto& [typed, shown] : cases) {
         EXPECT_EQ(Phone::formatAsTyped(typed), shown) << typed.toStdString();
+    }
+}
+
+// A number pasted with a note: the number ends where a whole number does, and the note's digits
+// never join it. Text that does not start with a number is none.
+TEST(PastedNumber, NumberEndsWhereItsNoteBegins) {
+    const struct {
+        QString text;
+        Text number;
+        Text note;
+        Text e164;
+    } cases[] = {
+        {"(212) 555-0107  best after 5pm", "(212) 555-0107", "best after 5pm", "+12125550107"},
+        {"+1 (212) 555-0107 best after 5pm", "+1 (212) 555-0107", "best after 5pm", "+12125550107"},
+        {"212.555.0107 ext 4", "212.555.0107", "ext 4", "+12125550107"},
+        {"(212)555-0107/ mornings", "(212)555-0107", "mornings", "+12125550107"},
+        {"212-555-0107 2 kids", "212-555-0107", "2 kids", "+12125550107"},
+        {"1 212 555 0107 after 6", "1 212 555 0107", "after 6", "+12125550107"},
+        {"212-555-0107x4", "212-555-0107", "x4", "+12125550107"},
+        {"+44 20 7946 0958 evenings 7pm", "+44 20 7946 0958", "evenings 7pm", "+442079460958"},
+        // Numbers no table knows keep what a possible number can hold.
+        {"555 014 2277 5pm", "555 014 2277", "5pm", "+15550142277"},
+        {"5550142277  safe cl", "5550142277", "safe cl", "+15550142277"},
+        {" 2125550107 ", "2125550107", std::nullopt, "+12125550107"},
+        {"ask front desk", std::nullopt, std::nullopt, std::nullopt},
+        {"(ask front desk)", std::nullopt, std::nullopt, std::nullopt},
+        {"1234 cell", std::nullopt, std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const auto read = PastedNumber::read(c.text);
+        EXPECT_EQ(read ? std::optional(read->number) : std::nullopt, c.number);
+        EXPECT_EQ(read ? read->note : std::nullopt, c.note);
+        EXPECT_EQ(Phone::toE164(read ? std::optional(read->number) : std::nullopt), c.e164);
     }
 }
 

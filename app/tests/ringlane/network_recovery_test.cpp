@@ -58,6 +58,29 @@ TEST_F(NetworkRecovery, LostNetworkDropsTheCallAndItsReturnReconnects) {
     EXPECT_EQ(call->callState, CallState::done);
 }
 
+// A link that comes back and goes again every twenty seconds, while the call's media never returns:
+// each return opens and registers a new socket, yet the call ends 60 s after its first loss.
+TEST_F(NetworkRecovery, FlappingLinkEndsTheCallOnTheTimeOfItsFirstLoss) {
+    startCall();
+    client->onConnectivityChanged({QStringLiteral("wifi")});
+    client->onConnectivityChanged({QStringLiteral("none")});
+    ASSERT_EQ(call->callState, CallState::dropped);
+    for (int logins = 2; logins <= 3; ++logins) {
+        advance(seconds(4));
+        client->onConnectivityChanged({QStringLiteral("wifi")});
+        advance(seconds(2));
+        ASSERT_TRUE(waitForSent("login", logins));
+        EXPECT_EQ(call->callState, CallState::reconnecting);
+        advance(seconds(14));
+        client->onConnectivityChanged({QStringLiteral("none")});
+        EXPECT_EQ(call->callState, CallState::dropped);
+    }
+    advance(seconds(19));
+    EXPECT_EQ(call->callState, CallState::dropped);
+    advance(seconds(1));
+    EXPECT_EQ(call->callState, CallState::done);
+}
+
 TEST_F(NetworkRecovery, CallIsEndedWhenTheNetworkDoesNotComeBack) {
     startCall(15000);
     auto recovered = answeredCall();

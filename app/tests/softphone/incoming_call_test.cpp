@@ -83,6 +83,11 @@ TEST_F(IncomingCallTest, AcceptingMakesTheCallAndItsMediaStampsTheAnswerTime) {
     ASSERT_EQ(repository->countOf(QStringLiteral("forceHangup")), 1);
     EXPECT_EQ(repository->requestsTo(QStringLiteral("forceHangup"))[0].body["answered_at"],
               mediaUp.toUTC().toString(Qt::ISODateWithMs).toStdString());
+    // The end is stamped too, so the talk time stands still while the call waits for its wrap-up.
+    ASSERT_TRUE(state().call());
+    EXPECT_EQ(state().call()->endedAt(), mediaUp.addSecs(5));
+    advance(30s);
+    EXPECT_EQ(state().call()->talkTime(clock), 5s);
 }
 
 // The invite's call-log watch (its realtime channel and its poll) ends with the invite, whichever way

@@ -173,5 +173,44 @@ TEST_F(NetworkFaults, ConnectivityEventsDropAndRecoverTheCall) {
     EXPECT_EQ(repository->countOf(QStringLiteral("forceHangup")), 1);
 }
 
+// The token runs out during a long call (its refresh waits for the call to end), then the link drops
+// and the reconnection offers the old token, which is refused. A fresh token is minted and the same
+// session logs in on it, so the call carries on; only a fresh token refused as well is a rejected
+// credential, and that is not retried.
+TEST_F(NetworkFaults, TokenThatRanOutDuringACallIsRenewedBeforeTheCredentialIsBlamed) {
+    liveCall();
+    const QString clientCallId = state().call()->clientCallId();
+    server.acceptToken(repository->credentials.token, clock.now().addSecs(60));
+    repository->credentials.token = QStringLiteral("token-2");
+    server.acceptToken(QStringLiteral("token-2"));
+    advance(61s);
+    EXPECT_TRUE(callIn(CallState::active));
+
+    linkEvent({QStringLiteral("none")});
+    EXPECT_TRUE(callIn(CallState::reconnecting));
+    linkEvent({QStringLiteral("ethernet")});
+    ASSERT_TRUE(advanceUntil([&] { return registered() && callIn(CallState::active); }, 5s))
+        << state().status().label().toStdString() << ": " << state().errorMessage().value_or(QString()).toStdString();
+    EXPECT_EQ(repository->countOf(QStringLiteral("mintToken")), 2);
+    EXPECT_EQ(server.loginCount(), 3) << "the first, the refused old token, the fresh one";
+    EXPECT_EQ(server.loginSessionIds().value(0), server.loginSessionIds().value(2));
+    EXPECT_EQ(state().call()->clientCallId(), clientCallId);
+    EXPECT_FALSE(state().errorMessage());
+    EXPECT_EQ(repository->countOf(QStringLiteral("forceHangup")), 0);
+
+    server.acceptToken(QStringLiteral("token-2"), clock.now());
+    repository->credentials.token = QStringLiteral("not-minted");
+    advance(3s);
+    linkEvent({QStringLiteral("none")});
+    linkEvent({QStringLiteral("ethernet")});
+    ASSERT_TRUE(advanceUntil([&] { return state().status() == SoftphoneStatus::failed; }, 5s));
+    EXPECT_EQ(state().errorMessage(),
+              QStringLiteral("The softphone credential was rejected. Ask a super admin to re-provision it."));
+    EXPECT_FALSE(state().hasCall());
+    advance(10s);
+    EXPECT_EQ(repository->countOf(QStringLiteral("mintToken")), 3);
+    EXPECT_EQ(state().status(), SoftphoneStatus::failed);
+}
+
 }  // namespace
 }  // namespace zelmo::testing

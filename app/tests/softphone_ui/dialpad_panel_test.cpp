@@ -5,12 +5,14 @@
 #include "features/softphone/presentation/dialpad_open_notifier.h"
 #include "features/softphone/presentation/dialpad_panel.h"
 #include "features/softphone/presentation/softphone_overlay.h"
+#include "features/softphone/presentation/widgets/calling_keypad.h"
 #include "shared/widgets/app_dropdown.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 
 using namespace zelmo;
 
@@ -60,6 +62,30 @@ TEST_F(DialpadPanelTest, TypingKeysPasteAndBackspaceDriveTargetAndCallButton) {
 
     button(pad, QStringLiteral("Back"))->click();
     EXPECT_FALSE(container->read(dialpadOpenProvider));
+}
+
+// International numbers: a "+" typed first or held on "0" stays, and a pasted number keeps its "+"
+// without the note copied after it.
+TEST_F(DialpadPanelTest, PlusOfAnInternationalNumberIsKeptTypedHeldOrPasted) {
+    DialpadPanel* pad = open();
+    pad->input()->setFocus();
+    QTest::keyClicks(pad->input(), QStringLiteral("+4420"));
+    EXPECT_EQ(pad->input()->text(), QStringLiteral("+4420"));
+
+    pad->input()->clear();
+    QWidget* zero = pad->findChild<CallingKeypad*>()->key(QStringLiteral("0"));
+    ASSERT_NE(zero, nullptr);
+    QTest::mousePress(zero, Qt::LeftButton);
+    advance(std::chrono::milliseconds(600));
+    QTest::mouseRelease(zero, Qt::LeftButton);
+    button(pad, QStringLiteral("4"))->click();
+    button(pad, QStringLiteral("0"))->click();
+    EXPECT_EQ(pad->input()->text(), QStringLiteral("+40")) << "a hold gives \"+\", a tap \"0\"";
+
+    QApplication::clipboard()->setText(QStringLiteral("+63 917 123 4567  evenings after 7"));
+    button(pad, QStringLiteral("Paste"))->click();
+    EXPECT_EQ(pad->input()->text(), QStringLiteral("+63 917 123 4567"));
+    EXPECT_TRUE(visibleTexts(pad).contains(QStringLiteral("+639171234567")));
 }
 
 TEST_F(DialpadPanelTest, TypedNumberFindsTheContactByAnyOfItsNumbers) {

@@ -13,6 +13,7 @@
 #include "features/softphone/presentation/widgets/fading_picture.h"
 #include "features/softphone/presentation/widgets/in_call_keypad.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/plain_label.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -165,6 +166,32 @@ TEST_F(DockTest, WrapUpShowsTalkTimeAndSkipClearsTheCall) {
     dialog->done(QDialog::Rejected);
     settle();
     EXPECT_EQ(softphone->clears, 2);
+}
+
+// One talk time for a finished call, from its answer to its end: the wrap-up built later and the
+// outcome dialog, however long it stays open, show the same figure.
+TEST_F(DockTest, TalkTimeRunsFromTheAnswerToTheEndOnly) {
+    ActiveCall::Fields ended;
+    ended.clientCallId = QStringLiteral("c");
+    ended.remoteNumber = QStringLiteral("+12125550103");
+    ended.startedAt = clock.now().addSecs(-40);
+    ended.answeredAt = clock.now().addSecs(-37);
+    ended.endedAt = clock.now().addSecs(-20);
+    ended.state = CallState::done;
+    advance(std::chrono::seconds(5));
+    setState({.status = SoftphoneStatus::registered, .call = ActiveCall(ended)});
+    EXPECT_TRUE(texts().contains(QStringLiteral("Talk time 00:17"))) << texts().join(u'|').toStdString();
+
+    control(QStringLiteral("Add disposition"))->click();
+    settle();
+    auto* dialog = dock()->findChild<DispositionDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->summaryLine()->text().endsWith(QStringLiteral("talk time 00:17")));
+    advance(std::chrono::seconds(7));
+    dialog->chooseStatus(ContactStatus::active);
+    EXPECT_TRUE(dialog->summaryLine()->text().endsWith(QStringLiteral("talk time 00:17"))) << "a choice later keeps it";
+    dialog->done(QDialog::Rejected);
+    settle();
 }
 
 TEST_F(DockTest, CollapsedPillShowsTheCallAndExpandsAgain) {

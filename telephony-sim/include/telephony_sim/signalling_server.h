@@ -114,8 +114,10 @@ public:
 
     // Scripting.
     void setClock(Clock& clock) { m_clock = &clock; }
-    // Logs in for good, with no credential (minted tokens come through the token check).
-    void acceptToken(const QString& token) { m_tokens.insert(token); }
+    // Logs in with no credential (minted tokens come through the token check): for good, or until
+    // `until` on the stand-in's clock, after which a login with it is refused as the provider refuses
+    // a token that ran out. Accepting a token again replaces its limit.
+    void acceptToken(const QString& token, std::optional<QDateTime> until = std::nullopt) { m_tokens.insert(token, until); }
     void setTokenCheck(TokenCheck check) { m_tokenCheck = std::move(check); }
     void setScriptLookup(ScriptLookup lookup) { m_scriptLookup = std::move(lookup); }
     void setEventSink(EventSink sink) { m_eventSink = std::move(sink); }
@@ -228,7 +230,7 @@ private:
     Clock* m_clock = &Clock::system();
     std::map<QWebSocket*, Session> m_sessions;
     QWebSocket* m_client = nullptr;
-    QSet<QString> m_tokens;
+    QHash<QString, std::optional<QDateTime>> m_tokens;
     TokenCheck m_tokenCheck;
     ScriptLookup m_scriptLookup;
     EventSink m_eventSink;

@@ -174,4 +174,15 @@ QString Phone::digits(QStringView text) {
     return digits;
 }
 
+Phone::Completeness Phone::completeness(const QString& text) {
+    const auto number = parse(text, text.startsWith(QLatin1Char('+')) ? "ZZ" : kHomeRegion);
+    if (!number) {
+        return Completeness::none;
+    }
+    if (util().IsValidNumber(*number)) {
+        return Completeness::valid;
+    }
+    return util().IsPossibleNumber(*number) ? Completeness::possible : Completeness::none;
+}
+
 }  // namespace zelmo

@@ -11,6 +11,9 @@ namespace zelmo {
 // Nothing here throws; numbers the parser rejects go through digit-based fallbacks.
 class Phone {
 public:
+    // How whole a number the text is: a valid number, one of a length its country allows, or neither.
+    enum class Completeness { none, possible, valid };
+
     Phone() = delete;
 
     // "+<country code><national number>", or nothing for absent, blank or unusable text.
@@ -23,6 +26,8 @@ public:
     static QString formatAsTyped(const QString& text);
     // The digits 0 to 9 of the text, in order; everything else dropped.
     static QString digits(QStringView text);
+    // Read as toE164 reads it: by its country code after "+", else as a US number.
+    static Completeness completeness(const QString& text);
 };
 
 }  // namespace zelmo

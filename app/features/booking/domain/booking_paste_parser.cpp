@@ -1,5 +1,6 @@
 #include "features/booking/domain/booking_paste_parser.h"
 
+#include "core/utils/phone/pasted_number.h"
 #include "features/booking/domain/booking_schedule_text.h"
 #include "features/booking/domain/paste_text.h"
 
@@ -207,24 +208,11 @@ AgeParts ageOf(const QString& text) {
     return reader.parts();
 }
 
-// A number starts with "+" or a digit and runs on over at least five more digits, white space,
-// parentheses, dots or hyphens; what follows is its note.
+// The number written first and the note after it; text that does not start with a number is kept
+// whole as the number, for the form to show.
 std::pair<std::optional<QString>, std::optional<QString>> numberOf(const QString& text) {
-    if (text.isEmpty()) {
-        return {};
-    }
-    const auto isNumberChar = [](QChar c) {
-        return isDigit(c) || isSpace(c) || c == u'(' || c == u')' || c == u'.' || c == u'-';
-    };
-    if (text[0] == u'+' || isDigit(text[0])) {
-        qsizetype end = 1;
-        while (end < text.size() && isNumberChar(text[end])) {
-            ++end;
-        }
-        if (end - 1 >= 5) {
-            const QString note = text.mid(end).trimmed();
-            return {text.left(end).trimmed(), note.isEmpty() ? std::nullopt : std::optional(note)};
-        }
+    if (const auto read = PastedNumber::read(text)) {
+        return {read->number, read->note};
     }
     return {text, std::nullopt};
 }

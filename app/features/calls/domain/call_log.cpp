@@ -45,6 +45,19 @@ std::optional<qint64> CallLog::effectiveDurationSeconds(const QDateTime& now) co
     return std::nullopt;
 }
 
+std::optional<qint64> CallLog::talkSeconds(const QDateTime& now) const {
+    if (!answeredAt) {
+        return std::nullopt;
+    }
+    if (endedAt) {
+        return std::max<qint64>(0, answeredAt->msecsTo(*endedAt) / 1000);
+    }
+    if (status.isLive()) {
+        return std::max<qint64>(0, answeredAt->msecsTo(now) / 1000);
+    }
+    return talkTimeSeconds;
+}
+
 std::chrono::milliseconds CallLog::elapsed(const QDateTime& now) const {
     if (endedAt) {
         return std::chrono::seconds(durationSeconds.value_or(0));

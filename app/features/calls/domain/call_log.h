@@ -49,6 +49,10 @@ struct CallLog {
     // The stored duration, else whole seconds from start to end (or to `now` while the call is live),
     // never negative; none for a call that ended without either.
     std::optional<qint64> effectiveDurationSeconds(const QDateTime& now) const;
+    // Whole seconds from the answer to the end (to `now` while the call is live), never negative: the
+    // talk time the softphone showed for the call. The stored talk time for an answered call missing a
+    // stamp; none for a call never answered.
+    std::optional<qint64> talkSeconds(const QDateTime& now) const;
     // How long the call has been going (from its answer, else its start) while it has no end; the
     // stored duration once it has. Not clamped: clock skew can make it negative.
     std::chrono::milliseconds elapsed(const QDateTime& now) const;

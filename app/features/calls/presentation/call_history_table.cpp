@@ -22,7 +22,7 @@ QList<DataColumn> columns(bool showAgent) {
     }
     list.append({
         DataColumn(QStringLiteral("Outcome"), CellKind::pill).fixedWidth(124).compactPills(),
-        DataColumn(QStringLiteral("Duration")).fixedWidth(96),
+        DataColumn(QStringLiteral("Duration"), CellKind::twoLine).fixedWidth(96),
         DataColumn(QStringLiteral("Start Time")).fixedWidth(108),
         DataColumn(QStringLiteral("AI / Audio"), CellKind::actions).fixedWidth(96),
     });
@@ -41,6 +41,12 @@ QString detailLine(const CallLog& call) {
         }
     }
     return parts.join(kSeparator);
+}
+
+// Under the call's length (which counts its ringing), the talk time the agent saw when it ended.
+QString talkLine(const CallLog& call, const QDateTime& now) {
+    const std::optional<qint64> talk = call.talkSeconds(now);
+    return talk ? QStringLiteral("talk ") + Fmt::seconds(talk) : QString();
 }
 
 }  // namespace
@@ -104,7 +110,7 @@ DataRow CallHistoryTable::row(const CallLog& call, const QDateTime& now) {
     }
     cells.append({
         DataCell(call.status.label()).withColor(call.status.color()).withIcon(m_statusIcons.of(call.status)),
-        DataCell(Fmt::seconds(call.effectiveDurationSeconds(now))),
+        DataCell(Fmt::seconds(call.effectiveDurationSeconds(now))).withSecondary(talkLine(call, now)),
         DataCell(Fmt::time(call.startedAt)).withToolTip(Fmt::dateTime(call.startedAt)),
         DataCell().withActions(std::move(actions)),
     });

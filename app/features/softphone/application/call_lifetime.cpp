@@ -268,7 +268,9 @@ void CallLifetime::_finishCall() {
     if (call->callLogId()) {
         closeCallLogOnce(*call->callLogId(), call->answeredAt());
     }
-    m_host.update({.call = call->isUp() ? call->copyWith({.state = CallState::done}) : *call, .clearIncoming = true});
+    m_host.update({.call = call->isUp() ? call->copyWith({.endedAt = m_host.clock().now().toLocalTime(), .state = CallState::done})
+                                        : *call,
+                   .clearIncoming = true});
     releaseCurrentCall();
     runDetached(_restorePresence(), QStringLiteral("Softphone :: restoring the presence"));
 }

@@ -38,11 +38,13 @@ public:
     // Runs `work` on the event loop, after the current callback; dropped with the softphone.
     virtual void later(std::function<void()> work) = 0;
 
-    // Changes the call shown while it is up; nothing once it is finished.
+    // Changes the call shown while it is up, stamping its end when the change finishes it; nothing once
+    // it is finished.
     void updateCall(const ActiveCall::Changes& change) {
         const std::optional<ActiveCall>& call = state().call();
         if (call && call->isUp()) {
-            update({.call = call->copyWith(change)});
+            const ActiveCall next = call->copyWith(change);
+            update({.call = next.isUp() ? next : next.copyWith({.endedAt = clock().now().toLocalTime()})});
         }
     }
 

@@ -217,13 +217,50 @@ void SoftphoneRegistration::replaceClient(std::unique_ptr<ringlane::TelnyxClient
 }
 
 void SoftphoneRegistration::publishRegistration(const WebrtcCredentials& credentials) {
-    m_host.update({.status = SoftphoneStatus::registering,
-                   .callerIdNumber = credentials.callerIdNumber,
-                   .canReceiveInbound = credentials.canReceiveInbound,
-                   .tokenExpiresAt = m_host.clock().now().toLocalTime().addSecs(credentials.expiresIn),
-                   .clearError = true,
-                   .clearCallerId = !credentials.callerIdNumber});
+    SoftphoneState::Changes changes = tokenChanges(credentials);
+    changes.status = SoftphoneStatus::registering;
+    changes.clearError = true;
+    m_host.update(changes);
+    takeToken(credentials);
+}
+
+SoftphoneState::Changes SoftphoneRegistration::tokenChanges(const WebrtcCredentials& credentials) const {
+    return {.callerIdNumber = credentials.callerIdNumber,
+            .canReceiveInbound = credentials.canReceiveInbound,
+            .tokenExpiresAt = m_host.clock().now().toLocalTime().addSecs(credentials.expiresIn),
+            .clearCallerId = !credentials.callerIdNumber};
+}
+
+void SoftphoneRegistration::takeToken(const WebrtcCredentials& credentials) {
+    m_tokenProven = false;
     scheduleTokenRefresh(credentials.expiresIn);
+}
+
+QCoro::Task<> SoftphoneRegistration::renewToken() {
+    const auto alive = m_host.hold();
+    const ringlane::TelnyxClient* client = m_client.get();
+    std::optional<WebrtcCredentials> credentials;
+    m_renewingToken = true;
+    try {
+        const std::shared_ptr<SoftphoneRepository> backend = m_host.repository();
+        QCoro::Task<WebrtcCredentials> minting = backend->mintToken();
+        credentials = co_await std::move(minting);
+    } catch (...) {
+        qDebug().noquote() << QStringLiteral("A fresh softphone token could not be minted");
+    }
+    m_renewingToken = false;
+    if (!m_host.isLive() || !m_client || m_client.get() != client) {
+        co_return;  // torn down or registered anew meanwhile
+    }
+    if (!credentials) {
+        fail(false);
+        co_return;
+    }
+    // The same client logs in again on the new token, so the calls it holds wait on as after any
+    // reconnection.
+    m_client->connectWithToken(tokenConfig(*credentials));
+    m_host.update(tokenChanges(*credentials));
+    takeToken(*credentials);
 }
 
 void SoftphoneRegistration::scheduleTokenRefresh(qint64 lifetimeSeconds) {
@@ -248,6 +285,7 @@ void SoftphoneRegistration::onSocketMessage(const ringlane::TelnyxClient* client
     }
     const QString& method = message.socketMethod;
     if (method == QLatin1String("telnyx_rtc.clientReady")) {
+        m_tokenProven = true;
         m_host.update({.status = SoftphoneStatus::registered, .clearError = true});
     } else if (method == QLatin1String("telnyx_rtc.invite")) {
         if (message.message.inviteParams) {
@@ -286,10 +324,24 @@ void SoftphoneRegistration::onSocketError(const ringlane::TelnyxClient* client, 
         qDebug().noquote() << QStringLiteral("Ignored a signalling message about a call that is already gone");
         return;
     }
-    m_events.failing();
     const QString text = error.message.toLower();
-    const bool credentialRejected = text.contains(QLatin1String("auth")) || text.contains(QLatin1String("credential")) ||
-                                    text.contains(QLatin1String("unauthorized"));
+    const bool refused = text.contains(QLatin1String("auth")) || text.contains(QLatin1String("credential")) ||
+                         text.contains(QLatin1String("unauthorized"));
+    if (refused && (m_tokenProven || m_renewingToken)) {
+        // A token that registered before is refused: it ran out (its refresh waits while a call is up)
+        // and a reconnection offered it again. Only a fresh token refused too means a bad credential;
+        // the old one refused again while the fresh one is minted says nothing new.
+        if (!m_renewingToken) {
+            m_tokenProven = false;
+            runDetached(renewToken(), QStringLiteral("Softphone :: renewing a refused token"));
+        }
+        return;
+    }
+    fail(refused);
+}
+
+void SoftphoneRegistration::fail(bool credentialRejected) {
+    m_events.failing();
     m_host.update({.status = SoftphoneStatus::failed,
                    .errorMessage = credentialRejected ? kCredentialRejected : kConnectionLost,
                    .clearCall = true,

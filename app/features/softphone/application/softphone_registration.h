@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/timer.h"
+#include "features/softphone/domain/softphone_state.h"
 #include "ringlane/model/connection_status.h"
 #include "ringlane/model/telnyx_message.h"
 #include "ringlane/model/telnyx_socket_error.h"
@@ -87,11 +88,20 @@ private:
     std::unique_ptr<ringlane::TelnyxClient> makeClient();
     void replaceClient(std::unique_ptr<ringlane::TelnyxClient> client);
     void publishRegistration(const WebrtcCredentials& credentials);
+    SoftphoneState::Changes tokenChanges(const WebrtcCredentials& credentials) const;
+    // The client logs in on this token from now on: it is refreshed before it runs out, and not yet
+    // proven by a registration.
+    void takeToken(const WebrtcCredentials& credentials);
+    // Mints a fresh token and logs the current client in again on it; a failure fails the registration.
+    QCoro::Task<> renewToken();
     void scheduleTokenRefresh(qint64 lifetimeSeconds);
     void onTokenRefreshDue();
     void onSocketMessage(const ringlane::TelnyxClient* client, const ringlane::TelnyxMessage& message);
     void onSocketError(const ringlane::TelnyxClient* client, const ringlane::TelnyxSocketError& error);
     void onConnectionStatus(const ringlane::TelnyxClient* client, ringlane::ConnectionStatus status);
+    // The session is over: whatever was up ends, and unless the credential was rejected a new
+    // registration follows.
+    void fail(bool credentialRejected);
     void scheduleRetry();
 
     SoftphoneHost& m_host;
@@ -103,6 +113,9 @@ private:
 
     std::unique_ptr<ringlane::TelnyxClient> m_client;
     std::unique_ptr<Timer> m_tokenRefreshTimer;
+    // The token in use has registered the client once: a later refusal of it says it ran out.
+    bool m_tokenProven = false;
+    bool m_renewingToken = false;
     supabase::SingleFlight<bool> m_connecting;
     // One-shot retries after socket errors; not cancelled by a teardown (they check the status).
     std::vector<std::unique_ptr<Timer>> m_retryTimers;

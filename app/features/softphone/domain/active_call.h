@@ -12,7 +12,8 @@
 namespace zelmo {
 
 // The one call the softphone shows: placed or accepted, up, or finished and awaiting wrap-up. Only the
-// telephony call id, the answer time, the call state and the mute and hold flags change after it is made.
+// telephony call id, the answer and end times, the call state and the mute and hold flags change after
+// it is made.
 class ActiveCall {
 public:
     struct Fields {
@@ -26,6 +27,8 @@ public:
         bool isIncoming = false;
         QDateTime startedAt{};
         std::optional<QDateTime> answeredAt{};
+        // When it stopped being up; none while it is.
+        std::optional<QDateTime> endedAt{};
         ringlane::CallState state = ringlane::CallState::connecting;
         bool isMuted = false;
         bool isOnHold = false;
@@ -36,6 +39,7 @@ public:
     struct Changes {
         std::optional<QString> telnyxCallId{};
         std::optional<QDateTime> answeredAt{};
+        std::optional<QDateTime> endedAt{};
         std::optional<ringlane::CallState> state{};
         std::optional<bool> isMuted{};
         std::optional<bool> isOnHold{};
@@ -53,6 +57,7 @@ public:
     bool isIncoming() const { return m.isIncoming; }
     const QDateTime& startedAt() const { return m.startedAt; }
     const std::optional<QDateTime>& answeredAt() const { return m.answeredAt; }
+    const std::optional<QDateTime>& endedAt() const { return m.endedAt; }
     ringlane::CallState state() const { return m.state; }
     bool isMuted() const { return m.isMuted; }
     bool isOnHold() const { return m.isOnHold; }
@@ -63,6 +68,9 @@ public:
     QString displayName() const;
     // Since the answer, or since the start while unanswered (an accepted incoming call counts its ringing).
     std::chrono::milliseconds elapsed(const Clock& clock = Clock::system()) const;
+    // From the answer to the end, or to now while the call is up; zero for a call never answered. The
+    // one talk time every view of the call shows: it stands still once the call has ended.
+    std::chrono::milliseconds talkTime(const Clock& clock = Clock::system()) const;
     // Not yet done or dropped.
     bool isUp() const { return m.state != ringlane::CallState::done && m.state != ringlane::CallState::dropped; }
 

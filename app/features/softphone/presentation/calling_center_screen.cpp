@@ -2,6 +2,7 @@
 
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
+#include "core/utils/phone/pasted_number.h"
 #include "core/utils/phone/phone.h"
 #include "features/softphone/application/caller_id_options_provider.h"
 #include "features/softphone/application/softphone_controller.h"
@@ -228,7 +229,9 @@ void CallingCenterScreen::_backspace() {
 void CallingCenterScreen::_paste() {
     const QString text = QGuiApplication::clipboard()->text();
     if (!text.isEmpty()) {
-        _setNumber(dialable(text, false));
+        // The digits of a note copied with the number ("best after 5pm") are not the number's.
+        const auto pasted = PastedNumber::read(text);
+        _setNumber(dialable(pasted ? pasted->number : text, false));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
+#include "core/utils/phone/pasted_number.h"
 #include "core/utils/phone/phone.h"
 #include "features/contacts/application/contact_picker_provider.h"
 #include "features/softphone/application/caller_id_options_provider.h"
@@ -167,7 +168,12 @@ DialpadPanel::DialpadPanel(state::ProviderContainer& container, QWidget* parent)
     display->addWidget(backspaceButton);
     body->addLayout(display);
 
-    body->addWidget(new CallingKeypad({.letters = true, .compact = true, .keyHeight = 46},
+    // A hold on "0" gives the "+" of an international number, as on a phone.
+    body->addWidget(new CallingKeypad({.letters = true,
+                                       .plusOnHold = true,
+                                       .compact = true,
+                                       .keyHeight = 46,
+                                       .clock = container.read(uiClockProvider)},
                                       [this](const QString& key) { pressKey(key); }, this));
 
     auto* callButton = new DialButton(this);
@@ -222,7 +228,9 @@ void DialpadPanel::pressKey(const QString& key) { m_input->setText(m_input->text
 void DialpadPanel::paste() {
     const QString text = QApplication::clipboard()->text().trimmed();
     if (!text.isEmpty()) {
-        m_input->setText(text);
+        // A number copied with a note after it ("(212) 555-0107 best after 5pm") comes without the note.
+        const auto pasted = PastedNumber::read(text);
+        m_input->setText(pasted ? pasted->number : text);
     }
 }
 

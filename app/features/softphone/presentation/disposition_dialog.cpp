@@ -205,10 +205,8 @@ void DispositionDialog::setCallback(std::optional<QDateTime> time) {
 }
 
 void DispositionDialog::refresh() {
-    const QDateTime now = m_container.read(uiClockProvider)->now();
     const QString talk = m_call.answeredAt()
-                             ? QStringLiteral("talk time ") +
-                                   Fmt::callDuration(std::chrono::milliseconds(m_call.answeredAt()->msecsTo(now)))
+                             ? QStringLiteral("talk time ") + Fmt::callDuration(m_call.talkTime(*m_container.read(uiClockProvider)))
                              : QStringLiteral("not answered");
     m_summaryLine->setText(Phone::format(m_call.remoteNumber()) + QStringLiteral("  -  ") + talk);
 

@@ -31,10 +31,7 @@ WrapUpPanel::WrapUpPanel(const ActiveCall& call, const Clock& clock, std::functi
     title->addWidget(ended, 1);
     column->addLayout(title);
 
-    const std::chrono::milliseconds talk =
-        call.answeredAt() ? std::chrono::milliseconds(qMax<qint64>(0, call.answeredAt()->msecsTo(clock.now())))
-                          : std::chrono::milliseconds(0);
-    auto* talkTime = new PlainLabel(QStringLiteral("Talk time ") + Fmt::callDuration(talk), this);
+    auto* talkTime = new PlainLabel(QStringLiteral("Talk time ") + Fmt::callDuration(call.talkTime(clock)), this);
     talkTime->setObjectName(QStringLiteral("talkTime"));
     Typography::setMuted(talkTime);
     column->addWidget(talkTime);
