@@ -33,12 +33,11 @@ StatCard::StatCard(const QString& label, const QString& value, const QIcon& icon
 
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
-    // A narrow card (four to a row at 1024 pixels) wraps its label and caption rather than cut them.
-    auto* labelText = new ElidedLabel(label.toUpper(), 2, this);
+    auto* labelText = new ElidedLabel(label.toUpper(), 1, this);
     labelText->setFont(Typography::overline());
     Typography::setMuted(labelText);
     m_value = new ElidedLabel(QString(), 2, this);
-    m_caption = new ElidedLabel(QString(), 2, this);
+    m_caption = new ElidedLabel(QString(), 1, this);
     m_value->setFont(Typography::figure());
     m_caption->setFont(Typography::caption());
     Typography::setMuted(m_caption);
