@@ -36,6 +36,13 @@ public:
 
     explicit MarlinVoxApp(state::ProviderContainer& container, QWidget* parent = nullptr);
 
+    // The smallest window the application lays out in.
+    static constexpr QSize kSmallest{360, 480};
+
+    // Pages taller or wider than the window scroll or are cut inside it; none of them makes the
+    // window grow, which changes size only when the user resizes it.
+    QSize minimumSizeHint() const override { return kSmallest; }
+
     ToastHost* toastHost() const { return m_toasts; }
     // The current session's router.
     routing::Router& router() const { return *m_router; }

@@ -3,6 +3,7 @@
 #include "base/clock.h"
 #include "core/notifications/toast_bar.h"
 #include "shared/widgets/breakpoints.h"
+#include "shared/widgets/toast_lane.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -49,23 +50,43 @@ void ToastHost::show(ToastKind kind, const QString& message, const ToastAction& 
 
 void ToastHost::dismiss() {
     m_hideTimer.reset();
+    if (!m_current) {
+        return;
+    }
+    // The shadow reaches past the toast's own rectangle, so the window repaints all of that: otherwise
+    // the toast's place stays drawn as it was until something else paints over it.
+    const QRect drawn = m_current->geometry().marginsAdded(QMargins(kShadowReach, kShadowReach, kShadowReach, kShadowReach));
     // Deleted now, not later: a replaced toast must be gone before its successor appears.
     delete m_current.data();
+    m_window->update(drawn);
 }
 
 void ToastHost::place() {
     if (!m_current) {
         return;
     }
-    const int windowWidth = m_window->width();
-    const int width = windowWidth > Breakpoints::kToastBar ? kBarWidth : qMax(0, windowWidth - 2 * kMargin);
+    // Where the page keeps a lane free of controls the toast goes there; elsewhere (the sign-in page)
+    // it floats at the bottom of the window.
+    QRect room = m_window->rect();
+    ToastLane* lane = m_window->findChild<ToastLane*>();
+    if (lane && lane->isVisibleTo(m_window)) {
+        room = QRect(lane->mapTo(m_window, QPoint(0, 0)), lane->size());
+        if (m_lane != lane) {
+            m_lane = lane;
+            lane->installEventFilter(this);
+        }
+    }
+    const int widest = room.width() - 2 * kMargin;
+    const int width = qMax(0, m_window->width() > Breakpoints::kToastBar ? qMin(kBarWidth, widest) : widest);
     const int height = m_current->heightForWidth(width);
-    const int x = windowWidth > Breakpoints::kToastBar ? (windowWidth - width) / 2 : kMargin;
-    m_current->setGeometry(x, m_window->height() - kMargin - height, width, height);
+    const int x = room.left() + (room.width() - width) / 2;
+    m_current->setGeometry(x, room.bottom() + 1 - kMargin - height, width, height);
 }
 
 bool ToastHost::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_window && event->type() == QEvent::Resize) {
+    const bool moved = event->type() == QEvent::Resize || event->type() == QEvent::Move ||
+                       event->type() == QEvent::Show || event->type() == QEvent::Hide;
+    if (moved && (watched == m_window || watched == m_lane)) {
         place();
     }
     return false;

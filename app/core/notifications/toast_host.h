@@ -17,15 +17,18 @@ class QWidget;
 namespace zelmo {
 
 class Clock;
+class ToastLane;
 
-// The place a window shows its toasts: one at a time, floating at the bottom of the window, gone
-// after four seconds. The root window creates one; AppToast finds it from any widget inside.
+// The place a window shows its toasts: one at a time, floating at the bottom of the window (in the
+// lane the page keeps free for them, when it has one), gone after four seconds. The root window creates one; AppToast finds it from any widget inside.
 class ToastHost : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kDuration{4000};
     static constexpr int kBarWidth = 520;
     static constexpr int kMargin = 12;
+    // How far past its rectangle a toast draws its shadow.
+    static constexpr int kShadowReach = 24;
 
     explicit ToastHost(QWidget* window, Clock* clock = nullptr);
     ~ToastHost() override;
@@ -47,6 +50,7 @@ private:
     QWidget* m_window;
     Clock& m_clock;
     QPointer<ToastBar> m_current;
+    QPointer<ToastLane> m_lane;
     std::unique_ptr<Timer> m_hideTimer;
 };
 

@@ -1,5 +1,7 @@
 #include "core/theme/app_theme.h"
 
+#include "shared/widgets/emoji_font.h"
+
 #include <QApplication>
 
 namespace zelmo {
@@ -67,8 +69,13 @@ QPalette AppTheme::palette() const {
 
 QFont AppTheme::font() const {
     QFont font;
-    font.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Inter"), QStringLiteral("Cantarell"),
-                      QStringLiteral("DejaVu Sans")});
+    QStringList families{QStringLiteral("Segoe UI"), QStringLiteral("Inter"), QStringLiteral("Cantarell"),
+                         QStringLiteral("DejaVu Sans")};
+    // Emoji come from the colour font, whatever the text font.
+    if (const QString emoji = EmojiFont::family(); !emoji.isEmpty()) {
+        families.append(emoji);
+    }
+    font.setFamilies(families);
     font.setPointSizeF(10);
     return font;
 }

@@ -3,18 +3,26 @@
 #include "features/auth/application/session_controller.h"
 #include "features/softphone/presentation/softphone_overlay.h"
 #include "shared/providers/mobile_navigation_provider.h"
+#include "features/softphone/presentation/widgets/corner_switcher.h"
 #include "shared/widgets/breakpoints.h"
+#include "shared/widgets/corner_inset.h"
+#include "shared/widgets/fit_to_window.h"
 #include "shared/widgets/shell/app_sidebar.h"
 #include "shared/widgets/shell/mobile_nav.h"
 #include "shared/widgets/shell/nav_drawer.h"
 #include "shared/widgets/shell/top_bar.h"
 #include "shared/widgets/softphone_line.h"
+#include "shared/widgets/toast_lane.h"
+#include "shared/widgets/wheel_to_page.h"
 #include "shared/widgets/window_width_watcher.h"
 
 #include "routing/router.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zelmo {
 namespace {
@@ -35,8 +43,10 @@ void retire(QPointer<T>& part) {
 AppShell::AppShell(state::ProviderContainer& container, routing::Router& router, QWidget* parent)
     : routing::RouteShell(parent), m_container(container), m_router(router), m_frame(new QWidget),
       m_row(new QHBoxLayout(m_frame)), m_column(new QVBoxLayout), m_pageArea(new QWidget(m_frame)),
-      m_pageLayout(new QVBoxLayout(m_pageArea)) {
+      m_pageLayout(new QVBoxLayout(m_pageArea)), m_toastLane(new ToastLane(m_pageArea)) {
     setObjectName(QStringLiteral("appShell"));
+    WheelToPage::install();
+    FitToWindow::install();
     // The whole frame, drawer and bottom navigation included, lies under the softphone's layers.
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -57,6 +67,8 @@ AppShell::AppShell(state::ProviderContainer& container, routing::Router& router,
     m_subscriptions.push_back(container.listen(mobileNavigationHiddenProvider, changed));
     connect(&router, &routing::Router::locationChanged, this, &AppShell::refresh);
     new WindowWidthWatcher(this, [this](int width) { applyWidth(width); });
+    m_pageArea->installEventFilter(this);
+    m_softphone->corner()->installEventFilter(this);
 }
 
 AppShell::Layout AppShell::layoutFor(int windowWidth) {
@@ -77,6 +89,7 @@ void AppShell::applyWidth(int windowWidth) {
     m_built = true;
     buildFrame();
     refresh();
+    keepPageClear();
 }
 
 void AppShell::buildFrame() {
@@ -151,6 +164,45 @@ void AppShell::landOnCallingPage() {
     if (isVisible() && m_layout == Layout::phone && m_router.currentLocation().path() == QLatin1String("/")) {
         m_router.go(QStringLiteral("/calling"));
     }
+}
+
+void AppShell::keepPageClear() {
+    QMargins inset;
+    const QRect area = m_pageArea->rect();
+    const QWidget* corner = m_softphone->corner();
+    QRect panel;
+    if (m_layout != Layout::phone) {
+        if (corner->isVisibleTo(m_softphone)) {
+            panel = QRect(m_pageArea->mapFrom(m_softphone, corner->pos()), corner->size());
+            inset = CornerInset::clearing(area, panel);
+        }
+        inset.setBottom(std::max(inset.bottom(), ToastLane::kHeight));
+    }
+    if (m_pageLayout->contentsMargins() != inset) {
+        m_pageLayout->setContentsMargins(inset);
+    }
+    // The lane runs along the bottom up to the corner, or up to the strip the corner keeps free.
+    QRect lane(area.left() + inset.left(), area.bottom() - inset.bottom() + 1,
+               area.width() - inset.left() - inset.right(), inset.bottom());
+    if (panel.intersects(lane)) {
+        lane.setRight(std::min(lane.right(), panel.left() - 1));
+    }
+    m_toastLane->setGeometry(lane);
+    m_toastLane->setVisible(!lane.isEmpty());
+}
+
+bool AppShell::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+        keepPageClear();
+        break;
+    default:
+        break;
+    }
+    return RouteShell::eventFilter(watched, event);
 }
 
 void AppShell::resizeEvent(QResizeEvent* event) {

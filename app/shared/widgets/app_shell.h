@@ -20,11 +20,14 @@ class AppSidebar;
 class MobileNav;
 class NavDrawer;
 class SoftphoneOverlay;
+class ToastLane;
 class TopBar;
 
 // The frame around every signed-in page. By window width: below 600 a compact top bar and the bottom
 // navigation; from 600 the sidebar in a drawer opened from the top bar's menu button; from 900 the
 // sidebar inline at the left. On a phone-width window an arrival at "/" moves on to the calling page.
+// From 600 the page keeps clear of the softphone's corner and of a lane for toasts at the bottom, so
+// that neither ever lies over a control of the page.
 class AppShell : public routing::RouteShell {
     Q_OBJECT
 public:
@@ -43,15 +46,18 @@ public:
     MobileNav* mobileNav() const;
     bool isBottomNavigationShown() const;
     SoftphoneOverlay* softphoneOverlay() const { return m_softphone; }
+    ToastLane* toastLane() const { return m_toastLane; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void applyWidth(int windowWidth);
     void buildFrame();
     void refresh();
     void landOnCallingPage();
+    void keepPageClear();
 
     state::ProviderContainer& m_container;
     routing::Router& m_router;
@@ -66,6 +72,7 @@ private:
     QVBoxLayout* m_column;
     QWidget* m_pageArea;
     QVBoxLayout* m_pageLayout;
+    ToastLane* m_toastLane;
     QPointer<AppSidebar> m_sidebar;
     QPointer<NavDrawer> m_drawer;
     QPointer<TopBar> m_topBar;

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QStackedWidget>
 #include <QTableView>
@@ -62,8 +63,17 @@ DataTable::DataTable(QList<DataColumn> columns, QWidget* parent, Clock* clock)
     m_view->viewport()->installEventFilter(this);
     setSelection(Selection::none);
 
-    connect(m_view, &QAbstractItemView::activated, this,
-            [this](const QModelIndex& index) { emit rowActivated(m_model->row(index.row()).key); });
+    connect(m_view, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
+        // A double click on a row that opens on a click has opened it already with its first click.
+        if (!m_activatesOnClick || QGuiApplication::mouseButtons() == Qt::NoButton) {
+            emit rowActivated(m_model->row(index.row()).key);
+        }
+    });
+    connect(m_view, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (m_activatesOnClick) {
+            emit rowActivated(m_model->row(index.row()).key);
+        }
+    });
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { emit selectionChanged(selectedKeys()); });
 

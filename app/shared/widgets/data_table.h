@@ -47,6 +47,9 @@ public:
     void selectKeys(const QStringList& keys);
     // Below this width the columns keep their sizes and the table scrolls sideways.
     void setMinimumTableWidth(int width);
+    // A single click on a row activates it too (a double click and Enter always do), for lists whose
+    // rows open their details.
+    void setActivatesOnClick(bool activates) { m_activatesOnClick = activates; }
 
     DataTableModel* model() const { return m_model; }
     QTableView* view() const { return m_view; }
@@ -77,6 +80,7 @@ private:
 
     DataTableModel* m_model;
     QTableView* m_view;
+    bool m_activatesOnClick = false;
     DataTableFooter* m_footer;
     QStackedWidget* m_pages;
     QWidget* m_loading;

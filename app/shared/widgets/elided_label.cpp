@@ -28,9 +28,10 @@ QStringList ElidedLabel::layoutLines(int width, bool* elided) const {
     }
     *elided = false;
     QTextLayout layout(content, font());
-    // A word wider than the line breaks inside it rather than running past the edge.
+    // Lines break between words only: a word wider than the line is cut with an ellipsis rather than
+    // split in two ("Registratio" over "n failed").
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(option);
     layout.beginLayout();
     for (int n = 0; n < m_maxLines; ++n) {
@@ -40,12 +41,13 @@ QStringList ElidedLabel::layoutLines(int width, bool* elided) const {
         }
         line.setLineWidth(width);
         const bool last = n == m_maxLines - 1;
-        if (last && line.textStart() + line.textLength() < content.size()) {
+        const bool more = line.textStart() + line.textLength() < content.size();
+        if (line.naturalTextWidth() > width || (last && more)) {
             lines << metrics.elidedText(content.mid(line.textStart()).simplified(), Qt::ElideRight, width);
             *elided = true;
-        } else {
-            lines << content.mid(line.textStart(), line.textLength()).trimmed();
+            break;
         }
+        lines << content.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
     return lines;

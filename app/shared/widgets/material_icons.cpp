@@ -1,12 +1,9 @@
 #include "shared/widgets/material_icons.h"
 
+#include "shared/widgets/bundled_font.h"
 #include "shared/widgets/font_glyph_icon_engine.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QFontDatabase>
 #include <QLoggingCategory>
-#include <QStringList>
 
 namespace zelmo {
 
@@ -14,29 +11,14 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcIcons, "zelmo.icons")
 
-const char kFontFile[] = "MaterialIcons-Regular.ttf";
-const char kFamily[] = "Material Icons";
-
 QString loadFamily() {
-    const QStringList candidates{
-        QCoreApplication::applicationDirPath() + QStringLiteral("/fonts/") + QLatin1String(kFontFile),
-        QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/") + QLatin1String(kFontFile),
-    };
-    for (const QString& path : candidates) {
-        if (!QFile::exists(path)) {
-            continue;
-        }
-        const int id = QFontDatabase::addApplicationFont(path);
-        const QStringList families = QFontDatabase::applicationFontFamilies(id);
-        if (!families.isEmpty()) {
-            return families.first();
-        }
+    const QString family = BundledFont::load(QStringLiteral("MaterialIcons-Regular.ttf"),
+                                             QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont"),
+                                             QStringLiteral("Material Icons"));
+    if (family.isEmpty()) {
+        qCWarning(lcIcons) << "The Material Icons font was not found; icons are blank";
     }
-    if (QFontDatabase::families().contains(QLatin1String(kFamily))) {
-        return QLatin1String(kFamily);
-    }
-    qCWarning(lcIcons) << "The Material Icons font was not found; icons are blank";
-    return {};
+    return family;
 }
 
 QIcon glyphIcon(QString glyph, const QColor& color) {

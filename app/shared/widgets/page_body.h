@@ -8,7 +8,8 @@ class QVBoxLayout;
 namespace zelmo {
 
 // The content area of a page: its parts stacked at full width in a padded column that is centred
-// and at most 1680 pixels wide, optionally scrolling as a whole.
+// and at most 1680 pixels wide. A scrollable body scrolls as a whole; any other fills the window's
+// height, and scrolls as a whole only where the window is too short for its stretching part.
 class PageBody : public QWidget {
     Q_OBJECT
 public:

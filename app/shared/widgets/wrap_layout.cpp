@@ -49,7 +49,12 @@ QSize WrapLayout::minimumSize() const {
 
 void WrapLayout::setGeometry(const QRect& rect) {
     QLayout::setGeometry(rect);
-    arrange(rect, true);
+    const int needed = arrange(rect, true);
+    // The layout around a widget takes only its minimum height into account, so the widget asks
+    // for all its runs: otherwise the runs after the first would be cut off.
+    if (QWidget* owner = parentWidget(); owner && owner->layout() == this && owner->minimumHeight() != needed) {
+        owner->setMinimumHeight(needed);
+    }
 }
 
 int WrapLayout::arrange(const QRect& rect, bool apply) const {

@@ -116,6 +116,16 @@ TEST_F(ConversationAiDialogTest, EachStateOfTheAnalysis) {
     }
 }
 
+TEST_F(ConversationAiDialogTest, AnUnavailableAnalysisClosesWithClose) {
+    analysisRows = Json::array({{{"id", "a1"}, {"processing_status", "failed"}}});
+    openDialog();
+    ASSERT_EQ(view(), View::unavailable);
+    ASSERT_NE(button(QStringLiteral("Close")), nullptr);
+    button(QStringLiteral("Close"))->click();
+    settle();
+    EXPECT_TRUE(dialog.isNull());
+}
+
 TEST_F(ConversationAiDialogTest, GenerateWaitsThenShowsProgressOrWhyNot) {
     openDialog();
     ASSERT_EQ(view(), View::notProcessed);

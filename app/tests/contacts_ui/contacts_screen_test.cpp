@@ -73,7 +73,7 @@ protected:
 
 TEST_F(ContactsScreenTest, TheWindowWidthChoosesTheLayout) {
     const QStringList full{"Name", "Phone", "Email", "Assigned", "Status", "Last contact", ""};
-    const QStringList compact{"Name", "Phone", "Status", "Last contact", ""};
+    const QStringList compact{"Name", "Phone", "Status", ""};
     struct Case {
         int width;
         bool phone;

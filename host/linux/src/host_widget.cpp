@@ -8,6 +8,8 @@ namespace zelmo::host {
 HostWidget::HostWidget(Handlers handlers) : m_handlers(std::move(handlers)), m_layout(new QVBoxLayout(this)) {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
+    // Only the user resizes the window: what the content needs never makes it grow.
+    m_layout->setSizeConstraint(QLayout::SetNoConstraint);
 }
 
 void HostWidget::setContent(QWidget* content) {

@@ -19,6 +19,7 @@
 #include "state/provider_container.h"
 
 #include <QCoroSignal>
+#include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -143,10 +144,20 @@ QWidget* ConversationAiDialog::unavailableView(const ConversationAi& analysis) {
                                box);
     Typography::setMuted(reason);
     column->addWidget(reason);
+    auto* close = new QPushButton(QStringLiteral("Close"), box);
+    close->setProperty("role", QStringLiteral("outlined"));
+    close->setAutoDefault(false);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
     auto* retry = new QPushButton(MaterialIcons::icon(u"refresh", Qt::white), QStringLiteral("Retry"), box);
     retry->setDefault(true);
     connect(retry, &QPushButton::clicked, this, [this] { _retry(); });
-    column->addWidget(retry, 0, Qt::AlignCenter);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+    buttons->addWidget(retry);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
     return box;
 }
 

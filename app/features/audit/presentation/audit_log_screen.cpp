@@ -90,6 +90,7 @@ AuditLogScreen::AuditLogScreen(state::ProviderContainer& container, routing::Rou
 
     m_table->setDelegate(new AuditTableDelegate(*m_table->model(), m_table));
     m_table->setMinimumTableWidth(kMinimumTableWidth);
+    m_table->setActivatesOnClick(true);
     m_table->setEmptyState(MaterialIcons::icon(u"receipt_long", AppColors::brand()), QStringLiteral("Nothing recorded"),
                            QStringLiteral("Privileged actions appear here as they happen."));
     connect(m_table, &DataTable::rowActivated, this, &AuditLogScreen::openDetail);

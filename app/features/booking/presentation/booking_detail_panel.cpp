@@ -129,7 +129,8 @@ void BookingDetailPanel::redraw() {
     const int scrolled = m_scroll->verticalScrollBar()->value();
 
     auto* title = new BookingDetailTitle(m_booking);
-    layout()->replaceWidget(m_title, title);
+    // The title's own layout: the dialog may have put all it holds into a scrolling area of its own.
+    m_title->parentWidget()->layout()->replaceWidget(m_title, title);
     m_title->hide();
     m_title->deleteLater();
     m_title = title;

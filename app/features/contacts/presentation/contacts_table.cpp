@@ -20,12 +20,13 @@ QList<DataColumn> columns(bool compact) {
     if (!compact) {
         list.append({DataColumn(QStringLiteral("Email")).share(2), DataColumn(QStringLiteral("Assigned")).fixedWidth(115)});
     }
-    list.append({
-        // Wide enough for "Do Not Call" and a date such as "Feb 21, 2026" in the kit's cell padding.
-        DataColumn(QStringLiteral("Status"), CellKind::pill).fixedWidth(115).compactPills(),
-        DataColumn(QStringLiteral("Last contact")).fixedWidth(125),
-        DataColumn(QString(), CellKind::actions).fixedWidth(80),
-    });
+    // Wide enough for "Do Not Call" and a date such as "Feb 21, 2026" in the kit's cell padding.
+    list.append(DataColumn(QStringLiteral("Status"), CellKind::pill).fixedWidth(115).compactPills());
+    // Beside the detail column, which shows it, the names take its room.
+    if (!compact) {
+        list.append(DataColumn(QStringLiteral("Last contact")).fixedWidth(125));
+    }
+    list.append(DataColumn(QString(), CellKind::actions).fixedWidth(80));
     return list;
 }
 
@@ -110,9 +111,11 @@ void ContactsTable::showRows() {
             cells.append(contact.assignedName ? DataCell(*contact.assignedName)
                                               : DataCell(QStringLiteral("Unassigned")).withColor(muted));
         }
+        cells.append(DataCell(contact.status.label()).withColor(contact.status.color()));
+        if (!m_compact) {
+            cells.append(DataCell(Fmt::relative(contact.lastContactedAt, m_clock)));
+        }
         cells.append({
-            DataCell(contact.status.label()).withColor(contact.status.color()),
-            DataCell(Fmt::relative(contact.lastContactedAt, m_clock)),
             DataCell().withActions({m_phones->callAction(QString::fromLatin1(kCallAction), contact.phonePrimary,
                                                          blocked(contact), QStringLiteral("Call ") + name),
                                     CellAction{QString::fromLatin1(kEditAction), m_edit, QStringLiteral("Edit")}}),

@@ -29,7 +29,7 @@ class ContactsTable : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kMinimumWidth = 860;
-    static constexpr int kMinimumCompactWidth = 560;
+    static constexpr int kMinimumCompactWidth = 480;
     static constexpr const char* kCallAction = "call";
     static constexpr const char* kEditAction = "edit";
 

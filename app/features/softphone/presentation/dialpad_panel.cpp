@@ -155,8 +155,9 @@ DialpadPanel::DialpadPanel(state::ProviderContainer& container, QWidget* parent)
     m_input->setPlaceholderText(QStringLiteral("Enter a number"));
     m_input->setAlignment(Qt::AlignCenter);
     m_input->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    // Large, yet small enough for the hint "Enter a number" to show whole between the two buttons.
     QFont large = m_input->font();
-    large.setPointSizeF(17);
+    large.setPointSizeF(13);
     large.setWeight(QFont::DemiBold);
     m_input->setFont(large);
     m_input->setStyleSheet(QStringLiteral("QLineEdit, QLineEdit:focus { border: none; background: transparent; padding: 4px; }"));

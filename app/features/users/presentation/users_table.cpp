@@ -14,13 +14,14 @@ namespace zelmo {
 namespace {
 
 QList<DataColumn> columns() {
+    // Narrow enough that every column shows beside the sidebar at 1024 pixels.
     return {DataColumn(QStringLiteral("Name")),
-            DataColumn(QStringLiteral("Role"), CellKind::pill).fixedWidth(130).compactPills(),
-            DataColumn(QStringLiteral("Ext")).fixedWidth(72),
-            DataColumn(QStringLiteral("Number")).fixedWidth(125),
-            DataColumn(QStringLiteral("Softphone")).fixedWidth(130),
-            DataColumn(QStringLiteral("Status"), CellKind::pill).fixedWidth(90).compactPills(),
-            DataColumn(QStringLiteral("Actions"), CellKind::actions).fixedWidth(110)};
+            DataColumn(QStringLiteral("Role"), CellKind::pill).fixedWidth(112).compactPills(),
+            DataColumn(QStringLiteral("Ext")).fixedWidth(56),
+            DataColumn(QStringLiteral("Number")).fixedWidth(112),
+            DataColumn(QStringLiteral("Softphone")).fixedWidth(116),
+            DataColumn(QStringLiteral("Status"), CellKind::pill).fixedWidth(86).compactPills(),
+            DataColumn(QStringLiteral("Actions"), CellKind::actions).fixedWidth(100)};
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ class UsersTable : public DataTable {
     Q_OBJECT
 public:
     enum Column { name, role, ext, number, softphone, status, actions };
-    static constexpr int kMinimumWidth = 900;
+    static constexpr int kMinimumWidth = 680;
 
     explicit UsersTable(QWidget* parent = nullptr, Clock* clock = nullptr);
 

@@ -1,0 +1,143 @@
+#include "shared/widgets/fit_to_window.h"
+
+#include "shared/widgets/popup_placement.h"
+#include "shared/widgets/quiet_scroll_area.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLayout>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace zelmo {
+namespace {
+
+constexpr const char* kScrollsInside = "zelmoScrollsInside";
+// However short the window, this much of a dialog's content shows between its scrolling edges.
+constexpr int kShortestContent = 120;
+
+// The dialog's content as it asks to be laid out; the dialog scrolls it only when it is taller than
+// the room the window leaves.
+class DialogContentArea final : public QuietScrollArea {
+public:
+    explicit DialogContentArea(QWidget* content, QWidget* parent) : QuietScrollArea(content, Qt::Vertical, parent) {}
+
+    QSize sizeHint() const override {
+        QSize hint = widget()->sizeHint();
+        if (widget()->hasHeightForWidth()) {
+            hint.setHeight(widget()->heightForWidth(hint.width()));
+        }
+        // Room for the scroll bar, so that showing it never cuts the content's right edge.
+        return hint + QSize(verticalScrollBar()->sizeHint().width(), 0);
+    }
+    QSize minimumSizeHint() const override {
+        const QSize content = widget()->minimumSizeHint();
+        return {content.width() + verticalScrollBar()->sizeHint().width(), std::min(content.height(), kShortestContent)};
+    }
+};
+
+// Only this application's own dialogs: Qt's ready-made ones size themselves.
+bool isOwnDialog(const QWidget* widget) {
+    return qobject_cast<const QDialog*>(widget) && widget->isWindow() &&
+           QLatin1String(widget->metaObject()->className()).startsWith(QLatin1String("zelmo::"));
+}
+
+bool isPopup(const QWidget* widget) { return widget->isWindow() && widget->windowType() == Qt::Popup; }
+
+QRect globalRect(const QWidget* window) { return {window->mapToGlobal(QPoint(0, 0)), window->size()}; }
+
+void scrollInside(QDialog* dialog) {
+    QLayout* own = dialog->layout();
+    if (!own || dialog->property(kScrollsInside).toBool()) {
+        return;
+    }
+    dialog->setProperty(kScrollsInside, true);
+    auto* content = new QWidget;
+    // Takes the layout over with every widget in it.
+    content->setLayout(own);
+    auto* frame = new QVBoxLayout(dialog);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(new DialogContentArea(content, dialog));
+}
+
+}  // namespace
+
+void FitToWindow::install() {
+    if (qApp && !qApp->findChild<FitToWindow*>(QString(), Qt::FindDirectChildrenOnly)) {
+        qApp->installEventFilter(new FitToWindow(qApp));
+    }
+}
+
+QRect FitToWindow::boundsFor(const QWidget* widget) {
+    const QWidget* parent = widget->parentWidget() ? widget->parentWidget()->window() : QApplication::activeWindow();
+    if (parent == widget) {
+        parent = nullptr;
+    }
+    QScreen* screen = parent ? parent->screen() : widget->screen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    if (!parent) {
+        return available;
+    }
+    const QRect window = globalRect(parent);
+    return available.isEmpty() ? window : window.intersected(available);
+}
+
+void FitToWindow::fitDialog(QDialog* dialog) {
+    scrollInside(dialog);
+    // A form that covers the whole window on a phone-width window keeps no margin.
+    const int margin = dialog->windowFlags().testFlag(Qt::FramelessWindowHint) ? 0 : kMargin;
+    const QRect bounds = boundsFor(dialog).adjusted(margin, margin, -margin, -margin);
+    if (bounds.isEmpty()) {
+        return;
+    }
+    dialog->setMinimumSize(dialog->minimumSize().boundedTo(bounds.size()));
+    dialog->setMaximumSize(dialog->maximumSize().boundedTo(bounds.size()));
+    // A size the dialog set itself counts, but its content is never given less than it asks for.
+    const QSize wanted = dialog->testAttribute(Qt::WA_Resized) ? dialog->size().expandedTo(dialog->sizeHint())
+                                                                : dialog->sizeHint();
+    const QSize size =
+        wanted.expandedTo(dialog->minimumSizeHint()).expandedTo(dialog->minimumSize()).boundedTo(bounds.size());
+    QRect placed(QPoint(), size);
+    if (dialog->testAttribute(Qt::WA_Moved)) {
+        placed.moveTopLeft(dialog->pos());
+    } else {
+        placed.moveCenter(bounds.center());
+    }
+    dialog->setGeometry(PopupPlacement::inside(bounds, placed));
+}
+
+void FitToWindow::placePopup(QWidget* popup) {
+    QRect bounds = boundsFor(popup);
+    if (popup->width() > bounds.width() || popup->height() > bounds.height()) {
+        if (const QScreen* screen = popup->screen()) {
+            bounds = screen->availableGeometry();
+        }
+    }
+    if (!bounds.isEmpty()) {
+        popup->move(PopupPlacement::inside(bounds, popup->geometry()).topLeft());
+    }
+}
+
+bool FitToWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (isOwnDialog(widget)) {
+            auto* dialog = static_cast<QDialog*>(widget);
+            fitDialog(dialog);
+            // Showing may still move the window (the platform places new windows): once shown, it
+            // is placed again.
+            QMetaObject::invokeMethod(
+                dialog, [dialog = QPointer<QDialog>(dialog)] { if (dialog && dialog->isVisible()) fitDialog(dialog); },
+                Qt::QueuedConnection);
+        } else if (isPopup(widget)) {
+            placePopup(widget);
+        }
+    }
+    return false;
+}
+
+}  // namespace zelmo

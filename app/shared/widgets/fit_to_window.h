@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+#include <QRect>
+
+class QDialog;
+class QWidget;
+
+namespace zelmo {
+
+// One rule for the whole application: a dialog of this application fits inside the window it belongs
+// to, a margin away from its edges, and scrolls its content inside itself when that is taller; a menu
+// or pop-up opens inside that window (inside the screen when it is larger than the window). The
+// window itself never changes size for a dialog.
+class FitToWindow : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kMargin = 16;
+
+    // Installs the rule on the application, once.
+    static void install();
+
+    // The global rectangle a dialog or pop-up of `widget` may take up.
+    static QRect boundsFor(const QWidget* widget);
+    // Puts the dialog's content into a scrolling area of its own (once) and sizes and places it inside
+    // its bounds.
+    static void fitDialog(QDialog* dialog);
+    static void placePopup(QWidget* popup);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    using QObject::QObject;
+};
+
+}  // namespace zelmo

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "fake_transport.h"
+
+#include <QString>
+
+namespace zelmo::test {
+
+// A backend with a working day's worth of rows, as the demo stack has them: agents, contacts with
+// long names, bookings in every stage, audit entries with before and after values, templates and
+// settings. Every other table is empty, every function answers an empty object, and writes succeed.
+class DemoBackend {
+public:
+    static constexpr const char* kOwnId = "u-sam";
+
+    static supabase::HttpResponse answer(const supabase::HttpRequest& request);
+    // The rows of `table`.
+    static Json rows(const QString& table);
+};
+
+}  // namespace zelmo::test

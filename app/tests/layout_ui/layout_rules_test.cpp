@@ -1,0 +1,148 @@
+#include "../widgets/widget_fixture.h"
+
+#include "shared/widgets/corner_inset.h"
+#include "shared/widgets/busy_button.h"
+#include "shared/widgets/fit_to_window.h"
+#include "shared/widgets/form_scaffold_dialog.h"
+#include "shared/widgets/popup_placement.h"
+#include "shared/widgets/wheel_to_page.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <functional>
+
+namespace zelmo::test {
+namespace {
+
+TEST(CornerInset, ThePageGivesUpTheStripBelowThePanelOrBesideATallOne) {
+    const QRect page(0, 0, 1000, 600);
+    const struct {
+        const char* name;
+        QRect panel;
+        QMargins inset;
+    } cases[] = {
+        {"a short, wide pill takes a strip at the bottom", QRect(850, 540, 150, 60), QMargins(0, 0, 0, 60)},
+        {"a panel up to half the page's height takes the bottom", QRect(850, 300, 150, 300), QMargins(0, 0, 0, 300)},
+        {"a taller panel takes a strip at the right", QRect(650, 100, 350, 500), QMargins(0, 0, 350, 0)},
+        {"a panel in the top-left corner takes the top", QRect(0, 0, 200, 100), QMargins(0, 100, 0, 0)},
+        {"a panel reaching past the page costs only what lies inside", QRect(900, 560, 300, 100), QMargins(0, 0, 0, 40)},
+        {"a panel beside the page costs nothing", QRect(1000, 0, 300, 600), QMargins()},
+        {"no panel costs nothing", QRect(), QMargins()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CornerInset::clearing(page, c.panel), c.inset) << c.name;
+    }
+}
+
+TEST(PopupPlacement, APopupMovesTheLeastThatBringsItInside) {
+    const QRect bounds(100, 100, 800, 600);
+    const struct {
+        const char* name;
+        QRect popup;
+        QPoint at;
+    } cases[] = {
+        {"inside stays", QRect(200, 200, 100, 100), QPoint(200, 200)},
+        {"past the bottom moves up", QRect(200, 650, 100, 100), QPoint(200, 600)},
+        {"past the right edge moves left", QRect(850, 200, 100, 100), QPoint(800, 200)},
+        {"past the top-left corner moves in", QRect(50, 20, 100, 100), QPoint(100, 100)},
+        {"taller than the bounds keeps its top inside", QRect(200, 300, 100, 900), QPoint(200, 100)},
+    };
+    for (const auto& c : cases) {
+        const QRect placed = PopupPlacement::inside(bounds, c.popup);
+        EXPECT_EQ(placed.topLeft(), c.at) << c.name;
+        EXPECT_EQ(placed.size(), c.popup.size()) << c.name;
+    }
+}
+
+class LayoutRulesTest : public WidgetFixture {
+protected:
+    LayoutRulesTest() {
+        WheelToPage::install();
+        FitToWindow::install();
+    }
+};
+
+TEST_F(LayoutRulesTest, ATallDialogFitsTheWindowAndScrollsItsContent) {
+    window->move(0, 0);
+    resizeWindow(760, 500);
+    auto* dialog = new FormScaffoldDialog(QStringLiteral("Add User"), QStringLiteral("Save"), window.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    for (int i = 0; i < 30; ++i) {
+        dialog->body()->addWidget(new QLabel(QStringLiteral("Field %1").arg(i)));
+        dialog->body()->addWidget(new QComboBox);
+    }
+    dialog->open();
+    settle();
+    const QRect frame(window->mapToGlobal(QPoint(0, 0)), window->size());
+    EXPECT_TRUE(frame.marginsRemoved(QMargins(FitToWindow::kMargin, FitToWindow::kMargin, FitToWindow::kMargin,
+                                              FitToWindow::kMargin))
+                    .contains(dialog->geometry()));
+    auto* area = dialog->findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    ASSERT_TRUE(area->viewport()->isAncestorOf(dialog->saveButton()));
+    EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
+    area->ensureWidgetVisible(dialog->saveButton());
+    EXPECT_TRUE(area->viewport()->rect().contains(
+        QRect(dialog->saveButton()->mapTo(area->viewport(), QPoint(0, 0)), dialog->saveButton()->size())));
+    dialog->close();
+    settle();
+}
+
+TEST_F(LayoutRulesTest, TheWheelOverAnUnfocusedValueControlScrollsThePageAndLeavesTheValue) {
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    auto* combo = new QComboBox;
+    combo->addItems({QStringLiteral("Pending"), QStringLiteral("Registered"), QStringLiteral("Rejected")});
+    auto* spin = new QSpinBox;
+    spin->setValue(5);
+    auto* slider = new QSlider(Qt::Horizontal);
+    slider->setValue(50);
+    auto* date = new QDateEdit(QDate(2026, 3, 5));
+    for (QWidget* control : std::initializer_list<QWidget*>{combo, spin, slider, date}) {
+        column->addWidget(control);
+        column->addSpacing(400);
+    }
+    auto* page = new QScrollArea;
+    page->setWidgetResizable(true);
+    page->setWidget(content);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->addWidget(page);
+    resizeWindow(600, 400);
+
+    const struct {
+        QWidget* control;
+        std::function<QString()> value;
+    } cases[] = {
+        {combo, [combo] { return combo->currentText(); }},
+        {spin, [spin] { return spin->text(); }},
+        {slider, [slider] { return QString::number(slider->value()); }},
+        {date, [date] { return date->text(); }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(c.control->focusPolicy() & Qt::WheelFocus & ~Qt::StrongFocus) << "the wheel focuses it";
+        page->ensureWidgetVisible(c.control);
+        settle();
+        const QString before = c.value();
+        const int scrolled = page->verticalScrollBar()->value();
+        const QPointF at(5, 5);
+        QWheelEvent wheel(at, c.control->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(c.control, &wheel);
+        EXPECT_EQ(c.value(), before) << c.control->metaObject()->className();
+        EXPECT_GT(page->verticalScrollBar()->value(), scrolled) << c.control->metaObject()->className();
+    }
+}
+
+}  // namespace
+}  // namespace zelmo::test
