@@ -64,6 +64,7 @@ void MarlinVoxApp::endSession() {
         m_pages->deleteLater();
         connect(m_pages, &QObject::destroyed, [router = m_router] {});
     }
+    m_toasts->dismiss();
     m_themeMode.reset();
     m_container.endSession();
 }

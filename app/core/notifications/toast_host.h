@@ -39,13 +39,14 @@ public:
     // Replaces the toast on screen, if any, at once. Pressing the action's button closes the toast.
     void show(ToastKind kind, const QString& message, const ToastAction& action = {});
     ToastBar* current() const { return m_current; }
+    // Takes the toast on screen away at once, e.g. when the user it spoke to signs out.
+    void dismiss();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void place();
-    void dismiss();
 
     QWidget* m_window;
     Clock& m_clock;

@@ -47,6 +47,6 @@ private:
     std::unique_ptr<ThemeController> m_controller;
 };
 
-inline const state::NotifierProvider<ThemeModeController> themeModeProvider{"themeMode"};
+inline const state::NotifierProvider<ThemeModeController> themeModeProvider{"themeMode", state::global};
 
 }  // namespace zelmo

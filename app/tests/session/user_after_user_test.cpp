@@ -45,6 +45,7 @@ const std::map<QString, const char*> kLivesOnBetweenUsers{
     {"appCloseRequest", "asks the host to close the program"},
     {"assetsFolder", "configuration: where the program's sounds are"},
     {"telephonyServer", "configuration: the telephony hosts"},
+    {"themeMode", "the window's theme: a preference of the machine, kept in the preferences file for every user"},
 };
 
 // Kept alive within a session, and so the ones that used to carry a user's data to the next.

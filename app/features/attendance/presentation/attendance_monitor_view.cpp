@@ -133,7 +133,7 @@ void AttendanceMonitorView::showSummary(const state::AsyncValue<AttendanceSummar
         next = new StatCardRow({
             new StatCard(QStringLiteral("Total Agents"), QString::number(s.totalAgents), icon, QColor(0xFF0F6CBD),
                          QStringLiteral("Active accounts")),
-            new StatCard(QStringLiteral("Agents Timed In"), QString::number(s.timedIn),
+            new StatCard(QStringLiteral("Timed In"), QString::number(s.timedIn),
                          MaterialIcons::icon(u"login", AppColors::success()), QColor(0xFF15803D),
                          QString::number(s.availableNow) + QStringLiteral(" available for calls")),
             new StatCard(QStringLiteral("Timed Out Today"), QString::number(s.timedOutToday),
