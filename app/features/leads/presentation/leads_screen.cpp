@@ -51,6 +51,10 @@ LeadsScreen::LeadsScreen(state::ProviderContainer& container, routing::Router& r
       m_headerSlot(new QWidget),
       m_figuresSlot(new QWidget),
       m_cardSlot(new QWidget) {
+    m_shownLeads = ShownResult<std::vector<Lead>, LeadsQuery>([&container] {
+        return LeadsQuery(container.read(detail::batchFilterProvider), container.read(detail::statusFilterProvider),
+                          container.read(detail::searchProvider), container.read(detail::callbacksOnlyProvider));
+    });
     WidgetSlot::layoutOf(m_headerSlot);
     WidgetSlot::layoutOf(m_figuresSlot);
     WidgetSlot::layoutOf(m_cardSlot);
@@ -97,6 +101,9 @@ LeadsScreen::LeadsScreen(state::ProviderContainer& container, routing::Router& r
             // Reloads that change no lead keep the rows (scroll, selection, an open menu) and the figures.
             if (m_shownLeads.needsDrawing(leads)) {
                 present(leads);
+            }
+            if (m_table) {
+                m_table->showReloadFailure(m_shownLeads.reloadFailure(), [this] { reload(); });
             }
         },
         true);

@@ -12,6 +12,7 @@
 #include "features/phone_numbers/presentation/release_number_dialog.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/data_table.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/padded_skeleton.h"
@@ -64,11 +65,14 @@ PhoneNumbersScreen::PhoneNumbersScreen(state::ProviderContainer& container, rout
         ownedNumbersProvider,
         [this](const state::AsyncValue<std::vector<OwnedNumber>>& numbers) {
             // Reloads that change no number keep the tiles and the table (scroll, selection) as they are.
-            if (!m_shownNumbers.needsDrawing(numbers)) {
-                return;
+            if (m_shownNumbers.needsDrawing(numbers)) {
+                m_numbers = numbers;
+                showNumbers();
             }
-            m_numbers = numbers;
-            showNumbers();
+            if (m_table) {
+                m_table->table()->showReloadFailure(m_shownNumbers.reloadFailure(),
+                                           [this] { m_container.invalidate(ownedNumbersProvider); });
+            }
         },
         true);
     // Held from the start, so the list is ready (and kept) by the time a row is assigned.

@@ -107,7 +107,9 @@ UsersScreen::UsersScreen(state::ProviderContainer& container, routing::Router& r
       m_role(makeRoleDropdown()),
       m_tilesSlot(new QWidget),
       m_table(new UsersTable(nullptr, container.read(uiClockProvider))),
-      m_shownUsers(sameUsers) {
+      m_shownUsers(sameUsers, [&container] {
+          return UsersQuery(container.read(usersSearchProvider), container.read(usersRoleFilterProvider));
+      }) {
     WidgetSlot::layoutOf(m_tilesSlot);
     auto* add = PageHeader::actionButton(MaterialIcons::icon(u"person_add", Qt::white), QStringLiteral("Add user"), false);
     connect(add, &QPushButton::clicked, this, [this] { _addOrEdit(std::nullopt); });
@@ -180,9 +182,8 @@ UsersScreen::UsersScreen(state::ProviderContainer& container, routing::Router& r
         filteredUsersProvider,
         [this](const state::AsyncValue<std::vector<Profile>>& users) {
             // Reloads that change no user keep the rows (scroll, selection, an open menu) and the tiles.
-            if (m_shownUsers.needsDrawing(users)) {
-                present(users);
-            }
+            TableStates::follow(*m_table, m_shownUsers, users, [this](const auto& shown) { present(shown); },
+                                [this] { reload(); });
         },
         true);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/auth/domain/app_role.h"
 #include "features/auth/domain/profile.h"
 
 #include "shared/widgets/shown_result.h"
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 
@@ -48,6 +50,9 @@ public:
     QMenu* openMenu() const { return m_menu; }
 
 private:
+    // The search and role filter a list of users was read with.
+    using UsersQuery = std::pair<QString, std::optional<AppRole>>;
+
     void present(const state::AsyncValue<std::vector<Profile>>& users);
     void showTiles();
     void showRows();
@@ -88,7 +93,7 @@ private:
     UsersTable* m_table;
     QPointer<QMenu> m_menu;
     std::optional<std::vector<Profile>> m_listed;
-    ShownResult<std::vector<Profile>> m_shownUsers;
+    ShownResult<std::vector<Profile>, UsersQuery> m_shownUsers;
     QString m_ownId;
     QSet<QString> m_busy;
     state::ProviderSubscription m_usersSubscription;
