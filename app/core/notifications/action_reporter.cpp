@@ -26,19 +26,17 @@ bool isOwnerGone(const std::exception_ptr& error) {
 
 ActionReporter::ActionReporter(const QWidget* page) : m_page(page), m_host(ToastHost::of(page)) {}
 
-void ActionReporter::failed(const std::exception_ptr& error, const QString& what) const {
-    if (!error || isOwnerGone(error)) {
-        return;  // stopped on purpose with its page, not failed
+bool ActionReporter::reportIfPageGone(const std::exception_ptr& error, const QString& what) const {
+    // A page that is still there shows the failure itself; work stopped with its page did not fail.
+    if (m_page || !error || isOwnerGone(error)) {
+        return false;
     }
     const AppFailure failure = AppFailure::from(error);
-    if (m_page) {
-        AppToast::error(m_page, failure);
-        return;
-    }
     qCWarning(lcActions).noquote() << what + QStringLiteral(": ") + failure.toString();
     if (m_host) {
         m_host->show(ToastKind::error, failure.message());
     }
+    return true;
 }
 
 void ActionReporter::succeeded(const QString& message) const {
@@ -47,18 +45,6 @@ void ActionReporter::succeeded(const QString& message) const {
     } else if (m_host) {
         m_host->show(ToastKind::success, message);
     }
-}
-
-QCoro::Task<bool> ActionReporter::run(const QWidget* page, QCoro::Task<> operation, QString what) {
-    const ActionReporter reporter(page);
-    std::exception_ptr failure;
-    try {
-        co_await std::move(operation);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    reporter.failed(failure, what);
-    co_return !failure;
 }
 
 }  // namespace zelmo

@@ -216,7 +216,7 @@ void SmsCenterScreen::showPane(const QString& threadId, QWidget* holder) {
         back = [this] { clearSelection(); };
     }
     m_pane = new ConversationPane(m_container, threadId, back);
-    connect(m_pane, &ConversationPane::messageDeleted, this, &SmsCenterScreen::reloadThreads);
+    m_pane->setReloadAfterDelete([&container = m_container] { container.invalidate(_filteredThreadsProvider); });
     m_pane->setThreads(m_container.read(_filteredThreadsProvider));
     m_paneOuter =
         alone ? static_cast<QWidget*>(m_pane) : new SectionCard(m_pane, QMargins(0, 0, 0, 0), std::nullopt, {}, true);

@@ -67,7 +67,10 @@ private:
     QCoro::Task<> _provision(Profile user);
     QCoro::Task<> _revoke(Profile user);
     // Runs `change` with the user's row marked busy, then reloads and shows what it says, or its failure.
-    QCoro::Task<> _whileBusy(QString userId, std::function<QCoro::Task<QString>()> change);
+    // Reads the page's list again; holds the container only, for work that outlives the page.
+    std::function<void()> reloadLater() const;
+    // Marks the user busy while `change` runs and toasts what it says; `what` names it for the log.
+    QCoro::Task<> _whileBusy(QString userId, QCoro::Task<QString> change, QString what);
     QCoro::Task<> _toggleActive(Profile user);
     QCoro::Task<> _resetPassword(Profile user);
     QCoro::Task<> _deleteUser(Profile user);
