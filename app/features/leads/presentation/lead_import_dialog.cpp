@@ -187,7 +187,6 @@ QCoro::Task<> LeadImportDialog::pickFile() {
     if (!path) {
         co_return;
     }
-    const QPointer<LeadImportDialog> self(this);
     m_reading = true;
     m_progress->showReading(QFileInfo(*path).fileName());
     render();
@@ -198,9 +197,6 @@ QCoro::Task<> LeadImportDialog::pickFile() {
         sheet = co_await whileAlive(this, std::move(loading));
     } catch (...) {
         failure = std::current_exception();
-    }
-    if (!self) {
-        co_return;
     }
     m_reading = false;
     m_progress->hide();
@@ -295,11 +291,10 @@ void LeadImportDialog::checkPhoneColumn() {
 }
 
 QCoro::Task<> LeadImportDialog::checkPhones(std::shared_ptr<const SheetData> data, int column) {
-    const QPointer<LeadImportDialog> self(this);
     QCoro::Task<std::shared_ptr<const LeadImportPhones>> checking = LeadImportPhones::check(data, column);
     std::shared_ptr<const LeadImportPhones> phones = co_await whileAlive(this, std::move(checking));
     // A check of a sheet that has been replaced since is of no use.
-    if (!self || !m_sheet || m_sheet->data != data) {
+    if (!m_sheet || m_sheet->data != data) {
         co_return;
     }
     m_checking.removeAll(column);
@@ -440,7 +435,6 @@ QCoro::Task<> LeadImportDialog::downloadErrorReport() {
     if (!m_result || m_result->errors.empty()) {
         co_return;
     }
-    const QPointer<LeadImportDialog> self(this);
     FileSaverClient* saver = m_container.read(fileSaverProvider);
     try {
         if (!saver) {
@@ -450,9 +444,7 @@ QCoro::Task<> LeadImportDialog::downloadErrorReport() {
         QCoro::Task<QString> saving = exporter.save(LeadErrorReport::fileName(*m_result), LeadErrorReport::csv(*m_result));
         co_await whileAlive(this, std::move(saving));
     } catch (...) {
-        if (self) {
-            AppToast::error(this, std::current_exception());
-        }
+        AppToast::error(this, std::current_exception());
     }
 }
 

@@ -21,7 +21,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -124,7 +123,6 @@ QCoro::Task<> CallVolumeCard::exportCsv(std::vector<DailyPoint> points) {
     if (points.empty()) {
         co_return;
     }
-    const QPointer<CallVolumeCard> self(this);
     try {
         FileSaverClient* saver = m_container.read(fileSaverProvider);
         if (!saver) {
@@ -135,9 +133,7 @@ QCoro::Task<> CallVolumeCard::exportCsv(std::vector<DailyPoint> points) {
         QCoro::Task<QString> saving = exporter.save(CallVolumeCsv::fileName(today), CallVolumeCsv::of(points));
         co_await whileAlive(this, std::move(saving));
     } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-        }
+        AppToast::error(this, std::current_exception());
     }
 }
 

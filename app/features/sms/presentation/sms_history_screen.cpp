@@ -188,13 +188,9 @@ void SmsHistoryScreen::reload() {
 }
 
 QCoro::Task<> SmsHistoryScreen::_detail(SmsMessage message) {
-    QPointer<SmsHistoryScreen> self(this);
     QPointer<SmsHistoryDetailDialog> dialog = new SmsHistoryDetailDialog(message, this);
     QCoro::Task<Action> asking = deletedAfter(dialog, dialog->ask());
     const Action action = co_await whileAlive(this, std::move(asking));
-    if (!self) {
-        co_return;
-    }
     switch (action) {
     case Action::none:
         break;
