@@ -5,29 +5,15 @@
 
 #include <QPushButton>
 
-#include <chrono>
 #include <optional>
 
 namespace zelmo::test {
 namespace {
 
-using namespace std::chrono_literals;
-
 // The panel goes (the user leaves, the window changes page) while the action's first write is in flight.
 class BookingDetailClosingTest : public BookingDetailFixture {
 protected:
     BookingDetailClosingTest() { signIn(AppRole::admin); }
-
-    // From here on every request waits on the clock until released.
-    void hold() {
-        transport->clock = &clock;
-        transport->latency = 10s;
-    }
-    void release() {
-        transport->latency = 0s;
-        clock.advance(10s);
-        settleLoads();
-    }
 
     static QPushButton* button(const BookingDetailPanel* panel, const QString& text) {
         for (QPushButton* candidate : panel->actionButtons()) {
@@ -57,13 +43,14 @@ TEST_F(BookingDetailClosingTest, ConfirmSendsTheConfirmationEvenWhenThePanelHasG
         BookingDetailPanel* panel = openPanel(bookingRow(BookingStatus::pending));
         QPushButton* confirm = button(panel, QStringLiteral("Confirm"));
         ASSERT_NE(confirm, nullptr);
-        hold();
+        holdRequests();
         confirm->click();
         ASSERT_TRUE(waitFor([&] { return !sent(QStringLiteral("/rpc/set_booking_status"), "POST").empty(); }));
 
         delete panel;
         settleLoads();
-        release();
+        releaseRequests();
+        settleLoads();
 
         EXPECT_TRUE(waitFor([&] { return !sent(QStringLiteral("/send-booking-confirmation"), "POST").empty(); }))
             << "the confirmation was not sent";
