@@ -16,8 +16,8 @@ const QString kColumns = QStringLiteral(
 }  // namespace
 
 QCoro::Task<std::optional<ConversationAi>> AiAssistantRepository::forCall(QString callLogId) {
-    return asAppFailure([this, callLogId = std::move(callLogId)
-                         ]() mutable -> QCoro::Task<std::optional<ConversationAi>> {
+    return asAppFailure([this,
+                         callLogId = std::move(callLogId)]() mutable -> QCoro::Task<std::optional<ConversationAi>> {
         QCoro::Task<Json> read = m_client.from(kTable).select(kColumns).eq(QStringLiteral("call_id"), callLogId).maybeSingle();
         const Json row = co_await std::move(read);
         if (row.is_null()) {

@@ -1,8 +1,8 @@
 #include "features/attendance/application/monitored_users_provider.h"
 
-#include "core/errors/as_app_failure.h"
 #include "core/data/paged_reader.h"
 #include "core/errors/app_failure.h"
+#include "core/errors/as_app_failure.h"
 #include "features/auth/application/signed_in_user.h"
 #include "shared/providers/supabase_client_provider.h"
 

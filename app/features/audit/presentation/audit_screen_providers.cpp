@@ -1,8 +1,8 @@
 #include "features/audit/presentation/audit_screen_providers.h"
 
-#include "core/errors/as_app_failure.h"
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
+#include "core/errors/as_app_failure.h"
 #include "shared/providers/supabase_client_provider.h"
 
 #include "supabase/supabase_client.h"
@@ -18,8 +18,8 @@ constexpr int kLimit = 500;
 
 QCoro::Task<std::vector<AuditEntry>> load(supabase::SupabaseClient* client, std::optional<QString> area,
                                           QString search, bool sensitiveOnly) {
-    return asAppFailure([client, area = std::move(area), search = std::move(search), sensitiveOnly
-                         ]() mutable -> QCoro::Task<std::vector<AuditEntry>> {
+    return asAppFailure([client, area = std::move(area), search = std::move(search),
+                         sensitiveOnly]() mutable -> QCoro::Task<std::vector<AuditEntry>> {
         supabase::QueryBuilder query = client->from(QString::fromLatin1(kTable)).select(QString::fromLatin1(kColumns));
         if (area) {
             query.eq(QStringLiteral("entity_type"), *area);

@@ -82,8 +82,8 @@ QCoro::Task<std::optional<Booking>> BookingRepository::booking(QString id) const
 }
 
 QCoro::Task<BookingRepository::StatusCounts> BookingRepository::statusCounts(std::optional<QString> categoryId) const {
-    return asAppFailure([this, categoryId = std::move(categoryId)
-                         ]() mutable -> QCoro::Task<BookingRepository::StatusCounts> {
+    return asAppFailure([this,
+                         categoryId = std::move(categoryId)]() mutable -> QCoro::Task<BookingRepository::StatusCounts> {
         // Exact counts on the server (no rows travel, nothing stops at the row cap): all bookings,
         // then each stage but pending; pending is what is left, so unknown stages count there.
         const auto counting = [&](std::optional<BookingStatus> status) {
@@ -118,8 +118,8 @@ QCoro::Task<BookingRepository::StatusCounts> BookingRepository::statusCounts(std
 }
 
 QCoro::Task<> BookingRepository::setStatus(QString bookingId, std::optional<QString> note, BookingStatus status) const {
-    return asAppFailure([this, bookingId = std::move(bookingId), note = std::move(note), status = std::move(status)
-                         ]() mutable -> QCoro::Task<> {
+    return asAppFailure([this, bookingId = std::move(bookingId), note = std::move(note),
+                         status = std::move(status)]() mutable -> QCoro::Task<> {
         Json args{{"p_booking_id", bookingId.toStdString()},
                   {"p_status", status.wire().toStdString()},
                   {"p_note", textOrNull(note)}};
@@ -139,8 +139,8 @@ QCoro::Task<> BookingRepository::setStatusBulk(std::vector<QString> bookingIds, 
 }
 
 QCoro::Task<std::vector<BookingStatusChange>> BookingRepository::history(QString bookingId) const {
-    return asAppFailure([this, bookingId = std::move(bookingId)
-                         ]() mutable -> QCoro::Task<std::vector<BookingStatusChange>> {
+    return asAppFailure([this,
+                         bookingId = std::move(bookingId)]() mutable -> QCoro::Task<std::vector<BookingStatusChange>> {
         // Paged: a booking's history has no row limit of its own.
         QCoro::Task<Json> read = PagedReader::readAll(m_client->from(QStringLiteral("booking_status_history"))
                                                           .select(QStringLiteral("id, ") + QString::fromLatin1(kHistorySelect))
@@ -176,8 +176,8 @@ QCoro::Task<std::vector<BookingCategory>> BookingRepository::categories() const 
 
 QCoro::Task<> BookingRepository::saveCategory(std::optional<QString> id, QString name, QColor color, bool isActive,
                                               int sortOrder) const {
-    return asAppFailure([this, id = std::move(id), name = std::move(name), color = std::move(color), isActive, sortOrder
-                         ]() mutable -> QCoro::Task<> {
+    return asAppFailure([this, id = std::move(id), name = std::move(name), color = std::move(color), isActive,
+                         sortOrder]() mutable -> QCoro::Task<> {
         Json values{{"name", name.trimmed().toStdString()},
                     {"color", BookingCategory::toHex(color).toStdString()},
                     {"is_active", isActive},

@@ -125,8 +125,8 @@ QCoro::Task<std::vector<ZelmoMonth>> ZelmoRepository::months(QString yearId) con
 }
 
 QCoro::Task<ZelmoMonth> ZelmoRepository::createMonth(QString yearId, QString name, int monthNumber) const {
-    return asAppFailure([this, yearId = std::move(yearId), name = std::move(name), monthNumber
-                         ]() mutable -> QCoro::Task<ZelmoMonth> {
+    return asAppFailure([this, yearId = std::move(yearId), name = std::move(name),
+                         monthNumber]() mutable -> QCoro::Task<ZelmoMonth> {
         Json values{{"year_id", yearId.toStdString()},
                     {"name", name.trimmed().toUpper().toStdString()},
                     {"month_number", monthNumber},
@@ -168,8 +168,8 @@ QCoro::Task<std::vector<ZelmoDay>> ZelmoRepository::days(QString monthId) const 
 }
 
 QCoro::Task<ZelmoDay> ZelmoRepository::createDay(QString monthId, QDateTime date) const {
-    return asAppFailure([this, monthId = std::move(monthId), date = std::move(date)
-                         ]() mutable -> QCoro::Task<ZelmoDay> {
+    return asAppFailure([this, monthId = std::move(monthId),
+                         date = std::move(date)]() mutable -> QCoro::Task<ZelmoDay> {
         Json values{{"month_id", monthId.toStdString()}, {"day_date", _isoDate(date).toStdString()}};
         QCoro::Task<Json> insert = m_client->from(kDays).insert(std::move(values)).select(kDaySelect).single();
         const Json row = co_await std::move(insert);
@@ -300,8 +300,8 @@ QCoro::Task<QStringList> ZelmoRepository::setRowsColor(QStringList rowIds, QStri
 }
 
 QCoro::Task<> ZelmoRepository::updateCell(ZelmoColumn column, ZelmoRow row, Json value) const {
-    return asAppFailure([this, column = std::move(column), row = std::move(row), value = std::move(value)
-                         ]() mutable -> QCoro::Task<> {
+    return asAppFailure([this, column = std::move(column), row = std::move(row),
+                         value = std::move(value)]() mutable -> QCoro::Task<> {
         Json values{{"updated_by", userIdOf(m_client)}};
         supabase::QueryBuilder update = m_client->from(kClients);
         if (column.isSystem) {
@@ -320,8 +320,8 @@ QCoro::Task<> ZelmoRepository::updateCell(ZelmoColumn column, ZelmoRow row, Json
 }
 
 QCoro::Task<> ZelmoRepository::setCellHighlight(std::optional<QString> colorKey, QString columnKey, ZelmoRow row) const {
-    return asAppFailure([this, colorKey = std::move(colorKey), columnKey = std::move(columnKey), row = std::move(row)
-                         ]() mutable -> QCoro::Task<> {
+    return asAppFailure([this, colorKey = std::move(colorKey), columnKey = std::move(columnKey),
+                         row = std::move(row)]() mutable -> QCoro::Task<> {
         std::map<QString, QString> highlights = row.cellHighlights;
         if (colorKey) {
             highlights[columnKey] = *colorKey;

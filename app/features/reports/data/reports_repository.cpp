@@ -34,8 +34,8 @@ QCoro::Task<Json> readRange(supabase::SupabaseClient* client, QString table, QSt
 }  // namespace
 
 QCoro::Task<std::vector<DailyPoint>> ReportsRepository::callsByDay(QDateTime from, QDateTime to) const {
-    return asAppFailure([this, from = std::move(from), to = std::move(to)
-                         ]() mutable -> QCoro::Task<std::vector<DailyPoint>> {
+    return asAppFailure([this, from = std::move(from),
+                         to = std::move(to)]() mutable -> QCoro::Task<std::vector<DailyPoint>> {
         QCoro::Task<Json> read = readRange(m_client, QStringLiteral("call_logs"),
                                            QStringLiteral("id, direction, status, talk_time_seconds, started_at"),
                                            QStringLiteral("started_at"), from, to);
@@ -55,8 +55,8 @@ QCoro::Task<BookingFunnel> ReportsRepository::bookingFunnel(QDateTime from, QDat
 }
 
 QCoro::Task<std::vector<AgentPerformance>> ReportsRepository::agentPerformance(QDateTime from, QDateTime to) const {
-    return asAppFailure([this, from = std::move(from), to = std::move(to)
-                         ]() mutable -> QCoro::Task<std::vector<AgentPerformance>> {
+    return asAppFailure([this, from = std::move(from),
+                         to = std::move(to)]() mutable -> QCoro::Task<std::vector<AgentPerformance>> {
         // The four reads go out together.
         supabase::QueryBuilder activeProfiles =
             m_client->from(QStringLiteral("profiles")).select(QStringLiteral("id, full_name"));

@@ -122,8 +122,8 @@ std::unique_ptr<supabase::TableStream> SmsRepository::watchMessages(
 QCoro::Task<SendResult> SmsRepository::send(QString to, QString body, std::optional<QString> fromNumber,
                                             QStringList mediaUrls, std::optional<QDateTime> scheduledFor) const {
     return asAppFailure([this, to = std::move(to), body = std::move(body), fromNumber = std::move(fromNumber),
-                         mediaUrls = std::move(mediaUrls), scheduledFor = std::move(scheduledFor)
-                         ]() mutable -> QCoro::Task<SendResult> {
+                         mediaUrls = std::move(mediaUrls),
+                         scheduledFor = std::move(scheduledFor)]() mutable -> QCoro::Task<SendResult> {
         Json request = Json::object();
         request["to"] = to.toStdString();
         if (fromNumber) {
@@ -183,8 +183,8 @@ QCoro::Task<SmsTemplate> SmsRepository::saveTemplate(std::optional<QString> id, 
                                                      QString body, std::optional<QString> bookingCategoryId,
                                                      bool isActive) const {
     return asAppFailure([this, id = std::move(id), name = std::move(name), category = std::move(category),
-                         body = std::move(body), bookingCategoryId = std::move(bookingCategoryId), isActive
-                         ]() mutable -> QCoro::Task<SmsTemplate> {
+                         body = std::move(body), bookingCategoryId = std::move(bookingCategoryId),
+                         isActive]() mutable -> QCoro::Task<SmsTemplate> {
         supabase::SupabaseClient* client = m_client;
         if (bookingCategoryId && isActive) {
             supabase::QueryBuilder query = client->from(kTemplates)

@@ -1,8 +1,8 @@
 #include "features/sms/presentation/sms_history_reader.h"
 
-#include "core/errors/as_app_failure.h"
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
+#include "core/errors/as_app_failure.h"
 
 #include "supabase/filter.h"
 #include "supabase/supabase_client.h"
@@ -37,8 +37,8 @@ std::optional<QString> SmsHistoryReader::searchPattern(const QString& search) {
 }
 
 QCoro::Task<std::vector<SmsMessage>> SmsHistoryReader::messages(SmsHistoryFilter filter, QString search) const {
-    return asAppFailure([this, filter = std::move(filter), search = std::move(search)
-                         ]() mutable -> QCoro::Task<std::vector<SmsMessage>> {
+    return asAppFailure([this, filter = std::move(filter),
+                         search = std::move(search)]() mutable -> QCoro::Task<std::vector<SmsMessage>> {
         supabase::QueryBuilder query = m_client->from(kLogs).select(QString::fromLatin1(kSelect));
         switch (filter) {
         case SmsHistoryFilter::all:

@@ -39,8 +39,8 @@ Json hangupBody(const QString& callLogId, const std::optional<QDateTime>& answer
 }  // namespace
 
 QCoro::Task<Json> SoftphoneRepository::invoke(QString functionName, Json body) {
-    return asAppFailure([this, functionName = std::move(functionName), body = std::move(body)
-                         ]() mutable -> QCoro::Task<Json> {
+    return asAppFailure([this, functionName = std::move(functionName),
+                         body = std::move(body)]() mutable -> QCoro::Task<Json> {
         co_return co_await m_client->functions().invoke(functionName, std::move(body));
     });
 }

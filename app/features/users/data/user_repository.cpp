@@ -28,8 +28,8 @@ QString textOr(const Json& reply, const char* key, const QString& fallback) {
 }  // namespace
 
 QCoro::Task<std::vector<Profile>> UserRepository::list(std::optional<AppRole> role, std::optional<QString> search) const {
-    return asAppFailure([this, role = std::move(role), search = std::move(search)
-                         ]() mutable -> QCoro::Task<std::vector<Profile>> {
+    return asAppFailure([this, role = std::move(role),
+                         search = std::move(search)]() mutable -> QCoro::Task<std::vector<Profile>> {
         supabase::QueryBuilder query =
             m_client.from(QStringLiteral("profiles")).select(QString::fromLatin1(Profile::kSelectColumns)).is(QStringLiteral("deleted_at"), std::nullopt);
         if (role) {
