@@ -101,18 +101,18 @@ QCoro::Task<std::vector<AttendanceRecord>> AttendanceRepository::myHistory(std::
         co_return std::vector<AttendanceRecord>();
     }
     co_return co_await asAppFailure([&]() -> QCoro::Task<std::vector<AttendanceRecord>> {
-            supabase::QueryBuilder query = m_client.from(kTable).select(kColumns);
-            query.eq(QStringLiteral("user_id"), *userId);
-            if (from) {
-                query.gte(QStringLiteral("date"), Fmt::dateIso(*from));
-            }
-            if (to) {
-                query.lte(QStringLiteral("date"), Fmt::dateIso(*to));
-            }
-            query.order(QStringLiteral("time_in")).limit(kHistoryLimit);
-            QCoro::Task<Json> read = query.execute();
-            const Json rows = co_await std::move(read);
-            co_return records(rows);
+        supabase::QueryBuilder query = m_client.from(kTable).select(kColumns);
+        query.eq(QStringLiteral("user_id"), *userId);
+        if (from) {
+            query.gte(QStringLiteral("date"), Fmt::dateIso(*from));
+        }
+        if (to) {
+            query.lte(QStringLiteral("date"), Fmt::dateIso(*to));
+        }
+        query.order(QStringLiteral("time_in")).limit(kHistoryLimit);
+        QCoro::Task<Json> read = query.execute();
+        const Json rows = co_await std::move(read);
+        co_return records(rows);
     });
 }
 
@@ -142,8 +142,8 @@ QCoro::Task<> AttendanceRepository::correct(QString id, QString reason, QDateTim
     }
     values["correction_reason"] = trimmed.toStdString();
     co_return co_await asAppFailure([&]() -> QCoro::Task<> {
-            QCoro::Task<Json> update = m_client.from(kTable).update(std::move(values)).eq(QStringLiteral("id"), id).execute();
-            co_await std::move(update);
+        QCoro::Task<Json> update = m_client.from(kTable).update(std::move(values)).eq(QStringLiteral("id"), id).execute();
+        co_await std::move(update);
     });
 }
 

@@ -49,31 +49,31 @@ bool containsFolded(const std::optional<QString>& text, const QString& needle) {
 QCoro::Task<std::vector<CallLog>> CallRepository::history(std::optional<QString> userId, CallHistoryQuery query) const {
     Clock* const clock = m_clock;
     co_return co_await asAppFailure([&]() -> QCoro::Task<std::vector<CallLog>> {
-            supabase::QueryBuilder builder = m_client->from(kCallLogs).select(QString::fromLatin1(kHistorySelect));
-            if (userId) {
-                builder.eq(QStringLiteral("user_id"), *userId);
+        supabase::QueryBuilder builder = m_client->from(kCallLogs).select(QString::fromLatin1(kHistorySelect));
+        if (userId) {
+            builder.eq(QStringLiteral("user_id"), *userId);
+        }
+        if (query.direction) {
+            builder.eq(QStringLiteral("direction"), *query.direction);
+        }
+        if (query.status) {
+            builder.eq(QStringLiteral("status"), query.status->wire());
+        }
+        if (query.from) {
+            builder.gte(QStringLiteral("started_at"), backendInstant(*query.from));
+        }
+        if (query.to) {
+            builder.lte(QStringLiteral("started_at"), backendInstant(*query.to));
+        }
+        if (query.search) {
+            if (const auto search = NumberSearch::filter(*query.search)) {
+                builder.filter(*search);
             }
-            if (query.direction) {
-                builder.eq(QStringLiteral("direction"), *query.direction);
-            }
-            if (query.status) {
-                builder.eq(QStringLiteral("status"), query.status->wire());
-            }
-            if (query.from) {
-                builder.gte(QStringLiteral("started_at"), backendInstant(*query.from));
-            }
-            if (query.to) {
-                builder.lte(QStringLiteral("started_at"), backendInstant(*query.to));
-            }
-            if (query.search) {
-                if (const auto search = NumberSearch::filter(*query.search)) {
-                    builder.filter(*search);
-                }
-            }
-            builder.order(QStringLiteral("started_at"), kNewestFirst).limit(query.limit);
-            QCoro::Task<Json> read = builder.execute();
-            const Json rows = co_await std::move(read);
-            co_return callLogsOf(rows, clock->now());
+        }
+        builder.order(QStringLiteral("started_at"), kNewestFirst).limit(query.limit);
+        QCoro::Task<Json> read = builder.execute();
+        const Json rows = co_await std::move(read);
+        co_return callLogsOf(rows, clock->now());
     });
 }
 
@@ -109,31 +109,31 @@ supabase::Subscription CallRepository::watchActive(ListListener onData, ErrorLis
 QCoro::Task<std::vector<CallLog>> CallRepository::activeWithDetail() const {
     Clock* const clock = m_clock;
     co_return co_await asAppFailure([&]() -> QCoro::Task<std::vector<CallLog>> {
-            QList<supabase::FilterValue> live;
-            QList<supabase::FilterValue> settled;  // live states the stale-ringing rule never drops
-            for (const CallStatus status : CallStatus::all()) {
-                if (status.isLive()) {
-                    live.append(status.wire());
-                }
-                if (status.isLive() && status != CallStatus::initiating && status != CallStatus::ringing) {
-                    settled.append(status.wire());
-                }
+        QList<supabase::FilterValue> live;
+        QList<supabase::FilterValue> settled;  // live states the stale-ringing rule never drops
+        for (const CallStatus status : CallStatus::all()) {
+            if (status.isLive()) {
+                live.append(status.wire());
             }
-            // The server leaves out the rows the rule below would drop now (dialling or ringing for too
-            // long), so a history of abandoned rings is not read on every change.
-            const QDateTime asked = clock->now();
-            supabase::QueryBuilder query =
-                m_client->from(kCallLogs)
-                    .select(QString::fromLatin1(kHistorySelect))
-                    .in(QStringLiteral("status"), live)
-                    .filter(supabase::Filter::anyOf(
-                        {supabase::Filter::in(QStringLiteral("status"), settled),
-                         supabase::Filter::gte(QStringLiteral("started_at"), backendInstant(asked.addSecs(-CallLog::kStaleRinging.count())))}))
-                    .order(QStringLiteral("started_at"), kNewestFirst);
-            QCoro::Task<Json> read = PagedReader::readAll(std::move(query), QStringLiteral("id"));
-            const Json rows = co_await std::move(read);
-            const QDateTime now = clock->now();
-            co_return liveOnly(callLogsOf(rows, now), now);
+            if (status.isLive() && status != CallStatus::initiating && status != CallStatus::ringing) {
+                settled.append(status.wire());
+            }
+        }
+        // The server leaves out the rows the rule below would drop now (dialling or ringing for too
+        // long), so a history of abandoned rings is not read on every change.
+        const QDateTime asked = clock->now();
+        supabase::QueryBuilder query =
+            m_client->from(kCallLogs)
+                .select(QString::fromLatin1(kHistorySelect))
+                .in(QStringLiteral("status"), live)
+                .filter(supabase::Filter::anyOf(
+                    {supabase::Filter::in(QStringLiteral("status"), settled),
+                     supabase::Filter::gte(QStringLiteral("started_at"), backendInstant(asked.addSecs(-CallLog::kStaleRinging.count())))}))
+                .order(QStringLiteral("started_at"), kNewestFirst);
+        QCoro::Task<Json> read = PagedReader::readAll(std::move(query), QStringLiteral("id"));
+        const Json rows = co_await std::move(read);
+        const QDateTime now = clock->now();
+        co_return liveOnly(callLogsOf(rows, now), now);
     });
 }
 
@@ -153,35 +153,35 @@ QCoro::Task<std::vector<Recording>> CallRepository::recordings(std::optional<QSt
                                                                std::optional<QString> userId) const {
     Clock* const clock = m_clock;
     co_return co_await asAppFailure([&]() -> QCoro::Task<std::vector<Recording>> {
-            // Given a user, the call log joins as an inner join on that user's calls.
-            const QString embed = QStringLiteral("call_logs!recordings_call_log_id_fkey%1(%2)")
-                                      .arg(userId ? QStringLiteral("!inner") : QString(), QString::fromLatin1(kHistorySelect));
-            supabase::QueryBuilder builder =
-                m_client->from(QStringLiteral("recordings"))
-                    .select(QStringLiteral("id, call_log_id, storage_path, file_size, duration_seconds, format, expires_at, "
-                                           "created_at, ") +
-                            embed);
-            if (userId) {
-                builder.filterEmbedded(kCallLogs, supabase::Filter::eq(QStringLiteral("user_id"), *userId));
-            }
-            builder.order(QStringLiteral("created_at")).limit(kRecordingsLimit);
-            QCoro::Task<Json> read = builder.execute();
-            const Json rows = co_await std::move(read);
-            const QDateTime now = clock->now();
-            std::vector<Recording> recordings;
-            for (const RowReader& row : RowReader::rows(rows, QStringLiteral("recordings"))) {
-                recordings.push_back(Recording::fromMap(row.json(), now));
-            }
-            const QString needle = search.value_or(QString()).trimmed().toLower();
-            if (!needle.isEmpty()) {
-                std::erase_if(recordings, [&](const Recording& recording) {
-                    const auto& call = recording.call;
-                    return !call || !(call->fromNumber.toLower().contains(needle) ||
-                                      call->toNumber.toLower().contains(needle) ||
-                                      containsFolded(call->contactName, needle) || containsFolded(call->agentName, needle));
-                });
-            }
-            co_return recordings;
+        // Given a user, the call log joins as an inner join on that user's calls.
+        const QString embed = QStringLiteral("call_logs!recordings_call_log_id_fkey%1(%2)")
+                                  .arg(userId ? QStringLiteral("!inner") : QString(), QString::fromLatin1(kHistorySelect));
+        supabase::QueryBuilder builder =
+            m_client->from(QStringLiteral("recordings"))
+                .select(QStringLiteral("id, call_log_id, storage_path, file_size, duration_seconds, format, expires_at, "
+                                       "created_at, ") +
+                        embed);
+        if (userId) {
+            builder.filterEmbedded(kCallLogs, supabase::Filter::eq(QStringLiteral("user_id"), *userId));
+        }
+        builder.order(QStringLiteral("created_at")).limit(kRecordingsLimit);
+        QCoro::Task<Json> read = builder.execute();
+        const Json rows = co_await std::move(read);
+        const QDateTime now = clock->now();
+        std::vector<Recording> recordings;
+        for (const RowReader& row : RowReader::rows(rows, QStringLiteral("recordings"))) {
+            recordings.push_back(Recording::fromMap(row.json(), now));
+        }
+        const QString needle = search.value_or(QString()).trimmed().toLower();
+        if (!needle.isEmpty()) {
+            std::erase_if(recordings, [&](const Recording& recording) {
+                const auto& call = recording.call;
+                return !call || !(call->fromNumber.toLower().contains(needle) ||
+                                  call->toNumber.toLower().contains(needle) ||
+                                  containsFolded(call->contactName, needle) || containsFolded(call->agentName, needle));
+            });
+        }
+        co_return recordings;
     });
 }
 

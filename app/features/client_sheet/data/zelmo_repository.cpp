@@ -140,30 +140,30 @@ QCoro::Task<ZelmoMonth> ZelmoRepository::createMonth(QString yearId, QString nam
 QCoro::Task<std::vector<ZelmoDay>> ZelmoRepository::days(QString monthId) const {
     supabase::SupabaseClient* const client = m_client;
     co_return co_await asAppFailure([&]() -> QCoro::Task<std::vector<ZelmoDay>> {
-            QCoro::Task<Json> read = client->from(kDays)
-                                         .select(kDaySelect)
-                                         .eq(QStringLiteral("month_id"), monthId)
-                                         .order(QStringLiteral("day_date"))
-                                         .execute();
-            const Json dayRows = co_await std::move(read);
-            const std::vector<ZelmoDay> days = recordsOf<ZelmoDay>(dayRows, kDays);
-            if (days.empty()) {
-                co_return days;
-            }
-            // One exact count per day, all asked at once: a busy month holds more rows than one reply
-            // carries, and counting them here would read every row's day.
-            std::vector<QCoro::Task<qint64>> counting;
-            counting.reserve(days.size());
-            for (const ZelmoDay& day : days) {
-                counting.push_back(client->from(kClients).eq(QStringLiteral("day_id"), day.id).count());
-            }
-            std::vector<ZelmoDay> counted;
-            counted.reserve(days.size());
-            for (std::size_t i = 0; i < days.size(); ++i) {
-                const qint64 rows = co_await std::move(counting[i]);
-                counted.push_back(days[i].withRowCount(int(rows)));
-            }
-            co_return counted;
+        QCoro::Task<Json> read = client->from(kDays)
+                                     .select(kDaySelect)
+                                     .eq(QStringLiteral("month_id"), monthId)
+                                     .order(QStringLiteral("day_date"))
+                                     .execute();
+        const Json dayRows = co_await std::move(read);
+        const std::vector<ZelmoDay> days = recordsOf<ZelmoDay>(dayRows, kDays);
+        if (days.empty()) {
+            co_return days;
+        }
+        // One exact count per day, all asked at once: a busy month holds more rows than one reply
+        // carries, and counting them here would read every row's day.
+        std::vector<QCoro::Task<qint64>> counting;
+        counting.reserve(days.size());
+        for (const ZelmoDay& day : days) {
+            counting.push_back(client->from(kClients).eq(QStringLiteral("day_id"), day.id).count());
+        }
+        std::vector<ZelmoDay> counted;
+        counted.reserve(days.size());
+        for (std::size_t i = 0; i < days.size(); ++i) {
+            const qint64 rows = co_await std::move(counting[i]);
+            counted.push_back(days[i].withRowCount(int(rows)));
+        }
+        co_return counted;
     });
 }
 
@@ -193,23 +193,23 @@ QCoro::Task<std::vector<ZelmoColumn>> ZelmoRepository::columns() const {
 QCoro::Task<std::vector<ZelmoRow>> ZelmoRepository::rows(QString dayId, std::optional<QString> search) const {
     const std::shared_ptr<QHash<QString, int>> dayRowCounts = m_dayRowCounts;
     co_return co_await asAppFailure([&]() -> QCoro::Task<std::vector<ZelmoRow>> {
-            supabase::QueryBuilder query = m_client->from(kClients).select(QString::fromLatin1(kRowSelect));
-            query.eq(QStringLiteral("day_id"), dayId);
-            const auto filter = searchFilter(search, kDaySearchColumns);
-            if (filter) {
-                query.filter(*filter);
-            }
-            query.order(QStringLiteral("sort_order")).order(QStringLiteral("created_at"));
-            // A day read before (the reload after an edit) has all its pages asked for at once.
-            const auto known = filter ? dayRowCounts->constEnd() : dayRowCounts->constFind(dayId);
-            QCoro::Task<Json> read = known == dayRowCounts->constEnd()
-                                         ? PagedReader::readAll(std::move(query), kId)
-                                         : PagedReader::readAllExpecting(std::move(query), kId, *known);
-            const Json rows = co_await std::move(read);
-            if (!filter) {
-                dayRowCounts->insert(dayId, int(rows.size()));
-            }
-            co_return recordsOf<ZelmoRow>(rows, kClients);
+        supabase::QueryBuilder query = m_client->from(kClients).select(QString::fromLatin1(kRowSelect));
+        query.eq(QStringLiteral("day_id"), dayId);
+        const auto filter = searchFilter(search, kDaySearchColumns);
+        if (filter) {
+            query.filter(*filter);
+        }
+        query.order(QStringLiteral("sort_order")).order(QStringLiteral("created_at"));
+        // A day read before (the reload after an edit) has all its pages asked for at once.
+        const auto known = filter ? dayRowCounts->constEnd() : dayRowCounts->constFind(dayId);
+        QCoro::Task<Json> read = known == dayRowCounts->constEnd()
+                                     ? PagedReader::readAll(std::move(query), kId)
+                                     : PagedReader::readAllExpecting(std::move(query), kId, *known);
+        const Json rows = co_await std::move(read);
+        if (!filter) {
+            dayRowCounts->insert(dayId, int(rows.size()));
+        }
+        co_return recordsOf<ZelmoRow>(rows, kClients);
     });
 }
 
@@ -234,14 +234,14 @@ QCoro::Task<std::vector<ZelmoRow>> ZelmoRepository::searchAll(QString text) cons
         co_return std::vector<ZelmoRow>{};
     }
     co_return co_await asAppFailure([&]() -> QCoro::Task<std::vector<ZelmoRow>> {
-            QCoro::Task<Json> read = m_client->from(kClients)
-                                         .select(QString::fromLatin1(kRowSelect))
-                                         .filter(*filter)
-                                         .order(QStringLiteral("updated_at"))
-                                         .limit(kSearchLimit)
-                                         .execute();
-            const Json rows = co_await std::move(read);
-            co_return recordsOf<ZelmoRow>(rows, kClients);
+        QCoro::Task<Json> read = m_client->from(kClients)
+                                     .select(QString::fromLatin1(kRowSelect))
+                                     .filter(*filter)
+                                     .order(QStringLiteral("updated_at"))
+                                     .limit(kSearchLimit)
+                                     .execute();
+        const Json rows = co_await std::move(read);
+        co_return recordsOf<ZelmoRow>(rows, kClients);
     });
 }
 
@@ -260,9 +260,9 @@ QCoro::Task<> ZelmoRepository::deleteRows(QStringList ids) const {
         co_return;
     }
     co_return co_await asAppFailure([&]() -> QCoro::Task<> {
-            QList<supabase::FilterValue> values(ids.cbegin(), ids.cend());
-            QCoro::Task<Json> remove = m_client->from(kClients).remove().in(kId, std::move(values)).execute();
-            co_await std::move(remove);
+        QList<supabase::FilterValue> values(ids.cbegin(), ids.cend());
+        QCoro::Task<Json> remove = m_client->from(kClients).remove().in(kId, std::move(values)).execute();
+        co_await std::move(remove);
     });
 }
 
@@ -280,22 +280,22 @@ QCoro::Task<QStringList> ZelmoRepository::setRowsColor(QStringList rowIds, QStri
         co_return QStringList();
     }
     co_return co_await asAppFailure([&]() -> QCoro::Task<QStringList> {
-            supabase::QueryBuilder update = m_client->from(kClients);
-            update.update(colorValues(m_client, colorKey))
-                .in(kId, QList<supabase::FilterValue>(rowIds.cbegin(), rowIds.cend()))
-                .select(kId);
-            const Json written = co_await update.execute();
-            QSet<QString> coloured;
-            for (const RowReader& row : RowReader::rows(written, kClients)) {
-                coloured.insert(row.requiredText("id"));
+        supabase::QueryBuilder update = m_client->from(kClients);
+        update.update(colorValues(m_client, colorKey))
+            .in(kId, QList<supabase::FilterValue>(rowIds.cbegin(), rowIds.cend()))
+            .select(kId);
+        const Json written = co_await update.execute();
+        QSet<QString> coloured;
+        for (const RowReader& row : RowReader::rows(written, kClients)) {
+            coloured.insert(row.requiredText("id"));
+        }
+        QStringList gone;
+        for (const QString& id : rowIds) {
+            if (!coloured.contains(id)) {
+                gone << id;
             }
-            QStringList gone;
-            for (const QString& id : rowIds) {
-                if (!coloured.contains(id)) {
-                    gone << id;
-                }
-            }
-            co_return gone;
+        }
+        co_return gone;
     });
 }
 

@@ -176,28 +176,28 @@ QCoro::Task<std::vector<TimelineEntry>> ContactRepository::timeline(QString cont
 QCoro::Task<> ContactRepository::setDnc(Contact contact, bool on) const {
     supabase::SupabaseClient* const client = m_client;
     co_return co_await asAppFailure([&]() -> QCoro::Task<> {
-            if (!on) {
-                // Taking numbers off the list is the server's to do and to record: one procedure clears
-                // the flag, sets the status to active and removes the contact's numbers together.
-                QCoro::Task<Json> cleared =
-                    client->rpc(QStringLiteral("clear_contact_dnc"), Json{{"p_contact_id", contact.id.toStdString()}}).execute();
-                co_await std::move(cleared);
-                co_return;
-            }
-            Json values{{"is_dnc", true}, {"status", "dnc"}};
-            QCoro::Task<Json> update = client->from(kContacts).update(std::move(values)).eq(QStringLiteral("id"), contact.id).execute();
-            co_await std::move(update);
-            // One number after the other, so a failure leaves a known prefix done.
-            for (const QString& number : contact.e164Numbers()) {
-                Json row{{"phone_number", number.toStdString()},
-                         {"reason", kDncReason.toStdString()},
-                         {"source", "manual"},
-                         {"added_by", userIdOf(client)}};
-                supabase::QueryBuilder write = client->from(QStringLiteral("dnc_list"));
-                write.upsert(std::move(row), {.onConflict = {QStringLiteral("phone_number")}});
-                QCoro::Task<Json> sent = write.execute();
-                co_await std::move(sent);
-            }
+        if (!on) {
+            // Taking numbers off the list is the server's to do and to record: one procedure clears
+            // the flag, sets the status to active and removes the contact's numbers together.
+            QCoro::Task<Json> cleared =
+                client->rpc(QStringLiteral("clear_contact_dnc"), Json{{"p_contact_id", contact.id.toStdString()}}).execute();
+            co_await std::move(cleared);
+            co_return;
+        }
+        Json values{{"is_dnc", true}, {"status", "dnc"}};
+        QCoro::Task<Json> update = client->from(kContacts).update(std::move(values)).eq(QStringLiteral("id"), contact.id).execute();
+        co_await std::move(update);
+        // One number after the other, so a failure leaves a known prefix done.
+        for (const QString& number : contact.e164Numbers()) {
+            Json row{{"phone_number", number.toStdString()},
+                     {"reason", kDncReason.toStdString()},
+                     {"source", "manual"},
+                     {"added_by", userIdOf(client)}};
+            supabase::QueryBuilder write = client->from(QStringLiteral("dnc_list"));
+            write.upsert(std::move(row), {.onConflict = {QStringLiteral("phone_number")}});
+            QCoro::Task<Json> sent = write.execute();
+            co_await std::move(sent);
+        }
     });
 }
 

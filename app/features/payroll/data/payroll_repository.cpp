@@ -73,27 +73,27 @@ QCoro::Task<std::vector<PayrollItem>> PayrollRepository::myItems() const {
         co_return std::vector<PayrollItem>{};
     }
     co_return co_await asAppFailure([&]() -> QCoro::Task<std::vector<PayrollItem>> {
-            QCoro::Task<std::vector<PayrollItem>> read = readItems(QStringLiteral("user_id"), *userId);
-            std::vector<PayrollItem> items = co_await std::move(read);
-            std::erase_if(items, [](const PayrollItem& item) { return !released(item.status); });
-            // An item without a period end sorts as the epoch, after every dated one.
-            const QDateTime epoch = QDate(1970, 1, 1).startOfDay();
-            std::stable_sort(items.begin(), items.end(), [&](const PayrollItem& a, const PayrollItem& b) {
-                return a.periodEnd.value_or(epoch) > b.periodEnd.value_or(epoch);
-            });
-            co_return items;
+        QCoro::Task<std::vector<PayrollItem>> read = readItems(QStringLiteral("user_id"), *userId);
+        std::vector<PayrollItem> items = co_await std::move(read);
+        std::erase_if(items, [](const PayrollItem& item) { return !released(item.status); });
+        // An item without a period end sorts as the epoch, after every dated one.
+        const QDateTime epoch = QDate(1970, 1, 1).startOfDay();
+        std::stable_sort(items.begin(), items.end(), [&](const PayrollItem& a, const PayrollItem& b) {
+            return a.periodEnd.value_or(epoch) > b.periodEnd.value_or(epoch);
+        });
+        co_return items;
     });
 }
 
 QCoro::Task<QString> PayrollRepository::createRun(QString payPeriodId) const {
     const std::optional<QString> userId = m_client.auth().currentUserId();
     co_return co_await asAppFailure([&]() -> QCoro::Task<QString> {
-            Json row{{"pay_period_id", payPeriodId.toStdString()},
-                     {"status", "draft"},
-                     {"created_by", userId ? Json(userId->toStdString()) : Json(nullptr)}};
-            QCoro::Task<Json> insert = m_client.from(kRuns).insert(std::move(row)).select(QStringLiteral("id")).single();
-            const Json created = co_await std::move(insert);
-            co_return RowReader(created, kRuns).requiredText("id");
+        Json row{{"pay_period_id", payPeriodId.toStdString()},
+                 {"status", "draft"},
+                 {"created_by", userId ? Json(userId->toStdString()) : Json(nullptr)}};
+        QCoro::Task<Json> insert = m_client.from(kRuns).insert(std::move(row)).select(QStringLiteral("id")).single();
+        const Json created = co_await std::move(insert);
+        co_return RowReader(created, kRuns).requiredText("id");
     });
 }
 
@@ -112,8 +112,8 @@ QCoro::Task<> PayrollRepository::setStatus(QString runId, QString status) const 
         body["locked_at"] = at;
     }
     co_return co_await asAppFailure([&]() -> QCoro::Task<> {
-            QCoro::Task<Json> update = m_client.from(kRuns).update(std::move(body)).eq(QStringLiteral("id"), runId).execute();
-            co_await std::move(update);
+        QCoro::Task<Json> update = m_client.from(kRuns).update(std::move(body)).eq(QStringLiteral("id"), runId).execute();
+        co_await std::move(update);
     });
 }
 
@@ -126,11 +126,11 @@ QCoro::Task<> PayrollRepository::saveItem(std::optional<QString> itemId, QString
     row["user_id"] = userId.toStdString();
     row.update(amounts.toRow());
     co_return co_await asAppFailure([&]() -> QCoro::Task<> {
-            QCoro::Task<Json> upsert =
-                m_client.from(kItems).upsert(std::move(row), supabase::UpsertOptions{{QStringLiteral("run_id"), QStringLiteral("user_id")}}).execute();
-            co_await std::move(upsert);
-            QCoro::Task<> recount = _refreshRunTotals(runId);
-            co_await std::move(recount);
+        QCoro::Task<Json> upsert =
+            m_client.from(kItems).upsert(std::move(row), supabase::UpsertOptions{{QStringLiteral("run_id"), QStringLiteral("user_id")}}).execute();
+        co_await std::move(upsert);
+        QCoro::Task<> recount = _refreshRunTotals(runId);
+        co_await std::move(recount);
     });
 }
 

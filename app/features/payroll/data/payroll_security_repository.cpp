@@ -21,10 +21,10 @@ QCoro::Task<bool> PayrollSecurityRepository::hasPasscode() const {
         co_return false;
     }
     co_return co_await asAppFailure([&]() -> QCoro::Task<bool> {
-            QCoro::Task<Json> read =
-                m_client.from(QStringLiteral("payroll_security")).select(QStringLiteral("has_passcode")).eq(QStringLiteral("user_id"), *userId).maybeSingle();
-            const Json row = co_await std::move(read);
-            co_return !row.is_null() && RowReader(row, QStringLiteral("payroll_security")).boolean("has_passcode").value_or(false);
+        QCoro::Task<Json> read =
+            m_client.from(QStringLiteral("payroll_security")).select(QStringLiteral("has_passcode")).eq(QStringLiteral("user_id"), *userId).maybeSingle();
+        const Json row = co_await std::move(read);
+        co_return !row.is_null() && RowReader(row, QStringLiteral("payroll_security")).boolean("has_passcode").value_or(false);
     });
 }
 

@@ -47,7 +47,7 @@ QCoro::Task<> DispositionRepository::save(QString callLogId, CallDisposition dis
                                           std::optional<ContactStatus> contactStatus) {
     Json args = saveArguments(callLogId, disposition, notes, callbackAt, contactStatus);
     co_return co_await asAppFailure([&]() -> QCoro::Task<> {
-            co_await m_client.rpc(QStringLiteral("save_call_disposition"), std::move(args)).execute();
+        co_await m_client.rpc(QStringLiteral("save_call_disposition"), std::move(args)).execute();
     });
 }
 
@@ -66,7 +66,7 @@ QCoro::Task<std::vector<DueCallback>> DispositionRepository::dueCallbacks() {
 QCoro::Task<> DispositionRepository::completeCallback(QString id) {
     const Json values{{"status", "completed"}, {"completed_at", backendInstant(m_clock.now()).toStdString()}};
     co_return co_await asAppFailure([&]() -> QCoro::Task<> {
-            co_await m_client.from(QStringLiteral("callbacks")).update(values).eq(QStringLiteral("id"), id).execute();
+        co_await m_client.from(QStringLiteral("callbacks")).update(values).eq(QStringLiteral("id"), id).execute();
     });
 }
 

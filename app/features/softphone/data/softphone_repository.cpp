@@ -48,7 +48,7 @@ QCoro::Task<Json> SoftphoneRepository::invoke(QString functionName, Json body) {
 QCoro::Task<WebrtcCredentials> SoftphoneRepository::mintToken() {
     const Json reply = co_await invoke(QStringLiteral("get-webrtc-token"), Json::object());
     co_return co_await asAppFailure([&]() -> QCoro::Task<WebrtcCredentials> {
-            co_return WebrtcCredentials::fromReply(reply);
+        co_return WebrtcCredentials::fromReply(reply);
     });
 }
 
@@ -58,7 +58,7 @@ QCoro::Task<OutboundIntent> SoftphoneRepository::registerOutboundIntent(QString 
     const Json reply =
         co_await invoke(QStringLiteral("register-outbound-intent"), outboundBody(clientCallId, fromNumber, toNumber));
     co_return co_await asAppFailure([&]() -> QCoro::Task<OutboundIntent> {
-            co_return OutboundIntent::fromReply(reply);
+        co_return OutboundIntent::fromReply(reply);
     });
 }
 
@@ -69,7 +69,7 @@ QCoro::Task<InboundInvitation> SoftphoneRepository::registerInboundInvitation(st
     const Json reply = co_await invoke(QStringLiteral("register-inbound-invite"),
                                        inboundBody(callControlId, callId, fromNumber, legId, sessionId, toNumber));
     co_return co_await asAppFailure([&]() -> QCoro::Task<InboundInvitation> {
-            co_return InboundInvitation::fromReply(reply, fromNumber);
+        co_return InboundInvitation::fromReply(reply, fromNumber);
     });
 }
 

@@ -59,9 +59,9 @@ QCoro::Task<Json> UserRepository::_invoke(QString function, Json body) const {
         it = it->is_null() ? body.erase(it) : std::next(it);
     }
     co_return co_await asAppFailure([&]() -> QCoro::Task<Json> {
-            QCoro::Task<Json> calling = m_client.functions().invoke(function, std::move(body));
-            const Json reply = co_await std::move(calling);
-            co_return reply.is_object() ? reply : Json::object();
+        QCoro::Task<Json> calling = m_client.functions().invoke(function, std::move(body));
+        const Json reply = co_await std::move(calling);
+        co_return reply.is_object() ? reply : Json::object();
     });
 }
 
