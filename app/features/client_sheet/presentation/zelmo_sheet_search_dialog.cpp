@@ -45,7 +45,7 @@ QWidget* centredNote(const QString& text) {
     return label;
 }
 
-std::optional<QString> textOf(const Json& value) {
+std::optional<QString> statusTextOf(const Json& value) {
     if (value.is_string()) {
         const QString text = QString::fromStdString(value.get<std::string>()).trimmed();
         return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
@@ -109,7 +109,7 @@ ZelmoSheetSearchDialog::ZelmoSheetSearchDialog(state::ProviderContainer& contain
 QString ZelmoSheetSearchDialog::detailOf(const ZelmoRow& row) {
     QStringList parts;
     for (const std::optional<QString>& part :
-         {row.primaryE164, textOf(row.values.value("status", Json())), row.agentName}) {
+         {row.primaryE164, statusTextOf(row.values.value("status", Json())), row.agentName}) {
         if (part && !part->trimmed().isEmpty()) {
             parts << *part;
         }

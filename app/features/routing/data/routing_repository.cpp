@@ -47,8 +47,6 @@ QCoro::Task<Json> RoutingRepository::run(supabase::QueryBuilder query) {
     return asAppFailure([this, query = std::move(query)]() mutable -> QCoro::Task<Json> {
         QCoro::Task<Json> rows = query.execute();
         co_return co_await std::move(rows);
-    } catch (const AppFailure&) {
-        throw;
     });
 }
 
