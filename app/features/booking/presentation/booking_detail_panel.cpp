@@ -214,7 +214,7 @@ std::function<void()> BookingDetailPanel::reloadAfterChange() const {
 QCoro::Task<> BookingDetailPanel::_run(QCoro::Task<BookingStageActions::Outcome> action, QString what,
                                        std::optional<BookingStatus> movedTo) {
     setBusy(true);
-    m_changed = true;
+    const BookingStatus stageBefore = m_booking.bookingStatus;
     std::optional<BookingStageActions::Outcome> outcome;
     std::exception_ptr failure;
     try {
@@ -224,22 +224,30 @@ QCoro::Task<> BookingDetailPanel::_run(QCoro::Task<BookingStageActions::Outcome>
         failure = std::current_exception();
     }
     if (failure) {
-        // Part of the action may have gone through (a move before a failed send): show the booking as it is.
         if (isShown()) {
             AppToast::error(this, failure);
         }
-        try {
-            QCoro::Task<> refresh = _refresh();
-            co_await whileAlive(this, std::move(refresh));
-        } catch (...) {
-            // The panel keeps what it shows; the next change or action reads again.
+        if (movedTo) {
+            // The move may have gone through before a failed send: show the booking as it is, changed only
+            // if its stage did.
+            const bool changedBefore = m_changed;
+            try {
+                QCoro::Task<> refresh = _refresh();
+                co_await whileAlive(this, std::move(refresh));
+            } catch (...) {
+                // The panel keeps what it shows; the next change or action reads again.
+            }
+            m_changed = changedBefore || m_booking.bookingStatus != stageBefore;
         }
         // A booking that reads confirmed after a send or a move to confirmed: the confirmation failed.
         const bool sends = !movedTo || *movedTo == BookingStatus::confirmed;
         if (sends && m_booking.bookingStatus == BookingStatus::confirmed) {
             showMessage(BookingDetailMessage::failure(AppFailure::from(failure).message()));
         }
-    } else if (isShown()) {
+    } else {
+        m_changed = true;
+    }
+    if (!failure && isShown()) {
         if (outcome->booking) {
             m_booking = *outcome->booking;
         }
