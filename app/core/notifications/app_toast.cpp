@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/toast_host.h"
+#include "core/utils/async/owner_gone.h"
 
 namespace zelmo {
 
@@ -16,11 +17,25 @@ void AppToast::warning(const QWidget* context, const QString& message) { show(co
 void AppToast::info(const QWidget* context, const QString& message) { show(context, ToastKind::info, message); }
 
 void AppToast::error(const QWidget* context, const std::exception& error) {
+    // Work that stopped because the object awaiting it went did not fail: there is nothing to tell.
+    if (dynamic_cast<const OwnerGone*>(&error)) {
+        return;
+    }
     show(context, ToastKind::error, AppFailure::from(error).message());
 }
 
 void AppToast::error(const QWidget* context, std::exception_ptr error) {
-    show(context, ToastKind::error, AppFailure::from(std::move(error)).message());
+    if (!error) {
+        show(context, ToastKind::error, AppFailure::from(error).message());
+        return;
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& thrown) {
+        AppToast::error(context, thrown);
+    } catch (...) {
+        show(context, ToastKind::error, AppFailure::from(std::current_exception()).message());
+    }
 }
 
 void AppToast::show(const QWidget* context, ToastKind kind, const QString& message, const ToastAction& action) {

@@ -6,6 +6,7 @@
 #include "shared/widgets/data_table_view.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/material_icons.h"
+#include "shared/widgets/reload_failure_line.h"
 #include "shared/widgets/table_skeleton.h"
 
 #include <algorithm>
@@ -32,7 +33,8 @@ DataTable::DataTable(QList<DataColumn> columns, QWidget* parent, Clock* clock)
       m_footer(new DataTableFooter(nullptr, clock)),
       m_pages(new QStackedWidget(this)),
       m_loading(new TableSkeleton(kSkeletonRows, int(m_model->columns().size()), nullptr, clock)),
-      m_empty(new EmptyState(MaterialIcons::icon(u"inbox"), QStringLiteral("Nothing here yet"), QString())) {
+      m_empty(new EmptyState(MaterialIcons::icon(u"inbox"), QStringLiteral("Nothing here yet"), QString())),
+      m_failureLine(new ReloadFailureLine) {
     m_view->setModel(m_model);
     setDelegate(new DataTableDelegate(*m_model, this));
     m_view->setShowGrid(false);
@@ -93,6 +95,8 @@ DataTable::DataTable(QList<DataColumn> columns, QWidget* parent, Clock* clock)
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(m_failureLine);
     outer->addWidget(m_pages);
 }
 
@@ -118,9 +122,17 @@ void DataTable::setRows(QList<DataRow> rows) {
     showPage(m_model->rowCount() == 0 ? Page::empty : Page::rows);
 }
 
-void DataTable::showLoading() { showPage(Page::loading); }
+void DataTable::showLoading() {
+    m_failureLine->follow(nullptr, {});
+    showPage(Page::loading);
+}
+
+void DataTable::showReloadFailure(std::exception_ptr failure, std::function<void()> retry) {
+    m_failureLine->follow(std::move(failure), std::move(retry));
+}
 
 void DataTable::showError(const QString& message, std::function<void()> retry) {
+    m_failureLine->follow(nullptr, {});
     if (m_error) {
         m_pages->removeWidget(m_error);
         m_error->deleteLater();

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -18,6 +19,7 @@ class Clock;
 class DataTableDelegate;
 class DataTableFooter;
 class DataTableModel;
+class ReloadFailureLine;
 
 // A list screen's table: columns declared once, rows painted by a delegate (any number of rows, no
 // widget per cell), sorting by a click on a sortable heading, row selection, a paging or "load
@@ -38,6 +40,10 @@ public:
     void showLoading();
     // The failure's message and "Try again" in place of the rows.
     void showError(const QString& message, std::function<void()> retry);
+    // A thin line over the rows saying that reading them again failed (none when `failure` is null); the
+    // rows stay.
+    void showReloadFailure(std::exception_ptr failure, std::function<void()> retry);
+    const ReloadFailureLine* reloadFailureLine() const { return m_failureLine; }
     // What an empty list shows (by default a plain "Nothing here yet"), with a button when given one.
     void setEmptyState(const QIcon& icon, const QString& title, const QString& message,
                        const std::optional<QString>& actionLabel = std::nullopt, std::function<void()> onAction = {});
@@ -86,6 +92,7 @@ private:
     QWidget* m_loading;
     QWidget* m_empty;
     QWidget* m_error = nullptr;
+    ReloadFailureLine* m_failureLine;
     int m_minimumWidth = 0;
 };
 

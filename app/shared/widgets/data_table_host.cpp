@@ -21,4 +21,8 @@ void DataTableHost::showError(const QString& message, std::function<void()> retr
     m_table->showError(message, std::move(retry));
 }
 
+void DataTableHost::showReloadFailure(std::exception_ptr failure, std::function<void()> retry) {
+    m_table->showReloadFailure(std::move(failure), std::move(retry));
+}
+
 }  // namespace zelmo

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 
 namespace zelmo {
@@ -21,6 +22,7 @@ public:
 
     void showLoading();
     void showError(const QString& message, std::function<void()> retry);
+    void showReloadFailure(std::exception_ptr failure, std::function<void()> retry);
 
 signals:
     void numberClicked(const QString& number, const QPoint& globalPos);

@@ -3,6 +3,7 @@
 #include "core/errors/app_failure.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/padded_skeleton.h"
+#include "shared/widgets/reload_failure_line.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/shown_result.h"
 #include "shared/widgets/widget_slot.h"
@@ -10,6 +11,7 @@
 #include "state/async_value.h"
 
 #include <QMargins>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <exception>
@@ -45,7 +47,13 @@ public:
         Clock* clock = nullptr;
     };
 
-    explicit ListStateSlot(Parts parts) : m_parts(std::move(parts)), m_slot(new QWidget) { WidgetSlot::layoutOf(m_slot); }
+    explicit ListStateSlot(Parts parts)
+        : m_parts(std::move(parts)), m_slot(new QWidget), m_failureLine(new ReloadFailureLine), m_contentSlot(new QWidget) {
+        QVBoxLayout* layout = WidgetSlot::layoutOf(m_slot);
+        layout->addWidget(m_failureLine);
+        layout->addWidget(m_contentSlot);
+        WidgetSlot::layoutOf(m_contentSlot);
+    }
 
     // The place itself, for the page's layout to own.
     QWidget* slot() const { return m_slot; }
@@ -53,6 +61,8 @@ public:
     QWidget* content() const { return m_content; }
     // The rows last drawn.
     const Rows& rows() const { return m_rows; }
+    // The line over the list saying a reload failed; hidden when none did.
+    const ReloadFailureLine* failureLine() const { return m_failureLine; }
 
     // Draws `rows` unless they change nothing on screen.
     void show(const Rows& rows) {
@@ -60,12 +70,13 @@ public:
             m_rows = rows;
             redraw();
         }
+        m_failureLine->follow(m_shown.reloadFailure(), m_parts.retry);
     }
 
     // Draws the rows again, for what the list shows beside them (such as counts read elsewhere).
     void redraw() {
         QWidget* content = contentOf(m_rows);
-        WidgetSlot::replace(m_slot, m_content, content);
+        WidgetSlot::replace(m_contentSlot, m_content, content);
         m_content = content;
     }
 
@@ -90,6 +101,8 @@ private:
 
     Parts m_parts;
     QWidget* m_slot;
+    ReloadFailureLine* m_failureLine;
+    QWidget* m_contentSlot;
     QWidget* m_content = nullptr;
     Rows m_rows;
     ShownResult<std::vector<Row>> m_shown;

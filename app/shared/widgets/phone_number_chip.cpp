@@ -174,7 +174,6 @@ void PhoneNumberChip::handle(PhoneAction action) {
 
 QCoro::Task<> PhoneNumberChip::call(QString e164) {
     // Everything after an await checks that the chip is still there before it touches the screen.
-    QPointer<PhoneNumberChip> self(this);
     routing::Router& router = m_router;
     SoftphoneLine& softphone = m_container.notifier(softphoneLineProvider);
     const SoftphoneLineState line = m_line;
@@ -186,27 +185,21 @@ QCoro::Task<> PhoneNumberChip::call(QString e164) {
         try {
             co_await whileAlive(this, softphone.dial(e164));
         } catch (...) {
-            if (self) {
-                AppToast::error(self, std::current_exception());
-            }
+            AppToast::error(this, std::current_exception());
             co_return;
         }
-        if (self) {
-            router.go(QStringLiteral("/calling"));
-        }
+        router.go(QStringLiteral("/calling"));
         co_return;
     }
     const BlockedCall blocked = blockedCall(line, softphone.signedInProfile());
     // Not deleted on close: the answer arrives queued, after the dialog has closed.
     QPointer<CallBlockedDialog> dialog = new CallBlockedDialog(blocked.reason, line.statusLabel(), blocked.button, window());
     const bool proceed = co_await whileAlive(this, deletedAfter(dialog, dialog->ask()));
-    if (!proceed || !self) {
+    if (!proceed) {
         co_return;
     }
     co_await whileAlive(this, softphone.connect());
-    if (self) {
-        router.go(QStringLiteral("/calling"));
-    }
+    router.go(QStringLiteral("/calling"));
 }
 
 }  // namespace zelmo

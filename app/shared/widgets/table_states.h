@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/app_failure.h"
+#include "shared/widgets/shown_result.h"
 
 #include "state/async_value.h"
 
@@ -26,6 +27,18 @@ public:
                       table.showError(AppFailure::from(error).message(), std::move(retry));
                   },
                   [&table] { table.showLoading(); });
+    }
+
+    // Follows each result of the list's provider: `present` draws it when it changes what is on screen
+    // (through show() above), and a failed reload of the same query leaves the rows under the table's
+    // thin failure line. `Table` also offers showReloadFailure(failure, retry).
+    template <class Table, class Row, class Query, class Present>
+    static void follow(Table& table, ShownResult<std::vector<Row>, Query>& shown,
+                       const state::AsyncValue<std::vector<Row>>& rows, Present&& present, std::function<void()> retry) {
+        if (shown.needsDrawing(rows)) {
+            present(rows);
+        }
+        table.showReloadFailure(shown.reloadFailure(), std::move(retry));
     }
 };
 

@@ -2,9 +2,11 @@
 """Fails on awaits that can touch a page, dialog or widget after it is gone.
 
 Two faults are reported, each as file:line:
-  * a bare co_await in a coroutine that is a member of a QObject class (or a lambda coroutine that
-    captures `this`) under features/*/presentation/ or shared/widgets/: such an await must read
-    `co_await whileAlive(this, ...)`, so the coroutine resumes only while its owner lives;
+  * a bare co_await in a coroutine that is a member of a QObject class (or a lambda coroutine in one that
+    captures `this`, or the object under another name: `[page = this]`, a `QPointer<...> self(this)` or a
+    parameter of the class's own pointer type) under features/*/presentation/, features/*/application/,
+    shared/widgets/ or ringlane/: such an await must read `co_await whileAlive(this, ...)` (or
+    `whileAlive(<that name>, ...)`), so the coroutine resumes only while its owner lives;
   * an await on a dialog (or anything) deleted on close: it is deleted before its queued `finished`
     arrives, so the awaiting coroutine never resumes.
 
@@ -15,8 +17,8 @@ import re
 import sys
 from pathlib import Path
 
-SCOPES = ("features/*/presentation", "shared/widgets")
-GUARD = re.compile(r"whileAlive\s*\(\s*this\s*,")
+SCOPES = ("features/*/presentation", "features/*/application", "shared/widgets", "ringlane")
+GUARD = re.compile(r"whileAlive\s*\(\s*(\w+)\s*,")
 DELETE_ON_CLOSE = re.compile(r"setAttribute\s*\(\s*Qt::WA_DeleteOnClose\s*(?:,\s*true\s*)?\)")
 LAMBDA_CORO = re.compile(r"->\s*QCoro::Task\b[^{};]*\{")
 IDENT = re.compile(r"[A-Za-z_]\w*")
@@ -125,7 +127,7 @@ def line_of(code, offset):
 
 
 def lambda_coroutines(code, start, end):
-    """(capture list, body open, body close) of each lambda coroutine inside [start, end]."""
+    """(capture list, body open, body close, parameter list) of each lambda coroutine inside [start, end]."""
     lambdas = []
     for m in LAMBDA_CORO.finditer(code, start, end):
         # Walk back over the parameter list to the capture list.
@@ -146,7 +148,7 @@ def lambda_coroutines(code, start, end):
         if close < 0 or open_ < 0 or code[close + 1:k].strip():
             continue
         body = m.end() - 1
-        lambdas.append((code[open_ + 1:close], body, matching_brace(code, body)))
+        lambdas.append((code[open_ + 1:close], body, matching_brace(code, body), code[k + 1:m.start()]))
     return lambdas
 
 
@@ -227,6 +229,8 @@ def check_file(project, path, rel):
         owner, method = function_name(scope)
         lambdas = lambda_coroutines(code, scope.start + 1, scope.end)
         member = project.is_member_coroutine(owner, method)
+        # Names the function gives its own object: `QPointer<X> self(this)`, `auto* page = this`.
+        aliases = set(re.findall(r"(\w+)\s*(?:\(\s*this\s*\)|\{\s*this\s*\}|=\s*this\s*;)", code[scope.start:scope.end]))
 
         # Awaits on what is deleted on close: names set so, and names made from them.
         body = code[scope.start:scope.end]
@@ -255,15 +259,24 @@ def check_file(project, path, rel):
                 problems.append(f"{rel}:{line}: awaits '{hit[0]}', which is deleted on close: it is gone before its "
                                 f"queued 'finished' arrives and the await never resumes; delete it after the await")
             inner = [lam for lam in lambdas if lam[1] < at < lam[2]]
+            owners = {"this"}
             if inner:
-                captures = inner[-1][0]
-                guarded_context = bool(re.search(r"(^|,)\s*(this|\*this|=|&)\s*(,|$)", captures))
+                captures, params = inner[-1][0], inner[-1][3]
+                names = {c.split("=")[0].strip() for c in captures.split(",")}
+                # The object under another name: captured as such, or handed in as its own pointer type.
+                renamed = (names & aliases) | set(re.findall(r"(\w+)\s*=\s*this\b", captures))
+                if owner in project.qobjects:
+                    renamed |= set(re.findall(r"(?:QPointer\s*<\s*(?:const\s+)?" + owner + r"\s*>|\b" + owner + r"\s*\*)\s*(\w+)", params))
+                owners |= renamed
+                guarded_context = (owner in project.qobjects and bool(re.search(r"(^|,)\s*(this|\*this|=|&)\s*(,|$)", captures))) \
+                    or bool(renamed)
                 where = f"a lambda coroutine capturing [{captures.strip()}] in {owner}::{method}"
             else:
                 guarded_context = member
                 where = f"member coroutine {owner}::{method}"
             after = code[at + len("co_await"):].lstrip()
-            if guarded_context and not GUARD.match(after):
+            guard = GUARD.match(after)
+            if guarded_context and not (guard and guard.group(1) in owners):
                 problems.append(f"{rel}:{line}: bare co_await in {where}: write co_await whileAlive(this, ...) so it "
                                 f"resumes only while its owner lives (work that must finish anyway goes in the task)")
     return problems

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 using namespace zelmo;
@@ -81,6 +82,68 @@ TEST(WhileAliveTest, TheCallerGoesOnOnlyWhileItsOwnerLivesAndTheTaskAlwaysFinish
         EXPECT_EQ(caller.value, c.resumed ? 7 : 0) << c.name;
         EXPECT_EQ(caller.failure.has_value(), c.fails && !c.ownerLeaves) << c.name;
         EXPECT_TRUE(caller.released) << c.name << ": the caller's frame is released either way";
+    }
+}
+
+// A page's chain of steps, each awaiting the next on the page's behalf: outer -> middle -> the answer.
+struct Chain {
+    int live = 0;
+    bool ranOn = false;
+
+    struct Frame {
+        int* live;
+        explicit Frame(int* count) : live(count) { ++*live; }
+        ~Frame() { --*live; }
+    };
+
+    QCoro::Task<int> middle(const QObject* owner, QFuture<int> answer) {
+        const Frame frame(&live);
+        const int value = co_await whileAlive(owner, answerOf(std::move(answer)));
+        ranOn = true;
+        co_return value;
+    }
+
+    QCoro::Task<> outer(const QObject* owner, QFuture<int> answer) {
+        const Frame frame(&live);
+        co_await whileAlive(owner, middle(owner, std::move(answer)));
+        ranOn = true;
+    }
+};
+
+// Awaits the chain the way an operation or a test does: plainly, with no owner of its own.
+QCoro::Task<> awaitPlainly(QCoro::Task<> task, std::optional<bool>* ownerGone) {
+    try {
+        co_await std::move(task);
+        *ownerGone = false;
+    } catch (const OwnerGone&) {
+        *ownerGone = true;
+    }
+}
+
+TEST(WhileAliveTest, AChainWhoseOwnerWentEndsLeavingNoFrameAndItsOtherAwaiterGoesOn) {
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "the chain's task is awaited elsewhere" : "nobody holds the chain's task");
+        auto owner = std::make_unique<QObject>();
+        QPromise<int> promise;
+        promise.start();
+        Chain chain;
+        std::optional<bool> ownerGone;
+        {
+            QCoro::Task<> running = chain.outer(owner.get(), promise.future());
+            if (held) {
+                awaitPlainly(std::move(running), &ownerGone);
+            }
+        }
+        EXPECT_EQ(chain.live, 2);
+        owner.reset();
+        promise.addResult(7);
+        promise.finish();
+        zelmo::testing::pumpUntil([&] { return chain.live == 0; }, 2000);
+        EXPECT_EQ(chain.live, 0) << "every frame of the chain is released";
+        EXPECT_FALSE(chain.ranOn) << "nothing after an await runs once the owner has gone";
+        if (held) {
+            EXPECT_EQ(ownerGone, std::optional(true)) << "the other awaiter goes on, told the owner is gone";
+        }
     }
 }
 

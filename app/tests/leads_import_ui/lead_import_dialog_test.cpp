@@ -315,7 +315,7 @@ TEST_F(LeadImportDialogTest, ASheetReadAfterTheDialogClosedIsDropped) {
     delete dialog;
     dialog = nullptr;
     // The read goes through its stages on the worker threads until none starts another; its answer then
-    // reaches nobody, and the call never resumes.
+    // reaches nobody: the call does not run on (no toast, nothing drawn).
     for (int stage = 0; stage < 20; ++stage) {
         QThreadPool::globalInstance()->waitForDone();
         settle();
@@ -323,7 +323,6 @@ TEST_F(LeadImportDialogTest, ASheetReadAfterTheDialogClosedIsDropped) {
             break;
         }
     }
-    EXPECT_FALSE(reading.isReady());
     EXPECT_EQ(toastText(), std::nullopt);
 }
 

@@ -204,7 +204,8 @@ TEST_F(LeadActionsTest, TheNotesDialogShowsTheSheetAndSavesTheTextAsTyped) {
         const int reads = leadReads();
         notes->saveButton()->click();
         ASSERT_TRUE(waitFor([&] { return dialog<LeadNotesDialog>() == nullptr && leadReads() == reads + 1; }));
-        EXPECT_EQ(toastText(), QStringLiteral("Notes saved."));
+        // The save reads the leads again itself; the page says so once the dialog has closed.
+        EXPECT_TRUE(waitFor([&] { return toastText() == QStringLiteral("Notes saved."); }));
     }
     ASSERT_EQ(updates().size(), 2u);
     EXPECT_EQ(updates()[0], Json::parse(R"({"notes": ""})"));

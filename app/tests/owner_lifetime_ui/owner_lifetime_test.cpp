@@ -33,7 +33,6 @@
 #include <functional>
 
 using namespace zelmo;
-using namespace std::chrono_literals;
 using supabase::HttpRequest;
 using supabase::HttpResponse;
 using supabase::test::jsonReply;
@@ -165,17 +164,6 @@ protected:
         return found;
     }
 
-    // From here on every request waits on the clock until released.
-    void hold() {
-        transport->clock = &clock;
-        transport->latency = 10s;
-    }
-    void release() {
-        transport->latency = 0s;
-        clock.advance(10s);
-        settle();
-    }
-
     bool sessionOpen = false;
     int rowBuilds = 0;
     int dayBuilds = 0;
@@ -212,7 +200,7 @@ TEST_F(OwnerLifetimeTest, LeavingDuringARequestNeitherCrashesNorLosesWhatTheRequ
         listen(payrollItemsProvider(QStringLiteral("run-1")));
         listen(payrollRunsProvider);
         rereads = {requestsTo("/payroll_items", "GET", "profiles"), requestsTo("/payroll_runs", "GET")};
-        hold();
+        holdRequests();
         press(*dialog);
         return holder;
     };
@@ -229,7 +217,7 @@ TEST_F(OwnerLifetimeTest, LeavingDuringARequestNeitherCrashesNorLosesWhatTheRequ
              grid->toolbar()->deleteButton()->click();
              ConfirmDialog* confirm = shown<ConfirmDialog>(grid);
              EXPECT_NE(confirm, nullptr);
-             hold();
+             holdRequests();
              if (confirm) {
                  confirm->actionButton()->click();
              }
@@ -251,7 +239,7 @@ TEST_F(OwnerLifetimeTest, LeavingDuringARequestNeitherCrashesNorLosesWhatTheRequ
              listen(currentSessionProvider);
              listen(attendanceListProvider);
              rereads = {requestsTo("/rpc/current_attendance_session", "POST"), requestsTo("/attendance", "GET", "profiles")};
-             hold();
+             holdRequests();
              actions->timeInButton()->click();
              return actions;
          },
@@ -266,7 +254,7 @@ TEST_F(OwnerLifetimeTest, LeavingDuringARequestNeitherCrashesNorLosesWhatTheRequ
              listen(currentSessionProvider);
              listen(attendanceListProvider);
              rereads = {requestsTo("/rpc/current_attendance_session", "POST"), requestsTo("/attendance", "GET", "profiles")};
-             hold();
+             holdRequests();
              actions->timeOutButton()->click();
              return actions;
          },
@@ -281,7 +269,7 @@ TEST_F(OwnerLifetimeTest, LeavingDuringARequestNeitherCrashesNorLosesWhatTheRequ
              listen(attendanceListProvider);
              rereads = {requestsTo("/attendance", "GET", "profiles")};
              dialog->reasonField()->setPlainText(QStringLiteral("Badge reader was down"));
-             hold();
+             holdRequests();
              dialog->actionButton()->click();
              return monitor;
          },
@@ -295,7 +283,7 @@ TEST_F(OwnerLifetimeTest, LeavingDuringARequestNeitherCrashesNorLosesWhatTheRequ
              dialog->emailField()->setText(QStringLiteral("nina@example.com"));
              dialog->provisionSwitch()->setChecked(true);
              rereads = {};
-             hold();
+             holdRequests();
              dialog->saveButton()->click();
              return holder;
          },
@@ -320,7 +308,7 @@ TEST_F(OwnerLifetimeTest, LeavingDuringARequestNeitherCrashesNorLosesWhatTheRequ
              auto* form = shown<ContactFormDialog>();
              listen(contactPickerProvider);
              rereads = {[this] { return pickerBuilds; }};
-             hold();
+             holdRequests();
              if (form->saveIconButton() && form->saveIconButton()->isVisible()) {
                  form->saveIconButton()->click();
              } else {
@@ -345,7 +333,7 @@ TEST_F(OwnerLifetimeTest, LeavingDuringARequestNeitherCrashesNorLosesWhatTheRequ
         delete left;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         settle();
-        release();
+        releaseRequests();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         settle();
 

@@ -165,4 +165,15 @@ QStringList ScreenFixture::statTexts(StatCardRow* row) {
     return cards;
 }
 
+void ScreenFixture::holdRequests() {
+    transport->clock = &clock;
+    transport->latency = std::chrono::seconds(10);
+}
+
+void ScreenFixture::releaseRequests() {
+    transport->latency = std::chrono::milliseconds(0);
+    clock.advance(std::chrono::seconds(10));
+    settle();
+}
+
 }  // namespace zelmo::test

@@ -59,6 +59,10 @@ protected:
     // Runs the event loop until `done`, for a few seconds at most.
     static bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000);
 
+    // From here on every request waits on the manual clock, held in flight until releaseRequests().
+    void holdRequests();
+    // Answers the held requests and lets their answers land.
+    void releaseRequests();
     // The requests to a path, oldest first; with a method, only those.
     std::vector<supabase::HttpRequest> sent(const QString& pathEnd, const QByteArray& method = {}) const;
     // The decoded query of the latest request to a path.

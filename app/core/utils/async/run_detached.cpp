@@ -1,5 +1,7 @@
 #include "core/utils/async/run_detached.h"
 
+#include "core/utils/async/owner_gone.h"
+
 #include <QLoggingCategory>
 
 #include <exception>
@@ -16,6 +18,8 @@ QCoro::Task<> runDetached(QCoro::Task<> task, QString what, DetachedFailureLog l
     try {
         co_await std::move(task);
         co_return;
+    } catch (const OwnerGone&) {
+        co_return;  // work of a page that has gone: it stopped on purpose
     } catch (const std::exception& error) {
         reason = QString::fromUtf8(error.what());
     } catch (...) {

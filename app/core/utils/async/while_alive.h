@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/async/owner_gone.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -16,8 +18,9 @@ namespace detail {
 
 // The awaiter behind whileAlive(): the awaited task runs to its end whatever happens to the owner, but the
 // awaiting coroutine goes on only while the owner lives. When the owner is gone by then, the awaiting
-// coroutine is never resumed: its frame is released at once when nobody holds its task any more, otherwise
-// when that task is dropped.
+// coroutine ends where it stands without running another line: its task completes with OwnerGone, so
+// whatever awaits it goes on (a whileAlive of the same owner ends the same way, up the whole chain), and its
+// frame is released with the last of its task and its completion.
 template <typename T>
 class WhileAlive {
 public:
@@ -58,12 +61,25 @@ private:
         }
         if (awaiter->m_owner) {
             caller.resume();
-        } else if constexpr (std::is_base_of_v<QCoro::detail::TaskPromiseBase, Promise>) {
-            // A caller whose task was already let go is freed here; one still held is freed with its task.
-            if (caller.promise().setDestroyHandle()) {
-                caller.destroy();
-            }
+        } else {
+            abandon(caller);
         }
+    }
+
+    // Completes the suspended `caller` with OwnerGone as if it had thrown it at its await: its awaiters go
+    // on, and its frame (this awaiter with it) is destroyed now or when its task is dropped, whichever
+    // comes last. Nothing may touch the awaiter afterwards.
+    template <typename Promise>
+    static void abandon(std::coroutine_handle<Promise> caller) {
+        static_assert(std::is_base_of_v<QCoro::detail::TaskPromiseBase, Promise>,
+                      "whileAlive() is awaited from QCoro tasks only");
+        try {
+            throw OwnerGone();
+        } catch (...) {
+            caller.promise().unhandled_exception();
+        }
+        auto finish = caller.promise().final_suspend();
+        finish.await_suspend(caller);
     }
 
     QPointer<const QObject> m_owner;
@@ -76,7 +92,8 @@ private:
 
 // Awaits `task` on behalf of `owner` (a page, dialog or widget): the awaiting coroutine resumes only while
 // the owner still lives, so the code after the await may use the owner's members freely. The task itself
-// runs to its end either way, so work that must be done even when the owner has gone belongs in the task.
+// runs to its end either way, so work that must be done even when the owner has gone belongs in the task
+// (an application-layer operation). A coroutine whose owner has gone ends with OwnerGone, see above.
 //   const bool saved = co_await whileAlive(this, repository->save(row));
 //   co_await whileAlive(this, qCoro(this, &QDialog::finished));
 template <typename T>

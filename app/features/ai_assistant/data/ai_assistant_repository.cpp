@@ -2,6 +2,7 @@
 
 #include "core/data/function_reply.h"
 #include "core/errors/app_failure.h"
+#include "core/errors/as_app_failure.h"
 
 namespace zelmo {
 namespace {
@@ -15,16 +16,15 @@ const QString kColumns = QStringLiteral(
 }  // namespace
 
 QCoro::Task<std::optional<ConversationAi>> AiAssistantRepository::forCall(QString callLogId) {
-    try {
+    return asAppFailure([this,
+                         callLogId = std::move(callLogId)]() mutable -> QCoro::Task<std::optional<ConversationAi>> {
         QCoro::Task<Json> read = m_client.from(kTable).select(kColumns).eq(QStringLiteral("call_id"), callLogId).maybeSingle();
         const Json row = co_await std::move(read);
         if (row.is_null()) {
             co_return std::nullopt;
         }
         co_return ConversationAi::fromMap(row);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<> AiAssistantRepository::processCall(QString callLogId) {

@@ -2,6 +2,7 @@
 
 #include "core/data/paged_reader.h"
 #include "core/errors/app_failure.h"
+#include "core/errors/as_app_failure.h"
 #include "features/auth/application/signed_in_user.h"
 #include "shared/providers/supabase_client_provider.h"
 
@@ -9,7 +10,7 @@ namespace zelmo {
 namespace {
 
 QCoro::Task<std::vector<Profile>> loadActiveProfiles(supabase::SupabaseClient* client) {
-    try {
+    return asAppFailure([client]() -> QCoro::Task<std::vector<Profile>> {
         supabase::QueryBuilder query = client->from(QStringLiteral("profiles"))
                                            .select(QString::fromLatin1(Profile::kSelectColumns))
                                            .eq(QStringLiteral("is_active"), true)
@@ -22,9 +23,7 @@ QCoro::Task<std::vector<Profile>> loadActiveProfiles(supabase::SupabaseClient* c
             profiles.push_back(Profile::fromMap(row));
         }
         co_return profiles;
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<std::vector<Profile>> noProfiles() { co_return {}; }

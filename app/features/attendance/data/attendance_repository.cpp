@@ -4,6 +4,7 @@
 #include "core/data/paged_reader.h"
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
+#include "core/errors/as_app_failure.h"
 #include "core/utils/formatters/fmt.h"
 
 namespace zelmo {
@@ -48,40 +49,34 @@ QCoro::Task<QDateTime> AttendanceRepository::businessToday() {
 }
 
 QCoro::Task<std::optional<AttendanceRecord>> AttendanceRepository::timeIn() {
-    try {
+    return asAppFailure([this]() -> QCoro::Task<std::optional<AttendanceRecord>> {
         QCoro::Task<Json> call = m_client.rpc(QStringLiteral("attendance_time_in"), Json{{"p_device", "Manual attendance"}}).execute();
         const std::optional<Json> row = _single(co_await std::move(call));
         co_return row ? std::optional(AttendanceRecord::fromMap(*row)) : std::nullopt;
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<bool> AttendanceRepository::timeOut() {
-    try {
+    return asAppFailure([this]() -> QCoro::Task<bool> {
         QCoro::Task<Json> call = m_client.rpc(QStringLiteral("attendance_time_out")).execute();
         const Json reply = co_await std::move(call);
         co_return reply.is_number_integer() && reply.get<long long>() > 0;
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<std::optional<AttendanceRecord>> AttendanceRepository::currentSession() {
-    try {
+    return asAppFailure([this]() -> QCoro::Task<std::optional<AttendanceRecord>> {
         QCoro::Task<Json> call = m_client.rpc(QStringLiteral("current_attendance_session")).execute();
         const std::optional<Json> row = _single(co_await std::move(call));
         if (!row || !row->is_object() || !row->contains("id") || (*row)["id"].is_null()) {
             co_return std::nullopt;
         }
         co_return AttendanceRecord::fromMap(*row);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<std::vector<AttendanceRecord>> AttendanceRepository::list(AttendanceFilter filter) {
-    try {
+    return asAppFailure([this, filter = std::move(filter)]() mutable -> QCoro::Task<std::vector<AttendanceRecord>> {
         supabase::QueryBuilder query = m_client.from(kTable).select(kColumns + QStringLiteral(", ") + kProfileEmbed);
         query.gte(QStringLiteral("date"), Fmt::dateIso(filter.from)).lte(QStringLiteral("date"), Fmt::dateIso(filter.to));
         if (filter.userId) {
@@ -97,9 +92,7 @@ QCoro::Task<std::vector<AttendanceRecord>> AttendanceRepository::list(Attendance
         QCoro::Task<Json> read = query.execute();
         const Json rows = co_await std::move(read);
         co_return records(rows);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<std::vector<AttendanceRecord>> AttendanceRepository::myHistory(std::optional<QDateTime> from, std::optional<QDateTime> to) {
@@ -107,7 +100,7 @@ QCoro::Task<std::vector<AttendanceRecord>> AttendanceRepository::myHistory(std::
     if (!userId) {
         co_return std::vector<AttendanceRecord>();
     }
-    try {
+    co_return co_await asAppFailure([&]() -> QCoro::Task<std::vector<AttendanceRecord>> {
         supabase::QueryBuilder query = m_client.from(kTable).select(kColumns);
         query.eq(QStringLiteral("user_id"), *userId);
         if (from) {
@@ -120,13 +113,11 @@ QCoro::Task<std::vector<AttendanceRecord>> AttendanceRepository::myHistory(std::
         QCoro::Task<Json> read = query.execute();
         const Json rows = co_await std::move(read);
         co_return records(rows);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<AttendanceSummary> AttendanceRepository::summaryForToday(QDateTime day) {
-    try {
+    return asAppFailure([this, day = std::move(day)]() mutable -> QCoro::Task<AttendanceSummary> {
         supabase::QueryBuilder agentsQuery = m_client.from(QStringLiteral("profiles")).select(QStringLiteral("id, presence"));
         agentsQuery.eq(QStringLiteral("role"), "agent").eq(QStringLiteral("is_active"), true);
         QCoro::Task<Json> agentsRead = PagedReader::readAll(std::move(agentsQuery), QStringLiteral("id"));
@@ -138,9 +129,7 @@ QCoro::Task<AttendanceSummary> AttendanceRepository::summaryForToday(QDateTime d
         QCoro::Task<Json> sessionsRead = PagedReader::readAll(std::move(sessionsQuery), QStringLiteral("id"));
         const Json sessions = co_await std::move(sessionsRead);
         co_return AttendanceSummary::count(agents, sessions, day.date(), m_clock.now());
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<> AttendanceRepository::correct(QString id, QString reason, QDateTime timeIn, std::optional<QDateTime> timeOut) {
@@ -153,12 +142,10 @@ QCoro::Task<> AttendanceRepository::correct(QString id, QString reason, QDateTim
         values["time_out"] = backendInstant(*timeOut).toStdString();
     }
     values["correction_reason"] = trimmed.toStdString();
-    try {
+    co_return co_await asAppFailure([&]() -> QCoro::Task<> {
         QCoro::Task<Json> update = m_client.from(kTable).update(std::move(values)).eq(QStringLiteral("id"), id).execute();
         co_await std::move(update);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QSet<QString> AttendanceRepository::openUserIds(const Json& rows) {

@@ -92,20 +92,18 @@ void AttendanceCorrectionDialog::pickTimeOut(const QTime& time) {
 }
 
 QCoro::Task<> AttendanceCorrectionDialog::chooseTimeIn() {
-    const QPointer<AttendanceCorrectionDialog> self(this);
     QCoro::Task<std::optional<QTime>> picking = TimePickerDialog::pick(this, QStringLiteral("Time in"), m_timeIn.toLocalTime().time());
     const std::optional<QTime> picked = co_await whileAlive(this, std::move(picking));
-    if (self && picked) {
+    if (picked) {
         pickTimeIn(*picked);
     }
 }
 
 QCoro::Task<> AttendanceCorrectionDialog::chooseTimeOut() {
-    const QPointer<AttendanceCorrectionDialog> self(this);
     const QTime preset = m_timeOut.value_or(m_timeIn).toLocalTime().time();
     QCoro::Task<std::optional<QTime>> picking = TimePickerDialog::pick(this, QStringLiteral("Time out"), preset);
     const std::optional<QTime> picked = co_await whileAlive(this, std::move(picking));
-    if (self && picked) {
+    if (picked) {
         pickTimeOut(*picked);
     }
 }

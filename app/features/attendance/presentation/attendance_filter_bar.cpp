@@ -15,7 +15,6 @@
 #include "shared/widgets/wrap_layout.h"
 #include "state/provider_container.h"
 
-#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -108,14 +107,13 @@ void AttendanceFilterBar::showFilter(const AttendanceFilter& filter) {
 }
 
 QCoro::Task<> AttendanceFilterBar::pickRange() {
-    const QPointer<AttendanceFilterBar> self(this);
     Clock& clock = *m_container.read(uiClockProvider);
     const AttendanceFilter filter = m_container.read(attendanceFilterProvider);
     const int year = clock.now().toLocalTime().date().year();
     QCoro::Task<std::optional<DateRange>> picking = DateRangePickerDialog::pick(
         clock, this, DateRange{filter.from.date(), filter.to.date()}, QDate(year - 3, 1, 1), QDate(year + 1, 12, 31));
     const std::optional<DateRange> picked = co_await whileAlive(this, std::move(picking));
-    if (self && picked) {
+    if (picked) {
         m_container.notifier(attendanceFilterProvider).setRange(picked->first.startOfDay(), picked->last.startOfDay());
     }
 }

@@ -21,7 +21,6 @@
 #include "shared/widgets/widget_slot.h"
 #include "state/provider_container.h"
 
-#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QVBoxLayout>
@@ -104,14 +103,13 @@ void MyAttendanceView::showHistory(const state::AsyncValue<std::vector<Attendanc
 }
 
 QCoro::Task<> MyAttendanceView::pickRange() {
-    const QPointer<MyAttendanceView> self(this);
     Clock& clock = *m_container.read(uiClockProvider);
     const AttendanceRange range = m_container.read(myAttendanceRangeProvider);
     const int year = clock.now().toLocalTime().date().year();
     QCoro::Task<std::optional<DateRange>> picking = DateRangePickerDialog::pick(
         clock, this, DateRange{range.first.date(), range.second.date()}, QDate(year - 3, 1, 1), QDate(year + 1, 12, 31));
     const std::optional<DateRange> picked = co_await whileAlive(this, std::move(picking));
-    if (self && picked) {
+    if (picked) {
         m_container.notifier(myAttendanceRangeProvider).set({picked->first.startOfDay(), picked->last.startOfDay()});
     }
 }

@@ -2,6 +2,7 @@
 
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
+#include "core/errors/as_app_failure.h"
 #include "shared/providers/supabase_client_provider.h"
 
 #include "supabase/supabase_client.h"
@@ -17,7 +18,8 @@ constexpr int kLimit = 500;
 
 QCoro::Task<std::vector<AuditEntry>> load(supabase::SupabaseClient* client, std::optional<QString> area,
                                           QString search, bool sensitiveOnly) {
-    try {
+    return asAppFailure([client, area = std::move(area), search = std::move(search),
+                         sensitiveOnly]() mutable -> QCoro::Task<std::vector<AuditEntry>> {
         supabase::QueryBuilder query = client->from(QString::fromLatin1(kTable)).select(QString::fromLatin1(kColumns));
         if (area) {
             query.eq(QStringLiteral("entity_type"), *area);
@@ -37,9 +39,7 @@ QCoro::Task<std::vector<AuditEntry>> load(supabase::SupabaseClient* client, std:
             }
         }
         co_return entries;
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 }  // namespace

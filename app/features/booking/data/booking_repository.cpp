@@ -6,6 +6,7 @@
 #include "core/data/paged_reader.h"
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
+#include "core/errors/as_app_failure.h"
 
 namespace zelmo {
 namespace {
@@ -33,7 +34,7 @@ std::optional<supabase::Filter> BookingRepository::searchFilter(const QString& s
 }
 
 QCoro::Task<std::vector<Booking>> BookingRepository::bookings(BookingListFilter filter) const {
-    try {
+    return asAppFailure([this, filter = std::move(filter)]() mutable -> QCoro::Task<std::vector<Booking>> {
         supabase::QueryBuilder query = m_client->from(kBookings).select(QString::fromLatin1(kSelect));
         if (filter.status) {
             if (*filter.status == BookingStatus::pending) {
@@ -64,13 +65,11 @@ QCoro::Task<std::vector<Booking>> BookingRepository::bookings(BookingListFilter 
             bookings.push_back(Booking::fromMap(row.json(), *clock));
         }
         co_return bookings;
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<std::optional<Booking>> BookingRepository::booking(QString id) const {
-    try {
+    return asAppFailure([this, id = std::move(id)]() mutable -> QCoro::Task<std::optional<Booking>> {
         const Clock* clock = m_clock;
         QCoro::Task<Json> read =
             m_client->from(kBookings).select(QString::fromLatin1(kSelect)).eq(QStringLiteral("id"), id).maybeSingle();
@@ -79,13 +78,12 @@ QCoro::Task<std::optional<Booking>> BookingRepository::booking(QString id) const
             co_return std::nullopt;
         }
         co_return Booking::fromMap(row, *clock);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<BookingRepository::StatusCounts> BookingRepository::statusCounts(std::optional<QString> categoryId) const {
-    try {
+    return asAppFailure([this,
+                         categoryId = std::move(categoryId)]() mutable -> QCoro::Task<BookingRepository::StatusCounts> {
         // Exact counts on the server (no rows travel, nothing stops at the row cap): all bookings,
         // then each stage but pending; pending is what is left, so unknown stages count there.
         const auto counting = [&](std::optional<BookingStatus> status) {
@@ -116,21 +114,18 @@ QCoro::Task<BookingRepository::StatusCounts> BookingRepository::statusCounts(std
         // The pending list shows the returned bookings too, and so does its count.
         counts[BookingStatus::pending] = std::max<qint64>(pending, 0) + counts[BookingStatus::returned];
         co_return counts;
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<> BookingRepository::setStatus(QString bookingId, std::optional<QString> note, BookingStatus status) const {
-    try {
+    return asAppFailure([this, bookingId = std::move(bookingId), note = std::move(note),
+                         status = std::move(status)]() mutable -> QCoro::Task<> {
         Json args{{"p_booking_id", bookingId.toStdString()},
                   {"p_status", status.wire().toStdString()},
                   {"p_note", textOrNull(note)}};
         QCoro::Task<Json> call = m_client->rpc(QStringLiteral("set_booking_status"), std::move(args)).execute();
         co_await std::move(call);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<> BookingRepository::setStatusBulk(std::vector<QString> bookingIds, std::optional<QString> note,
@@ -144,7 +139,8 @@ QCoro::Task<> BookingRepository::setStatusBulk(std::vector<QString> bookingIds, 
 }
 
 QCoro::Task<std::vector<BookingStatusChange>> BookingRepository::history(QString bookingId) const {
-    try {
+    return asAppFailure([this,
+                         bookingId = std::move(bookingId)]() mutable -> QCoro::Task<std::vector<BookingStatusChange>> {
         // Paged: a booking's history has no row limit of its own.
         QCoro::Task<Json> read = PagedReader::readAll(m_client->from(QStringLiteral("booking_status_history"))
                                                           .select(QStringLiteral("id, ") + QString::fromLatin1(kHistorySelect))
@@ -158,13 +154,11 @@ QCoro::Task<std::vector<BookingStatusChange>> BookingRepository::history(QString
             changes.push_back(BookingStatusChange::fromMap(row.json()));
         }
         co_return changes;
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<std::vector<BookingCategory>> BookingRepository::categories() const {
-    try {
+    return asAppFailure([this]() -> QCoro::Task<std::vector<BookingCategory>> {
         QCoro::Task<Json> read = m_client->from(kCategories)
                                      .select(QString::fromLatin1(kCategorySelect))
                                      .order(QStringLiteral("sort_order"))
@@ -177,14 +171,13 @@ QCoro::Task<std::vector<BookingCategory>> BookingRepository::categories() const 
             categories.push_back(BookingCategory::fromMap(row.json()));
         }
         co_return categories;
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<> BookingRepository::saveCategory(std::optional<QString> id, QString name, QColor color, bool isActive,
                                               int sortOrder) const {
-    try {
+    return asAppFailure([this, id = std::move(id), name = std::move(name), color = std::move(color), isActive,
+                         sortOrder]() mutable -> QCoro::Task<> {
         Json values{{"name", name.trimmed().toStdString()},
                     {"color", BookingCategory::toHex(color).toStdString()},
                     {"is_active", isActive},
@@ -197,22 +190,18 @@ QCoro::Task<> BookingRepository::saveCategory(std::optional<QString> id, QString
             return m_client->from(kCategories).insert(std::move(values)).execute();
         }();
         co_await std::move(write);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<> BookingRepository::deleteCategory(QString id) const {
-    try {
+    return asAppFailure([this, id = std::move(id)]() mutable -> QCoro::Task<> {
         QCoro::Task<Json> remove = m_client->from(kCategories).remove().eq(QStringLiteral("id"), id).execute();
         co_await std::move(remove);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<std::map<QString, qint64>> BookingRepository::categoryUsage() const {
-    try {
+    return asAppFailure([this]() -> QCoro::Task<std::map<QString, qint64>> {
         // An exact count per category on the server: no booking rows travel, none stop at the row cap.
         supabase::SupabaseClient* client = m_client;
         QCoro::Task<Json> read = PagedReader::readAll(client->from(kCategories).select(QStringLiteral("id")), QStringLiteral("id"));
@@ -231,13 +220,11 @@ QCoro::Task<std::map<QString, qint64>> BookingRepository::categoryUsage() const 
             }
         }
         co_return usage;
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<Booking> BookingRepository::createBooking(Json values) const {
-    try {
+    return asAppFailure([this, values = std::move(values)]() mutable -> QCoro::Task<Booking> {
         if (!values.is_object()) {
             values = Json::object();
         }
@@ -247,13 +234,11 @@ QCoro::Task<Booking> BookingRepository::createBooking(Json values) const {
             m_client->from(kBookings).insert(std::move(values)).select(QString::fromLatin1(kSelect)).single();
         const Json row = co_await std::move(insert);
         co_return Booking::fromMap(row, *clock);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<> BookingRepository::updateBooking(QString id, Json values) const {
-    try {
+    return asAppFailure([this, id = std::move(id), values = std::move(values)]() mutable -> QCoro::Task<> {
         // The returned key tells a stored update from one the row rules silently matched to nothing.
         QCoro::Task<Json> update = m_client->from(kBookings)
                                        .update(std::move(values))
@@ -266,33 +251,27 @@ QCoro::Task<> BookingRepository::updateBooking(QString id, Json values) const {
                                             "no longer edit it."),
                              QStringLiteral("not_saved"));
         }
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<> BookingRepository::requestEdit(QString bookingId, QString note) const {
-    try {
+    return asAppFailure([this, bookingId = std::move(bookingId), note = std::move(note)]() mutable -> QCoro::Task<> {
         Json args{{"p_booking_id", bookingId.toStdString()}, {"p_note", note.toStdString()}};
         QCoro::Task<Json> call = m_client->rpc(QStringLiteral("request_booking_edit"), std::move(args)).execute();
         co_await std::move(call);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<> BookingRepository::resubmit(QString bookingId) const {
-    try {
+    return asAppFailure([this, bookingId = std::move(bookingId)]() mutable -> QCoro::Task<> {
         Json args{{"p_booking_id", bookingId.toStdString()}};
         QCoro::Task<Json> call = m_client->rpc(QStringLiteral("resubmit_booking"), std::move(args)).execute();
         co_await std::move(call);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<ConfirmationSendResult> BookingRepository::sendConfirmation(QString bookingId) const {
-    try {
+    return asAppFailure([this, bookingId = std::move(bookingId)]() mutable -> QCoro::Task<ConfirmationSendResult> {
         Json body{{"booking_id", bookingId.toStdString()}, {"skip_sms", false}};
         QCoro::Task<Json> call = m_client->functions().invoke(kConfirmationFunction, std::move(body));
         const Json reply = co_await std::move(call);
@@ -303,22 +282,18 @@ QCoro::Task<ConfirmationSendResult> BookingRepository::sendConfirmation(QString 
             throw AppFailure(*std::move(error));
         }
         co_return ConfirmationSendResult::fromMap(reply);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<> BookingRepository::sendTestEmail(QString recipient) const {
-    try {
+    return asAppFailure([this, recipient = std::move(recipient)]() mutable -> QCoro::Task<> {
         Json body{{"test_recipient", recipient.toStdString()}, {"preview_category_id", nullptr}};
         QCoro::Task<Json> call = m_client->functions().invoke(kConfirmationFunction, std::move(body));
         const Json reply = co_await std::move(call);
         if (auto error = FunctionReply::errorText(reply)) {
             throw AppFailure(*std::move(error));
         }
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 }  // namespace zelmo

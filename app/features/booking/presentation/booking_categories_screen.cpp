@@ -130,7 +130,6 @@ QCoro::Task<> BookingCategoriesScreen::_edit(std::optional<BookingCategory> cate
 }
 
 QCoro::Task<> BookingCategoriesScreen::_toggle(BookingCategory category) {
-    QPointer<BookingCategoriesScreen> self(this);
     state::ProviderContainer& container = m_container;
     try {
         const std::shared_ptr<BookingRepository> repository = container.read(bookingRepositoryProvider);
@@ -139,9 +138,7 @@ QCoro::Task<> BookingCategoriesScreen::_toggle(BookingCategory category) {
                        [&container] { reload(container); });
         co_await whileAlive(this, std::move(saving));
     } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-        }
+        AppToast::error(this, std::current_exception());
     }
 }
 

@@ -1,11 +1,13 @@
 #include "features/booking/presentation/booking_detail_panel.h"
 
 #include "core/errors/app_failure.h"
+#include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "features/auth/application/session_controller.h"
 #include "features/booking/application/booking_providers.h"
+#include "features/booking/application/booking_stage_actions.h"
 #include "features/booking/presentation/booking_detail_action_row.h"
 #include "features/booking/presentation/booking_detail_delivery.h"
 #include "features/booking/presentation/booking_detail_grid.h"
@@ -14,6 +16,7 @@
 #include "features/booking/presentation/booking_detail_providers.h"
 #include "features/booking/presentation/booking_detail_title.h"
 #include "features/booking/presentation/booking_form_dialog.h"
+#include "features/booking/presentation/booking_screen_providers.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/info_note.h"
@@ -199,24 +202,85 @@ void BookingDetailPanel::setBusy(bool busy) {
     }
 }
 
-QCoro::Task<> BookingDetailPanel::_run(std::function<QCoro::Task<>()> action) {
-    QPointer<BookingDetailPanel> self(this);
+std::function<void()> BookingDetailPanel::reloadAfterChange() const {
+    // The container outlives the panel: the lists are read again even when the panel is gone by then.
+    state::ProviderContainer& container = m_container;
+    return [&container, id = m_booking.id] {
+        container.invalidate(bookingDetailHistoryProvider(id));
+        container.invalidate(booking_pipeline::bookingsProvider);
+        container.invalidate(booking_pipeline::countsProvider);
+    };
+}
+
+QCoro::Task<> BookingDetailPanel::_run(QCoro::Task<BookingStageActions::Outcome> action, QString what,
+                                       std::optional<BookingStatus> movedTo) {
     setBusy(true);
+    const BookingStatus stageBefore = m_booking.bookingStatus;
+    std::optional<BookingStageActions::Outcome> outcome;
+    std::exception_ptr failure;
     try {
-        QCoro::Task<> running = action();
-        co_await whileAlive(this, std::move(running));
+        QCoro::Task<BookingStageActions::Outcome> reported = ActionReporter::forPage(this, std::move(action), std::move(what));
+        outcome = co_await whileAlive(this, std::move(reported));
     } catch (...) {
-        if (self && self->isShown()) {
-            AppToast::error(self, std::current_exception());
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (isShown()) {
+            AppToast::error(this, failure);
+        }
+        if (movedTo) {
+            // The move may have gone through before a failed send: show the booking as it is, changed only
+            // if its stage did.
+            const bool changedBefore = m_changed;
+            try {
+                QCoro::Task<> refresh = _refresh();
+                co_await whileAlive(this, std::move(refresh));
+            } catch (...) {
+                // The panel keeps what it shows; the next change or action reads again.
+            }
+            m_changed = changedBefore || m_booking.bookingStatus != stageBefore;
+        }
+        // A booking that reads confirmed after a send or a move to confirmed: the confirmation failed.
+        const bool sends = !movedTo || *movedTo == BookingStatus::confirmed;
+        if (sends && m_booking.bookingStatus == BookingStatus::confirmed) {
+            showMessage(BookingDetailMessage::failure(AppFailure::from(failure).message()));
+        }
+    } else {
+        m_changed = true;
+    }
+    if (!failure && isShown()) {
+        if (outcome->booking) {
+            m_booking = *outcome->booking;
+        }
+        if (movedTo) {
+            AppToast::success(this, QStringLiteral("Moved to ") + movedTo->label() + QLatin1Char('.'));
+        }
+        if (outcome->sent) {
+            m_emailStatus = outcome->sent->emailStatus;
+            m_smsStatus = outcome->sent->smsStatus;
+            const BookingDetailMessage shown = BookingDetailMessage::of(*outcome->sent);
+            showMessage(shown);
+            if (shown.warning) {
+                AppToast::warning(this, shown.text);
+            } else {
+                AppToast::success(this, shown.text);
+            }
+        } else {
+            redraw();
         }
     }
-    if (self && self->isShown()) {
-        self->setBusy(false);
+    if (isShown()) {
+        setBusy(false);
     }
 }
 
+void BookingDetailPanel::showMessage(const BookingDetailMessage& message) {
+    m_message = message.text;
+    m_messageColor = message.color;
+    redraw();
+}
+
 QCoro::Task<> BookingDetailPanel::_refresh() {
-    QPointer<BookingDetailPanel> self(this);
     m_changed = true;
     const QString id = m_booking.id;
     m_container.invalidate(bookingDetailHistoryProvider(id));
@@ -225,30 +289,18 @@ QCoro::Task<> BookingDetailPanel::_refresh() {
     // the panel keeps the booking it shows.
     QCoro::Task<std::optional<Booking>> read = repository->booking(id);
     const std::optional<Booking> fresh = co_await whileAlive(this, std::move(read));
-    if (self && self->isShown() && fresh) {
-        self->m_booking = *fresh;
-        self->redraw();
+    if (isShown() && fresh) {
+        m_booking = *fresh;
+        redraw();
     }
 }
 
 QCoro::Task<> BookingDetailPanel::_setStatus(BookingStatus status, std::optional<QString> note) {
-    QCoro::Task<> run = _run([this, status, note] { return moveStep(status, note); });
+    // A move to confirmed sends the confirmation too, within the same action.
+    QCoro::Task<BookingStageActions::Outcome> moving = BookingStageActions::move(
+        m_container.read(bookingRepositoryProvider), m_booking.id, status, std::move(note), reloadAfterChange());
+    QCoro::Task<> run = _run(std::move(moving), QStringLiteral("Moving the booking to ") + status.label(), status);
     co_await whileAlive(this, std::move(run));
-}
-
-QCoro::Task<> BookingDetailPanel::moveStep(BookingStatus status, std::optional<QString> note) {
-    QPointer<BookingDetailPanel> self(this);
-    const std::shared_ptr<BookingRepository> repository = m_container.read(bookingRepositoryProvider);
-    QCoro::Task<> move = repository->setStatus(m_booking.id, note, status);
-    co_await whileAlive(this, std::move(move));
-    if (!self) {
-        co_return;
-    }
-    QCoro::Task<> refresh = self->_refresh();
-    co_await whileAlive(this, std::move(refresh));
-    if (self && self->isShown()) {
-        AppToast::success(self, QStringLiteral("Moved to ") + status.label() + QLatin1Char('.'));
-    }
 }
 
 QCoro::Task<std::optional<QString>> BookingDetailPanel::_prompt(QString label, QString title) {
@@ -257,120 +309,79 @@ QCoro::Task<std::optional<QString>> BookingDetailPanel::_prompt(QString label, Q
 }
 
 QCoro::Task<> BookingDetailPanel::_returnToAgent() {
-    QPointer<BookingDetailPanel> self(this);
     const QString agent = m_booking.agentName && !m_booking.agentName->isEmpty() ? *m_booking.agentName : QStringLiteral("the agent");
     QCoro::Task<std::optional<QString>> ask = _prompt(QStringLiteral("What should they fix?"), QStringLiteral("Return to ") + agent);
     const std::optional<QString> note = co_await whileAlive(this, std::move(ask));
-    if (!note || !self) {
+    if (!note) {
         co_return;
     }
-    QCoro::Task<> move = self->_setStatus(BookingStatus::returned, note);
+    QCoro::Task<> move = _setStatus(BookingStatus::returned, note);
     co_await whileAlive(this, std::move(move));
 }
 
 QCoro::Task<> BookingDetailPanel::_reject() {
-    QPointer<BookingDetailPanel> self(this);
     QCoro::Task<std::optional<QString>> ask =
         _prompt(QStringLiteral("Reason (the agent will see this)"), QStringLiteral("Reject ") + m_booking.reference);
     const std::optional<QString> reason = co_await whileAlive(this, std::move(ask));
-    if (!reason || !self) {
+    if (!reason) {
         co_return;
     }
-    QCoro::Task<> move = self->_setStatus(BookingStatus::rejected, reason);
+    QCoro::Task<> move = _setStatus(BookingStatus::rejected, reason);
     co_await whileAlive(this, std::move(move));
 }
 
 QCoro::Task<> BookingDetailPanel::_confirm() {
-    QPointer<BookingDetailPanel> self(this);
     QCoro::Task<> move = _setStatus(BookingStatus::confirmed);
     co_await whileAlive(this, std::move(move));
-    // A failed move or re-read leaves the old stage in place, and nothing is sent.
-    if (self && self->isShown() && self->m_booking.bookingStatus == BookingStatus::confirmed) {
-        QCoro::Task<> send = self->_sendConfirmation();
-        co_await whileAlive(this, std::move(send));
-    }
 }
 
 QCoro::Task<> BookingDetailPanel::_sendConfirmation() {
-    QCoro::Task<> run = _run([this] { return sendStep(); });
+    QCoro::Task<BookingStageActions::Outcome> sending =
+        BookingStageActions::sendConfirmation(m_container.read(bookingRepositoryProvider), m_booking.id, reloadAfterChange());
+    QCoro::Task<> run = _run(std::move(sending), QStringLiteral("Sending the booking confirmation"));
     co_await whileAlive(this, std::move(run));
-}
-
-QCoro::Task<> BookingDetailPanel::sendStep() {
-    QPointer<BookingDetailPanel> self(this);
-    const std::shared_ptr<BookingRepository> repository = m_container.read(bookingRepositoryProvider);
-    std::optional<ConfirmationSendResult> result;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<ConfirmationSendResult> send = repository->sendConfirmation(m_booking.id);
-        result = co_await whileAlive(this, std::move(send));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        if (self && self->isShown()) {
-            const BookingDetailMessage shown = BookingDetailMessage::failure(AppFailure::from(failure).message());
-            self->m_message = shown.text;
-            self->m_messageColor = shown.color;
-            self->redraw();
-        }
-        std::rethrow_exception(failure);
-    }
-    if (!self) {
-        co_return;
-    }
-    self->m_changed = true;
-    QCoro::Task<> refresh = self->_refresh();
-    co_await whileAlive(this, std::move(refresh));
-    if (!self || !self->isShown()) {
-        co_return;
-    }
-    const BookingDetailMessage shown = BookingDetailMessage::of(*result);
-    self->m_emailStatus = result->emailStatus;
-    self->m_smsStatus = result->smsStatus;
-    self->m_message = shown.text;
-    self->m_messageColor = shown.color;
-    self->redraw();
-    if (shown.warning) {
-        AppToast::warning(self, shown.text);
-    } else {
-        AppToast::success(self, shown.text);
-    }
 }
 
 QCoro::Task<> BookingDetailPanel::_requestEdit() {
-    QPointer<BookingDetailPanel> self(this);
     QCoro::Task<std::optional<QString>> ask = _prompt(QStringLiteral("What needs changing?"), QStringLiteral("Request an edit"));
     const std::optional<QString> note = co_await whileAlive(this, std::move(ask));
-    if (!note || !self) {
+    if (!note) {
         co_return;
     }
-    QCoro::Task<> run = self->_run([self, note = *note] { return self->requestEditStep(note); });
-    co_await whileAlive(this, std::move(run));
-}
-
-QCoro::Task<> BookingDetailPanel::requestEditStep(QString note) {
-    QPointer<BookingDetailPanel> self(this);
-    const std::shared_ptr<BookingRepository> repository = m_container.read(bookingRepositoryProvider);
-    QCoro::Task<> request = repository->requestEdit(m_booking.id, note);
-    co_await whileAlive(this, std::move(request));
-    // The change feed brings the unlocked booking.
-    if (self && self->isShown()) {
-        AppToast::success(self, QStringLiteral("An admin has been asked to unlock this booking."));
+    setBusy(true);
+    try {
+        const std::shared_ptr<BookingRepository> repository = m_container.read(bookingRepositoryProvider);
+        QCoro::Task<> request =
+            ActionReporter::forPage(this, repository->requestEdit(m_booking.id, *note), QStringLiteral("Asking for an edit"));
+        co_await whileAlive(this, std::move(request));
+        // The change feed brings the unlocked booking.
+        if (isShown()) {
+            AppToast::success(this, QStringLiteral("An admin has been asked to unlock this booking."));
+        }
+    } catch (...) {
+        if (isShown()) {
+            AppToast::error(this, std::current_exception());
+        }
+    }
+    if (isShown()) {
+        setBusy(false);
     }
 }
 
 QCoro::Task<> BookingDetailPanel::_edit() {
-    QPointer<BookingDetailPanel> self(this);
     // The form decides between a plain edit and fixing and resubmitting a returned booking.
-    QCoro::Task<bool> form = BookingFormDialog::show(this, m_container, m_booking);
+    QCoro::Task<bool> form = followedBy(BookingFormDialog::show(this, m_container, m_booking), [reload = reloadAfterChange()](bool saved) {
+        if (saved) {
+            reload();
+        }
+    });
     const bool saved = co_await whileAlive(this, std::move(form));
-    if (!saved || !self) {
+    if (!saved) {
         co_return;
     }
-    self->m_changed = true;
-    if (self->isShown()) {
-        self->closeWith(true);
+    m_changed = true;
+    if (isShown()) {
+        closeWith(true);
     }
 }
 
@@ -378,7 +389,6 @@ QCoro::Task<> BookingDetailPanel::_refreshFromRealtime() {
     if (m_refreshing || !isShown()) {
         co_return;
     }
-    QPointer<BookingDetailPanel> self(this);
     m_refreshing = true;
     try {
         QCoro::Task<> refresh = _refresh();
@@ -386,9 +396,7 @@ QCoro::Task<> BookingDetailPanel::_refreshFromRealtime() {
     } catch (...) {
         // A re-read the feed started may fail quietly: the next change or action reads again.
     }
-    if (self) {
-        self->m_refreshing = false;
-    }
+    m_refreshing = false;
 }
 
 }  // namespace zelmo

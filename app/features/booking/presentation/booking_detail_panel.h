@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/booking/application/booking_stage_actions.h"
 #include "features/booking/domain/booking.h"
 
 #include "state/provider_container.h"
@@ -24,6 +25,7 @@ namespace zelmo {
 class BookingDetailActionRow;
 class BookingDetailDelivery;
 class BookingDetailHistory;
+struct BookingDetailMessage;
 class Profile;
 
 // One booking in full, with every action on it: its owner edits it, fixes and resubmits it or asks
@@ -70,7 +72,15 @@ private:
     bool isShown() const { return isVisible(); }
     void closeWith(bool outcome);
 
-    QCoro::Task<> _run(std::function<QCoro::Task<>()> action);
+    // What follows every change made here, whether or not the panel is still there: the lists showing
+    // the booking and its history are read again.
+    std::function<void()> reloadAfterChange() const;
+    // Runs a stage action for the panel: busy meanwhile; afterwards the booking as read back, the
+    // confirmation's report and a toast, while the panel is shown. `movedTo` is the stage of a move, none
+    // for a send.
+    QCoro::Task<> _run(QCoro::Task<BookingStageActions::Outcome> action, QString what,
+                       std::optional<BookingStatus> movedTo = std::nullopt);
+    void showMessage(const BookingDetailMessage& message);
     QCoro::Task<> _refresh();
     QCoro::Task<> _setStatus(BookingStatus status, std::optional<QString> note = std::nullopt);
     QCoro::Task<std::optional<QString>> _prompt(QString label, QString title);
@@ -81,10 +91,6 @@ private:
     QCoro::Task<> _requestEdit();
     QCoro::Task<> _edit();
     QCoro::Task<> _refreshFromRealtime();
-    // The steps that run inside _run.
-    QCoro::Task<> moveStep(BookingStatus status, std::optional<QString> note);
-    QCoro::Task<> sendStep();
-    QCoro::Task<> requestEditStep(QString note);
 
     state::ProviderContainer& m_container;
     routing::Router& m_router;

@@ -342,7 +342,6 @@ void BookingFormDialog::_applyContact(const Contact& contact) {
 }
 
 QCoro::Task<> BookingFormDialog::_fillLeadsSource(QString contactId) {
-    QPointer<BookingFormDialog> self(this);
     const int lookup = ++m_leadsSourceLookups;
     std::optional<QString> source;
     try {
@@ -354,10 +353,10 @@ QCoro::Task<> BookingFormDialog::_fillLeadsSource(QString contactId) {
         co_return;
     }
     // A later pick has started its own lookup, or the form is gone: this answer is stale.
-    if (!self || !self->isVisible() || lookup != self->m_leadsSourceLookups) {
+    if (!isVisible() || lookup != m_leadsSourceLookups) {
         co_return;
     }
-    self->m_leadsSource->setValue(std::move(source));
+    m_leadsSource->setValue(std::move(source));
 }
 
 bool BookingFormDialog::passesRequiredChoices() {

@@ -12,7 +12,6 @@
 
 #include "base/clock.h"
 
-#include <QPointer>
 #include <QPushButton>
 
 namespace zelmo {
@@ -85,22 +84,20 @@ BookingFormSchedule::DateRange BookingFormSchedule::dateRange(const QDateTime& n
 }
 
 QCoro::Task<> BookingFormSchedule::pickDate() {
-    QPointer<BookingFormSchedule> self(this);
     const DateRange range = dateRange(m_clock.now());
     QCoro::Task<std::optional<QDate>> picking =
         DatePickerDialog::pick(window(), QStringLiteral("Schedule date"), range.initial, range.first, range.last);
     const std::optional<QDate> picked = co_await whileAlive(this, std::move(picking));
-    if (self && picked) {
+    if (picked) {
         setDate(picked);
     }
 }
 
 QCoro::Task<> BookingFormSchedule::pickTime() {
-    QPointer<BookingFormSchedule> self(this);
     QCoro::Task<std::optional<QTime>> picking =
         TimePickerDialog::pick(window(), QStringLiteral("Time"), m_time.value_or(QTime(9, 0)));
     const std::optional<QTime> picked = co_await whileAlive(this, std::move(picking));
-    if (self && picked) {
+    if (picked) {
         setTime(picked);
     }
 }

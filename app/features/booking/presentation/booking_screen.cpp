@@ -1,6 +1,7 @@
 #include "features/booking/presentation/booking_screen.h"
 
 #include "core/errors/app_failure.h"
+#include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
 #include "features/auth/application/session_controller.h"
@@ -24,7 +25,6 @@
 
 #include "state/provider_container.h"
 
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -34,6 +34,20 @@ namespace zelmo {
 namespace {
 
 namespace pipeline = booking_pipeline;
+
+// For work that outlives the page (the container does): the bookings and the stage counts are read again.
+void reloadLists(state::ProviderContainer& container) {
+    container.invalidate(pipeline::bookingsProvider);
+    container.invalidate(pipeline::countsProvider);
+}
+
+// After a bulk move: the lists are read again and the moved bookings are no longer ticked.
+std::function<void()> clearSelectionAndReload(state::ProviderContainer& container) {
+    return [&container] {
+        reloadLists(container);
+        container.notifier(pipeline::selectionProvider).set({});
+    };
+}
 
 }  // namespace
 
@@ -261,8 +275,6 @@ std::vector<QString> BookingScreen::selectedIds() const {
 }
 
 QCoro::Task<> BookingScreen::_move(BookingStatus target) {
-    QPointer<BookingScreen> self(this);
-    state::ProviderContainer& container = m_container;
     const std::vector<QString> ids = selectedIds();
     const QString count = QString::number(ids.size());
     std::optional<QString> note;
@@ -274,38 +286,28 @@ QCoro::Task<> BookingScreen::_move(BookingStatus target) {
             co_return;
         }
     }
-    if (!self) {
-        co_return;
-    }
     try {
-        const std::shared_ptr<BookingRepository> repository = container.read(bookingRepositoryProvider);
-        QCoro::Task<> moving = followedBy(repository->setStatusBulk(ids, note, target), [&container] {
-            container.invalidate(pipeline::bookingsProvider);
-            container.invalidate(pipeline::countsProvider);
-            container.notifier(pipeline::selectionProvider).set({});
-        });
-        co_await whileAlive(this, std::move(moving));
+        const std::shared_ptr<BookingRepository> repository = m_container.read(bookingRepositoryProvider);
+        QCoro::Task<> moving = followedBy(repository->setStatusBulk(ids, note, target), clearSelectionAndReload(m_container));
+        co_await whileAlive(this, ActionReporter::forPage(this, std::move(moving), QStringLiteral("Moving the bookings")));
     } catch (...) {
         // The selection stays; the bookings moved before the failure come in through the change feed.
-        if (self) {
-            AppToast::error(self, std::current_exception());
-        }
+        AppToast::error(this, std::current_exception());
         co_return;
     }
-    if (self) {
-        AppToast::success(self, count + QStringLiteral(" booking(s) moved to ") + target.label() + QStringLiteral("."));
-    }
+    AppToast::success(this, count + QStringLiteral(" booking(s) moved to ") + target.label() + QStringLiteral("."));
 }
 
 QCoro::Task<> BookingScreen::_newBooking() {
     state::ProviderContainer& container = m_container;
     QCoro::Task<bool> form =
-        BookingFormDialog::show(this, container, std::nullopt, container.read(pipeline::categoryFilterProvider));
-    const bool saved = co_await whileAlive(this, std::move(form));
-    if (saved) {
-        container.invalidate(pipeline::bookingsProvider);
-        container.invalidate(pipeline::countsProvider);
-    }
+        followedBy(BookingFormDialog::show(this, container, std::nullopt, container.read(pipeline::categoryFilterProvider)),
+                   [&container](bool saved) {
+                       if (saved) {
+                           reloadLists(container);
+                       }
+                   });
+    co_await whileAlive(this, std::move(form));
 }
 
 QCoro::Task<> BookingScreen::_openDetail(Booking booking) {
@@ -313,17 +315,17 @@ QCoro::Task<> BookingScreen::_openDetail(Booking booking) {
         co_return;
     }
     m_detailOpen = true;
-    QPointer<BookingScreen> self(this);
     state::ProviderContainer& container = m_container;
-    QCoro::Task<std::optional<bool>> panel = BookingDetailPanel::show(this, container, m_router, std::move(booking));
-    const std::optional<bool> changed = co_await whileAlive(this, std::move(panel));
-    if (self) {
-        m_detailOpen = false;
-    }
-    if (changed.value_or(false)) {
-        container.invalidate(pipeline::bookingsProvider);
-        container.invalidate(pipeline::countsProvider);
-    }
+    // The panel reads the lists again after each change it makes; this covers a change it saw come in.
+    QCoro::Task<std::optional<bool>> panel =
+        followedBy(BookingDetailPanel::show(this, container, m_router, std::move(booking)),
+                   [&container](const std::optional<bool>& changed) {
+                       if (changed.value_or(false)) {
+                           reloadLists(container);
+                       }
+                   });
+    co_await whileAlive(this, std::move(panel));
+    m_detailOpen = false;
 }
 
 }  // namespace zelmo

@@ -5,6 +5,7 @@
 #include "core/data/paged_reader.h"
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
+#include "core/errors/as_app_failure.h"
 #include "features/calls/data/call_history_watch.h"
 #include "features/calls/data/number_search.h"
 
@@ -47,7 +48,7 @@ bool containsFolded(const std::optional<QString>& text, const QString& needle) {
 
 QCoro::Task<std::vector<CallLog>> CallRepository::history(std::optional<QString> userId, CallHistoryQuery query) const {
     Clock* const clock = m_clock;
-    try {
+    co_return co_await asAppFailure([&]() -> QCoro::Task<std::vector<CallLog>> {
         supabase::QueryBuilder builder = m_client->from(kCallLogs).select(QString::fromLatin1(kHistorySelect));
         if (userId) {
             builder.eq(QStringLiteral("user_id"), *userId);
@@ -73,9 +74,7 @@ QCoro::Task<std::vector<CallLog>> CallRepository::history(std::optional<QString>
         QCoro::Task<Json> read = builder.execute();
         const Json rows = co_await std::move(read);
         co_return callLogsOf(rows, clock->now());
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 supabase::Subscription CallRepository::watchHistory(QString userId, ListListener onData, ErrorListener onError) const {
@@ -109,7 +108,7 @@ supabase::Subscription CallRepository::watchActive(ListListener onData, ErrorLis
 
 QCoro::Task<std::vector<CallLog>> CallRepository::activeWithDetail() const {
     Clock* const clock = m_clock;
-    try {
+    co_return co_await asAppFailure([&]() -> QCoro::Task<std::vector<CallLog>> {
         QList<supabase::FilterValue> live;
         QList<supabase::FilterValue> settled;  // live states the stale-ringing rule never drops
         for (const CallStatus status : CallStatus::all()) {
@@ -135,13 +134,11 @@ QCoro::Task<std::vector<CallLog>> CallRepository::activeWithDetail() const {
         const Json rows = co_await std::move(read);
         const QDateTime now = clock->now();
         co_return liveOnly(callLogsOf(rows, now), now);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<CallStats> CallRepository::statsSince(QDateTime since) const {
-    try {
+    return asAppFailure([this, since = std::move(since)]() mutable -> QCoro::Task<CallStats> {
         // The key is read only to cut the pages.
         supabase::QueryBuilder query = m_client->from(kCallLogs)
                                            .select(QStringLiteral("id, status, direction, duration_seconds, talk_time_seconds"))
@@ -149,15 +146,13 @@ QCoro::Task<CallStats> CallRepository::statsSince(QDateTime since) const {
         QCoro::Task<Json> read = PagedReader::readAll(std::move(query), QStringLiteral("id"));
         const Json rows = co_await std::move(read);
         co_return CallStats::tally(rows);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<std::vector<Recording>> CallRepository::recordings(std::optional<QString> search,
                                                                std::optional<QString> userId) const {
     Clock* const clock = m_clock;
-    try {
+    co_return co_await asAppFailure([&]() -> QCoro::Task<std::vector<Recording>> {
         // Given a user, the call log joins as an inner join on that user's calls.
         const QString embed = QStringLiteral("call_logs!recordings_call_log_id_fkey%1(%2)")
                                   .arg(userId ? QStringLiteral("!inner") : QString(), QString::fromLatin1(kHistorySelect));
@@ -187,13 +182,11 @@ QCoro::Task<std::vector<Recording>> CallRepository::recordings(std::optional<QSt
             });
         }
         co_return recordings;
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<QString> CallRepository::recordingUrl(QString recordingId) const {
-    try {
+    return asAppFailure([this, recordingId = std::move(recordingId)]() mutable -> QCoro::Task<QString> {
         Json body = Json::object();
         body["recording_id"] = recordingId.toStdString();
         QCoro::Task<Json> call = m_client->functions().invoke(QStringLiteral("get-recording-url"), std::move(body));
@@ -207,13 +200,11 @@ QCoro::Task<QString> CallRepository::recordingUrl(QString recordingId) const {
             }
         }
         throw AppFailure(QStringLiteral("No playback URL was returned."));
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<> CallRepository::hangup(CallLog call) const {
-    try {
+    return asAppFailure([this, call = std::move(call)]() mutable -> QCoro::Task<> {
         Json body = Json::object();
         body["call_log_id"] = call.id.toStdString();
         QCoro::Task<Json> request = m_client->functions().invoke(QStringLiteral("hangup-call"), std::move(body));
@@ -221,9 +212,7 @@ QCoro::Task<> CallRepository::hangup(CallLog call) const {
         if (const auto error = FunctionReply::errorText(reply)) {
             throw AppFailure(*error);
         }
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 }  // namespace zelmo

@@ -24,7 +24,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -176,13 +175,12 @@ QCoro::Task<> ActiveCallCard::_hangup() {
     if (m_busy) {
         co_return;
     }
-    QPointer<ActiveCallCard> self(this);
     state::ProviderContainer& container = m_container;
     const CallLog call = m_call;
     QCoro::Task<bool> asking =
         ConfirmDialog::confirm(QStringLiteral("End this call?"), confirmation(call), QStringLiteral("End call"), window());
     const bool confirmed = co_await whileAlive(this, std::move(asking));
-    if (!confirmed || !self) {
+    if (!confirmed) {
         co_return;
     }
     setBusy(true);
@@ -191,13 +189,9 @@ QCoro::Task<> ActiveCallCard::_hangup() {
         co_await whileAlive(this, followedBy(repository->hangup(call),
                                              [&container] { container.invalidate(activeCallDetailsProvider); }));
     } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-        }
+        AppToast::error(this, std::current_exception());
     }
-    if (self) {
-        setBusy(false);
-    }
+    setBusy(false);
 }
 
 void ActiveCallCard::paintEvent(QPaintEvent*) {

@@ -21,7 +21,6 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -184,12 +183,11 @@ void CallHistoryFilterBar::showUsers(const state::AsyncValue<std::vector<Profile
 }
 
 QCoro::Task<> CallHistoryFilterBar::pickDates() {
-    QPointer<CallHistoryFilterBar> self(this);
     state::ProviderContainer& container = m_container;
     const QDate today = m_clock.now().toLocalTime().date();
     const std::optional<DateRange> current = container.read(historyDateRangeProvider);
     const std::optional<DateRange> picked = co_await whileAlive(this, DateRangePickerDialog::pick(m_clock, window(), current, kFirstDay, today));
-    if (self && picked) {
+    if (picked) {
         container.notifier(historyDateRangeProvider).set(picked);
     }
 }

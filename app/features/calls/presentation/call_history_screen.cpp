@@ -37,6 +37,11 @@ CallHistoryScreen::CallHistoryScreen(state::ProviderContainer& container, routin
       m_totalsSlot(new QWidget),
       m_tableSlot(new QWidget),
       m_numberMenu(container, router, this) {
+    m_shownCalls = ShownResult<std::vector<CallLog>, CallsQuery>([&container] {
+        return CallsQuery(container.read(historyShowAllCallsProvider), container.read(historyAgentProvider),
+                          container.read(historyDirectionProvider), container.read(historyStatusProvider),
+                          container.read(historySearchProvider), container.read(historyDateRangeProvider));
+    });
     // The phone chip's "History" sends the number it was opened on.
     if (const std::optional<QString> number = router.currentLocation().queryParameter(QStringLiteral("number"));
         number && !number->trimmed().isEmpty()) {
@@ -75,6 +80,7 @@ CallHistoryScreen::CallHistoryScreen(state::ProviderContainer& container, routin
             } else if (calls.hasValue() && !calls.isRefreshing()) {
                 m_table->setCalls(calls.value(), m_clock.now());  // the same calls: running durations move on
             }
+            m_table->showReloadFailure(m_shownCalls.reloadFailure(), [this] { reload(); });
         },
         true);
 }

@@ -2,6 +2,8 @@
 
 #include "features/auth/application/signed_in_user.h"
 #include "features/calls/domain/call_log.h"
+#include "features/calls/domain/call_status.h"
+#include "shared/widgets/date_range.h"
 
 #include "shared/widgets/shown_result.h"
 #include "shared/widgets/table_number_menu.h"
@@ -11,6 +13,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -46,6 +49,10 @@ public:
     PageBody* body() const { return m_body; }
 
 private:
+    // The filters a list of calls was read with: all calls, agent, direction, status, search, dates.
+    using CallsQuery = std::tuple<bool, std::optional<QString>, std::optional<QString>, std::optional<CallStatus>, QString,
+                                  std::optional<DateRange>>;
+
     // Whether the signed-in user is a super admin looking at all calls.
     bool showsAllCalls() const;
     void showView();
@@ -59,7 +66,7 @@ private:
     std::optional<std::pair<bool, bool>> m_shownHeader;  // super admin, all calls
     bool m_allCalls = true;
     std::vector<CallLog> m_lastCalls;
-    ShownResult<std::vector<CallLog>> m_shownCalls;
+    ShownResult<std::vector<CallLog>, CallsQuery> m_shownCalls;
     PageBody* m_body;
     QWidget* m_headerSlot;
     QWidget* m_header = nullptr;

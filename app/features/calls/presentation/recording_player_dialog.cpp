@@ -103,36 +103,23 @@ QCoro::Task<> RecordingPlayerDialog::show(QWidget* context, state::ProviderConta
 }
 
 QCoro::Task<> RecordingPlayerDialog::_load() {
-    QPointer<RecordingPlayerDialog> self(this);
     try {
         if (!m_player) {
             throw AppFailure(QStringLiteral("Audio playback is not available."));
         }
         QCoro::Task<QString> link = m_container.read(callRepositoryProvider)->recordingUrl(m_recordingId);
         const QString url = co_await whileAlive(this, std::move(link));
-        if (!self) {
-            co_return;
-        }
         AudioPlayerClient* player = m_player.get();
         co_await whileAlive(this, player->create());
-        if (!self) {
-            co_return;
-        }
         co_await whileAlive(this, player->load(url));
     } catch (const engine::ChannelError& error) {
         // The player's own words about the media (not audio, cut short, gone).
-        if (self) {
-            fail(error.message());
-        }
+        fail(error.message());
     } catch (...) {
-        if (self) {
-            fail(AppFailure::from(std::current_exception()).message());
-        }
+        fail(AppFailure::from(std::current_exception()).message());
     }
-    if (self) {
-        m_loading = false;
-        render();
-    }
+    m_loading = false;
+    render();
 }
 
 // A failure is final for this opening; only a new opening asks for a new link.

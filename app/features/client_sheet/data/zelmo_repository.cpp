@@ -4,6 +4,7 @@
 #include "core/data/paged_reader.h"
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
+#include "core/errors/as_app_failure.h"
 
 #include <QSet>
 
@@ -94,28 +95,24 @@ std::optional<supabase::Filter> ZelmoRepository::searchFilter(const std::optiona
 }
 
 QCoro::Task<std::vector<ZelmoYear>> ZelmoRepository::years() const {
-    try {
+    return asAppFailure([this]() -> QCoro::Task<std::vector<ZelmoYear>> {
         QCoro::Task<Json> read = m_client->from(kYears).select(QStringLiteral("id, year")).order(QStringLiteral("year")).execute();
         const Json rows = co_await std::move(read);
         co_return recordsOf<ZelmoYear>(rows, kYears);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<ZelmoYear> ZelmoRepository::createYear(int year) const {
-    try {
+    return asAppFailure([this, year]() -> QCoro::Task<ZelmoYear> {
         Json values{{"year", year}, {"created_by", userIdOf(m_client)}};
         QCoro::Task<Json> insert = m_client->from(kYears).insert(std::move(values)).select(QStringLiteral("id, year")).single();
         const Json row = co_await std::move(insert);
         co_return ZelmoYear::fromMap(row);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<std::vector<ZelmoMonth>> ZelmoRepository::months(QString yearId) const {
-    try {
+    return asAppFailure([this, yearId = std::move(yearId)]() mutable -> QCoro::Task<std::vector<ZelmoMonth>> {
         QCoro::Task<Json> read = m_client->from(kMonths)
                                      .select(kMonthSelect)
                                      .eq(QStringLiteral("year_id"), yearId)
@@ -124,13 +121,12 @@ QCoro::Task<std::vector<ZelmoMonth>> ZelmoRepository::months(QString yearId) con
                                      .execute();
         const Json rows = co_await std::move(read);
         co_return recordsOf<ZelmoMonth>(rows, kMonths);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<ZelmoMonth> ZelmoRepository::createMonth(QString yearId, QString name, int monthNumber) const {
-    try {
+    return asAppFailure([this, yearId = std::move(yearId), name = std::move(name),
+                         monthNumber]() mutable -> QCoro::Task<ZelmoMonth> {
         Json values{{"year_id", yearId.toStdString()},
                     {"name", name.trimmed().toUpper().toStdString()},
                     {"month_number", monthNumber},
@@ -138,14 +134,12 @@ QCoro::Task<ZelmoMonth> ZelmoRepository::createMonth(QString yearId, QString nam
         QCoro::Task<Json> insert = m_client->from(kMonths).insert(std::move(values)).select(kMonthSelect).single();
         const Json row = co_await std::move(insert);
         co_return ZelmoMonth::fromMap(row);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<std::vector<ZelmoDay>> ZelmoRepository::days(QString monthId) const {
     supabase::SupabaseClient* const client = m_client;
-    try {
+    co_return co_await asAppFailure([&]() -> QCoro::Task<std::vector<ZelmoDay>> {
         QCoro::Task<Json> read = client->from(kDays)
                                      .select(kDaySelect)
                                      .eq(QStringLiteral("month_id"), monthId)
@@ -170,24 +164,21 @@ QCoro::Task<std::vector<ZelmoDay>> ZelmoRepository::days(QString monthId) const 
             counted.push_back(days[i].withRowCount(int(rows)));
         }
         co_return counted;
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<ZelmoDay> ZelmoRepository::createDay(QString monthId, QDateTime date) const {
-    try {
+    return asAppFailure([this, monthId = std::move(monthId),
+                         date = std::move(date)]() mutable -> QCoro::Task<ZelmoDay> {
         Json values{{"month_id", monthId.toStdString()}, {"day_date", _isoDate(date).toStdString()}};
         QCoro::Task<Json> insert = m_client->from(kDays).insert(std::move(values)).select(kDaySelect).single();
         const Json row = co_await std::move(insert);
         co_return ZelmoDay::fromMap(row);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<std::vector<ZelmoColumn>> ZelmoRepository::columns() const {
-    try {
+    return asAppFailure([this]() -> QCoro::Task<std::vector<ZelmoColumn>> {
         QCoro::Task<Json> read =
             m_client->from(QStringLiteral("zelmo_column_defs"))
                 .select(QStringLiteral("id, column_key, label, data_type, options, is_system, is_visible, width, sort_order"))
@@ -196,14 +187,12 @@ QCoro::Task<std::vector<ZelmoColumn>> ZelmoRepository::columns() const {
                 .execute();
         const Json rows = co_await std::move(read);
         co_return recordsOf<ZelmoColumn>(rows, QStringLiteral("zelmo_column_defs"));
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<std::vector<ZelmoRow>> ZelmoRepository::rows(QString dayId, std::optional<QString> search) const {
     const std::shared_ptr<QHash<QString, int>> dayRowCounts = m_dayRowCounts;
-    try {
+    co_return co_await asAppFailure([&]() -> QCoro::Task<std::vector<ZelmoRow>> {
         supabase::QueryBuilder query = m_client->from(kClients).select(QString::fromLatin1(kRowSelect));
         query.eq(QStringLiteral("day_id"), dayId);
         const auto filter = searchFilter(search, kDaySearchColumns);
@@ -221,9 +210,7 @@ QCoro::Task<std::vector<ZelmoRow>> ZelmoRepository::rows(QString dayId, std::opt
             dayRowCounts->insert(dayId, int(rows.size()));
         }
         co_return recordsOf<ZelmoRow>(rows, kClients);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 bool ZelmoRepository::isRowChanged(std::exception_ptr error) {
@@ -231,16 +218,14 @@ bool ZelmoRepository::isRowChanged(std::exception_ptr error) {
 }
 
 QCoro::Task<std::optional<ZelmoRow>> ZelmoRepository::row(QString id) const {
-    try {
+    return asAppFailure([this, id = std::move(id)]() mutable -> QCoro::Task<std::optional<ZelmoRow>> {
         QCoro::Task<Json> read = m_client->from(kClients).select(QString::fromLatin1(kRowSelect)).eq(kId, id).maybeSingle();
         const Json row = co_await std::move(read);
         if (row.is_null()) {
             co_return std::nullopt;
         }
         co_return ZelmoRow::fromMap(row);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<std::vector<ZelmoRow>> ZelmoRepository::searchAll(QString text) const {
@@ -248,7 +233,7 @@ QCoro::Task<std::vector<ZelmoRow>> ZelmoRepository::searchAll(QString text) cons
     if (!filter) {
         co_return std::vector<ZelmoRow>{};
     }
-    try {
+    co_return co_await asAppFailure([&]() -> QCoro::Task<std::vector<ZelmoRow>> {
         QCoro::Task<Json> read = m_client->from(kClients)
                                      .select(QString::fromLatin1(kRowSelect))
                                      .filter(*filter)
@@ -257,52 +242,44 @@ QCoro::Task<std::vector<ZelmoRow>> ZelmoRepository::searchAll(QString text) cons
                                      .execute();
         const Json rows = co_await std::move(read);
         co_return recordsOf<ZelmoRow>(rows, kClients);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<ZelmoRow> ZelmoRepository::addRow(QString dayId, bool isSpacer, int sortOrder) const {
-    try {
+    return asAppFailure([this, dayId = std::move(dayId), isSpacer, sortOrder]() mutable -> QCoro::Task<ZelmoRow> {
         Json values{{"day_id", dayId.toStdString()}, {"is_spacer", isSpacer}, {"sort_order", sortOrder}};
         QCoro::Task<Json> insert =
             m_client->from(kClients).insert(std::move(values)).select(QString::fromLatin1(kRowSelect)).single();
         const Json row = co_await std::move(insert);
         co_return ZelmoRow::fromMap(row);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<> ZelmoRepository::deleteRows(QStringList ids) const {
     if (ids.isEmpty()) {
         co_return;
     }
-    try {
+    co_return co_await asAppFailure([&]() -> QCoro::Task<> {
         QList<supabase::FilterValue> values(ids.cbegin(), ids.cend());
         QCoro::Task<Json> remove = m_client->from(kClients).remove().in(kId, std::move(values)).execute();
         co_await std::move(remove);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<> ZelmoRepository::setRowColor(QString rowId, QString colorKey) const {
-    try {
+    return asAppFailure([this, rowId = std::move(rowId), colorKey = std::move(colorKey)]() mutable -> QCoro::Task<> {
         supabase::QueryBuilder update = m_client->from(kClients);
         update.update(colorValues(m_client, colorKey)).eq(kId, rowId);
         QCoro::Task<> write = updateOne(std::move(update));
         co_await std::move(write);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<QStringList> ZelmoRepository::setRowsColor(QStringList rowIds, QString colorKey) const {
     if (rowIds.isEmpty()) {
         co_return QStringList();
     }
-    try {
+    co_return co_await asAppFailure([&]() -> QCoro::Task<QStringList> {
         supabase::QueryBuilder update = m_client->from(kClients);
         update.update(colorValues(m_client, colorKey))
             .in(kId, QList<supabase::FilterValue>(rowIds.cbegin(), rowIds.cend()))
@@ -319,13 +296,12 @@ QCoro::Task<QStringList> ZelmoRepository::setRowsColor(QStringList rowIds, QStri
             }
         }
         co_return gone;
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<> ZelmoRepository::updateCell(ZelmoColumn column, ZelmoRow row, Json value) const {
-    try {
+    return asAppFailure([this, column = std::move(column), row = std::move(row),
+                         value = std::move(value)]() mutable -> QCoro::Task<> {
         Json values{{"updated_by", userIdOf(m_client)}};
         supabase::QueryBuilder update = m_client->from(kClients);
         if (column.isSystem) {
@@ -340,13 +316,12 @@ QCoro::Task<> ZelmoRepository::updateCell(ZelmoColumn column, ZelmoRow row, Json
         }
         QCoro::Task<> write = updateOne(std::move(update));
         co_await std::move(write);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<> ZelmoRepository::setCellHighlight(std::optional<QString> colorKey, QString columnKey, ZelmoRow row) const {
-    try {
+    return asAppFailure([this, colorKey = std::move(colorKey), columnKey = std::move(columnKey),
+                         row = std::move(row)]() mutable -> QCoro::Task<> {
         std::map<QString, QString> highlights = row.cellHighlights;
         if (colorKey) {
             highlights[columnKey] = *colorKey;
@@ -363,13 +338,11 @@ QCoro::Task<> ZelmoRepository::setCellHighlight(std::optional<QString> colorKey,
         unchangedSinceLoaded(update, row);
         QCoro::Task<> write = updateOne(std::move(update));
         co_await std::move(write);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<std::vector<ZelmoRowChange>> ZelmoRepository::history(QString rowId) const {
-    try {
+    return asAppFailure([this, rowId = std::move(rowId)]() mutable -> QCoro::Task<std::vector<ZelmoRowChange>> {
         QCoro::Task<Json> read = m_client->from(QStringLiteral("zelmo_row_history"))
                                      .select(QStringLiteral("changes, created_at, changed_by:profiles(full_name)"))
                                      .eq(QStringLiteral("row_id"), rowId)
@@ -378,13 +351,11 @@ QCoro::Task<std::vector<ZelmoRowChange>> ZelmoRepository::history(QString rowId)
                                      .execute();
         const Json rows = co_await std::move(read);
         co_return recordsOf<ZelmoRowChange>(rows, QStringLiteral("zelmo_row_history"));
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<std::vector<ZelmoRepository::Agent>> ZelmoRepository::agents() const {
-    try {
+    return asAppFailure([this]() -> QCoro::Task<std::vector<ZelmoRepository::Agent>> {
         supabase::QueryBuilder query = m_client->from(QStringLiteral("profiles")).select(QStringLiteral("id, full_name"));
         query.eq(QStringLiteral("is_active"), true).order(QStringLiteral("full_name"));
         QCoro::Task<Json> read = PagedReader::readAll(std::move(query), kId);
@@ -396,9 +367,7 @@ QCoro::Task<std::vector<ZelmoRepository::Agent>> ZelmoRepository::agents() const
             agents.push_back({.id = row.requiredText("id"), .name = name.isEmpty() ? QStringLiteral("Unnamed") : name});
         }
         co_return agents;
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 }  // namespace zelmo

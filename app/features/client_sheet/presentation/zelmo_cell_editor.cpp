@@ -344,7 +344,6 @@ Json ZelmoCellEditor::_save() const {
 }
 
 QCoro::Task<> ZelmoCellEditor::_pickDate() {
-    QPointer<ZelmoCellEditor> self(this);
     const QDate today = m_container.read(uiClockProvider)->now().toLocalTime().date();
     const QDate first(today.year() - 5, 1, 1);
     const QDate last(today.year() + 5, 1, 1);
@@ -352,16 +351,15 @@ QCoro::Task<> ZelmoCellEditor::_pickDate() {
     const QDate initial = std::clamp(m_date.value_or(today), first, last);
     QCoro::Task<std::optional<QDate>> picking = DatePickerDialog::pick(this, m_column.label, initial, first, last);
     const std::optional<QDate> picked = co_await whileAlive(this, std::move(picking));
-    if (picked && self) {
+    if (picked) {
         setChosenDate(picked);
     }
 }
 
 QCoro::Task<> ZelmoCellEditor::_pickTime() {
-    QPointer<ZelmoCellEditor> self(this);
     QCoro::Task<std::optional<QTime>> picking = TimePickerDialog::pick(this, m_column.label, m_time.value_or(QTime(9, 0)));
     const std::optional<QTime> picked = co_await whileAlive(this, std::move(picking));
-    if (picked && self) {
+    if (picked) {
         setChosenTime(picked);
     }
 }

@@ -1,6 +1,7 @@
 #include "features/client_sheet/presentation/zelmo_grid.h"
 
 #include "core/errors/app_failure.h"
+#include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
 #include "features/auth/application/session_controller.h"
@@ -298,20 +299,23 @@ QCoro::Task<> ZelmoGrid::_colorSelected(QString colorKey) {
     state::ProviderContainer& container = m_container;
     const QStringList ids = container.read(zelmoSelectedRowsProvider);
     auto gone = std::make_shared<QStringList>();
-    QCoro::Task<bool> writing = _write([ids, colorKey, gone](ZelmoRepository& repository) -> QCoro::Task<> {
-        QCoro::Task<QStringList> colouring = repository.setRowsColor(ids, colorKey);
-        *gone = co_await std::move(colouring);
-    });
+    QCoro::Task<bool> writing = _write(
+        [ids, colorKey, gone](ZelmoRepository& repository) -> QCoro::Task<> {
+            QCoro::Task<QStringList> colouring = repository.setRowsColor(ids, colorKey);
+            *gone = co_await std::move(colouring);
+        },
+        [&container, gone] {
+            // Rows someone else deleted are skipped and leave the selection, so that the next change of it
+            // applies to what is left.
+            QStringList selection = container.read(zelmoSelectedRowsProvider);
+            for (const QString& id : *gone) {
+                selection.removeAll(id);
+            }
+            container.notifier(zelmoSelectedRowsProvider).set(std::move(selection));
+        });
     if (!co_await whileAlive(this, std::move(writing)) || gone->isEmpty()) {
         co_return;
     }
-    // Rows someone else deleted are skipped and leave the selection, so that the next change of it
-    // applies to what is left.
-    QStringList selection = container.read(zelmoSelectedRowsProvider);
-    for (const QString& id : *gone) {
-        selection.removeAll(id);
-    }
-    container.notifier(zelmoSelectedRowsProvider).set(std::move(selection));
     AppToast::warning(this, gone->size() == 1 ? QStringLiteral("Skipped 1 row that someone else deleted.")
                                               : QStringLiteral("Skipped %1 rows that someone else deleted.").arg(gone->size()));
 }
@@ -344,7 +348,7 @@ QCoro::Task<> ZelmoGrid::_setHighlight(ZelmoRow row, ZelmoColumn column, std::op
 QCoro::Task<bool> ZelmoGrid::_write(std::function<QCoro::Task<>(ZelmoRepository&)> write, std::function<void()> after) {
     try {
         QCoro::Task<> writing = writeAndReread(m_container, std::move(write), std::move(after));
-        co_await whileAlive(this, std::move(writing));
+        co_await whileAlive(this, ActionReporter::forPage(this, std::move(writing), QStringLiteral("Changing the client sheet")));
     } catch (...) {
         AppToast::error(this, std::current_exception());
         co_return false;

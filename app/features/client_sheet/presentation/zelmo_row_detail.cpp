@@ -220,26 +220,23 @@ QCoro::Task<> ZelmoRowDetail::_setColor(QString colorKey) {
 }
 
 QCoro::Task<> ZelmoRowDetail::_write(std::function<QCoro::Task<>(ZelmoRepository&)> write) {
-    QPointer<ZelmoRowDetail> self(this);
     try {
         const std::shared_ptr<ZelmoRepository> repository = m_container.read(zelmoRepositoryProvider);
         QCoro::Task<> writing = write(*repository);
         co_await whileAlive(this, std::move(writing));
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        if (!self || !self->isVisible()) {
+        if (!isVisible()) {
             co_return;
         }
-        AppToast::error(self, error);
+        AppToast::error(this, error);
         // The failure says the row was reloaded: show it as stored now.
         if (!ZelmoRepository::isRowChanged(error)) {
             co_return;
         }
     }
-    if (self) {
-        QCoro::Task<> refreshing = self->_refresh();
-        co_await whileAlive(this, std::move(refreshing));
-    }
+    QCoro::Task<> refreshing = _refresh();
+    co_await whileAlive(this, std::move(refreshing));
 }
 
 QCoro::Task<> ZelmoRowDetail::_refresh() {

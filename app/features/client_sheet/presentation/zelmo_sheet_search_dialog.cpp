@@ -20,7 +20,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -46,7 +45,7 @@ QWidget* centredNote(const QString& text) {
     return label;
 }
 
-std::optional<QString> textOf(const Json& value) {
+std::optional<QString> statusTextOf(const Json& value) {
     if (value.is_string()) {
         const QString text = QString::fromStdString(value.get<std::string>()).trimmed();
         return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
@@ -110,7 +109,7 @@ ZelmoSheetSearchDialog::ZelmoSheetSearchDialog(state::ProviderContainer& contain
 QString ZelmoSheetSearchDialog::detailOf(const ZelmoRow& row) {
     QStringList parts;
     for (const std::optional<QString>& part :
-         {row.primaryE164, textOf(row.values.value("status", Json())), row.agentName}) {
+         {row.primaryE164, statusTextOf(row.values.value("status", Json())), row.agentName}) {
         if (part && !part->trimmed().isEmpty()) {
             parts << *part;
         }
@@ -119,7 +118,6 @@ QString ZelmoSheetSearchDialog::detailOf(const ZelmoRow& row) {
 }
 
 QCoro::Task<> ZelmoSheetSearchDialog::_search() {
-    QPointer<ZelmoSheetSearchDialog> self(this);
     m_running = true;
     m_searched = true;
     showResults();
@@ -128,19 +126,13 @@ QCoro::Task<> ZelmoSheetSearchDialog::_search() {
         const std::shared_ptr<ZelmoRepository> repository = m_container.read(zelmoRepositoryProvider);
         QCoro::Task<std::vector<ZelmoRow>> searching = repository->searchAll(text);
         std::vector<ZelmoRow> found = co_await whileAlive(this, std::move(searching));
-        if (self) {
-            m_found = std::move(found);
-        }
+        m_found = std::move(found);
     } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-        }
+        AppToast::error(this, std::current_exception());
     }
-    if (self) {
-        // The first search to end clears the flag, as the field stays usable meanwhile.
-        m_running = false;
-        showResults();
-    }
+    // The first search to end clears the flag, as the field stays usable meanwhile.
+    m_running = false;
+    showResults();
 }
 
 void ZelmoSheetSearchDialog::showResults() {

@@ -4,6 +4,7 @@
 #include "core/data/like_pattern.h"
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
+#include "core/errors/as_app_failure.h"
 #include "core/utils/phone/phone.h"
 #include "features/contacts/domain/contact_phone_number.h"
 
@@ -71,7 +72,7 @@ std::optional<supabase::Filter> ContactRepository::searchFilter(const QString& s
 }
 
 QCoro::Task<std::vector<Contact>> ContactRepository::list(ContactFilter filter) const {
-    try {
+    return asAppFailure([this, filter = std::move(filter)]() mutable -> QCoro::Task<std::vector<Contact>> {
         supabase::QueryBuilder query = m_client->from(kContacts).select(QString::fromLatin1(Contact::kSelect));
         if (filter.status) {
             query.eq(QStringLiteral("status"), filter.status->wire());
@@ -86,9 +87,7 @@ QCoro::Task<std::vector<Contact>> ContactRepository::list(ContactFilter filter) 
         QCoro::Task<Json> read = query.execute();
         const Json rows = co_await std::move(read);
         co_return contactsOf(rows);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<QStringList> ContactRepository::tags() const {
@@ -114,7 +113,7 @@ QCoro::Task<QStringList> ContactRepository::tags() const {
 }
 
 QCoro::Task<std::optional<Contact>> ContactRepository::byId(QString id) const {
-    try {
+    return asAppFailure([this, id = std::move(id)]() mutable -> QCoro::Task<std::optional<Contact>> {
         QCoro::Task<Json> read =
             m_client->from(kContacts).select(QString::fromLatin1(Contact::kSelect)).eq(QStringLiteral("id"), id).maybeSingle();
         const Json row = co_await std::move(read);
@@ -122,25 +121,21 @@ QCoro::Task<std::optional<Contact>> ContactRepository::byId(QString id) const {
             co_return std::nullopt;
         }
         co_return Contact::fromMap(row);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<> ContactRepository::addNote(QString contactId, QString body) const {
-    try {
+    return asAppFailure([this, contactId = std::move(contactId), body = std::move(body)]() mutable -> QCoro::Task<> {
         Json row{{"contact_id", contactId.toStdString()},
                  {"user_id", userIdOf(m_client)},
                  {"body", body.trimmed().toStdString()}};
         QCoro::Task<Json> insert = m_client->from(QStringLiteral("contact_notes")).insert(std::move(row)).execute();
         co_await std::move(insert);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<std::vector<TimelineEntry>> ContactRepository::timeline(QString contactId) const {
-    try {
+    return asAppFailure([this, contactId = std::move(contactId)]() mutable -> QCoro::Task<std::vector<TimelineEntry>> {
         // Started together; each request is on its way before the first is awaited.
         QCoro::Task<Json> calls =
             m_client->from(QStringLiteral("call_logs"))
@@ -175,14 +170,12 @@ QCoro::Task<std::vector<TimelineEntry>> ContactRepository::timeline(QString cont
         std::stable_sort(entries.begin(), entries.end(),
                          [](const TimelineEntry& a, const TimelineEntry& b) { return a.time > b.time; });
         co_return entries;
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<> ContactRepository::setDnc(Contact contact, bool on) const {
     supabase::SupabaseClient* const client = m_client;
-    try {
+    co_return co_await asAppFailure([&]() -> QCoro::Task<> {
         if (!on) {
             // Taking numbers off the list is the server's to do and to record: one procedure clears
             // the flag, sets the status to active and removes the contact's numbers together.
@@ -205,13 +198,11 @@ QCoro::Task<> ContactRepository::setDnc(Contact contact, bool on) const {
             QCoro::Task<Json> sent = write.execute();
             co_await std::move(sent);
         }
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<Contact> ContactRepository::save(Form form) const {
-    try {
+    return asAppFailure([this, form = std::move(form)]() mutable -> QCoro::Task<Contact> {
         Json values{{"full_name", form.fullName.trimmed().toStdString()},
                     {"company", blankToNull(form.company)},
                     {"phone_primary", dialableOrNull(form.phonePrimary)},
@@ -237,9 +228,7 @@ QCoro::Task<Contact> ContactRepository::save(Form form) const {
         QCoro::Task<Json> stored = write.select(QString::fromLatin1(Contact::kSelect)).single();
         const Json row = co_await std::move(stored);
         co_return Contact::fromMap(row);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 }  // namespace zelmo

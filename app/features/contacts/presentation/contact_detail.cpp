@@ -23,7 +23,6 @@
 #include "shared/widgets/wrap_layout.h"
 
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -181,7 +180,6 @@ QCoro::Task<> ContactDetail::edit() {
 }
 
 QCoro::Task<> ContactDetail::addNote() {
-    QPointer<ContactDetail> self(this);
     state::ProviderContainer& container = m_container;
     const QString id = m_contact.id;
     QCoro::Task<std::optional<QString>> ask = ContactNoteDialog::askForNote(m_contact.displayName(), window());
@@ -194,13 +192,9 @@ QCoro::Task<> ContactDetail::addNote() {
         QCoro::Task<> write =
             followedBy(repository->addNote(id, *text), [&container, id] { container.invalidate(contactTimelineProvider(id)); });
         co_await whileAlive(this, std::move(write));
-        if (self) {
-            AppToast::success(self, QStringLiteral("Note added."));
-        }
+        AppToast::success(this, QStringLiteral("Note added."));
     } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-        }
+        AppToast::error(this, std::current_exception());
     }
 }
 

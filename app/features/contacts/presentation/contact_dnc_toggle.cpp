@@ -10,7 +10,6 @@
 #include "shared/widgets/shell/confirm_dialog.h"
 #include "shared/widgets/switch_row.h"
 
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace zelmo {
@@ -46,7 +45,6 @@ QCoro::Task<> ContactDncToggle::toggle(bool on) {
     if (m_busy) {
         co_return;
     }
-    QPointer<ContactDncToggle> self(this);
     if (on) {
         QCoro::Task<bool> asking = ConfirmDialog::confirm(
             QStringLiteral("Mark Do Not Call?"),
@@ -55,7 +53,7 @@ QCoro::Task<> ContactDncToggle::toggle(bool on) {
                                "by the server, not merely hidden in the interface."),
             QStringLiteral("Mark DNC"), window());
         const bool confirmed = co_await whileAlive(this, std::move(asking));
-        if (!confirmed || !self) {
+        if (!confirmed) {
             co_return;
         }
     }
@@ -68,17 +66,11 @@ QCoro::Task<> ContactDncToggle::toggle(bool on) {
         QCoro::Task<> write =
             followedBy(repository->setDnc(contact, on), [&container] { container.invalidate(contactsProvider); });
         co_await whileAlive(this, std::move(write));
-        if (self) {
-            AppToast::success(self, on ? QStringLiteral("Marked Do Not Call.") : QStringLiteral("Removed from the DNC list."));
-        }
+        AppToast::success(this, on ? QStringLiteral("Marked Do Not Call.") : QStringLiteral("Removed from the DNC list."));
     } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-        }
+        AppToast::error(this, std::current_exception());
     }
-    if (self) {
-        setBusy(false);
-    }
+    setBusy(false);
 }
 
 }  // namespace zelmo

@@ -2,6 +2,7 @@
 
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
+#include "core/errors/as_app_failure.h"
 #include "shared/providers/secret_flags.h"
 
 #include <algorithm>
@@ -59,7 +60,7 @@ QString EmailRepository::objectPath(const QString& templateId, qint64 epochMs, c
 }
 
 QCoro::Task<std::vector<EmailTemplate>> EmailRepository::templates() const {
-    try {
+    return asAppFailure([this]() -> QCoro::Task<std::vector<EmailTemplate>> {
         QCoro::Task<Json> read = m_client->from(kTemplates).select(QString::fromLatin1(kTemplateSelect)).execute();
         const Json rows = co_await std::move(read);
         std::vector<EmailTemplate> templates;
@@ -70,13 +71,11 @@ QCoro::Task<std::vector<EmailTemplate>> EmailRepository::templates() const {
             return a.categoryName.value_or(QString()) < b.categoryName.value_or(QString());
         });
         co_return templates;
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<EmailTemplate> EmailRepository::saveTemplate(EmailTemplateInput input) const {
-    try {
+    return asAppFailure([this, input = std::move(input)]() mutable -> QCoro::Task<EmailTemplate> {
         Json row{{"category_id", input.categoryId.toStdString()},
                  {"subject", input.subject.trimmed().toStdString()},
                  {"body_html", input.bodyHtml.toStdString()},
@@ -90,9 +89,7 @@ QCoro::Task<EmailTemplate> EmailRepository::saveTemplate(EmailTemplateInput inpu
                                       .single();
         const Json saved = co_await std::move(write);
         co_return EmailTemplate::fromMap(saved);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<EmailAttachment> EmailRepository::addAttachment(QString templateId, QString fileName,
@@ -101,16 +98,12 @@ QCoro::Task<EmailAttachment> EmailRepository::addAttachment(QString templateId, 
     const QString path = objectPath(templateId, m_clock->now().toMSecsSinceEpoch(), fileName);
     const qint64 size = bytes.size();
     const supabase::StorageBucket bucket = client->storage().from(QString::fromLatin1(kBucket));
-    try {
-        // Kept as plain bytes; the row records no type either.
-        supabase::UploadOptions options;
-        options.upsert = false;
-        options.cacheControlSeconds = 3600;
-        QCoro::Task<QString> upload = bucket.upload(path, std::move(bytes), options);
-        co_await std::move(upload);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    // Kept as plain bytes; the row records no type either.
+    supabase::UploadOptions options;
+    options.upsert = false;
+    options.cacheControlSeconds = 3600;
+    QCoro::Task<QString> upload = asAppFailure(bucket.upload(path, std::move(bytes), options));
+    co_await std::move(upload);
 
     std::exception_ptr refused;
     Json stored;
@@ -135,27 +128,21 @@ QCoro::Task<EmailAttachment> EmailRepository::addAttachment(QString templateId, 
         }
         throw AppFailure::from(refused);
     }
-    try {
-        co_return EmailAttachment::fromMap(stored);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    co_return readAsAppFailure([&stored] { return EmailAttachment::fromMap(stored); });
 }
 
 QCoro::Task<> EmailRepository::removeAttachment(EmailAttachment attachment) const {
-    try {
+    return asAppFailure([this, attachment = std::move(attachment)]() mutable -> QCoro::Task<> {
         supabase::SupabaseClient* client = m_client;
         QCoro::Task<Json> deletion = client->from(kAttachments).remove().eq(QStringLiteral("id"), attachment.id).execute();
         co_await std::move(deletion);
         QCoro::Task<Json> removal = client->storage().from(QString::fromLatin1(kBucket)).remove({attachment.filePath});
         co_await std::move(removal);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<std::optional<SmtpSettings>> EmailRepository::smtpSettings() const {
-    try {
+    return asAppFailure([this]() -> QCoro::Task<std::optional<SmtpSettings>> {
         supabase::SupabaseClient* client = m_client;
         QCoro::Task<> probe = refreshSecretFlags(*client);
         co_await std::move(probe);
@@ -165,13 +152,11 @@ QCoro::Task<std::optional<SmtpSettings>> EmailRepository::smtpSettings() const {
             co_return std::nullopt;
         }
         co_return SmtpSettings::fromMap(row);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<> EmailRepository::saveSmtpSettings(SmtpSettingsInput input) const {
-    try {
+    return asAppFailure([this, input = std::move(input)]() mutable -> QCoro::Task<> {
         const QString replyTo = input.replyTo.trimmed();
         Json row{{"host", input.host.trimmed().toStdString()},
                  {"port", input.port},
@@ -192,13 +177,11 @@ QCoro::Task<> EmailRepository::saveSmtpSettings(SmtpSettingsInput input) const {
         if (!updated.is_array() || updated.empty()) {
             throw AppFailure(QStringLiteral("The SMTP settings were not saved. Only super admins can change them."));
         }
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<std::vector<EmailLogEntry>> EmailRepository::logs() const {
-    try {
+    return asAppFailure([this]() -> QCoro::Task<std::vector<EmailLogEntry>> {
         QCoro::Task<Json> read = m_client->from(kLogs)
                                      .select(QString::fromLatin1(kLogSelect))
                                      .order(QStringLiteral("created_at"))
@@ -210,9 +193,7 @@ QCoro::Task<std::vector<EmailLogEntry>> EmailRepository::logs() const {
             entries.push_back(EmailLogEntry::fromMap(row.json()));
         }
         co_return entries;
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 }  // namespace zelmo

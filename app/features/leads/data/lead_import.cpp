@@ -2,6 +2,7 @@
 
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
+#include "core/errors/as_app_failure.h"
 #include "core/errors/row_type_error.h"
 #include "core/utils/phone/phone.h"
 
@@ -87,15 +88,11 @@ bool LeadImport::isTransient(const std::exception_ptr& error) {
 }
 
 QCoro::Task<LeadImportResult> LeadImport::run() {
-    try {
-        if (m_agentIds.empty()) {
-            throw AppFailure(QStringLiteral("Select at least one agent to assign the leads to."));
-        }
-        QCoro::Task<QString> insert = insertBatch();
-        m_result.batchId = co_await std::move(insert);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
+    if (m_agentIds.empty()) {
+        throw AppFailure(QStringLiteral("Select at least one agent to assign the leads to."));
     }
+    QCoro::Task<QString> insert = asAppFailure(insertBatch());
+    m_result.batchId = co_await std::move(insert);
 
     const int total = static_cast<int>(m_rows.size());
     int reported = -1;

@@ -3,6 +3,7 @@
 #include "core/data/paged_reader.h"
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
+#include "core/errors/as_app_failure.h"
 #include "features/leads/data/lead_import.h"
 #include "features/leads/data/lead_search.h"
 
@@ -12,7 +13,7 @@ namespace zelmo {
 // repository afterwards: the provider may replace (and destroy) it while a call is in flight.
 
 QCoro::Task<std::vector<LeadBatch>> LeadRepository::batches() const {
-    try {
+    return asAppFailure([this]() -> QCoro::Task<std::vector<LeadBatch>> {
         // Every batch, past the server's 1,000-row cap: the oldest would otherwise vanish from the
         // filters without notice.
         QCoro::Task<Json> read = PagedReader::readAll(
@@ -24,15 +25,14 @@ QCoro::Task<std::vector<LeadBatch>> LeadRepository::batches() const {
             batches.push_back(LeadBatch::fromMap(row.json()));
         }
         co_return batches;
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<std::vector<Lead>> LeadRepository::leads(std::optional<QString> agentId, std::optional<QString> batchId,
                                                      std::optional<LeadCallStatus> status, bool callbacksOnly,
                                                      std::optional<QString> search) const {
-    try {
+    return asAppFailure([this, agentId = std::move(agentId), batchId = std::move(batchId), status = std::move(status),
+                         callbacksOnly, search = std::move(search)]() mutable -> QCoro::Task<std::vector<Lead>> {
         supabase::QueryBuilder query = m_client->from(QStringLiteral("leads")).select(QString::fromLatin1(kSelect));
         if (batchId) {
             query.eq(QStringLiteral("batch_id"), *batchId);
@@ -60,13 +60,11 @@ QCoro::Task<std::vector<Lead>> LeadRepository::leads(std::optional<QString> agen
             leads.push_back(Lead::fromMap(row.json()));
         }
         co_return leads;
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<> LeadRepository::updateLead(QString id, LeadChanges changes) const {
-    try {
+    return asAppFailure([this, id = std::move(id), changes = std::move(changes)]() mutable -> QCoro::Task<> {
         Json values = Json::object();
         if (changes.callStatus) {
             values["call_status"] = changes.callStatus->wire().toStdString();
@@ -83,13 +81,11 @@ QCoro::Task<> LeadRepository::updateLead(QString id, LeadChanges changes) const 
         QCoro::Task<Json> write =
             m_client->from(QStringLiteral("leads")).update(std::move(values)).eq(QStringLiteral("id"), id).execute();
         co_await std::move(write);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<std::optional<QString>> LeadRepository::batchNameForContact(QString contactId) const {
-    try {
+    return asAppFailure([this, contactId = std::move(contactId)]() mutable -> QCoro::Task<std::optional<QString>> {
         Json args = Json::object();
         args["p_contact_id"] = contactId.toStdString();
         QCoro::Task<Json> call = m_client->rpc(QStringLiteral("lead_source_for_contact"), std::move(args)).execute();
@@ -99,9 +95,7 @@ QCoro::Task<std::optional<QString>> LeadRepository::batchNameForContact(QString 
         }
         const QString name = QString::fromStdString(answer.get<std::string>()).trimmed();
         co_return name.isEmpty() ? std::nullopt : std::optional(name);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<LeadImportResult> LeadRepository::import(std::vector<QString> agentIds, QString name,

@@ -189,7 +189,6 @@ QCoro::Task<> LeadImportDialog::pickFile() {
     if (!path) {
         co_return;
     }
-    const QPointer<LeadImportDialog> self(this);
     m_reading = true;
     m_progress->showReading(QFileInfo(*path).fileName());
     render();
@@ -200,9 +199,6 @@ QCoro::Task<> LeadImportDialog::pickFile() {
         sheet = co_await whileAlive(this, std::move(loading));
     } catch (...) {
         failure = std::current_exception();
-    }
-    if (!self) {
-        co_return;
     }
     m_reading = false;
     m_progress->hide();
@@ -297,11 +293,10 @@ void LeadImportDialog::checkPhoneColumn() {
 }
 
 QCoro::Task<> LeadImportDialog::checkPhones(std::shared_ptr<const SheetData> data, int column) {
-    const QPointer<LeadImportDialog> self(this);
     QCoro::Task<std::shared_ptr<const LeadImportPhones>> checking = LeadImportPhones::check(data, column);
     std::shared_ptr<const LeadImportPhones> phones = co_await whileAlive(this, std::move(checking));
     // A check of a sheet that has been replaced since is of no use.
-    if (!self || !m_sheet || m_sheet->data != data) {
+    if (!m_sheet || m_sheet->data != data) {
         co_return;
     }
     m_checking.removeAll(column);
@@ -442,7 +437,6 @@ QCoro::Task<> LeadImportDialog::downloadErrorReport() {
     if (!m_result || m_result->errors.empty()) {
         co_return;
     }
-    const QPointer<LeadImportDialog> self(this);
     FileSaverClient* saver = m_container.read(fileSaverProvider);
     try {
         if (!saver) {
@@ -453,9 +447,7 @@ QCoro::Task<> LeadImportDialog::downloadErrorReport() {
         const QString path = co_await whileAlive(this, std::move(saving));
         ExportNotice::show(this, m_container.read(urlLauncherProvider), QStringLiteral("Error report saved"), path);
     } catch (...) {
-        if (self) {
-            AppToast::error(this, std::current_exception());
-        }
+        AppToast::error(this, std::current_exception());
     }
 }
 

@@ -127,6 +127,10 @@ void LeadTable::showError(const QString& message, std::function<void()> retry) {
     m_table->showError(message, std::move(retry));
 }
 
+void LeadTable::showReloadFailure(std::exception_ptr failure, std::function<void()> retry) {
+    m_table->showReloadFailure(std::move(failure), std::move(retry));
+}
+
 void LeadTable::setEmptyState(const QIcon& icon, const QString& title, const QString& message,
                               const std::optional<QString>& actionLabel, std::function<void()> onAction) {
     m_table->setEmptyState(icon, title, message, actionLabel, std::move(onAction));

@@ -52,6 +52,7 @@ public:
     void setLeads(const std::vector<Lead>& leads);
     void showLoading();
     void showError(const QString& message, std::function<void()> retry);
+    void showReloadFailure(std::exception_ptr failure, std::function<void()> retry);
     void setEmptyState(const QIcon& icon, const QString& title, const QString& message,
                        const std::optional<QString>& actionLabel = std::nullopt, std::function<void()> onAction = {});
 

@@ -1,5 +1,6 @@
 #include "features/leads/presentation/leads_screen.h"
 
+#include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
@@ -41,6 +42,15 @@ namespace {
 constexpr int kFigureSkeletonRows = 2;
 constexpr int kFigureSkeletonColumns = 4;
 
+// Reads the leads again after a form that saved, for work that outlives the page (the container does).
+std::function<void(bool)> reloadIfSaved(state::ProviderContainer& container) {
+    return [&container](bool saved) {
+        if (saved) {
+            container.invalidate(detail::leadsProvider);
+        }
+    };
+}
+
 }  // namespace
 
 LeadsScreen::LeadsScreen(state::ProviderContainer& container, routing::Router& router, QWidget* parent)
@@ -51,6 +61,10 @@ LeadsScreen::LeadsScreen(state::ProviderContainer& container, routing::Router& r
       m_headerSlot(new QWidget),
       m_figuresSlot(new QWidget),
       m_cardSlot(new QWidget) {
+    m_shownLeads = ShownResult<std::vector<Lead>, LeadsQuery>([&container] {
+        return LeadsQuery(container.read(detail::batchFilterProvider), container.read(detail::statusFilterProvider),
+                          container.read(detail::searchProvider), container.read(detail::callbacksOnlyProvider));
+    });
     WidgetSlot::layoutOf(m_headerSlot);
     WidgetSlot::layoutOf(m_figuresSlot);
     WidgetSlot::layoutOf(m_cardSlot);
@@ -97,6 +111,9 @@ LeadsScreen::LeadsScreen(state::ProviderContainer& container, routing::Router& r
             // Reloads that change no lead keep the rows (scroll, selection, an open menu) and the figures.
             if (m_shownLeads.needsDrawing(leads)) {
                 present(leads);
+            }
+            if (m_table) {
+                m_table->showReloadFailure(m_shownLeads.reloadFailure(), [this] { reload(); });
             }
         },
         true);
@@ -287,8 +304,9 @@ QCoro::Task<> LeadsScreen::_setStatus(Lead lead, LeadCallStatus status) {
     }
     try {
         const std::shared_ptr<LeadRepository> repository = container.read(leadRepositoryProvider);
-        QCoro::Task<> write =
-            followedBy(repository->updateLead(lead.id, changes), [&container] { container.invalidate(detail::leadsProvider); });
+        QCoro::Task<> write = ActionReporter::forPage(
+            this, followedBy(repository->updateLead(lead.id, changes), [&container] { container.invalidate(detail::leadsProvider); }),
+            QStringLiteral("Saving the lead's outcome"));
         co_await whileAlive(this, std::move(write));
     } catch (...) {
         AppToast::error(this, std::current_exception());
@@ -299,7 +317,6 @@ QCoro::Task<> LeadsScreen::_convert(Lead lead) {
     if (!m_opener) {
         co_return;
     }
-    QPointer<LeadsScreen> self(this);
     state::ProviderContainer& container = m_container;
     const BookingFormOpener opener = m_opener;
     BookingPrefill prefill;
@@ -310,35 +327,28 @@ QCoro::Task<> LeadsScreen::_convert(Lead lead) {
     prefill.email = lead.contactEmail;
     prefill.categoryId = lead.categoryId;
     prefill.leadsSource = lead.batchName;
-    QCoro::Task<bool> form = opener(this, std::optional<BookingPrefill>(std::move(prefill)));
+    // The leads are read again once the booking is in, whether or not the page is still there.
+    QCoro::Task<bool> form = followedBy(opener(this, std::optional<BookingPrefill>(std::move(prefill))), reloadIfSaved(container));
     const bool saved = co_await whileAlive(this, std::move(form));
-    if (!saved) {
-        co_return;
-    }
-    container.invalidate(detail::leadsProvider);
-    if (self) {
-        AppToast::success(self, QStringLiteral("Booking submitted. The lead is marked booked once it is confirmed."));
+    if (saved) {
+        AppToast::success(this, QStringLiteral("Booking submitted. The lead is marked booked once it is confirmed."));
     }
 }
 
 QCoro::Task<> LeadsScreen::_editNotes(Lead lead) {
-    QPointer<LeadsScreen> self(this);
     state::ProviderContainer& container = m_container;
     QPointer<LeadNotesDialog> dialog = new LeadNotesDialog(lead, m_clock, this);
-    // The save runs inside the dialog, so a failure keeps it open with everything typed.
-    dialog->setSubmit([repository = container.read(leadRepositoryProvider), id = lead.id, notes = dialog.data()] {
+    // The save runs inside the dialog, so a failure keeps it open with everything typed; the leads are read
+    // again after it even when the page (and the dialog with it) is gone by then.
+    dialog->setSubmit([repository = container.read(leadRepositoryProvider), id = lead.id, notes = dialog.data(), &container] {
         LeadRepository::LeadChanges changes;
         changes.notes = notes->text();
-        return repository->updateLead(id, changes);
+        return followedBy(repository->updateLead(id, changes), [&container] { container.invalidate(detail::leadsProvider); });
     });
     QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
     const bool saved = co_await whileAlive(this, std::move(asking));
-    if (!saved) {
-        co_return;
-    }
-    container.invalidate(detail::leadsProvider);
-    if (self) {
-        AppToast::success(self, QStringLiteral("Notes saved."));
+    if (saved) {
+        AppToast::success(this, QStringLiteral("Notes saved."));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "features/booking/application/booking_form_opener_provider.h"
 #include "features/leads/domain/lead.h"
 #include "features/leads/domain/lead_batch.h"
+#include "features/leads/domain/lead_call_status.h"
 #include "shared/widgets/shown_result.h"
 
 #include "state/async_value.h"
@@ -13,6 +14,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace zelmo {
@@ -48,6 +50,9 @@ public:
     PageBody* body() const { return m_body; }
 
 private:
+    // The filters a list of leads was read with: batch, outcome, search, callbacks only.
+    using LeadsQuery = std::tuple<std::optional<QString>, std::optional<LeadCallStatus>, QString, bool>;
+
     struct Face {
         bool agent = false;
         bool supervisor = false;
@@ -81,7 +86,8 @@ private:
     std::optional<Face> m_shownFace;
     WindowWidthWatcher* m_width = nullptr;
     state::AsyncValue<std::vector<Lead>> m_leads = state::AsyncValue<std::vector<Lead>>::loading();
-    ShownResult<std::vector<Lead>> m_shownLeads;
+    // The leads drawn, under the filters they were read with.
+    ShownResult<std::vector<Lead>, LeadsQuery> m_shownLeads;
     ShownResult<std::vector<LeadBatch>> m_shownBatches;
     int m_batchCount = 0;
     PageBody* m_body;

@@ -114,11 +114,8 @@ QCoro::Task<> MemberBillsScreen::_submitPayment(Json bill) {
     QPointer<PayBillDialog> dialog = new PayBillDialog(container, std::move(bill), this);
     m_dialog = dialog;
     QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
-    const bool sent = co_await whileAlive(this, std::move(asking));
+    co_await whileAlive(this, std::move(asking));
     m_dialog = nullptr;
-    if (sent) {
-        container.invalidate(memberBillsProvider);
-    }
 }
 
 }  // namespace zelmo

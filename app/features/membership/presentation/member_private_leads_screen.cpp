@@ -87,15 +87,14 @@ QCoro::Task<> MemberPrivateLeadsScreen::_add() {
     dialog->addField(email);
     dialog->setSubmit([&container, name, phone, email]() -> QCoro::Task<> {
         QCoro::Task<> adding = container.read(membershipRepositoryProvider)->addPrivateLead(email->text(), name->text(), phone->text());
-        return MembershipWrite::keepingText(std::move(adding));
+        // Read again once the lead is in, even when the page is gone by then.
+        return followedBy(MembershipWrite::keepingText(std::move(adding)),
+                          [&container] { container.invalidate(privateMemberLeadsProvider); });
     });
     m_dialog = dialog;
     QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
-    const bool saved = co_await whileAlive(this, std::move(asking));
+    co_await whileAlive(this, std::move(asking));
     m_dialog = nullptr;
-    if (saved) {
-        container.invalidate(privateMemberLeadsProvider);
-    }
 }
 
 }  // namespace zelmo

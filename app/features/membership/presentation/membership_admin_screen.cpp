@@ -315,13 +315,16 @@ QCoro::Task<> MembershipAdminScreen::_createMember() {
     form->addField(email);
     form->addField(password);
     form->setSubmit([&container, name, email, password] {
-        return MembershipWrite::keepingText(container.read(membershipRepositoryProvider)->createMember(email->text(), name->text(), password->text()));
+        // The lists are read again once the write is in, even when the page is gone by then.
+        return followedBy(
+            MembershipWrite::keepingText(container.read(membershipRepositoryProvider)->createMember(email->text(), name->text(), password->text())),
+            [&container] {
+                container.invalidate(membershipMembersProvider);
+                container.invalidate(membershipAdminSummaryProvider);
+            });
     });
     QCoro::Task<bool> asking = ask(form);
-    if (co_await whileAlive(this, std::move(asking))) {
-        container.invalidate(membershipMembersProvider);
-        container.invalidate(membershipAdminSummaryProvider);
-    }
+    co_await whileAlive(this, std::move(asking));
 }
 
 QCoro::Task<> MembershipAdminScreen::_createPlan() {
@@ -340,13 +343,13 @@ QCoro::Task<> MembershipAdminScreen::_createPlan() {
     form->addField(price);
     form->addField(description);
     form->setSubmit([&container, name, price, description] {
-        return MembershipWrite::keepingText(
-            container.read(membershipRepositoryProvider)->createPlan(description->text(), name->text(), *MembershipDisplay::typedPrice(price->text())));
+        return followedBy(MembershipWrite::keepingText(container.read(membershipRepositoryProvider)
+                                                           ->createPlan(description->text(), name->text(),
+                                                                        *MembershipDisplay::typedPrice(price->text()))),
+                          [&container] { container.invalidate(membershipPlansProvider); });
     });
     QCoro::Task<bool> asking = ask(form);
-    if (co_await whileAlive(this, std::move(asking))) {
-        container.invalidate(membershipPlansProvider);
-    }
+    co_await whileAlive(this, std::move(asking));
 }
 
 QCoro::Task<> MembershipAdminScreen::_review(QString submissionId, bool approve) {
@@ -376,13 +379,12 @@ QCoro::Task<> MembershipAdminScreen::_editGcash() {
     form->addField(number);
     form->body()->addWidget(instructions);
     form->setSubmit([&container, name, number, instructions] {
-        return MembershipWrite::keepingText(
-            container.read(membershipRepositoryProvider)->savePaymentSettings(name->text(), number->text(), instructions->text()));
+        return followedBy(MembershipWrite::keepingText(container.read(membershipRepositoryProvider)
+                                                           ->savePaymentSettings(name->text(), number->text(), instructions->text())),
+                          [&container] { container.invalidate(membershipPaymentSettingsProvider); });
     });
     QCoro::Task<bool> asking = ask(form);
-    if (co_await whileAlive(this, std::move(asking))) {
-        container.invalidate(membershipPaymentSettingsProvider);
-    }
+    co_await whileAlive(this, std::move(asking));
 }
 
 }  // namespace zelmo

@@ -1,6 +1,7 @@
 #include "features/membership/presentation/pay_bill_dialog.h"
 
 #include "core/errors/app_failure.h"
+#include "core/utils/async/while_alive.h"
 #include "features/membership/application/membership_providers.h"
 #include "features/membership/presentation/membership_display.h"
 #include "features/membership/presentation/membership_write.h"
@@ -82,7 +83,9 @@ QCoro::Task<> PayBillDialog::submit() {
     QCoro::Task<> sending = m_container.read(membershipRepositoryProvider)
                                 ->submitPayment(Display::amount(Display::field(m_bill, "amount")), Display::text(m_bill, "id").value_or(QString()),
                                                 QFileInfo(m_proof->name).suffix(), m_proof->bytes, m_reference->text());
-    return MembershipWrite::keepingText(std::move(sending));
+    // The bills are read again once the payment is in, even when the dialog and its page are gone by then.
+    return followedBy(MembershipWrite::keepingText(std::move(sending)),
+                      [&container = m_container] { container.invalidate(memberBillsProvider); });
 }
 
 }  // namespace zelmo

@@ -2,6 +2,7 @@
 
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
+#include "core/errors/as_app_failure.h"
 #include "features/payroll/domain/payroll_amount.h"
 
 #include <algorithm>
@@ -28,20 +29,18 @@ bool released(const QString& status) {
 }  // namespace
 
 QCoro::Task<std::vector<PayPeriodOption>> PayrollRepository::payPeriods() const {
-    try {
+    return asAppFailure([this]() -> QCoro::Task<std::vector<PayPeriodOption>> {
         QCoro::Task<Json> read = m_client.from(QStringLiteral("pay_periods"))
                                      .select(QStringLiteral("id, period_start, period_end, payout_date"))
                                      .order(QStringLiteral("period_start"))
                                      .limit(24)
                                      .execute();
         co_return records<PayPeriodOption>(co_await std::move(read), QStringLiteral("pay_periods"));
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<std::vector<PayrollRun>> PayrollRepository::runs() const {
-    try {
+    return asAppFailure([this]() -> QCoro::Task<std::vector<PayrollRun>> {
         QCoro::Task<Json> read =
             m_client.from(kRuns)
                 .select(QStringLiteral("id, pay_period_id, status, employee_count, total_gross, total_net, "
@@ -49,9 +48,7 @@ QCoro::Task<std::vector<PayrollRun>> PayrollRepository::runs() const {
                 .order(QStringLiteral("created_at"))
                 .execute();
         co_return records<PayrollRun>(co_await std::move(read), kRuns);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<std::vector<PayrollItem>> PayrollRepository::readItems(QString column, QString value) const {
@@ -60,16 +57,14 @@ QCoro::Task<std::vector<PayrollItem>> PayrollRepository::readItems(QString colum
 }
 
 QCoro::Task<std::vector<PayrollItem>> PayrollRepository::items(QString runId) const {
-    try {
+    return asAppFailure([this, runId = std::move(runId)]() mutable -> QCoro::Task<std::vector<PayrollItem>> {
         QCoro::Task<std::vector<PayrollItem>> read = readItems(QStringLiteral("run_id"), runId);
         std::vector<PayrollItem> items = co_await std::move(read);
         std::stable_sort(items.begin(), items.end(), [](const PayrollItem& a, const PayrollItem& b) {
             return QString::compare(a.fullName, b.fullName, Qt::CaseSensitive) < 0;
         });
         co_return items;
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<std::vector<PayrollItem>> PayrollRepository::myItems() const {
@@ -77,7 +72,7 @@ QCoro::Task<std::vector<PayrollItem>> PayrollRepository::myItems() const {
     if (!userId) {
         co_return std::vector<PayrollItem>{};
     }
-    try {
+    co_return co_await asAppFailure([&]() -> QCoro::Task<std::vector<PayrollItem>> {
         QCoro::Task<std::vector<PayrollItem>> read = readItems(QStringLiteral("user_id"), *userId);
         std::vector<PayrollItem> items = co_await std::move(read);
         std::erase_if(items, [](const PayrollItem& item) { return !released(item.status); });
@@ -87,23 +82,19 @@ QCoro::Task<std::vector<PayrollItem>> PayrollRepository::myItems() const {
             return a.periodEnd.value_or(epoch) > b.periodEnd.value_or(epoch);
         });
         co_return items;
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<QString> PayrollRepository::createRun(QString payPeriodId) const {
     const std::optional<QString> userId = m_client.auth().currentUserId();
-    try {
+    co_return co_await asAppFailure([&]() -> QCoro::Task<QString> {
         Json row{{"pay_period_id", payPeriodId.toStdString()},
                  {"status", "draft"},
                  {"created_by", userId ? Json(userId->toStdString()) : Json(nullptr)}};
         QCoro::Task<Json> insert = m_client.from(kRuns).insert(std::move(row)).select(QStringLiteral("id")).single();
         const Json created = co_await std::move(insert);
         co_return RowReader(created, kRuns).requiredText("id");
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<> PayrollRepository::setStatus(QString runId, QString status) const {
@@ -120,12 +111,10 @@ QCoro::Task<> PayrollRepository::setStatus(QString runId, QString status) const 
     } else if (status == QLatin1String("locked")) {
         body["locked_at"] = at;
     }
-    try {
+    co_return co_await asAppFailure([&]() -> QCoro::Task<> {
         QCoro::Task<Json> update = m_client.from(kRuns).update(std::move(body)).eq(QStringLiteral("id"), runId).execute();
         co_await std::move(update);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<> PayrollRepository::saveItem(std::optional<QString> itemId, QString runId, QString userId, PayrollItemAmounts amounts) const {
@@ -136,26 +125,22 @@ QCoro::Task<> PayrollRepository::saveItem(std::optional<QString> itemId, QString
     row["run_id"] = runId.toStdString();
     row["user_id"] = userId.toStdString();
     row.update(amounts.toRow());
-    try {
+    co_return co_await asAppFailure([&]() -> QCoro::Task<> {
         QCoro::Task<Json> upsert =
             m_client.from(kItems).upsert(std::move(row), supabase::UpsertOptions{{QStringLiteral("run_id"), QStringLiteral("user_id")}}).execute();
         co_await std::move(upsert);
         QCoro::Task<> recount = _refreshRunTotals(runId);
         co_await std::move(recount);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<> PayrollRepository::deleteItem(QString itemId, QString runId) const {
-    try {
+    return asAppFailure([this, itemId = std::move(itemId), runId = std::move(runId)]() mutable -> QCoro::Task<> {
         QCoro::Task<Json> remove = m_client.from(kItems).remove().eq(QStringLiteral("id"), itemId).execute();
         co_await std::move(remove);
         QCoro::Task<> recount = _refreshRunTotals(runId);
         co_await std::move(recount);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<> PayrollRepository::_refreshRunTotals(QString runId) const {
@@ -182,16 +167,14 @@ QCoro::Task<> PayrollRepository::_refreshRunTotals(QString runId) const {
 }
 
 QCoro::Task<std::vector<PayableUser>> PayrollRepository::payableUsers() const {
-    try {
+    return asAppFailure([this]() -> QCoro::Task<std::vector<PayableUser>> {
         QCoro::Task<Json> read = m_client.from(QStringLiteral("profiles"))
                                      .select(QStringLiteral("id, full_name, role"))
                                      .eq(QStringLiteral("is_active"), true)
                                      .order(QStringLiteral("full_name"))
                                      .execute();
         co_return records<PayableUser>(co_await std::move(read), QStringLiteral("profiles"));
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 }  // namespace zelmo

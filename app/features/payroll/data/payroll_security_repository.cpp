@@ -3,6 +3,7 @@
 #include "core/data/function_reply.h"
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
+#include "core/errors/as_app_failure.h"
 #include "supabase/errors.h"
 
 #include <stdexcept>
@@ -19,29 +20,22 @@ QCoro::Task<bool> PayrollSecurityRepository::hasPasscode() const {
     if (!userId) {
         co_return false;
     }
-    try {
+    co_return co_await asAppFailure([&]() -> QCoro::Task<bool> {
         QCoro::Task<Json> read =
             m_client.from(QStringLiteral("payroll_security")).select(QStringLiteral("has_passcode")).eq(QStringLiteral("user_id"), *userId).maybeSingle();
         const Json row = co_await std::move(read);
         co_return !row.is_null() && RowReader(row, QStringLiteral("payroll_security")).boolean("has_passcode").value_or(false);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<PayrollVerification> PayrollSecurityRepository::verify(QString passcode) const {
     QCoro::Task<Json> call =
         _invoke(QStringLiteral("payroll-passcode-verify"), Json{{"passcode", passcode.toStdString()}, {"device_fingerprint", nullptr}});
     const Json reply = co_await std::move(call);
-    std::optional<QString> token;
-    std::optional<QDateTime> expiresAt;
-    try {
+    const auto [token, expiresAt] = readAsAppFailure([&reply] {
         const RowReader row(reply, QStringLiteral("payroll-passcode-verify"));
-        token = row.text("token");
-        expiresAt = row.timestamp("expires_at");
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+        return std::pair(row.text("token"), row.timestamp("expires_at"));
+    });
     if (!token || !expiresAt) {
         throw AppFailure(QStringLiteral("The server did not return an unlock session."));
     }

@@ -4,6 +4,7 @@
 #include "core/data/json_values.h"
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
+#include "core/errors/as_app_failure.h"
 #include "core/errors/row_type_error.h"
 
 #include "supabase/supabase_client.h"
@@ -23,7 +24,7 @@ const Json& objectReply(const Json& reply, const char* function) {
 }  // namespace
 
 QCoro::Task<std::vector<OwnedNumber>> PhoneNumberRepository::owned() {
-    try {
+    return asAppFailure([this]() -> QCoro::Task<std::vector<OwnedNumber>> {
         QCoro::Task<Json> read = m_client.from(kTable)
                                      .select(QString::fromLatin1(kSelect))
                                      .neq(QStringLiteral("status"), QStringLiteral("released"))
@@ -35,14 +36,13 @@ QCoro::Task<std::vector<OwnedNumber>> PhoneNumberRepository::owned() {
             numbers.push_back(OwnedNumber::fromMap(row.json()));
         }
         co_return numbers;
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<> PhoneNumberRepository::assign(std::optional<QString> callerIdName, QString numberId,
                                             std::optional<QString> userId) {
-    try {
+    return asAppFailure([this, callerIdName = std::move(callerIdName), numberId = std::move(numberId),
+                         userId = std::move(userId)]() mutable -> QCoro::Task<> {
         Json values{{"assigned_user_id", textOrNull(userId)},
                     {"routing_type", userId ? "user" : "voicemail"},
                     {"routing_target", textOrNull(userId)}};
@@ -59,25 +59,22 @@ QCoro::Task<> PhoneNumberRepository::assign(std::optional<QString> callerIdName,
         if (!written.is_array() || written.empty()) {
             throw AppFailure(QStringLiteral("That record no longer exists."), QStringLiteral("P0002"));
         }
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<> PhoneNumberRepository::release(QString numberId) {
-    try {
+    return asAppFailure([this, numberId = std::move(numberId)]() mutable -> QCoro::Task<> {
         QCoro::Task<Json> invoke = m_client.functions().invoke(
             QStringLiteral("release-number"), Json{{"phone_number_id", numberId.toStdString()}, {"confirm", true}});
         const Json reply = co_await std::move(invoke);
         FunctionReply::throwIfError(reply);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<std::vector<AvailableNumber>> PhoneNumberRepository::search(QString areaCode, QString city,
                                                                         QString numberType) {
-    try {
+    return asAppFailure([this, areaCode = std::move(areaCode), city = std::move(city),
+                         numberType = std::move(numberType)]() mutable -> QCoro::Task<std::vector<AvailableNumber>> {
         Json body{{"country_code", "US"}};
         if (!areaCode.isEmpty()) {
             body["area_code"] = areaCode.toStdString();
@@ -95,14 +92,13 @@ QCoro::Task<std::vector<AvailableNumber>> PhoneNumberRepository::search(QString 
             numbers.push_back(AvailableNumber::fromMap(item.json()));
         }
         co_return numbers;
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<QString> PhoneNumberRepository::buy(QString currency, std::optional<QString> monthlyCost,
                                                 QString phoneNumber) {
-    try {
+    return asAppFailure([this, currency = std::move(currency), monthlyCost = std::move(monthlyCost),
+                         phoneNumber = std::move(phoneNumber)]() mutable -> QCoro::Task<QString> {
         Json body{{"phone_number", phoneNumber.toStdString()}};
         if (monthlyCost) {
             body["monthly_cost"] = monthlyCost->toStdString();
@@ -113,13 +109,11 @@ QCoro::Task<QString> PhoneNumberRepository::buy(QString currency, std::optional<
         FunctionReply::throwIfError(reply);
         const RowReader read(objectReply(reply, "buy-number"), QStringLiteral("buy"));
         co_return read.text("message").value_or(QStringLiteral("Number purchased."));
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<std::vector<AssignableUser>> PhoneNumberRepository::assignableUsers() {
-    try {
+    return asAppFailure([this]() -> QCoro::Task<std::vector<AssignableUser>> {
         QCoro::Task<Json> read = m_client.from(QStringLiteral("profiles"))
                                      .select(QStringLiteral("id, full_name, role"))
                                      .eq(QStringLiteral("is_active"), true)
@@ -131,9 +125,7 @@ QCoro::Task<std::vector<AssignableUser>> PhoneNumberRepository::assignableUsers(
             users.push_back(AssignableUser::fromMap(row.json()));
         }
         co_return users;
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 }  // namespace zelmo

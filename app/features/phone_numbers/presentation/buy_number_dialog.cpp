@@ -185,7 +185,6 @@ QWidget* BuyNumberDialog::_resultsList() {
 }
 
 QCoro::Task<> BuyNumberDialog::_search() {
-    const QPointer<BuyNumberDialog> alive(this);
     m_searching = true;
     m_results.reset();
     rebuild();
@@ -194,18 +193,12 @@ QCoro::Task<> BuyNumberDialog::_search() {
         QCoro::Task<std::vector<AvailableNumber>> searching =
             repository->search(m_areaCode->text().trimmed(), m_city->text().trimmed(), m_numberType);
         std::vector<AvailableNumber> found = co_await whileAlive(this, std::move(searching));
-        if (alive) {
-            m_results = std::move(found);
-        }
+        m_results = std::move(found);
     } catch (...) {
-        if (alive) {
-            AppToast::error(this, std::current_exception());
-        }
+        AppToast::error(this, std::current_exception());
     }
-    if (alive) {
-        m_searching = false;
-        rebuild();
-    }
+    m_searching = false;
+    rebuild();
 }
 
 QCoro::Task<> BuyNumberDialog::_buy(AvailableNumber number) {

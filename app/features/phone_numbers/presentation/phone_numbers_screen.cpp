@@ -1,6 +1,7 @@
 #include "features/phone_numbers/presentation/phone_numbers_screen.h"
 
 #include "core/errors/app_failure.h"
+#include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
@@ -12,6 +13,7 @@
 #include "features/phone_numbers/presentation/release_number_dialog.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/data_table.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/padded_skeleton.h"
@@ -64,11 +66,14 @@ PhoneNumbersScreen::PhoneNumbersScreen(state::ProviderContainer& container, rout
         ownedNumbersProvider,
         [this](const state::AsyncValue<std::vector<OwnedNumber>>& numbers) {
             // Reloads that change no number keep the tiles and the table (scroll, selection) as they are.
-            if (!m_shownNumbers.needsDrawing(numbers)) {
-                return;
+            if (m_shownNumbers.needsDrawing(numbers)) {
+                m_numbers = numbers;
+                showNumbers();
             }
-            m_numbers = numbers;
-            showNumbers();
+            if (m_table) {
+                m_table->table()->showReloadFailure(m_shownNumbers.reloadFailure(),
+                                           [this] { m_container.invalidate(ownedNumbersProvider); });
+            }
         },
         true);
     // Held from the start, so the list is ready (and kept) by the time a row is assigned.
@@ -147,12 +152,14 @@ void PhoneNumbersScreen::showNumbers() {
 }
 
 QCoro::Task<> PhoneNumbersScreen::buy() {
-    const QPointer<PhoneNumbersScreen> alive(this);
-    QCoro::Task<bool> buying = BuyNumberDialog::show(this, m_container);
-    const bool bought = co_await whileAlive(this, std::move(buying));
-    if (alive && bought) {
-        m_container.invalidate(ownedNumbersProvider);
-    }
+    state::ProviderContainer& container = m_container;
+    // The list is read again after a purchase even when the page is gone by then.
+    QCoro::Task<bool> buying = followedBy(BuyNumberDialog::show(this, container), [&container](bool bought) {
+        if (bought) {
+            container.invalidate(ownedNumbersProvider);
+        }
+    });
+    co_await whileAlive(this, std::move(buying));
 }
 
 void PhoneNumbersScreen::_assign(const OwnedNumber& number) {
@@ -164,36 +171,29 @@ void PhoneNumbersScreen::_assign(const OwnedNumber& number) {
     // A user list that failed to load opens nothing.
 }
 
-void PhoneNumbersScreen::openAssign(const OwnedNumber& number, const std::vector<AssignableUser>& users) {
-    const auto run = [](QPointer<PhoneNumbersScreen> screen, QPointer<AssignNumberDialog> dialog, OwnedNumber number) -> QCoro::Task<> {
-        QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
-        const bool save = co_await std::move(asking);
-        if (!dialog) {
-            co_return;
-        }
-        const QString callerId = dialog->callerIdField()->text();
-        const std::optional<QString> userId = dialog->chosenUserId();
-        if (!save || !screen) {
-            co_return;
-        }
-        state::ProviderContainer& container = screen->m_container;
-        const std::shared_ptr<PhoneNumberRepository> repository = container.read(phoneNumberRepositoryProvider);
-        try {
-            const QString trimmed = callerId.trimmed();
-            QCoro::Task<> assigning =
-                repository->assign(trimmed.isEmpty() ? std::nullopt : std::optional(trimmed), number.id, userId);
-            co_await std::move(assigning);
-            container.invalidate(ownedNumbersProvider);
-            if (screen) {
-                AppToast::success(screen, QStringLiteral("Assignment updated."));
-            }
-        } catch (...) {
-            if (screen) {
-                AppToast::error(screen, std::current_exception());
-            }
-        }
-    };
-    run(this, new AssignNumberDialog(number, users, this), number);
+QCoro::Task<> PhoneNumbersScreen::openAssign(OwnedNumber number, std::vector<AssignableUser> users) {
+    QPointer<AssignNumberDialog> dialog = new AssignNumberDialog(number, users, this);
+    QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
+    const bool save = co_await whileAlive(this, std::move(asking));
+    if (!save || !dialog) {
+        co_return;
+    }
+    const QString callerId = dialog->callerIdField()->text().trimmed();
+    const std::optional<QString> userId = dialog->chosenUserId();
+    // The container outlives the page: the list reloads even when the page is gone by then.
+    state::ProviderContainer& container = m_container;
+    const std::shared_ptr<PhoneNumberRepository> repository = container.read(phoneNumberRepositoryProvider);
+    try {
+        QCoro::Task<> assigning = ActionReporter::forPage(
+            this,
+            followedBy(repository->assign(callerId.isEmpty() ? std::nullopt : std::optional(callerId), number.id, userId),
+                       [&container] { container.invalidate(ownedNumbersProvider); }),
+            QStringLiteral("Assigning a number"));
+        co_await whileAlive(this, std::move(assigning));
+        AppToast::success(this, QStringLiteral("Assignment updated."));
+    } catch (...) {
+        AppToast::error(this, std::current_exception());
+    }
 }
 
 QCoro::Task<> PhoneNumbersScreen::_release(OwnedNumber number) {
@@ -207,8 +207,9 @@ QCoro::Task<> PhoneNumbersScreen::_release(OwnedNumber number) {
     state::ProviderContainer& container = m_container;
     const std::shared_ptr<PhoneNumberRepository> repository = container.read(phoneNumberRepositoryProvider);
     try {
-        QCoro::Task<> releasing =
-            followedBy(repository->release(number.id), [&container] { container.invalidate(ownedNumbersProvider); });
+        QCoro::Task<> releasing = ActionReporter::forPage(
+            this, followedBy(repository->release(number.id), [&container] { container.invalidate(ownedNumbersProvider); }),
+            QStringLiteral("Releasing a number"));
         co_await whileAlive(this, std::move(releasing));
         AppToast::success(this, QStringLiteral("Number released."));
     } catch (...) {

@@ -42,7 +42,7 @@ public:
 
 private:
     void showNumbers();
-    void openAssign(const OwnedNumber& number, const std::vector<AssignableUser>& users);
+    QCoro::Task<> openAssign(OwnedNumber number, std::vector<AssignableUser> users);
     StatCardRow* tilesFor(const std::vector<OwnedNumber>& numbers) const;
 
     state::ProviderContainer& m_container;

@@ -3,6 +3,7 @@
 #include "core/data/backend_instant.h"
 #include "core/data/paged_reader.h"
 #include "core/errors/app_failure.h"
+#include "core/errors/as_app_failure.h"
 #include "features/reports/domain/report_counting.h"
 
 #include "supabase/supabase_client.h"
@@ -33,31 +34,29 @@ QCoro::Task<Json> readRange(supabase::SupabaseClient* client, QString table, QSt
 }  // namespace
 
 QCoro::Task<std::vector<DailyPoint>> ReportsRepository::callsByDay(QDateTime from, QDateTime to) const {
-    try {
+    return asAppFailure([this, from = std::move(from),
+                         to = std::move(to)]() mutable -> QCoro::Task<std::vector<DailyPoint>> {
         QCoro::Task<Json> read = readRange(m_client, QStringLiteral("call_logs"),
                                            QStringLiteral("id, direction, status, talk_time_seconds, started_at"),
                                            QStringLiteral("started_at"), from, to);
         const Json calls = co_await std::move(read);
         co_return ReportCounting::callsByDay(calls, from, to);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<BookingFunnel> ReportsRepository::bookingFunnel(QDateTime from, QDateTime to) const {
-    try {
+    return asAppFailure([this, from = std::move(from), to = std::move(to)]() mutable -> QCoro::Task<BookingFunnel> {
         QCoro::Task<Json> read = readRange(m_client, QStringLiteral("bookings"),
                                            QStringLiteral("id, booking_status, booking_categories(name)"),
                                            QStringLiteral("created_at"), from, to);
         const Json bookings = co_await std::move(read);
         co_return ReportCounting::bookingFunnel(bookings);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<std::vector<AgentPerformance>> ReportsRepository::agentPerformance(QDateTime from, QDateTime to) const {
-    try {
+    return asAppFailure([this, from = std::move(from),
+                         to = std::move(to)]() mutable -> QCoro::Task<std::vector<AgentPerformance>> {
         // The four reads go out together.
         supabase::QueryBuilder activeProfiles =
             m_client->from(QStringLiteral("profiles")).select(QStringLiteral("id, full_name"));
@@ -76,9 +75,7 @@ QCoro::Task<std::vector<AgentPerformance>> ReportsRepository::agentPerformance(Q
         const Json bookings = co_await std::move(readBookings);
         const Json leads = co_await std::move(readLeads);
         co_return ReportCounting::agentPerformance(profiles, calls, bookings, leads);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 }  // namespace zelmo

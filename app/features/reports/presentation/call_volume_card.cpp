@@ -23,7 +23,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -126,7 +125,6 @@ QCoro::Task<> CallVolumeCard::exportCsv(std::vector<DailyPoint> points) {
     if (points.empty()) {
         co_return;
     }
-    const QPointer<CallVolumeCard> self(this);
     try {
         FileSaverClient* saver = m_container.read(fileSaverProvider);
         if (!saver) {
@@ -138,9 +136,7 @@ QCoro::Task<> CallVolumeCard::exportCsv(std::vector<DailyPoint> points) {
         const QString path = co_await whileAlive(this, std::move(saving));
         ExportNotice::show(this, m_container.read(urlLauncherProvider), QStringLiteral("Call volume exported"), path);
     } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-        }
+        AppToast::error(this, std::current_exception());
     }
 }
 

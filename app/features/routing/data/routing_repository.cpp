@@ -3,6 +3,7 @@
 #include "core/data/json_values.h"
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
+#include "core/errors/as_app_failure.h"
 #include "core/utils/phone/phone.h"
 #include "core/utils/text/null_if_blank.h"
 
@@ -19,20 +20,9 @@ Json text(const QString& value) {
     return Json(value.toStdString());
 }
 
-// Reading a reply fails the way the request would: as AppFailure (a wrongly typed row gives the
-// generic text).
-template <class Read>
-auto guarded(Read read) {
-    try {
-        return read();
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
-}
-
 template <class Record>
 std::vector<Record> records(const Json& rows, const QString& table) {
-    return guarded([&] {
+    return readAsAppFailure([&] {
         std::vector<Record> list;
         for (const RowReader& row : RowReader::rows(rows, table)) {
             list.push_back(Record::fromMap(row.json()));
@@ -54,14 +44,10 @@ const QString RoutingRepository::kRingGroupColumns = QStringLiteral(
     "ring_group_members(id, ring_group_id, user_id, priority, profiles(full_name, presence, extension))");
 
 QCoro::Task<Json> RoutingRepository::run(supabase::QueryBuilder query) {
-    try {
+    return asAppFailure([this, query = std::move(query)]() mutable -> QCoro::Task<Json> {
         QCoro::Task<Json> rows = query.execute();
         co_return co_await std::move(rows);
-    } catch (const AppFailure&) {
-        throw;
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<std::vector<NumberRouting>> RoutingRepository::numbers() {
@@ -157,7 +143,7 @@ QCoro::Task<QStringList> RoutingRepository::numbersUsingGroup(QString ringGroupI
                                                   .orWhere({supabase::Filter::eq(QStringLiteral("routing_target"), ringGroupId),
                                                             supabase::Filter::eq(QStringLiteral("after_hours_target"), ringGroupId)})));
     const Json rows = co_await std::move(reading);
-    co_return guarded([&] {
+    co_return readAsAppFailure([&] {
         QStringList numbers;
         for (const RowReader& row : RowReader::rows(rows, kNumbers)) {
             numbers << row.text("phone_number").value_or(QString());
@@ -172,7 +158,7 @@ QCoro::Task<std::vector<Holiday>> RoutingRepository::holidays() {
                                                   .order(QStringLiteral("holiday_date"))));
     const Json rows = co_await std::move(reading);
     const QDateTime now = m_clock.now().toLocalTime();
-    co_return guarded([&] {
+    co_return readAsAppFailure([&] {
         std::vector<Holiday> list;
         for (const RowReader& row : RowReader::rows(rows, kHolidays)) {
             list.push_back(Holiday::fromMap(row.json(), now));
@@ -200,7 +186,7 @@ QCoro::Task<std::vector<AgentChoice>> RoutingRepository::agents() {
                                                   .eq(QStringLiteral("is_active"), true)
                                                   .order(QStringLiteral("full_name"))));
     const Json rows = co_await std::move(reading);
-    co_return guarded([&] {
+    co_return readAsAppFailure([&] {
         std::vector<AgentChoice> choices;
         for (const RowReader& row : RowReader::rows(rows, QStringLiteral("profiles"))) {
             choices.push_back(AgentChoice{row.text("extension"), row.requiredText("id"),

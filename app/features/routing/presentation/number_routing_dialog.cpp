@@ -2,6 +2,7 @@
 
 #include "core/utils/async/while_alive.h"
 #include "core/utils/phone/phone.h"
+#include "features/routing/application/number_routing_save.h"
 #include "features/routing/application/routing_providers.h"
 #include "features/routing/presentation/widgets/day_hours_row.h"
 #include "features/routing/presentation/widgets/destination_picker.h"
@@ -176,14 +177,8 @@ QCoro::Task<> NumberRoutingDialog::_save() {
                                                     m_duringHours->target(), m_forward->text(), m_ringFor->value(), timezone,
                                                     m_afterHours->type(), m_afterHours->target(), m_greeting->text(),
                                                     m_whisper->text());
-    // Both writes go through even when the dialog goes after the first.
-    const auto thenHours = [](std::shared_ptr<RoutingRepository> repository, QCoro::Task<> routing, std::vector<BusinessHours> days,
-                              QString numberId, QString timezone) -> QCoro::Task<> {
-        co_await std::move(routing);
-        QCoro::Task<> hours = repository->saveBusinessHours(std::move(days), numberId, timezone);
-        co_await std::move(hours);
-    };
-    co_await whileAlive(this, thenHours(repository, std::move(routing), std::move(days), numberId, timezone));
+    QCoro::Task<> saving = NumberRoutingSave::run(m_container, repository, std::move(routing), std::move(days), numberId, timezone);
+    co_await whileAlive(this, std::move(saving));
 }
 
 }  // namespace zelmo

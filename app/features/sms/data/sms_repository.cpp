@@ -5,6 +5,7 @@
 #include "core/data/like_pattern.h"
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
+#include "core/errors/as_app_failure.h"
 #include "core/utils/phone/phone.h"
 #include "features/email/domain/merge_fields.h"
 
@@ -27,15 +28,13 @@ std::vector<SmsThread> threadsOf(const Json& rows) {
 
 // Deletes the row the query selects and fails with `notDeleted` when none went.
 QCoro::Task<> removeOne(supabase::QueryBuilder query, QString notDeleted) {
-    try {
+    return asAppFailure([query = std::move(query), notDeleted = std::move(notDeleted)]() mutable -> QCoro::Task<> {
         QCoro::Task<Json> remove = query.select(kId).maybeSingle();
         const Json row = co_await std::move(remove);
         if (row.is_null()) {
             throw AppFailure(notDeleted);
         }
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 }  // namespace
@@ -44,7 +43,7 @@ QCoro::Task<> removeOne(supabase::QueryBuilder query, QString notDeleted) {
 // repository afterwards: the provider replaces (and destroys) it on every backend change.
 
 QCoro::Task<std::vector<SmsThread>> SmsRepository::threads(std::optional<QString> search) const {
-    try {
+    return asAppFailure([this, search = std::move(search)]() mutable -> QCoro::Task<std::vector<SmsThread>> {
         supabase::QueryBuilder query = m_client->from(kThreads).select(QString::fromLatin1(kThreadSelect));
         const QString text = search.value_or(QString()).trimmed();
         if (!text.isEmpty()) {
@@ -58,9 +57,7 @@ QCoro::Task<std::vector<SmsThread>> SmsRepository::threads(std::optional<QString
         QCoro::Task<Json> read = query.order(QStringLiteral("last_message_at")).limit(kThreadLimit).execute();
         const Json rows = co_await std::move(read);
         co_return threadsOf(rows);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<std::optional<SmsThread>> SmsRepository::threadForNumber(QString number) const {
@@ -124,7 +121,9 @@ std::unique_ptr<supabase::TableStream> SmsRepository::watchMessages(
 
 QCoro::Task<SendResult> SmsRepository::send(QString to, QString body, std::optional<QString> fromNumber,
                                             QStringList mediaUrls, std::optional<QDateTime> scheduledFor) const {
-    try {
+    return asAppFailure([this, to = std::move(to), body = std::move(body), fromNumber = std::move(fromNumber),
+                         mediaUrls = std::move(mediaUrls),
+                         scheduledFor = std::move(scheduledFor)]() mutable -> QCoro::Task<SendResult> {
         Json request = Json::object();
         request["to"] = to.toStdString();
         if (fromNumber) {
@@ -147,9 +146,7 @@ QCoro::Task<SendResult> SmsRepository::send(QString to, QString body, std::optio
         // send that merely counted nothing.
         FunctionReply::throwIfError(reply);
         co_return SendResult::fromMap(reply);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<SendResult> SmsRepository::retry(SmsMessage message) const {
@@ -167,7 +164,7 @@ QCoro::Task<> SmsRepository::cancelScheduled(QString id) const {
 }
 
 QCoro::Task<std::vector<SmsTemplate>> SmsRepository::templates() const {
-    try {
+    return asAppFailure([this]() -> QCoro::Task<std::vector<SmsTemplate>> {
         QCoro::Task<Json> read = m_client->from(kTemplates)
                                      .select(QString::fromLatin1(kTemplateSelect))
                                      .order(QStringLiteral("name"))
@@ -179,15 +176,15 @@ QCoro::Task<std::vector<SmsTemplate>> SmsRepository::templates() const {
             templates.push_back(SmsTemplate::fromMap(row.json()));
         }
         co_return templates;
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<SmsTemplate> SmsRepository::saveTemplate(std::optional<QString> id, QString name, QString category,
                                                      QString body, std::optional<QString> bookingCategoryId,
                                                      bool isActive) const {
-    try {
+    return asAppFailure([this, id = std::move(id), name = std::move(name), category = std::move(category),
+                         body = std::move(body), bookingCategoryId = std::move(bookingCategoryId),
+                         isActive]() mutable -> QCoro::Task<SmsTemplate> {
         supabase::SupabaseClient* client = m_client;
         if (bookingCategoryId && isActive) {
             supabase::QueryBuilder query = client->from(kTemplates)
@@ -227,22 +224,18 @@ QCoro::Task<SmsTemplate> SmsRepository::saveTemplate(std::optional<QString> id, 
         QCoro::Task<Json> save = write.select(QString::fromLatin1(kTemplateSelect)).single();
         const Json saved = co_await std::move(save);
         co_return SmsTemplate::fromMap(saved);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<> SmsRepository::deleteTemplate(QString id) const {
-    try {
+    return asAppFailure([this, id = std::move(id)]() mutable -> QCoro::Task<> {
         QCoro::Task<Json> remove = m_client->from(kTemplates).remove().eq(kId, id).execute();
         co_await std::move(remove);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<QStringList> SmsRepository::sendableNumbers(QString userId) const {
-    try {
+    return asAppFailure([this, userId = std::move(userId)]() mutable -> QCoro::Task<QStringList> {
         QCoro::Task<Json> read = m_client->from(QStringLiteral("phone_numbers"))
                                      .select(QString::fromLatin1(kSendableSelect))
                                      .eq(QStringLiteral("status"), "active")
@@ -258,9 +251,7 @@ QCoro::Task<QStringList> SmsRepository::sendableNumbers(QString userId) const {
             }
         }
         co_return numbers;
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 }  // namespace zelmo

@@ -1,5 +1,6 @@
 #include "features/sms/presentation/conversation_pane.h"
 
+#include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/phone/phone.h"
@@ -150,28 +151,23 @@ void ConversationPane::openBody(const QModelIndex& index) {
 }
 
 QCoro::Task<> ConversationPane::_delete(QString messageId) {
-    QPointer<ConversationPane> self(this);
     QCoro::Task<bool> ask = ConfirmDialog::confirm(
         QStringLiteral("Delete message?"),
         QStringLiteral("This removes the message from SMS Center and SMS History. This action cannot be undone."),
         QStringLiteral("Delete"), this);
     const bool confirmed = co_await whileAlive(this, std::move(ask));
-    if (!confirmed || !self) {
+    if (!confirmed) {
         co_return;
     }
     const std::shared_ptr<SmsRepository> repository = m_container.read(smsRepositoryProvider);
     try {
-        QCoro::Task<> remove = repository->deleteMessage(messageId);
+        QCoro::Task<> remove = ActionReporter::forPage(
+            this, followedBy(repository->deleteMessage(messageId), m_reloadAfterDelete ? m_reloadAfterDelete : [] {}),
+            QStringLiteral("Deleting the message"));
         co_await whileAlive(this, std::move(remove));
-        if (!self) {
-            co_return;
-        }
-        emit messageDeleted();
         AppToast::success(this, QStringLiteral("Message deleted."));
     } catch (...) {
-        if (self) {
-            AppToast::error(this, std::current_exception());
-        }
+        AppToast::error(this, std::current_exception());
     }
 }
 
@@ -183,23 +179,18 @@ QCoro::Task<> ConversationPane::_retry(QString messageId) {
         co_return;
     }
     const SmsMessage message = *found;
-    QPointer<ConversationPane> self(this);
     const std::shared_ptr<SmsRepository> repository = m_container.read(smsRepositoryProvider);
     try {
-        QCoro::Task<SendResult> retry = repository->retry(message);
+        QCoro::Task<SendResult> retry =
+            ActionReporter::forPage(this, repository->retry(message), QStringLiteral("Sending the message again"));
         const SendResult result = co_await whileAlive(this, std::move(retry));
-        if (!self) {
-            co_return;
-        }
         if (result.sent < 1) {
             AppToast::warning(this, QStringLiteral("Still could not send. Check the number."));
         } else {
             AppToast::success(this, QStringLiteral("Message resent."));
         }
     } catch (...) {
-        if (self) {
-            AppToast::error(this, std::current_exception());
-        }
+        AppToast::error(this, std::current_exception());
     }
 }
 

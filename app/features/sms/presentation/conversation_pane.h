@@ -46,6 +46,10 @@ public:
     // what it knew.
     void setThreads(const state::AsyncValue<std::vector<SmsThread>>& threads);
 
+    // What a deleted message makes stale beyond the pane (the conversation list's preview), read again
+    // after the delete even when the pane is gone by then: it must not hold the pane or its screen.
+    void setReloadAfterDelete(std::function<void()> reload) { m_reloadAfterDelete = std::move(reload); }
+
     QCoro::Task<> _delete(QString messageId);
     QCoro::Task<> _retry(QString messageId);
 
@@ -59,15 +63,12 @@ public:
     BubbleDelegate* delegate() const { return m_delegate; }
     MessageComposer* composer() const { return m_composer; }
 
-signals:
-    // A message was deleted: the conversation list's preview may have changed.
-    void messageDeleted();
-
 private:
     void showMessages(const state::AsyncValue<std::vector<SmsMessage>>& messages);
     void openBody(const QModelIndex& index);
 
     state::ProviderContainer& m_container;
+    std::function<void()> m_reloadAfterDelete;
     QString m_threadId;
     std::optional<SmsThread> m_thread;
     QPushButton* m_back = nullptr;

@@ -22,7 +22,6 @@
 #include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QTextBlock>
@@ -225,15 +224,11 @@ QCoro::Task<> MessageComposer::_send() {
         co_return;
     }
     setSending(true);
-    QPointer<MessageComposer> self(this);
     const std::shared_ptr<SmsRepository> repository = m_container.read(smsRepositoryProvider);
     try {
         QCoro::Task<SendResult> send =
             repository->send(*m_contactNumber, m_text->toPlainText(), m_ourNumber, {}, m_scheduledFor);
         const SendResult result = co_await whileAlive(this, std::move(send));
-        if (!self) {
-            co_return;
-        }
         if (result.sent > 0 || result.scheduled > 0) {
             m_text->clear();
             setScheduledFor(std::nullopt);
@@ -247,9 +242,6 @@ QCoro::Task<> MessageComposer::_send() {
                 this, result.firstBlockedReason().value_or(QStringLiteral("The message was blocked before sending.")));
         }
     } catch (...) {
-        if (!self) {
-            co_return;
-        }
         AppToast::error(this, std::current_exception());
     }
     setSending(false);
@@ -275,28 +267,27 @@ QCoro::Task<> MessageComposer::_pickTemplate() {
     }
     QCoro::Task<std::optional<SmsTemplate>> pick = TemplatePickerDialog::pick(this, std::move(active));
     const std::optional<SmsTemplate> chosen = co_await whileAlive(this, std::move(pick));
-    if (self && chosen) {
+    if (chosen) {
         m_text->setPlainText(chosen->body);
         m_text->moveCursor(QTextCursor::End);
     }
 }
 
 QCoro::Task<> MessageComposer::_pickSchedule() {
-    QPointer<MessageComposer> self(this);
     const std::shared_ptr<DateTimePicker> picker = m_container.read(dateTimePickerProvider);
     Clock* clock = m_container.read(appClockProvider);
     const QDateTime now = clock->now().toLocalTime();
     QCoro::Task<std::optional<QDate>> pickDay = picker->pickDate(
         this, QStringLiteral("Send on"), now.date(), now.date(), now.addSecs(kScheduleWindowSeconds).date());
     const std::optional<QDate> day = co_await whileAlive(this, std::move(pickDay));
-    if (!day || !self) {
+    if (!day) {
         co_return;
     }
     const QTime inAnHour = now.addSecs(3600).time();
     QCoro::Task<std::optional<QTime>> pickTime =
         picker->pickTime(this, QStringLiteral("Send at"), QTime(inAnHour.hour(), inAnHour.minute()));
     const std::optional<QTime> time = co_await whileAlive(this, std::move(pickTime));
-    if (!time || !self) {
+    if (!time) {
         co_return;
     }
     const QDateTime chosen(*day, QTime(time->hour(), time->minute()), Qt::LocalTime);

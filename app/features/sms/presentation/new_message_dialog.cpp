@@ -204,14 +204,10 @@ QCoro::Task<> NewMessageDialog::_send() {
     }
     m_sending = true;
     refresh();
-    QPointer<NewMessageDialog> self(this);
     const std::shared_ptr<SmsRepository> repository = m_container.read(smsRepositoryProvider);
     try {
         QCoro::Task<SendResult> send = repository->send(*to, m_message->toPlainText(), chosenSender());
         const SendResult result = co_await whileAlive(this, std::move(send));
-        if (!self) {
-            co_return;
-        }
         if (result.sent < 1) {
             m_sending = false;
             refresh();
@@ -224,9 +220,6 @@ QCoro::Task<> NewMessageDialog::_send() {
         }
         finishWith(true);
     } catch (...) {
-        if (!self) {
-            co_return;
-        }
         m_sending = false;
         refresh();
         AppToast::error(toastContext(), std::current_exception());

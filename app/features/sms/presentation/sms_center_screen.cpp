@@ -216,7 +216,7 @@ void SmsCenterScreen::showPane(const QString& threadId, QWidget* holder) {
         back = [this] { clearSelection(); };
     }
     m_pane = new ConversationPane(m_container, threadId, back);
-    connect(m_pane, &ConversationPane::messageDeleted, this, &SmsCenterScreen::reloadThreads);
+    m_pane->setReloadAfterDelete([&container = m_container] { container.invalidate(_filteredThreadsProvider); });
     m_pane->setThreads(m_container.read(_filteredThreadsProvider));
     m_paneOuter =
         alone ? static_cast<QWidget*>(m_pane) : new SectionCard(m_pane, QMargins(0, 0, 0, 0), std::nullopt, {}, true);
@@ -241,13 +241,10 @@ void SmsCenterScreen::selectThread(const SmsThread& thread) {
 }
 
 QCoro::Task<> SmsCenterScreen::markRead(QString threadId) {
-    QPointer<SmsCenterScreen> self(this);
     const std::shared_ptr<SmsRepository> repository = m_container.read(smsRepositoryProvider);
     QCoro::Task<> mark = repository->markRead(threadId);
     co_await whileAlive(this, std::move(mark));
-    if (self) {
-        reloadThreads();
-    }
+    reloadThreads();
 }
 
 void SmsCenterScreen::clearSelection() { m_container.notifier(_selectedThreadProvider).set(std::nullopt); }
@@ -273,29 +270,24 @@ void SmsCenterScreen::openSearch() {
 }
 
 QCoro::Task<> SmsCenterScreen::_newMessage() {
-    QPointer<SmsCenterScreen> self(this);
     QCoro::Task<std::optional<bool>> dialog = NewMessageDialog::show(this, m_container);
     const std::optional<bool> sent = co_await whileAlive(this, std::move(dialog));
-    if (self && sent.value_or(false)) {
+    if (sent.value_or(false)) {
         reloadThreads();
     }
 }
 
 QCoro::Task<> SmsCenterScreen::_openFor(QString number) {
-    QPointer<SmsCenterScreen> self(this);
     const std::shared_ptr<SmsRepository> repository = m_container.read(smsRepositoryProvider);
     QCoro::Task<std::optional<SmsThread>> lookup = repository->threadForNumber(number);
     const std::optional<SmsThread> thread = co_await whileAlive(this, std::move(lookup));
-    if (!self) {
-        co_return;
-    }
     if (thread) {
         m_container.notifier(_selectedThreadProvider).set(thread->id);
         co_return;
     }
     QCoro::Task<std::optional<bool>> dialog = NewMessageDialog::show(this, m_container, number);
     const std::optional<bool> sent = co_await whileAlive(this, std::move(dialog));
-    if (self && sent.value_or(false)) {
+    if (sent.value_or(false)) {
         reloadThreads();
     }
 }

@@ -2,6 +2,7 @@
 
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
+#include "core/errors/as_app_failure.h"
 
 #include "supabase/filter.h"
 #include "supabase/supabase_client.h"
@@ -36,7 +37,8 @@ std::optional<QString> SmsHistoryReader::searchPattern(const QString& search) {
 }
 
 QCoro::Task<std::vector<SmsMessage>> SmsHistoryReader::messages(SmsHistoryFilter filter, QString search) const {
-    try {
+    return asAppFailure([this, filter = std::move(filter),
+                         search = std::move(search)]() mutable -> QCoro::Task<std::vector<SmsMessage>> {
         supabase::QueryBuilder query = m_client->from(kLogs).select(QString::fromLatin1(kSelect));
         switch (filter) {
         case SmsHistoryFilter::all:
@@ -67,13 +69,11 @@ QCoro::Task<std::vector<SmsMessage>> SmsHistoryReader::messages(SmsHistoryFilter
             messages.push_back(SmsMessage::fromMap(row.json(), *m_clock));
         }
         co_return messages;
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<double> SmsHistoryReader::costTotal() const {
-    try {
+    return asAppFailure([this]() -> QCoro::Task<double> {
         QCoro::Task<Json> call = m_client->rpc(QStringLiteral("sms_cost_total")).execute();
         const Json reply = co_await std::move(call);
         if (reply.is_number()) {
@@ -84,9 +84,7 @@ QCoro::Task<double> SmsHistoryReader::costTotal() const {
         bool ok = false;
         const double total = text.trimmed().toDouble(&ok);
         co_return ok ? total : 0.0;
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 }  // namespace zelmo

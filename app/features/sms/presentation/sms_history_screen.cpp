@@ -69,6 +69,9 @@ SmsHistoryScreen::SmsHistoryScreen(state::ProviderContainer& container, routing:
       m_summarySlot(new QWidget),
       m_tableSlot(new QWidget),
       m_numberMenu(container, router, this) {
+    m_shownMessages = ShownResult<std::vector<SmsMessage>, MessagesQuery>([&container] {
+        return MessagesQuery(container.read(smsHistoryFilterProvider), container.read(smsHistorySearchProvider));
+    });
     WidgetSlot::layoutOf(m_headerSlot);
     WidgetSlot::layoutOf(m_summarySlot);
     WidgetSlot::layoutOf(m_tableSlot);
@@ -102,9 +105,8 @@ SmsHistoryScreen::SmsHistoryScreen(state::ProviderContainer& container, routing:
         smsHistoryProvider,
         [this](const state::AsyncValue<std::vector<SmsMessage>>& messages) {
             // Reloads that change no message keep the rows (scroll, selection) and the tiles as they are.
-            if (m_shownMessages.needsDrawing(messages)) {
-                present(messages);
-            }
+            TableStates::follow(*m_table, m_shownMessages, messages, [this](const auto& shown) { present(shown); },
+                                [this] { reload(); });
         },
         true);
     m_costSubscription = container.listen(
@@ -186,13 +188,9 @@ void SmsHistoryScreen::reload() {
 }
 
 QCoro::Task<> SmsHistoryScreen::_detail(SmsMessage message) {
-    QPointer<SmsHistoryScreen> self(this);
     QPointer<SmsHistoryDetailDialog> dialog = new SmsHistoryDetailDialog(message, this);
     QCoro::Task<Action> asking = deletedAfter(dialog, dialog->ask());
     const Action action = co_await whileAlive(this, std::move(asking));
-    if (!self) {
-        co_return;
-    }
     switch (action) {
     case Action::none:
         break;

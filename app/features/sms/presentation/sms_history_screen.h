@@ -2,6 +2,7 @@
 
 #include "features/auth/application/signed_in_user.h"
 #include "features/sms/domain/sms_message.h"
+#include "features/sms/presentation/sms_history_filter.h"
 
 #include "shared/widgets/shown_result.h"
 #include "shared/widgets/table_number_menu.h"
@@ -12,6 +13,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace zelmo {
@@ -47,6 +49,9 @@ public:
     StatCardRow* summary() const { return m_summary; }
 
 private:
+    // The filter and search a list of messages was read with.
+    using MessagesQuery = std::pair<SmsHistoryFilter, QString>;
+
     bool isAdminView() const;
     void showView();
     void present(const state::AsyncValue<std::vector<SmsMessage>>& messages);
@@ -64,7 +69,7 @@ private:
     bool m_shownAdminView = false;
     std::optional<std::vector<SmsMessage>> m_listed;
     std::optional<double> m_cost;
-    ShownResult<std::vector<SmsMessage>> m_shownMessages;
+    ShownResult<std::vector<SmsMessage>, MessagesQuery> m_shownMessages;
     PageBody* m_body;
     QWidget* m_headerSlot;
     QWidget* m_header = nullptr;

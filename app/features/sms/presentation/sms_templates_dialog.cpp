@@ -264,8 +264,11 @@ QCoro::Task<> SmsTemplatesDialog::_save() {
     const std::optional<QString> id = m_template ? std::optional(m_template->id) : std::nullopt;
     const QVariant link = m_link->currentValue();
     const std::optional<QString> categoryId = link.isValid() ? std::optional(link.toString()) : std::nullopt;
+    // The templates are read again once the save is in, even when the dialog and its page are gone by then.
+    state::ProviderContainer& container = m_container;
     QCoro::Task<SmsTemplate> saving =
-        repository->saveTemplate(id, m_name->text(), m_category, m_body->toPlainText(), categoryId, m_active->isChecked());
+        followedBy(repository->saveTemplate(id, m_name->text(), m_category, m_body->toPlainText(), categoryId, m_active->isChecked()),
+                   [&container] { container.invalidate(smsTemplatesProvider); });
     co_await whileAlive(this, std::move(saving));
 }
 

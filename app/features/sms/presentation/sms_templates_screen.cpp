@@ -142,11 +142,9 @@ QCoro::Task<> SmsTemplatesScreen::_edit(std::optional<SmsTemplate> smsTemplate) 
     state::ProviderContainer& container = m_container;
     QPointer<SmsTemplatesDialog> dialog =
         new SmsTemplatesDialog(container, std::move(smsTemplate), m_categories, window()->size(), this);
+    // The dialog's save reads the templates again.
     QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
-    const bool saved = co_await whileAlive(this, std::move(asking));
-    if (saved) {
-        container.invalidate(smsTemplatesProvider);
-    }
+    co_await whileAlive(this, std::move(asking));
 }
 
 QCoro::Task<> SmsTemplatesScreen::_delete(SmsTemplate smsTemplate) {

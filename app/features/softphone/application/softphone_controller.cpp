@@ -1,6 +1,7 @@
 #include "features/softphone/application/softphone_controller.h"
 
 #include "core/errors/app_failure.h"
+#include "core/errors/as_app_failure.h"
 #include "core/utils/async/run_detached.h"
 #include "features/auth/application/session_controller.h"
 #include "features/softphone/application/call_lifetime.h"
@@ -28,13 +29,7 @@ using ringlane::CallState;
 namespace {
 
 // Waits for a change of audio device, a failure thrown on as an AppFailure.
-QCoro::Task<> deviceChange(QCoro::Task<> change) {
-    try {
-        co_await std::move(change);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
-}
+QCoro::Task<> deviceChange(QCoro::Task<> change) { return asAppFailure(std::move(change)); }
 
 }  // namespace
 

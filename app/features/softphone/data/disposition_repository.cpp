@@ -3,6 +3,7 @@
 #include "core/data/backend_instant.h"
 #include "core/data/json_values.h"
 #include "core/errors/app_failure.h"
+#include "core/errors/as_app_failure.h"
 
 namespace zelmo {
 namespace {
@@ -31,31 +32,27 @@ Json saveArguments(const QString& callLogId, const CallDisposition& disposition,
 }  // namespace
 
 QCoro::Task<std::vector<CallDisposition>> DispositionRepository::list() {
-    try {
+    return asAppFailure([this]() -> QCoro::Task<std::vector<CallDisposition>> {
         const Json rows = co_await m_client.from(QStringLiteral("call_dispositions"))
                               .select(QStringLiteral("id, label, color, sort_order"))
                               .eq(QStringLiteral("is_active"), true)
                               .order(QStringLiteral("sort_order"))
                               .execute();
         co_return recordsOf<CallDisposition>(rows);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<> DispositionRepository::save(QString callLogId, CallDisposition disposition, std::optional<QString> notes,
                                           std::optional<QDateTime> callbackAt,
                                           std::optional<ContactStatus> contactStatus) {
     Json args = saveArguments(callLogId, disposition, notes, callbackAt, contactStatus);
-    try {
+    co_return co_await asAppFailure([&]() -> QCoro::Task<> {
         co_await m_client.rpc(QStringLiteral("save_call_disposition"), std::move(args)).execute();
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<std::vector<DueCallback>> DispositionRepository::dueCallbacks() {
-    try {
+    return asAppFailure([this]() -> QCoro::Task<std::vector<DueCallback>> {
         const Json rows = co_await m_client.from(QStringLiteral("callbacks"))
                               .select(QStringLiteral("id, scheduled_for, notes, status, contact:contacts(id, full_name, phone_primary)"))
                               .eq(QStringLiteral("status"), QStringLiteral("pending"))
@@ -63,18 +60,14 @@ QCoro::Task<std::vector<DueCallback>> DispositionRepository::dueCallbacks() {
                               .limit(kDueCallbackLimit)
                               .execute();
         co_return recordsOf<DueCallback>(rows);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<> DispositionRepository::completeCallback(QString id) {
     const Json values{{"status", "completed"}, {"completed_at", backendInstant(m_clock.now()).toStdString()}};
-    try {
+    co_return co_await asAppFailure([&]() -> QCoro::Task<> {
         co_await m_client.from(QStringLiteral("callbacks")).update(values).eq(QStringLiteral("id"), id).execute();
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 const state::FutureProvider<std::vector<CallDisposition>> dispositionsProvider{

@@ -2,6 +2,7 @@
 
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
+#include "core/errors/as_app_failure.h"
 #include "features/softphone/data/call_status_watch.h"
 
 #include <exception>
@@ -38,20 +39,17 @@ Json hangupBody(const QString& callLogId, const std::optional<QDateTime>& answer
 }  // namespace
 
 QCoro::Task<Json> SoftphoneRepository::invoke(QString functionName, Json body) {
-    try {
+    return asAppFailure([this, functionName = std::move(functionName),
+                         body = std::move(body)]() mutable -> QCoro::Task<Json> {
         co_return co_await m_client->functions().invoke(functionName, std::move(body));
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<WebrtcCredentials> SoftphoneRepository::mintToken() {
     const Json reply = co_await invoke(QStringLiteral("get-webrtc-token"), Json::object());
-    try {
+    co_return co_await asAppFailure([&]() -> QCoro::Task<WebrtcCredentials> {
         co_return WebrtcCredentials::fromReply(reply);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<OutboundIntent> SoftphoneRepository::registerOutboundIntent(QString clientCallId,
@@ -59,11 +57,9 @@ QCoro::Task<OutboundIntent> SoftphoneRepository::registerOutboundIntent(QString 
                                                                         QString toNumber) {
     const Json reply =
         co_await invoke(QStringLiteral("register-outbound-intent"), outboundBody(clientCallId, fromNumber, toNumber));
-    try {
+    co_return co_await asAppFailure([&]() -> QCoro::Task<OutboundIntent> {
         co_return OutboundIntent::fromReply(reply);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<InboundInvitation> SoftphoneRepository::registerInboundInvitation(std::optional<QString> callControlId,
@@ -72,11 +68,9 @@ QCoro::Task<InboundInvitation> SoftphoneRepository::registerInboundInvitation(st
                                                                               QString sessionId, QString toNumber) {
     const Json reply = co_await invoke(QStringLiteral("register-inbound-invite"),
                                        inboundBody(callControlId, callId, fromNumber, legId, sessionId, toNumber));
-    try {
+    co_return co_await asAppFailure([&]() -> QCoro::Task<InboundInvitation> {
         co_return InboundInvitation::fromReply(reply, fromNumber);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<> SoftphoneRepository::sendToVoicemail(QString callLogId) {
@@ -93,7 +87,7 @@ supabase::Subscription SoftphoneRepository::watchCallStatus(QString callLogId, s
 }
 
 QCoro::Task<QList<CallerIdOption>> SoftphoneRepository::callerIdOptions(QString userId) {
-    try {
+    return asAppFailure([this, userId = std::move(userId)]() mutable -> QCoro::Task<QList<CallerIdOption>> {
         const Json rows = co_await m_client->from(QStringLiteral("phone_numbers"))
                               .select(QStringLiteral("id, phone_number, caller_id_name, assigned_user_id"))
                               .eq(QStringLiteral("status"), QStringLiteral("active"))
@@ -107,9 +101,7 @@ QCoro::Task<QList<CallerIdOption>> SoftphoneRepository::callerIdOptions(QString 
             }
         }
         co_return options;
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 }  // namespace zelmo

@@ -200,18 +200,13 @@ QCoro::Task<> AudioDeviceDialog::chooseDevice(QCoro::Task<> selection, std::opti
 }
 
 QCoro::Task<> AudioDeviceDialog::applyProcessing(QCoro::Task<> change) {
-    QPointer<AudioDeviceDialog> self(this);
     try {
         co_await whileAlive(this, std::move(change));
-        if (self) {
-            m_state = m_container.read(softphoneControllerProvider);
-        }
+        m_state = m_container.read(softphoneControllerProvider);
     } catch (...) {
         // A setting that could not be changed keeps showing the value in force, without a message.
     }
-    if (self) {
-        render();
-    }
+    render();
 }
 
 }  // namespace zelmo

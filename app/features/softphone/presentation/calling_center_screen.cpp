@@ -241,23 +241,16 @@ QCoro::Task<> CallingCenterScreen::_dial() {
         AppToast::warning(this, QStringLiteral("Enter a complete phone number first."));
         co_return;
     }
-    QPointer<CallingCenterScreen> self(this);
     _dialing = true;
     present(m_container.read(softphoneControllerProvider));
     try {
         co_await whileAlive(this, controller().dial(number, _callerId));
-        if (self) {
-            m_number->clear();
-        }
+        m_number->clear();
     } catch (...) {
-        if (self) {
-            AppToast::error(this, std::current_exception());
-        }
+        AppToast::error(this, std::current_exception());
     }
-    if (self) {
-        _dialing = false;
-        present(m_container.read(softphoneControllerProvider));
-    }
+    _dialing = false;
+    present(m_container.read(softphoneControllerProvider));
 }
 
 QCoro::Task<> CallingCenterScreen::_showAudioDevices() {

@@ -268,7 +268,6 @@ bool DispositionDialog::checkBeforeSave() {
 }
 
 QCoro::Task<> DispositionDialog::submit() {
-    QPointer<DispositionDialog> self(this);
     const QString trimmed = m_notes->toPlainText().trimmed();
     std::optional<QString> notes;
     if (!trimmed.isEmpty()) {
@@ -277,12 +276,10 @@ QCoro::Task<> DispositionDialog::submit() {
     const std::optional<QDateTime> callback = m_callback;
     const std::shared_ptr<DispositionRepository> repository = m_container.read(dispositionRepositoryProvider);
     co_await whileAlive(this, repository->save(*m_call.callLogId(), *m_disposition, notes, callback, m_status));
-    if (self) {
-        const QString message = callback
-                                    ? QStringLiteral("Saved, callback set for ") + Fmt::dateTime(callback) + QLatin1Char('.')
-                                    : QStringLiteral("Disposition saved.");
-        AppToast::success(this, message);
-    }
+    const QString message = callback
+                                ? QStringLiteral("Saved, callback set for ") + Fmt::dateTime(callback) + QLatin1Char('.')
+                                : QStringLiteral("Disposition saved.");
+    AppToast::success(this, message);
 }
 
 }  // namespace zelmo

@@ -18,7 +18,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -159,18 +158,13 @@ void MobileActiveCall::render() {
 }
 
 QCoro::Task<> MobileActiveCall::_toggleSpeaker() {
-    QPointer<MobileActiveCall> self(this);
     const bool next = !_speakerOn;
     try {
         co_await whileAlive(this, controller().setSpeakerphone(next));
-        if (self) {
-            _speakerOn = next;
-            render();
-        }
+        _speakerOn = next;
+        render();
     } catch (...) {
-        if (self) {
-            AppToast::error(this, std::current_exception());
-        }
+        AppToast::error(this, std::current_exception());
     }
 }
 

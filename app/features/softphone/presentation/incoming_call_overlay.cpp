@@ -352,7 +352,6 @@ QCoro::Task<> IncomingCallOverlay::answer(bool accepting) {
     m_uiState = accepting ? IncomingCallUiState::accepting : IncomingCallUiState::declining;
     m_error.reset();
     refresh();
-    QPointer<IncomingCallOverlay> self(this);
     SoftphoneController& softphone = m_container.notifier(softphoneControllerProvider);
     std::optional<QString> failure;
     try {
@@ -362,7 +361,7 @@ QCoro::Task<> IncomingCallOverlay::answer(bool accepting) {
         failure = AppFailure::from(std::current_exception()).message();
     }
     // On success the controller clears the invite, which removes this overlay.
-    if (self && failure) {
+    if (failure) {
         m_uiState = IncomingCallUiState::failed;
         m_error = failure;
         refresh();

@@ -2,6 +2,7 @@
 
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
+#include "core/errors/as_app_failure.h"
 #include "core/errors/row_type_error.h"
 #include "shared/providers/secret_flags.h"
 
@@ -67,19 +68,17 @@ void appendEntries(const Json& rows, const HistorySource& source, std::vector<Bi
 }  // namespace
 
 QCoro::Task<TelnyxSettings> TelnyxSettingsRepository::load() {
-    try {
+    return asAppFailure([this]() -> QCoro::Task<TelnyxSettings> {
         QCoro::Task<> flags = refreshSecretFlags(m_client);
         co_await std::move(flags);
         QCoro::Task<Json> read = m_client.from(kTable).select().limit(1).maybeSingle();
         const Json row = co_await std::move(read);
         co_return row.is_null() ? TelnyxSettings{} : TelnyxSettings::fromMap(row);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<> TelnyxSettingsRepository::save(TelnyxSettings settings) {
-    try {
+    return asAppFailure([this, settings = std::move(settings)]() mutable -> QCoro::Task<> {
         Json values = settings.toMap();
         const std::optional<QString> userId = m_client.auth().currentUserId();
         values["updated_by"] = userId ? Json(userId->toStdString()) : Json(nullptr);
@@ -95,20 +94,16 @@ QCoro::Task<> TelnyxSettingsRepository::save(TelnyxSettings settings) {
         if (!written.is_array() || written.empty()) {
             throw AppFailure(QStringLiteral("That record no longer exists."), QStringLiteral("P0002"));
         }
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<Json> TelnyxSettingsRepository::_invoke(QString action) {
-    try {
+    return asAppFailure([this, action = std::move(action)]() mutable -> QCoro::Task<Json> {
         QCoro::Task<Json> invoke =
             m_client.functions().invoke(QStringLiteral("telnyx-diagnostics"), Json{{"action", action.toStdString()}});
         const Json reply = co_await std::move(invoke);
         co_return reply;
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<WebhookUrls> TelnyxSettingsRepository::webhookUrls() {
@@ -145,17 +140,15 @@ QCoro::Task<std::vector<DiagnosticResult>> TelnyxSettingsRepository::verifyWebho
 }
 
 QCoro::Task<Json> TelnyxSettingsRepository::syncNumbers() {
-    try {
+    return asAppFailure([this]() -> QCoro::Task<Json> {
         QCoro::Task<Json> invoke = m_client.functions().invoke(QStringLiteral("sync-numbers"), Json::object());
         const Json reply = co_await std::move(invoke);
         co_return objectOrEmpty(reply, "sync-numbers");
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<std::vector<BillingEntry>> TelnyxSettingsRepository::billingHistory() {
-    try {
+    return asAppFailure([this]() -> QCoro::Task<std::vector<BillingEntry>> {
         const HistorySource sources[] = {
             {"phone_numbers", "phone_number, monthly_cost, purchased_at", "phone_number", "monthly_cost", "purchased_at",
              "number", "purchased_at", QStringLiteral("Number "), QStringLiteral(" monthly charge")},
@@ -179,9 +172,7 @@ QCoro::Task<std::vector<BillingEntry>> TelnyxSettingsRepository::billingHistory(
             entries.resize(std::size_t(kHistoryLimit));
         }
         co_return entries;
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 }  // namespace zelmo

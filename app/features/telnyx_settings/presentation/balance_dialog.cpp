@@ -233,13 +233,9 @@ QCoro::Task<> BalanceDialog::_openBilling() {
         AppToast::warning(this, QStringLiteral("The minimum amount is $5.00."));
         co_return;
     }
-    const QPointer<BalanceDialog> alive(this);
     setOpening(true);
     QCoro::Task<bool> launching = launch(m_container.read(urlLauncherProvider), TelnyxPortal::paymentPage());
     const bool opened = co_await whileAlive(this, std::move(launching));
-    if (!alive) {
-        co_return;
-    }
     setOpening(false);
     if (!opened) {
         AppToast::warning(this, QStringLiteral("Could not open the Telnyx billing portal."));

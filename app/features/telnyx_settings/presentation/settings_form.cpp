@@ -28,7 +28,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -273,7 +272,6 @@ void SettingsForm::showResults() {
 }
 
 QCoro::Task<> SettingsForm::_run(QString title, Diagnostics action) {
-    const QPointer<SettingsForm> alive(this);
     setRunning(true);
     m_resultsTitle = title;
     m_results.reset();
@@ -281,29 +279,19 @@ QCoro::Task<> SettingsForm::_run(QString title, Diagnostics action) {
     try {
         QCoro::Task<std::vector<DiagnosticResult>> running = action();
         std::vector<DiagnosticResult> results = co_await whileAlive(this, std::move(running));
-        if (alive) {
-            m_results = std::move(results);
-            showResults();
-        }
+        m_results = std::move(results);
+        showResults();
     } catch (...) {
-        if (alive) {
-            AppToast::error(this, std::current_exception());
-        }
+        AppToast::error(this, std::current_exception());
     }
-    if (alive) {
-        setRunning(false);
-    }
+    setRunning(false);
 }
 
 QCoro::Task<> SettingsForm::_syncNumbers() {
-    const QPointer<SettingsForm> alive(this);
     setRunning(true);
     try {
         QCoro::Task<Json> syncing = m_container.read(telnyxSettingsRepositoryProvider)->syncNumbers();
         const Json reply = co_await whileAlive(this, std::move(syncing));
-        if (!alive) {
-            co_return;
-        }
         const auto message = reply.find("message");
         if (message != reply.end() && message->is_string()) {
             AppToast::success(this, QString::fromStdString(message->get<std::string>()));
@@ -313,13 +301,9 @@ QCoro::Task<> SettingsForm::_syncNumbers() {
             AppToast::success(this, QStringLiteral("Synced ") + QString::number(count) + QStringLiteral(" number(s)."));
         }
     } catch (...) {
-        if (alive) {
-            AppToast::error(this, std::current_exception());
-        }
+        AppToast::error(this, std::current_exception());
     }
-    if (alive) {
-        setRunning(false);
-    }
+    setRunning(false);
 }
 
 QCoro::Task<> SettingsForm::_showBalance() {

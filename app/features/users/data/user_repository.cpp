@@ -3,6 +3,7 @@
 #include "core/data/like_pattern.h"
 #include "core/data/paged_reader.h"
 #include "core/errors/app_failure.h"
+#include "core/errors/as_app_failure.h"
 #include "core/errors/failure_texts.h"
 #include "features/users/data/password_generator.h"
 
@@ -27,7 +28,8 @@ QString textOr(const Json& reply, const char* key, const QString& fallback) {
 }  // namespace
 
 QCoro::Task<std::vector<Profile>> UserRepository::list(std::optional<AppRole> role, std::optional<QString> search) const {
-    try {
+    return asAppFailure([this, role = std::move(role),
+                         search = std::move(search)]() mutable -> QCoro::Task<std::vector<Profile>> {
         supabase::QueryBuilder query =
             m_client.from(QStringLiteral("profiles")).select(QString::fromLatin1(Profile::kSelectColumns)).is(QStringLiteral("deleted_at"), std::nullopt);
         if (role) {
@@ -49,22 +51,18 @@ QCoro::Task<std::vector<Profile>> UserRepository::list(std::optional<AppRole> ro
             users.push_back(Profile::fromMap(row));
         }
         co_return users;
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<Json> UserRepository::_invoke(QString function, Json body) const {
     for (auto it = body.begin(); it != body.end();) {
         it = it->is_null() ? body.erase(it) : std::next(it);
     }
-    try {
+    co_return co_await asAppFailure([&]() -> QCoro::Task<Json> {
         QCoro::Task<Json> calling = m_client.functions().invoke(function, std::move(body));
         const Json reply = co_await std::move(calling);
         co_return reply.is_object() ? reply : Json::object();
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<QString> UserRepository::create(QString email, std::optional<QString> extension, QString fullName, bool isActive,

@@ -1,9 +1,11 @@
 #include "features/users/presentation/users_screen.h"
 
+#include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "features/auth/application/signed_in_user.h"
+#include "features/users/application/user_account_actions.h"
 #include "features/users/application/user_repository_provider.h"
 #include "features/users/presentation/user_form_dialog.h"
 #include "features/users/presentation/users_screen_providers.h"
@@ -70,22 +72,6 @@ AppDropdown* makeRoleDropdown() {
     return dropdown;
 }
 
-QString firstWord(const QString& name) {
-    return name.section(u' ', 0, 0);
-}
-
-// The softphone credential changes, each ending in what it tells the supervisor.
-QCoro::Task<QString> provisioned(std::shared_ptr<UserRepository> users, Profile user) {
-    const SipCredential credential = co_await users->provisionCredential(user.id());
-    co_return QStringLiteral("Credential provisioned (") + credential.sipUsername + QStringLiteral("). ") +
-        firstWord(user.fullName()) + QStringLiteral(" can now register.");
-}
-
-QCoro::Task<QString> revoked(std::shared_ptr<UserRepository> users, QString id) {
-    co_await users->revokeCredential(id);
-    co_return QStringLiteral("Credential revoked.");
-}
-
 // A confirmation in the red of an irreversible step, or in the default colour.
 QCoro::Task<bool> confirm(QString title, QString message, QString label, bool destructive, QWidget* parent) {
     QPointer<ConfirmDialog> dialog = new ConfirmDialog(title, message, label, parent);
@@ -107,7 +93,9 @@ UsersScreen::UsersScreen(state::ProviderContainer& container, routing::Router& r
       m_role(makeRoleDropdown()),
       m_tilesSlot(new QWidget),
       m_table(new UsersTable(nullptr, container.read(uiClockProvider))),
-      m_shownUsers(sameUsers) {
+      m_shownUsers(sameUsers, [&container] {
+          return UsersQuery(container.read(usersSearchProvider), container.read(usersRoleFilterProvider));
+      }) {
     WidgetSlot::layoutOf(m_tilesSlot);
     auto* add = PageHeader::actionButton(MaterialIcons::icon(u"person_add", Qt::white), QStringLiteral("Add user"), false);
     connect(add, &QPushButton::clicked, this, [this] { _addOrEdit(std::nullopt); });
@@ -180,9 +168,8 @@ UsersScreen::UsersScreen(state::ProviderContainer& container, routing::Router& r
         filteredUsersProvider,
         [this](const state::AsyncValue<std::vector<Profile>>& users) {
             // Reloads that change no user keep the rows (scroll, selection, an open menu) and the tiles.
-            if (m_shownUsers.needsDrawing(users)) {
-                present(users);
-            }
+            TableStates::follow(*m_table, m_shownUsers, users, [this](const auto& shown) { present(shown); },
+                                [this] { reload(); });
         },
         true);
 }
@@ -311,60 +298,54 @@ void UsersScreen::showMoreMenu(const QString& userId) {
     showMenu(menu, QCursor::pos());
 }
 
+std::function<void()> UsersScreen::reloadLater() const {
+    // The container outlives the page: the list is read again even when the page is gone by then.
+    return [&container = m_container] { container.invalidate(filteredUsersProvider); };
+}
+
 QCoro::Task<> UsersScreen::_addOrEdit(std::optional<Profile> existing) {
-    QPointer<UsersScreen> self(this);
-    QCoro::Task<bool> asking = UserFormDialog::show(m_container, this, std::move(existing));
-    const bool saved = co_await whileAlive(this, std::move(asking));
-    if (saved && self) {
-        reload();
-    }
+    QCoro::Task<bool> asking = followedBy(UserFormDialog::show(m_container, this, std::move(existing)), [reload = reloadLater()](bool saved) {
+        if (saved) {
+            reload();
+        }
+    });
+    co_await whileAlive(this, std::move(asking));
 }
 
 QCoro::Task<> UsersScreen::_provision(Profile user) {
-    const std::shared_ptr<UserRepository> users = m_container.read(userRepositoryProvider);
-    QCoro::Task<> provisioning = _whileBusy(user.id(), [users, user] { return provisioned(users, user); });
+    QCoro::Task<> provisioning = _whileBusy(user.id(), UserAccountActions::provision(m_container, user, reloadLater()),
+                                            QStringLiteral("Provisioning a softphone credential"));
     co_await whileAlive(this, std::move(provisioning));
 }
 
 QCoro::Task<> UsersScreen::_revoke(Profile user) {
-    QPointer<UsersScreen> self(this);
     QCoro::Task<bool> asking = confirm(QStringLiteral("Revoke softphone credential?"),
                                        user.fullName() + QStringLiteral(" will be unable to place or receive calls until a new credential "
                                                                         "is provisioned. Any call already in progress is not interrupted."),
                                        QStringLiteral("Revoke"), true, this);
     const bool confirmed = co_await whileAlive(this, std::move(asking));
-    if (!confirmed || !self) {
+    if (!confirmed) {
         co_return;
     }
-    const std::shared_ptr<UserRepository> users = m_container.read(userRepositoryProvider);
-    QCoro::Task<> revoking = _whileBusy(user.id(), [users, id = user.id()] { return revoked(users, id); });
+    QCoro::Task<> revoking = _whileBusy(user.id(), UserAccountActions::revoke(m_container, user.id(), reloadLater()),
+                                        QStringLiteral("Revoking a softphone credential"));
     co_await whileAlive(this, std::move(revoking));
 }
 
-QCoro::Task<> UsersScreen::_whileBusy(QString userId, std::function<QCoro::Task<QString>()> change) {
-    QPointer<UsersScreen> self(this);
+QCoro::Task<> UsersScreen::_whileBusy(QString userId, QCoro::Task<QString> change, QString what) {
     m_busy.insert(userId);
     showRows();
     try {
-        QCoro::Task<QString> changing = change();
-        const QString done = co_await whileAlive(this, std::move(changing));
-        if (self) {
-            reload();
-            AppToast::success(this, done);
-        }
+        QCoro::Task<QString> changing = ActionReporter::forPage(this, std::move(change), std::move(what));
+        AppToast::success(this, co_await whileAlive(this, std::move(changing)));
     } catch (const std::exception& error) {
-        if (self) {
-            AppToast::error(this, error);
-        }
+        AppToast::error(this, error);
     }
-    if (self) {
-        m_busy.remove(userId);
-        showRows();
-    }
+    m_busy.remove(userId);
+    showRows();
 }
 
 QCoro::Task<> UsersScreen::_toggleActive(Profile user) {
-    QPointer<UsersScreen> self(this);
     const bool active = user.isActive();
     QCoro::Task<bool> asking =
         active ? confirm(QStringLiteral("Deactivate account?"),
@@ -377,66 +358,43 @@ QCoro::Task<> UsersScreen::_toggleActive(Profile user) {
                                                           "provisioned afresh."),
                          QStringLiteral("Reactivate"), false, this);
     const bool confirmed = co_await whileAlive(this, std::move(asking));
-    if (!confirmed || !self) {
+    if (!confirmed) {
         co_return;
     }
-    try {
-        QCoro::Task<> changing = m_container.read(userRepositoryProvider)->setActive(!active, user.id());
-        co_await whileAlive(this, std::move(changing));
-        if (self) {
-            reload();
-            AppToast::success(this, active ? QStringLiteral("Account deactivated.") : QStringLiteral("Account reactivated."));
-        }
-    } catch (const std::exception& error) {
-        if (self) {
-            AppToast::error(this, error);
-        }
-    }
+    QCoro::Task<> changing = _whileBusy(user.id(), UserAccountActions::setActive(m_container, user.id(), !active, reloadLater()),
+                                        active ? QStringLiteral("Deactivating an account") : QStringLiteral("Reactivating an account"));
+    co_await whileAlive(this, std::move(changing));
 }
 
 QCoro::Task<> UsersScreen::_resetPassword(Profile user) {
-    QPointer<UsersScreen> self(this);
     const QString password = UserRepository::generatePassword();
     QPointer<UserPasswordResetDialog> dialog = new UserPasswordResetDialog(user.fullName(), password, this);
     QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
     const bool confirmed = co_await whileAlive(this, std::move(asking));
-    if (!confirmed || !self) {
+    if (!confirmed) {
         co_return;
     }
     try {
-        QCoro::Task<> resetting = m_container.read(userRepositoryProvider)->resetPassword(password, user.id());
+        QCoro::Task<> resetting = ActionReporter::forPage(
+            this, m_container.read(userRepositoryProvider)->resetPassword(password, user.id()), QStringLiteral("Resetting a password"));
         co_await whileAlive(this, std::move(resetting));
-        if (self) {
-            AppToast::success(this, QStringLiteral("Password reset."));
-        }
+        AppToast::success(this, QStringLiteral("Password reset."));
     } catch (const std::exception& error) {
-        if (self) {
-            AppToast::error(this, error);
-        }
+        AppToast::error(this, error);
     }
 }
 
 QCoro::Task<> UsersScreen::_deleteUser(Profile user) {
-    QPointer<UsersScreen> self(this);
     QCoro::Task<bool> asking = confirm(QStringLiteral("Delete user permanently?"),
                                        user.fullName() + QStringLiteral(" will lose access immediately. This action cannot be undone."),
                                        QStringLiteral("Delete"), true, this);
     const bool confirmed = co_await whileAlive(this, std::move(asking));
-    if (!confirmed || !self) {
+    if (!confirmed) {
         co_return;
     }
-    try {
-        QCoro::Task<> deleting = m_container.read(userRepositoryProvider)->deleteUser(user.id());
-        co_await whileAlive(this, std::move(deleting));
-        if (self) {
-            reload();
-            AppToast::success(this, QStringLiteral("User deleted."));
-        }
-    } catch (const std::exception& error) {
-        if (self) {
-            AppToast::error(this, error);
-        }
-    }
+    QCoro::Task<> deleting = _whileBusy(user.id(), UserAccountActions::remove(m_container, user.id(), reloadLater()),
+                                        QStringLiteral("Deleting a user"));
+    co_await whileAlive(this, std::move(deleting));
 }
 
 }  // namespace zelmo

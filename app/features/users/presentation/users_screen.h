@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/auth/domain/app_role.h"
 #include "features/auth/domain/profile.h"
 
 #include "shared/widgets/shown_result.h"
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 
@@ -48,6 +50,9 @@ public:
     QMenu* openMenu() const { return m_menu; }
 
 private:
+    // The search and role filter a list of users was read with.
+    using UsersQuery = std::pair<QString, std::optional<AppRole>>;
+
     void present(const state::AsyncValue<std::vector<Profile>>& users);
     void showTiles();
     void showRows();
@@ -62,7 +67,10 @@ private:
     QCoro::Task<> _provision(Profile user);
     QCoro::Task<> _revoke(Profile user);
     // Runs `change` with the user's row marked busy, then reloads and shows what it says, or its failure.
-    QCoro::Task<> _whileBusy(QString userId, std::function<QCoro::Task<QString>()> change);
+    // Reads the page's list again; holds the container only, for work that outlives the page.
+    std::function<void()> reloadLater() const;
+    // Marks the user busy while `change` runs and toasts what it says; `what` names it for the log.
+    QCoro::Task<> _whileBusy(QString userId, QCoro::Task<QString> change, QString what);
     QCoro::Task<> _toggleActive(Profile user);
     QCoro::Task<> _resetPassword(Profile user);
     QCoro::Task<> _deleteUser(Profile user);
@@ -88,7 +96,7 @@ private:
     UsersTable* m_table;
     QPointer<QMenu> m_menu;
     std::optional<std::vector<Profile>> m_listed;
-    ShownResult<std::vector<Profile>> m_shownUsers;
+    ShownResult<std::vector<Profile>, UsersQuery> m_shownUsers;
     QString m_ownId;
     QSet<QString> m_busy;
     state::ProviderSubscription m_usersSubscription;

@@ -158,7 +158,6 @@ QString VoicemailPlayer::_clock(qint64 milliseconds) {
 }
 
 QCoro::Task<> VoicemailPlayer::_load() {
-    QPointer<VoicemailPlayer> self(this);
     const VoicemailCacheOptions cache = m_container.read(voicemailCacheOptionsProvider);
     const std::shared_ptr<VoicemailRepository> repository = m_container.read(voicemailRepositoryProvider);
     const QString id = m_voicemailId;
@@ -173,19 +172,12 @@ QCoro::Task<> VoicemailPlayer::_load() {
         m_path = path;
         AudioPlayerClient* player = m_player.get();
         co_await whileAlive(this, player->create());
-        if (!self) {
-            co_return;
-        }
         co_await whileAlive(this, player->load(path));
     } catch (...) {
-        if (self) {
-            m_error = errorTextForm(std::current_exception());
-        }
+        m_error = errorTextForm(std::current_exception());
     }
-    if (self) {
-        m_loading = false;
-        render();
-    }
+    m_loading = false;
+    render();
 }
 
 void VoicemailPlayer::setSpeed(double speed) {

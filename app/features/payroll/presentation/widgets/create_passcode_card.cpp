@@ -1,9 +1,11 @@
 #include "features/payroll/presentation/widgets/create_passcode_card.h"
 
 #include "core/errors/app_failure.h"
+#include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
 #include "features/auth/application/session_controller.h"
+#include "features/payroll/application/passcode_creation.h"
 #include "features/payroll/application/payroll_security_providers.h"
 #include "features/payroll/presentation/widgets/gate_header.h"
 #include "passcode/passcode_rules.h"
@@ -20,7 +22,6 @@
 #include "routing/router.h"
 
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -163,22 +164,15 @@ QCoro::Task<> CreatePasscodeCard::sendCode() {
 }
 
 QCoro::Task<> CreatePasscodeCard::verifyAndSave() {
-    const std::shared_ptr<PayrollSecurityRepository> repository = m_container.read(payrollSecurityRepositoryProvider);
+    state::ProviderContainer& container = m_container;
     const QString code = m_code->text().trimmed();
     const QString passcode = m_passcode->text();
-    QPointer<CreatePasscodeCard> self(this);
-    state::ProviderContainer* container = &m_container;
+    const ActionReporter reporter(this);
     QCoro::Task<> running = _run(
-        [repository, code, passcode, self, container]() -> QCoro::Task<> {
-            QCoro::Task<Json> confirming = repository->confirmRecoveryEmailCode(code);
-            co_await std::move(confirming);
-            QCoro::Task<Json> saving = repository->setPasscode(passcode);
-            co_await std::move(saving);
-            // The toast goes out first: re-reading the answer replaces this card with the enter card.
-            if (self) {
-                AppToast::success(self, QStringLiteral("Payroll passcode created. Enter it to continue."));
-            }
-            container->invalidate(payrollPasscodeExistsProvider);
+        [&container, code, passcode, reporter] {
+            return PasscodeCreation::run(container, code, passcode, [reporter] {
+                reporter.succeeded(QStringLiteral("Payroll passcode created. Enter it to continue."));
+            });
         },
         std::nullopt);
     co_await whileAlive(this, std::move(running));
@@ -196,16 +190,12 @@ QCoro::Task<> CreatePasscodeCard::_run(std::function<QCoro::Task<>()> action, st
     }
     setBusy(true);
     showError(std::nullopt);
-    QPointer<CreatePasscodeCard> self(this);
     std::optional<QString> failure;
     try {
         QCoro::Task<> running = action();
         co_await whileAlive(this, std::move(running));
     } catch (...) {
         failure = AppFailure::from(std::current_exception()).message();
-    }
-    if (!self) {
-        co_return;
     }
     setBusy(false);
     if (failure) {

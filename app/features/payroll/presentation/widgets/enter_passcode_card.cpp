@@ -16,7 +16,6 @@
 
 #include <QAction>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -81,7 +80,6 @@ QCoro::Task<> EnterPasscodeCard::submit() {
     }
     setBusy(true);
     showError(std::nullopt);
-    QPointer<EnterPasscodeCard> self(this);
     PayrollUnlockController& controller = m_container.notifier(payrollUnlockProvider);
     std::optional<QString> failure;
     try {
@@ -89,9 +87,6 @@ QCoro::Task<> EnterPasscodeCard::submit() {
         co_await whileAlive(this, std::move(unlocking));
     } catch (...) {
         failure = AppFailure::from(std::current_exception()).message();
-    }
-    if (!self) {
-        co_return;
     }
     setBusy(false);
     if (failure) {

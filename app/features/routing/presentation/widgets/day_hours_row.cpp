@@ -8,7 +8,6 @@
 #include "shared/widgets/typography.h"
 
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QPushButton>
 
 #include <array>
@@ -102,20 +101,18 @@ QCoro::Task<std::optional<QString>> DayHoursRow::pick(QString current) {
 }
 
 QCoro::Task<> DayHoursRow::pickOpening() {
-    QPointer<DayHoursRow> self(this);
     QCoro::Task<std::optional<QString>> picking = pick(m_day.openTime);
     const std::optional<QString> time = co_await whileAlive(this, std::move(picking));
-    if (self && time) {
+    if (time) {
         m_day = m_day.copyWith(time);
         show();
     }
 }
 
 QCoro::Task<> DayHoursRow::pickClosing() {
-    QPointer<DayHoursRow> self(this);
     QCoro::Task<std::optional<QString>> picking = pick(m_day.closeTime);
     const std::optional<QString> time = co_await whileAlive(this, std::move(picking));
-    if (self && time) {
+    if (time) {
         m_day = m_day.copyWith(std::nullopt, time);
         show();
     }

@@ -70,11 +70,9 @@ void NumbersTab::showContent() {
 QCoro::Task<> NumbersTab::openNumber(NumberRouting number) {
     state::ProviderContainer& container = m_container;
     QPointer<NumberRoutingDialog> dialog = new NumberRoutingDialog(container, std::move(number), m_groups, this);
+    // The dialog's save reads the numbers again.
     QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
-    const bool saved = co_await whileAlive(this, std::move(asking));
-    if (saved) {
-        container.invalidate(routableNumbersProvider);
-    }
+    co_await whileAlive(this, std::move(asking));
 }
 
 }  // namespace zelmo

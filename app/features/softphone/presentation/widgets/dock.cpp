@@ -105,16 +105,16 @@ QWidget* Dock::buildBody(QWidget* parent) {
 }
 
 QCoro::Task<> Dock::addDisposition(ActiveCall call) {
-    QPointer<Dock> self(this);
     state::ProviderContainer& container = m_container;
+    // Whatever the dialog's outcome, the wrap-up is over once it closes, whether or not the dock is still
+    // there (the controller outlives it).
+    QCoro::Task<bool> dialog = finishedBy(DispositionDialog::show(this, container, std::move(call)), [&container] {
+        container.notifier(softphoneControllerProvider).clearFinishedCall();
+    });
     try {
-        QCoro::Task<bool> dialog = DispositionDialog::show(this, container, std::move(call));
         co_await whileAlive(this, std::move(dialog));
     } catch (...) {
-        // Whatever the dialog's outcome, the wrap-up is over once it closes.
-    }
-    if (self) {
-        container.notifier(softphoneControllerProvider).clearFinishedCall();
+        // The dialog reported its own failure.
     }
 }
 

@@ -7,7 +7,6 @@
 #include "shared/widgets/material_icons.h"
 
 #include <QMenu>
-#include <QPointer>
 
 namespace zelmo::detail {
 namespace {
@@ -35,14 +34,11 @@ PresenceMenu::PresenceMenu(state::ProviderContainer& container, AgentPresence pr
 }
 
 QCoro::Task<> PresenceMenu::choose(AgentPresence presence) {
-    QPointer<PresenceMenu> self(this);
     try {
         QCoro::Task<> writing = m_container.notifier(sessionControllerProvider).setPresence(presence);
         co_await whileAlive(this, std::move(writing));
     } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-        }
+        AppToast::error(this, std::current_exception());
     }
 }
 

@@ -16,7 +16,6 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -33,13 +32,10 @@ WebhookUrlsCard::WebhookUrlsCard(state::ProviderContainer& container, QWidget* p
 }
 
 QCoro::Task<> WebhookUrlsCard::load() {
-    const QPointer<WebhookUrlsCard> alive(this);
     try {
         QCoro::Task<WebhookUrls> asking = m_container.read(telnyxSettingsRepositoryProvider)->webhookUrls();
         const WebhookUrls urls = co_await whileAlive(this, std::move(asking));
-        if (alive) {
-            showAddresses(urls);
-        }
+        showAddresses(urls);
     } catch (...) {
         // The placeholder stays: the addresses are only a convenience here.
     }

@@ -1,0 +1,50 @@
+#include "core/notifications/action_reporter.h"
+
+#include "core/errors/app_failure.h"
+#include "core/notifications/app_toast.h"
+#include "core/notifications/toast_host.h"
+#include "core/utils/async/owner_gone.h"
+
+#include <QLoggingCategory>
+
+namespace zelmo {
+namespace {
+
+Q_LOGGING_CATEGORY(lcActions, "zelmo.actions")
+
+bool isOwnerGone(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const OwnerGone&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+ActionReporter::ActionReporter(const QWidget* page) : m_page(page), m_host(ToastHost::of(page)) {}
+
+bool ActionReporter::reportIfPageGone(const std::exception_ptr& error, const QString& what) const {
+    // A page that is still there shows the failure itself; work stopped with its page did not fail.
+    if (m_page || !error || isOwnerGone(error)) {
+        return false;
+    }
+    const AppFailure failure = AppFailure::from(error);
+    qCWarning(lcActions).noquote() << what + QStringLiteral(": ") + failure.toString();
+    if (m_host) {
+        m_host->show(ToastKind::error, failure.message());
+    }
+    return true;
+}
+
+void ActionReporter::succeeded(const QString& message) const {
+    if (m_page) {
+        AppToast::success(m_page, message);
+    } else if (m_host) {
+        m_host->show(ToastKind::success, message);
+    }
+}
+
+}  // namespace zelmo
