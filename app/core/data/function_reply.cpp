@@ -2,6 +2,10 @@
 
 #include "core/errors/app_failure.h"
 
+#include "supabase/errors.h"
+
+#include <stdexcept>
+
 namespace zelmo {
 
 namespace {
@@ -36,6 +40,30 @@ void FunctionReply::throwIfError(const Json& reply) {
     if (auto message = error(reply)) {
         throw AppFailure(*std::move(message));
     }
+}
+
+QCoro::Task<Json> FunctionReply::object(QCoro::Task<Json> call) {
+    Json reply;
+    try {
+        reply = co_await std::move(call);
+    } catch (const supabase::FunctionError& failure) {
+        if (const auto text = errorText(failure.details())) {
+            throw AppFailure(*text);
+        }
+        throw AppFailure::from(std::current_exception());
+    } catch (...) {
+        throw AppFailure::from(std::current_exception());
+    }
+    if (const auto text = errorText(reply)) {
+        throw AppFailure(*text);
+    }
+    if (reply.is_null()) {
+        co_return Json::object();
+    }
+    if (!reply.is_object()) {
+        throw AppFailure::from(std::make_exception_ptr(std::runtime_error("edge function reply is not an object")));
+    }
+    co_return reply;
 }
 
 }  // namespace zelmo

@@ -2,6 +2,7 @@
 
 #include "base/json.h"
 
+#include <QCoroTask>
 #include <QString>
 
 #include <optional>
@@ -20,6 +21,10 @@ public:
     static std::optional<QString> errorText(const Json& reply);
     // Throws AppFailure (message only, no code) with error(reply) when there is one.
     static void throwIfError(const Json& reply);
+    // The object an edge function answers through `call`: a refusal (in a failed answer's details or a 2xx
+    // answer's "error" text) is thrown as AppFailure with its text, any other failure as
+    // AppFailure::from(error); an empty answer is an empty object.
+    static QCoro::Task<Json> object(QCoro::Task<Json> call);
 };
 
 }  // namespace zelmo

@@ -1,6 +1,6 @@
 #include "core/utils/spreadsheet/spreadsheet_reader.h"
 
-#include "core/errors/app_failure.h"
+#include "core/errors/as_app_failure.h"
 #include "core/utils/spreadsheet/csv_reader.h"
 #include "core/utils/spreadsheet/sheet_data_builder.h"
 #include "core/utils/spreadsheet/workbook_cell_text.h"
@@ -9,18 +9,6 @@
 namespace zelmo {
 
 namespace {
-
-// Runs a reader, passing an AppFailure through and mapping anything else.
-template <typename Read>
-SheetData mappingFailures(Read read) {
-    try {
-        return read();
-    } catch (const AppFailure&) {
-        throw;
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
-}
 
 QString normalised(const QString& name) {
     QString out;
@@ -47,7 +35,7 @@ SheetData SpreadsheetReader::read(const QByteArray& bytes, const QString& fileNa
 }
 
 SheetData SpreadsheetReader::readCsv(const QByteArray& bytes) {
-    return mappingFailures([&bytes] {
+    return readAsAppFailure([&bytes] {
         CsvReader csv(bytes);
         SheetDataBuilder builder;
         builder.reserve(bytes.count('\n') + 1);  // no fewer than the rows there will be
@@ -60,7 +48,7 @@ SheetData SpreadsheetReader::readCsv(const QByteArray& bytes) {
 }
 
 SheetData SpreadsheetReader::readExcel(const QByteArray& bytes) {
-    return mappingFailures([&bytes] {
+    return readAsAppFailure([&bytes] {
         xlsx::Workbook workbook(bytes);
         if (workbook.sheetNames().isEmpty()) {
             throw AppFailure(QStringLiteral("That workbook has no sheets."));

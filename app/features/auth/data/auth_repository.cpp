@@ -2,9 +2,9 @@
 
 #include "core/data/function_reply.h"
 #include "core/errors/app_failure.h"
+#include "core/errors/as_app_failure.h"
 #include "core/utils/text/normalised_email.h"
 
-#include "supabase/errors.h"
 #include "supabase/postgres_change.h"
 
 #include <stdexcept>
@@ -25,19 +25,15 @@ Json textObject(const char* key, const QString& value) {
 }  // namespace
 
 QCoro::Task<supabase::Session> AuthRepository::signIn(QString email, QString password) {
-    try {
+    return asAppFailure([this, email = std::move(email), password = std::move(password)]() -> QCoro::Task<supabase::Session> {
         co_return co_await m_client->auth().signInWithPassword(normalisedEmail(email), password);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<> AuthRepository::signOut() {
-    try {
+    return asAppFailure([this]() -> QCoro::Task<> {
         co_await m_client->auth().signOut();
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 std::optional<QString> AuthRepository::currentUserId() const {
@@ -45,44 +41,36 @@ std::optional<QString> AuthRepository::currentUserId() const {
 }
 
 QCoro::Task<std::optional<Profile>> AuthRepository::loadProfile(QString userId) {
-    try {
+    return asAppFailure([this, userId = std::move(userId)]() -> QCoro::Task<std::optional<Profile>> {
         const Json row = co_await m_client->from(QStringLiteral("profiles"))
                              .select(QString::fromLatin1(Profile::kSelectColumns))
                              .eq(QStringLiteral("id"), userId)
                              .maybeSingle();
         co_return row.is_null() ? std::nullopt : std::optional<Profile>(Profile::fromMap(row));
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<Profile> AuthRepository::updateOwnProfile(QString fullName, QString profileId) {
-    try {
+    return asAppFailure([this, fullName = std::move(fullName), profileId = std::move(profileId)]() -> QCoro::Task<Profile> {
         const Json row = co_await m_client->from(QStringLiteral("profiles"))
                              .update(textObject("full_name", fullName.trimmed()))
                              .eq(QStringLiteral("id"), profileId)
                              .select(QString::fromLatin1(Profile::kSelectColumns))
                              .single();
         co_return Profile::fromMap(row);
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<> AuthRepository::changePassword(QString newPassword) {
-    try {
+    return asAppFailure([this, newPassword = std::move(newPassword)]() -> QCoro::Task<> {
         co_await m_client->auth().updateUser(textObject("password", newPassword));
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<> AuthRepository::setPresence(AgentPresence presence) {
-    try {
+    return asAppFailure([this, presence]() -> QCoro::Task<> {
         co_await m_client->rpc(QStringLiteral("set_presence"), textObject("p_presence", presence.wire())).execute();
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 QCoro::Task<QString> AuthRepository::sendPasswordResetCode(QString email) {
@@ -119,27 +107,7 @@ supabase::Subscription AuthRepository::watchOwnProfile(const QString& userId, st
 }
 
 QCoro::Task<Json> AuthRepository::invoke(QString functionName, Json body) {
-    Json reply;
-    try {
-        reply = co_await m_client->functions().invoke(functionName, std::move(body));
-    } catch (const supabase::FunctionError& error) {
-        if (const auto text = FunctionReply::errorText(error.details())) {
-            throw AppFailure(*text);
-        }
-        throw AppFailure::from(std::current_exception());
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
-    if (const auto text = FunctionReply::errorText(reply)) {
-        throw AppFailure(*text);
-    }
-    if (reply.is_null()) {
-        co_return Json::object();
-    }
-    if (!reply.is_object()) {
-        throw AppFailure::from(std::make_exception_ptr(std::runtime_error("edge function reply is not an object")));
-    }
-    co_return reply;
+    co_return co_await FunctionReply::object(m_client->functions().invoke(functionName, std::move(body)));
 }
 
 }  // namespace zelmo

@@ -4,9 +4,7 @@
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
 #include "core/errors/as_app_failure.h"
-#include "supabase/errors.h"
 
-#include <stdexcept>
 
 namespace zelmo {
 namespace {
@@ -63,28 +61,8 @@ QCoro::Task<Json> PayrollSecurityRepository::resetWithCode(QString code, QString
 }
 
 QCoro::Task<Json> PayrollSecurityRepository::_invoke(QString name, Json body) const {
-    Json reply;
-    try {
-        QCoro::Task<Json> call = m_client.functions().invoke(name, std::move(body));
-        reply = co_await std::move(call);
-    } catch (const supabase::FunctionError& failure) {
-        if (const auto text = FunctionReply::errorText(failure.details())) {
-            throw AppFailure(*text);
-        }
-        throw AppFailure::from(std::current_exception());
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
-    if (const auto text = FunctionReply::errorText(reply)) {
-        throw AppFailure(*text);
-    }
-    if (reply.is_null()) {
-        co_return Json::object();
-    }
-    if (!reply.is_object()) {
-        throw AppFailure::from(std::runtime_error("the passcode function answered something other than an object"));
-    }
-    co_return reply;
+    QCoro::Task<Json> call = m_client.functions().invoke(name, std::move(body));
+    co_return co_await FunctionReply::object(std::move(call));
 }
 
 }  // namespace zelmo

@@ -1,6 +1,6 @@
 #include "features/permissions/data/permissions_repository.h"
 
-#include "core/errors/app_failure.h"
+#include "core/errors/as_app_failure.h"
 
 #include <optional>
 
@@ -17,12 +17,7 @@ std::optional<QString> textOf(const Json& row, const char* key) {
 }  // namespace
 
 QCoro::Task<RouteOverrides> PermissionsRepository::load() {
-    Json rows;
-    try {
-        rows = co_await m_client.from(kTable).select(QStringLiteral("role, route_path, enabled")).execute();
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    const Json rows = co_await asAppFailure(m_client.from(kTable).select(QStringLiteral("role, route_path, enabled")).execute());
     RouteOverrides overrides;
     for (const Json& row : rows) {
         const std::optional<QString> path = textOf(row, "route_path");
@@ -39,7 +34,7 @@ QCoro::Task<RouteOverrides> PermissionsRepository::load() {
 }
 
 QCoro::Task<> PermissionsRepository::setEnabled(bool enabled, AppRole role, QString routePath) {
-    try {
+    return asAppFailure([this, enabled, role, routePath = std::move(routePath)]() -> QCoro::Task<> {
         const std::optional<QString> userId = m_client.auth().currentUserId();
         const Json updatedBy = userId ? Json(userId->toStdString()) : Json(nullptr);
         auto rowFor = [&](AppRole rowRole, bool rowEnabled) {
@@ -61,9 +56,7 @@ QCoro::Task<> PermissionsRepository::setEnabled(bool enabled, AppRole role, QStr
         supabase::UpsertOptions options;
         options.onConflict = QStringList{QStringLiteral("role"), QStringLiteral("route_path")};
         co_await m_client.from(kTable).upsert(rows, options).execute();
-    } catch (...) {
-        throw AppFailure::from(std::current_exception());
-    }
+    });
 }
 
 }  // namespace zelmo
