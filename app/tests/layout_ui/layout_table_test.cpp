@@ -273,7 +273,9 @@ TEST_P(LayoutTableTest, EveryPageIsReachableAndTheWindowKeepsItsSizeThroughACall
     container->notifier(dialpadOpenProvider).set(false);
     pump();
 
+    // A chosen contact: its row is marked and its details show beside the table.
     go(QStringLiteral("/contacts"));
+    clickFirstRow();
     softphone->set(SoftphoneState(SoftphoneState::Fields{.status = SoftphoneStatus::registered, .call = liveCall()}));
     pump();
     expectReachable(window.get(), QStringLiteral("/contacts during a call"));
