@@ -107,7 +107,8 @@ QToolButton:hover { background: %hover; }
 QLabel[role="chip"] { padding: 2px 8px; border: 1px solid %line; border-radius: 6px; font-size: 9pt; font-weight: 600; color: %chipText; }
 QHeaderView::section { background: %background; color: %headingText; font-weight: 700; font-size: 8.5pt;
   letter-spacing: 0.4px; padding: 0 16px; min-height: 44px; border: none; border-bottom: 1px solid %line; }
-QTableView { background: %surface; gridline-color: transparent; border: 1px solid %line; border-radius: 8px; font-size: 10pt; }
+QTableView { background: %surface; gridline-color: transparent; border: 1px solid %line; border-radius: 8px; font-size: 10pt;
+  selection-background-color: transparent; }
 QTabBar::tab { padding: 8px 16px; color: %tabText; font-weight: 700; font-size: 10pt; border-bottom: 2px solid transparent; }
 QTabBar::tab:selected { color: %primary; border-bottom: 2px solid %primary; }
 QMenu { background: %surface; border: 1px solid %line; border-radius: 6px; }

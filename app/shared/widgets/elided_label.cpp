@@ -17,17 +17,26 @@ ElidedLabel::ElidedLabel(const QString& text, int maxLines, QWidget* parent)
     }
 }
 
-QStringList ElidedLabel::layoutLines(int width, bool* elided) const {
+QFont ElidedLabel::fittedFont(int width) const {
+    QFont fitted = font();
+    const qreal advance = QFontMetricsF(fitted).horizontalAdvance(text());
+    if (m_maxLines == 1 && m_smallest < 1 && advance > width && advance > 0) {
+        fitted.setPointSizeF(fitted.pointSizeF() * qMax(m_smallest, width / advance));
+    }
+    return fitted;
+}
+
+QStringList ElidedLabel::layoutLines(const QFont& font, int width, bool* elided) const {
     QStringList lines;
     const QString content = text();
-    const QFontMetrics metrics(font());
+    const QFontMetrics metrics(font);
     if (m_maxLines == 1) {
         lines << metrics.elidedText(content, Qt::ElideRight, width);
         *elided = lines.first() != content;
         return lines;
     }
     *elided = false;
-    QTextLayout layout(content, font());
+    QTextLayout layout(content, font);
     // Lines break between words only: a word wider than the line is cut with an ellipsis rather than
     // split in two ("Registratio" over "n failed").
     QTextOption option;
@@ -71,22 +80,28 @@ QSize ElidedLabel::minimumSizeHint() const {
 int ElidedLabel::heightForWidth(int width) const {
     bool elided = false;
     const QMargins m = contentsMargins();
-    const auto count = qMax<qsizetype>(1, layoutLines(width - m.left() - m.right(), &elided).size());
+    const auto count = qMax<qsizetype>(1, layoutLines(font(), width - m.left() - m.right(), &elided).size());
     return int(count) * QFontMetrics(font()).lineSpacing() + m.top() + m.bottom();
 }
 
 void ElidedLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(palette().color(foregroundRole()));
-    painter.setFont(font());
     const QRect area = contentsRect();
-    const QStringList lines = layoutLines(area.width(), &m_elided);
-    const QFontMetrics metrics(font());
-    const int flags = (alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextSingleLine;
+    const QFont shown = fittedFont(area.width());
+    painter.setFont(shown);
+    const QStringList lines = layoutLines(shown, area.width(), &m_elided);
+    // A smaller font keeps the full size's line height, its text in the middle of it.
+    const int lineHeight = QFontMetrics(font()).lineSpacing();
+    const int flags = (alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine;
     int y = area.top();
     for (const QString& line : lines) {
-        painter.drawText(QRect(area.left(), y, area.width(), metrics.lineSpacing()), flags, line);
-        y += metrics.lineSpacing();
+        painter.drawText(QRect(area.left(), y, area.width(), lineHeight), flags, line);
+        y += lineHeight;
+    }
+    // The tool tip follows what is cut, unless the label's owner gave it one of its own.
+    if (toolTip().isEmpty() || toolTip() == text()) {
+        setToolTip(m_elided ? text() : QString());
     }
 }
 

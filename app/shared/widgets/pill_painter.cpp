@@ -4,6 +4,7 @@
 #include "shared/widgets/tinted_pixmap.h"
 #include "shared/widgets/typography.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStyle>
@@ -28,6 +29,33 @@ QFont pillFont(bool compact) {
     QFont font = compact ? Typography::overline() : Typography::caption();
     font.setWeight(QFont::Bold);
     return font;
+}
+
+qreal luminance(const QColor& color) {
+    const auto linear = [](qreal channel) {
+        return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+}
+
+qreal contrast(const QColor& a, const QColor& b) {
+    const qreal la = luminance(a);
+    const qreal lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// The pill's colour, moved toward the theme's text colour as far as it takes to read on the surface
+// under it (a dark status colour on the dark theme, or on a selected row).
+QColor readable(const QColor& color, const QColor& surface, const QColor& text) {
+    constexpr qreal kLegible = 4.5;
+    QColor mixed = color;
+    for (int step = 1; step <= 10 && contrast(mixed, surface) < kLegible; ++step) {
+        const qreal t = step / 10.0;
+        mixed = QColor::fromRgbF(float(color.redF() * (1 - t) + text.redF() * t),
+                                 float(color.greenF() * (1 - t) + text.greenF() * t),
+                                 float(color.blueF() * (1 - t) + text.blueF() * t));
+    }
+    return mixed;
 }
 
 }  // namespace
@@ -69,7 +97,8 @@ void PillPainter::paint(QPainter& painter, const QRect& area, Qt::Alignment alig
     }
     const QFont font = pillFont(m_compact);
     painter.setFont(font);
-    painter.setPen(m_color);
+    const QPalette palette = QApplication::palette();
+    painter.setPen(readable(m_color, palette.color(QPalette::Base), palette.color(QPalette::Text)));
     painter.drawText(content, Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetrics(font).elidedText(m_label, Qt::ElideRight, content.width()));
     painter.restore();

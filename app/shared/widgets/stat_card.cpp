@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace zelmo {
@@ -36,7 +37,10 @@ StatCard::StatCard(const QString& label, const QString& value, const QIcon& icon
     auto* labelText = new ElidedLabel(label.toUpper(), 1, this);
     labelText->setFont(Typography::overline());
     Typography::setMuted(labelText);
-    m_value = new ElidedLabel(QString(), 2, this);
+    // One line each, so that cards side by side keep one height: a long figure (a phone number, a
+    // status) is drawn smaller before it is cut, and a cut label or caption shows whole in its tool tip.
+    m_value = new ElidedLabel(QString(), 1, this);
+    m_value->shrinkToFit(0.6);
     m_caption = new ElidedLabel(QString(), 1, this);
     m_value->setFont(Typography::figure());
     m_caption->setFont(Typography::caption());
@@ -59,6 +63,12 @@ void StatCard::setValue(const QString& value, const std::optional<QString>& capt
 void StatCard::setAccent(const QIcon& icon, const QColor& color) {
     m_tile->setColor(color);
     m_icon->setIcon(icon, color);
+}
+
+void StatCard::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    // A narrow card gives the icon's room to its texts.
+    m_tile->setVisible(event->size().width() >= kIconWidth);
 }
 
 void StatCard::mousePressEvent(QMouseEvent* event) {

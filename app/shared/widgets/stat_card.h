@@ -20,6 +20,8 @@ class StatCard : public QFrame {
     Q_OBJECT
 public:
     static constexpr int kMinWidth = 150;
+    // The narrowest card that shows its icon beside the texts.
+    static constexpr int kIconWidth = 200;
 
     StatCard(const QString& label, const QString& value, const QIcon& icon, const QColor& color,
              const std::optional<QString>& caption = std::nullopt, std::function<void()> onTap = {},
@@ -31,6 +33,7 @@ public:
     void setAccent(const QIcon& icon, const QColor& color);
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 

@@ -24,6 +24,7 @@ StatCardRow::StatCardRow(const QList<StatCard*>& cards, QWidget* parent) : QWidg
     for (StatCard* card : m_cards) {
         row->addWidget(card, 1, Qt::AlignTop);
     }
+    m_strip->installEventFilter(this);
     m_scroll = new QuietScrollArea(m_strip, Qt::Horizontal, this);
     m_scroll->setWidgetResizable(false);
     auto* outer = new QVBoxLayout(this);
@@ -48,6 +49,13 @@ QSize StatCardRow::minimumSizeHint() const { return {0, sizeHint().height()}; }
 void StatCardRow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     arrange(event->size().width());
+}
+
+bool StatCardRow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_strip && event->type() == QEvent::LayoutRequest && width() > 0) {
+        arrange(width());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void StatCardRow::arrange(int width) {

@@ -28,6 +28,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // A card whose texts change (a caption shown later) asks for another height.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void arrange(int width);

@@ -2,6 +2,7 @@
 
 #include "shared/widgets/corner_inset.h"
 #include "shared/widgets/busy_button.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/fit_to_window.h"
 #include "shared/widgets/form_scaffold_dialog.h"
 #include "shared/widgets/popup_placement.h"
@@ -62,6 +63,33 @@ TEST(PopupPlacement, APopupMovesTheLeastThatBringsItInside) {
         const QRect placed = PopupPlacement::inside(bounds, c.popup);
         EXPECT_EQ(placed.topLeft(), c.at) << c.name;
         EXPECT_EQ(placed.size(), c.popup.size()) << c.name;
+    }
+}
+
+TEST(ElidedLabel, ALongFigureIsDrawnSmallerBeforeItIsCutAndACutTextShowsWholeInItsToolTip) {
+    const QString number = QStringLiteral("(212) 555-0100");
+    const struct {
+        const char* name;
+        qreal widthOfText;  // the label's width as a part of the text's width at full size
+        qreal smallest;
+        QString ownTip;
+        bool elided;
+        QString tip;
+    } cases[] = {
+        {"a text that fits is whole, without a tip", 1.1, 1, {}, false, {}},
+        {"a text too wide is cut and shows in the tip", 0.8, 1, {}, true, number},
+        {"a figure allowed to shrink is drawn whole", 0.8, 0.6, {}, false, {}},
+        {"a figure too wide even when small is cut", 0.4, 0.6, {}, true, number},
+        {"the owner's own tip stays", 0.4, 1, QStringLiteral("Your line"), true, QStringLiteral("Your line")},
+    };
+    for (const auto& c : cases) {
+        ElidedLabel label(number);
+        label.shrinkToFit(c.smallest);
+        label.setToolTip(c.ownTip);
+        label.resize(int(QFontMetricsF(label.font()).horizontalAdvance(number) * c.widthOfText), 30);
+        label.grab();
+        EXPECT_EQ(label.isElided(), c.elided) << c.name;
+        EXPECT_EQ(label.toolTip(), c.tip) << c.name;
     }
 }
 

@@ -18,6 +18,7 @@
 #include "shared/providers/supabase_client_provider.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/data_table.h"
+#include "shared/widgets/fit_to_window.h"
 #include "shared/widgets/shell/app_close_request.h"
 #include "shared/widgets/shell/navigation_badges.h"
 
@@ -33,6 +34,7 @@
 #include <QFontInfo>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -234,6 +236,14 @@ protected:
         QDialog* dialog = dialogs.last();
         EXPECT_TRUE(LayoutAudit::inside(window.get(), dialog->frameGeometry())) << name.toStdString();
         expectReachable(dialog, name);
+        // A dialog shorter than the window allows shows all it holds: nothing of it waits in a
+        // scrolling part of its own.
+        const int room = FitToWindow::boundsFor(dialog).height() - 2 * FitToWindow::kMargin;
+        for (const QScrollArea* area : dialog->findChildren<QScrollArea*>()) {
+            if (area->isVisible() && area->verticalScrollBar()->maximum() > 0) {
+                EXPECT_GE(dialog->height(), room) << name.toStdString() << " scrolls inside while the window has room";
+            }
+        }
         shoot(dialog, name);
         closeDialogs();
     }
@@ -263,7 +273,9 @@ TEST_P(LayoutTableTest, EveryPageIsReachableAndTheWindowKeepsItsSizeThroughACall
     container->notifier(dialpadOpenProvider).set(false);
     pump();
 
+    // A chosen contact: its row is marked and its details show beside the table.
     go(QStringLiteral("/contacts"));
+    clickFirstRow();
     softphone->set(SoftphoneState(SoftphoneState::Fields{.status = SoftphoneStatus::registered, .call = liveCall()}));
     pump();
     expectReachable(window.get(), QStringLiteral("/contacts during a call"));

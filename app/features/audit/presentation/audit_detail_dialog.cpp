@@ -5,7 +5,6 @@
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
-#include "shared/widgets/quiet_scroll_area.h"
 #include "shared/widgets/typography.h"
 
 #include <QFrame>
@@ -17,16 +16,13 @@
 namespace zelmo {
 namespace {
 
-const QColor kMuted(0x5E, 0x68, 0x78);
-const QColor kNormal(0x17, 0x20, 0x33);
-const QColor kBoxFill(0xF3, 0xF5, 0xF8);
-const QColor kBoxBorder(0xD9, 0xDE, 0xE7);
-
-PlainLabel* valueLabel(const std::optional<Json>& value, const QColor& color) {
+PlainLabel* valueLabel(const std::optional<Json>& value, bool muted) {
     auto* label = new PlainLabel(AuditChanges::displayValue(value));
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    Typography::setTextColor(label, color);
+    if (muted) {
+        Typography::setMuted(label);
+    }
     if (!value) {
         QFont italic = label->font();
         italic.setItalic(true);
@@ -82,10 +78,10 @@ AuditDetailDialog::AuditDetailDialog(const AuditEntry& entry, QWidget* parent)
         fields->addWidget(changeDetails(entry));
     }
     fields->addStretch(1);
+    // The dialog takes the height of everything it shows; where the window is shorter, the dialog
+    // scrolls as a whole rather than hiding the changes in a small area of their own.
     m_content->setFixedWidth(kWidth);
-    auto* scroll = new QuietScrollArea(m_content, Qt::Vertical, this);
-    scroll->setMinimumWidth(kWidth);
-    column->addWidget(scroll, 1);
+    column->addWidget(m_content, 1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -117,10 +113,7 @@ QWidget* AuditDetailDialog::changeDetails(const AuditEntry& entry) {
         return none;
     }
     auto* box = new QFrame;
-    box->setObjectName(QStringLiteral("auditChanges"));
-    box->setStyleSheet(QStringLiteral("#auditChanges { background: %1; border: 1px solid %2; border-radius: 6px; }"
-                                      "#auditChanges QFrame[divider=\"true\"] { background: %2; border: none; }")
-                           .arg(kBoxFill.name(), kBoxBorder.name()));
+    box->setProperty("role", QStringLiteral("card"));
     auto* rows = new QVBoxLayout(box);
     rows->setContentsMargins(12, 6, 12, 6);
     rows->setSpacing(0);
@@ -128,8 +121,7 @@ QWidget* AuditDetailDialog::changeDetails(const AuditEntry& entry) {
     for (const AuditChange& change : changes) {
         if (!first) {
             auto* divider = new QFrame;
-            divider->setProperty("divider", true);
-            divider->setFixedHeight(1);
+            divider->setProperty("role", QStringLiteral("divider"));
             rows->addWidget(divider);
         }
         first = false;
@@ -142,12 +134,12 @@ QWidget* AuditDetailDialog::changeDetails(const AuditEntry& entry) {
         field->setWordWrap(true);
         row->addWidget(field, 0, Qt::AlignTop);
         if (entry.oldValue) {
-            row->addWidget(valueLabel(change.before, kMuted), 1, Qt::AlignTop);
+            row->addWidget(valueLabel(change.before, true), 1, Qt::AlignTop);
             auto* arrow = new PlainLabel(QStringLiteral("\u2192"));
-            Typography::setTextColor(arrow, kMuted);
+            Typography::setMuted(arrow);
             row->addWidget(arrow, 0, Qt::AlignTop);
         }
-        row->addWidget(valueLabel(change.after, kNormal), 1, Qt::AlignTop);
+        row->addWidget(valueLabel(change.after, false), 1, Qt::AlignTop);
         rows->addLayout(row);
     }
     return box;

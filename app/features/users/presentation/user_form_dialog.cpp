@@ -10,7 +10,6 @@
 #include "shared/widgets/app_dropdown.h"
 #include "shared/widgets/app_switch.h"
 #include "shared/widgets/material_icons.h"
-#include "shared/widgets/quiet_scroll_area.h"
 #include "shared/widgets/switch_row.h"
 #include "shared/widgets/text_field.h"
 
@@ -22,7 +21,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -98,21 +96,15 @@ UserFormDialog::UserFormDialog(state::ProviderContainer& container, std::optiona
       m_extension(field(QStringLiteral("Extension"), QStringLiteral("2001"))),
       m_roleBox(new AppDropdown(QStringLiteral("Role *"))),
       m_fields(new QVBoxLayout),
-      m_scroll(nullptr),
       m_explainerSlot(new QVBoxLayout),
       m_active(nullptr) {
     const int windowWidth = parent && parent->window() ? parent->window()->width() : kWidth;
     setMinimumWidth(0);
     setFixedWidth(qMin(kWidth, windowWidth * 92 / 100));
     setModal(true);
-    auto* fields = new QWidget;
-    fields->setLayout(m_fields);
-    m_fields->setContentsMargins(0, 0, 0, 0);
+    // The dialog scrolls as a whole where the window is shorter than the form.
     m_fields->setSpacing(12);
-    m_scroll = new QuietScrollArea(fields, Qt::Vertical);
-    // Messages under the fields and a longer role description change the height the fields need.
-    fields->installEventFilter(this);
-    body()->addWidget(m_scroll);
+    body()->addLayout(m_fields);
 
     m_name->setText(m_existing ? m_existing->fullName() : QString());
     m_name->input()->setInputMethodHints(Qt::ImhPreferUppercase);
@@ -161,26 +153,6 @@ UserFormDialog::UserFormDialog(state::ProviderContainer& container, std::optiona
 void UserFormDialog::addScrollingField(TextField* field) {
     m_fields->addWidget(field);
     addCheck([field] { return field->validate(); });
-}
-
-void UserFormDialog::fitFields() {
-    // Room for the title, the buttons and the dialog's margins stays free.
-    constexpr int kChrome = 170;
-    const QScreen* shownOn = screen();
-    const int room = shownOn ? shownOn->availableGeometry().height() - kChrome : m_fields->sizeHint().height();
-    m_scroll->setMinimumHeight(qMin(m_fields->sizeHint().height(), room));
-}
-
-bool UserFormDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::LayoutRequest && m_scroll && watched == m_scroll->widget()) {
-        fitFields();
-    }
-    return FormScaffoldDialog::eventFilter(watched, event);
-}
-
-void UserFormDialog::showEvent(QShowEvent* event) {
-    fitFields();
-    FormScaffoldDialog::showEvent(event);
 }
 
 void UserFormDialog::addPasswordRow() {

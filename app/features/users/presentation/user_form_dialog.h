@@ -8,7 +8,6 @@
 
 #include <optional>
 
-class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -48,15 +47,9 @@ public:
     AppSwitch* provisionSwitch() const { return m_provisionNow; }
     AppSwitch* activeSwitch() const { return m_active; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void addScrollingField(TextField* field);
     void addPasswordRow();
-    // The fields scroll when the screen is too low for all of them; otherwise they show whole.
-    void fitFields();
     void setRole(AppRole role);
     void setPasswordHidden(bool hidden);
     QCoro::Task<> _submit();
@@ -74,7 +67,6 @@ private:
     QToolButton* m_copy = nullptr;
     AppDropdown* m_roleBox;
     QVBoxLayout* m_fields;
-    QScrollArea* m_scroll;
     QVBoxLayout* m_explainerSlot;
     RoleExplainer* m_explainer = nullptr;
     AppSwitch* m_provisionNow = nullptr;
