@@ -20,6 +20,11 @@ QCoro::Task<> settle(QCoro::Task<HttpReply> answer, std::shared_ptr<QPromise<Htt
     promise->finish();
 }
 
+void settleWith(QPromise<HttpReply>& promise, HttpReply reply) {
+    promise.addResult(std::move(reply));
+    promise.finish();
+}
+
 }  // namespace
 
 QCoro::Task<HttpReply> ServiceRelay::answerHere(HttpRequest request) {
@@ -33,11 +38,26 @@ QCoro::Task<HttpReply> ServiceRelay::handle(HttpRequest request) {
     if (QThread::currentThread() == m_home.thread()) {
         co_return co_await answerHere(std::move(request));
     }
+    if (m_waiting.fetch_add(1) >= m_bounds.maxWaiting) {
+        --m_waiting;
+        co_return HttpReply::busy();
+    }
     auto promise = std::make_shared<QPromise<HttpReply>>();
     QFuture<HttpReply> reply = promise->future();
     promise->start();
+    const QDateTime queuedAt = m_bounds.clock->now();
     QMetaObject::invokeMethod(
-        &m_home, [this, promise, request = std::move(request)]() mutable { settle(answerHere(std::move(request)), promise); },
+        &m_home,
+        [this, promise, queuedAt, request = std::move(request)]() mutable {
+            --m_waiting;
+            if (request.clientGone()) {
+                settleWith(*promise, HttpReply::empty(499));  // nobody to answer, and nothing is started
+            } else if (queuedAt.msecsTo(m_bounds.clock->now()) > m_bounds.deadline.count()) {
+                settleWith(*promise, HttpReply::busy());
+            } else {
+                settle(answerHere(std::move(request)), promise);
+            }
+        },
         Qt::QueuedConnection);
     co_return co_await std::move(reply);
 }
