@@ -20,7 +20,7 @@
 #include "functions/password_reset_request_function.h"
 #include "functions/secrets_status_function.h"
 #include "functions/webhook_function.h"
-#include "http/address_quota.h"
+#include "http/keyed_quota.h"
 #include "http/gateway_server.h"
 #include "http/heap_trimmer.h"
 #include "http/http_workers.h"
@@ -96,7 +96,7 @@ int GatewayApp::run(const GatewayOptions& options) {
         }
         Clock& clock = Clock::system();
         // Counts connections until the last one (a realtime socket) has gone.
-        AddressQuota connections(options.http.maxConnectionsPerAddress);
+        KeyedQuota connections(options.http.maxConnectionsPerAddress);
         HeapTrimmer trimmer(clock, std::chrono::seconds(1));
         PgConnection db(options.db.toUtf8());
         db.open();
@@ -198,8 +198,8 @@ int GatewayApp::run(const GatewayOptions& options) {
         ServiceRelay functionsRelay(functions, options.relays);
         StorageService storage(db, authenticator, storageDir);
         ServiceRelay storageRelay(storage, options.relays);
-        RealtimeService realtime(options.db.toUtf8(), db, catalog, authenticator, clock,
-                                 ChannelQuota(options.channelsPerSocket, options.channelsPerUser));
+        RealtimeService realtime(options.db.toUtf8(), db, catalog, authenticator, clock, options.channelsPerSocket,
+                                 options.channelsPerUser);
         // Every subscriber's feed is sent from this thread, in order, whichever thread took its upgrade.
         const GatewayServer::SocketAcceptor realtimeAcceptor =
             acceptOnThreadOf(QCoreApplication::instance(), [&realtime](std::unique_ptr<QWebSocket> socket) {

@@ -112,7 +112,7 @@ TEST_F(AccountDeactivationTest, ItsLiveTokenReachesNeitherStorageNorTheStaffDire
 
     setActive(account, false);
     const Reply refusedUpload = upload("after.txt");
-    EXPECT_EQ(refusedUpload.status, 403) << refusedUpload.body.constData();
+    EXPECT_EQ(text(refusedUpload.json(), "statusCode"), "403") << refusedUpload.body.constData();
     const Reply listed = list();
     EXPECT_EQ(listed.json(), Json::array()) << listed.body.constData();
     EXPECT_EQ(directory(), Json::array({{{"id", account.id().toStdString()}}})) << "only the own profile row stays readable";

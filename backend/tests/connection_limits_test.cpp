@@ -39,7 +39,9 @@ public:
     explicit Connection(const InProcessGateway& gateway) {
         QObject::connect(&socket, &QTcpSocket::readyRead, [this] { received += socket.readAll(); });
         socket.connectToHost(QHostAddress::LocalHost, quint16(gateway.url().port()));
-        pumpUntil([this] { return socket.state() == QAbstractSocket::ConnectedState; });
+        // A connection the gateway refuses may be closed again before this side sees it open.
+        QObject::connect(&socket, &QTcpSocket::connected, [this] { wasConnected = true; });
+        pumpUntil([this] { return wasConnected; });
     }
     bool closed() const { return socket.state() == QAbstractSocket::UnconnectedState; }
     // The status of the first reply, or 0 before one came.
@@ -48,13 +50,14 @@ public:
 
     QTcpSocket socket;
     QByteArray received;
+    bool wasConnected = false;
 };
 
 class ConnectionLimitsTest : public ::testing::Test {
 protected:
     // Waits until the gateway has taken `count` connections from this machine.
     bool accepted(int count) {
-        return pumpUntil([&] { return gateway.connections().open(QStringLiteral("127.0.0.1")) == count; }, 5000);
+        return pumpUntil([&] { return gateway.connections().held(QStringLiteral("127.0.0.1")) == count; }, 5000);
     }
     // Lets the gateway read what was sent, without the clock moving.
     static void settle() { pumpUntil([] { return false; }, 50); }

@@ -102,7 +102,7 @@ protected:
     QThread* acceptedOn = nullptr;
     std::vector<std::unique_ptr<QWebSocket>> accepted;
     SharedPortListeners listeners;
-    AddressQuota connections{HttpLimits{}.maxConnectionsPerAddress};
+    KeyedQuota connections{HttpLimits{}.maxConnectionsPerAddress};
     QString url;
     std::unique_ptr<HttpWorkers> workers;  // last: stops before what it serves goes
 };

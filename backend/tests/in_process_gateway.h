@@ -3,7 +3,7 @@
 #include "auth/key_store.h"
 #include "functions/edge_function.h"
 #include "functions/functions_service.h"
-#include "http/address_quota.h"
+#include "http/keyed_quota.h"
 #include "http/gateway_server.h"
 #include "http/http_limits.h"
 #include "http/request_authenticator.h"
@@ -29,14 +29,14 @@ public:
     QString stateDir() const { return m_state.path(); }
     QUrl url() const { return m_url; }
     QByteArray anonKey() const { return m_keys.anonKey(); }
-    const gateway::AddressQuota& connections() const { return m_connections; }
+    const gateway::KeyedQuota& connections() const { return m_connections; }
 
 private:
     QTemporaryDir m_state;
     gateway::KeyStore m_keys;
     gateway::RequestAuthenticator m_authenticator;
     const gateway::HttpLimits m_limits;
-    gateway::AddressQuota m_connections;
+    gateway::KeyedQuota m_connections;
     gateway::GatewayServer m_server;
     gateway::FunctionsService m_functions;
     QUrl m_url;

@@ -19,7 +19,8 @@ using zelmo::backend_tests::FixtureGateway;
 namespace {
 
 // Two tables of their own on a gateway that knows them: one a test locks, one it reads and writes
-// meanwhile. The gateway has four read connections, of which one caller may hold two.
+// meanwhile. The gateway has four read connections, of which one caller may hold two, and lets a read
+// wait on the lock as long as a test holds it.
 class RestReadPoolTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -36,7 +37,8 @@ protected:
             "grant select, insert, update on public.read_pool_notes to anon;"
             "insert into public.read_pool_locked select generate_series(1, 3)"));
         gateway = std::make_unique<FixtureGateway>(
-            owner, QStringList{QStringLiteral("--read-connections"), QStringLiteral("4"), QStringLiteral("--read-share"), QStringLiteral("2")});
+            owner, QStringList{QStringLiteral("--read-connections"), QStringLiteral("4"), QStringLiteral("--read-share"), QStringLiteral("2"),
+                               QStringLiteral("--read-timeout-ms"), QStringLiteral("60000")});
     }
     static void TearDownTestSuite() {
         gateway.reset();
@@ -114,9 +116,10 @@ TEST_F(RestReadPoolTest, ACallerFloodingThePoolWithSlowReadsHoldsOnlyItsShareAnd
     PGconn* holder = PQconnectdb(owner.db.toUtf8().constData());
     ASSERT_EQ(PQstatus(holder), CONNECTION_OK);
     PQclear(PQexec(holder, "begin; lock table public.read_pool_locked in access exclusive mode"));
-    // One caller (the service key) sends more reads that wait than the gateway has connections.
+    // One caller (the service key) sends more reads that wait than the gateway has connections; one
+    // connection of the six the client opens to a host stays for the other caller.
     std::vector<QNetworkReply*> slow;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 5; ++i) {
         slow.push_back(gateway->client.start("GET", QStringLiteral("/rest/v1/read_pool_locked?select=id"), {}, {},
                                              gateway->client.serviceKey));
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "http/address_quota.h"
+#include "http/keyed_quota.h"
 #include "http/http_limits.h"
 
 #include <base/clock.h>
@@ -10,14 +10,14 @@
 namespace zelmo::gateway {
 
 // A listening socket of the gateway. Each accepted connection counts against its address's share
-// (AddressQuota; one over it is answered 503 and closed at once) and is watched by a ConnectionGuard.
+// (KeyedQuota; one over it is answered 503 and closed at once) and is watched by a ConnectionGuard.
 //
 // Replies go out as a header write and a body write; with Nagle's algorithm on, the last part of a
 // body then waits for the client's delayed acknowledgement (about 40 ms on Linux) whenever the body's
 // segments come out odd. Every accepted connection therefore sends at once (TCP_NODELAY).
 class GuardedTcpServer final : public QTcpServer {
 public:
-    GuardedTcpServer(const HttpLimits& limits, AddressQuota& quota, Clock& clock, QObject* parent = nullptr)
+    GuardedTcpServer(const HttpLimits& limits, KeyedQuota& quota, Clock& clock, QObject* parent = nullptr)
         : QTcpServer(parent), m_limits(limits), m_quota(quota), m_clock(clock) {}
 
 protected:
@@ -25,7 +25,7 @@ protected:
 
 private:
     const HttpLimits& m_limits;
-    AddressQuota& m_quota;
+    KeyedQuota& m_quota;
     Clock& m_clock;
 };
 

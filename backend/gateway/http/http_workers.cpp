@@ -20,7 +20,7 @@ GatewayServer* HttpWorkers::makeServer(const RequestAuthenticator& authenticator
     return server;
 }
 
-HttpWorkers::HttpWorkers(const RequestAuthenticator& authenticator, const HttpLimits& limits, AddressQuota& quota,
+HttpWorkers::HttpWorkers(const RequestAuthenticator& authenticator, const HttpLimits& limits, KeyedQuota& quota,
                          Clock& clock, std::vector<int> descriptors, bool threaded, const SetUp& setUp)
     : m_limits(limits), m_quota(quota), m_clock(clock) {
     if (!threaded) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "http/address_quota.h"
+#include "http/keyed_quota.h"
 #include "http/gateway_server.h"
 #include "http/http_limits.h"
 
@@ -22,7 +22,7 @@ public:
     using SetUp = std::function<void(GatewayServer&)>;
 
     // One server per descriptor; `threaded` false takes exactly one descriptor and serves here.
-    HttpWorkers(const RequestAuthenticator& authenticator, const HttpLimits& limits, AddressQuota& quota, Clock& clock,
+    HttpWorkers(const RequestAuthenticator& authenticator, const HttpLimits& limits, KeyedQuota& quota, Clock& clock,
                 std::vector<int> descriptors, bool threaded, const SetUp& setUp);
     ~HttpWorkers();
     HttpWorkers(const HttpWorkers&) = delete;
@@ -38,7 +38,7 @@ private:
     GatewayServer* makeServer(const RequestAuthenticator& authenticator, int descriptor, const SetUp& setUp);
 
     const HttpLimits m_limits;
-    AddressQuota& m_quota;
+    KeyedQuota& m_quota;
     Clock& m_clock;
 
     std::vector<std::unique_ptr<Worker>> m_workers;

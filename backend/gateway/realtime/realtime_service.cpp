@@ -9,9 +9,10 @@
 namespace zelmo::gateway {
 
 RealtimeService::RealtimeService(const QByteArray& conninfo, PgConnection& connection, const SchemaCatalog& catalog,
-                                 const RequestAuthenticator& authenticator, Clock& clock, ChannelQuota quota)
+                                 const RequestAuthenticator& authenticator, Clock& clock, int channelsPerSocket,
+                                 int channelsPerUser)
     : m_catalog(catalog), m_authenticator(authenticator), m_clock(clock), m_visibility(connection, catalog),
-      m_accounts(connection), m_quota(std::move(quota)), m_log(connection), m_feed(
+      m_accounts(connection), m_quota{channelsPerSocket, KeyedQuota(channelsPerUser)}, m_log(connection), m_feed(
                              conninfo, [this](const QList<qint64>& ids) { return m_log.read(ids); },
                              [this](const std::vector<Change>& changes) { deliver(changes); }) {}
 

@@ -19,7 +19,7 @@ namespace zelmo::gateway {
 class RealtimeService final : public QObject {
 public:
     RealtimeService(const QByteArray& conninfo, PgConnection& connection, const SchemaCatalog& catalog,
-                    const RequestAuthenticator& authenticator, Clock& clock, ChannelQuota quota);
+                    const RequestAuthenticator& authenticator, Clock& clock, int channelsPerSocket, int channelsPerUser);
 
     void accept(std::unique_ptr<QWebSocket> socket);
 

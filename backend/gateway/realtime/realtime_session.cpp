@@ -45,7 +45,7 @@ RealtimeSession::RealtimeSession(std::unique_ptr<QWebSocket> socket, PhoenixFram
 RealtimeSession::~RealtimeSession() {
     for (const auto& [topic, channel] : m_channels) {
         if (!channel.quotaUser.isEmpty()) {
-            m_quota.give(channel.quotaUser);
+            m_quota.perUser.give(channel.quotaUser);
         }
     }
 }
@@ -56,7 +56,7 @@ void RealtimeSession::dropChannel(const QString& topic) {
         return;
     }
     if (!channel->second.quotaUser.isEmpty()) {
-        m_quota.give(channel->second.quotaUser);
+        m_quota.perUser.give(channel->second.quotaUser);
     }
     m_channels.erase(channel);
 }
@@ -167,13 +167,13 @@ void RealtimeSession::join(const PhoenixFrame& frame) {
         response.push_back(echoed);
         channel.bindings.push_back(std::move(binding));
     }
-    if (!m_channels.count(topic) && int(m_channels.size()) >= m_quota.perSocket()) {
+    if (!m_channels.count(topic) && int(m_channels.size()) >= m_quota.perSocket) {
         reply(frame, "error", Json{{"reason", "Too many channels on this connection"}});
         return;
     }
     dropChannel(topic);  // a second join replaces the first
     const QString user = channel.identity.userId();
-    if (!user.isEmpty() && !m_quota.take(user)) {
+    if (!user.isEmpty() && !m_quota.perUser.take(user)) {
         reply(frame, "error", Json{{"reason", "Too many channels for this user"}});
         return;
     }
