@@ -155,7 +155,7 @@ private:
         }
     }
     void lost() {
-        if (m_waiting) {
+        if (m_waiting && !m_stopped) {
             m_waiting = false;
             m_answered(0, double(m_timer.nsecsElapsed()) / 1e6);
         }
@@ -178,15 +178,24 @@ private:
 
 struct Latencies {
     std::vector<double> ms;
+    std::vector<double> writeMs;
     int failed = 0;
-    std::vector<int> failures;
+    std::map<int, int> failures;  // by status, 0 for a dropped connection
 
-    double percentile(double p) {
-        if (ms.empty()) {
+    static double percentile(std::vector<double>& values, double p) {
+        if (values.empty()) {
             return 0;
         }
-        std::sort(ms.begin(), ms.end());
-        return ms[std::min(ms.size() - 1, size_t(p * double(ms.size())))];
+        std::sort(values.begin(), values.end());
+        return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
+    }
+    double percentile(double p) { return percentile(ms, p); }
+    QString failureText() const {
+        QString text;
+        for (const auto& [status, count] : failures) {
+            text += QStringLiteral(" %1:%2").arg(status).arg(count);
+        }
+        return text;
     }
 };
 
@@ -203,18 +212,21 @@ Latencies runOrdinary(const OwnGateway& gateway, const std::vector<QByteArray>& 
             [&gateway, token, step] {
                 switch ((*step)++ % 5) {
                 case 0: return request("GET", "/rest/v1/profiles?select=id,full_name,role&limit=20", gateway.anonKey, token);
-                case 1: return request("GET", "/rest/v1/contacts?select=id,first_name,last_name&order=created_at.desc&limit=20", gateway.anonKey, token);
+                case 1: return request("GET", "/rest/v1/contacts?select=id,full_name,company&order=full_name&limit=20", gateway.anonKey, token);
                 case 2: return request("POST", "/rest/v1/rpc/set_presence", gateway.anonKey, token, R"({"p_presence":"available"})");
-                case 3: return request("GET", "/rest/v1/call_logs?select=id,status,contacts(first_name)&limit=10", gateway.anonKey, token);
+                case 3: return request("GET", "/rest/v1/call_logs?select=id,status,contacts(full_name)&order=started_at.desc&limit=10", gateway.anonKey, token);
                 default: return request("GET", "/rest/v1/feature_permissions?select=role,route_path,enabled", gateway.anonKey, token);
                 }
             },
-            [&result](int status, double ms) {
+            [&result, step](int status, double ms) {
                 if (status < 200 || status >= 300) {
                     ++result.failed;
-                    result.failures.push_back(status);
+                    ++result.failures[status];
                 } else {
                     result.ms.push_back(ms);
+                    if ((*step - 1) % 5 == 2) {
+                        result.writeMs.push_back(ms);
+                    }
                 }
             }));
     }
@@ -243,21 +255,25 @@ public:
         const QByteArray key = m_gateway.anonKey;
         const QByteArray token = m_token;
         const QByteArray deep = "id," + QByteArray("call_logs(id,contacts(id,").repeated(3) + "id" + QByteArray("))").repeated(3);
+        // ZELMO_HOSTILE_ATTACKS picks some of the attacks (reads, sizes, probes, sockets, channels; all
+        // when unset), to see what each costs the others.
+        const QStringList attacks = qEnvironmentVariable("ZELMO_HOSTILE_ATTACKS", QStringLiteral("reads,sizes,probes,sockets,channels"))
+                                        .split(QLatin1Char(','));
         // Reads that take the database's time: the deepest and widest embeds allowed, and deeper ones.
-        loop(24, [key, token, deep](int n) {
+        loop(attacks.contains(QLatin1String("reads")) ? 24 : 0, [key, token, deep](int n) {
             return n % 2 ? request("GET", "/rest/v1/contacts?select=" + deep, key, token)
                          : request("GET", "/rest/v1/call_logs?select=id,a:contacts(id,call_logs(id,contacts(id))),"
                                           "b:contacts(id,call_logs(id,contacts(id))),c:contacts(id,call_logs(id))",
                                    key, token);
         });
         // Megabyte query strings, huge and countless headers, large bodies.
-        const QByteArray longQuery = "/rest/v1/contacts?select=id&first_name=in.(" + QByteArray(1024 * 1024, 'x') + ")";
+        const QByteArray longQuery = "/rest/v1/contacts?select=id&full_name=in.(" + QByteArray(1024 * 1024, 'x') + ")";
         QByteArray manyHeaders;
         for (int i = 0; i < 20000; ++i) {
             manyHeaders += "X-H" + QByteArray::number(i) + ": 1\r\n";
         }
         const QByteArray bigBody = "{\"p_presence\":\"" + QByteArray(8 * 1024 * 1024, 'a') + "\"}";
-        loop(3, [key, token, longQuery, manyHeaders, bigBody](int n) {
+        loop(attacks.contains(QLatin1String("sizes")) ? 3 : 0, [key, token, longQuery, manyHeaders, bigBody](int n) {
             switch (n % 4) {
             case 0: return request("GET", longQuery, key, token);
             case 1: return request("GET", "/rest/v1/profiles?select=id", key, token, {}, "X-Padding: " + QByteArray(200 * 1024, 'p') + "\r\n");
@@ -266,7 +282,7 @@ public:
             }
         });
         // Profile deletes, storage probes and sign-ins with random e-mails.
-        loop(2, [key, token](int n) {
+        loop(attacks.contains(QLatin1String("probes")) ? 2 : 0, [key, token](int n) {
             switch (n % 4) {
             case 0: return request("DELETE", "/rest/v1/profiles?role=eq.agent", key, token);
             case 1: return request("POST", "/storage/v1/object/list/uploads", key, token, R"({"prefix":""})");
@@ -278,7 +294,7 @@ public:
             }
         });
         // Silent connections and headers sent a byte a second.
-        for (int i = 0; i < 600; ++i) {
+        for (int i = 0; i < (attacks.contains(QLatin1String("sockets")) ? 600 : 0); ++i) {
             auto socket = std::make_unique<QTcpSocket>();
             socket->bind(kHostileAddress);
             socket->connectToHost(QHostAddress::LocalHost, port);
@@ -292,6 +308,9 @@ public:
             ++m_trickleStep;
         });
         // One socket joining thousands of channels on the profiles everyone's presence writes change.
+        if (!attacks.contains(QLatin1String("channels"))) {
+            return;
+        }
         m_socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/realtime/v1/websocket?apikey=%2&vsn=1.0.0")
                                .arg(port)
                                .arg(QString::fromLatin1(key))));
@@ -395,16 +414,25 @@ void BM_OrdinaryClientsBesideAHostileUser(benchmark::State& state) {
         state.counters["rss_before_attack_mb"] = beforeMb;
         state.counters["rss_during_attack_mb"] = duringMb;
         state.counters["rss_after_attack_mb"] = afterMb;
-        std::printf("hostile user's answers (status:count): %s\n", qPrintable(hostile.summary()));
-        if (!attacked.failures.empty()) {
-            std::printf("ordinary failures, first status: %d\n", attacked.failures.front());
+        const std::pair<const char*, Latencies*> runs[] = {{"clean", &clean}, {"beside the hostile user", &attacked}};
+        for (const auto& [name, run] : runs) {
+            std::printf("ordinary clients, %s: median %.1f ms, p99 %.1f ms (writes: p99 %.1f ms), %zu answered, %d failed%s\n", name,
+                        run->percentile(0.5), run->percentile(0.99), Latencies::percentile(run->writeMs, 0.99), run->ms.size(),
+                        run->failed, qPrintable(run->failureText()));
         }
+        std::printf("gateway resident memory: %.1f MB at start, %.1f before the attack, %.1f during, %.1f after\n", startMb,
+                    beforeMb, duringMb, afterMb);
+        std::printf("hostile user's answers (status:count): %s\n", qPrintable(hostile.summary()));
         if (clean.failed + attacked.failed > 0) {
             state.SkipWithError("an ordinary client's request failed");
         }
     }
-    owner.exec(QStringLiteral("delete from public.profiles where email like 'load-%@bench.zelmo.local';"
-                             "delete from auth.users where email like 'load-%@bench.zelmo.local'"));
+    try {
+        owner.exec(QStringLiteral("delete from public.profiles where email like 'load-%@bench.zelmo.local';"
+                                  "delete from auth.users where email like 'load-%@bench.zelmo.local'"));
+    } catch (const zelmo::gateway::DbError& error) {
+        std::fprintf(stderr, "hostile_user_bench: the run's accounts stay: %s\n", qPrintable(error.message()));
+    }
 }
 BENCHMARK(BM_OrdinaryClientsBesideAHostileUser)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 

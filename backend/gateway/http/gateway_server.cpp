@@ -152,6 +152,8 @@ std::variant<HttpReply, QCoro::Task<HttpReply>> GatewayServer::dispatch(const QH
                             "A request body may nest arrays and objects at most 128 levels deep.");
     }
     HttpRequest request = toRequest(raw, std::move(client));
+    const auto caller = m_authenticator.authenticate(request);
+    request.caller = caller.identity && !caller.identity->userId().isEmpty() ? caller.identity->userId() : request.remoteAddress;
     if (!needsNoApiKey(request)) {
         switch (m_authenticator.checkApiKey(request)) {
         case RequestAuthenticator::Failure::None: break;

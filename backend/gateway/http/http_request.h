@@ -14,7 +14,7 @@ namespace zelmo::gateway {
 
 // A request as the services see it: method, path below the service prefix (still percent-encoded),
 // decoded query pairs in order, lower-cased headers, body, caller address, and (when the request
-// waits to be answered) whether the caller is still there.
+// waits to be answered) whether the caller is still there and whose turn it takes.
 struct HttpRequest {
     QString method;
     QString path;
@@ -23,6 +23,8 @@ struct HttpRequest {
     QByteArray body;
     QString remoteAddress;
     std::shared_ptr<const ClientPresence> client;
+    // Whom the request counts against where requests wait their turn: its verified user, else its address.
+    QString caller;
 
     bool clientGone() const { return client && client->gone(); }
     QByteArray header(const QByteArray& lowerName) const { return headers.value(lowerName); }

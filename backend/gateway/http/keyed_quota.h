@@ -16,6 +16,7 @@ public:
     bool take(const QString& key);
     void give(const QString& key);
     int held(const QString& key) const;
+    bool full(const QString& key) const { return held(key) >= m_perKey; }
 
 private:
     const int m_perKey;

@@ -142,6 +142,16 @@ void RealtimeSession::join(const PhoenixFrame& frame) {
         }
         channel.identity = *outcome.identity;
     }
+    // Checked before anything asks the database: a flood of joins past the caps costs nothing but this.
+    const bool rejoin = m_channels.count(topic) > 0;
+    if (!rejoin && int(m_channels.size()) >= m_quota.perSocket) {
+        reply(frame, "error", Json{{"reason", "Too many channels on this connection"}});
+        return;
+    }
+    if (!rejoin && m_quota.perUser.full(channel.identity.userId())) {
+        reply(frame, "error", Json{{"reason", "Too many channels for this user"}});
+        return;
+    }
     if (!m_accounts.mayListen(channel.identity)) {
         reply(frame, "error", Json{{"reason", kDeactivated}});
         return;
@@ -166,10 +176,6 @@ void RealtimeSession::join(const PhoenixFrame& frame) {
         echoed["id"] = binding.id;
         response.push_back(echoed);
         channel.bindings.push_back(std::move(binding));
-    }
-    if (!m_channels.count(topic) && int(m_channels.size()) >= m_quota.perSocket) {
-        reply(frame, "error", Json{{"reason", "Too many channels on this connection"}});
-        return;
     }
     dropChannel(topic);  // a second join replaces the first
     const QString user = channel.identity.userId();
