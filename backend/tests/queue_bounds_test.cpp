@@ -26,11 +26,13 @@ namespace {
 
 class CountingWrites final : public HttpService {
 public:
-    HttpReply handle(const HttpRequest&) override {
+    HttpReply handle(const HttpRequest& request) override {
         ++count;
+        callers.push_back(request.caller.toStdString());
         return HttpReply::json(200, Json::object());
     }
     int count = 0;
+    std::vector<std::string> callers;
 };
 
 // The statuses the relay answered, as they arrive on the asking thread.
@@ -71,21 +73,22 @@ protected:
 
     ManualClock clock;
     CountingWrites service;
-    ServiceRelay relay{service, QueueBounds{2, 1000ms, &clock}};
+    ServiceRelay relay{service, QueueBounds{4, 1000ms, &clock}};
     Statuses statuses;
     QThread serving;
     QObject asker;
 };
 
 TEST_F(ServiceRelayBoundsTest, AFullOrLateQueueIsAnswered503AndAGoneClientsRequestNeverRuns) {
-    ask();
-    ask();
+    for (int i = 0; i < 4; ++i) {
+        ask();
+    }
     ask();  // past the bound: turned away at once
     EXPECT_EQ(statuses.taken(), std::vector<int>{503});
 
-    clock.advance(1500ms);  // the two waiting ones are past their deadline when their turn comes
-    ASSERT_TRUE(answered(3));
-    EXPECT_EQ(statuses.taken(), (std::vector<int>{503, 503, 503}));
+    clock.advance(1500ms);  // the waiting ones are past their deadline when their turn comes
+    ASSERT_TRUE(answered(5));
+    EXPECT_EQ(statuses.taken(), std::vector<int>(5, 503));
     EXPECT_EQ(service.count, 0);
 
     HttpRequest abandoned;
@@ -93,13 +96,27 @@ TEST_F(ServiceRelayBoundsTest, AFullOrLateQueueIsAnswered503AndAGoneClientsReque
     abandoned.client = client;
     ask(abandoned);
     client->markGone();  // while it waits, as a client giving up on a stalled gateway
-    ASSERT_TRUE(answered(4));
+    ASSERT_TRUE(answered(6));
     EXPECT_EQ(service.count, 0) << "a write whose client has gone was started";
 
     ask();
-    ASSERT_TRUE(answered(5));
+    ASSERT_TRUE(answered(7));
     EXPECT_EQ(statuses.taken().back(), 200);
     EXPECT_EQ(service.count, 1);
+}
+
+TEST_F(ServiceRelayBoundsTest, WaitingCallersTakeTurnsSoOnesFloodDelaysAnotherByOneRequest) {
+    const auto from = [](const char* caller) {
+        HttpRequest request;
+        request.caller = QString::fromLatin1(caller);
+        return request;
+    };
+    ask(from("flood"));
+    ask(from("flood"));
+    ask(from("flood"));
+    ask(from("other"));
+    ASSERT_TRUE(answered(4));
+    EXPECT_EQ(service.callers, (std::vector<std::string>{"flood", "other", "flood", "flood"}));
 }
 
 TEST(FairShareQueueTest, NoKeyHoldsMoreThanItsShareAndFreedSlotsGoToTheKeysInTurn) {

@@ -36,6 +36,7 @@ void RealtimeService::deliver(const std::vector<Change>& changes) {
         }
         messages.push_back(change.message(*table, *known));
     }
+    m_visibility.startBatch();
     for (const auto& session : m_sessions) {
         session->deliver(changes, messages);
     }
