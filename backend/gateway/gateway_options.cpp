@@ -57,6 +57,7 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
     HttpLimits& http = options.http;
     ReadPoolLimits& reads = options.reads;
     const std::vector<Limit> limits{
+        limit("max-json-body", http.maxJsonBodyBytes, [&http](qint64 v) { http.maxJsonBodyBytes = v; }, 1024),
         limit("max-request-line", http.maxRequestLineBytes, whole(http.maxRequestLineBytes), 256),
         limit("max-header-bytes", http.maxHeaderBytes, whole(http.maxHeaderBytes), 1024),
         limit("max-headers", http.maxHeaderCount, whole(http.maxHeaderCount), 8),

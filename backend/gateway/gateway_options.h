@@ -16,7 +16,7 @@ namespace zelmo::gateway {
 //                       [--provider-url URL] [--provider-ca FILE] [--extra-ca-file FILE] [--analysis-step-ms MS]
 //                       [--sms-dispatch-ms MS] [--telephony-timeout-ms MS] [--attendance-close-ms MS]
 //                       [--payroll-unlock-s S] [--read-connections N] [--http-threads N]
-//                       [--max-request-line BYTES] [--max-header-bytes BYTES] [--max-headers N]
+//                       [--max-json-body BYTES] [--max-request-line BYTES] [--max-header-bytes BYTES] [--max-headers N]
 //                       [--header-timeout-ms MS] [--idle-timeout-ms MS] [--connections-per-address N]
 //                       [--read-share N] [--read-timeout-ms MS] [--max-waiting N] [--max-waiting-per-user N]
 //                       [--queue-wait-ms MS] [--channels-per-socket N] [--channels-per-user N]
@@ -35,7 +35,7 @@ namespace zelmo::gateway {
 // the one port (4; 0 serves on the main thread). Services that are not thread-safe still answer on
 // the main thread; the threads parse, check keys, authenticate REST reads and write the replies.
 // The limits on connections, requests, queues, read connections and realtime channels are described
-// where they are kept: HttpLimits (--max-body and the six after --http-threads), ReadPoolLimits
+// where they are kept: HttpLimits (--max-body, --max-json-body and the six after it), ReadPoolLimits
 // (--read-share, --read-timeout-ms, --max-waiting-per-user), QueueBounds (--max-waiting and
 // --queue-wait-ms, for the read pool and for every service answered on the main thread) and
 // ChannelQuota (--channels-per-socket, --channels-per-user).

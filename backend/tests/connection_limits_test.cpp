@@ -24,6 +24,7 @@ namespace {
 HttpLimits smallLimits() {
     HttpLimits limits;
     limits.maxBodyBytes = 4096;
+    limits.maxJsonBodyBytes = 2048;
     limits.maxRequestLineBytes = 1024;
     limits.maxHeaderBytes = 2048;
     limits.maxHeaderCount = 10;
@@ -87,7 +88,8 @@ TEST_F(ConnectionLimitsTest, OversizedRequestsAreRefusedBeforeTheyAreReadAndTheC
         {"endless header", head + "X-Padding: " + QByteArray(200000, 'p'), 431},
         {"many headers", manyHeaders + "\r\n", 431},
         // Refused from its declared length: the body itself is never sent.
-        {"large declared body", "POST /functions/v1/missing HTTP/1.1\r\nHost: test\r\nContent-Length: 100000\r\n\r\n", 413},
+        {"large declared body", "POST /storage/v1/object/uploads/a HTTP/1.1\r\nHost: test\r\nContent-Length: 100000\r\n\r\n", 413},
+        {"JSON body past its own limit", "POST /functions/v1/missing HTTP/1.1\r\nHost: test\r\nContent-Length: 3000\r\n\r\n", 413},
         {"chunked body", "POST /functions/v1/missing HTTP/1.1\r\nHost: test\r\nTransfer-Encoding: chunked\r\n\r\n", 411},
         {"unreadable length", "POST /functions/v1/missing HTTP/1.1\r\nHost: test\r\nContent-Length: ten\r\n\r\n", 400},
     };

@@ -146,6 +146,8 @@ bool ConnectionGuard::takeLine() {
     if (m_lines == 0) {
         if (!line.isEmpty()) {
             m_lines = 1;  // empty lines before a request line are allowed and skipped
+            const QByteArray target = line.mid(line.indexOf(' ') + 1);
+            m_maxBody = target.startsWith("/storage/v1/") ? m_limits.maxBodyBytes : m_limits.maxJsonBodyBytes;
         }
         return true;
     }
@@ -178,7 +180,7 @@ void ConnectionGuard::endHead() {
         refuse(400, "Bad Request", "Invalid Content-Length", "The request's body length could not be read.");
     } else if (m_chunked) {
         refuse(411, "Length Required", "Content-Length required", "Send the body with its length, not in chunks.");
-    } else if (m_contentLength > m_limits.maxBodyBytes) {
+    } else if (m_contentLength > m_maxBody) {
         refuse(413, "Payload Too Large", "Payload too large", "The request body exceeds the gateway's size limit.");
     } else if (m_upgrade) {
         // From here on the connection carries WebSocket frames, watched by whoever accepts it.

@@ -52,6 +52,7 @@ private:
     int m_lines = 0;
     qint64 m_headerBytes = 0;
     qint64 m_contentLength = 0;
+    qint64 m_maxBody = 0;  // for the request being read: storage's or the JSON services' limit
     bool m_lengthInvalid = false;
     bool m_chunked = false;
     bool m_upgrade = false;

@@ -10,9 +10,10 @@
 
 namespace zelmo::gateway {
 
-// Gives freed heap memory back to the system a moment after a large request or reply: the allocator
-// keeps what it freed in each thread's arena otherwise, and a few large requests leave the process
-// hundreds of megabytes larger for good.
+// Gives freed heap memory back to the system: large blocks are mapped on their own (returned when
+// freed), and a moment after a large request or reply the heap is trimmed. The allocator keeps what it
+// freed in each thread's arena otherwise, and a few large requests leave the process hundreds of
+// megabytes larger for good.
 class HeapTrimmer {
 public:
     // Bodies from this size on count as large.

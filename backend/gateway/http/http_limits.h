@@ -8,8 +8,11 @@ namespace zelmo::gateway {
 
 // What one connection may send and how long it may take, checked before a request is parsed.
 struct HttpLimits {
-    // A request body; a larger one is refused (413) from its Content-Length, before it is read.
+    // A request body; a larger one is refused (413) from its Content-Length, before it is read. Only
+    // storage takes files; every other service reads JSON, which the main thread parses whole, so its
+    // bodies are held to far less (the app's largest, a thousand imported leads, is a few hundred KiB).
     qint64 maxBodyBytes = 12 * 1024 * 1024;
+    qint64 maxJsonBodyBytes = 2 * 1024 * 1024;
     // The request line (method, path and query string): a longer one is refused (414). The app's
     // longest reads (filters with a few hundred ids) stay well below 32 KiB.
     int maxRequestLineBytes = 32 * 1024;

@@ -4,6 +4,11 @@
 #include <QPromise>
 
 namespace zelmo::gateway {
+namespace {
+
+constexpr qsizetype kLargeReplyBytes = 4 * 1024 * 1024;
+
+}  // namespace
 
 RestReadPool::RestReadPool(AsyncHttpService& writes, const QByteArray& conninfo, const SchemaCatalog& catalog,
                            const RequestAuthenticator& authenticator, int maxRows, int connections,
@@ -81,6 +86,11 @@ HttpReply RestReadPool::answerOnReader(const HttpRequest& request, const Identit
     };
     try {
         HttpReply reply = reader->service.answer(request, identity);
+        // libpq keeps its input buffer as large as the largest row it has read (a large reply is one
+        // row): a fresh connection gives that memory back.
+        if (reply.body.size() >= kLargeReplyBytes) {
+            reader->connection.open();
+        }
         giveBack();
         return reply;
     } catch (...) {
