@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QUuid>
@@ -356,6 +357,49 @@ private:
     std::map<int, int> m_answers;
 };
 
+// The hostile user on a thread of its own, as if on another machine: the time it takes to build and
+// send its requests is not taken from the ordinary clients' event loop, whose latencies are measured.
+class HostileThread {
+public:
+    HostileThread(const OwnGateway& gateway, QByteArray token) : m_gateway(gateway), m_token(std::move(token)) {
+        m_home.moveToThread(&m_thread);
+        m_thread.start();
+    }
+    ~HostileThread() {
+        m_thread.quit();
+        m_thread.wait();
+    }
+    void start() {
+        QMetaObject::invokeMethod(
+            &m_home,
+            [this] {
+                m_user = std::make_unique<HostileUser>(m_gateway, m_token);
+                m_user->start();
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    // Stops every attack and returns the hostile user's answers.
+    QString stop() {
+        QString summary;
+        QMetaObject::invokeMethod(
+            &m_home,
+            [this, &summary] {
+                m_user->stop();
+                summary = m_user->summary();
+                m_user.reset();
+            },
+            Qt::BlockingQueuedConnection);
+        return summary;
+    }
+
+private:
+    const OwnGateway& m_gateway;
+    const QByteArray m_token;
+    QThread m_thread;
+    QObject m_home;
+    std::unique_ptr<HostileUser> m_user;  // made, run and destroyed on m_thread
+};
+
 void BM_OrdinaryClientsBesideAHostileUser(benchmark::State& state) {
     const QString ownerDb = qEnvironmentVariable("ZELMO_BACKEND_DB");
     zelmo::gateway::PgConnection owner(ownerDb.toUtf8());
@@ -395,10 +439,10 @@ void BM_OrdinaryClientsBesideAHostileUser(benchmark::State& state) {
         Latencies clean = runOrdinary(gateway, tokens, [] {});
         zelmo::testing::pumpUntil([] { return false; }, 3000);
         const double beforeMb = gateway.residentMb();
-        HostileUser hostile(gateway, gateway.token(ids[kClients]));
+        HostileThread hostile(gateway, gateway.token(ids[kClients]));
         Latencies attacked = runOrdinary(gateway, tokens, [&hostile] { hostile.start(); });
         const double duringMb = gateway.residentMb();
-        hostile.stop();
+        const QString hostileSummary = hostile.stop();
         zelmo::testing::pumpUntil([] { return false; }, 5000);
         const double afterMb = gateway.residentMb();
         state.SetIterationTime(2.0 * kRunMs / 1000.0);
@@ -422,7 +466,7 @@ void BM_OrdinaryClientsBesideAHostileUser(benchmark::State& state) {
         }
         std::printf("gateway resident memory: %.1f MB at start, %.1f before the attack, %.1f during, %.1f after\n", startMb,
                     beforeMb, duringMb, afterMb);
-        std::printf("hostile user's answers (status:count): %s\n", qPrintable(hostile.summary()));
+        std::printf("hostile user's answers (status:count): %s\n", qPrintable(hostileSummary));
         if (clean.failed + attacked.failed > 0) {
             state.SkipWithError("an ordinary client's request failed");
         }
