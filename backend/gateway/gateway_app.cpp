@@ -20,7 +20,9 @@
 #include "functions/password_reset_request_function.h"
 #include "functions/secrets_status_function.h"
 #include "functions/webhook_function.h"
+#include "http/keyed_quota.h"
 #include "http/gateway_server.h"
+#include "http/heap_trimmer.h"
 #include "http/http_workers.h"
 #include "http/request_authenticator.h"
 #include "http/service_relay.h"
@@ -93,6 +95,9 @@ int GatewayApp::run(const GatewayOptions& options) {
             return 0;
         }
         Clock& clock = Clock::system();
+        // Counts connections until the last one (a realtime socket) has gone.
+        KeyedQuota connections(options.http.maxConnectionsPerAddress);
+        HeapTrimmer trimmer(clock, std::chrono::seconds(1));
         PgConnection db(options.db.toUtf8());
         db.open();
         RequestAuthenticator authenticator(keys, clock, options.jwtLeeway);
@@ -109,12 +114,13 @@ int GatewayApp::run(const GatewayOptions& options) {
         AuthService auth(db, authenticator, clock, options.accessTokenLifetime, origin + QStringLiteral("/auth/v1"));
         // The services below are not thread-safe: the threads serving HTTP reach them through relays
         // that answer on this thread. Only REST reads of tables and views are answered elsewhere.
-        ServiceRelay authRelay(auth);
+        ServiceRelay authRelay(auth, options.relays);
         SchemaCatalog catalog;
         catalog.load(db, QStringLiteral("public"));
         RestService rest(db, catalog, authenticator, options.maxRows);
-        ServiceRelay restWrites(rest);
-        RestReadPool restReads(restWrites, options.db.toUtf8(), catalog, authenticator, options.maxRows, options.readConnections);
+        ServiceRelay restWrites(rest, options.relays);
+        RestReadPool restReads(restWrites, options.db.toUtf8(), catalog, authenticator, options.maxRows, options.readConnections,
+                               options.reads);
         const SecretStore secrets(options.stateDir);
         // Edge functions that call the provider take this client (see ProviderHttpClient).
         ProviderHttpClient provider(clock, secrets, QUrl(options.providerUrl), options.providerCa,
@@ -189,10 +195,11 @@ int GatewayApp::run(const GatewayOptions& options) {
         SipCredentials sipCredentials(provider);
         functions.add(std::make_unique<CreateUserFunction>(db, sipCredentials));
         functions.add(std::make_unique<ProvisionSipCredentialFunction>(db, sipCredentials));
-        ServiceRelay functionsRelay(functions);
+        ServiceRelay functionsRelay(functions, options.relays);
         StorageService storage(db, authenticator, storageDir);
-        ServiceRelay storageRelay(storage);
-        RealtimeService realtime(options.db.toUtf8(), db, catalog, authenticator, clock);
+        ServiceRelay storageRelay(storage, options.relays);
+        RealtimeService realtime(options.db.toUtf8(), db, catalog, authenticator, clock, options.channelsPerSocket,
+                                 options.channelsPerUser);
         // Every subscriber's feed is sent from this thread, in order, whichever thread took its upgrade.
         const GatewayServer::SocketAcceptor realtimeAcceptor =
             acceptOnThreadOf(QCoreApplication::instance(), [&realtime](std::unique_ptr<QWebSocket> socket) {
@@ -203,8 +210,9 @@ int GatewayApp::run(const GatewayOptions& options) {
             pathsWithoutKey << QStringLiteral("/functions/v1") + path;
         }
         // Declared last: the serving threads stop before anything they reach goes away.
-        const HttpWorkers http(authenticator, options.maxBodyBytes, listeners.take(), options.httpThreads > 0,
+        const HttpWorkers http(authenticator, options.http, connections, clock, listeners.take(), options.httpThreads > 0,
                                [&](GatewayServer& server) {
+                                   server.setHeapTrimmer(&trimmer);
                                    server.addService(QStringLiteral("/auth/v1"), &authRelay);
                                    server.addService(QStringLiteral("/rest/v1"), &restReads);
                                    server.addService(QStringLiteral("/functions/v1"), &functionsRelay);

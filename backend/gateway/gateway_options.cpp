@@ -5,6 +5,10 @@
 #include <QCommandLineParser>
 #include <QUrl>
 
+#include <functional>
+#include <limits>
+#include <vector>
+
 namespace zelmo::gateway {
 
 QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& options) {
@@ -16,7 +20,7 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
     const QCommandLineOption portFile(QStringLiteral("port-file"), QStringLiteral("file receiving the port"), QStringLiteral("file"));
     const QCommandLineOption lifetime(QStringLiteral("access-token-lifetime"), QStringLiteral("seconds"), QStringLiteral("s"), QStringLiteral("3600"));
     const QCommandLineOption leeway(QStringLiteral("jwt-leeway"), QStringLiteral("seconds"), QStringLiteral("s"), QStringLiteral("30"));
-    const QCommandLineOption maxBody(QStringLiteral("max-body"), QStringLiteral("bytes"), QStringLiteral("n"), QString::number(options.maxBodyBytes));
+    const QCommandLineOption maxBody(QStringLiteral("max-body"), QStringLiteral("bytes"), QStringLiteral("n"), QString::number(options.http.maxBodyBytes));
     const QCommandLineOption maxRows(QStringLiteral("max-rows"), QStringLiteral("rows"), QStringLiteral("n"), QStringLiteral("1000"));
     const QCommandLineOption providerUrl(QStringList{QStringLiteral("provider-url"), QStringLiteral("telephony-api")},
                                          QStringLiteral("provider API base URL"), QStringLiteral("url"));
@@ -38,6 +42,39 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
                                          QString::number(options.httpThreads));
     parser.addOptions({state, db, port, portFile, lifetime, leeway, maxBody, maxRows, providerUrl, providerCa, extraCa, analysisStep,
                        smsDispatch, telephonyTimeout, attendanceClose, payrollUnlock, readConnections, httpThreads});
+    // Limits: each a whole number with its default from the options' own.
+    struct Limit {
+        QCommandLineOption option;
+        std::function<void(qint64)> set;
+        qint64 least;
+    };
+    const auto ms = [](std::chrono::milliseconds& field) { return [&field](qint64 v) { field = std::chrono::milliseconds(v); }; };
+    const auto whole = [](int& field) { return [&field](qint64 v) { field = int(v); }; };
+    const auto limit = [](const char* name, qint64 current, std::function<void(qint64)> set, qint64 least) {
+        return Limit{QCommandLineOption(QString::fromLatin1(name), QStringLiteral("limit"), QStringLiteral("n"), QString::number(current)),
+                     std::move(set), least};
+    };
+    HttpLimits& http = options.http;
+    ReadPoolLimits& reads = options.reads;
+    const std::vector<Limit> limits{
+        limit("max-json-body", http.maxJsonBodyBytes, [&http](qint64 v) { http.maxJsonBodyBytes = v; }, 1024),
+        limit("max-request-line", http.maxRequestLineBytes, whole(http.maxRequestLineBytes), 256),
+        limit("max-header-bytes", http.maxHeaderBytes, whole(http.maxHeaderBytes), 1024),
+        limit("max-headers", http.maxHeaderCount, whole(http.maxHeaderCount), 8),
+        limit("header-timeout-ms", http.headerTimeout.count(), ms(http.headerTimeout), 10),
+        limit("idle-timeout-ms", http.idleTimeout.count(), ms(http.idleTimeout), 10),
+        limit("connections-per-address", http.maxConnectionsPerAddress, whole(http.maxConnectionsPerAddress), 1),
+        limit("read-share", reads.share, whole(reads.share), 1),
+        limit("read-timeout-ms", reads.statementTimeout.count(), ms(reads.statementTimeout), 10),
+        limit("max-waiting-per-user", reads.maxWaitingPerUser, whole(reads.maxWaitingPerUser), 0),
+        limit("max-waiting", options.relays.maxWaiting, whole(options.relays.maxWaiting), 0),
+        limit("queue-wait-ms", options.relays.deadline.count(), ms(options.relays.deadline), 10),
+        limit("channels-per-socket", options.channelsPerSocket, whole(options.channelsPerSocket), 1),
+        limit("channels-per-user", options.channelsPerUser, whole(options.channelsPerUser), 1),
+    };
+    for (const Limit& entry : limits) {
+        parser.addOption(entry.option);
+    }
     if (!parser.parse(arguments)) {
         return parser.errorText();
     }
@@ -53,7 +90,7 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
     options.port = parser.value(port).toUShort(&ok[0]);
     options.accessTokenLifetime = parser.value(lifetime).toInt(&ok[1]);
     options.jwtLeeway = parser.value(leeway).toInt(&ok[2]);
-    options.maxBodyBytes = parser.value(maxBody).toLongLong(&ok[3]);
+    options.http.maxBodyBytes = parser.value(maxBody).toLongLong(&ok[3]);
     options.maxRows = parser.value(maxRows).toInt(&ok[4]);
     options.analysisStepMs = parser.value(analysisStep).toInt(&ok[5]);
     options.smsDispatchMs = parser.value(smsDispatch).toInt(&ok[6]);
@@ -67,13 +104,24 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
             return QStringLiteral("numeric option expected");
         }
     }
+    for (const Limit& entry : limits) {
+        bool valid = false;
+        const qint64 value = parser.value(entry.option).toLongLong(&valid);
+        if (!valid || value < entry.least || value > std::numeric_limits<int>::max()) {
+            return QStringLiteral("--%1 must be a whole number from %2").arg(entry.option.names().first()).arg(entry.least);
+        }
+        entry.set(value);
+    }
+    // The read pool's queue keeps the same bounds as the relays'.
+    options.reads.bounds.maxWaiting = options.relays.maxWaiting;
+    options.reads.bounds.deadline = options.relays.deadline;
     if (options.command != QLatin1String("serve") && options.command != QLatin1String("keys")) {
         return QStringLiteral("command must be serve or keys");
     }
     if (options.stateDir.isEmpty() || (options.command == QLatin1String("serve") && options.db.isEmpty())) {
         return QStringLiteral("--state (and --db for serve) are required");
     }
-    if (options.accessTokenLifetime < 1 || options.jwtLeeway < 0 || options.maxBodyBytes < 1024 || options.maxRows < 1 ||
+    if (options.accessTokenLifetime < 1 || options.jwtLeeway < 0 || options.http.maxBodyBytes < 1024 || options.maxRows < 1 ||
         options.analysisStepMs < 1 || options.smsDispatchMs < 100 || options.telephonyTimeoutMs < 100 ||
         options.attendanceCloseMs < 100 || options.payrollUnlockSeconds < 1 || options.readConnections < 0 ||
         options.readConnections > 32 || options.httpThreads < 0 || options.httpThreads > 32) {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "http/http_limits.h"
+#include "http/queue_bounds.h"
+#include "rest/read_pool_limits.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +16,10 @@ namespace zelmo::gateway {
 //                       [--provider-url URL] [--provider-ca FILE] [--extra-ca-file FILE] [--analysis-step-ms MS]
 //                       [--sms-dispatch-ms MS] [--telephony-timeout-ms MS] [--attendance-close-ms MS]
 //                       [--payroll-unlock-s S] [--read-connections N] [--http-threads N]
+//                       [--max-json-body BYTES] [--max-request-line BYTES] [--max-header-bytes BYTES] [--max-headers N]
+//                       [--header-timeout-ms MS] [--idle-timeout-ms MS] [--connections-per-address N]
+//                       [--read-share N] [--read-timeout-ms MS] [--max-waiting N] [--max-waiting-per-user N]
+//                       [--queue-wait-ms MS] [--channels-per-socket N] [--channels-per-user N]
 // --provider-url (also --telephony-api) is the telephony provider's API base (http only to a loopback
 // host); --telephony-timeout-ms how long a provider request may take (10 s); --provider-ca
 // a PEM file of extra certificate authorities trusted for it (a test CA), besides the system ones;
@@ -26,6 +34,11 @@ namespace zelmo::gateway {
 // --http-threads is how many threads accept connections and serve HTTP, each on its own listener of
 // the one port (4; 0 serves on the main thread). Services that are not thread-safe still answer on
 // the main thread; the threads parse, check keys, authenticate REST reads and write the replies.
+// The limits on connections, requests, queues, read connections and realtime channels are described
+// where they are kept: HttpLimits (--max-body, --max-json-body and the six after it), ReadPoolLimits
+// (--read-share, --read-timeout-ms, --max-waiting-per-user), QueueBounds (--max-waiting and
+// --queue-wait-ms, for the read pool and for every service answered on the main thread) and
+// ChannelQuota (--channels-per-socket, --channels-per-user).
 struct GatewayOptions {
     QString command;
     QString stateDir;
@@ -34,7 +47,6 @@ struct GatewayOptions {
     QString portFile;
     int accessTokenLifetime = 3600;
     int jwtLeeway = 30;
-    qint64 maxBodyBytes = 12 * 1024 * 1024;
     int maxRows = 1000;
     QString providerUrl;
     QString providerCa;
@@ -46,6 +58,11 @@ struct GatewayOptions {
     int payrollUnlockSeconds = 900;
     int readConnections = 12;
     int httpThreads = 4;
+    HttpLimits http;
+    ReadPoolLimits reads;
+    QueueBounds relays;
+    int channelsPerSocket = 100;
+    int channelsPerUser = 200;
 
     // Returns an error text, or an empty string when the arguments are usable.
     static QString parse(const QStringList& arguments, GatewayOptions& options);

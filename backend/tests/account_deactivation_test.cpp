@@ -1,5 +1,5 @@
-// A deactivated account gets no new session, keeps none it had, and stops hearing realtime changes,
-// against the running gateway.
+// A deactivated account gets no new session, keeps none it had, stops hearing realtime changes, and
+// its live token reaches neither storage nor the staff directory, against the running gateway.
 #include "backend_client.h"
 #include "phoenix_socket.h"
 #include "scratch_account.h"
@@ -92,6 +92,31 @@ TEST_F(AccountDeactivationTest, ItsChannelsCloseAfterTheyHearOfTheDeactivationAn
     const Json refused = socket.find("phx_reply", "2", from);
     EXPECT_EQ(refused["payload"]["status"], "error");
     EXPECT_EQ(refused["payload"]["response"]["reason"], "This account has been deactivated.");
+}
+
+TEST_F(AccountDeactivationTest, ItsLiveTokenReachesNeitherStorageNorTheStaffDirectory) {
+    const ScratchAccount account(client);
+    const QByteArray token = QByteArray::fromStdString(text(account.signIn().json(), "access_token"));
+    const auto upload = [&](const char* name) {
+        return client.send("POST", QStringLiteral("/storage/v1/object/uploads/%1/%2").arg(account.id(), QLatin1String(name)), "note",
+                           {{"Content-Type", "text/plain"}}, token);
+    };
+    const auto list = [&] {
+        return client.send("POST", QStringLiteral("/storage/v1/object/list/uploads"),
+                           QByteArray::fromStdString(Json{{"prefix", account.id().toStdString()}}.dump()), {}, token);
+    };
+    const auto directory = [&] { return client.send("GET", QStringLiteral("/rest/v1/profiles?select=id"), {}, {}, token).json(); };
+    ASSERT_EQ(upload("before.txt").status, 200);
+    ASSERT_EQ(list().json().size(), 1u);
+    ASSERT_GT(directory().size(), 1u) << "an active agent sees the staff directory";
+
+    setActive(account, false);
+    const Reply refusedUpload = upload("after.txt");
+    EXPECT_EQ(text(refusedUpload.json(), "statusCode"), "403") << refusedUpload.body.constData();
+    const Reply listed = list();
+    EXPECT_EQ(listed.json(), Json::array()) << listed.body.constData();
+    EXPECT_EQ(directory(), Json::array({{{"id", account.id().toStdString()}}})) << "only the own profile row stays readable";
+    client.sql(QStringLiteral("delete from storage.objects where bucket_id = 'uploads' and name like '%1/%'").arg(account.id()));
 }
 
 }  // namespace

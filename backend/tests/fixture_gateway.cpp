@@ -4,7 +4,7 @@
 
 namespace zelmo::backend_tests {
 
-FixtureGateway::FixtureGateway(const BackendClient& main) : client(main) {
+FixtureGateway::FixtureGateway(const BackendClient& main, const QStringList& arguments) : client(main) {
     client.url.clear();
     const QString db = main.authenticatorDb();
     QProcess keys;
@@ -12,11 +12,14 @@ FixtureGateway::FixtureGateway(const BackendClient& main) : client(main) {
     if (!keys.waitForFinished()) {
         return;
     }
-    const QByteArray anonLine = keys.readAllStandardOutput().split('\n').value(0);
-    client.anonKey = anonLine.mid(anonLine.indexOf('=') + 1);
+    const QList<QByteArray> lines = keys.readAllStandardOutput().split('\n');
+    const auto value = [](const QByteArray& line) { return line.mid(line.indexOf('=') + 1); };
+    client.anonKey = value(lines.value(0));
+    client.serviceKey = value(lines.value(1));
     const QString portFile = m_state.filePath(QStringLiteral("port"));
-    m_process.start(QStringLiteral(ZELMO_GATEWAY_PATH), {QStringLiteral("serve"), QStringLiteral("--state"), m_state.path(),
-                                                         QStringLiteral("--db"), db, QStringLiteral("--port-file"), portFile});
+    m_process.start(QStringLiteral(ZELMO_GATEWAY_PATH), QStringList{QStringLiteral("serve"), QStringLiteral("--state"), m_state.path(),
+                                                                    QStringLiteral("--db"), db, QStringLiteral("--port-file"), portFile} +
+                                                            arguments);
     if (!m_process.waitForReadyRead(10000)) {
         return;
     }

@@ -8,11 +8,12 @@
 namespace zelmo::backend_tests {
 
 // A second gateway on the test database, for suites that first create tables or functions of their
-// own: a gateway reads the schema once, at start. Talk to it through `client`; it stops when the
-// object goes.
+// own: a gateway reads the schema once, at start, or that run it with limits of their own
+// (`arguments`, added to its command line). Talk to it through `client`, whose keys are the fixture
+// gateway's; it stops when the object goes.
 class FixtureGateway {
 public:
-    explicit FixtureGateway(const BackendClient& main);
+    explicit FixtureGateway(const BackendClient& main, const QStringList& arguments = {});
     ~FixtureGateway();
     FixtureGateway(const FixtureGateway&) = delete;
     FixtureGateway& operator=(const FixtureGateway&) = delete;

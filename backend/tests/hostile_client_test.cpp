@@ -209,7 +209,7 @@ TEST_F(HostileClientTest, EveryTableRefusesWhatEachRoleMayNotDo) {
         {"payroll_security", "payroll_security", "user_id", kNobody, {{"user_id", member}}, kNobody, {{"has_passcode", true}}, kNobody, kNobody},
         {"phone_numbers", "phone_numbers", "id", kStaff, {{"phone_number", number(82)}}, SuperAdmin, {{"caller_id_name", "Probe"}}, SuperAdmin, SuperAdmin},
         {"profiles", "agent2", "email", kSupervisors, {{"id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()}, {"email", "probe@zelmo.local"}}, SuperAdmin,
-         {{"full_name", "Renamed"}}, SuperAdmin, SuperAdmin},
+         {{"full_name", "Renamed"}}, SuperAdmin, kNobody},  // users are deleted only through the audited procedure
         {"recordings", "recordings", "id", SuperAdmin, {{"call_log_id", idText("call_logs")}}, kNobody, {{"format", "mp3"}}, kNobody, kNobody},
         {"ring_group_members", "ring_group_members", "id", kSupervisors, {{"ring_group_id", idText("ring_groups")}, {"user_id", userId(QStringLiteral("agent3")).toStdString()}},
          SuperAdmin, {{"priority", 2}}, SuperAdmin, SuperAdmin},

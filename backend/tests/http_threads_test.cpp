@@ -59,7 +59,8 @@ protected:
     void start(int threads) {
         ASSERT_TRUE(listeners.open(0, threads, 64).isEmpty());
         url = QStringLiteral("http://127.0.0.1:%1").arg(listeners.port());
-        workers = std::make_unique<HttpWorkers>(authenticator, 1024 * 1024, listeners.take(), true, [this](GatewayServer& server) {
+        workers = std::make_unique<HttpWorkers>(authenticator, HttpLimits{}, connections, Clock::system(), listeners.take(), true,
+                                                [this](GatewayServer& server) {
             server.addService(QStringLiteral("/counting"), &countingRelay);
             server.addService(QStringLiteral("/later"), &laterRelay);
             server.setWebSocketAcceptor(QStringLiteral("/socket"), acceptOnThreadOf(&home, [this](std::unique_ptr<QWebSocket> socket) {
@@ -101,6 +102,7 @@ protected:
     QThread* acceptedOn = nullptr;
     std::vector<std::unique_ptr<QWebSocket>> accepted;
     SharedPortListeners listeners;
+    KeyedQuota connections{HttpLimits{}.maxConnectionsPerAddress};
     QString url;
     std::unique_ptr<HttpWorkers> workers;  // last: stops before what it serves goes
 };

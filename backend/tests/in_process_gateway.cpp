@@ -1,14 +1,16 @@
 #include "in_process_gateway.h"
 
+#include "http/guarded_tcp_server.h"
+
 #include <QHostAddress>
-#include <QTcpServer>
 
 namespace zelmo::gateway_testing {
 
-InProcessGateway::InProcessGateway(Clock& clock)
-    : m_keys(m_state.path()), m_authenticator(m_keys, clock, 30), m_server(m_authenticator, 1024 * 1024),
+InProcessGateway::InProcessGateway(Clock& clock, const gateway::HttpLimits& limits)
+    : m_keys(m_state.path()), m_authenticator(m_keys, clock, 30), m_limits(limits),
+      m_connections(limits.maxConnectionsPerAddress), m_server(m_authenticator, limits.maxBodyBytes),
       m_functions(m_authenticator) {
-    auto* tcp = new QTcpServer(&m_server);
+    auto* tcp = new gateway::GuardedTcpServer(m_limits, m_connections, clock, &m_server);
     tcp->setListenBacklogSize(1024);  // as the real gateway: bursts of clients must not be dropped
     tcp->listen(QHostAddress::LocalHost, 0);
     m_server.bind(tcp);

@@ -3,7 +3,9 @@
 #include "auth/key_store.h"
 #include "functions/edge_function.h"
 #include "functions/functions_service.h"
+#include "http/keyed_quota.h"
 #include "http/gateway_server.h"
+#include "http/http_limits.h"
 #include "http/request_authenticator.h"
 #include "outbound/provider_http_client.h"
 
@@ -16,9 +18,10 @@ namespace zelmo::gateway_testing {
 
 // A gateway inside the test (or benchmark) process: its own keys in a temporary state folder, the
 // functions service under /functions/v1, and a free loopback port. Other services can be added.
+// Connections keep to `limits`, whose timers run on `clock`.
 class InProcessGateway {
 public:
-    explicit InProcessGateway(Clock& clock);
+    explicit InProcessGateway(Clock& clock, const gateway::HttpLimits& limits = {});
 
     gateway::GatewayServer& server() { return m_server; }
     gateway::FunctionsService& functions() { return m_functions; }
@@ -26,11 +29,14 @@ public:
     QString stateDir() const { return m_state.path(); }
     QUrl url() const { return m_url; }
     QByteArray anonKey() const { return m_keys.anonKey(); }
+    const gateway::KeyedQuota& connections() const { return m_connections; }
 
 private:
     QTemporaryDir m_state;
     gateway::KeyStore m_keys;
     gateway::RequestAuthenticator m_authenticator;
+    const gateway::HttpLimits m_limits;
+    gateway::KeyedQuota m_connections;
     gateway::GatewayServer m_server;
     gateway::FunctionsService m_functions;
     QUrl m_url;

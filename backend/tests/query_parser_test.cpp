@@ -67,3 +67,26 @@ TEST(QueryParserTest, EmbedPrefixedKeysShapeTheEmbed) {
     EXPECT_TRUE(root.filters[0].negate);
     EXPECT_EQ(*root.limit, 5);
 }
+
+// One read's work is bounded: embeds nest at most three levels, ten per select, and and/or groups at
+// most eight; deeper input is refused before the parser recurses into it.
+TEST(QueryParserTest, EmbeddingDepthCountAndLogicNestingAreBounded) {
+    const auto nestedEmbeds = [](int depth) {
+        return QStringLiteral("id,call_logs(").repeated(depth) + QStringLiteral("id") + QStringLiteral(")").repeated(depth);
+    };
+    const auto nestedLogic = [](int depth) {
+        return QStringLiteral("(a.eq.1,or").repeated(depth - 1) + QStringLiteral("(a.eq.1)") + QStringLiteral(")").repeated(depth - 1);
+    };
+    QStringList tenEmbeds;
+    for (int i = 0; i < 10; ++i) {
+        tenEmbeds << QStringLiteral("e%1(id)").arg(i);
+    }
+    EXPECT_NO_THROW(QueryParser::parseSelect(nestedEmbeds(3)));
+    EXPECT_THROW(QueryParser::parseSelect(nestedEmbeds(4)), RestError);
+    EXPECT_THROW(QueryParser::parseSelect(nestedEmbeds(20000)), RestError);
+    EXPECT_NO_THROW(QueryParser::parseSelect(tenEmbeds.join(QLatin1Char(','))));
+    EXPECT_THROW(QueryParser::parseSelect(tenEmbeds.join(QLatin1Char(',')) + QStringLiteral(",e10(id)")), RestError);
+    EXPECT_NO_THROW(QueryParser::parseLogic(nestedLogic(8), false, false));
+    EXPECT_THROW(QueryParser::parseLogic(nestedLogic(9), false, false), RestError);
+    EXPECT_THROW(QueryParser::parseLogic(nestedLogic(20000), false, false), RestError);
+}

@@ -10,6 +10,7 @@
 #include <libpq-fe.h>
 
 #include <memory>
+#include <vector>
 
 using zelmo::Json;
 using zelmo::backend_tests::BackendClient;
@@ -18,7 +19,8 @@ using zelmo::backend_tests::FixtureGateway;
 namespace {
 
 // Two tables of their own on a gateway that knows them: one a test locks, one it reads and writes
-// meanwhile.
+// meanwhile. The gateway has four read connections, of which one caller may hold two, and lets a read
+// wait on the lock as long as a test holds it.
 class RestReadPoolTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -31,10 +33,12 @@ protected:
             "drop table if exists public.read_pool_locked, public.read_pool_notes;"
             "create table public.read_pool_locked (id integer primary key);"
             "create table public.read_pool_notes (id integer primary key, note text);"
-            "grant select on public.read_pool_locked to anon;"
+            "grant select on public.read_pool_locked to anon, service_role;"
             "grant select, insert, update on public.read_pool_notes to anon;"
             "insert into public.read_pool_locked select generate_series(1, 3)"));
-        gateway = std::make_unique<FixtureGateway>(owner);
+        gateway = std::make_unique<FixtureGateway>(
+            owner, QStringList{QStringLiteral("--read-connections"), QStringLiteral("4"), QStringLiteral("--read-share"), QStringLiteral("2"),
+                               QStringLiteral("--read-timeout-ms"), QStringLiteral("60000")});
     }
     static void TearDownTestSuite() {
         gateway.reset();
@@ -62,6 +66,15 @@ protected:
         return rows.is_array() && rows.size() == 1 ? zelmo::backend_tests::text(rows[0], "note") : std::string();
     }
 
+    // How many of the gateway's reads wait on a lock of the locked table.
+    int readsWaitingOnTheLock() const {
+        return owner.sql(QStringLiteral("select count(*) from pg_stat_activity where pid <> pg_backend_pid() "
+                                        "and wait_event_type = 'Lock' and query like '%read_pool_locked%'"))
+            .value(0)
+            .value(0)
+            .toInt();
+    }
+
     BackendClient owner;
     static inline std::unique_ptr<FixtureGateway> gateway;
 };
@@ -73,12 +86,7 @@ TEST_F(RestReadPoolTest, AReadWaitingOnALockHoldsUpNeitherOtherReadsNorWrites) {
     PQclear(PQexec(holder, "begin; lock table public.read_pool_locked in access exclusive mode"));
     QNetworkReply* waiting = gateway->client.start("GET", QStringLiteral("/rest/v1/read_pool_locked?select=id&order=id"),
                                                    {}, {{"Prefer", "count=exact"}});
-    const bool blocked = zelmo::testing::pumpUntil([&] {
-        return owner.sql(QStringLiteral("select count(*) from pg_stat_activity where pid <> pg_backend_pid() "
-                                        "and wait_event_type = 'Lock' and query like '%read_pool_locked%'"))
-                   .value(0)
-                   .value(0) == QLatin1String("1");
-    });
+    const bool blocked = zelmo::testing::pumpUntil([&] { return readsWaitingOnTheLock() == 1; });
     EXPECT_TRUE(blocked) << "the read never reached the lock";
 
     // Meanwhile other reads answer, each after a write that it sees.
@@ -101,6 +109,33 @@ TEST_F(RestReadPoolTest, AReadSentAfterAWriteAnsweredSeesIt) {
     for (int round = 0; round < 12; ++round) {
         const std::string note = "round " + std::to_string(round);
         EXPECT_EQ(writeThenRead(1, note), note) << "round " << round;
+    }
+}
+
+TEST_F(RestReadPoolTest, ACallerFloodingThePoolWithSlowReadsHoldsOnlyItsShareAndOthersAreStillServed) {
+    PGconn* holder = PQconnectdb(owner.db.toUtf8().constData());
+    ASSERT_EQ(PQstatus(holder), CONNECTION_OK);
+    PQclear(PQexec(holder, "begin; lock table public.read_pool_locked in access exclusive mode"));
+    // One caller (the service key) sends more reads that wait than the gateway has connections; one
+    // connection of the six the client opens to a host stays for the other caller.
+    std::vector<QNetworkReply*> slow;
+    for (int i = 0; i < 5; ++i) {
+        slow.push_back(gateway->client.start("GET", QStringLiteral("/rest/v1/read_pool_locked?select=id"), {}, {},
+                                             gateway->client.serviceKey));
+    }
+    EXPECT_TRUE(zelmo::testing::pumpUntil([&] { return readsWaitingOnTheLock() == 2; })) << readsWaitingOnTheLock();
+
+    // Another caller's reads are answered meanwhile, and the flood never holds more than its share.
+    for (int round = 0; round < 4; ++round) {
+        const std::string note = "beside the flood " + std::to_string(round);
+        EXPECT_EQ(writeThenRead(round + 1, note), note);
+    }
+    EXPECT_EQ(readsWaitingOnTheLock(), 2);
+
+    PQclear(PQexec(holder, "commit"));
+    PQfinish(holder);
+    for (QNetworkReply* reply : slow) {
+        EXPECT_EQ(zelmo::backend_tests::awaitReply(reply).status, 200);
     }
 }
 

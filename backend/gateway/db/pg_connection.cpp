@@ -15,7 +15,8 @@ std::optional<QString> field(const PGresult* result, int code) {
 
 }  // namespace
 
-PgConnection::PgConnection(QByteArray conninfo) : m_conninfo(std::move(conninfo)) {}
+PgConnection::PgConnection(QByteArray conninfo, std::chrono::milliseconds statementTimeout)
+    : m_conninfo(std::move(conninfo)), m_statementTimeout(statementTimeout) {}
 
 PgConnection::~PgConnection() {
     if (m_conn != nullptr) {
@@ -32,7 +33,7 @@ void PgConnection::open() {
         throw DbError(QStringLiteral("08006"), QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
     }
     // JSON output of timestamps is UTC everywhere; runaway statements are cut off.
-    exec(QStringLiteral("set timezone = 'UTC'; set statement_timeout = '15s'"));
+    exec(QStringLiteral("set timezone = 'UTC'; set statement_timeout = %1").arg(m_statementTimeout.count()));
 }
 
 PgResult PgConnection::exec(const QString& sql, const SqlParams& params) {

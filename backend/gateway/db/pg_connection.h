@@ -5,13 +5,15 @@
 
 #include <QByteArray>
 
+#include <chrono>
+
 namespace zelmo::gateway {
 
 // A blocking libpq connection. Statements that fail throw DbError; a dropped connection is reopened
-// before the next statement.
+// before the next statement. A statement running longer than the connection's time-out is cancelled.
 class PgConnection {
 public:
-    explicit PgConnection(QByteArray conninfo);
+    explicit PgConnection(QByteArray conninfo, std::chrono::milliseconds statementTimeout = std::chrono::seconds(15));
     ~PgConnection();
     PgConnection(const PgConnection&) = delete;
     PgConnection& operator=(const PgConnection&) = delete;
@@ -22,6 +24,7 @@ public:
 
 private:
     QByteArray m_conninfo;
+    std::chrono::milliseconds m_statementTimeout;
     PGconn* m_conn = nullptr;
 };
 

@@ -16,8 +16,9 @@
 namespace zelmo::gateway {
 namespace {
 
-HttpRequest toRequest(const QHttpServerRequest& request) {
+HttpRequest toRequest(const QHttpServerRequest& request, std::shared_ptr<const ClientPresence> client = {}) {
     HttpRequest result;
+    result.client = std::move(client);
     result.method = httpMethodName(request.method());
     result.path = request.url().path(QUrl::FullyEncoded);
     result.query = QueryString::decode(request.url().query(QUrl::FullyEncoded).toUtf8());
@@ -62,15 +63,19 @@ void write(QHttpServerResponder& responder, const HttpReply& reply) {
 }
 
 // Runs detached: the responder writes straight to the socket, so the answer goes out only while the
-// caller is still connected.
+// caller is still connected. `watch` marks the client gone meanwhile; it ends with the answer.
 QCoro::Task<> answerLater(QHttpServerResponder responder, QPointer<QTcpSocket> socket, QCoro::Task<HttpReply> pending,
-                          QByteArray subject) {
+                          QByteArray subject, QMetaObject::Connection watch, HeapTrimmer* trimmer) {
     HttpReply reply;
     try {
         reply = co_await std::move(pending);
     } catch (const std::exception&) {
         logFailure(subject, "request");
         reply = internalError();
+    }
+    QObject::disconnect(watch);
+    if (trimmer) {
+        trimmer->note(reply.body.size());
     }
     if (socket && socket->isOpen()) {
         write(responder, reply);
@@ -132,7 +137,11 @@ bool GatewayServer::needsNoApiKey(const HttpRequest& request) const {
            m_pathsWithoutKey.contains(request.path);
 }
 
-std::variant<HttpReply, QCoro::Task<HttpReply>> GatewayServer::dispatch(const QHttpServerRequest& raw) {
+std::variant<HttpReply, QCoro::Task<HttpReply>> GatewayServer::dispatch(const QHttpServerRequest& raw,
+                                                                        std::shared_ptr<const ClientPresence> client) {
+    if (m_trimmer) {
+        m_trimmer->note(raw.body().size());
+    }
     if (raw.body().size() > m_maxBodyBytes) {
         return gatewayError(413, "Payload too large", "The request body exceeds the gateway's size limit.");
     }
@@ -142,7 +151,9 @@ std::variant<HttpReply, QCoro::Task<HttpReply>> GatewayServer::dispatch(const QH
         return gatewayError(400, "JSON nested too deeply",
                             "A request body may nest arrays and objects at most 128 levels deep.");
     }
-    HttpRequest request = toRequest(raw);
+    HttpRequest request = toRequest(raw, std::move(client));
+    const auto caller = m_authenticator.authenticate(request);
+    request.caller = caller.identity && !caller.identity->userId().isEmpty() ? caller.identity->userId() : request.remoteAddress;
     if (!needsNoApiKey(request)) {
         switch (m_authenticator.checkApiKey(request)) {
         case RequestAuthenticator::Failure::None: break;
@@ -192,11 +203,17 @@ bool GatewayServer::answer(const QHttpServerRequest& request, QTcpSocket* socket
         // Writing nothing lets the server complete the upgrade.
         return true;
     }
-    auto outcome = dispatch(request);
+    auto client = std::make_shared<ClientPresence>();
+    auto outcome = dispatch(request, client);
     if (auto* pending = std::get_if<QCoro::Task<HttpReply>>(&outcome)) {
-        answerLater(makeResponder(request, socket), socket, std::move(*pending), failureSubject(request));
+        const auto watch = connect(socket, &QTcpSocket::disconnected, socket, [client] { client->markGone(); });
+        answerLater(makeResponder(request, socket), socket, std::move(*pending), failureSubject(request), watch, m_trimmer);
     } else {
-        send(request, socket, std::get<HttpReply>(outcome));
+        HttpReply& reply = std::get<HttpReply>(outcome);
+        if (m_trimmer) {
+            m_trimmer->note(reply.body.size());
+        }
+        send(request, socket, reply);
     }
     return true;
 }

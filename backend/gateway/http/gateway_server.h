@@ -1,6 +1,8 @@
 #pragma once
 
 #include "http/async_http_service.h"
+#include "http/client_presence.h"
+#include "http/heap_trimmer.h"
 #include "http/http_service.h"
 #include "http/request_authenticator.h"
 
@@ -19,8 +21,10 @@ class QWebSocket;
 namespace zelmo::gateway {
 
 // Serves the gateway's HTTP port on one thread (there is one per serving thread, see HttpWorkers):
-// checks size and project key, then hands each request to the service owning its prefix. WebSocket upgrades are accepted only on the realtime path. Asynchronous services are
-// answered when their task completes; the server keeps serving other requests meanwhile.
+// checks size and project key, then hands each request to the service owning its prefix. WebSocket
+// upgrades are accepted only on the realtime path. Asynchronous services are answered when their task
+// completes; the server keeps serving other requests meanwhile, and marks the request's client gone
+// when its connection closes first.
 class GatewayServer final : public QAbstractHttpServer {
 public:
     using SocketAcceptor = std::function<void(std::unique_ptr<QWebSocket>)>;
@@ -32,6 +36,8 @@ public:
     // Exact paths that need no project key (callers that prove themselves another way, e.g. webhooks).
     void allowWithoutApiKey(const QStringList& paths) { m_pathsWithoutKey += paths; }
     void setWebSocketAcceptor(QString path, SocketAcceptor acceptor);
+    // Told of every large request and reply, so their memory goes back to the system soon after.
+    void setHeapTrimmer(HeapTrimmer* trimmer) { m_trimmer = trimmer; }
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
@@ -39,7 +45,8 @@ protected:
 
 private:
     bool answer(const QHttpServerRequest& request, QTcpSocket* socket);
-    std::variant<HttpReply, QCoro::Task<HttpReply>> dispatch(const QHttpServerRequest& request);
+    std::variant<HttpReply, QCoro::Task<HttpReply>> dispatch(const QHttpServerRequest& request,
+                                                              std::shared_ptr<const ClientPresence> client);
     void send(const QHttpServerRequest& request, QTcpSocket* socket, const HttpReply& reply);
     bool needsNoApiKey(const HttpRequest& request) const;
     // The TCP socket under an upgraded connection stays this server's child; made the WebSocket's,
@@ -53,6 +60,7 @@ private:
     QStringList m_pathsWithoutKey;
     QString m_webSocketPath;
     SocketAcceptor m_acceptor;
+    HeapTrimmer* m_trimmer = nullptr;
 };
 
 }  // namespace zelmo::gateway

@@ -18,6 +18,12 @@ struct HttpReply {
     static HttpReply json(int status, const Json& value) {
         return HttpReply{status, "application/json; charset=utf-8", {}, QByteArray::fromStdString(value.dump())};
     }
+    // A request turned away because too much waits already, or it waited too long: worth a retry.
+    static HttpReply busy() {
+        HttpReply reply = json(503, Json{{"message", "Service busy"},
+                                         {"hint", "Too many requests are waiting; try again shortly."}});
+        return reply.with("Retry-After", "1");
+    }
     static HttpReply empty(int status) { return HttpReply{status, {}, {}, {}}; }
     HttpReply& with(QByteArray name, QByteArray value) {
         headers.append({std::move(name), std::move(value)});

@@ -1,15 +1,20 @@
 #pragma once
 
+#include "http/client_presence.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
 
+#include <memory>
+
 namespace zelmo::gateway {
 
 // A request as the services see it: method, path below the service prefix (still percent-encoded),
-// decoded query pairs in order, lower-cased headers, body, caller address.
+// decoded query pairs in order, lower-cased headers, body, caller address, and (when the request
+// waits to be answered) whether the caller is still there and whose turn it takes.
 struct HttpRequest {
     QString method;
     QString path;
@@ -17,7 +22,11 @@ struct HttpRequest {
     QHash<QByteArray, QByteArray> headers;
     QByteArray body;
     QString remoteAddress;
+    std::shared_ptr<const ClientPresence> client;
+    // Whom the request counts against where requests wait their turn: its verified user, else its address.
+    QString caller;
 
+    bool clientGone() const { return client && client->gone(); }
     QByteArray header(const QByteArray& lowerName) const { return headers.value(lowerName); }
     QString queryValue(const QString& key) const {
         for (const auto& [k, v] : query) {

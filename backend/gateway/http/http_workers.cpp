@@ -1,6 +1,6 @@
 #include "http/http_workers.h"
 
-#include "http/low_delay_tcp_server.h"
+#include "http/guarded_tcp_server.h"
 
 #include <unistd.h>
 
@@ -8,10 +8,9 @@
 
 namespace zelmo::gateway {
 
-GatewayServer* HttpWorkers::makeServer(const RequestAuthenticator& authenticator, qint64 maxBodyBytes, int descriptor,
-                                       const SetUp& setUp) {
-    auto* server = new GatewayServer(authenticator, maxBodyBytes);
-    auto* tcp = new LowDelayTcpServer(server);
+GatewayServer* HttpWorkers::makeServer(const RequestAuthenticator& authenticator, int descriptor, const SetUp& setUp) {
+    auto* server = new GatewayServer(authenticator, m_limits.maxBodyBytes);
+    auto* tcp = new GuardedTcpServer(m_limits, m_quota, m_clock, server);
     if (!tcp->setSocketDescriptor(descriptor)) {
         std::fprintf(stderr, "zelmo-gateway: cannot serve on a listener: %s\n", qPrintable(tcp->errorString()));
         ::close(descriptor);
@@ -21,10 +20,11 @@ GatewayServer* HttpWorkers::makeServer(const RequestAuthenticator& authenticator
     return server;
 }
 
-HttpWorkers::HttpWorkers(const RequestAuthenticator& authenticator, qint64 maxBodyBytes, std::vector<int> descriptors,
-                         bool threaded, const SetUp& setUp) {
+HttpWorkers::HttpWorkers(const RequestAuthenticator& authenticator, const HttpLimits& limits, KeyedQuota& quota,
+                         Clock& clock, std::vector<int> descriptors, bool threaded, const SetUp& setUp)
+    : m_limits(limits), m_quota(quota), m_clock(clock) {
     if (!threaded) {
-        m_here.reset(makeServer(authenticator, maxBodyBytes, descriptors.at(0), setUp));
+        m_here.reset(makeServer(authenticator, descriptors.at(0), setUp));
         return;
     }
     for (int descriptor : descriptors) {
@@ -35,7 +35,7 @@ HttpWorkers::HttpWorkers(const RequestAuthenticator& authenticator, qint64 maxBo
         Worker* raw = worker.get();
         QMetaObject::invokeMethod(
             &worker->home,
-            [&, raw, descriptor] { raw->server = makeServer(authenticator, maxBodyBytes, descriptor, setUp); },
+            [&, raw, descriptor] { raw->server = makeServer(authenticator, descriptor, setUp); },
             Qt::BlockingQueuedConnection);
         m_workers.push_back(std::move(worker));
     }

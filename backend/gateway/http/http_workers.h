@@ -1,6 +1,8 @@
 #pragma once
 
+#include "http/keyed_quota.h"
 #include "http/gateway_server.h"
+#include "http/http_limits.h"
 
 #include <QObject>
 #include <QThread>
@@ -13,14 +15,15 @@ namespace zelmo::gateway {
 
 // The threads that serve HTTP, each with its own GatewayServer accepting on its own listening socket
 // (SharedPortListeners). A server is made, set up and destroyed on its thread. Without threads, one
-// server serves on the calling thread.
+// server serves on the calling thread. Every connection keeps to `limits` and to its address's share
+// of `quota`; the guards' timers run on `clock`.
 class HttpWorkers {
 public:
     using SetUp = std::function<void(GatewayServer&)>;
 
     // One server per descriptor; `threaded` false takes exactly one descriptor and serves here.
-    HttpWorkers(const RequestAuthenticator& authenticator, qint64 maxBodyBytes, std::vector<int> descriptors,
-                bool threaded, const SetUp& setUp);
+    HttpWorkers(const RequestAuthenticator& authenticator, const HttpLimits& limits, KeyedQuota& quota, Clock& clock,
+                std::vector<int> descriptors, bool threaded, const SetUp& setUp);
     ~HttpWorkers();
     HttpWorkers(const HttpWorkers&) = delete;
     HttpWorkers& operator=(const HttpWorkers&) = delete;
@@ -32,8 +35,11 @@ private:
         GatewayServer* server = nullptr;
     };
 
-    static GatewayServer* makeServer(const RequestAuthenticator& authenticator, qint64 maxBodyBytes, int descriptor,
-                                     const SetUp& setUp);
+    GatewayServer* makeServer(const RequestAuthenticator& authenticator, int descriptor, const SetUp& setUp);
+
+    const HttpLimits m_limits;
+    KeyedQuota& m_quota;
+    Clock& m_clock;
 
     std::vector<std::unique_ptr<Worker>> m_workers;
     std::unique_ptr<GatewayServer> m_here;

@@ -9,7 +9,8 @@
 
 namespace zelmo::gateway {
 
-// Sliding-window counter per key (e-mail, address): at most `limit` hits within `window`.
+// Sliding-window counter per key (e-mail, address): at most `limit` hits within `window`. A key whose
+// hits have all left the window is forgotten, so keys tried once each (random e-mails) do not pile up.
 class RateLimiter {
 public:
     RateLimiter(Clock& clock, int limit, std::chrono::seconds window)
@@ -28,11 +29,18 @@ public:
     bool exhausted(const QString& key) { return prune(key).size() >= m_limit; }
     void record(const QString& key) { prune(key).append(m_clock.now()); }
     void reset(const QString& key) { m_hits.remove(key); }
+    // How many keys are remembered.
+    qsizetype keys() const { return m_hits.size(); }
 
 private:
     QList<QDateTime>& prune(const QString& key) {
-        auto& hits = m_hits[key];
         const QDateTime cutoff = m_clock.now().addSecs(-m_window.count());
+        // Once per window every key is looked at: each costs one look per window at most.
+        if (m_lastSweep.isNull() || m_lastSweep < cutoff) {
+            m_lastSweep = m_clock.now();
+            m_hits.removeIf([&cutoff](const auto& entry) { return entry.value().isEmpty() || entry.value().last() < cutoff; });
+        }
+        auto& hits = m_hits[key];
         while (!hits.isEmpty() && hits.first() < cutoff) {
             hits.removeFirst();
         }
@@ -43,6 +51,7 @@ private:
     int m_limit;
     std::chrono::seconds m_window;
     QHash<QString, QList<QDateTime>> m_hits;
+    QDateTime m_lastSweep;
 };
 
 }  // namespace zelmo::gateway

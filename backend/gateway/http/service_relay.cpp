@@ -4,6 +4,7 @@
 #include <QPromise>
 #include <QThread>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -18,6 +19,11 @@ QCoro::Task<> settle(QCoro::Task<HttpReply> answer, std::shared_ptr<QPromise<Htt
         promise->setException(std::current_exception());
     }
     promise->finish();
+}
+
+void settleWith(QPromise<HttpReply>& promise, HttpReply reply) {
+    promise.addResult(std::move(reply));
+    promise.finish();
 }
 
 }  // namespace
@@ -36,10 +42,47 @@ QCoro::Task<HttpReply> ServiceRelay::handle(HttpRequest request) {
     auto promise = std::make_shared<QPromise<HttpReply>>();
     QFuture<HttpReply> reply = promise->future();
     promise->start();
-    QMetaObject::invokeMethod(
-        &m_home, [this, promise, request = std::move(request)]() mutable { settle(answerHere(std::move(request)), promise); },
-        Qt::QueuedConnection);
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_waiting >= m_bounds.maxWaiting) {
+            co_return HttpReply::busy();
+        }
+        ++m_waiting;
+        auto turn = std::find_if(m_turns.begin(), m_turns.end(), [&](const Turn& t) { return t.caller == request.caller; });
+        if (turn == m_turns.end()) {
+            turn = m_turns.insert(m_turns.end(), Turn{request.caller, {}});
+        }
+        turn->requests.push_back(Waiting{std::move(request), promise, m_bounds.clock->now()});
+    }
+    // One call per request: each answers whichever request's turn it is by then.
+    QMetaObject::invokeMethod(&m_home, [this] { answerNext(); }, Qt::QueuedConnection);
     co_return co_await std::move(reply);
+}
+
+void ServiceRelay::answerNext() {
+    Waiting next;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_turns.empty()) {
+            return;
+        }
+        const auto turn = m_turns.begin();
+        next = std::move(turn->requests.front());
+        turn->requests.pop_front();
+        if (turn->requests.empty()) {
+            m_turns.erase(turn);
+        } else {
+            m_turns.splice(m_turns.end(), m_turns, turn);  // the other callers' turn first
+        }
+        --m_waiting;
+    }
+    if (next.request.clientGone()) {
+        settleWith(*next.promise, HttpReply::empty(499));  // nobody to answer, and nothing is started
+    } else if (next.queuedAt.msecsTo(m_bounds.clock->now()) > m_bounds.deadline.count()) {
+        settleWith(*next.promise, HttpReply::busy());
+    } else {
+        settle(answerHere(std::move(next.request)), next.promise);
+    }
 }
 
 }  // namespace zelmo::gateway

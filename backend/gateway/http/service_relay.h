@@ -2,27 +2,59 @@
 
 #include "http/async_http_service.h"
 #include "http/http_service.h"
+#include "http/queue_bounds.h"
 
+#include <QDateTime>
+#include <QFuture>
+#include <QPromise>
+#include <QMutex>
 #include <QObject>
+
+#include <deque>
+#include <list>
+#include <memory>
 
 namespace zelmo::gateway {
 
 // A service that is not thread-safe (it shares the main database connection, rate limits, sessions),
 // offered to the threads that serve HTTP: each request is answered on the thread the relay was made
-// on, one at a time and in the order the requests reach it, and the reply is handed back to the
-// asking thread. A request made on the service's own thread is answered directly.
+// on, one at a time, and the reply is handed back to the asking thread. Waiting requests take turns by
+// caller (HttpRequest::caller), each caller's in the order they came, so one caller's flood of slow
+// requests delays another's by one request at a time. A request made on the service's own thread is
+// answered directly.
+//
+// What waits is bounded (QueueBounds): past the bound, or past its deadline when its turn comes, a
+// request is answered 503 without reaching the service, and one whose client has gone by then is
+// dropped unanswered, so a write the client gave up on (and may retry) never runs.
 class ServiceRelay final : public AsyncHttpService {
 public:
-    explicit ServiceRelay(HttpService& service) : m_service(&service) {}
-    explicit ServiceRelay(AsyncHttpService& service) : m_asyncService(&service) {}
+    explicit ServiceRelay(HttpService& service, QueueBounds bounds = {}) : m_service(&service), m_bounds(bounds) {}
+    explicit ServiceRelay(AsyncHttpService& service, QueueBounds bounds = {})
+        : m_asyncService(&service), m_bounds(bounds) {}
 
     QCoro::Task<HttpReply> handle(HttpRequest request) override;
 
 private:
+    struct Waiting {
+        HttpRequest request;
+        std::shared_ptr<QPromise<HttpReply>> promise;
+        QDateTime queuedAt;
+    };
+    struct Turn {
+        QString caller;
+        std::deque<Waiting> requests;
+    };
+
     QCoro::Task<HttpReply> answerHere(HttpRequest request);
+    // Runs on the service's thread: answers the request whose turn it is.
+    void answerNext();
 
     HttpService* m_service = nullptr;
     AsyncHttpService* m_asyncService = nullptr;
+    const QueueBounds m_bounds;
+    QMutex m_mutex;
+    int m_waiting = 0;
+    std::list<Turn> m_turns;  // callers with waiting requests, the next in turn first
     QObject m_home;  // lives on the service's thread
 };
 

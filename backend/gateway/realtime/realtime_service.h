@@ -19,7 +19,7 @@ namespace zelmo::gateway {
 class RealtimeService final : public QObject {
 public:
     RealtimeService(const QByteArray& conninfo, PgConnection& connection, const SchemaCatalog& catalog,
-                    const RequestAuthenticator& authenticator, Clock& clock);
+                    const RequestAuthenticator& authenticator, Clock& clock, int channelsPerSocket, int channelsPerUser);
 
     void accept(std::unique_ptr<QWebSocket> socket);
 
@@ -31,6 +31,7 @@ private:
     Clock& m_clock;
     VisibilityCheck m_visibility;
     AccountStatus m_accounts;
+    ChannelQuota m_quota;
     ChangeLog m_log;
     std::list<std::unique_ptr<RealtimeSession>> m_sessions;
     ChangeFeed m_feed;

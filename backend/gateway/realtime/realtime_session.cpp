@@ -19,9 +19,10 @@ QString channelName(const QString& topic) {
 
 RealtimeSession::RealtimeSession(std::unique_ptr<QWebSocket> socket, PhoenixFrame::Version version, Identity socketIdentity,
                                  const RequestAuthenticator& authenticator, const SchemaCatalog& catalog,
-                                 VisibilityCheck& visibility, AccountStatus& accounts, Clock& clock)
+                                 VisibilityCheck& visibility, AccountStatus& accounts, ChannelQuota& quota, Clock& clock)
     : m_socket(std::move(socket)), m_version(version), m_socketIdentity(std::move(socketIdentity)),
-      m_authenticator(authenticator), m_catalog(catalog), m_visibility(visibility), m_accounts(accounts), m_clock(clock) {
+      m_authenticator(authenticator), m_catalog(catalog), m_visibility(visibility), m_accounts(accounts), m_quota(quota),
+      m_clock(clock) {
     m_socket->setMaxAllowedIncomingMessageSize(kMaxIncomingMessageBytes);
     m_socket->setMaxAllowedIncomingFrameSize(kMaxIncomingMessageBytes);
     connect(m_socket.get(), &QWebSocket::textMessageReceived, this, [this](const QString& text) {
@@ -41,7 +42,24 @@ RealtimeSession::RealtimeSession(std::unique_ptr<QWebSocket> socket, PhoenixFram
     });
 }
 
-RealtimeSession::~RealtimeSession() = default;
+RealtimeSession::~RealtimeSession() {
+    for (const auto& [topic, channel] : m_channels) {
+        if (!channel.quotaUser.isEmpty()) {
+            m_quota.perUser.give(channel.quotaUser);
+        }
+    }
+}
+
+void RealtimeSession::dropChannel(const QString& topic) {
+    const auto channel = m_channels.find(topic);
+    if (channel == m_channels.end()) {
+        return;
+    }
+    if (!channel->second.quotaUser.isEmpty()) {
+        m_quota.perUser.give(channel->second.quotaUser);
+    }
+    m_channels.erase(channel);
+}
 
 bool RealtimeSession::mayWrite() {
     if (m_socket->state() != QAbstractSocket::ConnectedState) {
@@ -102,7 +120,7 @@ void RealtimeSession::receive(const QString& text) {
         reply(*frame, "error", Json{{"reason", "unmatched topic"}});
     } else if (event == "phx_leave") {
         reply(*frame, "ok", Json::object());
-        m_channels.erase(frame->topic);
+        dropChannel(frame->topic);
     } else if (event == "access_token") {
         updateToken(frame->topic, frame->payload);  // no reply, as the protocol has it
     }
@@ -123,6 +141,16 @@ void RealtimeSession::join(const PhoenixFrame& frame) {
             return;
         }
         channel.identity = *outcome.identity;
+    }
+    // Checked before anything asks the database: a flood of joins past the caps costs nothing but this.
+    const bool rejoin = m_channels.count(topic) > 0;
+    if (!rejoin && int(m_channels.size()) >= m_quota.perSocket) {
+        reply(frame, "error", Json{{"reason", "Too many channels on this connection"}});
+        return;
+    }
+    if (!rejoin && m_quota.perUser.full(channel.identity.userId())) {
+        reply(frame, "error", Json{{"reason", "Too many channels for this user"}});
+        return;
     }
     if (!m_accounts.mayListen(channel.identity)) {
         reply(frame, "error", Json{{"reason", kDeactivated}});
@@ -149,7 +177,13 @@ void RealtimeSession::join(const PhoenixFrame& frame) {
         response.push_back(echoed);
         channel.bindings.push_back(std::move(binding));
     }
-    m_channels.erase(topic);  // a second join replaces the first
+    dropChannel(topic);  // a second join replaces the first
+    const QString user = channel.identity.userId();
+    if (!user.isEmpty() && !m_quota.perUser.take(user)) {
+        reply(frame, "error", Json{{"reason", "Too many channels for this user"}});
+        return;
+    }
+    channel.quotaUser = user;
     scheduleExpiry(topic, channel);
     m_channels[topic] = std::move(channel);
     reply(frame, "ok", Json{{"postgres_changes", response}});
@@ -210,7 +244,7 @@ void RealtimeSession::closeChannel(const QString& topic, const QString& message)
     push(topic, "system", Json{{"extension", "system"}, {"status", "error"}, {"message", message.toStdString()},
                                {"channel", channelName(topic).toStdString()}});
     push(topic, "phx_close", Json::object());
-    m_channels.erase(topic);
+    dropChannel(topic);
 }
 
 void RealtimeSession::deliver(const std::vector<Change>& changes, const std::vector<std::string>& messages) {

@@ -3,6 +3,7 @@
 #include "http/request_authenticator.h"
 #include "realtime/account_status.h"
 #include "realtime/binding.h"
+#include "realtime/channel_quota.h"
 #include "realtime/change.h"
 #include "realtime/phoenix_frame.h"
 #include "realtime/visibility_check.h"
@@ -23,12 +24,13 @@ namespace zelmo::gateway {
 
 // One realtime socket speaking Phoenix channel frames (vsn 1.0.0 or 2.0.0): joins with postgres_changes
 // bindings, heartbeats, token updates, leaves, and delivery of visible changes. Channels of an account
-// that is deactivated are closed, and the account cannot join again.
+// that is deactivated are closed, and the account cannot join again. Joins past the socket's or the
+// user's share of channels (ChannelQuota) are refused with an error reply.
 class RealtimeSession final : public QObject {
 public:
     RealtimeSession(std::unique_ptr<QWebSocket> socket, PhoenixFrame::Version version, Identity socketIdentity,
                     const RequestAuthenticator& authenticator, const SchemaCatalog& catalog, VisibilityCheck& visibility,
-                    AccountStatus& accounts, Clock& clock);
+                    AccountStatus& accounts, ChannelQuota& quota, Clock& clock);
     ~RealtimeSession() override;
 
     // `messages[i]` is the push data of `changes[i]` as JSON text (empty for a table outside the
@@ -50,6 +52,7 @@ private:
         Identity identity;
         std::vector<Binding> bindings;
         std::unique_ptr<Timer> expiry;
+        QString quotaUser;  // the user whose share the channel counts against, if any
     };
 
     void receive(const QString& text);
@@ -57,6 +60,7 @@ private:
     void updateToken(const QString& topic, const Json& payload);
     void scheduleExpiry(const QString& topic, Channel& channel);
     void closeChannel(const QString& topic, const QString& message);
+    void dropChannel(const QString& topic);
     void reply(const PhoenixFrame& request, const char* status, const Json& response);
     void push(const QString& topic, const char* event, const Json& payload);
     void send(const PhoenixFrame& frame);
@@ -77,6 +81,7 @@ private:
     const SchemaCatalog& m_catalog;
     VisibilityCheck& m_visibility;
     AccountStatus& m_accounts;
+    ChannelQuota& m_quota;
     Clock& m_clock;
     std::map<QString, Channel> m_channels;
     QDateTime m_lastFrame;

@@ -36,6 +36,19 @@ QString filterCondition(const Binding& binding, const QString& row, SqlParams& p
 
 VisibilityCheck::Outcome VisibilityCheck::visible(const Identity& identity, const std::vector<Change>& changes,
                                                   const std::vector<size_t>& candidates, const Binding& binding) {
+    // The candidates follow from the binding and the batch, so claims and binding name the answer.
+    std::string key = identity.claims.dump();
+    for (const QString* field : {&binding.event, &binding.schema, &binding.table, &binding.filter}) {
+        key += '\n' + field->toStdString();
+    }
+    if (const auto known = m_batch.find(key); known != m_batch.end()) {
+        return known->second;
+    }
+    return m_batch[key] = answer(identity, changes, candidates, binding);
+}
+
+VisibilityCheck::Outcome VisibilityCheck::answer(const Identity& identity, const std::vector<Change>& changes,
+                                                 const std::vector<size_t>& candidates, const Binding& binding) {
     // Grouped by table and by whether the change is a delete: each group is one statement.
     std::map<std::pair<QString, bool>, std::vector<size_t>> groups;
     for (const size_t i : candidates) {

@@ -8,6 +8,7 @@
 #include "rest/schema_catalog.h"
 
 #include <map>
+#include <string>
 #include <vector>
 
 namespace zelmo::gateway {
@@ -29,11 +30,17 @@ public:
         std::vector<size_t> oldHidden;  // visible updates whose old values the subscriber may not read
     };
 
-    // Which of `candidates` (indices into `changes`, ascending) the identity may see.
+    // Which of `candidates` (indices into `changes`, ascending) the identity may see. Within one batch
+    // (see startBatch) the same claims and binding are asked of the database once, however many channels
+    // hold them: a client joining the same subscription many times costs no more statements.
     Outcome visible(const Identity& identity, const std::vector<Change>& changes, const std::vector<size_t>& candidates,
                     const Binding& binding);
+    // Forgets what the previous batch of changes learnt.
+    void startBatch() { m_batch.clear(); }
 
 private:
+    Outcome answer(const Identity& identity, const std::vector<Change>& changes, const std::vector<size_t>& candidates,
+                   const Binding& binding);
     // The rows of `group` the identity may read: the new rows as they are in the table, or (with
     // `oldRows`) the old rows by the table's read policies; with `filtered`, also matching the binding.
     std::vector<size_t> readable(const Identity& identity, const TableInfo& table, bool oldRows, bool filtered,
@@ -45,6 +52,7 @@ private:
     const SchemaCatalog& m_catalog;
     ReadPolicy m_readPolicy;
     std::map<QString, bool> m_wholeOldRows;
+    std::map<std::string, Outcome> m_batch;  // by claims and binding
 };
 
 }  // namespace zelmo::gateway

@@ -81,7 +81,22 @@ std::pair<QString, std::vector<JsonStep>> columnWithPath(const QString& text) {
     return {QueryParser::unquote(text.left(arrow)), steps};
 }
 
-SelectItem parseSelectItem(const QString& raw) {
+// What one read may ask the database for: embedded resources are correlated sub-selects run for every
+// row of their parent, so their nesting and number bound the work of one request. The app nests two
+// levels at most and embeds a handful of resources per read.
+constexpr int kMaxEmbedDepth = 3;
+constexpr int kMaxEmbeds = 10;
+// And/or groups inside each other; the app writes one level.
+constexpr int kMaxLogicDepth = 8;
+
+struct SelectBudget {
+    int depth = 0;
+    int embeds = 0;
+};
+
+std::vector<SelectItem> parseSelectLevel(const QString& text, SelectBudget& budget);
+
+SelectItem parseSelectItem(const QString& raw, SelectBudget& budget) {
     const QString text = raw;
     if (text.isEmpty()) {
         throw RestError::parse(QStringLiteral("\"failed to parse select parameter\" (empty item)"));
@@ -122,7 +137,16 @@ SelectItem parseSelectItem(const QString& raw) {
                 item.hint = QueryParser::unquote(mark);
             }
         }
-        item.children = QueryParser::parseSelect(rest.mid(paren + 1, rest.size() - paren - 2));
+        if (++budget.embeds > kMaxEmbeds) {
+            throw RestError::parse(QStringLiteral("\"failed to parse select parameter\" (more than %1 embedded resources)").arg(kMaxEmbeds));
+        }
+        if (budget.depth + 1 > kMaxEmbedDepth) {
+            throw RestError::parse(QStringLiteral("\"failed to parse select parameter\" (embedded resources nested more than %1 levels deep)")
+                                       .arg(kMaxEmbedDepth));
+        }
+        ++budget.depth;
+        item.children = parseSelectLevel(rest.mid(paren + 1, rest.size() - paren - 2), budget);
+        --budget.depth;
         return item;
     }
     const qsizetype cast = rest.indexOf(QLatin1String("::"));
@@ -185,6 +209,45 @@ FilterNode parseLeaf(const QString& column, const QString& text, bool inTree) {
     return node;
 }
 
+std::vector<SelectItem> parseSelectLevel(const QString& text, SelectBudget& budget) {
+    std::vector<SelectItem> items;
+    const QString compact = stripOutsideQuotes(text);
+    if (compact.isEmpty()) {
+        return items;
+    }
+    for (const QString& part : QueryParser::splitTopLevel(compact, QLatin1Char(','))) {
+        items.push_back(parseSelectItem(part, budget));
+    }
+    return items;
+}
+
+FilterNode parseLogicLevel(const QString& text, bool isAnd, bool negate, int depth) {
+    if (!text.startsWith(QLatin1Char('(')) || !text.endsWith(QLatin1Char(')')) || text.size() < 3) {
+        throw RestError::parse(QStringLiteral("\"failed to parse logic tree (%1)\"").arg(text));
+    }
+    if (depth > kMaxLogicDepth) {
+        throw RestError::parse(QStringLiteral("\"failed to parse logic tree\" (nested more than %1 levels deep)").arg(kMaxLogicDepth));
+    }
+    FilterNode node;
+    node.kind = isAnd ? FilterNode::Kind::And : FilterNode::Kind::Or;
+    node.negate = negate;
+    static const QRegularExpression group(QStringLiteral("^(not\\.)?(and|or)(\\(.*\\))$"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    for (const QString& part : QueryParser::splitTopLevel(text.mid(1, text.size() - 2), QLatin1Char(','))) {
+        if (const auto m = group.match(part); m.hasMatch()) {
+            node.children.push_back(parseLogicLevel(m.captured(3), m.captured(2) == QLatin1String("and"),
+                                                    !m.captured(1).isEmpty(), depth + 1));
+            continue;
+        }
+        const qsizetype dot = findUnquoted(part, QLatin1Char('.'));
+        if (dot <= 0) {
+            throw RestError::parse(QStringLiteral("\"failed to parse logic tree (%1)\"").arg(text));
+        }
+        node.children.push_back(parseLeaf(part.left(dot), part.mid(dot + 1), true));
+    }
+    return node;
+}
+
 }  // namespace
 
 QString QueryParser::unquote(const QString& text) {
@@ -238,15 +301,8 @@ QStringList QueryParser::splitTopLevel(const QString& text, QChar separator) {
 }
 
 std::vector<SelectItem> QueryParser::parseSelect(const QString& text) {
-    std::vector<SelectItem> items;
-    const QString compact = stripOutsideQuotes(text);
-    if (compact.isEmpty()) {
-        return items;
-    }
-    for (const QString& part : splitTopLevel(compact, QLatin1Char(','))) {
-        items.push_back(parseSelectItem(part));
-    }
-    return items;
+    SelectBudget budget;
+    return parseSelectLevel(text, budget);
 }
 
 FilterNode QueryParser::parseFilter(const QString& column, const QString& text) {
@@ -254,27 +310,7 @@ FilterNode QueryParser::parseFilter(const QString& column, const QString& text) 
 }
 
 FilterNode QueryParser::parseLogic(const QString& text, bool isAnd, bool negate) {
-    if (!text.startsWith(QLatin1Char('(')) || !text.endsWith(QLatin1Char(')')) || text.size() < 3) {
-        throw RestError::parse(QStringLiteral("\"failed to parse logic tree (%1)\"").arg(text));
-    }
-    FilterNode node;
-    node.kind = isAnd ? FilterNode::Kind::And : FilterNode::Kind::Or;
-    node.negate = negate;
-    static const QRegularExpression group(QStringLiteral("^(not\\.)?(and|or)(\\(.*\\))$"),
-                                          QRegularExpression::DotMatchesEverythingOption);
-    for (const QString& part : splitTopLevel(text.mid(1, text.size() - 2), QLatin1Char(','))) {
-        if (const auto m = group.match(part); m.hasMatch()) {
-            node.children.push_back(parseLogic(m.captured(3), m.captured(2) == QLatin1String("and"),
-                                               !m.captured(1).isEmpty()));
-            continue;
-        }
-        const qsizetype dot = findUnquoted(part, QLatin1Char('.'));
-        if (dot <= 0) {
-            throw RestError::parse(QStringLiteral("\"failed to parse logic tree (%1)\"").arg(text));
-        }
-        node.children.push_back(parseLeaf(part.left(dot), part.mid(dot + 1), true));
-    }
-    return node;
+    return parseLogicLevel(text, isAnd, negate, 1);
 }
 
 std::vector<OrderTerm> QueryParser::parseOrder(const QString& text) {

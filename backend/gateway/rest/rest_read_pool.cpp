@@ -1,15 +1,22 @@
 #include "rest/rest_read_pool.h"
 
 #include <QCoroFuture>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QPromise>
 
 namespace zelmo::gateway {
+namespace {
+
+constexpr qsizetype kLargeReplyBytes = 4 * 1024 * 1024;
+
+}  // namespace
 
 RestReadPool::RestReadPool(AsyncHttpService& writes, const QByteArray& conninfo, const SchemaCatalog& catalog,
-                           const RequestAuthenticator& authenticator, int maxRows, int connections)
-    : m_writes(writes), m_authenticator(authenticator) {
+                           const RequestAuthenticator& authenticator, int maxRows, int connections,
+                           const ReadPoolLimits& limits)
+    : m_writes(writes), m_authenticator(authenticator), m_limits(limits),
+      m_queue(connections, limits.share, limits.bounds.maxWaiting, limits.maxWaitingPerUser) {
     for (int i = 0; i < connections; ++i) {
-        auto reader = std::make_unique<Reader>(conninfo, catalog, authenticator, maxRows);
+        auto reader = std::make_unique<Reader>(conninfo, limits.statementTimeout, catalog, authenticator, maxRows);
         reader->connection.open();
         m_idle.push_back(reader.get());
         m_readers.push_back(std::move(reader));
@@ -31,9 +38,32 @@ QCoro::Task<HttpReply> RestReadPool::handle(HttpRequest request) {
     if (!auth.identity) {
         co_return RestService::refusal(auth);
     }
-    QFuture<HttpReply> reply = QtConcurrent::run(&m_threads, [this, request = std::move(request), identity = *auth.identity] {
-        return answerOnReader(request, identity);
-    });
+    const QString userId = auth.identity->userId();
+    // Callers without a user (the project keys) are told apart by role and address.
+    const QString key = userId.isEmpty() ? auth.identity->role + QLatin1Char(' ') + request.remoteAddress : userId;
+    auto promise = std::make_shared<QPromise<HttpReply>>();
+    QFuture<HttpReply> reply = promise->future();
+    promise->start();
+    const QDateTime queuedAt = m_limits.bounds.clock->now();
+    auto read = [this, promise, key, queuedAt, request = std::move(request), identity = *auth.identity] {
+        // Runs on a reader thread with a connection held for `key` until finished().
+        if (request.clientGone()) {
+            promise->addResult(HttpReply::empty(499));
+        } else if (queuedAt.msecsTo(m_limits.bounds.clock->now()) > m_limits.bounds.deadline.count()) {
+            promise->addResult(HttpReply::busy());
+        } else {
+            try {
+                promise->addResult(answerOnReader(request, identity));
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
+        }
+        promise->finish();
+        m_queue.finished(key);
+    };
+    if (!m_queue.submit(key, [this, read = std::move(read)] { m_threads.start(read); })) {
+        co_return HttpReply::busy();
+    }
     co_return co_await std::move(reply);
 }
 
@@ -41,8 +71,8 @@ HttpReply RestReadPool::answerOnReader(const HttpRequest& request, const Identit
     Reader* reader = nullptr;
     {
         QMutexLocker lock(&m_mutex);
-        // There are as many threads as readers, so one is idle unless a thread is just giving its
-        // reader back.
+        // The queue starts no more reads than there are readers, so one is idle unless a thread is
+        // just giving its reader back.
         while (m_idle.empty()) {
             m_returned.wait(&m_mutex);
         }
@@ -56,6 +86,11 @@ HttpReply RestReadPool::answerOnReader(const HttpRequest& request, const Identit
     };
     try {
         HttpReply reply = reader->service.answer(request, identity);
+        // libpq keeps its input buffer as large as the largest row it has read (a large reply is one
+        // row): a fresh connection gives that memory back.
+        if (reply.body.size() >= kLargeReplyBytes) {
+            reader->connection.open();
+        }
         giveBack();
         return reply;
     } catch (...) {

@@ -3,6 +3,8 @@
 #include "db/pg_connection.h"
 #include "http/async_http_service.h"
 #include "http/request_authenticator.h"
+#include "rest/fair_share_queue.h"
+#include "rest/read_pool_limits.h"
 #include "rest/rest_service.h"
 #include "rest/schema_catalog.h"
 
@@ -21,6 +23,10 @@ namespace zelmo::gateway {
 // ServiceRelay), in arrival order. A write answers only after its commit, so a read sent after that
 // answer sees it on whichever connection it lands.
 //
+// Each user holds at most its share of the connections (FairShareQueue; callers without a user are
+// told apart by role and address); what waits is bounded, and a read that waited past its deadline is answered
+// 503, one whose client has gone is dropped, both without reaching the database.
+//
 // handle() may be called from any thread that serves HTTP: the caller is authenticated there; a
 // reader thread sees only the request, the verified identity, its own connection and the catalog,
 // which is not changed after loading.
@@ -28,7 +34,7 @@ class RestReadPool final : public AsyncHttpService {
 public:
     // Opens `connections` connections at once (none: every request goes to `writes`).
     RestReadPool(AsyncHttpService& writes, const QByteArray& conninfo, const SchemaCatalog& catalog,
-                 const RequestAuthenticator& authenticator, int maxRows, int connections);
+                 const RequestAuthenticator& authenticator, int maxRows, int connections, const ReadPoolLimits& limits);
     ~RestReadPool() override;
     RestReadPool(const RestReadPool&) = delete;
     RestReadPool& operator=(const RestReadPool&) = delete;
@@ -37,9 +43,9 @@ public:
 
 private:
     struct Reader {
-        Reader(const QByteArray& conninfo, const SchemaCatalog& catalog, const RequestAuthenticator& authenticator,
-               int maxRows)
-            : connection(conninfo), service(connection, catalog, authenticator, maxRows) {}
+        Reader(const QByteArray& conninfo, std::chrono::milliseconds statementTimeout, const SchemaCatalog& catalog,
+               const RequestAuthenticator& authenticator, int maxRows)
+            : connection(conninfo, statementTimeout), service(connection, catalog, authenticator, maxRows) {}
         PgConnection connection;
         RestService service;
     };
@@ -48,10 +54,12 @@ private:
 
     AsyncHttpService& m_writes;
     const RequestAuthenticator& m_authenticator;
+    const ReadPoolLimits m_limits;
     std::vector<std::unique_ptr<Reader>> m_readers;
     QMutex m_mutex;
     QWaitCondition m_returned;
     std::vector<Reader*> m_idle;
+    FairShareQueue m_queue;
     QThreadPool m_threads;
 };
 

@@ -1,0 +1,216 @@
+#include "http/connection_guard.h"
+
+#include <base/json.h>
+
+#include <QTcpSocket>
+
+#include <sys/socket.h>
+
+#include <cstring>
+
+namespace zelmo::gateway {
+namespace {
+
+// How long a refused connection waits for its client to close.
+constexpr std::chrono::seconds kLingering{2};
+
+QByteArray headerValue(const QByteArray& line, const char* lowerName) {
+    const qsizetype colon = line.indexOf(':');
+    if (colon < 0 || line.left(colon).trimmed().toLower() != lowerName) {
+        return {};
+    }
+    return line.mid(colon + 1).trimmed();
+}
+
+}  // namespace
+
+ConnectionGuard::ConnectionGuard(QTcpSocket& socket, const HttpLimits& limits, Clock& clock)
+    : QObject(&socket), m_socket(socket), m_limits(limits), m_clock(clock) {
+    connect(&m_socket, &QTcpSocket::readyRead, this, &ConnectionGuard::inspect);
+    connect(&m_socket, &QTcpSocket::bytesWritten, this, &ConnectionGuard::noteActivity);
+    m_lastActivity = m_clock.now();
+    armIdleCheck(m_limits.idleTimeout);
+}
+
+ConnectionGuard::~ConnectionGuard() = default;
+
+void ConnectionGuard::followServer() {
+    if (m_state == State::Upgraded) {
+        return;
+    }
+    m_following = true;
+    // Connected after the server's own handler, so it runs after each of the server's reads.
+    connect(&m_socket, &QTcpSocket::readyRead, this, [this] { m_inspected = m_socket.bytesAvailable(); });
+}
+
+void ConnectionGuard::noteActivity() {
+    m_lastActivity = m_clock.now();
+}
+
+void ConnectionGuard::armIdleCheck(std::chrono::milliseconds after) {
+    m_idleCheck = m_clock.singleShot(after, [this] {
+        const auto idle = std::chrono::milliseconds(m_lastActivity.msecsTo(m_clock.now()));
+        if (idle >= m_limits.idleTimeout) {
+            stopWatching();
+            m_socket.disconnectFromHost();
+            return;
+        }
+        armIdleCheck(m_limits.idleTimeout - idle);
+    });
+}
+
+void ConnectionGuard::stopWatching() {
+    m_idleCheck.reset();
+    m_headDeadline.reset();
+}
+
+void ConnectionGuard::inspect() {
+    if (m_state == State::Refused) {
+        m_socket.skip(m_socket.bytesAvailable());  // the server never sees what follows a refusal
+        return;
+    }
+    noteActivity();
+    const qint64 available = m_socket.bytesAvailable();
+    if (available > m_inspected) {
+        const QByteArray buffered = m_socket.peek(available);
+        consume(buffered.constData() + m_inspected, available - m_inspected);
+    }
+    if (m_state == State::Refused) {
+        m_socket.skip(m_socket.bytesAvailable());
+    }
+    // Until the server's reads are followed, it is taken to read everything it is offered.
+    m_inspected = m_following ? m_socket.bytesAvailable() : 0;
+}
+
+void ConnectionGuard::consume(const char* data, qint64 size) {
+    qint64 at = 0;
+    while (at < size) {
+        switch (m_state) {
+        case State::BetweenRequests:
+            startHead();
+            [[fallthrough]];
+        case State::Head: {
+            const void* found = std::memchr(data + at, '\n', size_t(size - at));
+            const qint64 end = found ? static_cast<const char*>(found) - data + 1 : size;
+            const qint64 limit = m_lines == 0 ? m_limits.maxRequestLineBytes : m_limits.maxHeaderBytes - m_headerBytes;
+            if (m_line.size() + (end - at) > limit + 2) {
+                if (m_lines == 0) {
+                    refuse(414, "URI Too Long", "Request line too long",
+                           "The request line, query string included, exceeds the gateway's limit.");
+                } else {
+                    refuse(431, "Request Header Fields Too Large", "Request headers too large",
+                           "The request's headers exceed the gateway's limit.");
+                }
+                return;
+            }
+            m_line.append(data + at, end - at);
+            at = end;
+            if (found && !takeLine()) {
+                return;
+            }
+            break;
+        }
+        case State::Body: {
+            const qint64 taken = std::min(m_bodyLeft, size - at);
+            m_bodyLeft -= taken;
+            at += taken;
+            if (m_bodyLeft == 0) {
+                m_state = State::BetweenRequests;
+            }
+            break;
+        }
+        case State::Upgraded:
+        case State::Refused:
+            return;
+        }
+    }
+}
+
+void ConnectionGuard::startHead() {
+    m_state = State::Head;
+    m_line.clear();
+    m_lines = 0;
+    m_headerBytes = 0;
+    m_contentLength = 0;
+    m_lengthInvalid = false;
+    m_chunked = false;
+    m_upgrade = false;
+    m_headDeadline = m_clock.singleShot(m_limits.headerTimeout, [this] {
+        refuse(408, "Request Timeout", "Request headers too slow", "The request's headers did not arrive in time.");
+    });
+}
+
+bool ConnectionGuard::takeLine() {
+    const QByteArray line = m_line.endsWith("\r\n") ? m_line.chopped(2) : m_line.chopped(1);
+    m_line.clear();
+    if (m_lines == 0) {
+        if (!line.isEmpty()) {
+            m_lines = 1;  // empty lines before a request line are allowed and skipped
+            const QByteArray target = line.mid(line.indexOf(' ') + 1);
+            m_maxBody = target.startsWith("/storage/v1/") ? m_limits.maxBodyBytes : m_limits.maxJsonBodyBytes;
+        }
+        return true;
+    }
+    if (line.isEmpty()) {
+        endHead();
+        return m_state != State::Refused;
+    }
+    m_headerBytes += line.size() + 2;
+    if (++m_lines - 1 > m_limits.maxHeaderCount) {
+        refuse(431, "Request Header Fields Too Large", "Too many request headers",
+               "The request has more header lines than the gateway accepts.");
+        return false;
+    }
+    if (const QByteArray length = headerValue(line, "content-length"); !length.isEmpty()) {
+        bool ok = false;
+        const qint64 value = length.toLongLong(&ok);
+        m_lengthInvalid = m_lengthInvalid || !ok || value < 0 || (m_contentLength != 0 && value != m_contentLength);
+        m_contentLength = ok ? value : 0;
+    } else if (!headerValue(line, "transfer-encoding").isEmpty()) {
+        m_chunked = true;
+    } else if (headerValue(line, "upgrade").toLower() == "websocket") {
+        m_upgrade = true;
+    }
+    return true;
+}
+
+void ConnectionGuard::endHead() {
+    m_headDeadline.reset();
+    if (m_lengthInvalid) {
+        refuse(400, "Bad Request", "Invalid Content-Length", "The request's body length could not be read.");
+    } else if (m_chunked) {
+        refuse(411, "Length Required", "Content-Length required", "Send the body with its length, not in chunks.");
+    } else if (m_contentLength > m_maxBody) {
+        refuse(413, "Payload Too Large", "Payload too large", "The request body exceeds the gateway's size limit.");
+    } else if (m_upgrade) {
+        // From here on the connection carries WebSocket frames, watched by whoever accepts it.
+        m_state = State::Upgraded;
+        stopWatching();
+        disconnect(&m_socket, nullptr, this, nullptr);
+    } else {
+        m_bodyLeft = m_contentLength;
+        m_state = m_bodyLeft > 0 ? State::Body : State::BetweenRequests;
+    }
+}
+
+void ConnectionGuard::refuse(int status, const char* reason, const char* message, const char* hint) {
+    m_state = State::Refused;
+    stopWatching();
+    const QByteArray body = QByteArray::fromStdString(Json{{"message", message}, {"hint", hint}}.dump());
+    m_socket.write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
+                   "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " + QByteArray::number(body.size()) +
+                   "\r\nConnection: close\r\n\r\n" + body);
+    m_socket.skip(m_socket.bytesAvailable());
+    m_socket.flush();
+    if (m_socket.bytesToWrite() > 0) {
+        m_socket.disconnectFromHost();
+        return;
+    }
+    // Closing with the client's unread bytes still arriving would reset the connection and could
+    // destroy the reply before the client reads it: only this side is shut, what still comes is
+    // skipped, and the connection ends when the client closes (or after a grace period).
+    ::shutdown(int(m_socket.socketDescriptor()), SHUT_WR);
+    m_idleCheck = m_clock.singleShot(kLingering, [this] { m_socket.abort(); });
+}
+
+}  // namespace zelmo::gateway

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "http/http_limits.h"
+
+#include <base/clock.h>
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QObject>
+
+#include <memory>
+
+class QTcpSocket;
+
+namespace zelmo::gateway {
+
+// Follows the HTTP framing of one connection ahead of the server's parser: every chunk that arrives is
+// looked at here first, so a request line, header block or declared body over its limit is refused
+// (414, 431, 413) before the server buffers it, headers that take too long are cut off (408), and a
+// connection left idle is closed. An upgraded connection is left to its WebSocket from the upgrade on.
+class ConnectionGuard final : public QObject {
+public:
+    // Becomes a child of `socket`. Must be made before the server connects to the socket, so that it
+    // sees each chunk before the server reads it.
+    ConnectionGuard(QTcpSocket& socket, const HttpLimits& limits, Clock& clock);
+    ~ConnectionGuard() override;
+
+    // Learns, after each of the server's reads, what the server left unread. Called once the server
+    // has taken the socket.
+    void followServer();
+
+private:
+    enum class State { BetweenRequests, Head, Body, Upgraded, Refused };
+
+    void inspect();
+    void consume(const char* data, qint64 size);
+    void startHead();
+    bool takeLine();
+    void endHead();
+    void refuse(int status, const char* reason, const char* message, const char* hint);
+    void noteActivity();
+    void armIdleCheck(std::chrono::milliseconds after);
+    void stopWatching();
+
+    QTcpSocket& m_socket;
+    const HttpLimits& m_limits;
+    Clock& m_clock;
+    State m_state = State::BetweenRequests;
+    bool m_following = false;
+    qint64 m_inspected = 0;  // bytes at the front of the socket's buffer already looked at
+    QByteArray m_line;       // the head line being read, never longer than its limit
+    int m_lines = 0;
+    qint64 m_headerBytes = 0;
+    qint64 m_contentLength = 0;
+    qint64 m_maxBody = 0;  // for the request being read: storage's or the JSON services' limit
+    bool m_lengthInvalid = false;
+    bool m_chunked = false;
+    bool m_upgrade = false;
+    qint64 m_bodyLeft = 0;
+    QDateTime m_lastActivity;
+    std::unique_ptr<Timer> m_idleCheck;
+    std::unique_ptr<Timer> m_headDeadline;
+};
+
+}  // namespace zelmo::gateway

@@ -1,0 +1,28 @@
+#include "http/keyed_quota.h"
+
+namespace zelmo::gateway {
+
+bool KeyedQuota::take(const QString& key) {
+    QMutexLocker lock(&m_mutex);
+    const auto held = m_held.constFind(key);
+    if (held != m_held.constEnd() && *held >= m_perKey) {
+        return false;
+    }
+    ++m_held[key];
+    return true;
+}
+
+void KeyedQuota::give(const QString& key) {
+    QMutexLocker lock(&m_mutex);
+    const auto held = m_held.find(key);
+    if (held != m_held.end() && --*held <= 0) {
+        m_held.erase(held);
+    }
+}
+
+int KeyedQuota::held(const QString& key) const {
+    QMutexLocker lock(&m_mutex);
+    return m_held.value(key);
+}
+
+}  // namespace zelmo::gateway

@@ -1,0 +1,156 @@
+// What one connection may send and how long it may stay: oversized request lines, headers and bodies
+// are refused before they are read, silent, slow and idle connections are closed on the gateway's
+// clock, and one address holds a bounded number of connections.
+#include "in_process_gateway.h"
+
+#include <base/manual_clock.h>
+#include <testing/event_loop.h>
+
+#include <gtest/gtest.h>
+
+#include <QHostAddress>
+#include <QTcpSocket>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+using zelmo::ManualClock;
+using zelmo::gateway::HttpLimits;
+using zelmo::gateway_testing::InProcessGateway;
+using zelmo::testing::pumpUntil;
+
+namespace {
+
+HttpLimits smallLimits() {
+    HttpLimits limits;
+    limits.maxBodyBytes = 4096;
+    limits.maxJsonBodyBytes = 2048;
+    limits.maxRequestLineBytes = 1024;
+    limits.maxHeaderBytes = 2048;
+    limits.maxHeaderCount = 10;
+    limits.headerTimeout = 2s;
+    limits.idleTimeout = 5s;
+    limits.maxConnectionsPerAddress = 3;
+    return limits;
+}
+
+// A raw client connection keeping everything the gateway sent.
+class Connection {
+public:
+    explicit Connection(const InProcessGateway& gateway) {
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { received += socket.readAll(); });
+        socket.connectToHost(QHostAddress::LocalHost, quint16(gateway.url().port()));
+        // A connection the gateway refuses may be closed again before this side sees it open.
+        QObject::connect(&socket, &QTcpSocket::connected, [this] { wasConnected = true; });
+        pumpUntil([this] { return wasConnected; });
+    }
+    bool closed() const { return socket.state() == QAbstractSocket::UnconnectedState; }
+    // The status of the first reply, or 0 before one came.
+    int status() const { return received.startsWith("HTTP/1.1 ") ? received.mid(9, 3).toInt() : 0; }
+    bool awaitClose() { return pumpUntil([this] { return closed(); }, 5000); }
+
+    QTcpSocket socket;
+    QByteArray received;
+    bool wasConnected = false;
+};
+
+class ConnectionLimitsTest : public ::testing::Test {
+protected:
+    // Waits until the gateway has taken `count` connections from this machine.
+    bool accepted(int count) {
+        return pumpUntil([&] { return gateway.connections().held(QStringLiteral("127.0.0.1")) == count; }, 5000);
+    }
+    // Lets the gateway read what was sent, without the clock moving.
+    static void settle() { pumpUntil([] { return false; }, 50); }
+    QByteArray plainRequest() const {
+        return "GET /functions/v1/missing HTTP/1.1\r\nHost: test\r\napikey: " + gateway.anonKey() + "\r\n\r\n";
+    }
+
+    ManualClock clock;
+    InProcessGateway gateway{clock, smallLimits()};
+};
+
+TEST_F(ConnectionLimitsTest, OversizedRequestsAreRefusedBeforeTheyAreReadAndTheConnectionClosed) {
+    const QByteArray head = "GET /functions/v1/missing HTTP/1.1\r\nHost: test\r\n";
+    QByteArray manyHeaders = head;
+    for (int i = 0; i < 20; ++i) {
+        manyHeaders += "X-Probe-" + QByteArray::number(i) + ": 1\r\n";
+    }
+    const struct {
+        const char* what;
+        QByteArray sent;
+        int status;
+    } cases[] = {
+        {"long query string", "GET /functions/v1/missing?q=" + QByteArray(2000, 'a') + " HTTP/1.1\r\nHost: test\r\n\r\n", 414},
+        // The line never ends: what arrives past the limit is never buffered.
+        {"endless request line", "GET /" + QByteArray(200000, 'a'), 414},
+        {"one huge header", head + "X-Padding: " + QByteArray(4000, 'p') + "\r\n\r\n", 431},
+        {"endless header", head + "X-Padding: " + QByteArray(200000, 'p'), 431},
+        {"many headers", manyHeaders + "\r\n", 431},
+        // Refused from its declared length: the body itself is never sent.
+        {"large declared body", "POST /storage/v1/object/uploads/a HTTP/1.1\r\nHost: test\r\nContent-Length: 100000\r\n\r\n", 413},
+        {"JSON body past its own limit", "POST /functions/v1/missing HTTP/1.1\r\nHost: test\r\nContent-Length: 3000\r\n\r\n", 413},
+        {"chunked body", "POST /functions/v1/missing HTTP/1.1\r\nHost: test\r\nTransfer-Encoding: chunked\r\n\r\n", 411},
+        {"unreadable length", "POST /functions/v1/missing HTTP/1.1\r\nHost: test\r\nContent-Length: ten\r\n\r\n", 400},
+    };
+    for (const auto& probe : cases) {
+        SCOPED_TRACE(probe.what);
+        Connection connection(gateway);
+        connection.socket.write(probe.sent);
+        EXPECT_TRUE(connection.awaitClose());
+        EXPECT_EQ(connection.status(), probe.status) << connection.received.left(200).constData();
+    }
+    Connection after(gateway);
+    after.socket.write(plainRequest());
+    EXPECT_TRUE(pumpUntil([&] { return after.status() != 0; }));
+    EXPECT_EQ(after.status(), 404);
+    EXPECT_FALSE(after.closed());
+}
+
+TEST_F(ConnectionLimitsTest, SilentSlowAndIdleConnectionsAreClosedOnTheClock) {
+    Connection silent(gateway);
+    Connection slow(gateway);
+    Connection idle(gateway);
+    ASSERT_TRUE(accepted(3));
+    slow.socket.write("GET /functions/v1/missing HTTP/1.1\r\nHost: test\r\n");
+    idle.socket.write(plainRequest());
+    ASSERT_TRUE(pumpUntil([&] { return idle.status() == 404; }));
+    settle();
+
+    clock.advance(2s);  // the slow client's headers are late
+    ASSERT_TRUE(slow.awaitClose());
+    EXPECT_EQ(slow.status(), 408);
+    EXPECT_FALSE(silent.closed());
+
+    clock.advance(2s);
+    idle.received.clear();
+    idle.socket.write(plainRequest());  // keeps its connection in use
+    ASSERT_TRUE(pumpUntil([&] { return idle.status() == 404; }));
+    settle();
+    clock.advance(1s);
+    EXPECT_TRUE(silent.awaitClose()) << "a connection that never sent anything stays open";
+    EXPECT_FALSE(idle.closed());
+    clock.advance(4s);
+    EXPECT_TRUE(idle.awaitClose()) << "an idle keep-alive connection stays open";
+    EXPECT_EQ(silent.received, QByteArray());
+}
+
+TEST_F(ConnectionLimitsTest, OneAddressHoldsABoundedNumberOfConnections) {
+    std::vector<std::unique_ptr<Connection>> held;
+    for (int i = 0; i < 3; ++i) {
+        held.push_back(std::make_unique<Connection>(gateway));
+    }
+    ASSERT_TRUE(accepted(3));
+    Connection refused(gateway);
+    EXPECT_TRUE(refused.awaitClose());
+    EXPECT_EQ(refused.status(), 503);
+
+    held.pop_back();  // a connection that closes gives its place back
+    ASSERT_TRUE(accepted(2));
+    Connection next(gateway);
+    next.socket.write(plainRequest());
+    EXPECT_TRUE(pumpUntil([&] { return next.status() != 0; }));
+    EXPECT_EQ(next.status(), 404);
+}
+
+}  // namespace

@@ -1,0 +1,483 @@
+// 200 ordinary signed-in clients reading and writing through a gateway of the benchmark's own (over the
+// running local backend's database: backend/run start, source its env), once alone and once while one
+// signed-in user, from an address of its own, runs every attack the gateway bounds: floods of deeply
+// embedded and heavy reads, profile deletes, storage probes, megabyte query strings, huge and endless
+// headers, silent and slow connections, thousands of channel joins, random sign-ins and large bodies.
+// Reports the ordinary clients' median and 99th-percentile latency in both runs, their failures, and
+// the gateway's resident memory before and after the hostile run.
+#include "auth/jwt.h"
+#include "auth/key_store.h"
+#include "db/db_error.h"
+#include "db/pg_connection.h"
+
+#include <testing/event_loop.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+#include <QUuid>
+#include <QWebSocket>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using zelmo::Json;
+
+constexpr int kClients = 200;
+constexpr int kRunMs = 20000;
+constexpr int kThinkMs = 100;
+const QHostAddress kHostileAddress(QStringLiteral("127.0.0.2"));
+
+// A gateway process of the benchmark's own, so its memory can be read and tokens signed for it.
+class OwnGateway {
+public:
+    bool start(const QString& db) {
+        QProcess keys;
+        keys.start(QStringLiteral(ZELMO_GATEWAY_PATH), {QStringLiteral("keys"), QStringLiteral("--state"), m_state.path()});
+        if (!keys.waitForFinished()) {
+            return false;
+        }
+        const QByteArray anonLine = keys.readAllStandardOutput().split('\n').value(0);
+        anonKey = anonLine.mid(anonLine.indexOf('=') + 1);
+        const QString portFile = m_state.filePath(QStringLiteral("port"));
+        m_process.start(QStringLiteral(ZELMO_GATEWAY_PATH), {QStringLiteral("serve"), QStringLiteral("--state"), m_state.path(),
+                                                             QStringLiteral("--db"), db, QStringLiteral("--port-file"), portFile});
+        if (!m_process.waitForReadyRead(20000)) {
+            return false;
+        }
+        QFile file(portFile);
+        file.open(QIODevice::ReadOnly);
+        port = quint16(file.readAll().toUInt());
+        return port != 0;
+    }
+    ~OwnGateway() {
+        m_process.terminate();
+        m_process.waitForFinished();
+    }
+    double residentMb() const {
+        QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
+        status.open(QIODevice::ReadOnly);
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:")) {
+                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+            }
+        }
+        return 0;
+    }
+    QByteArray token(const QString& userId) const {
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        const Json claims{{"sub", userId.toStdString()}, {"aud", "authenticated"}, {"role", "authenticated"},
+                          {"iat", now}, {"exp", now + 3600},
+                          {"session_id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()}};
+        return zelmo::gateway::Jwt::sign(claims, zelmo::gateway::KeyStore(m_state.path()).signingKey());
+    }
+
+    QByteArray anonKey;
+    quint16 port = 0;
+
+private:
+    QTemporaryDir m_state;
+    QProcess m_process;
+};
+
+QByteArray request(const QByteArray& method, const QByteArray& target, const QByteArray& anonKey, const QByteArray& token,
+                   const QByteArray& body = {}, const QByteArray& extraHeaders = {}) {
+    return method + ' ' + target + " HTTP/1.1\r\nHost: bench\r\napikey: " + anonKey + "\r\nAuthorization: Bearer " + token +
+           "\r\nContent-Type: application/json\r\n" + extraHeaders + "Content-Length: " + QByteArray::number(body.size()) +
+           "\r\n\r\n" + body;
+}
+
+// A keep-alive connection sending one request at a time: the next is asked of `next` once the previous
+// one is answered (after `pauseMs`). Reports each answer's status and time; reconnects when closed.
+class Loop {
+public:
+    using Next = std::function<QByteArray()>;
+    using Answered = std::function<void(int status, double ms)>;
+
+    Loop(quint16 port, const QHostAddress& from, int pauseMs, Next next, Answered answered)
+        : m_port(port), m_from(from), m_pauseMs(pauseMs), m_next(std::move(next)), m_answered(std::move(answered)) {
+        QObject::connect(&m_socket, &QTcpSocket::connected, [this] { send(); });
+        QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] { receive(); });
+        QObject::connect(&m_socket, &QTcpSocket::disconnected, [this] { lost(); });
+        connect();
+    }
+    void stop() {
+        m_stopped = true;
+        m_socket.abort();
+    }
+    bool waiting() const { return m_waiting; }
+
+private:
+    void connect() {
+        m_buffer.clear();
+        if (m_socket.state() == QAbstractSocket::UnconnectedState && m_socket.bind(m_from)) {
+            m_socket.connectToHost(QHostAddress::LocalHost, m_port);
+        }
+    }
+    void send() {
+        if (m_stopped || m_waiting || m_socket.state() != QAbstractSocket::ConnectedState) {
+            return;
+        }
+        m_waiting = true;
+        m_timer.start();
+        m_socket.write(m_next());
+    }
+    void receive() {
+        m_buffer += m_socket.readAll();
+        const qsizetype end = m_buffer.indexOf("\r\n\r\n");
+        if (!m_waiting || end < 0) {
+            return;
+        }
+        const QByteArray head = m_buffer.left(end).toLower();
+        const qsizetype at = head.indexOf("content-length:");
+        const qsizetype length = at < 0 ? 0 : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
+        if (m_buffer.size() < end + 4 + length) {
+            return;
+        }
+        m_buffer.remove(0, end + 4 + length);
+        m_waiting = false;
+        m_answered(head.mid(9, 3).toInt(), double(m_timer.nsecsElapsed()) / 1e6);
+        if (!head.contains("connection: close")) {
+            QTimer::singleShot(m_pauseMs, &m_socket, [this] { send(); });
+        }
+    }
+    void lost() {
+        if (m_waiting && !m_stopped) {
+            m_waiting = false;
+            m_answered(0, double(m_timer.nsecsElapsed()) / 1e6);
+        }
+        if (!m_stopped) {
+            QTimer::singleShot(m_pauseMs, &m_socket, [this] { connect(); });
+        }
+    }
+
+    const quint16 m_port;
+    const QHostAddress m_from;
+    const int m_pauseMs;
+    const Next m_next;
+    const Answered m_answered;
+    QTcpSocket m_socket;
+    QByteArray m_buffer;
+    QElapsedTimer m_timer;
+    bool m_waiting = false;
+    bool m_stopped = false;
+};
+
+struct Latencies {
+    std::vector<double> ms;
+    std::vector<double> writeMs;
+    int failed = 0;
+    std::map<int, int> failures;  // by status, 0 for a dropped connection
+
+    static double percentile(std::vector<double>& values, double p) {
+        if (values.empty()) {
+            return 0;
+        }
+        std::sort(values.begin(), values.end());
+        return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
+    }
+    double percentile(double p) { return percentile(ms, p); }
+    QString failureText() const {
+        QString text;
+        for (const auto& [status, count] : failures) {
+            text += QStringLiteral(" %1:%2").arg(status).arg(count);
+        }
+        return text;
+    }
+};
+
+// The ordinary clients: each reads its own profile and the staff, contacts and calls, and writes its
+// presence, one request at a time with a pause between.
+Latencies runOrdinary(const OwnGateway& gateway, const std::vector<QByteArray>& tokens, const std::function<void()>& beside) {
+    Latencies result;
+    std::vector<std::unique_ptr<Loop>> clients;
+    for (int i = 0; i < kClients; ++i) {
+        auto step = std::make_shared<int>(i);
+        const QByteArray token = tokens[size_t(i)];
+        clients.push_back(std::make_unique<Loop>(
+            gateway.port, QHostAddress::LocalHost, kThinkMs,
+            [&gateway, token, step] {
+                switch ((*step)++ % 5) {
+                case 0: return request("GET", "/rest/v1/profiles?select=id,full_name,role&limit=20", gateway.anonKey, token);
+                case 1: return request("GET", "/rest/v1/contacts?select=id,full_name,company&order=full_name&limit=20", gateway.anonKey, token);
+                case 2: return request("POST", "/rest/v1/rpc/set_presence", gateway.anonKey, token, R"({"p_presence":"available"})");
+                case 3: return request("GET", "/rest/v1/call_logs?select=id,status,contacts(full_name)&order=started_at.desc&limit=10", gateway.anonKey, token);
+                default: return request("GET", "/rest/v1/feature_permissions?select=role,route_path,enabled", gateway.anonKey, token);
+                }
+            },
+            [&result, step](int status, double ms) {
+                if (status < 200 || status >= 300) {
+                    ++result.failed;
+                    ++result.failures[status];
+                } else {
+                    result.ms.push_back(ms);
+                    if ((*step - 1) % 5 == 2) {
+                        result.writeMs.push_back(ms);
+                    }
+                }
+            }));
+    }
+    beside();
+    zelmo::testing::pumpUntil([] { return false; }, kRunMs);
+    for (auto& client : clients) {
+        client->stop();
+    }
+    return result;
+}
+
+// Everything the hostile user runs at once, from its own address, until it goes.
+class HostileUser {
+public:
+    HostileUser(const OwnGateway& gateway, QByteArray token) : m_gateway(gateway), m_token(std::move(token)) {}
+
+    void start() {
+        const quint16 port = m_gateway.port;
+        const auto loop = [&](int count, std::function<QByteArray(int)> make) {
+            for (int i = 0; i < count; ++i) {
+                auto n = std::make_shared<int>(0);
+                m_loops.push_back(std::make_unique<Loop>(port, kHostileAddress, 0, [make, n] { return make((*n)++); },
+                                                         [this](int status, double) { ++m_answers[status]; }));
+            }
+        };
+        const QByteArray key = m_gateway.anonKey;
+        const QByteArray token = m_token;
+        const QByteArray deep = "id," + QByteArray("call_logs(id,contacts(id,").repeated(3) + "id" + QByteArray("))").repeated(3);
+        // ZELMO_HOSTILE_ATTACKS picks some of the attacks (reads, sizes, probes, sockets, channels; all
+        // when unset), to see what each costs the others.
+        const QStringList attacks = qEnvironmentVariable("ZELMO_HOSTILE_ATTACKS", QStringLiteral("reads,sizes,probes,sockets,channels"))
+                                        .split(QLatin1Char(','));
+        // Reads that take the database's time: the deepest and widest embeds allowed, and deeper ones.
+        loop(attacks.contains(QLatin1String("reads")) ? 24 : 0, [key, token, deep](int n) {
+            return n % 2 ? request("GET", "/rest/v1/contacts?select=" + deep, key, token)
+                         : request("GET", "/rest/v1/call_logs?select=id,a:contacts(id,call_logs(id,contacts(id))),"
+                                          "b:contacts(id,call_logs(id,contacts(id))),c:contacts(id,call_logs(id))",
+                                   key, token);
+        });
+        // Megabyte query strings, huge and countless headers, large bodies.
+        const QByteArray longQuery = "/rest/v1/contacts?select=id&full_name=in.(" + QByteArray(1024 * 1024, 'x') + ")";
+        QByteArray manyHeaders;
+        for (int i = 0; i < 20000; ++i) {
+            manyHeaders += "X-H" + QByteArray::number(i) + ": 1\r\n";
+        }
+        const QByteArray bigBody = "{\"p_presence\":\"" + QByteArray(8 * 1024 * 1024, 'a') + "\"}";
+        loop(attacks.contains(QLatin1String("sizes")) ? 3 : 0, [key, token, longQuery, manyHeaders, bigBody](int n) {
+            switch (n % 4) {
+            case 0: return request("GET", longQuery, key, token);
+            case 1: return request("GET", "/rest/v1/profiles?select=id", key, token, {}, "X-Padding: " + QByteArray(200 * 1024, 'p') + "\r\n");
+            case 2: return request("GET", "/rest/v1/profiles?select=id", key, token, {}, manyHeaders);
+            default: return request("POST", "/rest/v1/rpc/set_presence", key, token, bigBody);
+            }
+        });
+        // Profile deletes, storage probes and sign-ins with random e-mails.
+        loop(attacks.contains(QLatin1String("probes")) ? 2 : 0, [key, token](int n) {
+            switch (n % 4) {
+            case 0: return request("DELETE", "/rest/v1/profiles?role=eq.agent", key, token);
+            case 1: return request("POST", "/storage/v1/object/list/uploads", key, token, R"({"prefix":""})");
+            case 2: return request("POST", "/storage/v1/object/uploads/probe-" + QByteArray::number(n) + ".txt", key, token, "probe");
+            default:
+                return request("POST", "/auth/v1/token?grant_type=password", key, key,
+                               QByteArray::fromStdString(Json{{"email", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() + "@example.com"},
+                                                              {"password", "wrong"}}.dump()));
+            }
+        });
+        // Silent connections and headers sent a byte a second.
+        for (int i = 0; i < (attacks.contains(QLatin1String("sockets")) ? 600 : 0); ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            socket->bind(kHostileAddress);
+            socket->connectToHost(QHostAddress::LocalHost, port);
+            m_idle.push_back(std::move(socket));
+        }
+        m_trickle.start(1000);
+        QObject::connect(&m_trickle, &QTimer::timeout, [this] {
+            for (size_t i = 0; i < 100 && i < m_idle.size(); ++i) {
+                m_idle[i]->write(m_trickleStep == 0 ? "GET /rest/v1/profiles HTTP/1.1\r\n" : "X: y\r\n");
+            }
+            ++m_trickleStep;
+        });
+        // One socket joining thousands of channels on the profiles everyone's presence writes change.
+        if (!attacks.contains(QLatin1String("channels"))) {
+            return;
+        }
+        m_socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/realtime/v1/websocket?apikey=%2&vsn=1.0.0")
+                               .arg(port)
+                               .arg(QString::fromLatin1(key))));
+        QObject::connect(&m_socket, &QWebSocket::connected, [this, token] {
+            for (int i = 0; i < 5000; ++i) {
+                const Json join{{"topic", "realtime:flood-" + std::to_string(i)}, {"event", "phx_join"}, {"ref", std::to_string(i)},
+                                {"payload", {{"access_token", token.toStdString()},
+                                             {"config", {{"postgres_changes", Json::array({{{"event", "*"}, {"schema", "public"}, {"table", "profiles"}}})}}}}}};
+                m_socket.sendTextMessage(QString::fromStdString(join.dump()));
+            }
+        });
+        QObject::connect(&m_socket, &QWebSocket::textMessageReceived, [this](const QString&) { ++m_frames; });
+    }
+
+    void stop() {
+        for (auto& loop : m_loops) {
+            loop->stop();
+        }
+        m_trickle.stop();
+        for (auto& socket : m_idle) {
+            socket->abort();
+        }
+        m_socket.abort();
+    }
+
+    QString summary() const {
+        QString text;
+        for (auto it = m_answers.begin(); it != m_answers.end(); ++it) {
+            text += QStringLiteral("%1:%2 ").arg(it->first).arg(it->second);
+        }
+        return text + QStringLiteral("frames:%1").arg(m_frames);
+    }
+
+private:
+    const OwnGateway& m_gateway;
+    const QByteArray m_token;
+    std::vector<std::unique_ptr<Loop>> m_loops;
+    std::vector<std::unique_ptr<QTcpSocket>> m_idle;
+    QTimer m_trickle;
+    int m_trickleStep = 0;
+    QWebSocket m_socket;
+    long m_frames = 0;
+    std::map<int, int> m_answers;
+};
+
+// The hostile user on a thread of its own, as if on another machine: the time it takes to build and
+// send its requests is not taken from the ordinary clients' event loop, whose latencies are measured.
+class HostileThread {
+public:
+    HostileThread(const OwnGateway& gateway, QByteArray token) : m_gateway(gateway), m_token(std::move(token)) {
+        m_home.moveToThread(&m_thread);
+        m_thread.start();
+    }
+    ~HostileThread() {
+        m_thread.quit();
+        m_thread.wait();
+    }
+    void start() {
+        QMetaObject::invokeMethod(
+            &m_home,
+            [this] {
+                m_user = std::make_unique<HostileUser>(m_gateway, m_token);
+                m_user->start();
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    // Stops every attack and returns the hostile user's answers.
+    QString stop() {
+        QString summary;
+        QMetaObject::invokeMethod(
+            &m_home,
+            [this, &summary] {
+                m_user->stop();
+                summary = m_user->summary();
+                m_user.reset();
+            },
+            Qt::BlockingQueuedConnection);
+        return summary;
+    }
+
+private:
+    const OwnGateway& m_gateway;
+    const QByteArray m_token;
+    QThread m_thread;
+    QObject m_home;
+    std::unique_ptr<HostileUser> m_user;  // made, run and destroyed on m_thread
+};
+
+void BM_OrdinaryClientsBesideAHostileUser(benchmark::State& state) {
+    const QString ownerDb = qEnvironmentVariable("ZELMO_BACKEND_DB");
+    zelmo::gateway::PgConnection owner(ownerDb.toUtf8());
+    try {
+        owner.open();
+    } catch (const zelmo::gateway::DbError&) {
+        state.SkipWithError("backend not running (ZELMO_BACKEND_DB)");
+        return;
+    }
+    // The clients' and the hostile user's accounts (the last one, an admin), made for the run.
+    owner.exec(QStringLiteral(
+        "insert into auth.users (id, email, encrypted_password, email_confirmed_at) "
+        "select gen_random_uuid(), 'load-' || g || '@bench.zelmo.local', 'x', now() from generate_series(0, %1) g "
+        "where not exists (select from auth.users where email = 'load-' || g || '@bench.zelmo.local');"
+        "insert into public.profiles (id, full_name, email, role) "
+        "select id, 'Load ' || email, email, case when email = 'load-%1@bench.zelmo.local' then 'admin' else 'agent' end "
+        "from auth.users where email like 'load-%@bench.zelmo.local' on conflict (id) do nothing")
+                  .arg(kClients));
+    const QStringList ids =
+        owner.exec(QStringLiteral("select string_agg(id::text, ',' order by split_part(split_part(email, '-', 2), '@', 1)::int) "
+                                  "from auth.users where email like 'load-%@bench.zelmo.local'"))
+            .text(0, 0)
+            .split(QLatin1Char(','));
+    OwnGateway gateway;
+    QString db = ownerDb;
+    db.replace(QStringLiteral("user=zelmo"), QStringLiteral("user=authenticator"));
+    if (ids.size() != kClients + 1 || !gateway.start(db)) {
+        state.SkipWithError("could not make the accounts or start the gateway");
+        return;
+    }
+    std::vector<QByteArray> tokens;
+    for (int i = 0; i < kClients; ++i) {
+        tokens.push_back(gateway.token(ids[i]));
+    }
+    for (auto _ : state) {
+        const double startMb = gateway.residentMb();
+        Latencies clean = runOrdinary(gateway, tokens, [] {});
+        zelmo::testing::pumpUntil([] { return false; }, 3000);
+        const double beforeMb = gateway.residentMb();
+        HostileThread hostile(gateway, gateway.token(ids[kClients]));
+        Latencies attacked = runOrdinary(gateway, tokens, [&hostile] { hostile.start(); });
+        const double duringMb = gateway.residentMb();
+        const QString hostileSummary = hostile.stop();
+        zelmo::testing::pumpUntil([] { return false; }, 5000);
+        const double afterMb = gateway.residentMb();
+        state.SetIterationTime(2.0 * kRunMs / 1000.0);
+        state.counters["clean_median_ms"] = clean.percentile(0.5);
+        state.counters["clean_p99_ms"] = clean.percentile(0.99);
+        state.counters["clean_errors"] = clean.failed;
+        state.counters["clean_requests"] = double(clean.ms.size());
+        state.counters["hostile_median_ms"] = attacked.percentile(0.5);
+        state.counters["hostile_p99_ms"] = attacked.percentile(0.99);
+        state.counters["hostile_errors"] = attacked.failed;
+        state.counters["hostile_requests"] = double(attacked.ms.size());
+        state.counters["rss_start_mb"] = startMb;
+        state.counters["rss_before_attack_mb"] = beforeMb;
+        state.counters["rss_during_attack_mb"] = duringMb;
+        state.counters["rss_after_attack_mb"] = afterMb;
+        const std::pair<const char*, Latencies*> runs[] = {{"clean", &clean}, {"beside the hostile user", &attacked}};
+        for (const auto& [name, run] : runs) {
+            std::printf("ordinary clients, %s: median %.1f ms, p99 %.1f ms (writes: p99 %.1f ms), %zu answered, %d failed%s\n", name,
+                        run->percentile(0.5), run->percentile(0.99), Latencies::percentile(run->writeMs, 0.99), run->ms.size(),
+                        run->failed, qPrintable(run->failureText()));
+        }
+        std::printf("gateway resident memory: %.1f MB at start, %.1f before the attack, %.1f during, %.1f after\n", startMb,
+                    beforeMb, duringMb, afterMb);
+        std::printf("hostile user's answers (status:count): %s\n", qPrintable(hostileSummary));
+        if (clean.failed + attacked.failed > 0) {
+            state.SkipWithError("an ordinary client's request failed");
+        }
+    }
+    try {
+        owner.exec(QStringLiteral("delete from public.profiles where email like 'load-%@bench.zelmo.local';"
+                                  "delete from auth.users where email like 'load-%@bench.zelmo.local'"));
+    } catch (const zelmo::gateway::DbError& error) {
+        std::fprintf(stderr, "hostile_user_bench: the run's accounts stay: %s\n", qPrintable(error.message()));
+    }
+}
+BENCHMARK(BM_OrdinaryClientsBesideAHostileUser)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
