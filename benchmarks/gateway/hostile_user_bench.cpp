@@ -10,6 +10,7 @@
 #include "db/db_error.h"
 #include "db/pg_connection.h"
 
+#include <http_reply_head.h>
 #include <testing/event_loop.h>
 
 #include <QElapsedTimer>
@@ -31,6 +32,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -138,20 +140,16 @@ private:
     }
     void receive() {
         m_buffer += m_socket.readAll();
-        const qsizetype end = m_buffer.indexOf("\r\n\r\n");
-        if (!m_waiting || end < 0) {
+        if (!m_waiting) {
             return;
         }
-        const QByteArray head = m_buffer.left(end).toLower();
-        const qsizetype at = head.indexOf("content-length:");
-        const qsizetype length = at < 0 ? 0 : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
-        if (m_buffer.size() < end + 4 + length) {
+        const std::optional<QByteArray> head = takeReplyHead(m_buffer);
+        if (!head) {
             return;
         }
-        m_buffer.remove(0, end + 4 + length);
         m_waiting = false;
-        m_answered(head.mid(9, 3).toInt(), double(m_timer.nsecsElapsed()) / 1e6);
-        if (!head.contains("connection: close")) {
+        m_answered(head->mid(9, 3).toInt(), double(m_timer.nsecsElapsed()) / 1e6);
+        if (!head->contains("connection: close")) {
             QTimer::singleShot(m_pauseMs, &m_socket, [this] { send(); });
         }
     }

@@ -3,6 +3,7 @@
 // (broken tokens of every shape, broken JSON, oversized headers), so drift between runs evens out. Reports whether every request was answered, how
 // many connections the gateway dropped, and the good reads' throughput in both runs. Loopback only;
 // each run stops after a fixed number of requests or a time limit.
+#include <http_reply_head.h>
 #include <testing/event_loop.h>
 
 #include <QElapsedTimer>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -114,21 +116,13 @@ private:
     void receive() {
         m_buffer += m_socket.readAll();
         while (m_waiting) {
-            const qsizetype end = m_buffer.indexOf("\r\n\r\n");
-            if (end < 0) {
+            const std::optional<QByteArray> head = takeReplyHead(m_buffer);
+            if (!head) {
                 return;
             }
-            const QByteArray head = m_buffer.left(end).toLower();
-            const qsizetype at = head.indexOf("content-length:");
-            const qsizetype length = at < 0 ? 0 : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
-            if (m_buffer.size() < end + 4 + length) {
-                return;
-            }
-            const int status = m_buffer.mid(9, 3).toInt();
-            m_buffer.remove(0, end + 4 + length);
-            count(status);
+            count(head->mid(9, 3).toInt());
             m_waiting = false;
-            if (head.contains("connection: close")) {
+            if (head->contains("connection: close")) {
                 return;  // the reconnect sends the next one
             }
             sendNext();
