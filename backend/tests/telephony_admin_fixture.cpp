@@ -30,7 +30,8 @@ void TelephonyAdminTest::SetUp() {
         return;
     }
     clock.setNow(QDateTime::currentDateTimeUtc());
-    gateway = std::make_unique<gateway_testing::InProcessGateway>(clock);
+    gatewayClock.setNow(clock.now());
+    gateway = std::make_unique<gateway_testing::InProcessGateway>(gatewayClock);
     const QString secretsDir = QDir(gateway->stateDir()).filePath(QStringLiteral("secrets"));
     QDir().mkpath(secretsDir);
     for (const auto& [name, value] : {std::pair{"TELNYX_API_KEY", kApiKey}, std::pair{"TELNYX_WEBHOOK_KEY", "webhook-key-admin-fn"}}) {

@@ -21,8 +21,8 @@ namespace zelmo::backend_tests {
 
 // The telephony administration functions on a gateway inside the test, over the running backend's
 // database, against a provider stand-in inside the test too (its own account, scripts and request
-// records). Gateway and stand-in share one manual clock, so provider delays and the gateway's
-// time-out are driven by the test. Numbers carry the test's tag (+1646<tag>NN) and are removed
+// records). The provider client and the stand-in share one manual clock, so provider delays and
+// the gateway's time-out are driven by the test. Numbers carry the test's tag (+1646<tag>NN) and are removed
 // afterwards; the settings row and the rows a sync touches are put back as they were.
 class TelephonyAdminTest : public ContactsLeadsTest {
 protected:
@@ -56,6 +56,9 @@ protected:
     QString column(int n, const char* name) const;
 
     ManualClock clock;
+    // The gateway's own timers (connection time-outs, token checks) keep to a clock of their own, so
+    // the clock's pending timers are the provider's and the provider client's alone.
+    ManualClock gatewayClock;
     std::unique_ptr<telsim::ProviderApi> provider;
     std::unique_ptr<gateway_testing::InProcessGateway> gateway;
 
