@@ -173,7 +173,7 @@ void PhoneNumberChip::handle(PhoneAction action) {
 }
 
 QCoro::Task<> PhoneNumberChip::call(QString e164) {
-    // Everything after an await checks that the chip is still there before it touches the screen.
+    // Every await goes through whileAlive: nothing after it runs once the chip has gone.
     routing::Router& router = m_router;
     SoftphoneLine& softphone = m_container.notifier(softphoneLineProvider);
     const SoftphoneLineState line = m_line;

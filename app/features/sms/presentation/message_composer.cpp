@@ -248,7 +248,6 @@ QCoro::Task<> MessageComposer::_send() {
 }
 
 QCoro::Task<> MessageComposer::_pickTemplate() {
-    QPointer<MessageComposer> self(this);
     QCoro::Task<state::AsyncValue<std::vector<SmsTemplate>>> loading = loadedTemplates(m_container);
     const state::AsyncValue<std::vector<SmsTemplate>> templates = co_await whileAlive(this, std::move(loading));
     if (templates.hasError()) {
