@@ -94,12 +94,17 @@ TEST_F(SimMediaPeerTest, ARecordingKeepsWhatArrivesFromItsStart) {
     ASSERT_TRUE(hears(callee));
     EXPECT_TRUE(callee.recordedPcm().empty()) << "kept before the recording started";
 
+    QElapsedTimer recording;
+    recording.start();
     callee.startRecording();
     pumpUntil([] { return false; }, 1000);
     callee.close();
+    // A loaded machine pumps longer than asked; what came before the start would add more than the
+    // half second allowed for packets in flight.
+    const double seconds = recording.elapsed() / 1000.0;
     const std::vector<std::int16_t>& pcm = callee.recordedPcm();
     EXPECT_GT(pcm.size(), std::size_t(ToneAudio::kRate / 2));
-    EXPECT_LT(pcm.size(), std::size_t(ToneAudio::kRate * 2));
+    EXPECT_LT(pcm.size(), std::size_t(ToneAudio::kRate * (seconds + 0.5)));
     // A sine crosses zero twice a period; the first samples may still be the decoder settling.
     int crossings = 0;
     const std::size_t from = pcm.size() / 4;
