@@ -26,7 +26,8 @@ constexpr double kUnassigned = 0.015;
 QString unknownNumber(telsim::SeededRandom& random) {
     static const QStringList areas{QStringLiteral("213"), QStringLiteral("312"), QStringLiteral("404"), QStringLiteral("503"),
                                    QStringLiteral("602"), QStringLiteral("702"), QStringLiteral("808"), QStringLiteral("919")};
-    return QStringLiteral("+1%1555%2").arg(areas[random.between(0, 7)]).arg(random.between(2000, 2999));
+    // Built by joining: in a pattern "%1555" would read as the placeholder %15.
+    return QStringLiteral("+1") + areas[random.between(0, 7)] + QStringLiteral("555") + QString::number(random.between(2000, 2999));
 }
 
 QString statusFor(telsim::SeededRandom& random, bool inbound, bool unassigned) {

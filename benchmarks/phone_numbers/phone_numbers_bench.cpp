@@ -32,7 +32,7 @@ std::vector<OwnedNumber> numbers() {
     for (int n = 0; n < kNumbers; ++n) {
         OwnedNumber number;
         number.id = QString::number(n);
-        number.phoneNumber = QStringLiteral("+1%1555%2").arg(200 + n % 700).arg(n % 10'000, 4, 10, QChar(u'0'));
+        number.phoneNumber = QStringLiteral("+1%1-555-%2").arg(200 + n % 700).arg(n % 10'000, 4, 10, QChar(u'0')).remove(QLatin1Char('-'));
         number.numberType = n % 9 == 0 ? QStringLiteral("toll_free") : QStringLiteral("local");
         number.supportsMms = n % 3 == 0;
         number.supportsSms = n % 5 != 0;

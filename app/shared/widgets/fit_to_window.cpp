@@ -17,6 +17,7 @@ namespace zelmo {
 namespace {
 
 constexpr const char* kScrollsInside = "zelmoScrollsInside";
+constexpr const char* kBelowContent = "zelmoBelowContent";
 // However short the window, this much of a dialog's content shows between its scrolling edges.
 constexpr int kShortestContent = 120;
 
@@ -56,12 +57,30 @@ void scrollInside(QDialog* dialog) {
         return;
     }
     dialog->setProperty(kScrollsInside, true);
+    QWidget* footer = nullptr;
+    if (const int last = own->count() - 1; last >= 0) {
+        QWidget* widget = own->itemAt(last)->widget();
+        if (widget && widget->property(kBelowContent).toBool()) {
+            footer = widget;
+            own->removeWidget(footer);
+        }
+    }
+    const QMargins margins = own->contentsMargins();
     auto* content = new QWidget;
     // Takes the layout over with every widget in it.
     content->setLayout(own);
     auto* frame = new QVBoxLayout(dialog);
     frame->setContentsMargins(0, 0, 0, 0);
-    frame->addWidget(new DialogContentArea(content, dialog));
+    frame->setSpacing(0);
+    frame->addWidget(new DialogContentArea(content, dialog), 1);
+    if (footer) {
+        // The footer keeps the side and bottom margins the whole layout had.
+        own->setContentsMargins(margins.left(), margins.top(), margins.right(), 0);
+        auto* bar = new QVBoxLayout;
+        bar->setContentsMargins(margins.left(), std::max(own->spacing(), 0), margins.right(), margins.bottom());
+        bar->addWidget(footer);
+        frame->addLayout(bar);
+    }
 }
 
 }  // namespace
@@ -85,6 +104,8 @@ QRect FitToWindow::boundsFor(const QWidget* widget) {
     const QRect window = globalRect(parent);
     return available.isEmpty() ? window : window.intersected(available);
 }
+
+void FitToWindow::keepBelowContent(QWidget* footer) { footer->setProperty(kBelowContent, true); }
 
 void FitToWindow::fitDialog(QDialog* dialog) {
     scrollInside(dialog);

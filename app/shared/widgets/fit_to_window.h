@@ -25,6 +25,9 @@ public:
     // Puts the dialog's content into a scrolling area of its own (once) and sizes and places it inside
     // its bounds.
     static void fitDialog(QDialog* dialog);
+    // Marks the last widget of a dialog's layout (its row of buttons) to stay in view below the
+    // scrolling content, so a form taller than the window can be saved without scrolling to its end.
+    static void keepBelowContent(QWidget* footer);
     static void placePopup(QWidget* popup);
 
 protected:

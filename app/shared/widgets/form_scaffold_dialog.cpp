@@ -3,6 +3,7 @@
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
 #include "shared/widgets/busy_button.h"
+#include "shared/widgets/fit_to_window.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/spinner.h"
@@ -63,6 +64,7 @@ FormScaffoldDialog::FormScaffoldDialog(const QString& title, const QString& save
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_save);
     column->addWidget(m_buttons);
+    FitToWindow::keepBelowContent(m_buttons);
 
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });

@@ -101,7 +101,7 @@ protected:
     }
 };
 
-TEST_F(LayoutRulesTest, ATallDialogFitsTheWindowAndScrollsItsContent) {
+TEST_F(LayoutRulesTest, ATallDialogFitsTheWindowAndScrollsItsContentWhileItsButtonsStayInView) {
     window->move(0, 0);
     resizeWindow(760, 500);
     auto* dialog = new FormScaffoldDialog(QStringLiteral("Add User"), QStringLiteral("Save"), window.get());
@@ -118,11 +118,17 @@ TEST_F(LayoutRulesTest, ATallDialogFitsTheWindowAndScrollsItsContent) {
                     .contains(dialog->geometry()));
     auto* area = dialog->findChild<QScrollArea*>();
     ASSERT_NE(area, nullptr);
-    ASSERT_TRUE(area->viewport()->isAncestorOf(dialog->saveButton()));
     EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
-    area->ensureWidgetVisible(dialog->saveButton());
-    EXPECT_TRUE(area->viewport()->rect().contains(
-        QRect(dialog->saveButton()->mapTo(area->viewport(), QPoint(0, 0)), dialog->saveButton()->size())));
+    // Save and Cancel are below the scrolling fields, whole and unscrolled.
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (button->isVisibleTo(dialog) && !button->text().isEmpty() && button->window() == dialog) {
+            SCOPED_TRACE(button->text().toStdString());
+            EXPECT_FALSE(area->isAncestorOf(button));
+            EXPECT_TRUE(dialog->rect().contains(QRect(button->mapTo(dialog, QPoint(0, 0)), button->size())));
+            EXPECT_GE(button->mapTo(dialog, QPoint(0, 0)).y(), area->geometry().bottom());
+        }
+    }
+    EXPECT_TRUE(dialog->saveButton()->isVisible());
     dialog->close();
     settle();
 }

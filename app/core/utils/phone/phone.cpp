@@ -140,7 +140,9 @@ QString Phone::format(const std::optional<QString>& text) {
     if (digits.size() == 11 && digits.startsWith(QLatin1Char('1'))) {
         return formatUs(QStringView(digits).mid(1));
     }
-    if (digits.size() == 10) {
+    // Ten digits after a "+" begin with a country code: read as a US number they would lose a digit
+    // and show another number ("+1287255602" is not "(128) 725-5602").
+    if (digits.size() == 10 && !text->trimmed().startsWith(QLatin1Char('+'))) {
         return formatUs(digits);
     }
     return *text;
