@@ -16,6 +16,7 @@
 #include "features/softphone/application/due_callbacks_provider.h"
 #include "shared/widgets/data_table.h"
 #include "shared/widgets/data_table_model.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/reload_failure_line.h"
 #include "shared/widgets/skeleton.h"
 #include "shared/widgets/stat_card.h"
@@ -226,6 +227,40 @@ TEST_F(DashboardScreenTest, LineCardsFollowTheSoftphoneAndTheProfile) {
     EXPECT_TRUE(labelTexts(screen).contains("Inbound calls skip you"));
     EXPECT_FALSE(labelTexts(screen).contains("You are in the ring rotation"));
     EXPECT_EQ(screen->findChildren<StatCard*>(), cards) << "the cards follow the profile in place";
+}
+
+TEST_F(DashboardScreenTest, TheOwnNumberShowsWholeOnOneLineBesideTheNavigationOfTheWindowSizesPeopleHave) {
+    const struct {
+        QString number;
+        QString shown;
+    } numbers[] = {{"+16465550107", "(646) 555-0107"}, {"+6281234567890", "+6281234567890"},
+                   {"+4915123456789", "+4915123456789"}};
+    // The page's width in windows of 1280 and 1024 pixels beside the navigation.
+    constexpr int kNavigation = 272;
+    for (const auto& n : numbers) {
+        for (const QSize size : {QSize(1280 - kNavigation, 720), QSize(1024 - kNavigation, 700)}) {
+            const std::string what = n.shown.toStdString() + " at " + std::to_string(size.width());
+            Profile::Fields fields;
+            fields.id = QStringLiteral("me");
+            fields.fullName = QStringLiteral("Renna Delcour");
+            fields.role = AppRole::superAdmin;
+            fields.presence = AgentPresence::available;
+            fields.assignedNumberId = n.number;
+            fields.phoneNumber = n.number;
+            signInAs(Profile(fields));
+            openDashboard(size.width(), size.height());
+            ElidedLabel* value = nullptr;
+            for (ElidedLabel* label : screen->findChildren<ElidedLabel*>()) {
+                if (label->text() == n.shown && label->isVisibleTo(screen)) {
+                    value = label;
+                }
+            }
+            ASSERT_NE(value, nullptr) << what;
+            value->grab();
+            EXPECT_FALSE(value->isElided()) << what << ": cut at " << value->width() << " wide";
+            test::saveUiShot(window.get(), kShots, QStringLiteral("dashboard_number_%1_%2").arg(n.number).arg(size.width()));
+        }
+    }
 }
 
 TEST_F(DashboardScreenTest, EachCardFailsAloneAndRetryLoadsIt) {
