@@ -358,6 +358,9 @@ TEST_P(LayoutTableTest, TheTemplatePickerShowsTwoLinesOfEachTemplateAndCutsLonge
                 EXPECT_GE(preview->height(), std::min<qsizetype>(lines, 2) * QFontMetrics(preview->font()).lineSpacing())
                     << what << ": its lines show whole";
                 EXPECT_GE(preview->height(), preview->heightForWidth(preview->width())) << what;
+                EXPECT_EQ(preview->heightForWidth(4 * preview->width()),
+                          std::min<qsizetype>(lines, 2) * QFontMetrics(preview->font()).lineSpacing())
+                    << what << ": its own line breaks hold however wide the option";
                 EXPECT_TRUE(option->rect().contains(preview->geometry())) << what << ": the option holds its preview";
                 EXPECT_EQ(preview->isElided(), lines > 2) << what;
                 EXPECT_EQ(preview->toolTip(), lines > 2 ? body : QString()) << what;
