@@ -19,9 +19,17 @@ ElidedLabel::ElidedLabel(const QString& text, int maxLines, QWidget* parent)
 
 QFont ElidedLabel::fittedFont(int width) const {
     QFont fitted = font();
+    const qreal size = fitted.pointSizeF();
     const qreal advance = QFontMetricsF(fitted).horizontalAdvance(text());
     if (m_maxLines == 1 && m_smallest < 1 && advance > width && advance > 0) {
-        fitted.setPointSizeF(fitted.pointSizeF() * qMax(m_smallest, width / advance));
+        // Text does not shrink in exact proportion to its font (glyphs snap to whole pixels): a step
+        // smaller while the scaled text still does not fit, down to the smallest size allowed.
+        for (qreal scale = qMax(m_smallest, width / advance);; scale = qMax(m_smallest, scale - 0.02)) {
+            fitted.setPointSizeF(size * scale);
+            if (scale <= m_smallest || QFontMetrics(fitted).horizontalAdvance(text()) <= width) {
+                break;
+            }
+        }
     }
     return fitted;
 }
@@ -36,7 +44,9 @@ QStringList ElidedLabel::layoutLines(const QFont& font, int width, bool* elided)
         return lines;
     }
     *elided = false;
-    QTextLayout layout(content, font);
+    // A text layout runs on over a plain line feed: the text's own line breaks start new lines.
+    const QString broken = QString(content).replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(broken, font);
     // Lines break between words only: a word wider than the line is cut with an ellipsis rather than
     // split in two ("Registratio" over "n failed").
     QTextOption option;

@@ -13,14 +13,19 @@
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/dashboard/presentation/due_callbacks_card.h"
 #include "features/dashboard/presentation/super_admin_dashboard.h"
+#include "features/softphone/application/due_callbacks_provider.h"
 #include "shared/widgets/data_table.h"
 #include "shared/widgets/data_table_model.h"
+#include "shared/widgets/elided_label.h"
+#include "shared/widgets/reload_failure_line.h"
 #include "shared/widgets/skeleton.h"
 #include "shared/widgets/stat_card.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+
+#include <functional>
 
 using namespace zelmo;
 
@@ -224,6 +229,40 @@ TEST_F(DashboardScreenTest, LineCardsFollowTheSoftphoneAndTheProfile) {
     EXPECT_EQ(screen->findChildren<StatCard*>(), cards) << "the cards follow the profile in place";
 }
 
+TEST_F(DashboardScreenTest, TheOwnNumberShowsWholeOnOneLineBesideTheNavigationOfTheWindowSizesPeopleHave) {
+    const struct {
+        QString number;
+        QString shown;
+    } numbers[] = {{"+16465550107", "(646) 555-0107"}, {"+6281234567890", "+6281234567890"},
+                   {"+4915123456789", "+4915123456789"}};
+    // The page's width in windows of 1280 and 1024 pixels beside the navigation.
+    constexpr int kNavigation = 272;
+    for (const auto& n : numbers) {
+        for (const QSize size : {QSize(1280 - kNavigation, 720), QSize(1024 - kNavigation, 700)}) {
+            const std::string what = n.shown.toStdString() + " at " + std::to_string(size.width());
+            Profile::Fields fields;
+            fields.id = QStringLiteral("me");
+            fields.fullName = QStringLiteral("Renna Delcour");
+            fields.role = AppRole::superAdmin;
+            fields.presence = AgentPresence::available;
+            fields.assignedNumberId = n.number;
+            fields.phoneNumber = n.number;
+            signInAs(Profile(fields));
+            openDashboard(size.width(), size.height());
+            ElidedLabel* value = nullptr;
+            for (ElidedLabel* label : screen->findChildren<ElidedLabel*>()) {
+                if (label->text() == n.shown && label->isVisibleTo(screen)) {
+                    value = label;
+                }
+            }
+            ASSERT_NE(value, nullptr) << what;
+            value->grab();
+            EXPECT_FALSE(value->isElided()) << what << ": cut at " << value->width() << " wide";
+            test::saveUiShot(window.get(), kShots, QStringLiteral("dashboard_number_%1_%2").arg(n.number).arg(size.width()));
+        }
+    }
+}
+
 TEST_F(DashboardScreenTest, EachCardFailsAloneAndRetryLoadsIt) {
     fillFloor();
     signInWith(AppRole::superAdmin);
@@ -281,10 +320,11 @@ TEST_F(DashboardScreenTest, OwnShiftCountsUpOnTheClockAndNeverGoesBelowZero) {
     own->findChild<QPushButton*>(QStringLiteral("timeIn"))->click();
     EXPECT_EQ(router->currentLocation().path(), "/attendance") << "Time In only leads there";
 
+    // A first read that fails says so in the card, with "Retry".
     failing = {QStringLiteral("session")};
     container->invalidate(currentSessionProvider);
-    waitFor([own] { return own->findChild<DashboardLoadError*>() != nullptr; });
-    settle();
+    openDashboard(1280, 900);
+    own = card<AgentAttendanceCard>();
     ASSERT_EQ(shown<DashboardLoadError>(own).size(), 1);
     EXPECT_TRUE(labelTexts(own).contains("Attendance status could not be loaded."));
     failing.clear();
@@ -293,6 +333,63 @@ TEST_F(DashboardScreenTest, OwnShiftCountsUpOnTheClockAndNeverGoesBelowZero) {
     settle();
     EXPECT_TRUE(labelTexts(own).contains("Not timed in. Open My Attendance to start your shift."))
         << labelTexts(own).join("|").toStdString();
+}
+
+TEST_F(DashboardScreenTest, ACardKeepsWhatItShowsUnderAThinLineWhenAReloadFails) {
+    fillFloor();
+    ownSession = session(QStringLiteral("mine"), clock.now().addSecs(-65), std::nullopt);
+    struct Case {
+        QString source;
+        AppRole role;
+        std::function<QWidget*()> card;
+        std::function<void()> reload;
+    };
+    const Case cases[] = {
+        {"calls", AppRole::superAdmin, [this] { return card<AnalyticsOverview>(); },
+         [this] { container->invalidate(dashboard::callsProvider); }},
+        {"bookings", AppRole::superAdmin, [this] { return card<BookingAnalytics>(); },
+         [this] { container->invalidate(dashboard::bookingsProvider); }},
+        {"agents", AppRole::superAdmin, [this] { return card<AgentActivity>(); },
+         [this] { container->invalidate(dashboard::agentsProvider); }},
+        {"attendance", AppRole::superAdmin, [this] { return card<AttendanceOverview>(); },
+         [this] { container->invalidate(dashboard::attendanceTodayProvider); }},
+        {"callbacks", AppRole::superAdmin, [this] { return card<DueCallbacksCard>(); },
+         [this] { container->invalidate(dueCallbacksProvider); }},
+        {"session", AppRole::agent, [this] { return card<AgentAttendanceCard>(); },
+         [this] { container->invalidate(currentSessionProvider); }},
+    };
+    for (const Case& c : cases) {
+        const std::string source = c.source.toStdString();
+        failing.clear();
+        signInWith(c.role);
+        openDashboard(1280, 1500);
+        QWidget* shownCard = c.card();
+        ASSERT_NE(shownCard, nullptr) << source;
+        const QStringList drawn = labelTexts(shownCard);
+        EXPECT_TRUE(shown<ReloadFailureLine>(shownCard).isEmpty()) << source;
+
+        failing = {c.source};
+        c.reload();
+        waitFor([&] { return !shown<ReloadFailureLine>(shownCard).isEmpty(); });
+        settle();
+        const auto lines = shown<ReloadFailureLine>(shownCard);
+        ASSERT_EQ(lines.size(), 1) << source;
+        EXPECT_TRUE(lines.first()->text().startsWith("Could not refresh")) << source;
+        EXPECT_TRUE(shown<DashboardLoadError>(shownCard).isEmpty()) << source;
+        for (const QString& text : drawn) {
+            EXPECT_TRUE(labelTexts(shownCard).contains(text)) << source << ": " << text.toStdString() << " stays";
+        }
+        if (c.source == "calls") {
+            test::saveUiShot(window.get(), kShots, QStringLiteral("dashboard_reload_failed"));
+        }
+
+        failing.clear();
+        lines.first()->findChild<QPushButton*>()->click();
+        waitFor([&] { return shown<ReloadFailureLine>(shownCard).isEmpty(); });
+        settle();
+        EXPECT_TRUE(shown<ReloadFailureLine>(shownCard).isEmpty()) << source << ": Retry read it again";
+        EXPECT_EQ(labelTexts(shownCard), drawn) << source;
+    }
 }
 
 }  // namespace

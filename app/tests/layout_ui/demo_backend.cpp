@@ -13,7 +13,8 @@ using supabase::test::jsonReply;
 Json profiles() {
     Json rows = Json::array({{{"id", DemoBackend::kOwnId}, {"full_name", "Sam Rivera"}, {"email", "sam@zelmo.local"},
                               {"role", "super_admin"}, {"presence", "available"}, {"is_active", true},
-                              {"extension", "100"}}});
+                              {"extension", "100"}, {"assigned_number_id", "n1"},
+                              {"phone_numbers", {{"phone_number", DemoBackend::kOwnNumber}}}}});
     const char* names[] = {"Ana Reyes", "Bo Cruz", "Cy Tan", "Dee Santos", "Eli Navarro"};
     const char* roles[] = {"agent", "agent", "admin", "agent", "member"};
     const char* presence[] = {"available", "busy", "away", "offline", "available"};
@@ -95,13 +96,16 @@ const std::map<QString, Json>& tables() {
                        {"updated_by", nullptr}}})},
         {"telnyx_settings", Json::array({{{"id", "x1"}, {"connection_id", "conn-1"}, {"registration_status", "pending"}}})},
         {"sms_templates",
-         Json::array({{{"id", "m1"}, {"name", "Reminder"},
-                       {"body", "Hi {name}, this is a reminder of your consultation tomorrow at {time}.\nReply YES to confirm."},
+         Json::array({{{"id", "m1"}, {"name", "Reminder"}, {"body", "Hi {name}, see you tomorrow at {time}.\nReply YES to confirm."},
                        {"booking_category_id", "cat-1"}, {"booking_categories", {{"name", "Consultation"}}}},
                       {{"id", "m2"}, {"name", "Thanks"}, {"body", "Thanks 🙂 See you soon!"}, {"booking_category_id", nullptr},
-                       {"booking_categories", nullptr}}})},
+                       {"booking_categories", nullptr}},
+                      {{"id", "m3"}, {"name", "Booking confirmed"},
+                       {"body", "Hi {name},\nyour booking is confirmed.\nDate: {date} at {time}\nPlace: 12 Harbour Road\n"
+                                "Reply STOP to opt out."},
+                       {"booking_category_id", "cat-1"}, {"booking_categories", {{"name", "Consultation"}}}}})},
         {"phone_numbers",
-         Json::array({{{"id", "n1"}, {"phone_number", "+12125550100"}, {"assigned_user_id", DemoBackend::kOwnId},
+         Json::array({{{"id", "n1"}, {"phone_number", DemoBackend::kOwnNumber}, {"assigned_user_id", DemoBackend::kOwnId},
                        {"supports_voice", true}, {"supports_sms", true}, {"status", "active"}}})},
     };
     return rows;
@@ -122,7 +126,10 @@ supabase::HttpResponse DemoBackend::answer(const supabase::HttpRequest& request)
     if (request.method != "GET") {
         return jsonReply(201, Json::array());
     }
-    const Json rows = DemoBackend::rows(path.section(QLatin1Char('/'), -1));
+    return reply(request, DemoBackend::rows(path.section(QLatin1Char('/'), -1)));
+}
+
+supabase::HttpResponse DemoBackend::reply(const supabase::HttpRequest& request, const Json& rows) {
     const QByteArray range = "*/" + QByteArray::number(qsizetype(rows.size()));
     if (supabase::test::headerOf(request, "Accept").contains("vnd.pgrst.object")) {
         if (rows.empty()) {

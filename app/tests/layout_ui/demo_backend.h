@@ -12,8 +12,12 @@ namespace zelmo::test {
 class DemoBackend {
 public:
     static constexpr const char* kOwnId = "u-sam";
+    // The number assigned to the signed-in user.
+    static constexpr const char* kOwnNumber = "+16465550107";
 
     static supabase::HttpResponse answer(const supabase::HttpRequest& request);
+    // The answer to a read of `rows`: all of them, or the first alone when one row is asked for.
+    static supabase::HttpResponse reply(const supabase::HttpRequest& request, const Json& rows);
     // The rows of `table`.
     static Json rows(const QString& table);
 };

@@ -9,7 +9,12 @@
 #include "core/notifications/toast_host.h"
 #include "core/router/navigation.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/phone/phone.h"
 #include "features/auth/application/session_controller.h"
+#include "features/booking/presentation/booking_detail_panel.h"
+#include "features/sms/domain/sms_template.h"
+#include "features/sms/presentation/template_picker_dialog.h"
+#include "features/sms/presentation/template_picker_option.h"
 #include "features/softphone/application/softphone_controller.h"
 #include "features/softphone/presentation/dialpad_open_notifier.h"
 #include "main/marlinvox_app.h"
@@ -18,6 +23,7 @@
 #include "shared/providers/supabase_client_provider.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/data_table.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/fit_to_window.h"
 #include "shared/widgets/shell/app_close_request.h"
 #include "shared/widgets/shell/navigation_badges.h"
@@ -31,13 +37,17 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFontInfo>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -112,7 +122,7 @@ protected:
         transport->handler = &DemoBackend::answer;
         auth->profiles[ownId] = Profile::fromMap(DemoBackend::rows(QStringLiteral("profiles")).front());
         softphone->initial = SoftphoneState(SoftphoneState::Fields{.status = SoftphoneStatus::registered,
-                                                                   .callerIdNumber = QStringLiteral("+12125550100"),
+                                                                   .callerIdNumber = QString::fromLatin1(DemoBackend::kOwnNumber),
                                                                    .canReceiveInbound = true});
         container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
             state::overrideWithValue(supabaseClientProvider, client.get()),
@@ -226,8 +236,9 @@ protected:
         FAIL() << location().toStdString() << " shows no table";
     }
     // Opens a dialog from the page at `path`, checks that it fits the window and that everything in
-    // it can be reached, and keeps its picture.
-    void checkDialog(const QString& path, const std::function<void()>& open, const QString& name) {
+    // it can be reached, keeps its picture, and lets `inspect` look at it before it closes.
+    void checkDialog(const QString& path, const std::function<void()>& open, const QString& name,
+                     const std::function<void(QDialog*)>& inspect = {}) {
         go(path);
         open();
         pump();
@@ -245,7 +256,30 @@ protected:
             }
         }
         shoot(dialog, name);
+        if (inspect) {
+            inspect(dialog);
+        }
         closeDialogs();
+    }
+    // Keeps a picture of the window as a person sees it: the page with its dialogs and menus over it.
+    void shootScreen(const QString& name) {
+        QPixmap screen = window->grab();
+        QPainter painter(&screen);
+        const QPoint origin = window->mapToGlobal(QPoint(0, 0));
+        QList<QWidget*> layers;
+        for (QWidget* layer : QApplication::topLevelWidgets()) {
+            if (layer->isVisible() && qobject_cast<QDialog*>(layer)) {
+                layers.prepend(layer);
+            } else if (layer->isVisible() && qobject_cast<QMenu*>(layer)) {
+                layers.append(layer);  // menus open over dialogs
+            }
+        }
+        for (QWidget* layer : std::as_const(layers)) {
+            painter.drawPixmap(layer->mapToGlobal(QPoint(0, 0)) - origin, layer->grab());
+        }
+        painter.end();
+        QDir().mkpath(folder());
+        EXPECT_TRUE(screen.save(folder() + QLatin1Char('/') + name + QStringLiteral(".png"))) << name.toStdString();
     }
 
     std::shared_ptr<supabase::test::FakeTransport> transport;
@@ -296,6 +330,128 @@ TEST_P(LayoutTableTest, DialogsFitTheWindowAndScrollInside) {
     // A single click on an audit entry opens its details, as a double click does.
     checkDialog(QStringLiteral("/audit"), [this] { clickFirstRow(); }, QStringLiteral("audit_detail"));
     checkDialog(QStringLiteral("/booking"), [this] { activate(QStringLiteral("b-1")); }, QStringLiteral("booking_detail"));
+}
+
+TEST_P(LayoutTableTest, TheTemplatePickerShowsTwoLinesOfEachTemplateAndCutsLongerOnes) {
+    checkDialog(
+        QStringLiteral("/sms"),
+        [this] {
+            std::vector<SmsTemplate> templates;
+            for (const Json& row : DemoBackend::rows(QStringLiteral("sms_templates"))) {
+                templates.push_back(SmsTemplate::fromMap(row));
+            }
+            auto* picker = new TemplatePickerDialog(std::move(templates), window.get());
+            picker->setAttribute(Qt::WA_DeleteOnClose);
+            picker->open();
+        },
+        QStringLiteral("template_picker"),
+        [this](QDialog* dialog) {
+            auto* picker = qobject_cast<TemplatePickerDialog*>(dialog);
+            ASSERT_NE(picker, nullptr);
+            ASSERT_EQ(picker->options().size(), qsizetype(picker->templates().size()));
+            for (qsizetype n = 0; n < picker->options().size(); ++n) {
+                const TemplatePickerOption* option = picker->options()[n];
+                const ElidedLabel* preview = option->preview();
+                const QString& body = picker->templates()[size_t(n)].body;
+                const auto lines = body.count(QLatin1Char('\n')) + 1;
+                const std::string what = picker->templates()[size_t(n)].name.toStdString();
+                EXPECT_GE(preview->height(), std::min<qsizetype>(lines, 2) * QFontMetrics(preview->font()).lineSpacing())
+                    << what << ": its lines show whole";
+                EXPECT_GE(preview->height(), preview->heightForWidth(preview->width())) << what;
+                EXPECT_EQ(preview->heightForWidth(4 * preview->width()),
+                          std::min<qsizetype>(lines, 2) * QFontMetrics(preview->font()).lineSpacing())
+                    << what << ": its own line breaks hold however wide the option";
+                EXPECT_TRUE(option->rect().contains(preview->geometry())) << what << ": the option holds its preview";
+                EXPECT_EQ(preview->isElided(), lines > 2) << what;
+                EXPECT_EQ(preview->toolTip(), lines > 2 ? body : QString()) << what;
+            }
+            shootScreen(QStringLiteral("template_picker_over_page"));
+        });
+}
+
+TEST_P(LayoutTableTest, TheDashboardShowsTheOwnNumberWholeOnOneLine) {
+    go(QStringLiteral("/"));
+    const QString number = Phone::format(QString::fromLatin1(DemoBackend::kOwnNumber));
+    ElidedLabel* shown = nullptr;
+    for (ElidedLabel* label : app->findChildren<ElidedLabel*>()) {
+        if (label->isVisible() && label->text() == number) {
+            shown = label;
+        }
+    }
+    ASSERT_NE(shown, nullptr) << "no \"My number\" showing " << number.toStdString();
+    shown->grab();
+    EXPECT_FALSE(shown->isElided()) << number.toStdString() << " is cut at " << shown->width() << " wide";
+}
+
+// The signed-in super admin is the booking's agent too: after a move to a working stage the panel
+// also offers "Request edit", and its buttons stand one above the other.
+TEST_P(LayoutTableTest, TheBookingDetailsMoveMenuOpensWholeInsideTheWindowBeforeAndAfterAMove) {
+    std::string stage = "pending";
+    transport->handler = [&stage](const supabase::HttpRequest& request) {
+        const QString path = request.url.path();
+        if (path.endsWith(QStringLiteral("/rpc/set_booking_status"))) {
+            stage = Json::parse(request.body.toStdString()).at("p_status").get<std::string>();
+        } else if (request.method == "GET" && path.endsWith(QStringLiteral("/bookings"))) {
+            Json row = DemoBackend::rows(QStringLiteral("bookings")).front();
+            row["agent_id"] = DemoBackend::kOwnId;
+            row["booking_status"] = stage;
+            return DemoBackend::reply(request, Json::array({row}));
+        }
+        return DemoBackend::answer(request);
+    };
+    go(QStringLiteral("/booking"));
+    activate(QStringLiteral("b-1"));
+    pump();
+    auto* panel = qobject_cast<BookingDetailPanel*>(openDialogs().value(openDialogs().size() - 1));
+    ASSERT_NE(panel, nullptr);
+
+    for (const QString& moment : {QStringLiteral("before"), QStringLiteral("after")}) {
+        const std::string when = moment.toStdString();
+        expectReachable(panel, QStringLiteral("the booking detail ") + moment + QStringLiteral(" a move"));
+        EXPECT_TRUE(LayoutAudit::inside(window.get(), panel->frameGeometry())) << when;
+        QPushButton* move = nullptr;
+        for (QPushButton* button : panel->actionButtons()) {
+            if (button->menu() && button->menu() == panel->moveMenu()) {
+                move = button;
+            }
+        }
+        ASSERT_NE(move, nullptr) << when;
+        // A person scrolls to the button first, where the panel scrolls.
+        for (QWidget* parent = move->parentWidget(); parent; parent = parent->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(parent)) {
+                area->ensureWidgetVisible(move);
+            }
+        }
+        settle();
+        QMenu* menu = panel->moveMenu();
+        bool looked = false;
+        // The button's menu may run an event loop of its own while it is open.
+        QTimer::singleShot(0, menu, [&] {
+            settle();
+            looked = true;
+            EXPECT_TRUE(menu->isVisible()) << when;
+            EXPECT_TRUE(LayoutAudit::inside(window.get(), menu->geometry())) << when << ": the menu opens inside the window";
+            EXPECT_GE(menu->width(), menu->sizeHint().width()) << when << ": the menu is cut";
+            EXPECT_GE(menu->height(), menu->sizeHint().height()) << when << ": the menu is cut";
+            const QList<QAction*> items = menu->actions();
+            ASSERT_FALSE(items.isEmpty());
+            EXPECT_TRUE(menu->rect().contains(menu->actionGeometry(items.last()))) << when;
+            shootScreen(QStringLiteral("booking_detail_move_menu_") + moment);
+            if (moment == QStringLiteral("before")) {
+                items.first()->trigger();  // "Move to Calling"
+            }
+            menu->close();
+        });
+        move->showMenu();
+        pump();
+        EXPECT_TRUE(looked) << when;
+        pump();
+    }
+    EXPECT_EQ(stage, "calling");
+    const QList<QPushButton*>& buttons = panel->actionButtons();
+    ASSERT_FALSE(buttons.isEmpty());
+    EXPECT_EQ(buttons.first()->text().toStdString(), "Request edit");
+    EXPECT_GT(buttons.last()->y(), buttons.first()->y()) << "the buttons stand one above the other";
 }
 
 TEST_P(LayoutTableTest, ToastsKeepClearOfControls) {

@@ -2,16 +2,11 @@
 
 #include "core/utils/formatters/fmt.h"
 #include "features/attendance/application/attendance_providers.h"
-#include "features/dashboard/presentation/dashboard_load_error.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/link_button.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
-#include "shared/widgets/section_card.h"
-#include "shared/widgets/skeleton.h"
 #include "shared/widgets/typography.h"
-#include "shared/widgets/widget_slot.h"
 
 #include "routing/router.h"
 
@@ -37,36 +32,16 @@ QLabel* iconLabel(const QIcon& icon, int size) {
 }  // namespace
 
 AgentAttendanceCard::AgentAttendanceCard(state::ProviderContainer& container, routing::Router& router, QWidget* parent)
-    : QWidget(parent), m_container(container), m_router(router), m_clock(*container.read(uiClockProvider)),
-      m_slot(new QWidget) {
-    WidgetSlot::layoutOf(m_slot);
-    auto* link = new LinkButton(QStringLiteral("View attendance"));
-    connect(link, &QPushButton::clicked, this, [this] { m_router.go(kAttendancePath); });
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new SectionCard(m_slot, QMargins(16, 16, 16, 16), QStringLiteral("My attendance"), {link}));
-    m_subscription = container.listen(
-        currentSessionProvider,
-        [this](const state::AsyncValue<std::optional<AttendanceRecord>>& session) {
-            m_elapsed = nullptr;
-            m_session.reset();
-            QWidget* next = nullptr;
-            if (session.isLoading()) {
-                next = new Skeleton(58);
-            } else if (session.hasError()) {
-                next = new DashboardLoadError([this] { m_container.invalidate(currentSessionProvider); },
-                                              QStringLiteral("Attendance status could not be loaded."));
-            } else {
-                showSession(session.value());
-                return;
-            }
-            WidgetSlot::replace(m_slot, m_shown, next);
-            m_shown = next;
-        },
-        true);
+    : DashboardCard(QStringLiteral("My attendance"), QStringLiteral("View attendance"), kAttendancePath, router, 58, parent,
+                    QStringLiteral("Attendance status could not be loaded.")),
+      m_router(router), m_clock(*container.read(uiClockProvider)) {
+    follow(container, currentSessionProvider,
+           [this](const std::optional<AttendanceRecord>& session) { return sessionView(session); });
 }
 
-void AgentAttendanceCard::showSession(const std::optional<AttendanceRecord>& session) {
+QWidget* AgentAttendanceCard::sessionView(const std::optional<AttendanceRecord>& session) {
+    m_elapsed = nullptr;
+    m_session = session;
     auto* content = new QWidget;
     auto* line = new QHBoxLayout(content);
     line->setContentsMargins(0, 0, 0, 0);
@@ -83,7 +58,6 @@ void AgentAttendanceCard::showSession(const std::optional<AttendanceRecord>& ses
         connect(timeIn, &QPushButton::clicked, this, [this] { m_router.go(kAttendancePath); });
         line->addWidget(timeIn);
     } else {
-        m_session = session;
         line->addWidget(iconLabel(MaterialIcons::icon(u"play_circle", AppColors::success()), 28));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
@@ -108,9 +82,8 @@ void AgentAttendanceCard::showSession(const std::optional<AttendanceRecord>& ses
         figures->addWidget(caption);
         line->addLayout(figures);
     }
-    WidgetSlot::replace(m_slot, m_shown, content);
-    m_shown = content;
     tick();
+    return content;
 }
 
 QString AgentAttendanceCard::elapsedText() const { return m_elapsed ? m_elapsed->text() : QString(); }

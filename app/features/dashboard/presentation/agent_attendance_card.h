@@ -1,11 +1,12 @@
 #pragma once
 
 #include "features/attendance/domain/attendance_record.h"
+#include "features/dashboard/presentation/dashboard_card.h"
 
 #include "base/clock.h"
 #include "state/provider_container.h"
 
-#include <QWidget>
+#include <QPointer>
 
 #include <memory>
 #include <optional>
@@ -18,10 +19,9 @@ class Router;
 
 namespace zelmo {
 
-
 // The signed-in agent's own shift: not timed in with a way to the attendance page, or the open
 // session's running time, moved on every second while the card is shown.
-class AgentAttendanceCard : public QWidget {
+class AgentAttendanceCard : public DashboardCard {
     Q_OBJECT
 public:
     AgentAttendanceCard(state::ProviderContainer& container, routing::Router& router, QWidget* parent = nullptr);
@@ -34,18 +34,15 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void showSession(const std::optional<AttendanceRecord>& session);
+    QWidget* sessionView(const std::optional<AttendanceRecord>& session);
     void tick();
 
-    state::ProviderContainer& m_container;
     routing::Router& m_router;
     Clock& m_clock;
-    QWidget* m_slot;
-    QWidget* m_shown = nullptr;
-    QLabel* m_elapsed = nullptr;
+    // The running time of the session drawn; gone with the content that holds it.
+    QPointer<QLabel> m_elapsed;
     std::optional<AttendanceRecord> m_session;
     std::unique_ptr<Timer> m_ticks;
-    state::ProviderSubscription m_subscription;
 };
 
 }  // namespace zelmo

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -17,8 +18,11 @@ class Router;
 
 namespace zelmo {
 
+class ReloadFailureLine;
+
 // A titled dashboard card with a link at the right of its header, whose body follows its data: a
-// placeholder while loading, the load error with "Retry", then the content.
+// placeholder while loading, the load error with "Retry", then the content. A reload that fails
+// after the content was drawn keeps it, under a thin line saying so with "Retry".
 class DashboardCard : public QWidget {
     Q_OBJECT
 public:
@@ -26,7 +30,8 @@ public:
 
 protected:
     DashboardCard(const QString& title, const QString& linkText, const QString& linkPath, routing::Router& router,
-                  int loadingHeight, QWidget* parent);
+                  int loadingHeight, QWidget* parent,
+                  const QString& errorText = QStringLiteral("This dashboard data could not be loaded."));
 
     void showLoading();
     void showError(std::function<void()> retry);
@@ -40,16 +45,17 @@ protected:
         m_subscription = container.listen(
             provider,
             [this, &container, &provider, render, shown](const auto& value) {
-                if (!shown->needsDrawing(value)) {
-                    return;
+                const auto retry = [&container, &provider] { container.invalidate(provider); };
+                if (shown->needsDrawing(value)) {
+                    if (value.isLoading()) {
+                        showLoading();
+                    } else if (value.hasError()) {
+                        showError(retry);
+                    } else {
+                        showContent(render(value.value()));
+                    }
                 }
-                if (value.isLoading()) {
-                    showLoading();
-                } else if (value.hasError()) {
-                    showError([&container, &provider] { container.invalidate(provider); });
-                } else {
-                    showContent(render(value.value()));
-                }
+                showReloadFailure(shown->reloadFailure(), retry);
             },
             true);
     }
@@ -62,9 +68,13 @@ private:
         using type = T;
     };
 
+    void showReloadFailure(std::exception_ptr failure, std::function<void()> retry);
+
     QWidget* m_slot;
     QWidget* m_shown = nullptr;
+    ReloadFailureLine* m_failureLine;
     int m_loadingHeight;
+    QString m_errorText;
     state::ProviderSubscription m_subscription;
 };
 

@@ -2,11 +2,11 @@
 
 #include "core/utils/phone/phone.h"
 #include "features/auth/application/session_controller.h"
+#include "features/dashboard/presentation/dashboard_metric_grid.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/softphone_line.h"
 #include "shared/widgets/stat_card.h"
-#include "shared/widgets/stat_card_row.h"
 
 #include "routing/router.h"
 
@@ -40,7 +40,9 @@ void DashboardLineCards::build() {
     m_presence = new StatCard(QStringLiteral("Presence"), QString(), QIcon(), violet);
     m_extension = new StatCard(QStringLiteral("Extension"), QString(),
                                MaterialIcons::icon(u"dialpad", violet), violet);
-    m_row = new StatCardRow({m_softphone, m_number, m_presence, m_extension});
+    // The number is a long figure: the cards keep the width that shows their icons beside the texts,
+    // or go two to a row, rather than cut it.
+    m_row = new DashboardMetricGrid({m_softphone, m_number, m_presence, m_extension}, StatCard::kIconWidth);
     layout()->addWidget(m_row);
 }
 

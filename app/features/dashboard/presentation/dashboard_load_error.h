@@ -10,9 +10,7 @@ namespace zelmo {
 class DashboardLoadError : public QWidget {
     Q_OBJECT
 public:
-    explicit DashboardLoadError(std::function<void()> onRetry,
-                                const QString& text = QStringLiteral("This dashboard data could not be loaded."),
-                                QWidget* parent = nullptr);
+    DashboardLoadError(std::function<void()> onRetry, const QString& text, QWidget* parent = nullptr);
 };
 
 }  // namespace zelmo

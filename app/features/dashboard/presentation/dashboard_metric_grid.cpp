@@ -1,15 +1,13 @@
 #include "features/dashboard/presentation/dashboard_metric_grid.h"
 
-#include "shared/widgets/stat_card.h"
-
 #include <QResizeEvent>
 
 #include <algorithm>
 
 namespace zelmo {
 
-DashboardMetricGrid::DashboardMetricGrid(const QList<StatCard*>& cards, QWidget* parent)
-    : QWidget(parent), m_cards(cards) {
+DashboardMetricGrid::DashboardMetricGrid(const QList<StatCard*>& cards, int cardWidth, QWidget* parent)
+    : QWidget(parent), m_cards(cards), m_cardWidth(cardWidth) {
     for (StatCard* card : cards) {
         card->setParent(this);
     }
@@ -20,7 +18,7 @@ DashboardMetricGrid::DashboardMetricGrid(const QList<StatCard*>& cards, QWidget*
 
 int DashboardMetricGrid::columnsAt(int width) const {
     const int count = static_cast<int>(m_cards.size());
-    const bool roomy = count * StatCard::kMinWidth + (count - 1) * kGap <= width;
+    const bool roomy = count * m_cardWidth + (count - 1) * kGap <= width;
     return std::max(1, roomy ? count : (count + 1) / 2);
 }
 
@@ -41,7 +39,7 @@ int DashboardMetricGrid::heightForWidth(int width) const {
 
 QSize DashboardMetricGrid::sizeHint() const {
     const int count = static_cast<int>(m_cards.size());
-    const int width = count * StatCard::kMinWidth + std::max(0, count - 1) * kGap;
+    const int width = count * m_cardWidth + std::max(0, count - 1) * kGap;
     return {width, heightForWidth(width)};
 }
 

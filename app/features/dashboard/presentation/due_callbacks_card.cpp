@@ -11,6 +11,7 @@
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/quick_call_button.h"
+#include "shared/widgets/reload_failure_line.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/skeleton.h"
 #include "shared/widgets/typography.h"
@@ -48,21 +49,25 @@ DueCallbacksCard::DueCallbacksCard(state::ProviderContainer& container, routing:
     m_subscription = container.listen(
         dueCallbacksProvider,
         [this](const state::AsyncValue<std::vector<DueCallback>>& callbacks) {
-            if (!m_shown.needsDrawing(callbacks)) {
-                return;  // the same callbacks: the card stays
+            // The same callbacks keep the card as it is.
+            if (m_shown.needsDrawing(callbacks)) {
+                if (callbacks.isLoading()) {
+                    replaceContent(new SectionCard(new Skeleton(kLoadingHeight), QMargins(16, 16, 16, 16), kTitle));
+                } else if (callbacks.hasError() || callbacks.value().empty()) {
+                    replaceContent(nullptr);
+                } else {
+                    showCallbacks(callbacks.value());
+                }
             }
-            if (callbacks.isLoading()) {
-                replaceContent(new SectionCard(new Skeleton(kLoadingHeight), QMargins(16, 16, 16, 16), kTitle));
-            } else if (callbacks.hasError() || callbacks.value().empty()) {
-                replaceContent(nullptr);
-            } else {
-                showCallbacks(callbacks.value());
+            if (m_failureLine) {
+                m_failureLine->follow(m_shown.reloadFailure(), [this] { m_container.invalidate(dueCallbacksProvider); });
             }
         },
         true);
 }
 
 void DueCallbacksCard::replaceContent(QWidget* content) {
+    m_failureLine = nullptr;
     delete m_content;
     m_content = content;
     if (content) {
@@ -86,6 +91,8 @@ void DueCallbacksCard::showCallbacks(const std::vector<DueCallback>& callbacks) 
     auto* rows = new QVBoxLayout(body);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(10);
+    auto* failureLine = new ReloadFailureLine;
+    rows->addWidget(failureLine);
     const int shown = std::min<int>(kShownRows, static_cast<int>(callbacks.size()));
     for (int index = 0; index < shown; ++index) {
         rows->addWidget(row(callbacks[static_cast<std::size_t>(index)]));
@@ -98,6 +105,7 @@ void DueCallbacksCard::showCallbacks(const std::vector<DueCallback>& callbacks) 
         rows->addWidget(more);
     }
     replaceContent(new SectionCard(body, QMargins(16, 12, 16, 16), kTitle, actions));
+    m_failureLine = failureLine;
 }
 
 QWidget* DueCallbacksCard::row(const DueCallback& callback) {

@@ -16,8 +16,11 @@ class Router;
 
 namespace zelmo {
 
+class ReloadFailureLine;
+
 // The pending callbacks of the floor: the first six with how each stands in time, a one-tap call and
-// "Mark done". Takes no space when there are none or they could not be read.
+// "Mark done". Takes no space when there are none or they could not be read; a reload that fails
+// while callbacks are shown keeps them under a thin line saying so with "Retry".
 class DueCallbacksCard : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +37,8 @@ private:
     state::ProviderContainer& m_container;
     routing::Router& m_router;
     QWidget* m_content = nullptr;
+    // The failure line of the callbacks shown; none while none are.
+    ReloadFailureLine* m_failureLine = nullptr;
     ShownResult<std::vector<DueCallback>> m_shown;
     state::ProviderSubscription m_subscription;
 };

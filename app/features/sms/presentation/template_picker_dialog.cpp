@@ -1,75 +1,35 @@
 #include "features/sms/presentation/template_picker_dialog.h"
 
 #include "core/utils/async/dialog_answer.h"
-#include "shared/widgets/app_colors.h"
+#include "features/sms/presentation/template_picker_option.h"
 #include "shared/widgets/plain_label.h"
-#include "shared/widgets/quiet_scroll_area.h"
 #include "shared/widgets/typography.h"
 
 #include <QCoroSignal>
 #include <QPointer>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace zelmo {
-namespace {
-
-// The body on two lines at most, cut with an ellipsis.
-QString twoLines(const QString& body, const QFontMetrics& metrics, int width) {
-    const QString flat = QString(body).replace(u'\n', u' ');
-    return metrics.elidedText(flat, Qt::ElideRight, width * 2 - metrics.averageCharWidth() * 4);
-}
-
-}  // namespace
 
 TemplatePickerDialog::TemplatePickerDialog(std::vector<SmsTemplate> templates, QWidget* parent)
     : QDialog(parent), m_templates(std::move(templates)) {
     setWindowTitle(QStringLiteral("Insert a template"));
     setModal(true);
-    setMinimumWidth(380);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 18, 0, 12);
-    column->setSpacing(6);
+    column->setContentsMargins(8, 18, 8, 12);
+    column->setSpacing(0);
     auto* heading = new PlainLabel(QStringLiteral("Insert a template"));
     heading->setFont(Typography::title());
-    heading->setContentsMargins(24, 0, 24, 4);
+    heading->setContentsMargins(16, 0, 16, 10);
+    // The previews take whatever width they are given, so the heading sets the dialog's width.
+    heading->setMinimumWidth(kListWidth);
     column->addWidget(heading);
-
-    auto* options = new QWidget;
-    auto* list = new QVBoxLayout(options);
-    list->setContentsMargins(8, 0, 8, 0);
-    list->setSpacing(0);
-    constexpr int kTextWidth = 340;
     for (int n = 0; n < int(m_templates.size()); ++n) {
-        auto* option = new QPushButton;
-        option->setFlat(true);
-        option->setCursor(Qt::PointingHandCursor);
-        option->setObjectName(QStringLiteral("templateOption"));
-        option->setStyleSheet(
-            QStringLiteral("QPushButton#templateOption { text-align: left; border: none; padding: 8px 16px; }"
-                           "QPushButton#templateOption:hover { background: rgba(15,108,189,0.08); }"));
-        auto* text = new QVBoxLayout(option);
-        text->setContentsMargins(16, 8, 16, 8);
-        text->setSpacing(2);
-        auto* name = new PlainLabel(m_templates[size_t(n)].name);
-        name->setFont(Typography::strong());
-        auto* body = new PlainLabel;
-        body->setFont(Typography::body());
-        body->setWordWrap(true);
-        body->setFixedWidth(kTextWidth);
-        body->setText(twoLines(m_templates[size_t(n)].body, QFontMetrics(body->font()), kTextWidth));
-        Typography::setMuted(body);
-        for (QLabel* label : {static_cast<QLabel*>(name), static_cast<QLabel*>(body)}) {
-            label->setAttribute(Qt::WA_TransparentForMouseEvents);
-            text->addWidget(label);
-        }
-        option->setMinimumHeight(text->sizeHint().height());
-        connect(option, &QPushButton::clicked, this, [this, n] { choose(n); });
-        list->addWidget(option);
+        auto* option = new TemplatePickerOption(m_templates[size_t(n)].name, m_templates[size_t(n)].body);
+        connect(option, &QAbstractButton::clicked, this, [this, n] { choose(n); });
+        column->addWidget(option);
+        m_options.append(option);
     }
-    auto* scroll = new QuietScrollArea(options, Qt::Vertical);
-    scroll->setMaximumHeight(420);
-    column->addWidget(scroll);
 }
 
 void TemplatePickerDialog::choose(int index) {
