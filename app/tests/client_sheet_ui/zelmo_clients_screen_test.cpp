@@ -13,9 +13,14 @@
 #include "features/client_sheet/presentation/zelmo_sheet_search_dialog.h"
 #include "features/client_sheet/presentation/zelmo_sheet_year_prompt.h"
 #include "shared/widgets/app_dropdown.h"
+#include "shared/widgets/fit_to_window.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -213,6 +218,42 @@ TEST_F(ZelmoClientsScreenTest, DayListNarrowsBelow1100) {
         if (width == 1099) {
             pickMonthAndDay();
             shot(window.get(), QStringLiteral("sheet-1099-narrow"));
+        }
+    }
+}
+
+TEST_F(ZelmoClientsScreenTest, TheYearPickersPopupOpensWholeInsideTheWindow) {
+    FitToWindow::install();
+    for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{1024, 700}}) {
+        SCOPED_TRACE(width);
+        window->move(0, 0);
+        screen = open<ZelmoClientsScreen>(width, height);
+        ASSERT_TRUE(waitFor([this] { return screen->monthBand() != nullptr; }));
+        settle();
+        QComboBox* years = screen->monthBand()->yearPicker()->combo();
+        // Opened on the second year too: the pop-up then tends to move up over the box.
+        for (int current : {0, 1}) {
+            years->setCurrentIndex(current);
+            years->showPopup();
+            settle();
+            QWidget* popup = years->view()->window();
+            ASSERT_TRUE(popup->isVisible());
+            const QRect frame(window->mapToGlobal(QPoint(0, 0)), window->size());
+            EXPECT_TRUE(frame.contains(popup->geometry())) << current;
+            const QRect room = years->view()->viewport()->rect();
+            for (int row = 0; row < years->count(); ++row) {
+                const QRect item = years->view()->visualRect(years->model()->index(row, 0));
+                EXPECT_TRUE(item.top() >= room.top() && item.bottom() <= room.bottom())
+                    << "year " << years->itemText(row).toStdString() << " is cut, opened on " << current;
+            }
+            QImage picture = window->grab().toImage();
+            QPainter painter(&picture);
+            painter.drawPixmap(popup->geometry().topLeft() - frame.topLeft(), popup->grab());
+            painter.end();
+            QDir().mkpath(ZELMO_UI_SHOTS_DIR "/client-sheet");
+            picture.save(QStringLiteral(ZELMO_UI_SHOTS_DIR "/client-sheet/year-picker-%1x%2-%3.png").arg(width).arg(height).arg(current));
+            years->hidePopup();
+            settle();
         }
     }
 }
