@@ -1,4 +1,5 @@
 #include "screen_fixture.h"
+#include "../widgets/ui_shot.h"
 
 #include "core/errors/app_failure.h"
 #include "features/attendance/application/attendance_providers.h"
@@ -208,6 +209,7 @@ TEST_F(ReloadFailurePagesTest, AFailedReloadKeepsTheRowsUnderTheLineAndAnotherFi
         EXPECT_EQ(p.rows(page), drawn);
         EXPECT_TRUE(shownLine(page)->text().contains(kResting));
         EXPECT_FALSE(labelTexts(page).contains(kResting)) << "no error state in place of the rows";
+        test::saveUiShot(window.get(), ZELMO_UI_SHOTS_DIR "/reload-failure", QString::fromLatin1(p.name).replace(QLatin1Char(' '), QLatin1Char('-')));
 
         // Retry reads it again; once that works the line goes.
         failing = false;
