@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -224,14 +225,34 @@ TEST_F(ZelmoClientsScreenTest, DayListNarrowsBelow1100) {
 
 TEST_F(ZelmoClientsScreenTest, TheYearPickersPopupOpensWholeInsideTheWindow) {
     FitToWindow::install();
-    for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{1024, 700}}) {
-        SCOPED_TRACE(width);
-        window->move(0, 0);
-        screen = open<ZelmoClientsScreen>(width, height);
-        ASSERT_TRUE(waitFor([this] { return screen->monthBand() != nullptr; }));
+    const struct {
+        const char* name;
+        int width;
+        int height;
+        // The band alone at the window's top edge, where the pop-up opened on the second year would
+        // start above the window.
+        bool bandAtTop;
+    } cases[] = {{"1280x720", 1280, 720, false}, {"1024x700", 1024, 700, false}, {"band-at-top", 1024, 700, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->move(100, 100);
+        ZelmoSheetMonthBand* band = nullptr;
+        if (c.bandAtTop) {
+            auto* page = new QWidget;
+            auto* column = new QVBoxLayout(page);
+            column->setContentsMargins(0, 0, 0, 0);
+            band = new ZelmoSheetMonthBand(*container, {ZelmoYear{QStringLiteral("y26"), 2026}, ZelmoYear{QStringLiteral("y25"), 2025}});
+            column->addWidget(band);
+            column->addStretch(1);
+            show(page, c.width, c.height);
+        } else {
+            screen = open<ZelmoClientsScreen>(c.width, c.height);
+            ASSERT_TRUE(waitFor([this] { return screen->monthBand() != nullptr; }));
+            band = screen->monthBand();
+        }
         settle();
-        QComboBox* years = screen->monthBand()->yearPicker()->combo();
-        // Opened on the second year too: the pop-up then tends to move up over the box.
+        QComboBox* years = band->yearPicker()->combo();
+        // Opened on the second year too: the pop-up then moves up to put that year over the box.
         for (int current : {0, 1}) {
             years->setCurrentIndex(current);
             years->showPopup();
@@ -239,7 +260,7 @@ TEST_F(ZelmoClientsScreenTest, TheYearPickersPopupOpensWholeInsideTheWindow) {
             QWidget* popup = years->view()->window();
             ASSERT_TRUE(popup->isVisible());
             const QRect frame(window->mapToGlobal(QPoint(0, 0)), window->size());
-            EXPECT_TRUE(frame.contains(popup->geometry())) << current;
+            EXPECT_TRUE(frame.contains(popup->geometry())) << "opened on " << current;
             const QRect room = years->view()->viewport()->rect();
             for (int row = 0; row < years->count(); ++row) {
                 const QRect item = years->view()->visualRect(years->model()->index(row, 0));
@@ -251,7 +272,7 @@ TEST_F(ZelmoClientsScreenTest, TheYearPickersPopupOpensWholeInsideTheWindow) {
             painter.drawPixmap(popup->geometry().topLeft() - frame.topLeft(), popup->grab());
             painter.end();
             QDir().mkpath(ZELMO_UI_SHOTS_DIR "/client-sheet");
-            picture.save(QStringLiteral(ZELMO_UI_SHOTS_DIR "/client-sheet/year-picker-%1x%2-%3.png").arg(width).arg(height).arg(current));
+            picture.save(QStringLiteral(ZELMO_UI_SHOTS_DIR "/client-sheet/year-picker-%1-%2.png").arg(QLatin1String(c.name)).arg(current));
             years->hidePopup();
             settle();
         }
