@@ -193,8 +193,8 @@ TEST_F(ReloadFailurePagesTest, AFailedReloadKeepsTheRowsUnderTheLineAndAnotherFi
          [this] { container->invalidate(zelmoRowsProvider); },
          [this] { container->notifier(zelmoSearchProvider).set(QStringLiteral("ana")); }},
     };
-    for (const Page& p : pages) {
-        SCOPED_TRACE(p.name);
+    // A failed step ends its own page's checks only.
+    const auto check = [this](const Page& p) {
         failing = false;
         QWidget* page = p.open();
         show(page, 1280, 720);
@@ -225,6 +225,10 @@ TEST_F(ReloadFailurePagesTest, AFailedReloadKeepsTheRowsUnderTheLineAndAnotherFi
             EXPECT_EQ(p.rows(page), 0);
             EXPECT_EQ(shownLine(page), nullptr);
         }
+    };
+    for (const Page& p : pages) {
+        SCOPED_TRACE(p.name);
+        check(p);
         closeScreen();
     }
 }
