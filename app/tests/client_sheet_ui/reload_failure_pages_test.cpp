@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 using namespace zelmo;
@@ -114,15 +115,24 @@ protected:
     // `provider` answers `rows`, or fails while `failing` is set; `inputs` watches what it follows.
     template <class P>
     state::Override answering(const P& provider, typename P::Value rows, std::function<void(state::Ref&)> inputs = {}) {
-        return state::overrideWith(provider, [this, rows, inputs](state::Ref& ref) -> QCoro::Task<typename P::Value> {
+        return state::overrideWith(provider, [this, rows, inputs](state::Ref& ref) {
             if (inputs) {
                 inputs(ref);
             }
-            if (failing) {
-                throw AppFailure(kResting);
-            }
-            co_return rows;
+            return answer(clock, holding, failing, rows);
         });
+    }
+
+    // While `holding`, the answer waits ten seconds on the test's clock; whether it fails is read then.
+    template <class T>
+    static QCoro::Task<T> answer(Clock& clock, bool holding, const bool& failing, T rows) {
+        if (holding) {
+            co_await clock.sleep(std::chrono::seconds(10));
+        }
+        if (failing) {
+            throw AppFailure(kResting);
+        }
+        co_return rows;
     }
 
     // The failure line the page shows now, if any.
@@ -136,11 +146,10 @@ protected:
     }
 
     bool failing = false;
+    bool holding = false;
 };
 
 int tableRows(const DataTable* table) { return table->page() == DataTable::Page::rows ? table->model()->rowCount() : 0; }
-
-ZelmoGrid* gridOf(const QWidget* page) { return page->findChild<ZelmoGrid*>(); }
 
 TEST_F(ReloadFailurePagesTest, AFailedReloadKeepsTheRowsUnderTheLineAndAnotherFilterNeverShowsThem) {
     struct Page {
@@ -153,6 +162,16 @@ TEST_F(ReloadFailurePagesTest, AFailedReloadKeepsTheRowsUnderTheLineAndAnotherFi
         std::function<void()> changeFilter;
     };
     const QDateTime monday(QDate(2026, 3, 2), QTime(0, 0));
+    const auto openDay = [this] {
+        container->notifier(zelmoSearchProvider).set(QString());
+        container->notifier(selectedMonthProvider).set(QStringLiteral("m3"));
+        container->notifier(selectedDayProvider).set(QStringLiteral("d5"));
+        return new ZelmoClientsScreen(*container, *router);
+    };
+    const auto sheetRows = [](const QWidget* page) {
+        const ZelmoGrid* grid = static_cast<const ZelmoClientsScreen*>(page)->dayContent()->findChild<ZelmoGrid*>();
+        return grid && grid->showsSheet() ? grid->model()->rowCount() : 0;
+    };
     const Page pages[] = {
         {"attendance monitor", [this] { return new AttendanceMonitorView(*container); },
          [](const QWidget* page) { return tableRows(static_cast<const AttendanceMonitorView*>(page)->table()); },
@@ -180,18 +199,12 @@ TEST_F(ReloadFailurePagesTest, AFailedReloadKeepsTheRowsUnderTheLineAndAnotherFi
              return band ? band->yearPicker()->combo()->count() : 0;
          },
          [this] { container->invalidate(zelmoYearsProvider); }, {}},
-        {"client sheet day",
-         [this] {
-             container->notifier(selectedMonthProvider).set(QStringLiteral("m3"));
-             container->notifier(selectedDayProvider).set(QStringLiteral("d5"));
-             return new ZelmoClientsScreen(*container, *router);
-         },
-         [](const QWidget* page) {
-             const ZelmoGrid* grid = gridOf(page);
-             return grid && grid->showsSheet() ? grid->model()->rowCount() : 0;
-         },
+        {"client sheet day", openDay, sheetRows,
          [this] { container->invalidate(zelmoRowsProvider); },
          [this] { container->notifier(zelmoSearchProvider).set(QStringLiteral("ana")); }},
+        // Each day gets a grid of its own, which must not start from the rows of the day before.
+        {"client sheet another day", openDay, sheetRows, [this] { container->invalidate(zelmoRowsProvider); },
+         [this] { container->notifier(selectedDayProvider).set(QStringLiteral("d4")); }},
     };
     // A failed step ends its own page's checks only.
     const auto check = [this](const Page& p) {
@@ -217,10 +230,14 @@ TEST_F(ReloadFailurePagesTest, AFailedReloadKeepsTheRowsUnderTheLineAndAnotherFi
         ASSERT_TRUE(waitFor([&] { return shownLine(page) == nullptr; }));
         EXPECT_EQ(p.rows(page), drawn);
 
-        // Another filter whose list fails: its failure shows, not the previous filter's rows.
+        // Another filter whose list fails after a while: its failure shows, not the previous filter's rows.
         if (p.changeFilter) {
             failing = true;
+            holding = true;
             p.changeFilter();
+            settle();
+            holding = false;
+            clock.advance(std::chrono::seconds(10));
             ASSERT_TRUE(waitFor([&] { return labelTexts(page).contains(kResting); }));
             EXPECT_EQ(p.rows(page), 0);
             EXPECT_EQ(shownLine(page), nullptr);
