@@ -13,13 +13,19 @@
 #include "features/client_sheet/presentation/zelmo_sheet_search_dialog.h"
 #include "features/client_sheet/presentation/zelmo_sheet_year_prompt.h"
 #include "shared/widgets/app_dropdown.h"
+#include "shared/widgets/fit_to_window.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -213,6 +219,62 @@ TEST_F(ZelmoClientsScreenTest, DayListNarrowsBelow1100) {
         if (width == 1099) {
             pickMonthAndDay();
             shot(window.get(), QStringLiteral("sheet-1099-narrow"));
+        }
+    }
+}
+
+TEST_F(ZelmoClientsScreenTest, TheYearPickersPopupOpensWholeInsideTheWindow) {
+    FitToWindow::install();
+    const struct {
+        const char* name;
+        int width;
+        int height;
+        // The band alone at the window's top edge, where the pop-up opened on the second year would
+        // start above the window.
+        bool bandAtTop;
+    } cases[] = {{"1280x720", 1280, 720, false}, {"1024x700", 1024, 700, false}, {"band-at-top", 1024, 700, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->move(100, 100);
+        ZelmoSheetMonthBand* band = nullptr;
+        if (c.bandAtTop) {
+            auto* page = new QWidget;
+            auto* column = new QVBoxLayout(page);
+            column->setContentsMargins(0, 0, 0, 0);
+            band = new ZelmoSheetMonthBand(*container, {ZelmoYear{QStringLiteral("y26"), 2026}, ZelmoYear{QStringLiteral("y25"), 2025}});
+            column->addWidget(band);
+            column->addStretch(1);
+            show(page, c.width, c.height);
+        } else {
+            screen = open<ZelmoClientsScreen>(c.width, c.height);
+            ASSERT_TRUE(waitFor([this] { return screen->monthBand() != nullptr; }));
+            band = screen->monthBand();
+        }
+        settle();
+        QComboBox* years = band->yearPicker()->combo();
+        // Opened on the second year too: the pop-up then moves up to put that year over the box.
+        for (int current : {0, 1}) {
+            years->setCurrentIndex(current);
+            years->showPopup();
+            settle();
+            QWidget* popup = years->view()->window();
+            ASSERT_TRUE(popup->isVisible());
+            const QRect frame(window->mapToGlobal(QPoint(0, 0)), window->size());
+            EXPECT_TRUE(frame.contains(popup->geometry())) << "opened on " << current;
+            const QRect room = years->view()->viewport()->rect();
+            for (int row = 0; row < years->count(); ++row) {
+                const QRect item = years->view()->visualRect(years->model()->index(row, 0));
+                EXPECT_TRUE(item.top() >= room.top() && item.bottom() <= room.bottom())
+                    << "year " << years->itemText(row).toStdString() << " is cut, opened on " << current;
+            }
+            QImage picture = window->grab().toImage();
+            QPainter painter(&picture);
+            painter.drawPixmap(popup->geometry().topLeft() - frame.topLeft(), popup->grab());
+            painter.end();
+            QDir().mkpath(ZELMO_UI_SHOTS_DIR "/client-sheet");
+            picture.save(QStringLiteral(ZELMO_UI_SHOTS_DIR "/client-sheet/year-picker-%1-%2.png").arg(QLatin1String(c.name)).arg(current));
+            years->hidePopup();
+            settle();
         }
     }
 }

@@ -55,12 +55,10 @@ AttendanceMonitorView::AttendanceMonitorView(state::ProviderContainer& container
       m_count(new PlainLabel(QString())),
       m_filters(new AttendanceFilterBar(container)),
       m_table(new DataTable(AttendanceRows::monitorColumns(), nullptr, container.read(uiClockProvider))),
-      m_delegate(new AttendanceTableDelegate(*m_table->model(), *container.read(uiClockProvider), m_table)) {
+      m_delegate(new AttendanceTableDelegate(*m_table->model(), *container.read(uiClockProvider), m_table)),
+      m_shownList([&container] { return ListQuery(container.read(attendanceFilterProvider), container.read(attendanceSearchProvider).trimmed()); }) {
     connect(m_export, &QPushButton::clicked, this, [this] { exportSessions(); });
-    connect(m_refresh, &QPushButton::clicked, this, [this] {
-        m_container.invalidate(attendanceListProvider);
-        m_container.invalidate(attendanceSummaryProvider);
-    });
+    connect(m_refresh, &QPushButton::clicked, this, &AttendanceMonitorView::reload);
     auto* header = new PageHeader(QStringLiteral("Attendance"), QStringLiteral("Who is at work, and who is taking calls"),
                                   {m_clockActions, m_export, m_refresh});
     WidgetSlot::layoutOf(m_figures);
@@ -97,6 +95,7 @@ AttendanceMonitorView::AttendanceMonitorView(state::ProviderContainer& container
             if (m_shownSummary.needsDrawing(summary)) {
                 showSummary(summary);
             }
+            showReloadFailure();
         },
         true);
     m_timedInWatch = container.listen(
@@ -113,12 +112,13 @@ AttendanceMonitorView::AttendanceMonitorView(state::ProviderContainer& container
     m_listWatch = container.listen(
         attendanceListProvider,
         [this](const state::AsyncValue<std::vector<AttendanceRecord>>& list) {
-            // Reloads that change no session keep the rows (scroll, selection) and the count as they are.
-            if (!m_shownList.needsDrawing(list)) {
-                return;
+            // Reloads that change no session keep the rows (scroll, selection) and the count as they are;
+            // a failed one keeps them too, while the rows of another filter or search never stand for this one's.
+            if (m_shownList.needsDrawing(list)) {
+                m_list = list;
+                showList();
             }
-            m_list = list;
-            showList();
+            showReloadFailure();
         },
         true);
 }
@@ -174,6 +174,16 @@ void AttendanceMonitorView::showList() {
             m_table->setRows({});
             m_table->showLoading();
         });
+}
+
+void AttendanceMonitorView::showReloadFailure() {
+    const std::exception_ptr failure = m_shownList.reloadFailure() ? m_shownList.reloadFailure() : m_shownSummary.reloadFailure();
+    m_table->showReloadFailure(failure, [this] { reload(); });
+}
+
+void AttendanceMonitorView::reload() {
+    m_container.invalidate(attendanceListProvider);
+    m_container.invalidate(attendanceSummaryProvider);
 }
 
 void AttendanceMonitorView::repaintHours() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/attendance/domain/attendance_filter.h"
 #include "features/attendance/domain/attendance_record.h"
 #include "features/attendance/domain/attendance_summary.h"
 
@@ -13,6 +14,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QLabel;
@@ -55,7 +57,13 @@ public:
 private:
     void showSummary(const state::AsyncValue<AttendanceSummary>& summary);
     void showList();
+    // The thin line over the rows while a reload of the sessions or the figures failed.
+    void showReloadFailure();
+    void reload();
     void repaintHours();
+
+    // The filter and the search term the sessions were read for.
+    using ListQuery = std::pair<AttendanceFilter, QString>;
 
     state::ProviderContainer& m_container;
     AttendanceClockActions* m_clockActions;
@@ -69,7 +77,7 @@ private:
     AttendanceTableDelegate* m_delegate;
     state::AsyncValue<std::vector<AttendanceRecord>> m_list;
     ShownResult<AttendanceSummary> m_shownSummary;
-    ShownResult<std::vector<AttendanceRecord>> m_shownList;
+    ShownResult<std::vector<AttendanceRecord>, ListQuery> m_shownList;
     ShownResult<QSet<QString>> m_shownTimedIn;
     QSet<QString> m_timedIn;
     std::unique_ptr<Timer> m_tick;

@@ -18,6 +18,7 @@
 #include "shared/widgets/stat_card.h"
 #include "shared/widgets/stat_card_row.h"
 #include "shared/widgets/table_skeleton.h"
+#include "shared/widgets/table_states.h"
 #include "shared/widgets/widget_slot.h"
 #include "state/provider_container.h"
 
@@ -33,7 +34,8 @@ MyAttendanceView::MyAttendanceView(state::ProviderContainer& container, QWidget*
       m_clockActions(new AttendanceClockActions(container)),
       m_range(PageHeader::actionButton(MaterialIcons::icon(u"date_range", AppColors::brand()), QString(), true)),
       m_figures(new QWidget),
-      m_table(new DataTable(AttendanceRows::historyColumns(), nullptr, container.read(uiClockProvider))) {
+      m_table(new DataTable(AttendanceRows::historyColumns(), nullptr, container.read(uiClockProvider))),
+      m_shownHistory([&container] { return container.read(myAttendanceRangeProvider); }) {
     connect(m_range, &QPushButton::clicked, this, [this] { pickRange(); });
     auto* header = new PageHeader(QStringLiteral("My Attendance"),
                                   QStringLiteral("Use Time In when you start work and Time Out when you finish"),
@@ -54,10 +56,10 @@ MyAttendanceView::MyAttendanceView(state::ProviderContainer& container, QWidget*
     m_historyWatch = container.listen(
         myAttendanceProvider,
         [this](const state::AsyncValue<std::vector<AttendanceRecord>>& history) {
-            // Reloads that change no session keep the figures and the rows as they are.
-            if (m_shownHistory.needsDrawing(history)) {
-                showHistory(history);
-            }
+            // Reloads that change no session keep the figures and the rows as they are, and so does a
+            // failed one, under the table's failure line; another range's sessions never stand for this one's.
+            TableStates::follow(*m_table, m_shownHistory, history, [this](const auto& shown) { showHistory(shown); },
+                                [this] { m_container.invalidate(myAttendanceProvider); });
         },
         true);
 }

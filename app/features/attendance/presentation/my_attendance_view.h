@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/attendance/application/my_attendance_range_notifier.h"
 #include "features/attendance/domain/attendance_record.h"
 
 #include "shared/widgets/shown_result.h"
@@ -45,7 +46,8 @@ private:
     QWidget* m_figures;
     QWidget* m_figuresContent = nullptr;
     DataTable* m_table;
-    ShownResult<std::vector<AttendanceRecord>> m_shownHistory;
+    // The sessions belong to the range they were read for.
+    ShownResult<std::vector<AttendanceRecord>, AttendanceRange> m_shownHistory;
     state::ProviderSubscription m_rangeWatch;
     state::ProviderSubscription m_historyWatch;
 };

@@ -18,6 +18,7 @@
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
+#include "shared/widgets/reload_failure_line.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/table_skeleton.h"
 #include "shared/widgets/text_field.h"
@@ -43,7 +44,13 @@ constexpr int kSkeletonColumns = 5;
 }  // namespace
 
 ZelmoClientsScreen::ZelmoClientsScreen(state::ProviderContainer& container, routing::Router& router, QWidget* parent)
-    : QWidget(parent), m_container(container), m_router(router), m_daySearch(nullptr), m_find(new QPushButton), m_slot(new QWidget) {
+    : QWidget(parent),
+      m_container(container),
+      m_router(router),
+      m_daySearch(nullptr),
+      m_find(new QPushButton),
+      m_failureLine(new ReloadFailureLine),
+      m_slot(new QWidget) {
     auto* searchField = new TextField(TextField::Options{
         .label = std::nullopt,
         .hint = QStringLiteral("Search this day"),
@@ -63,7 +70,7 @@ ZelmoClientsScreen::ZelmoClientsScreen(state::ProviderContainer& container, rout
                                   {searchField, m_find});
 
     WidgetSlot::layoutOf(m_slot);
-    auto* body = new PageBody({header, m_slot}, false, this);
+    auto* body = new PageBody({header, m_failureLine, m_slot}, false, this);
     if (auto* column = qobject_cast<QVBoxLayout*>(body->column()->layout())) {
         column->setStretchFactor(m_slot, 1);
     }
@@ -74,11 +81,13 @@ ZelmoClientsScreen::ZelmoClientsScreen(state::ProviderContainer& container, rout
     m_yearsSubscription = container.listen(
         zelmoYearsProvider,
         [this](const state::AsyncValue<std::vector<ZelmoYear>>& years) {
-            // Reloads that change no year keep the sheet as it is: its scroll position and open edits.
+            // Reloads that change no year keep the sheet as it is: its scroll position and open edits; so
+            // does one that failed, under the failure line.
             if (m_shownYears.needsDrawing(years)) {
                 m_years = years;
                 showContent();
             }
+            m_failureLine->follow(m_shownYears.reloadFailure(), [this] { m_container.invalidate(zelmoYearsProvider); });
         },
         true);
     // Who may add years, months and days follows the signed-in user and their role, not their presence.

@@ -23,6 +23,7 @@ class Router;
 namespace state {
 class ProviderContainer;
 }
+class ReloadFailureLine;
 class ZelmoSheetDayList;
 class ZelmoSheetMonthBand;
 
@@ -38,6 +39,8 @@ public:
     QPushButton* findButton() const { return m_find; }
     // What the body shows now: the placeholder, the failure, "No years yet" or the sheet.
     QWidget* content() const { return m_content; }
+    // The thin line over the sheet while reading the years again failed.
+    const ReloadFailureLine* reloadFailureLine() const { return m_failureLine; }
     // The sheet's parts while years are listed; null otherwise.
     ZelmoSheetMonthBand* monthBand() const { return m_band; }
     ZelmoSheetDayList* dayList() const { return m_dayList; }
@@ -58,6 +61,7 @@ private:
     ShownResult<std::vector<ZelmoYear>> m_shownYears;
     QLineEdit* m_daySearch;
     QPushButton* m_find;
+    ReloadFailureLine* m_failureLine;
     QWidget* m_slot;
     QWidget* m_content = nullptr;
     ZelmoSheetMonthBand* m_band = nullptr;

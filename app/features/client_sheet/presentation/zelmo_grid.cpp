@@ -20,6 +20,7 @@
 #include "shared/widgets/data_table_view.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/material_icons.h"
+#include "shared/widgets/reload_failure_line.h"
 #include "shared/widgets/shell/confirm_dialog.h"
 #include "shared/widgets/table_phone_controls.h"
 #include "shared/widgets/table_skeleton.h"
@@ -73,7 +74,9 @@ ZelmoGrid::ZelmoGrid(state::ProviderContainer& container, routing::Router& route
       m_view(new DataTableView),
       m_pages(new QStackedWidget),
       m_skeleton(new TableSkeleton(8, 6, nullptr, container.read(uiClockProvider))),
-      m_phone(new TablePhoneControls(container, router, this)) {
+      m_failureLine(new ReloadFailureLine),
+      m_phone(new TablePhoneControls(container, router, this)),
+      m_shownRows([&container] { return RowsQuery(container.read(selectedDayProvider), container.read(zelmoSearchProvider)); }) {
     m_view->setModel(m_model);
     m_view->setItemDelegate(m_delegate);
     m_view->setShowGrid(false);
@@ -106,6 +109,7 @@ ZelmoGrid::ZelmoGrid(state::ProviderContainer& container, routing::Router& route
     layout->setSpacing(0);
     layout->addWidget(m_toolbar);
     layout->addWidget(divider);
+    layout->addWidget(m_failureLine);
     layout->addWidget(m_pages, 1);
 
     connect(m_toolbar, &ZelmoGridToolbar::addRowClicked, this, [this](bool isSpacer) { _addRow(isSpacer); });
@@ -183,22 +187,37 @@ void ZelmoGrid::showTitle() {
 }
 
 void ZelmoGrid::showColumns(const state::AsyncValue<std::vector<ZelmoColumn>>& columns) {
-    m_columns = columns;
-    if (columns.hasValue()) {
-        m_model->setColumns(columns.value());
-        layoutColumns();
+    if (m_shownColumns.needsDrawing(columns)) {
+        m_columns = columns;
+        if (columns.hasValue()) {
+            m_model->setColumns(columns.value());
+            layoutColumns();
+        }
+        showBody();
     }
-    showBody();
+    showReloadFailure();
 }
 
 void ZelmoGrid::showRows(const state::AsyncValue<std::vector<ZelmoRow>>& rows) {
-    m_rowsLoading = rows.isLoading();
-    m_rowsError = rows.error();
-    // A reload that starts carries the rows already shown (unless the grid is new).
-    if (rows.hasValue() && (!rows.isRefreshing() || m_model->rowCount() == 0)) {
-        m_model->setRows(rows.value());
+    // A grid is made for each day picked: rows that a reload carries into a new grid may be the
+    // previous day's, so it waits for its own.
+    const bool carried = rows.isRefreshing() && !m_shownRows.hasDrawnData();
+    const state::AsyncValue<std::vector<ZelmoRow>> next = carried ? state::AsyncValue<std::vector<ZelmoRow>>::loading() : rows;
+    if (m_shownRows.needsDrawing(next)) {
+        m_rowsLoading = next.isLoading();
+        m_rowsError = next.error();
+        m_model->setRows(next.valueOrNull().value_or(std::vector<ZelmoRow>{}));
+        showBody();
     }
-    showBody();
+    showReloadFailure();
+}
+
+void ZelmoGrid::showReloadFailure() {
+    const std::exception_ptr failure = m_shownRows.reloadFailure() ? m_shownRows.reloadFailure() : m_shownColumns.reloadFailure();
+    m_failureLine->follow(failure, [this] {
+        m_container.invalidate(zelmoRowsProvider);
+        m_container.invalidate(zelmoColumnsProvider);
+    });
 }
 
 void ZelmoGrid::layoutColumns() {

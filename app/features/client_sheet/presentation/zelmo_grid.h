@@ -3,15 +3,18 @@
 #include "features/client_sheet/domain/zelmo_column.h"
 #include "features/client_sheet/domain/zelmo_row.h"
 
+#include "shared/widgets/shown_result.h"
 #include "state/async_value.h"
 #include "state/provider_subscription.h"
 
 #include <QCoroTask>
+#include <QString>
 #include <QWidget>
 
 #include <exception>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QStackedWidget;
@@ -25,6 +28,7 @@ class Router;
 namespace state {
 class ProviderContainer;
 }
+class ReloadFailureLine;
 class TablePhoneControls;
 class ZelmoGridDelegate;
 class ZelmoGridModel;
@@ -32,7 +36,9 @@ class ZelmoGridToolbar;
 class ZelmoRepository;
 
 // One day of the client sheet as a spreadsheet: a toolbar (title, selection actions, "Spacer",
-// "Add row") over the painted sheet, or the loading, failed and empty states in its place. It
+// "Add row") over the painted sheet, or the loading, failed and empty states in its place. A reload
+// that fails keeps the sheet under a thin line with Retry, but rows read for another day or search
+// never stand for this one's. It
 // follows the column definitions, the day's rows, the signed-in profile and the row selection, and
 // writes every change through the sheet repository, then invalidates the lists that changed; a
 // reloaded list is applied by row id, so scroll position and ticks stay. A row's open button shows
@@ -50,6 +56,7 @@ public:
     ZelmoGridModel* model() const { return m_model; }
     QTableView* view() const { return m_view; }
     ZelmoGridToolbar* toolbar() const { return m_toolbar; }
+    const ReloadFailureLine* reloadFailureLine() const { return m_failureLine; }
     // Whether the sheet (not the skeleton, a failure or the empty state) is on screen.
     bool showsSheet() const;
     // 84 plus the sum of the column widths.
@@ -75,6 +82,7 @@ private:
     void showColumns(const state::AsyncValue<std::vector<ZelmoColumn>>& columns);
     void showRows(const state::AsyncValue<std::vector<ZelmoRow>>& rows);
     void showBody();
+    void showReloadFailure();
     void showTitle();
     void layoutColumns();
     void openHighlightMenu(int row, int column, const QPoint& globalPos);
@@ -89,8 +97,13 @@ private:
     QStackedWidget* m_pages;
     QWidget* m_skeleton;
     QWidget* m_message = nullptr;
+    ReloadFailureLine* m_failureLine;
     TablePhoneControls* m_phone;
     state::AsyncValue<std::vector<ZelmoColumn>> m_columns;
+    ShownResult<std::vector<ZelmoColumn>> m_shownColumns;
+    // The day and the search the rows were read for.
+    using RowsQuery = std::pair<std::optional<QString>, QString>;
+    ShownResult<std::vector<ZelmoRow>, RowsQuery> m_shownRows;
     // Where the day's rows stand (the rows themselves live in the model).
     bool m_rowsLoading = true;
     std::exception_ptr m_rowsError;

@@ -1,6 +1,5 @@
 #include "features/email/presentation/email_log_list.h"
 
-#include "core/errors/app_failure.h"
 #include "core/utils/formatters/fmt.h"
 #include "features/email/presentation/email_screen_providers.h"
 #include "features/email/presentation/widgets/email_font.h"
@@ -10,11 +9,9 @@
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/material_icons.h"
-#include "shared/widgets/padded_skeleton.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/typography.h"
-#include "shared/widgets/widget_slot.h"
 
 #include "state/provider_container.h"
 
@@ -34,14 +31,24 @@ constexpr qreal kTimePixels = 11;
 }  // namespace
 
 EmailLogList::EmailLogList(state::ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_container(container), m_slot(new QWidget) {
-    WidgetSlot::layoutOf(m_slot);
+    : QWidget(parent),
+      m_container(container),
+      m_entries({.list = [this](const std::vector<EmailLogEntry>& entries) { return list(entries); },
+                 .empty =
+                     [] {
+                         return new EmptyState(MaterialIcons::icon(u"outbox", AppColors::brand()),
+                                               QStringLiteral("Nothing sent yet"),
+                                               QStringLiteral("Confirmation emails appear here as they go out."));
+                     },
+                 .retry = [&container] { container.invalidate(email_templates::logsProvider); },
+                 .shape = {.skeletonRows = kSkeletonRows, .skeletonColumns = kSkeletonColumns, .framed = false},
+                 .clock = container.read(uiClockProvider)}) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new SectionCard(m_slot, QMargins(0, 4, 0, 4), QStringLiteral("Recent deliveries")));
+    layout->addWidget(new SectionCard(m_entries.slot(), QMargins(0, 4, 0, 4), QStringLiteral("Recent deliveries")));
     m_subscription = container.listen(
         email_templates::logsProvider,
-        [this](const state::AsyncValue<std::vector<EmailLogEntry>>& logs) { show(logs); }, true);
+        [this](const state::AsyncValue<std::vector<EmailLogEntry>>& logs) { m_entries.show(logs); }, true);
 }
 
 QString EmailLogList::detailLine(const EmailLogEntry& entry) {
@@ -60,34 +67,15 @@ QString EmailLogList::detailLine(const EmailLogEntry& entry) {
     return parts.join(QStringLiteral("  -  "));
 }
 
-void EmailLogList::show(const state::AsyncValue<std::vector<EmailLogEntry>>& logs) {
-    Clock* clock = m_container.read(uiClockProvider);
-    QWidget* content = logs.when(
-        [this](const std::vector<EmailLogEntry>& entries) -> QWidget* {
-            if (entries.empty()) {
-                return new EmptyState(MaterialIcons::icon(u"outbox", AppColors::brand()),
-                                      QStringLiteral("Nothing sent yet"),
-                                      QStringLiteral("Confirmation emails appear here as they go out."));
-            }
-            auto* list = new QWidget;
-            auto* column = new QVBoxLayout(list);
-            column->setContentsMargins(0, 0, 0, 0);
-            column->setSpacing(0);
-            for (const EmailLogEntry& entry : entries) {
-                column->addWidget(tile(entry));
-            }
-            return list;
-        },
-        [this](std::exception_ptr error) -> QWidget* {
-            state::ProviderContainer& container = m_container;
-            return EmptyState::error(AppFailure::from(error).message(),
-                                     [&container] { container.invalidate(email_templates::logsProvider); });
-        },
-        [clock]() -> QWidget* {
-            return new PaddedSkeleton(kSkeletonRows, kSkeletonColumns, QMargins(16, 12, 16, 12), clock);
-        });
-    WidgetSlot::replace(m_slot, m_content, content);
-    m_content = content;
+QWidget* EmailLogList::list(const std::vector<EmailLogEntry>& entries) const {
+    auto* list = new QWidget;
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (const EmailLogEntry& entry : entries) {
+        column->addWidget(tile(entry));
+    }
+    return list;
 }
 
 QWidget* EmailLogList::tile(const EmailLogEntry& entry) const {

@@ -2,7 +2,7 @@
 
 #include "features/email/domain/email_log_entry.h"
 
-#include "state/async_value.h"
+#include "shared/widgets/list_state_slot.h"
 #include "state/provider_subscription.h"
 
 #include <QWidget>
@@ -15,7 +15,8 @@ namespace state {
 class ProviderContainer;
 }
 
-// The card "Recent deliveries": the last e-mails the backend sent or tried to send, newest first.
+// The card "Recent deliveries": the last e-mails the backend sent or tried to send, newest first. A
+// failed reload keeps the entries under a thin line with Retry.
 class EmailLogList : public QWidget {
     Q_OBJECT
 public:
@@ -26,15 +27,14 @@ public:
     static QString detailLine(const EmailLogEntry& entry);
 
     // What the card holds now: the placeholder, the failure, the empty state or the list.
-    QWidget* content() const { return m_content; }
+    QWidget* content() const { return m_entries.content(); }
 
 private:
-    void show(const state::AsyncValue<std::vector<EmailLogEntry>>& logs);
+    QWidget* list(const std::vector<EmailLogEntry>& entries) const;
     QWidget* tile(const EmailLogEntry& entry) const;
 
     state::ProviderContainer& m_container;
-    QWidget* m_slot;
-    QWidget* m_content = nullptr;
+    ListStateSlot<EmailLogEntry> m_entries;
     state::ProviderSubscription m_subscription;
 };
 

@@ -16,6 +16,7 @@
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/quiet_scroll_area.h"
+#include "shared/widgets/reload_failure_line.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/widget_slot.h"
 #include "shared/widgets/window_width_watcher.h"
@@ -42,19 +43,20 @@ QWidget* inCard(QWidget* state) { return new SectionCard(state, QMargins(16, 24,
 }  // namespace
 
 EmailTemplatesScreen::EmailTemplatesScreen(state::ProviderContainer& container, routing::Router&, QWidget* parent)
-    : QWidget(parent), m_container(container), m_noteSlot(new QWidget), m_bodySlot(new QWidget) {
+    : QWidget(parent),
+      m_container(container),
+      m_noteSlot(new QWidget),
+      m_failureLine(new ReloadFailureLine),
+      m_bodySlot(new QWidget) {
     auto* refresh = PageHeader::actionButton(MaterialIcons::icon(u"refresh", AppColors::brand()),
                                              QStringLiteral("Refresh"), true);
-    connect(refresh, &QPushButton::clicked, this, [this] {
-        m_container.invalidate(emailTemplatesProvider);
-        m_container.invalidate(bookingCategoriesProvider);
-    });
+    connect(refresh, &QPushButton::clicked, this, &EmailTemplatesScreen::reload);
     auto* header = new PageHeader(QStringLiteral("Email Templates"),
                                   QStringLiteral("The confirmation email each booking category sends"), {refresh});
     WidgetSlot::layoutOf(m_noteSlot);
     WidgetSlot::layoutOf(m_bodySlot);
     m_bodySlot->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    auto* body = new PageBody({header, m_noteSlot, m_bodySlot}, false);
+    auto* body = new PageBody({header, m_noteSlot, m_failureLine, m_bodySlot}, false);
     static_cast<QBoxLayout*>(body->column()->layout())->setStretchFactor(m_bodySlot, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -72,13 +74,13 @@ EmailTemplatesScreen::EmailTemplatesScreen(state::ProviderContainer& container, 
     m_templatesSubscription = container.listen(
         emailTemplatesProvider,
         [this](const state::AsyncValue<std::vector<EmailTemplate>>& templates) {
-            // A reload that changes no template leaves the list and the editor alone.
-            if (!m_shownTemplates.needsDrawing(templates)) {
-                return;
+            // A reload that changes no template, or that failed, leaves the list and the editor alone.
+            if (m_shownTemplates.needsDrawing(templates)) {
+                m_templates = templates.valueOrNull().value_or(std::vector<EmailTemplate>{});
+                m_templatesRead = templates.hasValue();
+                showBody();
             }
-            m_templates = templates.valueOrNull().value_or(std::vector<EmailTemplate>{});
-            m_templatesRead = templates.hasValue();
-            showBody();
+            showReloadFailure();
         },
         true);
     m_settingsSubscription = container.listen(
@@ -92,15 +94,26 @@ EmailTemplatesScreen::EmailTemplatesScreen(state::ProviderContainer& container, 
         bookingCategoriesProvider,
         [this](const state::AsyncValue<std::vector<BookingCategory>>& categories) {
             // Every change anywhere reloads the categories; the editor and what was typed in it stay
-            // unless a category itself changed.
-            if (!m_shownCategories.needsDrawing(categories)) {
-                return;
+            // unless a category itself changed, and through a reload that failed.
+            if (m_shownCategories.needsDrawing(categories)) {
+                m_categories = categories;
+                showBody();
             }
-            m_categories = categories;
-            showBody();
+            showReloadFailure();
         },
         true);
     new WindowWidthWatcher(this, [this](int width) { applyWidth(width); });
+}
+
+void EmailTemplatesScreen::showReloadFailure() {
+    const std::exception_ptr failure =
+        m_shownCategories.reloadFailure() ? m_shownCategories.reloadFailure() : m_shownTemplates.reloadFailure();
+    m_failureLine->follow(failure, [this] { reload(); });
+}
+
+void EmailTemplatesScreen::reload() {
+    m_container.invalidate(emailTemplatesProvider);
+    m_container.invalidate(bookingCategoriesProvider);
 }
 
 std::vector<EmailCategoryTile*> EmailTemplatesScreen::tiles() const {

@@ -27,6 +27,7 @@ class ProviderContainer;
 }
 class EmailCategoryTile;
 class EmailTemplateEditor;
+class ReloadFailureLine;
 
 // "/email-templates": the confirmation e-mail of every booking category. The list at the left shows
 // how far each category's template is; the editor at the right edits the selected one.
@@ -40,11 +41,15 @@ public:
     // The note about mail that cannot go out, or nothing.
     QWidget* sendingNote() const { return m_note; }
     EmailTemplateEditor* editor() const { return m_editor; }
+    // The thin line over the list and editor while reading the categories or templates again failed.
+    const ReloadFailureLine* reloadFailureLine() const { return m_failureLine; }
     std::vector<EmailCategoryTile*> tiles() const;
 
 private:
     void showNote();
     void showBody();
+    void showReloadFailure();
+    void reload();
     QWidget* listAndEditor(const std::vector<BookingCategory>& categories);
     QWidget* categoryList(const std::vector<BookingCategory>& categories);
     // The selected category, or the first when none is selected or the selected one is gone.
@@ -65,6 +70,7 @@ private:
     std::optional<QString> m_selected;
     QWidget* m_noteSlot;
     QWidget* m_note = nullptr;
+    ReloadFailureLine* m_failureLine;
     QWidget* m_bodySlot;
     QWidget* m_content = nullptr;
     QWidget* m_listSlot = nullptr;

@@ -10,6 +10,7 @@
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
+#include "shared/widgets/reload_failure_line.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/table_skeleton.h"
 #include "shared/widgets/widget_slot.h"
@@ -31,14 +32,18 @@ QWidget* inCard(QWidget* state) { return new SectionCard(state, QMargins(16, 24,
 }  // namespace
 
 SmtpSettingsScreen::SmtpSettingsScreen(state::ProviderContainer& container, routing::Router&, QWidget* parent)
-    : QWidget(parent), m_container(container), m_slot(new QWidget), m_logs(new EmailLogList(container)) {
+    : QWidget(parent),
+      m_container(container),
+      m_failureLine(new ReloadFailureLine),
+      m_slot(new QWidget),
+      m_logs(new EmailLogList(container)) {
     auto* header = new PageHeader(QStringLiteral("SMTP Settings"), QStringLiteral("How confirmation emails leave the building"));
     WidgetSlot::layoutOf(m_slot);
     auto* logs = new QWidget;
     auto* logColumn = new QVBoxLayout(logs);
     logColumn->setContentsMargins(0, kLogGap, 0, 0);
     logColumn->addWidget(m_logs);
-    auto* body = new PageBody({header, m_slot, logs}, true);
+    auto* body = new PageBody({header, m_failureLine, m_slot, logs}, true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(body);
@@ -48,6 +53,8 @@ SmtpSettingsScreen::SmtpSettingsScreen(state::ProviderContainer& container, rout
 }
 
 void SmtpSettingsScreen::show(const state::AsyncValue<std::optional<SmtpSettings>>& settings) {
+    m_failureLine->follow(m_form && settings.hasError() ? settings.error() : nullptr,
+                          [this] { m_container.invalidate(smtpSettingsProvider); });
     const std::optional<std::optional<SmtpSettings>> value = settings.valueOrNull();
     if (m_form && value && *value) {
         // Read again: the form keeps what was typed and follows the stored row elsewhere.

@@ -18,6 +18,7 @@ namespace state {
 class ProviderContainer;
 }
 class EmailLogList;
+class ReloadFailureLine;
 class SmtpSettingsForm;
 
 // "/smtp-settings": the one set of outgoing-mail settings, whether they can send, a test e-mail to
@@ -37,6 +38,7 @@ private:
     void show(const state::AsyncValue<std::optional<SmtpSettings>>& settings);
 
     state::ProviderContainer& m_container;
+    ReloadFailureLine* m_failureLine;
     QWidget* m_slot;
     QWidget* m_content = nullptr;
     SmtpSettingsForm* m_form = nullptr;
