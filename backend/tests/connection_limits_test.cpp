@@ -1,6 +1,7 @@
 // What one connection may send and how long it may stay: oversized request lines, headers and bodies
-// are refused before they are read, silent, slow and idle connections are closed on the gateway's
-// clock, and one address holds a bounded number of connections.
+// are refused before they are read, and nothing a refused client still sends is read; silent, slow and
+// idle connections are closed on the gateway's clock, and one address holds a bounded number of
+// connections.
 #include "in_process_gateway.h"
 
 #include <base/manual_clock.h>
@@ -10,7 +11,13 @@
 
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QTimer>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -62,6 +69,12 @@ protected:
     }
     // Lets the gateway read what was sent, without the clock moving.
     static void settle() { pumpUntil([] { return false; }, 50); }
+    // A refused connection is cut once its client has acknowledged the reply, on the gateway's next
+    // look. The clock moves inside the event loop, as the gateway's own timers fire there.
+    bool refusedOneCut() {
+        QTimer::singleShot(0, [this] { clock.advance(100ms); });
+        return accepted(0);
+    }
     QByteArray plainRequest() const {
         return "GET /functions/v1/missing HTTP/1.1\r\nHost: test\r\napikey: " + gateway.anonKey() + "\r\n\r\n";
     }
@@ -99,12 +112,59 @@ TEST_F(ConnectionLimitsTest, OversizedRequestsAreRefusedBeforeTheyAreReadAndTheC
         connection.socket.write(probe.sent);
         EXPECT_TRUE(connection.awaitClose());
         EXPECT_EQ(connection.status(), probe.status) << connection.received.left(200).constData();
+        EXPECT_TRUE(refusedOneCut());
     }
     Connection after(gateway);
     after.socket.write(plainRequest());
     EXPECT_TRUE(pumpUntil([&] { return after.status() != 0; }));
     EXPECT_EQ(after.status(), 404);
     EXPECT_FALSE(after.closed());
+}
+
+// A client that keeps sending after its refusal, through a plain socket that never reads: it can hand
+// over only what the system buffers hold while the gateway reads nothing more, and it still gets the
+// whole reply before the connection is cut.
+TEST_F(ConnectionLimitsTest, NothingARefusedClientStillSendsIsRead) {
+    constexpr qint64 kPushed = 64 * 1024 * 1024;
+    const struct {
+        const char* what;
+        QByteArray head;
+        int status;
+    } cases[] = {
+        {"body past its declared limit", "POST /functions/v1/missing HTTP/1.1\r\nHost: test\r\nContent-Length: 67108864\r\n\r\n", 413},
+        {"endless request line", "GET /", 414},
+        {"endless header", "GET /functions/v1/missing HTTP/1.1\r\nHost: test\r\nX-Padding: ", 431},
+    };
+    for (const auto& probe : cases) {
+        SCOPED_TRACE(probe.what);
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(quint16(gateway.url().port()));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ASSERT_TRUE(accepted(1));
+        qint64 sent = ::send(fd, probe.head.constData(), size_t(probe.head.size()), MSG_NOSIGNAL);
+        const QByteArray chunk(64 * 1024, 'x');
+        // Sends until the gateway has stopped taking anything for a quarter of a second.
+        for (int idle = 0; sent < kPushed && idle < 25;) {
+            const ssize_t taken = ::send(fd, chunk.constData(), size_t(chunk.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (taken > 0) {
+                sent += taken;
+                idle = 0;
+            } else {
+                ASSERT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK) << errno;
+                pumpUntil([] { return false; }, 10);
+                ++idle;
+            }
+        }
+        EXPECT_LT(sent, kPushed / 4) << "the gateway kept reading a refused connection";
+        char reply[512] = {};
+        ASSERT_GT(::recv(fd, reply, sizeof reply - 1, MSG_DONTWAIT), 0);
+        EXPECT_EQ(QByteArray(reply).mid(9, 3).toInt(), probe.status) << reply;
+        EXPECT_TRUE(refusedOneCut());
+        ::close(fd);
+    }
 }
 
 TEST_F(ConnectionLimitsTest, SilentSlowAndIdleConnectionsAreClosedOnTheClock) {

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
-
+#include <QElapsedTimer>
+#include <QTcpSocket>
 #include <QUrl>
 
 using zelmo::Json;
@@ -148,9 +149,28 @@ TEST_F(RestTest, MalformedRequestsGetClientErrors) {
     }
 }
 
-TEST_F(RestTest, OversizedBodiesAreRefused) {
-    const QByteArray huge(13 * 1024 * 1024, 'x');
-    EXPECT_EQ(client.send("POST", "/rest/v1/feature_permissions", huge, {}, admin).status, 413);
+// Refused from its declared length: a client reading while it sends gets the 413 and the connection's
+// end however much it still has to send. (One that reads only after sending everything, as Qt's network
+// access does, finds the connection cut instead: the gateway reads nothing after a refusal.)
+TEST_F(RestTest, OversizedBodiesAreRefusedBeforeTheyAreRead) {
+    QTcpSocket socket;
+    const QUrl url(client.url);
+    socket.connectToHost(url.host(), quint16(url.port()));
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    socket.write("POST /rest/v1/feature_permissions HTTP/1.1\r\nHost: test\r\napikey: " + client.anonKey +
+                 "\r\nAuthorization: Bearer " + admin + "\r\nContent-Type: application/json\r\nContent-Length: " +
+                 QByteArray::number(13 * 1024 * 1024) + "\r\n\r\n" + QByteArray(4 * 1024 * 1024, 'x'));
+    QByteArray received;
+    QElapsedTimer waited;
+    waited.start();
+    while (socket.state() == QAbstractSocket::ConnectedState && waited.elapsed() < 10000) {
+        socket.waitForReadyRead(100);
+        received += socket.readAll();
+    }
+    received += socket.readAll();
+    EXPECT_TRUE(received.startsWith("HTTP/1.1 413")) << received.left(200).constData();
+    EXPECT_TRUE(received.toLower().contains("connection: close"));
+    EXPECT_NE(socket.state(), QAbstractSocket::ConnectedState) << "the refused connection stayed open";
 }
 
 }  // namespace

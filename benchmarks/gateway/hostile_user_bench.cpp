@@ -56,8 +56,11 @@ public:
         const QByteArray anonLine = keys.readAllStandardOutput().split('\n').value(0);
         anonKey = anonLine.mid(anonLine.indexOf('=') + 1);
         const QString portFile = m_state.filePath(QStringLiteral("port"));
-        m_process.start(QStringLiteral(ZELMO_GATEWAY_PATH), {QStringLiteral("serve"), QStringLiteral("--state"), m_state.path(),
-                                                             QStringLiteral("--db"), db, QStringLiteral("--port-file"), portFile});
+        // ZELMO_HOSTILE_GATEWAY_ARGS adds options to the gateway's command line, to compare other limits.
+        const QStringList extra = qEnvironmentVariable("ZELMO_HOSTILE_GATEWAY_ARGS").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        m_process.start(QStringLiteral(ZELMO_GATEWAY_PATH), QStringList{QStringLiteral("serve"), QStringLiteral("--state"), m_state.path(),
+                                                                        QStringLiteral("--db"), db, QStringLiteral("--port-file"), portFile} +
+                                                                extra);
         if (!m_process.waitForReadyRead(20000)) {
             return false;
         }

@@ -4,6 +4,8 @@
 
 #include <QTcpSocket>
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <cstring>
@@ -11,8 +13,10 @@
 namespace zelmo::gateway {
 namespace {
 
-// How long a refused connection waits for its client to close.
+// How long a refused connection waits at most for its client to acknowledge the reply, and how often
+// it looks.
 constexpr std::chrono::seconds kLingering{2};
+constexpr std::chrono::milliseconds kLingerCheck{50};
 
 QByteArray headerValue(const QByteArray& line, const char* lowerName) {
     const qsizetype colon = line.indexOf(':');
@@ -35,7 +39,7 @@ ConnectionGuard::ConnectionGuard(QTcpSocket& socket, const HttpLimits& limits, C
 ConnectionGuard::~ConnectionGuard() = default;
 
 void ConnectionGuard::followServer() {
-    if (m_state == State::Upgraded) {
+    if (m_state == State::Upgraded || m_state == State::Refused) {
         return;
     }
     m_following = true;
@@ -65,10 +69,6 @@ void ConnectionGuard::stopWatching() {
 }
 
 void ConnectionGuard::inspect() {
-    if (m_state == State::Refused) {
-        m_socket.skip(m_socket.bytesAvailable());  // the server never sees what follows a refusal
-        return;
-    }
     noteActivity();
     const qint64 available = m_socket.bytesAvailable();
     if (available > m_inspected) {
@@ -76,7 +76,7 @@ void ConnectionGuard::inspect() {
         consume(buffered.constData() + m_inspected, available - m_inspected);
     }
     if (m_state == State::Refused) {
-        m_socket.skip(m_socket.bytesAvailable());
+        return;  // the server never sees what follows a refusal
     }
     // Until the server's reads are followed, it is taken to read everything it is offered.
     m_inspected = m_following ? m_socket.bytesAvailable() : 0;
@@ -196,21 +196,47 @@ void ConnectionGuard::endHead() {
 void ConnectionGuard::refuse(int status, const char* reason, const char* message, const char* hint) {
     m_state = State::Refused;
     stopWatching();
+    stopReading();
     const QByteArray body = QByteArray::fromStdString(Json{{"message", message}, {"hint", hint}}.dump());
     m_socket.write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
                    "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " + QByteArray::number(body.size()) +
                    "\r\nConnection: close\r\n\r\n" + body);
-    m_socket.skip(m_socket.bytesAvailable());
     m_socket.flush();
+    // Closing while the client's unread bytes keep arriving resets the connection, and a reset drops
+    // whatever of the reply the network has not delivered yet: this side is shut once the reply is
+    // out, and the connection is cut when the client has acknowledged it all (or after a grace period).
+    shutWhenWritten();
+    m_lingerEnd = m_clock.now().addMSecs(std::chrono::milliseconds(kLingering).count());
+    m_idleCheck = m_clock.periodic(kLingerCheck, [this] { lingerOn(); });
+}
+
+void ConnectionGuard::stopReading() {
+    // Nothing of a refused connection is read any more, by the server or here: a client still
+    // sending megabytes fills the system's buffers and waits, and the serving thread spends nothing
+    // on it. Qt stops asking the system for more once one byte is held.
+    disconnect(&m_socket, &QTcpSocket::readyRead, nullptr, nullptr);
+    m_socket.skip(m_socket.bytesAvailable());
+    m_socket.setReadBufferSize(1);
+}
+
+void ConnectionGuard::shutWhenWritten() {
     if (m_socket.bytesToWrite() > 0) {
-        m_socket.disconnectFromHost();
-        return;
+        m_socket.flush();
+    } else if (!m_shut) {
+        m_shut = true;
+        ::shutdown(int(m_socket.socketDescriptor()), SHUT_WR);
     }
-    // Closing with the client's unread bytes still arriving would reset the connection and could
-    // destroy the reply before the client reads it: only this side is shut, what still comes is
-    // skipped, and the connection ends when the client closes (or after a grace period).
-    ::shutdown(int(m_socket.socketDescriptor()), SHUT_WR);
-    m_idleCheck = m_clock.singleShot(kLingering, [this] { m_socket.abort(); });
+}
+
+void ConnectionGuard::lingerOn() {
+    shutWhenWritten();
+    int unacknowledged = 0;
+    const bool delivered =
+        m_shut && ::ioctl(int(m_socket.socketDescriptor()), SIOCOUTQ, &unacknowledged) == 0 && unacknowledged == 0;
+    if (delivered || m_clock.now() >= m_lingerEnd) {
+        m_idleCheck.reset();
+        m_socket.abort();
+    }
 }
 
 }  // namespace zelmo::gateway

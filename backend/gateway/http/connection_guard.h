@@ -17,7 +17,7 @@ namespace zelmo::gateway {
 // Follows the HTTP framing of one connection ahead of the server's parser: every chunk that arrives is
 // looked at here first, so a request line, header block or declared body over its limit is refused
 // (414, 431, 413) before the server buffers it, headers that take too long are cut off (408), and a
-// connection left idle is closed. An upgraded connection is left to its WebSocket from the upgrade on.
+// connection left idle is closed. A refused connection is read no further. An upgraded connection is left to its WebSocket from the upgrade on.
 class ConnectionGuard final : public QObject {
 public:
     // Becomes a child of `socket`. Must be made before the server connects to the socket, so that it
@@ -37,7 +37,12 @@ private:
     void startHead();
     bool takeLine();
     void endHead();
+    // Answers `status` and closes: nothing more is read, and the connection ends once the client has
+    // the reply.
     void refuse(int status, const char* reason, const char* message, const char* hint);
+    void stopReading();
+    void shutWhenWritten();
+    void lingerOn();
     void noteActivity();
     void armIdleCheck(std::chrono::milliseconds after);
     void stopWatching();
@@ -58,6 +63,8 @@ private:
     bool m_upgrade = false;
     qint64 m_bodyLeft = 0;
     QDateTime m_lastActivity;
+    QDateTime m_lingerEnd;  // of a refused connection
+    bool m_shut = false;
     std::unique_ptr<Timer> m_idleCheck;
     std::unique_ptr<Timer> m_headDeadline;
 };
