@@ -1,4 +1,5 @@
 #include "features/auth/application/session_controller.h"
+#include "features/permissions/application/permission_providers.h"
 #include "features/permissions/data/permissions_repository.h"
 #include "main/marlinvox_app.h"
 #include "core/router/route_guard.h"
@@ -105,9 +106,9 @@ TEST_F(SessionBackendTest, ASessionSignedOutElsewhereReturnsTheWindowToSignIn) {
 
 // The overrides an agent works under are their session's: a page closed to agents before they sign
 // in is closed to them at once (a load made while signed out saw no rows), and a super admin's change
-// while they work reaches their sidebar and their guard without signing in again.
-// Off for now: once the rows exist, an override's update is not delivered to the agent's feed.
-TEST_F(SessionBackendTest, DISABLED_OverrideChangesReachASessionBeforeAndWhileItRuns) {
+// while they work reaches their sidebar and their guard without signing in again: the first change
+// after the feed is live too, made once the load that going live started has ended.
+TEST_F(SessionBackendTest, OverrideChangesReachASessionBeforeAndWhileItRuns) {
     auto superAdmin = signedIn(QStringLiteral("super_admin"));
     PermissionsRepository permissions(*superAdmin);
     zelmo::testing::await(permissions.setEnabled(false, AppRole::agent, kContacts));
@@ -117,6 +118,10 @@ TEST_F(SessionBackendTest, DISABLED_OverrideChangesReachASessionBeforeAndWhileIt
     EXPECT_FALSE(sidebarLabels().contains(u"My Contacts"));
     app->router().go(kContacts);
     EXPECT_EQ(location(), u"/");
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto overrides = container->read(featurePermissionsProvider);
+        return container->read(permissionChangesProvider).valueOrNull() == 1 && overrides.hasValue() && !overrides.isRefreshing();
+    }));
 
     zelmo::testing::await(permissions.setEnabled(true, AppRole::agent, kContacts));
     ASSERT_TRUE(pumpUntil([&] { return sidebarLabels().contains(u"My Contacts"); })) << sidebarLabels().join(u", ").toStdString();
