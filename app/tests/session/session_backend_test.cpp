@@ -1,4 +1,5 @@
 #include "features/auth/application/session_controller.h"
+#include "features/permissions/application/permission_providers.h"
 #include "features/permissions/data/permissions_repository.h"
 #include "main/marlinvox_app.h"
 #include "core/router/route_guard.h"
@@ -28,7 +29,9 @@ using zelmo::testing::pumpUntil;
 
 namespace {
 
-const QString kContacts = QStringLiteral("/contacts");
+// An agent's page whose overrides no other test writes or reads, so rows that a failed run leaves in
+// the shared database mislead no other test.
+const QString kRecordings = QStringLiteral("/recordings");
 
 // The application's window on the local backend, its client sending through the watch that reports
 // answers ending the session, and keeping its session where a second copy of the program can read it.
@@ -55,7 +58,7 @@ protected:
         container.reset();
         if (!HasFatalFailure() && !m_url.isEmpty()) {
             auto admin = signedIn(QStringLiteral("super_admin"));
-            zelmo::testing::await(admin->from(QStringLiteral("feature_permissions")).remove().eq(QStringLiteral("route_path"), kContacts).execute());
+            zelmo::testing::await(admin->from(QStringLiteral("feature_permissions")).remove().eq(QStringLiteral("route_path"), kRecordings).execute());
         }
     }
 
@@ -105,26 +108,30 @@ TEST_F(SessionBackendTest, ASessionSignedOutElsewhereReturnsTheWindowToSignIn) {
 
 // The overrides an agent works under are their session's: a page closed to agents before they sign
 // in is closed to them at once (a load made while signed out saw no rows), and a super admin's change
-// while they work reaches their sidebar and their guard without signing in again.
-// Off for now: once the rows exist, an override's update is not delivered to the agent's feed.
-TEST_F(SessionBackendTest, DISABLED_OverrideChangesReachASessionBeforeAndWhileItRuns) {
+// while they work reaches their sidebar and their guard without signing in again: the first change
+// after the feed is live too, made once the load that going live started has ended.
+TEST_F(SessionBackendTest, OverrideChangesReachASessionBeforeAndWhileItRuns) {
     auto superAdmin = signedIn(QStringLiteral("super_admin"));
     PermissionsRepository permissions(*superAdmin);
-    zelmo::testing::await(permissions.setEnabled(false, AppRole::agent, kContacts));
+    zelmo::testing::await(permissions.setEnabled(false, AppRole::agent, kRecordings));
 
     signInAs(QStringLiteral("agent"));
     ASSERT_TRUE(pumpUntil([&] { return sidebarLabels().contains(u"My Leads"); })) << sidebarLabels().join(u", ").toStdString();
-    EXPECT_FALSE(sidebarLabels().contains(u"My Contacts"));
-    app->router().go(kContacts);
+    EXPECT_FALSE(sidebarLabels().contains(u"My Recordings"));
+    app->router().go(kRecordings);
     EXPECT_EQ(location(), u"/");
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto overrides = container->read(featurePermissionsProvider);
+        return container->read(permissionChangesProvider).valueOrNull() == 1 && overrides.hasValue() && !overrides.isRefreshing();
+    }));
 
-    zelmo::testing::await(permissions.setEnabled(true, AppRole::agent, kContacts));
-    ASSERT_TRUE(pumpUntil([&] { return sidebarLabels().contains(u"My Contacts"); })) << sidebarLabels().join(u", ").toStdString();
-    app->router().go(kContacts);
-    ASSERT_EQ(location(), kContacts);
+    zelmo::testing::await(permissions.setEnabled(true, AppRole::agent, kRecordings));
+    ASSERT_TRUE(pumpUntil([&] { return sidebarLabels().contains(u"My Recordings"); })) << sidebarLabels().join(u", ").toStdString();
+    app->router().go(kRecordings);
+    ASSERT_EQ(location(), kRecordings);
 
-    zelmo::testing::await(permissions.setEnabled(false, AppRole::agent, kContacts));
-    EXPECT_TRUE(pumpUntil([&] { return location() == u"/" && !sidebarLabels().contains(u"My Contacts"); }))
+    zelmo::testing::await(permissions.setEnabled(false, AppRole::agent, kRecordings));
+    EXPECT_TRUE(pumpUntil([&] { return location() == u"/" && !sidebarLabels().contains(u"My Recordings"); }))
         << location().toStdString() << " " << sidebarLabels().join(u", ").toStdString();
 }
 
