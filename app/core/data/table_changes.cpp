@@ -3,6 +3,7 @@
 #include "supabase/errors.h"
 
 #include <atomic>
+#include <memory>
 
 namespace zelmo {
 
@@ -17,10 +18,13 @@ TableChanges::TableChanges(supabase::SupabaseClient& client, QString table,
     if (equals) {
         filter.filter = supabase::PostgresChangesFilter::equals(equals->first, equals->second);
     }
-    m_channel->onPostgresChanges(filter, [onChange](const supabase::PostgresChange&) { onChange(); });
-    m_channel->subscribe([this, onChange, onEnd](supabase::ChannelStatus status, const QString&) {
+    // One callback serves going live and every change, so whatever it keeps (a count of changes)
+    // is kept once.
+    auto changed = std::make_shared<Callback>(std::move(onChange));
+    m_channel->onPostgresChanges(filter, [changed](const supabase::PostgresChange&) { (*changed)(); });
+    m_channel->subscribe([this, changed, onEnd](supabase::ChannelStatus status, const QString&) {
         if (status == supabase::ChannelStatus::Subscribed) {
-            onChange();
+            (*changed)();
         } else if (status == supabase::ChannelStatus::Closed) {
             cancel();
             if (onEnd) {

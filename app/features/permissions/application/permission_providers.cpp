@@ -10,15 +10,12 @@ namespace zelmo {
 namespace {
 
 // Counts the changes of the stored overrides; the first count comes once the feed is live, so
-// changes made before it joined are read too. The count is shared: the feed keeps a copy of the
-// callback for going live and another for each change, and a count of each copy's own would give the
-// first change the value going live gave, which the stream takes for no change.
+// changes made before it joined are read too.
 void countChanges(state::Ref& ref, state::StreamSink<int> sink) {
-    auto count = std::make_shared<int>(0);
     auto changes = std::make_shared<TableChanges>(*ref.watch(supabaseClientProvider), QStringLiteral("feature_permissions"),
-                                                  std::nullopt, [sink, count] {
+                                                  std::nullopt, [sink, count = 0]() mutable {
                                                       if (sink.isActive()) {
-                                                          sink.add(++*count);
+                                                          sink.add(++count);
                                                       }
                                                   });
     ref.onDispose([changes] { changes->cancel(); });
