@@ -99,12 +99,13 @@ TEST_F(SimMediaPeerTest, ARecordingKeepsWhatArrivesFromItsStart) {
     callee.startRecording();
     pumpUntil([] { return false; }, 1000);
     callee.close();
-    // A loaded machine pumps longer than asked; what came before the start would add more than the
-    // half second allowed for packets in flight.
+    // Decoded audio reaches the recording through the event loop, so a loaded machine hands it over
+    // late and in bursts: what queued up to a second before the start may count as arriving after it.
+    // A recording of the call from its very start would hold more.
     const double seconds = recording.elapsed() / 1000.0;
     const std::vector<std::int16_t>& pcm = callee.recordedPcm();
     EXPECT_GT(pcm.size(), std::size_t(ToneAudio::kRate / 2));
-    EXPECT_LT(pcm.size(), std::size_t(ToneAudio::kRate * (seconds + 0.5)));
+    EXPECT_LT(pcm.size(), std::size_t(ToneAudio::kRate * (seconds + 1.0)));
     // A sine crosses zero twice a period; the first samples may still be the decoder settling.
     int crossings = 0;
     const std::size_t from = pcm.size() / 4;
