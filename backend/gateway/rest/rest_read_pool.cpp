@@ -6,7 +6,7 @@
 namespace zelmo::gateway {
 namespace {
 
-constexpr qsizetype kLargeReplyBytes = 4 * 1024 * 1024;
+constexpr qsizetype kLargeReplyBytes = 1024 * 1024;
 
 }  // namespace
 
