@@ -26,6 +26,7 @@
 #include "http/http_workers.h"
 #include "http/request_authenticator.h"
 #include "http/service_relay.h"
+#include "http/service_thread.h"
 #include "http/shared_port_listeners.h"
 #include "http/socket_handover.h"
 #include "mail/smtp_mailer.h"
@@ -111,15 +112,19 @@ int GatewayApp::run(const GatewayOptions& options) {
         const quint16 port = listeners.port();
         const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(port);
 
-        AuthService auth(db, authenticator, clock, options.accessTokenLifetime, origin + QStringLiteral("/auth/v1"));
+        const QByteArray conninfo = options.db.toUtf8();
         // The services below are not thread-safe: the threads serving HTTP reach them through relays
-        // that answer on this thread. Only REST reads of tables and views are answered elsewhere.
-        ServiceRelay authRelay(auth, options.relays);
+        // that answer on the thread each service lives on, this one unless it has a thread of its own.
+        // Sign-ins hash passwords, so they wait behind nobody's writes and hold up none.
+        ServiceThread authThread(QStringLiteral("auth"), conninfo);
+        AuthService& auth = authThread.make<AuthService>(authThread.connection(), authenticator, clock, options.accessTokenLifetime,
+                                                         origin + QStringLiteral("/auth/v1"));
+        ServiceRelay& authRelay = authThread.make<ServiceRelay>(auth, options.relays);
         SchemaCatalog catalog;
         catalog.load(db, QStringLiteral("public"));
         RestService rest(db, catalog, authenticator, options.maxRows);
         ServiceRelay restWrites(rest, options.relays);
-        RestReadPool restReads(restWrites, options.db.toUtf8(), catalog, authenticator, options.maxRows, options.readConnections,
+        RestReadPool restReads(restWrites, conninfo, catalog, authenticator, options.maxRows, options.readConnections,
                                options.reads);
         const SecretStore secrets(options.stateDir);
         // Edge functions that call the provider take this client (see ProviderHttpClient).
@@ -196,13 +201,17 @@ int GatewayApp::run(const GatewayOptions& options) {
         functions.add(std::make_unique<CreateUserFunction>(db, sipCredentials));
         functions.add(std::make_unique<ProvisionSipCredentialFunction>(db, sipCredentials));
         ServiceRelay functionsRelay(functions, options.relays);
-        StorageService storage(db, authenticator, storageDir);
-        ServiceRelay storageRelay(storage, options.relays);
-        RealtimeService realtime(options.db.toUtf8(), db, catalog, authenticator, clock, options.channelsPerSocket,
-                                 options.channelsPerUser);
-        // Every subscriber's feed is sent from this thread, in order, whichever thread took its upgrade.
+        // Listing a bucket and writing its files take their time on a thread of their own.
+        ServiceThread storageThread(QStringLiteral("storage"), conninfo);
+        StorageService& storage = storageThread.make<StorageService>(storageThread.connection(), authenticator, storageDir);
+        ServiceRelay& storageRelay = storageThread.make<ServiceRelay>(storage, options.relays);
+        // Every subscriber's feed is sent from the realtime thread, in order, whichever thread took its
+        // upgrade; a flood of changes and channels keeps that thread busy, not this one.
+        ServiceThread realtimeThread(QStringLiteral("realtime"), conninfo);
+        RealtimeService& realtime = realtimeThread.make<RealtimeService>(conninfo, realtimeThread.connection(), catalog, authenticator,
+                                                                         clock, options.channelsPerSocket, options.channelsPerUser);
         const GatewayServer::SocketAcceptor realtimeAcceptor =
-            acceptOnThreadOf(QCoreApplication::instance(), [&realtime](std::unique_ptr<QWebSocket> socket) {
+            acceptOnThreadOf(realtimeThread.home(), [&realtime](std::unique_ptr<QWebSocket> socket) {
                 realtime.accept(std::move(socket));
             });
         QStringList pathsWithoutKey;

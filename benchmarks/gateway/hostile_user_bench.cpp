@@ -257,9 +257,10 @@ public:
         const QByteArray key = m_gateway.anonKey;
         const QByteArray token = m_token;
         const QByteArray deep = "id," + QByteArray("call_logs(id,contacts(id,").repeated(3) + "id" + QByteArray("))").repeated(3);
-        // ZELMO_HOSTILE_ATTACKS picks some of the attacks (reads, sizes, probes, sockets, channels; all
+        // ZELMO_HOSTILE_ATTACKS picks some of the attacks (reads, sizes, deletes, storage, signins, sockets,
+        // channels; all
         // when unset), to see what each costs the others.
-        const QStringList attacks = qEnvironmentVariable("ZELMO_HOSTILE_ATTACKS", QStringLiteral("reads,sizes,probes,sockets,channels"))
+        const QStringList attacks = qEnvironmentVariable("ZELMO_HOSTILE_ATTACKS", QStringLiteral("reads,sizes,deletes,storage,signins,sockets,channels"))
                                         .split(QLatin1Char(','));
         // Reads that take the database's time: the deepest and widest embeds allowed, and deeper ones.
         loop(attacks.contains(QLatin1String("reads")) ? 24 : 0, [key, token, deep](int n) {
@@ -283,17 +284,17 @@ public:
             default: return request("POST", "/rest/v1/rpc/set_presence", key, token, bigBody);
             }
         });
-        // Profile deletes, storage probes and sign-ins with random e-mails.
-        loop(attacks.contains(QLatin1String("probes")) ? 2 : 0, [key, token](int n) {
-            switch (n % 4) {
-            case 0: return request("DELETE", "/rest/v1/profiles?role=eq.agent", key, token);
-            case 1: return request("POST", "/storage/v1/object/list/uploads", key, token, R"({"prefix":""})");
-            case 2: return request("POST", "/storage/v1/object/uploads/probe-" + QByteArray::number(n) + ".txt", key, token, "probe");
-            default:
-                return request("POST", "/auth/v1/token?grant_type=password", key, key,
-                               QByteArray::fromStdString(Json{{"email", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() + "@example.com"},
-                                                              {"password", "wrong"}}.dump()));
-            }
+        // Profile deletes, storage probes and sign-ins with random e-mails, a loop each.
+        loop(attacks.contains(QLatin1String("deletes")) ? 1 : 0,
+             [key, token](int) { return request("DELETE", "/rest/v1/profiles?role=eq.agent", key, token); });
+        loop(attacks.contains(QLatin1String("storage")) ? 1 : 0, [key, token](int n) {
+            return n % 2 ? request("POST", "/storage/v1/object/uploads/probe-" + QByteArray::number(n) + ".txt", key, token, "probe")
+                         : request("POST", "/storage/v1/object/list/uploads", key, token, R"({"prefix":""})");
+        });
+        loop(attacks.contains(QLatin1String("signins")) ? 1 : 0, [key](int) {
+            return request("POST", "/auth/v1/token?grant_type=password", key, key,
+                           QByteArray::fromStdString(Json{{"email", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() + "@example.com"},
+                                                          {"password", "wrong"}}.dump()));
         });
         // Silent connections and headers sent a byte a second.
         for (int i = 0; i < (attacks.contains(QLatin1String("sockets")) ? 600 : 0); ++i) {

@@ -19,7 +19,7 @@ namespace {
 
 // What an upload stores: the body itself, or the file part of a multipart form (with the form's
 // cacheControl field in seconds).
-struct Payload {
+struct UploadPayload {
     QByteArray bytes;
     QByteArray contentType;
     QByteArray cacheControl;
@@ -34,10 +34,10 @@ bool printable(const QByteArray& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
 }
 
-std::optional<Payload> payloadOf(const HttpRequest& request) {
+std::optional<UploadPayload> payloadOf(const HttpRequest& request) {
     const QByteArray contentType = request.header("content-type");
     if (!MultipartForm::isMultipart(contentType)) {
-        return Payload{request.body, contentType, request.header("cache-control")};
+        return UploadPayload{request.body, contentType, request.header("cache-control")};
     }
     const std::optional<MultipartForm> form = MultipartForm::parse(contentType, request.body);
     const MultipartForm::Part* file = form ? form->file() : nullptr;
@@ -45,7 +45,7 @@ std::optional<Payload> payloadOf(const HttpRequest& request) {
         return std::nullopt;
     }
     const QByteArray seconds = form->field("cacheControl").trimmed();
-    return Payload{file->body, printable(file->contentType) ? file->contentType : QByteArray(),
+    return UploadPayload{file->body, printable(file->contentType) ? file->contentType : QByteArray(),
                    allDigits(seconds) ? "max-age=" + seconds : QByteArray()};
 }
 
@@ -124,7 +124,7 @@ HttpReply StorageService::handle(const HttpRequest& request) {
 }
 
 HttpReply StorageService::upload(const HttpRequest& request, const Identity& identity, const ObjectPath& path, bool replace) {
-    const std::optional<Payload> payload = payloadOf(request);
+    const std::optional<UploadPayload> payload = payloadOf(request);
     if (!payload) {
         return StorageError::reply("400", "Error", QStringLiteral("The form carries no file part"), "InvalidRequest");
     }
