@@ -8,9 +8,10 @@ namespace zelmo::gateway {
 
 // What one caller may take of the REST read pool and how long a read may run.
 struct ReadPoolLimits {
-    // Connections one user's reads may hold at once (at least 1): a quarter of the pool leaves three
-    // quarters to everyone else while one user floods it with slow reads.
-    int share = 3;
+    // Connections one user's reads may hold at once (at least 1): a sixth of the pool leaves the rest
+    // to everyone else while one user floods it with slow reads, and bounds the database's processors
+    // that user can keep busy; a page's few reads at once still run side by side.
+    int share = 2;
     // Reads waiting for a connection, in all and per user; and how long one may wait (QueueBounds).
     QueueBounds bounds{256, std::chrono::milliseconds(10000)};
     int maxWaitingPerUser = 32;
