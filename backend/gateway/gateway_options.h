@@ -6,6 +6,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QThread>
+
+#include <algorithm>
 
 namespace zelmo::gateway {
 
@@ -32,8 +35,10 @@ namespace zelmo::gateway {
 // of tables and views besides the main one (12; 0 answers everything on the main connection). Each
 // read waits on several round trips to the database, so more connections than cores keep it busy.
 // --http-threads is how many threads accept connections and serve HTTP, each on its own listener of
-// the one port (4; 0 serves on the main thread). Services that are not thread-safe still answer on
-// the main thread; the threads parse, check keys, authenticate REST reads and write the replies.
+// the one port (one per processor, at least 4 and at most 16; 0 serves on the main thread). Services
+// that are not thread-safe answer on a thread of their own; the serving threads parse, check keys,
+// authenticate REST reads and write the replies, each watching all its connections at every wake-up,
+// so fewer connections per thread answer sooner under load.
 // The limits on connections, requests, queues, read connections and realtime channels are described
 // where they are kept: HttpLimits (--max-body, --max-json-body and the six after it), ReadPoolLimits
 // (--read-share, --read-timeout-ms, --max-waiting-per-user), QueueBounds (--max-waiting and
@@ -57,7 +62,7 @@ struct GatewayOptions {
     int attendanceCloseMs = 5 * 60 * 1000;
     int payrollUnlockSeconds = 900;
     int readConnections = 12;
-    int httpThreads = 4;
+    int httpThreads = std::clamp(QThread::idealThreadCount(), 4, 16);
     HttpLimits http;
     ReadPoolLimits reads;
     QueueBounds relays;
