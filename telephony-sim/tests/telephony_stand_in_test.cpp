@@ -590,7 +590,12 @@ TEST_F(TelephonyStandInTest, RecordingsAndVoicemailMessagesAreSavedWithTheirEven
     const QString messagedControl = signalling.calls().at(messaged).callControlId;
     EXPECT_EQ(request("POST", QStringLiteral("/v2/calls/%1/actions/transfer").arg(messagedControl), R"({"to":"voicemail"})").status, 200);
     client->send(bye(messaged.toStdString()));
-    ASSERT_TRUE(testing::pumpUntil([this] { return hasEvent("call.hangup") && events.back()["event_type"] == "call.hangup"; }));
+    // Events are posted side by side, so the hang-up may come in before an earlier event of the call.
+    ASSERT_TRUE(testing::pumpUntil([this, &messagedControl] {
+        return std::any_of(events.begin(), events.end(), [&](const Json& event) {
+            return event["event_type"] == "call.hangup" && event["payload"]["call_control_id"] == messagedControl.toStdString();
+        });
+    }));
     EXPECT_FALSE(hasEvent("call.voicemail.saved")) << "saved before the caller finished";
     advanceWhenWaiting(5000);
     ASSERT_TRUE(testing::pumpUntil([this] { return hasEvent("call.voicemail.saved"); }));
