@@ -258,10 +258,10 @@ public:
         const QByteArray token = m_token;
         const QByteArray deep = "id," + QByteArray("call_logs(id,contacts(id,").repeated(3) + "id" + QByteArray("))").repeated(3);
         // ZELMO_HOSTILE_ATTACKS picks some of the attacks (reads, sizes, deletes, storage, signins, sockets,
-        // channels; all
-        // when unset), to see what each costs the others.
-        const QStringList attacks = qEnvironmentVariable("ZELMO_HOSTILE_ATTACKS", QStringLiteral("reads,sizes,deletes,storage,signins,sockets,channels"))
-                                        .split(QLatin1Char(','));
+        // channels; all when unset), to see what each costs the others.
+        const QStringList attacks =
+            qEnvironmentVariable("ZELMO_HOSTILE_ATTACKS", QStringLiteral("reads,sizes,deletes,storage,signins,sockets,channels"))
+                .split(QLatin1Char(','));
         // Reads that take the database's time: the deepest and widest embeds allowed, and deeper ones.
         loop(attacks.contains(QLatin1String("reads")) ? 24 : 0, [key, token, deep](int n) {
             return n % 2 ? request("GET", "/rest/v1/contacts?select=" + deep, key, token)
