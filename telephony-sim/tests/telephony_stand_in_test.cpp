@@ -153,16 +153,17 @@ protected:
         clock.advance(std::chrono::milliseconds(ms));
     }
 
-    Json eventOf(const std::string& type) const {
+    // The payload of the first event of `type` received (of the call `controlId` when given).
+    Json eventOf(const std::string& type, const QString& controlId = {}) const {
         for (const Json& event : events) {
-            if (event["event_type"] == type) {
+            if (event["event_type"] == type && (controlId.isEmpty() || event["payload"]["call_control_id"] == controlId.toStdString())) {
                 return event["payload"];
             }
         }
         return nullptr;
     }
 
-    bool hasEvent(const std::string& type) const { return !eventOf(type).is_null(); }
+    bool hasEvent(const std::string& type, const QString& controlId = {}) const { return !eventOf(type, controlId).is_null(); }
 
     ManualClock clock;
     FakeGateway gateway;
@@ -591,11 +592,7 @@ TEST_F(TelephonyStandInTest, RecordingsAndVoicemailMessagesAreSavedWithTheirEven
     EXPECT_EQ(request("POST", QStringLiteral("/v2/calls/%1/actions/transfer").arg(messagedControl), R"({"to":"voicemail"})").status, 200);
     client->send(bye(messaged.toStdString()));
     // Events are posted side by side, so the hang-up may come in before an earlier event of the call.
-    ASSERT_TRUE(testing::pumpUntil([this, &messagedControl] {
-        return std::any_of(events.begin(), events.end(), [&](const Json& event) {
-            return event["event_type"] == "call.hangup" && event["payload"]["call_control_id"] == messagedControl.toStdString();
-        });
-    }));
+    ASSERT_TRUE(testing::pumpUntil([this, &messagedControl] { return hasEvent("call.hangup", messagedControl); }));
     EXPECT_FALSE(hasEvent("call.voicemail.saved")) << "saved before the caller finished";
     advanceWhenWaiting(5000);
     ASSERT_TRUE(testing::pumpUntil([this] { return hasEvent("call.voicemail.saved"); }));

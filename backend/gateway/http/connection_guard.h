@@ -17,7 +17,8 @@ namespace zelmo::gateway {
 // Follows the HTTP framing of one connection ahead of the server's parser: every chunk that arrives is
 // looked at here first, so a request line, header block or declared body over its limit is refused
 // (414, 431, 413) before the server buffers it, headers that take too long are cut off (408), and a
-// connection left idle is closed. A refused connection is read no further. An upgraded connection is left to its WebSocket from the upgrade on.
+// connection left idle is closed. A refused connection is read no further. An upgraded connection is
+// left to its WebSocket from the upgrade on.
 class ConnectionGuard final : public QObject {
 public:
     // Becomes a child of `socket`. Must be made before the server connects to the socket, so that it

@@ -46,7 +46,7 @@ std::optional<UploadPayload> payloadOf(const HttpRequest& request) {
     }
     const QByteArray seconds = form->field("cacheControl").trimmed();
     return UploadPayload{file->body, printable(file->contentType) ? file->contentType : QByteArray(),
-                   allDigits(seconds) ? "max-age=" + seconds : QByteArray()};
+                         allDigits(seconds) ? "max-age=" + seconds : QByteArray()};
 }
 
 HttpReply rangeNotSatisfiable(qint64 size) {
