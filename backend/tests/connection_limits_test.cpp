@@ -121,6 +121,18 @@ TEST_F(ConnectionLimitsTest, OversizedRequestsAreRefusedBeforeTheyAreReadAndTheC
     EXPECT_FALSE(after.closed());
 }
 
+// A body is counted, never read as a head: one longer than a request line may be, and than a whole
+// head, sent with the next request in one go, leaves that request answered as usual.
+TEST_F(ConnectionLimitsTest, ABodyFollowedByTheNextRequestIsNotTakenForAHead) {
+    Connection connection(gateway);
+    connection.socket.write("POST /storage/v1/object/uploads/a HTTP/1.1\r\nHost: test\r\napikey: " + gateway.anonKey() +
+                            "\r\nContent-Length: 4000\r\n\r\n" + QByteArray(4000, 'b') + plainRequest());
+    EXPECT_TRUE(pumpUntil([&] { return connection.received.count("HTTP/1.1 ") == 2; }));
+    EXPECT_TRUE(connection.received.mid(connection.received.lastIndexOf("HTTP/1.1 ")).startsWith("HTTP/1.1 404"))
+        << connection.received.constData();
+    EXPECT_FALSE(connection.closed());
+}
+
 // A client that keeps sending after its refusal, through a plain socket that never reads: it can hand
 // over only what the system buffers hold while the gateway reads nothing more, and it still gets the
 // whole reply before the connection is cut.

@@ -269,21 +269,20 @@ public:
                                           "b:contacts(id,call_logs(id,contacts(id))),c:contacts(id,call_logs(id))",
                                    key, token);
         });
-        // Megabyte query strings, huge and countless headers, large bodies.
+        // Megabyte query strings, huge and countless headers, large bodies, built once: an attacker on a
+        // machine of its own would not take this machine's time to make them.
         const QByteArray longQuery = "/rest/v1/contacts?select=id&full_name=in.(" + QByteArray(1024 * 1024, 'x') + ")";
         QByteArray manyHeaders;
         for (int i = 0; i < 20000; ++i) {
             manyHeaders += "X-H" + QByteArray::number(i) + ": 1\r\n";
         }
         const QByteArray bigBody = "{\"p_presence\":\"" + QByteArray(8 * 1024 * 1024, 'a') + "\"}";
-        loop(attacks.contains(QLatin1String("sizes")) ? 3 : 0, [key, token, longQuery, manyHeaders, bigBody](int n) {
-            switch (n % 4) {
-            case 0: return request("GET", longQuery, key, token);
-            case 1: return request("GET", "/rest/v1/profiles?select=id", key, token, {}, "X-Padding: " + QByteArray(200 * 1024, 'p') + "\r\n");
-            case 2: return request("GET", "/rest/v1/profiles?select=id", key, token, {}, manyHeaders);
-            default: return request("POST", "/rest/v1/rpc/set_presence", key, token, bigBody);
-            }
-        });
+        const QByteArrayList oversized{
+            request("GET", longQuery, key, token),
+            request("GET", "/rest/v1/profiles?select=id", key, token, {}, "X-Padding: " + QByteArray(200 * 1024, 'p') + "\r\n"),
+            request("GET", "/rest/v1/profiles?select=id", key, token, {}, manyHeaders),
+            request("POST", "/rest/v1/rpc/set_presence", key, token, bigBody)};
+        loop(attacks.contains(QLatin1String("sizes")) ? 3 : 0, [oversized](int n) { return oversized[n % oversized.size()]; });
         // Profile deletes, storage probes and sign-ins with random e-mails, a loop each.
         loop(attacks.contains(QLatin1String("deletes")) ? 1 : 0,
              [key, token](int) { return request("DELETE", "/rest/v1/profiles?role=eq.agent", key, token); });

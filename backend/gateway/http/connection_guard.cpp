@@ -71,9 +71,23 @@ void ConnectionGuard::stopWatching() {
 void ConnectionGuard::inspect() {
     noteActivity();
     const qint64 available = m_socket.bytesAvailable();
-    if (available > m_inspected) {
-        const QByteArray buffered = m_socket.peek(available);
-        consume(buffered.constData() + m_inspected, available - m_inspected);
+    // A body is only counted. A head is looked at through a window no longer than a head may be, so
+    // the megabytes a client sends behind it are never copied to be looked at.
+    const qint64 headWindow = m_limits.maxRequestLineBytes + m_limits.maxHeaderBytes + 4;
+    qint64 at = m_inspected;
+    while (at < available && (m_state == State::BetweenRequests || m_state == State::Head || m_state == State::Body)) {
+        if (m_state == State::Body) {
+            const qint64 taken = std::min(m_bodyLeft, available - at);
+            m_bodyLeft -= taken;
+            at += taken;
+            if (m_bodyLeft == 0) {
+                m_state = State::BetweenRequests;
+            }
+            continue;
+        }
+        const qint64 end = std::min(available, at + headWindow);
+        const QByteArray buffered = m_socket.peek(end);
+        at += readHead(buffered.constData() + at, end - at);
     }
     if (m_state == State::Refused) {
         return;  // the server never sees what follows a refusal
@@ -82,48 +96,32 @@ void ConnectionGuard::inspect() {
     m_inspected = m_following ? m_socket.bytesAvailable() : 0;
 }
 
-void ConnectionGuard::consume(const char* data, qint64 size) {
+qint64 ConnectionGuard::readHead(const char* data, qint64 size) {
     qint64 at = 0;
-    while (at < size) {
-        switch (m_state) {
-        case State::BetweenRequests:
+    while (at < size && (m_state == State::BetweenRequests || m_state == State::Head)) {
+        if (m_state == State::BetweenRequests) {
             startHead();
-            [[fallthrough]];
-        case State::Head: {
-            const void* found = std::memchr(data + at, '\n', size_t(size - at));
-            const qint64 end = found ? static_cast<const char*>(found) - data + 1 : size;
-            const qint64 limit = m_lines == 0 ? m_limits.maxRequestLineBytes : m_limits.maxHeaderBytes - m_headerBytes;
-            if (m_line.size() + (end - at) > limit + 2) {
-                if (m_lines == 0) {
-                    refuse(414, "URI Too Long", "Request line too long",
-                           "The request line, query string included, exceeds the gateway's limit.");
-                } else {
-                    refuse(431, "Request Header Fields Too Large", "Request headers too large",
-                           "The request's headers exceed the gateway's limit.");
-                }
-                return;
-            }
-            m_line.append(data + at, end - at);
-            at = end;
-            if (found && !takeLine()) {
-                return;
-            }
-            break;
         }
-        case State::Body: {
-            const qint64 taken = std::min(m_bodyLeft, size - at);
-            m_bodyLeft -= taken;
-            at += taken;
-            if (m_bodyLeft == 0) {
-                m_state = State::BetweenRequests;
+        const void* found = std::memchr(data + at, '\n', size_t(size - at));
+        const qint64 end = found ? static_cast<const char*>(found) - data + 1 : size;
+        const qint64 limit = m_lines == 0 ? m_limits.maxRequestLineBytes : m_limits.maxHeaderBytes - m_headerBytes;
+        if (m_line.size() + (end - at) > limit + 2) {
+            if (m_lines == 0) {
+                refuse(414, "URI Too Long", "Request line too long",
+                       "The request line, query string included, exceeds the gateway's limit.");
+            } else {
+                refuse(431, "Request Header Fields Too Large", "Request headers too large",
+                       "The request's headers exceed the gateway's limit.");
             }
-            break;
+            return size;
         }
-        case State::Upgraded:
-        case State::Refused:
-            return;
+        m_line.append(data + at, end - at);
+        at = end;
+        if (found) {
+            takeLine();
         }
     }
+    return at;
 }
 
 void ConnectionGuard::startHead() {
@@ -140,7 +138,7 @@ void ConnectionGuard::startHead() {
     });
 }
 
-bool ConnectionGuard::takeLine() {
+void ConnectionGuard::takeLine() {
     const QByteArray line = m_line.endsWith("\r\n") ? m_line.chopped(2) : m_line.chopped(1);
     m_line.clear();
     if (m_lines == 0) {
@@ -149,17 +147,17 @@ bool ConnectionGuard::takeLine() {
             const QByteArray target = line.mid(line.indexOf(' ') + 1);
             m_maxBody = target.startsWith("/storage/v1/") ? m_limits.maxBodyBytes : m_limits.maxJsonBodyBytes;
         }
-        return true;
+        return;
     }
     if (line.isEmpty()) {
         endHead();
-        return m_state != State::Refused;
+        return;
     }
     m_headerBytes += line.size() + 2;
     if (++m_lines - 1 > m_limits.maxHeaderCount) {
         refuse(431, "Request Header Fields Too Large", "Too many request headers",
                "The request has more header lines than the gateway accepts.");
-        return false;
+        return;
     }
     if (const QByteArray length = headerValue(line, "content-length"); !length.isEmpty()) {
         bool ok = false;
@@ -171,7 +169,6 @@ bool ConnectionGuard::takeLine() {
     } else if (headerValue(line, "upgrade").toLower() == "websocket") {
         m_upgrade = true;
     }
-    return true;
 }
 
 void ConnectionGuard::endHead() {

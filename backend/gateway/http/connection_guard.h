@@ -34,9 +34,11 @@ private:
     enum class State { BetweenRequests, Head, Body, Upgraded, Refused };
 
     void inspect();
-    void consume(const char* data, qint64 size);
+    // Follows `size` bytes of a head (or of heads in a row) until a body starts or the connection is
+    // refused or upgraded; returns how many were taken.
+    qint64 readHead(const char* data, qint64 size);
     void startHead();
-    bool takeLine();
+    void takeLine();
     void endHead();
     // Answers `status` and closes: nothing more is read, and the connection ends once the client has
     // the reply.
