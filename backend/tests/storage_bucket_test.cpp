@@ -77,6 +77,15 @@ TEST_F(StorageBucketTest, RulesDecidePerRoleAndFolder) {
     for (const auto& c : reads) {
         EXPECT_EQ(outcome(download(c.role, own)), c.expected) << c.role << " reading";
     }
+    // A listing shows each role the folders it may read.
+    const struct {
+        const char* role;
+        size_t entries;
+    } listings[] = {{"agent", 1}, {"member", 0}, {"admin", 1}};
+    for (const auto& c : listings) {
+        const Reply listed = client.send("POST", QStringLiteral("/storage/v1/object/list/") + bucket, R"({"prefix":""})", {}, tokens[c.role]);
+        EXPECT_EQ(listed.json().size(), c.entries) << c.role << " listing";
+    }
     const QByteArray prefixes = QByteArray::fromStdString(Json{{"prefixes", {own.toStdString()}}}.dump());
     const auto remove = [&](const char* role) {
         return client.send("DELETE", QStringLiteral("/storage/v1/object/") + bucket, prefixes, {}, tokens[role]).json().size();
