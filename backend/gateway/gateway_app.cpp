@@ -123,9 +123,13 @@ int GatewayApp::run(const GatewayOptions& options) {
         SchemaCatalog catalog;
         catalog.load(db, QStringLiteral("public"));
         RestService rest(db, catalog, authenticator, options.maxRows);
-        ServiceRelay restWrites(rest, options.relays);
+        // What each signed-in user may take of the read connections, of this thread and of storage's.
+        CallerTimeBudget readTime(clock, options.userTime);
+        CallerTimeBudget mainThreadTime(clock, options.userTime);
+        CallerTimeBudget storageTime(clock, options.userTime);
+        ServiceRelay restWrites(rest, options.relays, &mainThreadTime);
         RestReadPool restReads(restWrites, conninfo, catalog, authenticator, options.maxRows, options.readConnections,
-                               options.reads);
+                               options.reads, readTime);
         const SecretStore secrets(options.stateDir);
         // Edge functions that call the provider take this client (see ProviderHttpClient).
         ProviderHttpClient provider(clock, secrets, QUrl(options.providerUrl), options.providerCa,
@@ -200,11 +204,11 @@ int GatewayApp::run(const GatewayOptions& options) {
         SipCredentials sipCredentials(provider);
         functions.add(std::make_unique<CreateUserFunction>(db, sipCredentials));
         functions.add(std::make_unique<ProvisionSipCredentialFunction>(db, sipCredentials));
-        ServiceRelay functionsRelay(functions, options.relays);
+        ServiceRelay functionsRelay(functions, options.relays, &mainThreadTime);
         // Listing a bucket and writing its files take their time on a thread of their own.
         ServiceThread storageThread(QStringLiteral("storage"), conninfo);
         StorageService& storage = storageThread.make<StorageService>(storageThread.connection(), authenticator, storageDir);
-        ServiceRelay& storageRelay = storageThread.make<ServiceRelay>(storage, options.relays);
+        ServiceRelay& storageRelay = storageThread.make<ServiceRelay>(storage, options.relays, &storageTime);
         // Every subscriber's feed is sent from the realtime thread, in order, whichever thread took its
         // upgrade; a flood of changes and channels keeps that thread busy, not this one.
         ServiceThread realtimeThread(QStringLiteral("realtime"), conninfo);

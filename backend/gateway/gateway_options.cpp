@@ -65,6 +65,8 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
         limit("idle-timeout-ms", http.idleTimeout.count(), ms(http.idleTimeout), 10),
         limit("connections-per-address", http.maxConnectionsPerAddress, whole(http.maxConnectionsPerAddress), 1),
         limit("read-share", reads.share, whole(reads.share), 1),
+        limit("user-ms-per-second", options.userTime.perSecond.count(), ms(options.userTime.perSecond), 1),
+        limit("user-burst-ms", options.userTime.burst.count(), ms(options.userTime.burst), 0),
         limit("read-timeout-ms", reads.statementTimeout.count(), ms(reads.statementTimeout), 10),
         limit("max-waiting-per-user", reads.maxWaitingPerUser, whole(reads.maxWaitingPerUser), 0),
         limit("max-waiting", options.relays.maxWaiting, whole(options.relays.maxWaiting), 0),

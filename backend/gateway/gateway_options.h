@@ -1,5 +1,6 @@
 #pragma once
 
+#include "http/caller_time_budget.h"
 #include "http/http_limits.h"
 #include "http/queue_bounds.h"
 #include "rest/read_pool_limits.h"
@@ -22,6 +23,7 @@ namespace zelmo::gateway {
 //                       [--max-json-body BYTES] [--max-request-line BYTES] [--max-header-bytes BYTES] [--max-headers N]
 //                       [--header-timeout-ms MS] [--idle-timeout-ms MS] [--connections-per-address N]
 //                       [--read-share N] [--read-timeout-ms MS] [--max-waiting N] [--max-waiting-per-user N]
+//                       [--user-ms-per-second MS] [--user-burst-ms MS]
 //                       [--queue-wait-ms MS] [--channels-per-socket N] [--channels-per-user N]
 // --provider-url (also --telephony-api) is the telephony provider's API base (http only to a loopback
 // host); --telephony-timeout-ms how long a provider request may take (10 s); --provider-ca
@@ -43,7 +45,8 @@ namespace zelmo::gateway {
 // where they are kept: HttpLimits (--max-body, --max-json-body and the six after it), ReadPoolLimits
 // (--read-share, --read-timeout-ms, --max-waiting-per-user), QueueBounds (--max-waiting and
 // --queue-wait-ms, for the read pool and for every service answered on the main thread) and
-// ChannelQuota (--channels-per-socket, --channels-per-user).
+// ChannelQuota (--channels-per-socket, --channels-per-user); and CallerTimeBudget::Limits
+// (--user-ms-per-second, --user-burst-ms), for each of the read pool, the main thread and storage.
 struct GatewayOptions {
     QString command;
     QString stateDir;
@@ -66,6 +69,7 @@ struct GatewayOptions {
     HttpLimits http;
     ReadPoolLimits reads;
     QueueBounds relays;
+    CallerTimeBudget::Limits userTime;
     int channelsPerSocket = 100;
     int channelsPerUser = 200;
 

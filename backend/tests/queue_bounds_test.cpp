@@ -1,6 +1,8 @@
 // What may wait to be answered is bounded: the relay to the services' thread turns requests away past
 // its bound and its deadline and never starts one whose client has gone; the read pool's queue gives
-// each caller at most its share; the rate limiters forget keys whose hits have expired.
+// each caller at most its share; a signed-in user over its due of a service's time waits while others
+// go through; the rate limiters forget keys whose hits have expired.
+#include "http/caller_time_budget.h"
 #include "http/rate_limiter.h"
 #include "http/service_relay.h"
 #include "rest/fair_share_queue.h"
@@ -13,6 +15,7 @@
 #include <QMutex>
 #include <QThread>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,6 +120,55 @@ TEST_F(ServiceRelayBoundsTest, WaitingCallersTakeTurnsSoOnesFloodDelaysAnotherBy
     ask(from("other"));
     ASSERT_TRUE(answered(4));
     EXPECT_EQ(service.callers, (std::vector<std::string>{"flood", "other", "flood", "flood"}));
+}
+
+TEST_F(ServiceRelayBoundsTest, AUserOverItsDueOfTheThreadsTimeWaitsWhileOthersGoThrough) {
+    CallerTimeBudget budget(clock, {100ms, 200ms});
+    ServiceRelay budgeted{service, QueueBounds{4, 1000ms, &clock}, &budget};
+    budget.charge(QStringLiteral("heavy"), 100ms);  // 1 s of due: 800 ms past its burst
+    budget.charge(QStringLiteral("hoarder"), 500ms);  // 4.8 s past it: longer than a request may wait
+    budget.charge(QStringLiteral("10.0.0.1"), 500ms);
+    const auto from = [](const char* caller, bool user) {
+        HttpRequest request;
+        request.caller = QString::fromLatin1(caller);
+        request.callerIsUser = user;
+        return request;
+    };
+    const auto askBudgeted = [&](HttpRequest request) {
+        QMetaObject::invokeMethod(
+            &asker, [&, request]() mutable { askAndNote(budgeted, std::move(request), statuses); }, Qt::BlockingQueuedConnection);
+    };
+    askBudgeted(from("heavy", true));
+    askBudgeted(from("light", true));
+    askBudgeted(from("10.0.0.1", false));  // an address is never held: its limits are its own
+    askBudgeted(from("hoarder", true));
+    ASSERT_TRUE(answered(3));
+    EXPECT_EQ(service.callers, (std::vector<std::string>{"light", "10.0.0.1"}));
+    const std::vector<int> early = statuses.taken();
+    EXPECT_EQ(std::count(early.begin(), early.end(), 503), 1) << "the hoarder is turned away at once";
+    clock.advance(800ms);
+    ASSERT_TRUE(answered(4));
+    EXPECT_EQ(service.callers.back(), "heavy");
+}
+
+// A user's due is paid off as time passes, a burst passes unchecked, and paid-off users are forgotten.
+TEST(CallerTimeBudgetTest, ChargesWaitsAndForgets) {
+    ManualClock clock;
+    CallerTimeBudget budget(clock, {500ms, 1000ms});
+    const QString user = QStringLiteral("u");
+    budget.charge(user, 400ms);  // 800 ms of due: within the burst
+    EXPECT_EQ(budget.wait(user), 0ms);
+    budget.charge(user, 400ms);  // 1600 ms
+    EXPECT_EQ(budget.wait(user), 600ms);
+    EXPECT_EQ(budget.wait(QStringLiteral("other")), 0ms);
+    clock.advance(600ms);
+    EXPECT_EQ(budget.wait(user), 0ms);
+    for (int i = 0; i < 1000; ++i) {
+        budget.charge(QStringLiteral("once-%1").arg(i), 1ms);
+    }
+    clock.advance(2s);
+    budget.charge(user, 1ms);
+    EXPECT_EQ(budget.keys(), 1);
 }
 
 TEST(FairShareQueueTest, NoKeyHoldsMoreThanItsShareAndFreedSlotsGoToTheKeysInTurn) {

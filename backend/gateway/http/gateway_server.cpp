@@ -153,7 +153,8 @@ std::variant<HttpReply, QCoro::Task<HttpReply>> GatewayServer::dispatch(const QH
     }
     HttpRequest request = toRequest(raw, std::move(client));
     const auto caller = m_authenticator.authenticate(request);
-    request.caller = caller.identity && !caller.identity->userId().isEmpty() ? caller.identity->userId() : request.remoteAddress;
+    request.callerIsUser = caller.identity && !caller.identity->userId().isEmpty();
+    request.caller = request.callerIsUser ? caller.identity->userId() : request.remoteAddress;
     if (!needsNoApiKey(request)) {
         switch (m_authenticator.checkApiKey(request)) {
         case RequestAuthenticator::Failure::None: break;

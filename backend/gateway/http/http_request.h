@@ -25,6 +25,8 @@ struct HttpRequest {
     std::shared_ptr<const ClientPresence> client;
     // Whom the request counts against where requests wait their turn: its verified user, else its address.
     QString caller;
+    // Whether `caller` is a signed-in user (whose time on a busy service is budgeted), not an address.
+    bool callerIsUser = false;
 
     bool clientGone() const { return client && client->gone(); }
     QByteArray header(const QByteArray& lowerName) const { return headers.value(lowerName); }

@@ -1,6 +1,7 @@
 #include "http/service_relay.h"
 
 #include <QCoroFuture>
+#include <QElapsedTimer>
 #include <QPromise>
 #include <QThread>
 
@@ -36,6 +37,16 @@ QCoro::Task<HttpReply> ServiceRelay::answerHere(HttpRequest request) {
 }
 
 QCoro::Task<HttpReply> ServiceRelay::handle(HttpRequest request) {
+    if (const std::chrono::milliseconds wait = m_budget && request.callerIsUser ? m_budget->wait(request.caller) : std::chrono::milliseconds(0);
+        wait.count() > 0) {
+        if (wait > m_bounds.deadline) {
+            co_return HttpReply::busy();
+        }
+        co_await m_bounds.clock->sleep(wait);
+        if (request.clientGone()) {
+            co_return HttpReply::empty(499);
+        }
+    }
     if (QThread::currentThread() == m_home.thread()) {
         co_return co_await answerHere(std::move(request));
     }
@@ -81,7 +92,14 @@ void ServiceRelay::answerNext() {
     } else if (next.queuedAt.msecsTo(m_bounds.clock->now()) > m_bounds.deadline.count()) {
         settleWith(*next.promise, HttpReply::busy());
     } else {
+        // What the service takes of this thread is what runs before the answer first waits.
+        const QString caller = next.request.callerIsUser && m_budget ? next.request.caller : QString();
+        QElapsedTimer held;
+        held.start();
         settle(answerHere(std::move(next.request)), next.promise);
+        if (!caller.isEmpty()) {
+            m_budget->charge(caller, std::chrono::microseconds(held.nsecsElapsed() / 1000));
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "http/async_http_service.h"
+#include "http/caller_time_budget.h"
 #include "http/http_service.h"
 #include "http/queue_bounds.h"
 
@@ -25,12 +26,15 @@ namespace zelmo::gateway {
 //
 // What waits is bounded (QueueBounds): past the bound, or past its deadline when its turn comes, a
 // request is answered 503 without reaching the service, and one whose client has gone by then is
-// dropped unanswered, so a write the client gave up on (and may retry) never runs.
+// dropped unanswered, so a write the client gave up on (and may retry) never runs. With a `budget`, a
+// signed-in caller is charged the time its requests hold the service's thread, and one over its due
+// waits before it joins the turns.
 class ServiceRelay final : public AsyncHttpService {
 public:
-    explicit ServiceRelay(HttpService& service, QueueBounds bounds = {}) : m_service(&service), m_bounds(bounds) {}
-    explicit ServiceRelay(AsyncHttpService& service, QueueBounds bounds = {})
-        : m_asyncService(&service), m_bounds(bounds) {}
+    explicit ServiceRelay(HttpService& service, QueueBounds bounds = {}, CallerTimeBudget* budget = nullptr)
+        : m_service(&service), m_bounds(bounds), m_budget(budget) {}
+    explicit ServiceRelay(AsyncHttpService& service, QueueBounds bounds = {}, CallerTimeBudget* budget = nullptr)
+        : m_asyncService(&service), m_bounds(bounds), m_budget(budget) {}
 
     QCoro::Task<HttpReply> handle(HttpRequest request) override;
 
@@ -52,6 +56,7 @@ private:
     HttpService* m_service = nullptr;
     AsyncHttpService* m_asyncService = nullptr;
     const QueueBounds m_bounds;
+    CallerTimeBudget* const m_budget;
     QMutex m_mutex;
     int m_waiting = 0;
     std::list<Turn> m_turns;  // callers with waiting requests, the next in turn first

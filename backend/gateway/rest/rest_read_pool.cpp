@@ -1,6 +1,7 @@
 #include "rest/rest_read_pool.h"
 
 #include <QCoroFuture>
+#include <QElapsedTimer>
 #include <QPromise>
 
 namespace zelmo::gateway {
@@ -12,9 +13,10 @@ constexpr qsizetype kLargeReplyBytes = 1024 * 1024;
 
 RestReadPool::RestReadPool(AsyncHttpService& writes, const QByteArray& conninfo, const SchemaCatalog& catalog,
                            const RequestAuthenticator& authenticator, int maxRows, int connections,
-                           const ReadPoolLimits& limits)
+                           const ReadPoolLimits& limits, CallerTimeBudget& budget)
     : m_writes(writes), m_authenticator(authenticator), m_limits(limits),
-      m_queue(connections, limits.share, limits.bounds.maxWaiting, limits.maxWaitingPerUser) {
+      m_queue(connections, limits.share, limits.bounds.maxWaiting, limits.maxWaitingPerUser),
+      m_budget(budget) {
     for (int i = 0; i < connections; ++i) {
         auto reader = std::make_unique<Reader>(conninfo, limits.statementTimeout, catalog, authenticator, maxRows);
         reader->connection.open();
@@ -41,21 +43,36 @@ QCoro::Task<HttpReply> RestReadPool::handle(HttpRequest request) {
     const QString userId = auth.identity->userId();
     // Callers without a user (the project keys) are told apart by role and address.
     const QString key = userId.isEmpty() ? auth.identity->role + QLatin1Char(' ') + request.remoteAddress : userId;
+    if (const std::chrono::milliseconds wait = userId.isEmpty() ? std::chrono::milliseconds(0) : m_budget.wait(key);
+        wait.count() > 0) {
+        if (wait > m_limits.bounds.deadline) {
+            co_return HttpReply::busy();
+        }
+        co_await m_limits.bounds.clock->sleep(wait);
+        if (request.clientGone()) {
+            co_return HttpReply::empty(499);
+        }
+    }
     auto promise = std::make_shared<QPromise<HttpReply>>();
     QFuture<HttpReply> reply = promise->future();
     promise->start();
     const QDateTime queuedAt = m_limits.bounds.clock->now();
-    auto read = [this, promise, key, queuedAt, request = std::move(request), identity = *auth.identity] {
+    auto read = [this, promise, key, userId, queuedAt, request = std::move(request), identity = *auth.identity] {
         // Runs on a reader thread with a connection held for `key` until finished().
         if (request.clientGone()) {
             promise->addResult(HttpReply::empty(499));
         } else if (queuedAt.msecsTo(m_limits.bounds.clock->now()) > m_limits.bounds.deadline.count()) {
             promise->addResult(HttpReply::busy());
         } else {
+            QElapsedTimer held;
+            held.start();
             try {
                 promise->addResult(answerOnReader(request, identity));
             } catch (...) {
                 promise->setException(std::current_exception());
+            }
+            if (!userId.isEmpty()) {
+                m_budget.charge(key, std::chrono::microseconds(held.nsecsElapsed() / 1000));
             }
         }
         promise->finish();

@@ -2,6 +2,7 @@
 
 #include "db/pg_connection.h"
 #include "http/async_http_service.h"
+#include "http/caller_time_budget.h"
 #include "http/request_authenticator.h"
 #include "rest/fair_share_queue.h"
 #include "rest/read_pool_limits.h"
@@ -24,7 +25,8 @@ namespace zelmo::gateway {
 // answer sees it on whichever connection it lands.
 //
 // Each user holds at most its share of the connections (FairShareQueue; callers without a user are
-// told apart by role and address); what waits is bounded, and a read that waited past its deadline is answered
+// told apart by role and address), and a signed-in user takes at most its due of their time
+// (`budget`: a read over it waits before it joins the queue, holding nothing); what waits is bounded, and a read that waited past its deadline is answered
 // 503, one whose client has gone is dropped, both without reaching the database.
 //
 // handle() may be called from any thread that serves HTTP: the caller is authenticated there; a
@@ -34,7 +36,8 @@ class RestReadPool final : public AsyncHttpService {
 public:
     // Opens `connections` connections at once (none: every request goes to `writes`).
     RestReadPool(AsyncHttpService& writes, const QByteArray& conninfo, const SchemaCatalog& catalog,
-                 const RequestAuthenticator& authenticator, int maxRows, int connections, const ReadPoolLimits& limits);
+                 const RequestAuthenticator& authenticator, int maxRows, int connections, const ReadPoolLimits& limits,
+                 CallerTimeBudget& budget);
     ~RestReadPool() override;
     RestReadPool(const RestReadPool&) = delete;
     RestReadPool& operator=(const RestReadPool&) = delete;
@@ -60,6 +63,7 @@ private:
     QWaitCondition m_returned;
     std::vector<Reader*> m_idle;
     FairShareQueue m_queue;
+    CallerTimeBudget& m_budget;
     QThreadPool m_threads;
 };
 

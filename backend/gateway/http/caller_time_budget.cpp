@@ -1,0 +1,39 @@
+#include "http/caller_time_budget.h"
+
+#include <algorithm>
+
+namespace zelmo::gateway {
+
+CallerTimeBudget::CallerTimeBudget(Clock& clock, Limits limits)
+    : m_clock(clock), m_factor(1000.0 / double(std::max<qint64>(limits.perSecond.count(), 1))),
+      m_burstUs(limits.burst.count() * 1000) {}
+
+qint64 CallerTimeBudget::nowUs() const {
+    return m_clock.now().toMSecsSinceEpoch() * 1000;
+}
+
+std::chrono::milliseconds CallerTimeBudget::wait(const QString& key) {
+    const qint64 now = nowUs();
+    QMutexLocker lock(&m_mutex);
+    const qint64 paidUntil = m_paidUntil.value(key, 0);
+    return std::chrono::milliseconds(std::max<qint64>(0, paidUntil - now - m_burstUs + 999) / 1000);
+}
+
+void CallerTimeBudget::charge(const QString& key, std::chrono::microseconds used) {
+    const qint64 now = nowUs();
+    QMutexLocker lock(&m_mutex);
+    qint64& paidUntil = m_paidUntil[key];
+    paidUntil = std::max(paidUntil, now) + qint64(double(used.count()) * m_factor);
+    // Once per burst, keys whose use is paid off are forgotten: each is looked at once a burst at most.
+    if (now - m_lastSweepUs >= std::max<qint64>(m_burstUs, 1000000)) {
+        m_lastSweepUs = now;
+        m_paidUntil.removeIf([now](const auto& entry) { return entry.value() <= now; });
+    }
+}
+
+qsizetype CallerTimeBudget::keys() {
+    QMutexLocker lock(&m_mutex);
+    return m_paidUntil.size();
+}
+
+}  // namespace zelmo::gateway

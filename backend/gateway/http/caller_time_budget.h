@@ -1,0 +1,48 @@
+#pragma once
+
+#include <base/clock.h>
+
+#include <QHash>
+#include <QMutex>
+#include <QString>
+
+#include <chrono>
+
+namespace zelmo::gateway {
+
+// The time each signed-in user has lately taken of a service that answers a few requests at a time
+// (the read connections, a service's thread): on average a user may hold it for `perSecond` of each
+// second, and a burst of `burst` more passes unchecked; past that, the user's next request waits,
+// holding nothing, until its average is back within its due. A page's requests, however heavy, go
+// straight through, while a user who keeps the service busy without pause is slowed to its due
+// instead of keeping the database's processors busy for everyone else. Thread-safe.
+class CallerTimeBudget {
+public:
+    struct Limits {
+        // Half a connection or thread leaves any page's requests alone; one user keeping two read
+        // connections busy without pause is slowed to a quarter of what it took.
+        std::chrono::milliseconds perSecond{500};
+        std::chrono::milliseconds burst{5000};
+    };
+
+    CallerTimeBudget(Clock& clock, Limits limits);
+
+    // How long `key`'s next request waits before it may start (zero while within its due).
+    std::chrono::milliseconds wait(const QString& key);
+    // Counts `used`, the time a request of `key` held the service.
+    void charge(const QString& key, std::chrono::microseconds used);
+    // How many keys are remembered (those over their due, and those charged since the last sweep).
+    qsizetype keys();
+
+private:
+    qint64 nowUs() const;
+
+    Clock& m_clock;
+    const double m_factor;  // microseconds of due per microsecond used
+    const qint64 m_burstUs;
+    QMutex m_mutex;
+    QHash<QString, qint64> m_paidUntil;  // when the key's use so far is within its due, in µs since the epoch
+    qint64 m_lastSweepUs = 0;
+};
+
+}  // namespace zelmo::gateway
