@@ -10,11 +10,11 @@ HeapTrimmer::HeapTrimmer(Clock& clock, std::chrono::milliseconds period) {
     // Blocks from this size on are mapped on their own and unmapped when freed. Left to itself the
     // allocator raises this bound after each large free, and large bodies then stay in the heap.
     ::mallopt(M_MMAP_THRESHOLD, int(kLargeBytes));
-    // Nor does a free give the top of a heap back by itself below a megabyte (this trimmer does, a
+    // Nor does a free give the top of a heap back by itself below that size (this trimmer does, a
     // moment later): otherwise each buffer freed at the top of a thread's heap is returned at once, and
     // the next one is faulted in afresh, page by page, which made every refused request cost a
     // millisecond of processor time.
-    ::mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
+    ::mallopt(M_TRIM_THRESHOLD, int(kLargeBytes));
     m_timer = clock.periodic(period, [this] { check(); });
 }
 
