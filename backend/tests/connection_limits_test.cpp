@@ -133,6 +133,25 @@ TEST_F(ConnectionLimitsTest, ABodyFollowedByTheNextRequestIsNotTakenForAHead) {
     EXPECT_FALSE(connection.closed());
 }
 
+// An address refused again and again within a short time gets each further refusal only after a pause.
+TEST_F(ConnectionLimitsTest, AnAddressRefusedAgainAndAgainIsAnsweredAfterAPause) {
+    const QByteArray tooLong = "GET /functions/v1/missing?q=" + QByteArray(2000, 'a') + " HTTP/1.1\r\nHost: test\r\n\r\n";
+    for (int i = 0; i < zelmo::gateway::RefusalPacing::kFree; ++i) {
+        Connection connection(gateway);
+        connection.socket.write(tooLong);
+        ASSERT_TRUE(connection.awaitClose());
+        ASSERT_EQ(connection.status(), 414);
+        ASSERT_TRUE(refusedOneCut());
+    }
+    Connection paced(gateway);
+    paced.socket.write(tooLong);
+    settle();
+    EXPECT_EQ(paced.status(), 0) << "answered without a pause";
+    QTimer::singleShot(0, [this] { clock.advance(zelmo::gateway::RefusalPacing::kPause); });
+    EXPECT_TRUE(pumpUntil([&] { return paced.status() != 0; }));
+    EXPECT_EQ(paced.status(), 414);
+}
+
 // A client that keeps sending after its refusal, through a plain socket that never reads: it can hand
 // over only what the system buffers hold while the gateway reads nothing more, and it still gets the
 // whole reply before the connection is cut.

@@ -6,6 +6,7 @@
 #include "http/keyed_quota.h"
 #include "http/gateway_server.h"
 #include "http/http_limits.h"
+#include "http/refusal_pacing.h"
 #include "http/request_authenticator.h"
 #include "outbound/provider_http_client.h"
 
@@ -37,6 +38,7 @@ private:
     gateway::RequestAuthenticator m_authenticator;
     const gateway::HttpLimits m_limits;
     gateway::KeyedQuota m_connections;
+    gateway::RefusalPacing m_refusals;
     gateway::GatewayServer m_server;
     gateway::FunctionsService m_functions;
     QUrl m_url;

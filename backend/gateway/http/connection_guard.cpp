@@ -28,8 +28,8 @@ QByteArray headerValue(const QByteArray& line, const char* lowerName) {
 
 }  // namespace
 
-ConnectionGuard::ConnectionGuard(QTcpSocket& socket, const HttpLimits& limits, Clock& clock)
-    : QObject(&socket), m_socket(socket), m_limits(limits), m_clock(clock) {
+ConnectionGuard::ConnectionGuard(QTcpSocket& socket, const HttpLimits& limits, RefusalPacing& pacing, Clock& clock)
+    : QObject(&socket), m_socket(socket), m_limits(limits), m_pacing(pacing), m_clock(clock) {
     connect(&m_socket, &QTcpSocket::readyRead, this, &ConnectionGuard::inspect);
     connect(&m_socket, &QTcpSocket::bytesWritten, this, &ConnectionGuard::noteActivity);
     m_lastActivity = m_clock.now();
@@ -195,9 +195,18 @@ void ConnectionGuard::refuse(int status, const char* reason, const char* message
     stopWatching();
     stopReading();
     const QByteArray body = QByteArray::fromStdString(Json{{"message", message}, {"hint", hint}}.dump());
-    m_socket.write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
-                   "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " + QByteArray::number(body.size()) +
-                   "\r\nConnection: close\r\n\r\n" + body);
+    const QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
+                             "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " +
+                             QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    if (const std::chrono::milliseconds pause = m_pacing.pause(m_socket.peerAddress().toString()); pause.count() > 0) {
+        m_idleCheck = m_clock.singleShot(pause, [this, reply] { sendRefusal(reply); });
+    } else {
+        sendRefusal(reply);
+    }
+}
+
+void ConnectionGuard::sendRefusal(const QByteArray& reply) {
+    m_socket.write(reply);
     m_socket.flush();
     // Closing while the client's unread bytes keep arriving resets the connection, and a reset drops
     // whatever of the reply the network has not delivered yet: this side is shut once the reply is

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "http/http_limits.h"
+#include "http/refusal_pacing.h"
 
 #include <base/clock.h>
 
@@ -17,13 +18,14 @@ namespace zelmo::gateway {
 // Follows the HTTP framing of one connection ahead of the server's parser: every chunk that arrives is
 // looked at here first, so a request line, header block or declared body over its limit is refused
 // (414, 431, 413) before the server buffers it, headers that take too long are cut off (408), and a
-// connection left idle is closed. A refused connection is read no further. An upgraded connection is
+// connection left idle is closed. A refused connection is read no further; its answer waits as long
+// as `pacing` says for its address. An upgraded connection is
 // left to its WebSocket from the upgrade on.
 class ConnectionGuard final : public QObject {
 public:
     // Becomes a child of `socket`. Must be made before the server connects to the socket, so that it
     // sees each chunk before the server reads it.
-    ConnectionGuard(QTcpSocket& socket, const HttpLimits& limits, Clock& clock);
+    ConnectionGuard(QTcpSocket& socket, const HttpLimits& limits, RefusalPacing& pacing, Clock& clock);
     ~ConnectionGuard() override;
 
     // Learns, after each of the server's reads, what the server left unread. Called once the server
@@ -43,6 +45,7 @@ private:
     // Answers `status` and closes: nothing more is read, and the connection ends once the client has
     // the reply.
     void refuse(int status, const char* reason, const char* message, const char* hint);
+    void sendRefusal(const QByteArray& reply);
     void stopReading();
     void shutWhenWritten();
     void lingerOn();
@@ -52,6 +55,7 @@ private:
 
     QTcpSocket& m_socket;
     const HttpLimits& m_limits;
+    RefusalPacing& m_pacing;
     Clock& m_clock;
     State m_state = State::BetweenRequests;
     bool m_following = false;

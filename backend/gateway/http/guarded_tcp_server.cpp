@@ -36,7 +36,7 @@ void GuardedTcpServer::incomingConnection(qintptr socketDescriptor) {
     }
     // The socket may end on another thread (an upgraded one goes with its WebSocket); the quota is shared.
     connect(socket, &QObject::destroyed, [quota = &m_quota, address] { quota->give(address); });
-    auto* guard = new ConnectionGuard(*socket, m_limits, m_clock);
+    auto* guard = new ConnectionGuard(*socket, m_limits, m_pacing, m_clock);
     addPendingConnection(socket);
     // The server takes the socket once this returns and connects to it; the guard follows it after that.
     QMetaObject::invokeMethod(guard, &ConnectionGuard::followServer, Qt::QueuedConnection);

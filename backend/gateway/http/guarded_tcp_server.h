@@ -2,6 +2,7 @@
 
 #include "http/keyed_quota.h"
 #include "http/http_limits.h"
+#include "http/refusal_pacing.h"
 
 #include <base/clock.h>
 
@@ -17,8 +18,8 @@ namespace zelmo::gateway {
 // segments come out odd. Every accepted connection therefore sends at once (TCP_NODELAY).
 class GuardedTcpServer final : public QTcpServer {
 public:
-    GuardedTcpServer(const HttpLimits& limits, KeyedQuota& quota, Clock& clock, QObject* parent = nullptr)
-        : QTcpServer(parent), m_limits(limits), m_quota(quota), m_clock(clock) {}
+    GuardedTcpServer(const HttpLimits& limits, KeyedQuota& quota, RefusalPacing& pacing, Clock& clock, QObject* parent = nullptr)
+        : QTcpServer(parent), m_limits(limits), m_quota(quota), m_pacing(pacing), m_clock(clock) {}
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
@@ -26,6 +27,7 @@ protected:
 private:
     const HttpLimits& m_limits;
     KeyedQuota& m_quota;
+    RefusalPacing& m_pacing;
     Clock& m_clock;
 };
 

@@ -3,6 +3,7 @@
 #include "http/keyed_quota.h"
 #include "http/gateway_server.h"
 #include "http/http_limits.h"
+#include "http/refusal_pacing.h"
 
 #include <QObject>
 #include <QThread>
@@ -16,7 +17,8 @@ namespace zelmo::gateway {
 // The threads that serve HTTP, each with its own GatewayServer accepting on its own listening socket
 // (SharedPortListeners). A server is made, set up and destroyed on its thread. Without threads, one
 // server serves on the calling thread. Every connection keeps to `limits` and to its address's share
-// of `quota`; the guards' timers run on `clock`.
+// of `quota`, and an address refused again and again is answered slowly (RefusalPacing, shared by
+// all the threads); the guards' timers run on `clock`.
 class HttpWorkers {
 public:
     using SetUp = std::function<void(GatewayServer&)>;
@@ -40,6 +42,7 @@ private:
     const HttpLimits m_limits;
     KeyedQuota& m_quota;
     Clock& m_clock;
+    RefusalPacing m_pacing;
 
     std::vector<std::unique_ptr<Worker>> m_workers;
     std::unique_ptr<GatewayServer> m_here;
