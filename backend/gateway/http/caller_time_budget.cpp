@@ -19,6 +19,21 @@ std::chrono::milliseconds CallerTimeBudget::wait(const QString& key) {
     return std::chrono::milliseconds(std::max<qint64>(0, paidUntil - now - m_burstUs + 999) / 1000);
 }
 
+QCoro::Task<std::optional<HttpReply>> CallerTimeBudget::holdBack(QString key, const HttpRequest& request,
+                                                                 std::chrono::milliseconds deadline) {
+    const std::chrono::milliseconds pause = wait(key);
+    if (pause > deadline) {
+        co_return HttpReply::busy();
+    }
+    if (pause.count() > 0) {
+        co_await m_clock.sleep(pause);
+        if (request.clientGone()) {
+            co_return HttpReply::empty(499);
+        }
+    }
+    co_return std::nullopt;
+}
+
 void CallerTimeBudget::charge(const QString& key, std::chrono::microseconds used) {
     const qint64 now = nowUs();
     QMutexLocker lock(&m_mutex);

@@ -37,14 +37,9 @@ QCoro::Task<HttpReply> ServiceRelay::answerHere(HttpRequest request) {
 }
 
 QCoro::Task<HttpReply> ServiceRelay::handle(HttpRequest request) {
-    if (const std::chrono::milliseconds wait = m_budget && request.callerIsUser ? m_budget->wait(request.caller) : std::chrono::milliseconds(0);
-        wait.count() > 0) {
-        if (wait > m_bounds.deadline) {
-            co_return HttpReply::busy();
-        }
-        co_await m_bounds.clock->sleep(wait);
-        if (request.clientGone()) {
-            co_return HttpReply::empty(499);
+    if (m_budget && request.callerIsUser) {
+        if (std::optional<HttpReply> refused = co_await m_budget->holdBack(request.caller, request, m_bounds.deadline)) {
+            co_return std::move(*refused);
         }
     }
     if (QThread::currentThread() == m_home.thread()) {

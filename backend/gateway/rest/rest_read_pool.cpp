@@ -43,14 +43,9 @@ QCoro::Task<HttpReply> RestReadPool::handle(HttpRequest request) {
     const QString userId = auth.identity->userId();
     // Callers without a user (the project keys) are told apart by role and address.
     const QString key = userId.isEmpty() ? auth.identity->role + QLatin1Char(' ') + request.remoteAddress : userId;
-    if (const std::chrono::milliseconds wait = userId.isEmpty() ? std::chrono::milliseconds(0) : m_budget.wait(key);
-        wait.count() > 0) {
-        if (wait > m_limits.bounds.deadline) {
-            co_return HttpReply::busy();
-        }
-        co_await m_limits.bounds.clock->sleep(wait);
-        if (request.clientGone()) {
-            co_return HttpReply::empty(499);
+    if (!userId.isEmpty()) {
+        if (std::optional<HttpReply> refused = co_await m_budget.holdBack(key, request, m_limits.bounds.deadline)) {
+            co_return std::move(*refused);
         }
     }
     auto promise = std::make_shared<QPromise<HttpReply>>();
