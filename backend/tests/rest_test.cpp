@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -27,7 +26,13 @@ protected:
 };
 
 TEST_F(RestTest, EmbedsFollowForeignKeysAndHints) {
-    const QString number = QStringLiteral("+1415555%1").arg(QDateTime::currentMSecsSinceEpoch() % 10000, 4, 10, QLatin1Char('0'));
+    // A number no row holds (the backend outlives test runs), removed again at the end.
+    const QString number = client.sql(QStringLiteral("select '+1415555' || lpad(n::text, 4, '0') from generate_series(0, 9999) n "
+                                                     "where not exists (select from phone_numbers "
+                                                     "where phone_number = '+1415555' || lpad(n::text, 4, '0')) "
+                                                     "order by random() limit 1"))
+                               .value(0)
+                               .value(0);
     const auto created = client.send("POST", "/rest/v1/phone_numbers?select=id", QByteArray::fromStdString(Json{{"phone_number", number.toStdString()}}.dump()),
                                      {{"Prefer", "return=representation"}}, admin);
     ASSERT_EQ(created.status, 201) << created.body.constData();
@@ -62,6 +67,7 @@ TEST_F(RestTest, EmbedsFollowForeignKeysAndHints) {
     EXPECT_EQ(unrelated.json()["code"], "PGRST200");
     client.sql(QStringLiteral("update profiles set assigned_number_id = nullif('%1', '')::uuid where id = '%2'")
                    .arg(ownLine, QString::fromStdString(agentId)));
+    client.sql(QStringLiteral("delete from phone_numbers where id = '%1'").arg(QString::fromStdString(numberId)));
 }
 
 TEST_F(RestTest, OrFilterValuesWithDelimitersStayValues) {
