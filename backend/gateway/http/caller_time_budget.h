@@ -6,6 +6,7 @@
 #include <base/clock.h>
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 
 #include <QHash>
 #include <QMutex>
@@ -40,6 +41,8 @@ public:
     QCoro::Task<std::optional<HttpReply>> holdBack(QString key, const HttpRequest& request, std::chrono::milliseconds deadline);
     // Counts `used`, the time a request of `key` held the service.
     void charge(const QString& key, std::chrono::microseconds used);
+    // Counts the time since `held` was started.
+    void charge(const QString& key, const QElapsedTimer& held) { charge(key, std::chrono::microseconds(held.nsecsElapsed() / 1000)); }
     // How many keys are remembered (those over their due, and those charged since the last sweep).
     qsizetype keys();
 

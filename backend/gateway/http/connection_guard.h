@@ -19,8 +19,7 @@ namespace zelmo::gateway {
 // looked at here first, so a request line, header block or declared body over its limit is refused
 // (414, 431, 413) before the server buffers it, headers that take too long are cut off (408), and a
 // connection left idle is closed. A refused connection is read no further; its answer waits as long
-// as `pacing` says for its address. An upgraded connection is
-// left to its WebSocket from the upgrade on.
+// as `pacing` says for its address. An upgraded connection is left to its WebSocket from the upgrade on.
 class ConnectionGuard final : public QObject {
 public:
     // Becomes a child of `socket`. Must be made before the server connects to the socket, so that it

@@ -1,7 +1,6 @@
 #include "http/service_relay.h"
 
 #include <QCoroFuture>
-#include <QElapsedTimer>
 #include <QPromise>
 #include <QThread>
 
@@ -93,7 +92,7 @@ void ServiceRelay::answerNext() {
         held.start();
         settle(answerHere(std::move(next.request)), next.promise);
         if (!caller.isEmpty()) {
-            m_budget->charge(caller, std::chrono::microseconds(held.nsecsElapsed() / 1000));
+            m_budget->charge(caller, held);
         }
     }
 }

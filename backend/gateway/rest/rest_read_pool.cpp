@@ -1,7 +1,6 @@
 #include "rest/rest_read_pool.h"
 
 #include <QCoroFuture>
-#include <QElapsedTimer>
 #include <QPromise>
 
 namespace zelmo::gateway {
@@ -67,7 +66,7 @@ QCoro::Task<HttpReply> RestReadPool::handle(HttpRequest request) {
                 promise->setException(std::current_exception());
             }
             if (!userId.isEmpty()) {
-                m_budget.charge(key, std::chrono::microseconds(held.nsecsElapsed() / 1000));
+                m_budget.charge(key, held);
             }
         }
         promise->finish();
