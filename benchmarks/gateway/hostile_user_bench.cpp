@@ -41,6 +41,7 @@ using zelmo::Json;
 
 constexpr int kClients = 200;
 constexpr int kRunMs = 20000;
+constexpr int kWarmUpMs = 3000;
 constexpr int kThinkMs = 100;
 const QHostAddress kHostileAddress(QStringLiteral("127.0.0.2"));
 
@@ -179,8 +180,11 @@ private:
 };
 
 struct Latencies {
+    static constexpr int kWindows = 10;
+
     std::vector<double> ms;
     std::vector<double> writeMs;
+    std::vector<double> windowMs[kWindows];  // by when answered, in tenths of the run
     int failed = 0;
     std::map<int, int> failures;  // by status, 0 for a dropped connection
 
@@ -192,6 +196,21 @@ struct Latencies {
         return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
     }
     double percentile(double p) { return percentile(ms, p); }
+    void add(qint64 atMs, double latencyMs, bool write) {
+        ms.push_back(latencyMs);
+        if (write) {
+            writeMs.push_back(latencyMs);
+        }
+        windowMs[std::clamp<qint64>(atMs * kWindows / kRunMs, 0, kWindows - 1)].push_back(latencyMs);
+    }
+    // The p99 of each tenth of the run: whether the slow answers came with the attack's start or all along.
+    QString windowText() {
+        QString text;
+        for (std::vector<double>& window : windowMs) {
+            text += QStringLiteral(" %1").arg(percentile(window, 0.99), 0, 'f', 1);
+        }
+        return text;
+    }
     QString failureText() const {
         QString text;
         for (const auto& [status, count] : failures) {
@@ -202,9 +221,11 @@ struct Latencies {
 };
 
 // The ordinary clients: each reads its own profile and the staff, contacts and calls, and writes its
-// presence, one request at a time with a pause between.
+// presence, one request at a time with a pause between. Their first kWarmUpMs (connecting, the first
+// statements of each connection) are not counted; `beside` starts with the counted part.
 Latencies runOrdinary(const OwnGateway& gateway, const std::vector<QByteArray>& tokens, const std::function<void()>& beside) {
     Latencies result;
+    QElapsedTimer counted;
     std::vector<std::unique_ptr<Loop>> clients;
     for (int i = 0; i < kClients; ++i) {
         auto step = std::make_shared<int>(i);
@@ -220,18 +241,20 @@ Latencies runOrdinary(const OwnGateway& gateway, const std::vector<QByteArray>& 
                 default: return request("GET", "/rest/v1/feature_permissions?select=role,route_path,enabled", gateway.anonKey, token);
                 }
             },
-            [&result, step](int status, double ms) {
+            [&result, &counted, step](int status, double ms) {
+                if (!counted.isValid()) {
+                    return;
+                }
                 if (status < 200 || status >= 300) {
                     ++result.failed;
                     ++result.failures[status];
                 } else {
-                    result.ms.push_back(ms);
-                    if ((*step - 1) % 5 == 2) {
-                        result.writeMs.push_back(ms);
-                    }
+                    result.add(counted.elapsed(), ms, (*step - 1) % 5 == 2);
                 }
             }));
     }
+    zelmo::testing::pumpUntil([] { return false; }, kWarmUpMs);
+    counted.start();
     beside();
     zelmo::testing::pumpUntil([] { return false; }, kRunMs);
     for (auto& client : clients) {
@@ -243,10 +266,33 @@ Latencies runOrdinary(const OwnGateway& gateway, const std::vector<QByteArray>& 
 // Everything the hostile user runs at once, from its own address, until it goes.
 class HostileUser {
 public:
-    HostileUser(const OwnGateway& gateway, QByteArray token) : m_gateway(gateway), m_token(std::move(token)) {}
+    // ZELMO_HOSTILE_ATTACKS picks some of the attacks (reads, sizes, deletes, storage, signins, sockets,
+    // channels; all when unset), to see what each costs the others.
+    HostileUser(const OwnGateway& gateway, QByteArray token)
+        : m_gateway(gateway), m_token(std::move(token)),
+          m_attacks(qEnvironmentVariable("ZELMO_HOSTILE_ATTACKS", QStringLiteral("reads,sizes,deletes,storage,signins,sockets,channels"))
+                        .split(QLatin1Char(','))) {
+        // Megabyte query strings, huge and countless headers, large bodies, built before the attack: an
+        // attacker on a machine of its own would not take this machine's time to make them.
+        if (!m_attacks.contains(QLatin1String("sizes"))) {
+            return;
+        }
+        const QByteArray key = m_gateway.anonKey;
+        const QByteArray longQuery = "/rest/v1/contacts?select=id&full_name=in.(" + QByteArray(1024 * 1024, 'x') + ")";
+        QByteArray manyHeaders;
+        for (int i = 0; i < 20000; ++i) {
+            manyHeaders += "X-H" + QByteArray::number(i) + ": 1\r\n";
+        }
+        const QByteArray bigBody = "{\"p_presence\":\"" + QByteArray(8 * 1024 * 1024, 'a') + "\"}";
+        m_oversized = {request("GET", longQuery, key, m_token),
+                       request("GET", "/rest/v1/profiles?select=id", key, m_token, {}, "X-Padding: " + QByteArray(200 * 1024, 'p') + "\r\n"),
+                       request("GET", "/rest/v1/profiles?select=id", key, m_token, {}, manyHeaders),
+                       request("POST", "/rest/v1/rpc/set_presence", key, m_token, bigBody)};
+    }
 
     void start() {
         const quint16 port = m_gateway.port;
+        const QStringList& attacks = m_attacks;
         const auto loop = [&](int count, std::function<QByteArray(int)> make) {
             for (int i = 0; i < count; ++i) {
                 auto n = std::make_shared<int>(0);
@@ -257,11 +303,6 @@ public:
         const QByteArray key = m_gateway.anonKey;
         const QByteArray token = m_token;
         const QByteArray deep = "id," + QByteArray("call_logs(id,contacts(id,").repeated(3) + "id" + QByteArray("))").repeated(3);
-        // ZELMO_HOSTILE_ATTACKS picks some of the attacks (reads, sizes, deletes, storage, signins, sockets,
-        // channels; all when unset), to see what each costs the others.
-        const QStringList attacks =
-            qEnvironmentVariable("ZELMO_HOSTILE_ATTACKS", QStringLiteral("reads,sizes,deletes,storage,signins,sockets,channels"))
-                .split(QLatin1Char(','));
         // Reads that take the database's time: the deepest and widest embeds allowed, and deeper ones.
         loop(attacks.contains(QLatin1String("reads")) ? 24 : 0, [key, token, deep](int n) {
             return n % 2 ? request("GET", "/rest/v1/contacts?select=" + deep, key, token)
@@ -269,20 +310,7 @@ public:
                                           "b:contacts(id,call_logs(id,contacts(id))),c:contacts(id,call_logs(id))",
                                    key, token);
         });
-        // Megabyte query strings, huge and countless headers, large bodies, built once: an attacker on a
-        // machine of its own would not take this machine's time to make them.
-        const QByteArray longQuery = "/rest/v1/contacts?select=id&full_name=in.(" + QByteArray(1024 * 1024, 'x') + ")";
-        QByteArray manyHeaders;
-        for (int i = 0; i < 20000; ++i) {
-            manyHeaders += "X-H" + QByteArray::number(i) + ": 1\r\n";
-        }
-        const QByteArray bigBody = "{\"p_presence\":\"" + QByteArray(8 * 1024 * 1024, 'a') + "\"}";
-        const QByteArrayList oversized{
-            request("GET", longQuery, key, token),
-            request("GET", "/rest/v1/profiles?select=id", key, token, {}, "X-Padding: " + QByteArray(200 * 1024, 'p') + "\r\n"),
-            request("GET", "/rest/v1/profiles?select=id", key, token, {}, manyHeaders),
-            request("POST", "/rest/v1/rpc/set_presence", key, token, bigBody)};
-        loop(attacks.contains(QLatin1String("sizes")) ? 3 : 0, [oversized](int n) { return oversized[n % oversized.size()]; });
+        loop(attacks.contains(QLatin1String("sizes")) ? 3 : 0, [oversized = m_oversized](int n) { return oversized[n % oversized.size()]; });
         // Profile deletes, storage probes and sign-ins with random e-mails, a loop each.
         loop(attacks.contains(QLatin1String("deletes")) ? 1 : 0,
              [key, token](int) { return request("DELETE", "/rest/v1/profiles?role=eq.agent", key, token); });
@@ -349,6 +377,8 @@ public:
 private:
     const OwnGateway& m_gateway;
     const QByteArray m_token;
+    const QStringList m_attacks;
+    QByteArrayList m_oversized;
     std::vector<std::unique_ptr<Loop>> m_loops;
     std::vector<std::unique_ptr<QTcpSocket>> m_idle;
     QTimer m_trickle;
@@ -362,22 +392,21 @@ private:
 // send its requests is not taken from the ordinary clients' event loop, whose latencies are measured.
 class HostileThread {
 public:
-    HostileThread(const OwnGateway& gateway, QByteArray token) : m_gateway(gateway), m_token(std::move(token)) {
+    // Makes the hostile user and what it sends before the measured run begins.
+    HostileThread(const OwnGateway& gateway, const QByteArray& token) {
         m_home.moveToThread(&m_thread);
         m_thread.start();
+        QMetaObject::invokeMethod(
+            &m_home, [this, &gateway, &token] { m_user = std::make_unique<HostileUser>(gateway, token); },
+            Qt::BlockingQueuedConnection);
     }
     ~HostileThread() {
         m_thread.quit();
         m_thread.wait();
     }
+    // Starts every attack without waiting for it: the ordinary clients' answers keep being read.
     void start() {
-        QMetaObject::invokeMethod(
-            &m_home,
-            [this] {
-                m_user = std::make_unique<HostileUser>(m_gateway, m_token);
-                m_user->start();
-            },
-            Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(&m_home, [this] { m_user->start(); }, Qt::QueuedConnection);
     }
     // Stops every attack and returns the hostile user's answers.
     QString stop() {
@@ -394,8 +423,6 @@ public:
     }
 
 private:
-    const OwnGateway& m_gateway;
-    const QByteArray m_token;
     QThread m_thread;
     QObject m_home;
     std::unique_ptr<HostileUser> m_user;  // made, run and destroyed on m_thread
@@ -464,6 +491,7 @@ void BM_OrdinaryClientsBesideAHostileUser(benchmark::State& state) {
             std::printf("ordinary clients, %s: median %.1f ms, p99 %.1f ms (writes: p99 %.1f ms), %zu answered, %d failed%s\n", name,
                         run->percentile(0.5), run->percentile(0.99), Latencies::percentile(run->writeMs, 0.99), run->ms.size(),
                         run->failed, qPrintable(run->failureText()));
+            std::printf("  p99 by tenth of the run (ms):%s\n", qPrintable(run->windowText()));
         }
         std::printf("gateway resident memory: %.1f MB at start, %.1f before the attack, %.1f during, %.1f after\n", startMb,
                     beforeMb, duringMb, afterMb);
