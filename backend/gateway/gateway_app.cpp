@@ -123,13 +123,13 @@ int GatewayApp::run(const GatewayOptions& options) {
         SchemaCatalog catalog;
         catalog.load(db, QStringLiteral("public"));
         RestService rest(db, catalog, authenticator, options.maxRows);
-        // What each signed-in user may take of the read connections, of this thread and of storage's.
-        CallerTimeBudget readTime(clock, options.userTime);
-        CallerTimeBudget mainThreadTime(clock, options.userTime);
-        CallerTimeBudget storageTime(clock, options.userTime);
-        ServiceRelay restWrites(rest, options.relays, &mainThreadTime);
+        // What each signed-in user may take of the database's connections, all services together: the
+        // read connections, this thread's and storage's. Each is the same database's processors, so
+        // a user over its due on one is not served at full speed by another.
+        CallerTimeBudget userTime(clock, options.userTime);
+        ServiceRelay restWrites(rest, options.relays, &userTime);
         RestReadPool restReads(restWrites, conninfo, catalog, authenticator, options.maxRows, options.readConnections,
-                               options.reads, readTime);
+                               options.reads, userTime);
         const SecretStore secrets(options.stateDir);
         // Edge functions that call the provider take this client (see ProviderHttpClient).
         ProviderHttpClient provider(clock, secrets, QUrl(options.providerUrl), options.providerCa,
@@ -204,11 +204,11 @@ int GatewayApp::run(const GatewayOptions& options) {
         SipCredentials sipCredentials(provider);
         functions.add(std::make_unique<CreateUserFunction>(db, sipCredentials));
         functions.add(std::make_unique<ProvisionSipCredentialFunction>(db, sipCredentials));
-        ServiceRelay functionsRelay(functions, options.relays, &mainThreadTime);
+        ServiceRelay functionsRelay(functions, options.relays, &userTime);
         // Listing a bucket and writing its files take their time on a thread of their own.
         ServiceThread storageThread(QStringLiteral("storage"), conninfo);
         StorageService& storage = storageThread.make<StorageService>(storageThread.connection(), authenticator, storageDir);
-        ServiceRelay& storageRelay = storageThread.make<ServiceRelay>(storage, options.relays, &storageTime);
+        ServiceRelay& storageRelay = storageThread.make<ServiceRelay>(storage, options.relays, &userTime);
         // Every subscriber's feed is sent from the realtime thread, in order, whichever thread took its
         // upgrade; a flood of changes and channels keeps that thread busy, not this one.
         ServiceThread realtimeThread(QStringLiteral("realtime"), conninfo);

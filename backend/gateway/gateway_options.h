@@ -46,7 +46,7 @@ namespace zelmo::gateway {
 // (--read-share, --read-timeout-ms, --max-waiting-per-user), QueueBounds (--max-waiting and
 // --queue-wait-ms, for the read pool and for every service answered on the main thread) and
 // ChannelQuota (--channels-per-socket, --channels-per-user); and CallerTimeBudget::Limits
-// (--user-ms-per-second, --user-burst-ms), for each of the read pool, the main thread and storage.
+// (--user-ms-per-second, --user-burst-ms), for the read pool, the main thread and storage together.
 struct GatewayOptions {
     QString command;
     QString stateDir;
