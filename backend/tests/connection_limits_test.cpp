@@ -152,6 +152,29 @@ TEST_F(ConnectionLimitsTest, AnAddressRefusedAgainAndAgainIsAnsweredAfterAPause)
     EXPECT_EQ(paced.status(), 414);
 }
 
+// A service's "too many requests" counts as a refusal: a client that keeps asking on one keep-alive
+// connection after being told to slow down gets each further answer only after a pause.
+TEST_F(ConnectionLimitsTest, AnAddressToldToSlowDownAgainAndAgainIsAnsweredAfterAPause) {
+    struct Busy final : zelmo::gateway::HttpService {
+        zelmo::gateway::HttpReply handle(const zelmo::gateway::HttpRequest&) override {
+            return zelmo::gateway::HttpReply::json(429, zelmo::Json{{"message", "slow down"}});
+        }
+    } busy;
+    gateway.server().addService(QStringLiteral("/busy"), &busy);
+    const QByteArray ask = "GET /busy HTTP/1.1\r\nHost: test\r\napikey: " + gateway.anonKey() + "\r\n\r\n";
+    Connection connection(gateway);
+    for (int i = 1; i <= zelmo::gateway::RefusalPacing::kFree; ++i) {
+        connection.socket.write(ask);
+        ASSERT_TRUE(pumpUntil([&] { return connection.received.count("HTTP/1.1 429") == i; })) << i;
+    }
+    connection.socket.write(ask);
+    settle();
+    EXPECT_EQ(connection.received.count("HTTP/1.1 429"), zelmo::gateway::RefusalPacing::kFree) << "answered without a pause";
+    QTimer::singleShot(0, [this] { clock.advance(zelmo::gateway::RefusalPacing::kPause); });
+    EXPECT_TRUE(pumpUntil([&] { return connection.received.count("HTTP/1.1 429") == zelmo::gateway::RefusalPacing::kFree + 1; }));
+    EXPECT_FALSE(connection.closed());
+}
+
 // A client that keeps sending after its refusal, through a plain socket that never reads: it can hand
 // over only what the system buffers hold while the gateway reads nothing more, and it still gets the
 // whole reply before the connection is cut.

@@ -63,9 +63,11 @@ void write(QHttpServerResponder& responder, const HttpReply& reply) {
 }
 
 // Runs detached: the responder writes straight to the socket, so the answer goes out only while the
-// caller is still connected. `watch` marks the client gone meanwhile; it ends with the answer.
+// caller is still connected. `watch` marks the client gone meanwhile; it ends with the answer. A 429 to
+// an address that keeps being told so waits for `pacing` first.
 QCoro::Task<> answerLater(QHttpServerResponder responder, QPointer<QTcpSocket> socket, QCoro::Task<HttpReply> pending,
-                          QByteArray subject, QMetaObject::Connection watch, HeapTrimmer* trimmer) {
+                          QByteArray subject, QMetaObject::Connection watch, HeapTrimmer* trimmer, RefusalPacing& pacing,
+                          Clock& clock) {
     HttpReply reply;
     try {
         reply = co_await std::move(pending);
@@ -77,15 +79,26 @@ QCoro::Task<> answerLater(QHttpServerResponder responder, QPointer<QTcpSocket> s
     if (trimmer) {
         trimmer->note(reply.body.size());
     }
+    if (reply.status == 429 && socket) {
+        if (const std::chrono::milliseconds pause = pacing.pause(socket->peerAddress().toString()); pause.count() > 0) {
+            co_await clock.sleep(pause);
+        }
+    }
     if (socket && socket->isOpen()) {
         write(responder, reply);
     }
 }
 
+// An answer already made, as one still to come.
+QCoro::Task<HttpReply> ready(HttpReply reply) {
+    co_return reply;
+}
+
 }  // namespace
 
-GatewayServer::GatewayServer(const RequestAuthenticator& authenticator, qint64 maxBodyBytes, QObject* parent)
-    : QAbstractHttpServer(parent), m_authenticator(authenticator), m_maxBodyBytes(maxBodyBytes) {
+GatewayServer::GatewayServer(const RequestAuthenticator& authenticator, qint64 maxBodyBytes, RefusalPacing& pacing, Clock& clock,
+                             QObject* parent)
+    : QAbstractHttpServer(parent), m_authenticator(authenticator), m_maxBodyBytes(maxBodyBytes), m_pacing(pacing), m_clock(clock) {
     connect(this, &QAbstractHttpServer::newWebSocketConnection, this, [this] {
         while (hasPendingWebSocketConnections()) {
             auto socket = nextPendingWebSocketConnection();
@@ -206,16 +219,19 @@ bool GatewayServer::answer(const QHttpServerRequest& request, QTcpSocket* socket
     }
     auto client = std::make_shared<ClientPresence>();
     auto outcome = dispatch(request, client);
-    if (auto* pending = std::get_if<QCoro::Task<HttpReply>>(&outcome)) {
-        const auto watch = connect(socket, &QTcpSocket::disconnected, socket, [client] { client->markGone(); });
-        answerLater(makeResponder(request, socket), socket, std::move(*pending), failureSubject(request), watch, m_trimmer);
-    } else {
-        HttpReply& reply = std::get<HttpReply>(outcome);
+    if (auto* reply = std::get_if<HttpReply>(&outcome); reply && reply->status != 429) {
         if (m_trimmer) {
-            m_trimmer->note(reply.body.size());
+            m_trimmer->note(reply->body.size());
         }
-        send(request, socket, reply);
+        send(request, socket, *reply);
+        return true;
     }
+    // A service's answer still to come, or a 429 that may have to wait for its address's pacing.
+    auto pending = std::holds_alternative<HttpReply>(outcome) ? ready(std::move(std::get<HttpReply>(outcome)))
+                                                               : std::move(std::get<QCoro::Task<HttpReply>>(outcome));
+    const auto watch = connect(socket, &QTcpSocket::disconnected, socket, [client] { client->markGone(); });
+    answerLater(makeResponder(request, socket), socket, std::move(pending), failureSubject(request), watch, m_trimmer, m_pacing,
+                m_clock);
     return true;
 }
 

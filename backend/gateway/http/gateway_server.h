@@ -4,7 +4,10 @@
 #include "http/client_presence.h"
 #include "http/heap_trimmer.h"
 #include "http/http_service.h"
+#include "http/refusal_pacing.h"
 #include "http/request_authenticator.h"
+
+#include <base/clock.h>
 
 #include <QAbstractHttpServer>
 #include <QCoroTask>
@@ -24,12 +27,15 @@ namespace zelmo::gateway {
 // checks size and project key, then hands each request to the service owning its prefix. WebSocket
 // upgrades are accepted only on the realtime path. Asynchronous services are answered when their task
 // completes; the server keeps serving other requests meanwhile, and marks the request's client gone
-// when its connection closes first.
+// when its connection closes first. "Too many requests" (429) counts as a refusal of the caller's
+// address in `pacing`: a client that keeps asking after being told to slow down is answered after a
+// pause, as one the connection guard keeps refusing.
 class GatewayServer final : public QAbstractHttpServer {
 public:
     using SocketAcceptor = std::function<void(std::unique_ptr<QWebSocket>)>;
 
-    GatewayServer(const RequestAuthenticator& authenticator, qint64 maxBodyBytes, QObject* parent = nullptr);
+    GatewayServer(const RequestAuthenticator& authenticator, qint64 maxBodyBytes, RefusalPacing& pacing, Clock& clock,
+                  QObject* parent = nullptr);
 
     void addService(QString prefix, HttpService* service);
     void addService(QString prefix, AsyncHttpService* service);
@@ -55,6 +61,8 @@ private:
 
     const RequestAuthenticator& m_authenticator;
     qint64 m_maxBodyBytes;
+    RefusalPacing& m_pacing;
+    Clock& m_clock;
     std::vector<std::pair<QString, HttpService*>> m_services;
     std::vector<std::pair<QString, AsyncHttpService*>> m_asyncServices;
     QStringList m_pathsWithoutKey;
