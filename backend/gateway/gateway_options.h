@@ -70,8 +70,8 @@ struct GatewayOptions {
     ReadPoolLimits reads;
     QueueBounds relays;
     CallerTimeBudget::Limits userTime;
-    int channelsPerSocket = 100;
-    int channelsPerUser = 200;
+    int channelsPerSocket = 20;
+    int channelsPerUser = 40;
 
     // Returns an error text, or an empty string when the arguments are usable.
     static QString parse(const QStringList& arguments, GatewayOptions& options);
