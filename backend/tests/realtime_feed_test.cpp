@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <chrono>
+#include <future>
 #include <memory>
 
 using zelmo::Json;
@@ -121,8 +123,14 @@ protected:
         category.reset();
     }
 
-    // One statement inserting `rows` bookings of the admin with remarks of about `noteBytes`, as the database owner.
+    // One statement inserting `rows` bookings of the admin with remarks of about `noteBytes`, as the database
+    // owner. The statement runs beside this thread's event loop, so the test's clients keep reading meanwhile.
     void insertBurst(int rows, int noteBytes) const {
+        std::future<void> done = std::async(std::launch::async, [this, rows, noteBytes] { insertBurstNow(rows, noteBytes); });
+        ASSERT_TRUE(zelmo::testing::pumpUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 120000));
+        done.get();
+    }
+    void insertBurstNow(int rows, int noteBytes) const {
         owner.sql(QStringLiteral("insert into bookings (category_id, agent_id, name, remarks) "
                                  "select '%1', (select id from profiles where email = 'admin@zelmo.local'), 'n' || g, "
                                  "'%2 ' || repeat('x', %4) from generate_series(1, %3) g")
@@ -155,9 +163,14 @@ protected:
 // or closed with much still unsent to it): the gateway lets the connection go and carries on with
 // its other clients, which get every change of the bursts.
 TEST_F(RealtimeFeedTest, ClientDroppingMidBurstLeavesTheGatewayServing) {
-    constexpr int kRows = 6000;
+    // Both bursts' changes to the survivor (about 2 KB each) stay below what the gateway keeps for a client
+    // that is slow to read, as a test process on a busy machine may be.
+    constexpr int kRows = 3000;
     PhoenixSocket survivor(gateway->client, QStringLiteral("1.0.0"));
-    ASSERT_EQ(survivor.join(QStringLiteral("realtime:survivor"), token, kEveryPublicChange)["payload"]["status"], "ok");
+    // Only this test's bookings: other tests' bursts running beside it would otherwise fill its backlog too.
+    const Json ownBookings = Json::array({Json{{"event", "*"}, {"schema", "public"}, {"table", "bookings"},
+                                               {"filter", ("category_id=eq." + category->id()).toStdString()}}});
+    ASSERT_EQ(survivor.join(QStringLiteral("realtime:survivor"), token, ownBookings)["payload"]["status"], "ok");
     for (const bool reset : {true, false}) {
         PhoenixSocket client(gateway->client, QStringLiteral("1.0.0"));
         ASSERT_TRUE(client.connected);
@@ -173,10 +186,16 @@ TEST_F(RealtimeFeedTest, ClientDroppingMidBurstLeavesTheGatewayServing) {
     }
     ASSERT_TRUE(feedReachesTheEnd());
     expectGatewayServes();
+    // Counts as frames arrive: asked after every wake-up, a count from the start would slow the reader.
+    size_t counted = 0;
+    int n = 0;
     const auto burstChanges = [&] {
-        int n = 0;
-        for (const Json& change : survivor.changes()) {
-            n += QString::fromStdString(change["record"].value("remarks", std::string())).startsWith(tag + QLatin1Char(' '));
+        for (; counted < survivor.frames.size(); ++counted) {
+            const Json& frame = survivor.frames[counted];
+            if (frame.value("event", Json()) == "postgres_changes") {
+                const std::string remarks = frame["payload"]["data"]["record"].value("remarks", std::string());
+                n += QString::fromStdString(remarks).startsWith(tag + QLatin1Char(' '));
+            }
         }
         return n;
     };
