@@ -1,4 +1,7 @@
+#include "auth/auth_service.h"
+#include "auth/key_store.h"
 #include "backend_client.h"
+#include "db/pg_connection.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +42,33 @@ TEST_F(AuthTest, WrongPasswordShapeFollowsApiVersionHeader) {
     const auto unknown = client.send("POST", "/auth/v1/token?grant_type=password",
                                      R"({"email":"nobody@zelmo.local","password":"x"})", {{"X-Supabase-Api-Version", "2024-01-01"}});
     EXPECT_EQ(unknown.body, current.body);
+}
+
+// A wrong password is answered as a refusal, which the serving thread paces for an address that keeps
+// guessing (each guess costs a password hash); a right one is answered at once.
+TEST_F(AuthTest, AWrongPasswordIsARefusalToPaceAndARightOneIsNot) {
+    using namespace zelmo::gateway;
+    PgConnection connection(client.db.toUtf8());
+    connection.open();
+    QTemporaryDir state;
+    KeyStore keys(state.path());
+    const RequestAuthenticator authenticator(keys, zelmo::Clock::system(), 30);
+    AuthService auth(connection, authenticator, zelmo::Clock::system(), 3600, QStringLiteral("http://test/auth/v1"));
+    const auto signIn = [&](const QString& password) {
+        HttpRequest request;
+        request.method = QStringLiteral("POST");
+        request.path = QStringLiteral("/token");
+        request.query = {{QStringLiteral("grant_type"), QStringLiteral("password")}};
+        request.body = QByteArray::fromStdString(Json{{"email", client.email("member").toStdString()}, {"password", password.toStdString()}}.dump());
+        request.remoteAddress = QStringLiteral("192.0.2.1");
+        return auth.handle(request);
+    };
+    const HttpReply wrong = signIn(QStringLiteral("not-the-password"));
+    EXPECT_EQ(wrong.status, 400);
+    EXPECT_TRUE(wrong.paced());
+    const HttpReply right = signIn(client.password("member"));
+    EXPECT_EQ(right.status, 200) << right.body.constData();
+    EXPECT_FALSE(right.paced());
 }
 
 TEST_F(AuthTest, SessionCarriesClaimsAndUserEndpointsNeedIt) {

@@ -19,6 +19,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <vector>
 
 using namespace std::chrono_literals;
 using zelmo::ManualClock;
@@ -152,27 +153,51 @@ TEST_F(ConnectionLimitsTest, AnAddressRefusedAgainAndAgainIsAnsweredAfterAPause)
     EXPECT_EQ(paced.status(), 414);
 }
 
-// A service's "too many requests" counts as a refusal: a client that keeps asking on one keep-alive
-// connection after being told to slow down gets each further answer only after a pause.
-TEST_F(ConnectionLimitsTest, AnAddressToldToSlowDownAgainAndAgainIsAnsweredAfterAPause) {
-    struct Busy final : zelmo::gateway::HttpService {
-        zelmo::gateway::HttpReply handle(const zelmo::gateway::HttpRequest&) override {
-            return zelmo::gateway::HttpReply::json(429, zelmo::Json{{"message", "slow down"}});
+// A service's "too many requests", and its refusals of what a client may ask again and again (a wrong
+// password), count as refusals of the address: a client that keeps asking on one keep-alive connection
+// gets each further answer only after a pause. Other answers, errors too, are never held.
+TEST_F(ConnectionLimitsTest, AnAddressAServiceKeepsRefusingIsAnsweredAfterAPause) {
+    using zelmo::gateway::HttpReply;
+    struct Answering final : zelmo::gateway::HttpService {
+        explicit Answering(HttpReply answer) : answer(std::move(answer)) {}
+        HttpReply handle(const zelmo::gateway::HttpRequest&) override { return answer; }
+        HttpReply answer;
+    };
+    HttpReply wrongPassword = HttpReply::json(400, zelmo::Json{{"code", "invalid_credentials"}});
+    wrongPassword.refusal = true;
+    const struct {
+        const char* path;
+        HttpReply answer;
+        bool paced;
+    } cases[] = {
+        {"/invalid", HttpReply::json(400, zelmo::Json{{"code", "validation_failed"}}), false},
+        {"/busy", HttpReply::json(429, zelmo::Json{{"message", "slow down"}}), true},
+        {"/wrong", wrongPassword, true},
+    };
+    std::vector<std::unique_ptr<Answering>> services;  // kept while the gateway serves
+    for (const auto& service : cases) {
+        SCOPED_TRACE(service.path);
+        clock.advance(zelmo::gateway::RefusalPacing::kWindow);  // each case from an address refused of late by nobody
+        services.push_back(std::make_unique<Answering>(service.answer));
+        gateway.server().addService(QString::fromLatin1(service.path), services.back().get());
+        const QByteArray ask = QByteArray("GET ") + service.path + " HTTP/1.1\r\nHost: test\r\napikey: " + gateway.anonKey() + "\r\n\r\n";
+        const QByteArray answered = "HTTP/1.1 " + QByteArray::number(service.answer.status);
+        Connection connection(gateway);
+        for (int i = 1; i <= zelmo::gateway::RefusalPacing::kFree; ++i) {
+            connection.socket.write(ask);
+            ASSERT_TRUE(pumpUntil([&] { return connection.received.count(answered) == i; })) << i;
         }
-    } busy;
-    gateway.server().addService(QStringLiteral("/busy"), &busy);
-    const QByteArray ask = "GET /busy HTTP/1.1\r\nHost: test\r\napikey: " + gateway.anonKey() + "\r\n\r\n";
-    Connection connection(gateway);
-    for (int i = 1; i <= zelmo::gateway::RefusalPacing::kFree; ++i) {
         connection.socket.write(ask);
-        ASSERT_TRUE(pumpUntil([&] { return connection.received.count("HTTP/1.1 429") == i; })) << i;
+        if (!service.paced) {
+            EXPECT_TRUE(pumpUntil([&] { return connection.received.count(answered) == zelmo::gateway::RefusalPacing::kFree + 1; }));
+            continue;
+        }
+        settle();
+        EXPECT_EQ(connection.received.count(answered), zelmo::gateway::RefusalPacing::kFree) << "answered without a pause";
+        QTimer::singleShot(0, [this] { clock.advance(zelmo::gateway::RefusalPacing::kPause); });
+        EXPECT_TRUE(pumpUntil([&] { return connection.received.count(answered) == zelmo::gateway::RefusalPacing::kFree + 1; }));
+        EXPECT_FALSE(connection.closed());
     }
-    connection.socket.write(ask);
-    settle();
-    EXPECT_EQ(connection.received.count("HTTP/1.1 429"), zelmo::gateway::RefusalPacing::kFree) << "answered without a pause";
-    QTimer::singleShot(0, [this] { clock.advance(zelmo::gateway::RefusalPacing::kPause); });
-    EXPECT_TRUE(pumpUntil([&] { return connection.received.count("HTTP/1.1 429") == zelmo::gateway::RefusalPacing::kFree + 1; }));
-    EXPECT_FALSE(connection.closed());
 }
 
 // A client that keeps sending after its refusal, through a plain socket that never reads: it can hand

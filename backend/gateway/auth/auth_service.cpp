@@ -79,7 +79,10 @@ HttpReply AuthService::passwordGrant(const HttpRequest& request, const Json& bod
     if (!userId) {
         m_failedByEmail.record(email);
         m_failedByAddress.record(request.remoteAddress);
-        return AuthError::reply(request, 400, "invalid_credentials", QStringLiteral("Invalid login credentials"));
+        // Each check hashes: a loop of guesses from one address gets its answers a second apart.
+        HttpReply wrong = AuthError::reply(request, 400, "invalid_credentials", QStringLiteral("Invalid login credentials"));
+        wrong.refusal = true;
+        return wrong;
     }
     if (!m_users.isConfirmed(*userId)) {
         return AuthError::reply(request, 400, "email_not_confirmed", QStringLiteral("Email not confirmed"));

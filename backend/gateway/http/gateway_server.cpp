@@ -63,8 +63,8 @@ void write(QHttpServerResponder& responder, const HttpReply& reply) {
 }
 
 // Runs detached: the responder writes straight to the socket, so the answer goes out only while the
-// caller is still connected. `watch` marks the client gone meanwhile; it ends with the answer. A 429 to
-// an address that keeps being told so waits for `pacing` first.
+// caller is still connected. `watch` marks the client gone meanwhile; it ends with the answer. A paced
+// refusal (a 429, a wrong password) to an address that keeps being refused waits for `pacing` first.
 QCoro::Task<> answerLater(QHttpServerResponder responder, QPointer<QTcpSocket> socket, QCoro::Task<HttpReply> pending,
                           QByteArray subject, QMetaObject::Connection watch, HeapTrimmer* trimmer, RefusalPacing& pacing,
                           Clock& clock) {
@@ -79,7 +79,7 @@ QCoro::Task<> answerLater(QHttpServerResponder responder, QPointer<QTcpSocket> s
     if (trimmer) {
         trimmer->note(reply.body.size());
     }
-    if (reply.status == 429 && socket) {
+    if (reply.paced() && socket) {
         if (const std::chrono::milliseconds pause = pacing.pause(socket->peerAddress().toString()); pause.count() > 0) {
             co_await clock.sleep(pause);
         }
@@ -219,14 +219,14 @@ bool GatewayServer::answer(const QHttpServerRequest& request, QTcpSocket* socket
     }
     auto client = std::make_shared<ClientPresence>();
     auto outcome = dispatch(request, client);
-    if (auto* reply = std::get_if<HttpReply>(&outcome); reply && reply->status != 429) {
+    if (auto* reply = std::get_if<HttpReply>(&outcome); reply && !reply->paced()) {
         if (m_trimmer) {
             m_trimmer->note(reply->body.size());
         }
         send(request, socket, *reply);
         return true;
     }
-    // A service's answer still to come, or a 429 that may have to wait for its address's pacing.
+    // A service's answer still to come, or a refusal that may have to wait for its address's pacing.
     auto pending = std::holds_alternative<HttpReply>(outcome) ? ready(std::move(std::get<HttpReply>(outcome)))
                                                                : std::move(std::get<QCoro::Task<HttpReply>>(outcome));
     const auto watch = connect(socket, &QTcpSocket::disconnected, socket, [client] { client->markGone(); });

@@ -27,9 +27,9 @@ namespace zelmo::gateway {
 // checks size and project key, then hands each request to the service owning its prefix. WebSocket
 // upgrades are accepted only on the realtime path. Asynchronous services are answered when their task
 // completes; the server keeps serving other requests meanwhile, and marks the request's client gone
-// when its connection closes first. "Too many requests" (429) counts as a refusal of the caller's
-// address in `pacing`: a client that keeps asking after being told to slow down is answered after a
-// pause, as one the connection guard keeps refusing.
+// when its connection closes first. "Too many requests" (429) and a service's other paced refusals (a
+// wrong password) count as refusals of the caller's address in `pacing`: a client that keeps asking
+// after being refused is answered after a pause, as one the connection guard keeps refusing.
 class GatewayServer final : public QAbstractHttpServer {
 public:
     using SocketAcceptor = std::function<void(std::unique_ptr<QWebSocket>)>;

@@ -14,6 +14,11 @@ struct HttpReply {
     QByteArray contentType = "application/json; charset=utf-8";
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    // Refuses what its caller may keep asking for in a loop (a wrong password): like a 429, one of many
+    // refusals of the same address is answered after a pause (RefusalPacing).
+    bool refusal = false;
+
+    bool paced() const { return refusal || status == 429; }
 
     static HttpReply json(int status, const Json& value) {
         return HttpReply{status, "application/json; charset=utf-8", {}, QByteArray::fromStdString(value.dump())};
