@@ -22,6 +22,10 @@ double residentMb() {
 }
 
 TEST(HeapTrimmerTest, FreedSmallBlocksGoBackOnceTheHeapKeepsMoreThanItsSlack) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer's allocator keeps freed blocks in its quarantine, and malloc_trim "
+                    "does not reach them: what the trimmer gives back can only be measured in a normal build";
+#endif
     zelmo::ManualClock clock;
     zelmo::gateway::HeapTrimmer trimmer(clock, 1s);
     clock.advance(1s);
