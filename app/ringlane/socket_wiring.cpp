@@ -42,9 +42,7 @@ void SocketWiring::onClosed(int code, const QString& reason, bool established) {
                                      .arg(code)
                                      .arg(clean ? QStringLiteral("clean") : QStringLiteral("not clean")));
     if (established) {
-        if (!clean) {
-            m_client.onSocketLost();
-        }
+        m_client.onSocketLost();
         return;
     }
     ++m_failuresInARow;

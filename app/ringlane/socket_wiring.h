@@ -14,8 +14,10 @@ class ConnectionTimers;
 class TxSocket;
 
 // Ties the socket's callbacks to one connection of the client; what the socket reports for an older
-// connection is ignored. A socket that was up and then closed uncleanly (by the network, or found dead
-// by its silence check) is recovered like a network loss. A connection that never opened is tried
+// connection is ignored. A socket that was up and then closed without the client asking (by the network,
+// found dead by its silence check, or closed by the server, cleanly or not: a restart or a load
+// balancer's going-away is a close handshake too) is recovered like a network loss; the client's own
+// closes belong to a retired connection and never reach here. A connection that never opened is tried
 // again a few times in a row, then given up on, so the session is never taken for registered on a
 // dead socket; while calls wait for the link to come back the tries go on, as their own time-outs end
 // them when it does not.

@@ -169,13 +169,22 @@ TEST_F(ClientSession, DisconnectCancelsAPendingReconnection) {
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(ClientSession, CleanCloseByTheServerIsNotReconnected) {
+// A server that closes the socket itself, with a close handshake (a restart, a load balancer going
+// away), leaves the line as unreachable as a dropped link: the client registers again just as soon.
+TEST_F(ClientSession, CloseByTheServerWithAHandshakeIsReconnected) {
     connect();
     ASSERT_TRUE(waitForReady());
-    server.closeConnection(1000);
-    ASSERT_TRUE(waitFor([&] { return client->connectionStatus() == ConnectionStatus::disconnected; }));
-    advance(seconds(10));
-    EXPECT_EQ(server.connectionCount(), 1);
+    int logins = 1;
+    for (const int code : {1000, 1001, 4000}) {
+        SCOPED_TRACE(code);
+        server.closeConnection(code);
+        ASSERT_TRUE(waitForReconnecting());
+        advance(seconds(1));
+        ASSERT_TRUE(waitForSent("login", ++logins));
+        ASSERT_TRUE(waitForReady(logins));
+    }
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(server.loginSessionIds().value(logins - 1), client->sessionId());
 }
 
 TEST_F(ClientSession, VoiceSdkIdWithALineBreakIsRefused) {

@@ -128,6 +128,20 @@ TEST_F(NetworkRecovery, UncleanCloseDropsTheCallRetriesWhileItWaitsThenGivesUpLo
     EXPECT_EQ(errors.size(), 1u);
 }
 
+// A server that closes the socket with a handshake mid-call is a loss of the link like any other: the
+// call waits for it, and the client registers again and offers the call back.
+TEST_F(NetworkRecovery, CleanCloseByTheServerMidCallIsRecoveredLikeALostLink) {
+    startCall();
+    server.closeConnection(1001);
+    ASSERT_TRUE(waitForReconnecting());
+    EXPECT_EQ(call->callState, CallState::dropped);
+    advance(seconds(1));
+    ASSERT_TRUE(waitForSent("login", 2));
+    ASSERT_TRUE(waitForReady(2));
+    EXPECT_EQ(call->callState, CallState::reconnecting);
+    EXPECT_TRUE(errors.empty());
+}
+
 // A link that stops answering without closing (a black hole) is found dead two keep-alive periods
 // after the last thing heard, closed, and recovered like a lost network; an opening that hangs is
 // given up after 10 s and tried again.
