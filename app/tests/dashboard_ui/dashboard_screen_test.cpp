@@ -229,6 +229,32 @@ TEST_F(DashboardScreenTest, LineCardsFollowTheSoftphoneAndTheProfile) {
     EXPECT_EQ(screen->findChildren<StatCard*>(), cards) << "the cards follow the profile in place";
 }
 
+// "Available" puts nobody in the ring rotation whose softphone cannot ring.
+TEST_F(DashboardScreenTest, ThePresenceCardSaysWhetherCallsCanRingHere) {
+    using Status = SoftphoneLineState::Status;
+    const struct {
+        AgentPresence presence;
+        Status line;
+        const char* caption;
+    } cases[] = {
+        {AgentPresence::available, Status::registered, "You are in the ring rotation"},
+        {AgentPresence::available, Status::reconnecting, "Softphone reconnecting: inbound calls skip you until it is back"},
+        {AgentPresence::available, Status::idle, "Softphone not connected: inbound calls skip you"},
+        {AgentPresence::available, Status::failed, "Softphone not connected: inbound calls skip you"},
+        {AgentPresence::away, Status::registered, "Inbound calls skip you"},
+    };
+    signInWith(AppRole::agent, QStringLiteral("Renna Delcour"), true);
+    openDashboard();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        signInAs(container->read(currentProfileProvider)->copyWith(c.presence));
+        setLine(c.line);
+        auto* presence = screen->findChild<StatCard*>(QStringLiteral("presenceCard"));
+        ASSERT_NE(presence, nullptr);
+        EXPECT_TRUE(labelTexts(presence).contains(QString::fromUtf8(c.caption))) << labelTexts(presence).join(" | ").toStdString();
+    }
+}
+
 TEST_F(DashboardScreenTest, TheOwnNumberShowsWholeOnOneLineBesideTheNavigationOfTheWindowSizesPeopleHave) {
     const struct {
         QString number;

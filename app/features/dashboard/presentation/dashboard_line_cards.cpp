@@ -38,12 +38,29 @@ void DashboardLineCards::build() {
     m_softphone->setObjectName(QStringLiteral("softphoneCard"));
     m_number = new StatCard(QStringLiteral("My number"), QString(), QIcon(), violet);
     m_presence = new StatCard(QStringLiteral("Presence"), QString(), QIcon(), violet);
+    m_presence->setObjectName(QStringLiteral("presenceCard"));
     m_extension = new StatCard(QStringLiteral("Extension"), QString(),
                                MaterialIcons::icon(u"dialpad", violet), violet);
     // The number is a long figure: the cards keep the width that shows their icons beside the texts,
     // or go two to a row, rather than cut it.
     m_row = new DashboardMetricGrid({m_softphone, m_number, m_presence, m_extension}, StatCard::kIconWidth);
     layout()->addWidget(m_row);
+}
+
+// Calls ring only a softphone that is registered: "available" alone says nothing of a line that is
+// reconnecting, failed or was never set up.
+QString DashboardLineCards::ringRotationCaption(AgentPresence presence, SoftphoneLineState::Status line) {
+    if (presence != AgentPresence::available) {
+        return QStringLiteral("Inbound calls skip you");
+    }
+    switch (line) {
+    case SoftphoneLineState::Status::registered:
+        return QStringLiteral("You are in the ring rotation");
+    case SoftphoneLineState::Status::reconnecting:
+        return QStringLiteral("Softphone reconnecting: inbound calls skip you until it is back");
+    default:
+        return QStringLiteral("Softphone not connected: inbound calls skip you");
+    }
 }
 
 void DashboardLineCards::refresh() {
@@ -73,9 +90,7 @@ void DashboardLineCards::refresh() {
     m_number->setAccent(MaterialIcons::icon(u"badge", numberColor), numberColor);
 
     const AgentPresence presence = m_profile->presence();
-    m_presence->setValue(presence.label(), presence == AgentPresence::available
-                                               ? QStringLiteral("You are in the ring rotation")
-                                               : QStringLiteral("Inbound calls skip you"));
+    m_presence->setValue(presence.label(), ringRotationCaption(presence, m_line.status));
     m_presence->setAccent(MaterialIcons::icon(presence.icon(), presence.color()), presence.color());
 
     m_extension->setValue(m_profile->extension().value_or(QStringLiteral("--")));

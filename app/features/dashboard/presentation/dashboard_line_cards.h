@@ -26,6 +26,7 @@ public:
 
 private:
     void refresh();
+    static QString ringRotationCaption(AgentPresence presence, SoftphoneLineState::Status line);
     void build();
 
     routing::Router& m_router;
