@@ -8,7 +8,10 @@
 #include "features/softphone/presentation/widgets/dock.h"
 #include "features/softphone/presentation/widgets/fading_picture.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QGraphicsOpacityEffect>
+#include <QLineEdit>
 
 
 using namespace zelmo;
@@ -116,6 +119,34 @@ TEST_F(SoftphoneOverlayTest, EachNewInviteStartsRingingAndWideningKeepsTheAction
     setState({.status = SoftphoneStatus::registered});
     EXPECT_EQ(overlay->incomingOverlay(), nullptr);
     advance(std::chrono::seconds(1));  // the first answer completes after its overlay has gone
+}
+
+// A modal dialog (the outcome of the last call, say) would keep every click and key from the ringing
+// call: it steps aside while the call rings, keeps what was typed, and comes back afterwards; one
+// answered meanwhile stays closed.
+TEST_F(SoftphoneOverlayTest, ARingingCallSetsOpenDialogsAsideUntilItIsAnswered) {
+    signIn();
+    showOverlay(1100);
+    auto* outcome = new QDialog(overlay);
+    auto* notes = new QLineEdit(outcome);
+    outcome->setModal(true);
+    outcome->open();
+    notes->setText(QStringLiteral("Call back after five"));
+    auto* closedMeanwhile = new QDialog(overlay);
+    closedMeanwhile->open();
+    settle();
+
+    setState({.status = SoftphoneStatus::registered, .incoming = invite(QStringLiteral("c1"), std::nullopt, std::nullopt)});
+    ASSERT_NE(overlay->incomingOverlay(), nullptr);
+    EXPECT_FALSE(outcome->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "nothing keeps the keys from Accept and Decline";
+    closedMeanwhile->reject();
+
+    setState({.status = SoftphoneStatus::registered});
+    EXPECT_TRUE(outcome->isVisible());
+    EXPECT_EQ(notes->text(), QStringLiteral("Call back after five"));
+    EXPECT_FALSE(closedMeanwhile->isVisible());
+    outcome->reject();
 }
 
 TEST_F(SoftphoneOverlayTest, DockAndDialPadCrossFadeWhileTheCornerResizesFromItsBottomRight) {

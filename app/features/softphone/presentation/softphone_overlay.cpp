@@ -75,6 +75,7 @@ void SoftphoneOverlay::refresh() {
         retire(m_incoming);
     }
     if (m_signedIn && incoming && !m_incoming) {
+        m_dialogsAside.hideOpenDialogs();
         m_incoming = new IncomingCallOverlay(m_container, *incoming, m_child, this);
         m_incoming->setGeometry(rect());
         m_incoming->show();
@@ -110,6 +111,11 @@ void SoftphoneOverlay::refresh() {
     }
     if (m_incoming) {
         m_incoming->raise();
+    } else if (m_signedIn) {
+        m_dialogsAside.restore();
+    } else {
+        // What a signed-out user left open goes with their session, never over the next one's.
+        m_dialogsAside.forget();
     }
     placeCorner();
 }

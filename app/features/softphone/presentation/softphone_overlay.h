@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/softphone/domain/softphone_state.h"
+#include "features/softphone/presentation/dialogs_set_aside.h"
 
 #include "state/provider_container.h"
 
@@ -19,7 +20,7 @@ class Dock;
 }
 
 // Lays the softphone over the signed-in frame: the incoming-call view over the whole window while
-// an invite rings and, from 600 pixels wide, the dock or the dial pad at the bottom-right corner.
+// an invite rings (the program's dialogs set aside meanwhile) and, from 600 pixels wide, the dock or the dial pad at the bottom-right corner.
 // Signed out, the frame shows alone.
 class SoftphoneOverlay : public QWidget {
     Q_OBJECT
@@ -50,6 +51,7 @@ private:
     SoftphoneState m_softphone;
     bool m_dialpadOpen = false;
     QPointer<IncomingCallOverlay> m_incoming;
+    DialogsSetAside m_dialogsAside;
     QPointer<detail::Dock> m_dock;
     QPointer<DialpadPanel> m_dialpad;
     std::vector<state::ProviderSubscription> m_subscriptions;
