@@ -42,8 +42,10 @@ TEST_F(SoftphoneWithAudio, RefusingFarEndsEndTheCallWithTheirCause) {
         const char* number;
         const char* contact;
         const char* status;
+        CallEndReason shown;
     };
-    for (const Case& c : {Case{"+12125550102", "Ben Busy", "busy"}, Case{"+12125550104", "Rita Rejects", "rejected"}}) {
+    for (const Case& c : {Case{"+12125550102", "Ben Busy", "busy", CallEndReason::busy},
+                          Case{"+12125550104", "Rita Rejects", "rejected", CallEndReason::declined}}) {
         SCOPED_TRACE(c.contact);
         await(phone->controller().dial(QString::fromLatin1(c.number)));
         const ActiveCall placed = *phone->state().call();
@@ -53,6 +55,8 @@ TEST_F(SoftphoneWithAudio, RefusingFarEndsEndTheCallWithTheirCause) {
         EXPECT_TRUE(statusBecomes(logId, c.status)) << status(logId).toStdString();
         EXPECT_TRUE(tonePlays("")) << "the ringback outlives the call";
         EXPECT_TRUE(presenceBecomes("available"));
+        ASSERT_TRUE(phone->state().call());
+        EXPECT_EQ(phone->state().call()->notConnected(), c.shown) << "the wrap-up does not say why";
         phone->controller().clearFinishedCall();
     }
 }

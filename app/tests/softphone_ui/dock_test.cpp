@@ -168,6 +168,36 @@ TEST_F(DockTest, WrapUpShowsTalkTimeAndSkipClearsTheCall) {
     EXPECT_EQ(softphone->clears, 2);
 }
 
+// A placed call that never connected says why, with no talk time; an outcome is asked for only where
+// one can follow (a number to try again), not for a call that never left.
+TEST_F(DockTest, WrapUpOfACallThatNeverConnectedSaysWhy) {
+    const struct {
+        CallEndReason reason;
+        const char* title;
+        bool takesOutcome;
+    } cases[] = {
+        {CallEndReason::busy, "Line busy -- +12125550102", true},
+        {CallEndReason::noAnswer, "No answer -- +12125550102", true},
+        {CallEndReason::declined, "Call declined -- +12125550102", true},
+        {CallEndReason::failed, "Call failed -- +12125550102", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        ActiveCall::Fields refused;
+        refused.clientCallId = QStringLiteral("c");
+        refused.remoteNumber = QStringLiteral("+12125550102");
+        refused.startedAt = clock.now().addSecs(-5);
+        refused.state = CallState::done;
+        refused.notConnected = c.reason;
+        setState({.status = SoftphoneStatus::registered, .call = ActiveCall(refused)});
+        EXPECT_TRUE(texts().contains(QString::fromUtf8(c.title))) << texts().join(u'|').toStdString();
+        EXPECT_TRUE(texts().contains(QStringLiteral("The call did not connect")));
+        EXPECT_FALSE(texts().join(u'|').contains(QStringLiteral("Talk time")));
+        EXPECT_EQ(control(QStringLiteral("Add disposition")) != nullptr, c.takesOutcome);
+        EXPECT_NE(control(c.takesOutcome ? QStringLiteral("Skip") : QStringLiteral("Dismiss")), nullptr);
+    }
+}
+
 // One talk time for a finished call, from its answer to its end: the wrap-up built later and the
 // outcome dialog, however long it stays open, show the same figure.
 TEST_F(DockTest, TalkTimeRunsFromTheAnswerToTheEndOnly) {

@@ -79,6 +79,7 @@ void CallLifetime::onUnansweredLimit(const QString& clientCallId) {
     if (!call || call->clientCallId() != clientCallId || call->answeredAt()) {
         return;
     }
+    noteWhyNotConnected(CallEndReason::noAnswer);
     endCurrentCall();
     _finishCall();
 }
@@ -107,7 +108,16 @@ void CallLifetime::onCallStateChanged(const std::shared_ptr<ringlane::Call>& cal
         m_host.update({.clearIncoming = true});
     }
     if (endsCall(reported)) {
+        const std::optional<ringlane::CallTerminationReason> termination = ringlane::terminationReasonOf(reported);
+        noteWhyNotConnected(termination ? CallEndReasons::fromTermination(*termination) : std::nullopt);
         _finishCall();
+    }
+}
+
+void CallLifetime::noteWhyNotConnected(std::optional<CallEndReason> reason) {
+    const std::optional<ActiveCall>& call = m_host.state().call();
+    if (reason && call && !call->answeredAt() && !call->isIncoming() && !call->notConnected()) {
+        m_host.updateCall({.notConnected = reason});
     }
 }
 
@@ -209,12 +219,13 @@ void CallLifetime::onCallLogStatus(const QString& callLogId, bool incomingOnly, 
         return;
     }
     if (m_host.state().call() && m_host.state().call()->callLogId() == callLogId) {
+        noteWhyNotConnected(CallEndReasons::fromCallLogStatus(status));
         endCurrentCall();
         _finishCall();
     }
 }
 
-void CallLifetime::_onRemoteBye(const std::optional<QString>& callId) {
+void CallLifetime::_onRemoteBye(const std::optional<QString>& callId, std::optional<CallEndReason> reason) {
     const QString id = trimmedText(callId);
     if (!m_host.state().hasCall() && !id.isEmpty()) {
         m_invites.noteEarlyBye(id);
@@ -251,6 +262,7 @@ void CallLifetime::_onRemoteBye(const std::optional<QString>& callId) {
     if (m_host.state().incoming()) {
         withdrawIncoming();
     }
+    noteWhyNotConnected(reason);
     _finishCall();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/softphone/domain/call_end_reason.h"
+
 #include "base/timer.h"
 #include "features/softphone/domain/softphone_state.h"
 #include "ringlane/model/call_state.h"
@@ -52,7 +54,7 @@ public:
     // Clears the incoming call from the state, with the watch of its call log when it has one.
     void withdrawIncoming();
 
-    void _onRemoteBye(const std::optional<QString>& callId);
+    void _onRemoteBye(const std::optional<QString>& callId, std::optional<CallEndReason> reason = std::nullopt);
     // The one finish step: closes the call log, shows the call done, lets it go, gives presence back.
     void _finishCall();
     // Hangs the call in progress up; its end is finished by whoever ends it.
@@ -74,6 +76,8 @@ public:
 
 private:
     void onCallStateChanged(const std::shared_ptr<ringlane::Call>& call, ringlane::CallState reported);
+    // Keeps why the placed call in progress never connected, unless it was answered or a reason is known.
+    void noteWhyNotConnected(std::optional<CallEndReason> reason);
     void _watchCallLiveness(const std::shared_ptr<ringlane::Call>& call);
     void checkLiveness(const std::shared_ptr<ringlane::Call>& call);
     void onCallLogStatus(const QString& callLogId, bool incomingOnly, const QString& status);

@@ -49,7 +49,9 @@ SoftphoneRegistration::Events SoftphoneController::registrationEvents() {
                     runDetached(m_incoming->_onIncomingInvite(invite), QStringLiteral("Softphone :: incoming invite"));
                 },
             .answered = [this] { m_outgoing->_onAnswered(); },
-            .bye = [this](const std::optional<QString>& callId) { m_lifetime->_onRemoteBye(callId); },
+            .bye = [this](const std::optional<QString>& callId, std::optional<CallEndReason> reason) {
+                m_lifetime->_onRemoteBye(callId, reason);
+            },
             .ringing = [this] { m_outgoing->onRinging(); },
             .failing = [this] { onSessionFailing(); }};
 }

@@ -294,7 +294,14 @@ void SoftphoneRegistration::onSocketMessage(const ringlane::TelnyxClient* client
     } else if (method == QLatin1String("telnyx_rtc.answer")) {
         m_events.answered();
     } else if (method == QLatin1String("telnyx_rtc.bye")) {
-        m_events.bye(message.message.byeParams ? message.message.byeParams->callID : std::nullopt);
+        const std::optional<ringlane::ReceiveByeParams>& bye = message.message.byeParams;
+        std::optional<CallEndReason> reason;
+        if (bye) {
+            reason = CallEndReasons::fromTermination(
+                {bye->derivedCause(), bye->causeCode ? std::optional(int(*bye->causeCode)) : std::nullopt,
+                 bye->sipCode ? std::optional(int(*bye->sipCode)) : std::nullopt, bye->sipReason});
+        }
+        m_events.bye(bye ? bye->callID : std::nullopt, reason);
     } else if (method == QLatin1String("telnyx_rtc.ringing")) {
         m_events.ringing();
     }

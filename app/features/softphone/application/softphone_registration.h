@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/softphone/domain/call_end_reason.h"
+
 #include "base/timer.h"
 #include "features/softphone/domain/softphone_state.h"
 #include "ringlane/model/connection_status.h"
@@ -42,7 +44,8 @@ public:
     struct Events {
         std::function<void(const ringlane::IncomingInviteParams&)> invite;
         std::function<void()> answered;
-        std::function<void(const std::optional<QString>& callId)> bye;
+        // With why the far end ended a call that never connected, when its bye says.
+        std::function<void(const std::optional<QString>& callId, std::optional<CallEndReason> reason)> bye;
         std::function<void()> ringing;
         std::function<void()> failing;
     };

@@ -12,6 +12,7 @@ ActiveCall ActiveCall::copyWith(const Changes& changes) const {
     next.state = changes.state.value_or(m.state);
     next.isMuted = changes.isMuted.value_or(m.isMuted);
     next.isOnHold = changes.isOnHold.value_or(m.isOnHold);
+    next.notConnected = changes.notConnected ? changes.notConnected : m.notConnected;
     return ActiveCall(std::move(next));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/clock.h"
+#include "features/softphone/domain/call_end_reason.h"
 #include "ringlane/model/call_state.h"
 
 #include <QDateTime>
@@ -12,8 +13,8 @@
 namespace zelmo {
 
 // The one call the softphone shows: placed or accepted, up, or finished and awaiting wrap-up. Only the
-// telephony call id, the answer and end times, the call state and the mute and hold flags change after
-// it is made.
+// telephony call id, the answer and end times, the call state, the mute and hold flags and why it never
+// connected change after it is made.
 class ActiveCall {
 public:
     struct Fields {
@@ -32,6 +33,8 @@ public:
         ringlane::CallState state = ringlane::CallState::connecting;
         bool isMuted = false;
         bool isOnHold = false;
+        // Why a placed call ended before it connected, when the far end or the server said.
+        std::optional<CallEndReason> notConnected{};
 
         bool operator==(const Fields&) const = default;
     };
@@ -43,6 +46,7 @@ public:
         std::optional<ringlane::CallState> state{};
         std::optional<bool> isMuted{};
         std::optional<bool> isOnHold{};
+        std::optional<CallEndReason> notConnected{};
     };
 
     explicit ActiveCall(Fields fields) : m(std::move(fields)) {}
@@ -61,6 +65,7 @@ public:
     ringlane::CallState state() const { return m.state; }
     bool isMuted() const { return m.isMuted; }
     bool isOnHold() const { return m.isOnHold; }
+    const std::optional<CallEndReason>& notConnected() const { return m.notConnected; }
 
     ActiveCall copyWith(const Changes& changes) const;
 

@@ -26,12 +26,18 @@ WrapUpPanel::WrapUpPanel(const ActiveCall& call, const Clock& clock, std::functi
     auto* title = new QHBoxLayout;
     title->setSpacing(8);
     title->addWidget(new IconView(MaterialIcons::icon(u"call_end"), AppColors::muted(), 18, this));
-    auto* ended = new ElidedLabel(QStringLiteral("Call ended -- ") + call.displayName(), 1, this);
+    // A call that never connected says why, not "00:00" of talk.
+    const std::optional<CallEndReason>& notConnected = call.notConnected();
+    const QString heading = notConnected ? CallEndReasons::label(*notConnected) : QStringLiteral("Call ended");
+    auto* ended = new ElidedLabel(heading + QStringLiteral(" -- ") + call.displayName(), 1, this);
+    ended->setObjectName(QStringLiteral("wrapUpTitle"));
     ended->setFont(Typography::strong());
     title->addWidget(ended, 1);
     column->addLayout(title);
 
-    auto* talkTime = new PlainLabel(QStringLiteral("Talk time ") + Fmt::callDuration(call.talkTime(clock)), this);
+    auto* talkTime = new PlainLabel(notConnected ? QStringLiteral("The call did not connect")
+                                                 : QStringLiteral("Talk time ") + Fmt::callDuration(call.talkTime(clock)),
+                                    this);
     talkTime->setObjectName(QStringLiteral("talkTime"));
     Typography::setMuted(talkTime);
     column->addWidget(talkTime);
@@ -39,12 +45,16 @@ WrapUpPanel::WrapUpPanel(const ActiveCall& call, const Clock& clock, std::functi
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    auto* add = new QPushButton(QStringLiteral("Add disposition"), this);
-    connect(add, &QPushButton::clicked, this, [onAddDisposition = std::move(onAddDisposition)] { onAddDisposition(); });
-    auto* skip = new QPushButton(QStringLiteral("Skip"), this);
+    if (!notConnected || CallEndReasons::takesOutcome(*notConnected)) {
+        auto* add = new QPushButton(QStringLiteral("Add disposition"), this);
+        connect(add, &QPushButton::clicked, this, [onAddDisposition = std::move(onAddDisposition)] { onAddDisposition(); });
+        buttons->addWidget(add, 1);
+    }
+    auto* skip = new QPushButton(notConnected && !CallEndReasons::takesOutcome(*notConnected) ? QStringLiteral("Dismiss")
+                                                                                               : QStringLiteral("Skip"),
+                                 this);
     skip->setProperty("role", QStringLiteral("outlined"));
     connect(skip, &QPushButton::clicked, this, [onSkip = std::move(onSkip)] { onSkip(); });
-    buttons->addWidget(add, 1);
     buttons->addWidget(skip, 1);
     column->addLayout(buttons);
 }
