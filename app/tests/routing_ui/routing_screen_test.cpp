@@ -23,6 +23,7 @@
 #include "shared/widgets/text_field.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>

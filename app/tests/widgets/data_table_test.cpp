@@ -126,9 +126,10 @@ TEST_F(DataTableTest, ACutTextShowsWholeInItsToolTipAndOneThatFitsHasNone) {
         QToolTip::hideText();
         return tip;
     };
-    EXPECT_TRUE(tipAt(0).contains(huge));
-    EXPECT_TRUE(tipAt(0).contains(QStringLiteral("Batch 1")));
     EXPECT_EQ(tipAt(1), QString());
+    const QString tip = tipAt(0);
+    EXPECT_TRUE(tip.contains(huge));
+    EXPECT_TRUE(tip.contains(QStringLiteral("Batch 1")));
 }
 
 TEST_F(DataTableTest, RefreshAppliesChangesByKeyAndKeepsSelectionAndScroll) {
