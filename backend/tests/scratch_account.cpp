@@ -13,7 +13,7 @@ ScratchAccount::ScratchAccount(const BackendClient& client) : m_client(client) {
                                {"email", m_email.toStdString()},
                                {"password", kPassword},
                                {"role", "agent"},
-                               {"extension", std::to_string(QRandomGenerator::global()->bounded(100000000, 999999999))},
+                               {"extension", std::to_string(QRandomGenerator::global()->bounded(100000, 1000000))},
                                {"is_active", true}});
     m_id = QString::fromStdString(text(made.json(), "user_id"));
 }

@@ -34,7 +34,7 @@ QString UsersBackend::createAgent(const QString& password) {
                                 {"email", "user-" + tag.toStdString() + "@zelmo.test"},
                                 {"password", password.toStdString()},
                                 {"role", "agent"},
-                                {"extension", std::to_string(QRandomGenerator::global()->bounded(100000000, 999999999))},
+                                {"extension", std::to_string(QRandomGenerator::global()->bounded(100000, 1000000))},
                                 {"is_active", true}});
     return QString::fromStdString(reply.json().value("user_id", std::string()));
 }

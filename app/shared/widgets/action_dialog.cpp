@@ -1,7 +1,8 @@
 #include "shared/widgets/action_dialog.h"
 
 #include "core/utils/async/while_alive.h"
-#include "shared/widgets/plain_label.h"
+#include "shared/widgets/elided_label.h"
+#include "shared/widgets/fit_to_window.h"
 #include "shared/widgets/typography.h"
 
 #include <QCoroSignal>
@@ -22,7 +23,9 @@ ActionDialog::ActionDialog(const QString& title, const QString& dismissLabel, co
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 22, 24, 18);
     column->setSpacing(10);
-    auto* heading = new PlainLabel(title, this);
+    // One line however long the title (it may carry a name): cut with its whole text in the tool tip.
+    auto* heading = new ElidedLabel(title, 1, this);
+    heading->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     heading->setFont(Typography::title());
     column->addWidget(heading);
     m_body->setSpacing(10);
@@ -32,12 +35,16 @@ ActionDialog::ActionDialog(const QString& title, const QString& dismissLabel, co
     m_dismiss->setProperty("role", QStringLiteral("outlined"));
     m_dismiss->setAutoDefault(false);
     m_action->setDefault(true);
-    auto* buttons = new QHBoxLayout;
+    // The buttons stay in view below the content, which scrolls when the window is too short for it.
+    auto* footer = new QWidget(this);
+    auto* buttons = new QHBoxLayout(footer);
+    buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(8);
     buttons->addStretch(1);
     buttons->addWidget(m_dismiss);
     buttons->addWidget(m_action);
-    column->addLayout(buttons);
+    column->addWidget(footer);
+    FitToWindow::keepBelowContent(footer);
 
     connect(m_dismiss, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_action, &QPushButton::clicked, this, &QDialog::accept);

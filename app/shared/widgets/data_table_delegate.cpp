@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QTextDocument>
 #include <QToolTip>
 
 namespace zelmo {
@@ -116,6 +117,27 @@ void DataTableDelegate::paintBackground(QPainter& painter, const QStyleOptionVie
     painter.fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1), palette.color(QPalette::Mid));
 }
 
+QRect DataTableDelegate::textRect(const QRect& cell, const QModelIndex& index) const {
+    QRect area = contentRect(cell, index);
+    if (m_model.columns()[index.column()].kind == CellKind::text && !m_model.cell(index).icon.isNull()) {
+        area.setLeft(area.left() + kTextIcon + 6);
+    }
+    return area;
+}
+
+QString DataTableDelegate::cutText(const QStyleOptionViewItem& option, const DataCell& cell, int width, bool twoLine) const {
+    QFont main = option.font;
+    if (twoLine) {
+        main.setWeight(QFont::DemiBold);
+    }
+    const bool cut = QFontMetrics(main).horizontalAdvance(cell.text) > width ||
+                     (twoLine && QFontMetrics(Typography::caption()).horizontalAdvance(cell.secondary) > width);
+    if (!cut) {
+        return {};
+    }
+    return twoLine && !cell.secondary.isEmpty() ? cell.text + u'\n' + cell.secondary : cell.text;
+}
+
 void DataTableDelegate::paintText(QPainter& painter, const QStyleOptionViewItem& option, const QRect& area,
                                   const DataCell& cell, Qt::Alignment alignment) const {
     QRect textArea = area;
@@ -199,6 +221,20 @@ bool DataTableDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, co
         } else {
             QToolTip::showText(event->globalPos(), Qt::convertFromPlainText(tip), view,
                                actionRect(option.rect, index, action));
+        }
+        return true;
+    }
+    const CellKind kind = index.isValid() ? m_model.columns()[index.column()].kind : CellKind::pill;
+    if (event->type() == QEvent::ToolTip && (kind == CellKind::text || kind == CellKind::twoLine) &&
+        m_model.cell(index).toolTip.isEmpty()) {
+        // A cut text shows whole where the pointer rests; one that fits needs no tip.
+        const QRect area = textRect(option.rect, index);
+        const DataCell& cell = m_model.cell(index);
+        const QString whole = cutText(option, cell, area.width(), kind == CellKind::twoLine || !cell.secondary.isEmpty());
+        if (whole.isEmpty()) {
+            QToolTip::hideText();
+        } else {
+            QToolTip::showText(event->globalPos(), Qt::convertFromPlainText(whole, Qt::WhiteSpaceNormal), view, option.rect);
         }
         return true;
     }

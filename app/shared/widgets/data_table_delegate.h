@@ -46,6 +46,12 @@ protected:
     // row background (hover, selection and the line below) every cell starts with.
     QRect contentRect(const QRect& cell, const QModelIndex& index) const;
     void paintBackground(QPainter& painter, const QStyleOptionViewItem& option) const;
+    // Where a text or two-line cell draws its text; a delegate that puts something before the text
+    // (an avatar) says so, so that a cut text is known and shown whole in the tool tip.
+    virtual QRect textRect(const QRect& cell, const QModelIndex& index) const;
+    // The cell's text and second line, whole, when either is cut at `width` in the fonts they are
+    // drawn in; empty when both fit.
+    QString cutText(const QStyleOptionViewItem& option, const DataCell& cell, int width, bool twoLine) const;
 
 private:
     void paintText(QPainter& painter, const QStyleOptionViewItem& option, const QRect& area, const DataCell& cell,

@@ -50,7 +50,7 @@ QStringList ElidedLabel::layoutLines(const QFont& font, int width, bool* elided)
     // Lines break between words only: a word wider than the line is cut with an ellipsis rather than
     // split in two ("Registratio" over "n failed").
     QTextOption option;
-    option.setWrapMode(QTextOption::WordWrap);
+    option.setWrapMode(m_breakLongWords ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::WordWrap);
     layout.setTextOption(option);
     layout.beginLayout();
     for (int n = 0; n < m_maxLines; ++n) {

@@ -17,6 +17,9 @@ public:
     // A one-line text too wide for the label is drawn smaller, down to `smallest` times its font's
     // size, before it is cut.
     void shrinkToFit(qreal smallest) { m_smallest = smallest; }
+    // A word wider than the line (a long name without spaces) breaks where the line ends instead of
+    // being cut, so the words after it still show.
+    void breakLongWords(bool on = true) { m_breakLongWords = on; updateGeometry(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -35,6 +38,7 @@ private:
     int m_maxLines;
     qreal m_smallest = 1;
     bool m_elided = false;
+    bool m_breakLongWords = false;
 };
 
 }  // namespace zelmo

@@ -3,9 +3,9 @@
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
 #include "shared/widgets/busy_button.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/fit_to_window.h"
 #include "shared/widgets/material_icons.h"
-#include "shared/widgets/plain_label.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/text_field.h"
 #include "shared/widgets/typography.h"
@@ -37,7 +37,7 @@ QToolButton* barButton(const QIcon& icon, const QString& tip, QWidget* parent) {
 FormScaffoldDialog::FormScaffoldDialog(const QString& title, const QString& saveLabel, QWidget* parent, Clock* clock)
     : QDialog(parent),
       m_body(new QVBoxLayout),
-      m_heading(new PlainLabel(title, this)),
+      m_heading(new ElidedLabel(title, 1, this)),
       m_buttons(new QWidget(this)),
       m_cancel(new QPushButton(QStringLiteral("Cancel"), m_buttons)),
       m_save(new BusyButton(saveLabel, palette().color(QPalette::HighlightedText), m_buttons, clock)),
@@ -48,6 +48,8 @@ FormScaffoldDialog::FormScaffoldDialog(const QString& title, const QString& save
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 22, 24, 18);
     column->setSpacing(14);
+    // One line however long the title (it may carry a name): cut with its whole text in the tool tip.
+    m_heading->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_heading->setFont(Typography::title());
     column->addWidget(m_heading);
     m_body->setSpacing(12);
@@ -125,7 +127,7 @@ void FormScaffoldDialog::useFullScreen(QWidget* window) {
                            QStringLiteral("Save"), m_bar);
     m_saveSpinner = new Spinner(kBarIcon, palette().color(QPalette::Highlight), m_bar, m_clock);
     m_saveSpinner->hide();
-    auto* title = new PlainLabel(windowTitle(), m_bar);
+    auto* title = new ElidedLabel(windowTitle(), 1, m_bar);
     title->setFont(Typography::title());
     bar->addWidget(m_closeIcon);
     bar->addWidget(title, 1);

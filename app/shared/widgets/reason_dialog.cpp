@@ -1,7 +1,9 @@
 #include "shared/widgets/reason_dialog.h"
 
 #include "core/utils/async/dialog_answer.h"
+#include "core/utils/text/field_limits.h"
 #include "shared/widgets/plain_label.h"
+#include "shared/widgets/plain_text_limit.h"
 #include "shared/widgets/typography.h"
 
 #include <QPlainTextEdit>
@@ -21,6 +23,7 @@ ReasonDialog::ReasonDialog(const QString& title, const QString& label, QWidget* 
     body()->addWidget(caption);
     m_field->setAccessibleName(label);
     m_field->setTabChangesFocus(true);
+    PlainTextLimit::apply(m_field, FieldLimits::reason);
     m_field->setFixedHeight(QFontMetrics(m_field->font()).lineSpacing() * kLines + 18);
     body()->addWidget(m_field);
     setFocusProxy(m_field);

@@ -1,6 +1,7 @@
 #include "shared/widgets/text_area.h"
 
 #include "shared/widgets/plain_label.h"
+#include "shared/widgets/plain_text_limit.h"
 #include "shared/widgets/typography.h"
 
 #include <QPlainTextEdit>
@@ -42,6 +43,20 @@ QString TextArea::text() const {
 
 void TextArea::setText(const QString& text) {
     m_input->setPlainText(text);
+}
+
+void TextArea::setMaxLength(int characters) {
+    if (!m_limitNote) {
+        m_limitNote = new PlainLabel;
+        m_limitNote->setFont(Typography::caption());
+        Typography::setMuted(m_limitNote);
+        m_limitNote->hide();
+        layout()->addWidget(m_limitNote);
+    }
+    m_limitNote->setText(QStringLiteral("At most %1 characters").arg(characters));
+    PlainTextLimit* limit = PlainTextLimit::apply(m_input, characters);
+    connect(limit, &PlainTextLimit::reachedChanged, m_limitNote, &QWidget::setVisible, Qt::UniqueConnection);
+    m_limitNote->setVisible(m_input->toPlainText().size() >= characters);
 }
 
 }  // namespace zelmo

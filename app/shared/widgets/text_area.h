@@ -18,9 +18,12 @@ public:
     QPlainTextEdit* input() const { return m_input; }
     QString text() const;
     void setText(const QString& text);
+    // Refuses text past `characters` and says so under the box once the text is that long.
+    void setMaxLength(int characters);
 
 private:
     QPlainTextEdit* m_input;
+    PlainLabel* m_limitNote = nullptr;
 };
 
 }  // namespace zelmo

@@ -131,6 +131,28 @@ void TextField::placeDecorations() {
 
 QString TextField::text() const { return m_input->text(); }
 
+void TextField::setMaxLength(int characters) {
+    m_input->setMaxLength(characters);
+    if (!m_limitNote) {
+        m_limitNote = new PlainLabel({}, this);
+        m_limitNote->setFont(Typography::caption());
+        Typography::setMuted(m_limitNote);
+        m_limitNote->hide();
+        layout()->addWidget(m_limitNote);
+        connect(m_input, &QLineEdit::textChanged, this, &TextField::showLimitNote);
+    }
+    m_limitNote->setText(QStringLiteral("At most %1 characters").arg(characters));
+    showLimitNote();
+}
+
+int TextField::maxLength() const { return m_input->maxLength(); }
+
+void TextField::showLimitNote() {
+    if (m_limitNote) {
+        m_limitNote->setVisible(m_input->text().size() >= m_input->maxLength() && m_error->isHidden());
+    }
+}
+
 void TextField::setText(const QString& text) { m_input->setText(text); }
 
 bool TextField::validate() {
@@ -147,6 +169,7 @@ void TextField::showError(const std::optional<QString>& message) {
     m_error->setText(message.value_or(QString()));
     m_error->setVisible(message.has_value());
     m_helper->setVisible(!message && !m_helper->text().isEmpty());
+    showLimitNote();
     // The outline turns red while the message stands.
     m_input->setStyleSheet(message ? QStringLiteral("QLineEdit { border-color: %1; }").arg(AppColors::danger().name())
                                    : QString());

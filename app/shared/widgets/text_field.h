@@ -39,6 +39,10 @@ public:
     void addTrailingAction(QAction* action);
     QString text() const;
     void setText(const QString& text);
+    // Refuses text past `characters` (typed or pasted) and says so under the input once the text is
+    // that long.
+    void setMaxLength(int characters);
+    int maxLength() const;
 
     // A small line under the input, such as what the text will be stored as; hidden while the check's
     // message stands, and gone for an empty text.
@@ -56,12 +60,14 @@ protected:
 private:
     void showError(const std::optional<QString>& message);
     void placeDecorations();
+    void showLimitNote();
 
     QLineEdit* m_input;
     QWidget* m_leading = nullptr;
     QWidget* m_trailing = nullptr;
     QLabel* m_error;
     QLabel* m_helper;
+    QLabel* m_limitNote = nullptr;
     QLabel* m_status = nullptr;
     Check m_check;
 };

@@ -6,6 +6,7 @@
 #include "shared/widgets/fit_to_window.h"
 #include "shared/widgets/form_scaffold_dialog.h"
 #include "shared/widgets/popup_placement.h"
+#include "shared/widgets/shell/confirm_dialog.h"
 #include "shared/widgets/wheel_to_page.h"
 
 #include <QApplication>
@@ -131,6 +132,43 @@ TEST_F(LayoutRulesTest, ATallDialogFitsTheWindowAndScrollsItsContentWhileItsButt
     EXPECT_TRUE(dialog->saveButton()->isVisible());
     dialog->close();
     settle();
+}
+
+TEST_F(LayoutRulesTest, AConfirmationCarryingAHugeNameKeepsItsButtonsAndTitleInTheWindow) {
+    window->move(0, 0);
+    resizeWindow(1024, 700);
+    const QString spaced = QStringList(1000, QStringLiteral("Name")).join(u' ');
+    const struct {
+        const char* kind;
+        QString name;
+    } cases[] = {{"one word of 5,000 characters", QString(5000, u'N')}, {"5,000 characters of words", spaced}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        auto* dialog = new ConfirmDialog(c.name + QStringLiteral("?"),
+                                         c.name + QStringLiteral(" will lose access immediately. This action cannot be undone."),
+                                         QStringLiteral("Delete"), window.get());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+        settle();
+        const QRect frame(window->mapToGlobal(QPoint(0, 0)), window->size());
+        EXPECT_TRUE(frame.contains(dialog->geometry()));
+        for (QPushButton* button : {dialog->dismissButton(), dialog->actionButton()}) {
+            SCOPED_TRACE(button->text().toStdString());
+            EXPECT_TRUE(button->isVisible());
+            EXPECT_TRUE(dialog->rect().contains(QRect(button->mapTo(dialog, QPoint(0, 0)), button->size())));
+        }
+        // The title and the message are cut, and shown whole in their tool tips.
+        QStringList tips;
+        for (ElidedLabel* label : dialog->findChildren<ElidedLabel*>()) {
+            EXPECT_LE(label->width(), dialog->width());
+            label->grab();
+            tips << label->toolTip();
+        }
+        EXPECT_TRUE(tips.contains(c.name + QStringLiteral("?")));
+        EXPECT_TRUE(tips.contains(c.name + QStringLiteral(" will lose access immediately. This action cannot be undone.")));
+        dialog->close();
+        settle();
+    }
 }
 
 TEST_F(LayoutRulesTest, TheWheelOverAnUnfocusedValueControlScrollsThePageAndLeavesTheValue) {

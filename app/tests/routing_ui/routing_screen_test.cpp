@@ -15,6 +15,7 @@
 #include "shared/widgets/app_dropdown.h"
 #include "shared/widgets/app_tab_bar.h"
 #include "shared/widgets/date_picker_dialog.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/kit_calendar.h"
 #include "shared/widgets/shell/confirm_dialog.h"
@@ -22,6 +23,7 @@
 #include "shared/widgets/text_field.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -245,6 +247,51 @@ TEST_F(RoutingScreenTest, CancellingTheNameAddsNothingAndAFailedRemovalSaysSo) {
     ASSERT_TRUE(press(screen->holidaysTab()->rows().at(0), QStringLiteral("Remove")));
     ASSERT_TRUE(waitFor([this] { return !toasts().isEmpty(); }));
     EXPECT_EQ(screen->holidaysTab()->rows().size(), 1u);
+}
+
+// A name of thousands of characters is cut to its row, whole in the tool tip, and every row keeps its
+// remove button in the window; the name field takes no more than a holiday's name.
+TEST_F(RoutingScreenTest, AHugeHolidayNameKeepsEveryRemoveButtonInTheWindow) {
+    const QString huge = QStringList(1000, QStringLiteral("Long")).join(u' ');
+    for (const QSize size : {QSize(1024, 700), QSize(1366, 768)}) {
+        SCOPED_TRACE(size.width());
+        holidayRows = Json::array({{{"id", "h1"}, {"holiday_date", "2031-12-25"}, {"name", huge.toStdString()}, {"phone_number_id", nullptr}},
+                                   {{"id", "h2"}, {"holiday_date", "2031-01-01"}, {"name", std::string(5000, 'N')}, {"phone_number_id", nullptr}},
+                                   {{"id", "h3"}, {"holiday_date", "2031-07-04"}, {"name", "Independence Day"}, {"phone_number_id", nullptr}}});
+        container->invalidate(holidaysProvider);
+        openRouting(size.width(), size.height());
+        screen->tabs()->setCurrentIndex(2);
+        settle();
+        const QRect shown = screen->window()->rect();
+        const std::vector<HolidayRow*> rows = screen->holidaysTab()->rows();
+        ASSERT_EQ(rows.size(), 3u);
+        for (HolidayRow* row : rows) {
+            QToolButton* remove = row->removeButton();
+            EXPECT_TRUE(remove->isVisible());
+            EXPECT_TRUE(shown.contains(QRect(remove->mapTo(screen->window(), QPoint(0, 0)), remove->size())));
+        }
+        QStringList tips;
+        for (ElidedLabel* label : screen->holidaysTab()->content()->findChildren<ElidedLabel*>()) {
+            label->grab();
+            tips << label->toolTip();
+        }
+        EXPECT_TRUE(tips.contains(huge));
+        EXPECT_TRUE(tips.contains(QString(5000, u'N')));
+        EXPECT_FALSE(tips.contains(QStringLiteral("Independence Day")));
+        closeScreen();
+    }
+
+    openRouting();
+    screen->holidaysTab()->add();
+    auto* picker = shownDialog<DatePickerDialog>();
+    ASSERT_NE(picker, nullptr);
+    picker->actionButton()->click();
+    auto* naming = shownDialog<HolidayNameDialog>();
+    ASSERT_NE(naming, nullptr);
+    naming->nameField()->input()->insert(huge);
+    EXPECT_EQ(naming->nameField()->text(), huge.left(100));
+    naming->dismissButton()->click();
+    settle();
 }
 
 }  // namespace

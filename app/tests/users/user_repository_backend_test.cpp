@@ -4,6 +4,7 @@
 
 #include "features/users/data/user_repository.h"
 
+#include <QRandomGenerator>
 #include <QStringList>
 
 using namespace zelmo;
@@ -37,7 +38,7 @@ protected:
     void SetUp() override {
         BackendTest::SetUp();
         tag = uniqueTag().toLower();
-        addUser(tag + QStringLiteral(" Alpha, (x)"), QStringLiteral("agent"), QStringLiteral("9") + tag.right(5));
+        addUser(tag + QStringLiteral(" Alpha, (x)"), QStringLiteral("agent"), QString::number(QRandomGenerator::global()->bounded(900000, 1000000)));
         addUser(tag + QStringLiteral(" Beta 100%"), QStringLiteral("admin"));
         addUser(tag + QStringLiteral(" Gamma_o'Neil"), QStringLiteral("agent"));
         nameless = addUser(QString(), QStringLiteral("agent"));

@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 using namespace zelmo;
@@ -78,6 +79,38 @@ TEST_F(UserFormTest, FieldsAreCheckedOnSaveAndNothingIsSentUntilTheyPass) {
     ASSERT_EQ(calls(QStringLiteral("create-user")).size(), 1u);
     EXPECT_EQ(calls(QStringLiteral("create-user"))[0]["password"], "Eight 88");
     EXPECT_EQ(answer, true);
+}
+
+TEST_F(UserFormTest, AnExtensionIsTwoToSixDigitsAndANameNoLongerThanANamesRoom) {
+    UserFormDialog* form = open();
+    ASSERT_NE(form, nullptr);
+    fill(form, QString(), QStringLiteral("ann@x.co"));
+    form->nameField()->input()->insert(QString(5000, u'N'));
+    EXPECT_EQ(form->nameField()->text().size(), 120);
+    QLineEdit* extension = form->extensionField()->input();
+    // Letters typed or pasted do not go in; neither does a seventh digit.
+    QTest::keyClicks(extension, QStringLiteral("12ab12ab"));
+    EXPECT_EQ(extension->text(), QStringLiteral("1212"));
+    extension->clear();
+    extension->insert(QStringLiteral("12ab12ab"));
+    EXPECT_EQ(extension->text(), QString());
+    QTest::keyClicks(extension, QStringLiteral("1234567"));
+    EXPECT_EQ(extension->text(), QStringLiteral("123456"));
+    // One digit, or letters stored before, are refused on saving.
+    for (const char* text : {"7", "12ab"}) {
+        SCOPED_TRACE(text);
+        form->extensionField()->setText(QString::fromLatin1(text));
+        form->saveButton()->click();
+        settle();
+        EXPECT_EQ(form->extensionField()->error(), QStringLiteral("Use 2 to 6 digits"));
+        EXPECT_TRUE(calls(QStringLiteral("create-user")).empty());
+    }
+    form->extensionField()->setText(QStringLiteral("2031"));
+    form->saveButton()->click();
+    waitFor([this] { return answer.has_value(); }, 300);
+    ASSERT_EQ(calls(QStringLiteral("create-user")).size(), 1u);
+    EXPECT_EQ(calls(QStringLiteral("create-user"))[0]["extension"], "2031");
+    EXPECT_EQ(calls(QStringLiteral("create-user"))[0]["full_name"], std::string(120, 'N'));
 }
 
 TEST_F(UserFormTest, ANewAccountIsSentWithTheChosenRoleAndProvisionedUnlessTurnedOff) {

@@ -11,11 +11,13 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <QTest>
@@ -110,6 +112,24 @@ TEST_F(DataTableTest, SortsByHeadingClicksAndKeepsTheOrderForNewRows) {
     // A new list is shown in the order in force.
     table->setRows({row(5, QStringLiteral("erin"), 3), row(2, QStringLiteral("Alice"), 12), row(4, QStringLiteral("dave"), 0)});
     EXPECT_EQ(keysInOrder(model), (QStringList{"k4", "k5", "k2"}));
+}
+
+TEST_F(DataTableTest, ACutTextShowsWholeInItsToolTipAndOneThatFitsHasNone) {
+    const QString huge = QString(5000, u'L');
+    table->setRows({row(1, huge, 1), row(2, QStringLiteral("Ann"), 2)});
+    settle();
+    const auto tipAt = [this](int r) {
+        const QPoint at = cellCentre(r, 0);
+        QHelpEvent help(QEvent::ToolTip, at, table->view()->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(table->view()->viewport(), &help);
+        const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        return tip;
+    };
+    EXPECT_EQ(tipAt(1), QString());
+    const QString tip = tipAt(0);
+    EXPECT_TRUE(tip.contains(huge));
+    EXPECT_TRUE(tip.contains(QStringLiteral("Batch 1")));
 }
 
 TEST_F(DataTableTest, RefreshAppliesChangesByKeyAndKeepsSelectionAndScroll) {

@@ -10,6 +10,9 @@ namespace {
 
 constexpr qsizetype kShortestPassword = 8;
 constexpr qsizetype kLongestPasswordBytes = 72;
+// As the profiles table's checks hold them, so a refusal names the field instead of failing the save.
+constexpr qsizetype kLongestName = 120;
+constexpr qsizetype kLongestEmail = 254;
 
 FunctionFailure unsupported() {
     return FunctionFailure::badInput("bad_request", QStringLiteral("That request is not supported."));
@@ -56,8 +59,11 @@ AccountDetails UserAdminBody::account() const {
     if (account.fullName.isEmpty()) {
         throw FunctionFailure::badInput("bad_request", QStringLiteral("Full name is required"));
     }
+    if (account.fullName.size() > kLongestName) {
+        throw FunctionFailure::badInput("bad_request", QStringLiteral("Use at most %1 characters for the full name").arg(kLongestName));
+    }
     account.email = text("email").trimmed();
-    if (!validEmail(account.email)) {
+    if (!validEmail(account.email) || account.email.size() > kLongestEmail) {
         throw FunctionFailure::badInput("bad_request", QStringLiteral("Enter a valid email address"));
     }
     account.role = text("role");
@@ -68,6 +74,10 @@ AccountDetails UserAdminBody::account() const {
     if (m_body.contains("extension") && !m_body["extension"].is_null()) {
         const QString extension = text("extension").trimmed();
         if (!extension.isEmpty()) {
+            static const QRegularExpression digits(QStringLiteral("^[0-9]{2,6}$"));
+            if (!digits.match(extension).hasMatch()) {
+                throw FunctionFailure::badInput("bad_request", QStringLiteral("Use 2 to 6 digits for the extension"));
+            }
             account.extension = extension;
         }
     }

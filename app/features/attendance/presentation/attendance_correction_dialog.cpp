@@ -2,12 +2,14 @@
 
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
+#include "core/utils/text/field_limits.h"
 #include "features/attendance/presentation/correction_times.h"
 
 #include "core/utils/formatters/fmt.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
+#include "shared/widgets/plain_text_limit.h"
 #include "shared/widgets/time_picker_dialog.h"
 #include "shared/widgets/typography.h"
 
@@ -59,6 +61,7 @@ AttendanceCorrectionDialog::AttendanceCorrectionDialog(const AttendanceRecord& r
     m_reason->setPlaceholderText(QStringLiteral("Agent forgot to time out"));
     m_reason->setAccessibleName(QStringLiteral("Reason"));
     m_reason->setTabChangesFocus(true);
+    PlainTextLimit::apply(m_reason, FieldLimits::reason);
     m_reason->setFixedHeight(QFontMetrics(m_reason->font()).lineSpacing() * kReasonLines + 18);
     body()->addWidget(m_reason);
 

@@ -3,6 +3,7 @@
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
+#include "core/utils/text/field_limits.h"
 #include "features/auth/application/session_controller.h"
 #include "features/auth/presentation/widgets/account_summary.h"
 #include "features/auth/presentation/widgets/change_password_dialog.h"
@@ -67,6 +68,7 @@ QWidget* ProfileScreen::buildEditDetails() {
         {.label = QStringLiteral("Full name"), .hint = QString(), .leadingIcon = QIcon(), .hidden = false, .check = checkFullName},
         form);
     m_fullName->setMaximumWidth(kNameMaxWidth);
+    m_fullName->setMaxLength(FieldLimits::personName);
     column->addWidget(m_fullName);
 
     auto* buttons = new QWidget(form);

@@ -1,6 +1,7 @@
 #include "features/booking/presentation/booking_category_dialog.h"
 
 #include "core/utils/async/while_alive.h"
+#include "core/utils/text/field_limits.h"
 #include "features/booking/application/booking_providers.h"
 #include "features/booking/presentation/booking_category_swatches.h"
 #include "shared/providers/ui_clock_provider.h"
@@ -50,6 +51,7 @@ BookingCategoryDialog::BookingCategoryDialog(state::ProviderContainer& container
     // The form is 420 wide where the window allows it, and 92 % of a narrower window.
     setMinimumWidth(0);
     setFixedWidth(qMin(kWidth, windowWidth * 92 / 100));
+    m_name->setMaxLength(FieldLimits::name);
     m_name->setText(m_category ? m_category->name : QString());
     // Names are written in capitals; the keyboard is asked for them, the text is kept as typed.
     m_name->input()->setInputMethodHints(Qt::ImhPreferUppercase);

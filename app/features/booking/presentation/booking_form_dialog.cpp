@@ -4,6 +4,7 @@
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/phone/phone.h"
+#include "core/utils/text/field_limits.h"
 #include "features/booking/application/booking_providers.h"
 #include "features/booking/domain/booking_paste_parser.h"
 #include "features/booking/presentation/booking_form_captioned.h"
@@ -24,6 +25,7 @@
 #include "shared/widgets/app_pill.h"
 #include "shared/widgets/info_note.h"
 #include "shared/widgets/material_icons.h"
+#include "shared/widgets/plain_text_limit.h"
 #include "shared/widgets/text_field.h"
 
 #include "state/provider_container.h"
@@ -156,6 +158,14 @@ BookingFormDialog::BookingFormDialog(state::ProviderContainer& container, std::o
     const QFontMetrics lines(m_remarks->font());
     m_remarks->setFixedHeight(lines.lineSpacing() * kRemarksLines + 20);
     m_remarks->setTabChangesFocus(true);
+    m_name->setMaxLength(FieldLimits::personName);
+    m_ltType->setMaxLength(FieldLimits::shortLabel);
+    m_country->setMaxLength(FieldLimits::addressLine);
+    m_number->setMaxLength(FieldLimits::phoneNumber);
+    m_numberNote->setMaxLength(FieldLimits::shortNote);
+    m_email->setMaxLength(FieldLimits::email);
+    m_dialer->setMaxLength(FieldLimits::shortLabel);
+    PlainTextLimit::apply(m_remarks, FieldLimits::note);
 
     connect(m_number->input(), &QLineEdit::textChanged, this, [this](const QString& text) {
         const std::optional<QString> e164 = text.trimmed().isEmpty() ? std::nullopt : Phone::toE164(text);

@@ -5,12 +5,14 @@
 #include "core/utils/formatters/fmt.h"
 #include "core/utils/locale/app_locale.h"
 #include "core/utils/phone/phone.h"
+#include "core/utils/text/field_limits.h"
 #include "features/client_sheet/domain/sheet_value.h"
 #include "features/client_sheet/presentation/zelmo_cell_editor_agents.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/date_picker_dialog.h"
 #include "shared/widgets/info_note.h"
+#include "shared/widgets/plain_text_limit.h"
 #include "shared/widgets/skeleton.h"
 #include "shared/widgets/time_picker_dialog.h"
 
@@ -159,6 +161,7 @@ void ZelmoCellEditor::_editor(QVBoxLayout* layout) {
         caption(m_column.label);
         m_textBox = new QPlainTextEdit(m_initialText);
         m_textBox->setTabChangesFocus(true);
+        PlainTextLimit::apply(m_textBox, FieldLimits::cellText);
         layout->addWidget(m_textBox);
         // One line that grows with what is typed, up to three, then scrolls.
         connect(m_textBox->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, m_textBox,
@@ -170,6 +173,7 @@ void ZelmoCellEditor::_editor(QVBoxLayout* layout) {
     case ZelmoColumnType::phone:
         caption(m_column.label);
         m_line = new QLineEdit(m_initialText);
+        m_line->setMaxLength(FieldLimits::cellText);
         m_line->setInputMethodHints(m_column.type == ZelmoColumnType::number ? Qt::ImhFormattedNumbersOnly
                                                                              : Qt::ImhDialableCharactersOnly);
         layout->addWidget(m_line);

@@ -2,6 +2,7 @@
 
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
+#include "core/utils/text/field_limits.h"
 #include "features/contacts/application/contact_filter_notifier.h"
 #include "features/contacts/application/contact_picker_provider.h"
 #include "features/contacts/application/contact_repository_provider.h"
@@ -153,6 +154,14 @@ ContactFormDialog::ContactFormDialog(state::ProviderContainer& container, std::o
     }
     m_status->setCurrentValue(m_chosen.index());
     m_email->input()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    m_fullName->setMaxLength(FieldLimits::personName);
+    m_company->setMaxLength(FieldLimits::companyName);
+    m_email->setMaxLength(FieldLimits::email);
+    m_city->setMaxLength(FieldLimits::addressLine);
+    m_state->setMaxLength(FieldLimits::addressLine);
+    m_zip->setMaxLength(FieldLimits::postalCode);
+    m_source->setMaxLength(FieldLimits::shortLabel);
+    m_tags->setMaxLength(FieldLimits::tags);
     m_tags->setHelper(QStringLiteral("Comma separated"), AppColors::muted());
     connect(m_fullName->input(), &QLineEdit::textEdited, this, [this] { capitaliseWords(m_fullName->input()); });
     connect(m_status, &AppDropdown::valueChanged, this, [this](const QVariant& value) {

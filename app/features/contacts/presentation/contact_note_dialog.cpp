@@ -1,5 +1,7 @@
 #include "features/contacts/presentation/contact_note_dialog.h"
 #include "core/utils/async/dialog_answer.h"
+#include "core/utils/text/field_limits.h"
+#include "shared/widgets/plain_text_limit.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -22,6 +24,7 @@ ContactNoteDialog::ContactNoteDialog(const QString& displayName, QWidget* parent
     m_box->setFixedHeight(metrics.lineSpacing() * kVisibleLines + int(2 * m_box->document()->documentMargin()) +
                           margins.top() + margins.bottom() + 8);
     m_box->setTabChangesFocus(true);
+    PlainTextLimit::apply(m_box, FieldLimits::contactNote);
     body()->addWidget(m_box);
     m_box->setFocus();
 }

@@ -2,6 +2,7 @@
 
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
+#include "core/utils/text/field_limits.h"
 #include "features/email/application/email_providers.h"
 #include "features/email/domain/merge_fields.h"
 #include "features/email/presentation/email_attachments_panel.h"
@@ -14,6 +15,7 @@
 #include "shared/widgets/info_note.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
+#include "shared/widgets/plain_text_limit.h"
 #include "shared/widgets/quiet_scroll_area.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/text_field.h"
@@ -91,6 +93,10 @@ EmailTemplateEditor::EmailTemplateEditor(state::ProviderContainer& container, QS
       m_preview(new EmailPreviewPane),
       m_attachments(new EmailAttachmentsPanel(container, emailTemplate)),
       m_warningSlot(new QWidget) {
+    m_subject->setMaxLength(FieldLimits::emailSubject);
+    m_cc->setMaxLength(FieldLimits::addressList);
+    m_bcc->setMaxLength(FieldLimits::addressList);
+    PlainTextLimit::apply(m_body, FieldLimits::emailBody);
     if (emailTemplate) {
         m_subject->setText(emailTemplate->subject);
         m_cc->setText(joined(emailTemplate->cc));

@@ -3,6 +3,7 @@
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
+#include "core/utils/text/field_limits.h"
 #include "features/auth/application/session_controller.h"
 #include "features/booking/application/booking_providers.h"
 #include "features/email/application/email_providers.h"
@@ -100,6 +101,11 @@ SmtpSettingsForm::SmtpSettingsForm(state::ProviderContainer& container, const Sm
       m_storedChanged(new InfoNote(QStringLiteral("These settings were changed elsewhere while you were editing. "
                                                   "Saving replaces them with what is shown here."),
                                    MaterialIcons::icon(u"warning"), AppColors::warning())) {
+    m_host->setMaxLength(FieldLimits::hostName);
+    m_username->setMaxLength(FieldLimits::email);
+    m_fromName->setMaxLength(FieldLimits::companyName);
+    m_fromEmail->setMaxLength(FieldLimits::email);
+    m_replyTo->setMaxLength(FieldLimits::email);
     fill(settings);
     m_port->input()->setMaxLength(kPortLength);
     m_port->input()->setValidator(

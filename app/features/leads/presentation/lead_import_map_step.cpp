@@ -1,5 +1,6 @@
 #include "features/leads/presentation/lead_import_map_step.h"
 
+#include "core/utils/text/field_limits.h"
 #include "features/leads/presentation/lead_import_agent_picker.h"
 #include "features/leads/presentation/lead_import_mapping_panel.h"
 #include "features/leads/presentation/lead_import_preview.h"
@@ -37,6 +38,7 @@ LeadImportMapStep::LeadImportMapStep(QWidget* parent)
 
     auto* names = new QHBoxLayout;
     names->setSpacing(12);
+    m_batchName->setMaxLength(FieldLimits::name);
     names->addWidget(m_batchName, 1, Qt::AlignTop);
     m_category->setFixedWidth(kCategoryWidth);
     names->addWidget(m_category, 0, Qt::AlignTop);

@@ -1,9 +1,11 @@
 #include "features/leads/presentation/lead_notes_dialog.h"
 
 #include "core/utils/formatters/fmt.h"
+#include "core/utils/text/field_limits.h"
 #include "features/leads/presentation/widgets/lead_extra_data.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/plain_label.h"
+#include "shared/widgets/plain_text_limit.h"
 #include "shared/widgets/tinted_box.h"
 #include "shared/widgets/typography.h"
 
@@ -54,6 +56,7 @@ LeadNotesDialog::LeadNotesDialog(const Lead& lead, Clock& clock, QWidget* parent
     m_notes->setPlainText(lead.notes.value_or(QString()));
     m_notes->setAccessibleName(QStringLiteral("Notes"));
     m_notes->setTabChangesFocus(true);
+    PlainTextLimit::apply(m_notes, FieldLimits::note);
     m_notes->setFixedHeight(QFontMetrics(m_notes->font()).lineSpacing() * kNoteLines + 18);
     body()->addWidget(m_notes);
     setFocusProxy(m_notes);

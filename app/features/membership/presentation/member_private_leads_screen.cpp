@@ -2,6 +2,7 @@
 
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
+#include "core/utils/text/field_limits.h"
 #include "features/membership/application/membership_providers.h"
 #include "features/membership/presentation/membership_display.h"
 #include "features/membership/presentation/membership_write.h"
@@ -82,6 +83,9 @@ QCoro::Task<> MemberPrivateLeadsScreen::_add() {
     TextField* name = FormFields::text(QStringLiteral("Full name"), QStringLiteral("Full name is required"));
     TextField* phone = FormFields::text(QStringLiteral("Phone number"), QStringLiteral("Phone number is required"));
     TextField* email = FormFields::text(QStringLiteral("Email"));
+    name->setMaxLength(FieldLimits::personName);
+    phone->setMaxLength(FieldLimits::phoneNumber);
+    email->setMaxLength(FieldLimits::email);
     dialog->addField(name);
     dialog->addField(phone);
     dialog->addField(email);

@@ -2,6 +2,7 @@
 
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
+#include "core/utils/text/field_limits.h"
 #include "features/membership/application/membership_providers.h"
 #include "features/membership/presentation/membership_display.h"
 #include "features/membership/presentation/membership_write.h"
@@ -311,6 +312,8 @@ QCoro::Task<> MembershipAdminScreen::_createMember() {
     TextField* name = FormFields::text(QStringLiteral("Full name"));
     TextField* email = FormFields::text(QStringLiteral("Email"));
     TextField* password = FormFields::text(QStringLiteral("Temporary password"), std::nullopt, true);
+    name->setMaxLength(FieldLimits::personName);
+    email->setMaxLength(FieldLimits::email);
     form->addField(name);
     form->addField(email);
     form->addField(password);
@@ -339,6 +342,8 @@ QCoro::Task<> MembershipAdminScreen::_createPlan() {
     });
     price->input()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     TextField* description = FormFields::text(QStringLiteral("Description"));
+    name->setMaxLength(FieldLimits::name);
+    description->setMaxLength(FieldLimits::note);
     form->addField(name);
     form->addField(price);
     form->addField(description);
@@ -372,6 +377,9 @@ QCoro::Task<> MembershipAdminScreen::_editGcash() {
     TextField* name = FormFields::text(QStringLiteral("Account name"), QStringLiteral("Account name is required"));
     TextField* number = FormFields::text(QStringLiteral("GCash number"), QStringLiteral("GCash number is required"));
     auto* instructions = new TextArea(QStringLiteral("Payment instructions"), 3);
+    name->setMaxLength(FieldLimits::personName);
+    number->setMaxLength(FieldLimits::reference);
+    instructions->setMaxLength(FieldLimits::instructions);
     name->setText(Display::text(row, "account_name").value_or(QString()));
     number->setText(Display::text(row, "account_number").value_or(QString()));
     instructions->setText(Display::text(row, "instructions").value_or(QString()));

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/utils/async/while_alive.h"
+#include "core/utils/text/field_limits.h"
 #include "features/membership/application/membership_providers.h"
 #include "features/membership/presentation/membership_display.h"
 #include "features/membership/presentation/membership_write.h"
@@ -39,6 +40,7 @@ PayBillDialog::PayBillDialog(state::ProviderContainer& container, Json bill, QWi
       m_proofError(new PlainLabel) {
     setFixedWidth(430);
     body()->addWidget(new DetailLine(QStringLiteral("Amount"), Display::money(Display::field(m_bill, "amount"))));
+    m_reference->setMaxLength(FieldLimits::reference);
     addField(m_reference);
     m_proofButton->setProperty("role", QStringLiteral("outlined"));
     m_proofButton->setAutoDefault(false);

@@ -1,6 +1,7 @@
 #include "features/phone_numbers/presentation/assign_number_dialog.h"
 
 #include "core/utils/phone/phone.h"
+#include "core/utils/text/field_limits.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_dropdown.h"
 #include "shared/widgets/plain_label.h"
@@ -36,6 +37,7 @@ AssignNumberDialog::AssignNumberDialog(const OwnedNumber& number, const std::vec
     TextField::Options options;
     options.label = QStringLiteral("Caller ID name");
     m_callerId = new TextField(std::move(options), this);
+    m_callerId->setMaxLength(FieldLimits::shortLabel);
     m_callerId->setText(number.callerIdName.value_or(QString()));
     m_callerId->setHelper(QStringLiteral("Shown to the person you are calling, where the carrier supports it"),
                           AppColors::muted());

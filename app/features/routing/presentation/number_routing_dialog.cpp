@@ -2,6 +2,7 @@
 
 #include "core/utils/async/while_alive.h"
 #include "core/utils/phone/phone.h"
+#include "core/utils/text/field_limits.h"
 #include "features/routing/application/number_routing_save.h"
 #include "features/routing/application/routing_providers.h"
 #include "features/routing/presentation/widgets/day_hours_row.h"
@@ -105,6 +106,8 @@ NumberRoutingDialog::NumberRoutingDialog(state::ProviderContainer& container, Nu
         m_timezoneDropdown->addItem(zone, zone);
     }
     m_timezoneDropdown->setCurrentValue(kTimezones.contains(m_timezone) ? m_timezone : kTimezones.first());
+    m_greeting->setMaxLength(FieldLimits::spokenMessage);
+    m_whisper->setMaxLength(FieldLimits::spokenMessage);
     m_greeting->setText(m_number.voicemailGreeting.value_or(QString()));
     m_whisper->setText(m_number.whisperMessage.value_or(QString()));
 

@@ -1,6 +1,7 @@
 #include "features/routing/presentation/ring_group_dialog.h"
 
 #include "core/utils/async/while_alive.h"
+#include "core/utils/text/field_limits.h"
 #include "features/routing/application/routing_providers.h"
 #include "features/routing/presentation/widgets/ring_member_list.h"
 #include "features/routing/presentation/widgets/scrolling_dialog_height.h"
@@ -80,6 +81,7 @@ RingGroupDialog::RingGroupDialog(state::ProviderContainer& container, std::optio
       m_active(nullptr) {
     setMinimumWidth(0);
     setFixedWidth(kWidth);
+    m_name->setMaxLength(FieldLimits::name);
     m_name->setText(m_group ? m_group->name : QString());
     addField(m_name);
 

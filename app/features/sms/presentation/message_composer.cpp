@@ -5,6 +5,7 @@
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
+#include "core/utils/text/field_limits.h"
 #include "features/sms/application/sms_providers.h"
 #include "features/sms/presentation/date_time_picker_provider.h"
 #include "features/sms/presentation/template_picker_dialog.h"
@@ -13,6 +14,7 @@
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
+#include "shared/widgets/plain_text_limit.h"
 #include "shared/widgets/spinner.h"
 #include "shared/widgets/typography.h"
 
@@ -125,6 +127,7 @@ MessageComposer::MessageComposer(state::ProviderContainer& container, std::optio
 
     m_text->setPlaceholderText(QStringLiteral("Write a message"));
     m_text->setTabChangesFocus(true);
+    PlainTextLimit::apply(m_text, FieldLimits::smsBody);
     m_text->setFont(Typography::body());
     m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -4,6 +4,7 @@
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/phone/phone.h"
+#include "core/utils/text/field_limits.h"
 #include "features/auth/application/signed_in_user.h"
 #include "features/sms/application/sms_providers.h"
 #include "features/sms/presentation/sendable_numbers_provider.h"
@@ -14,6 +15,7 @@
 #include "shared/widgets/info_note.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
+#include "shared/widgets/plain_text_limit.h"
 #include "shared/widgets/quiet_scroll_area.h"
 #include "shared/widgets/skeleton.h"
 #include "shared/widgets/spinner.h"
@@ -74,6 +76,7 @@ NewMessageDialog::NewMessageDialog(state::ProviderContainer& container, const st
     messageCaption->setFont(Typography::strong());
     m_message->setFont(Typography::body());
     m_message->setAccessibleName(QStringLiteral("Message"));
+    PlainTextLimit::apply(m_message, FieldLimits::smsBody);
     const QWidget* window = parent ? parent->window() : nullptr;
     const int lines = window && Breakpoints::isPhone(window->width()) ? 6 : 10;
     m_message->setFixedHeight(QFontMetrics(m_message->font()).lineSpacing() * lines + 12);

@@ -1,6 +1,7 @@
 #include "features/sms/presentation/sms_templates_dialog.h"
 
 #include "core/utils/async/while_alive.h"
+#include "core/utils/text/field_limits.h"
 #include "features/email/domain/merge_fields.h"
 #include "features/sms/application/sms_providers.h"
 #include "features/sms/presentation/sms_templates_counter.h"
@@ -12,6 +13,7 @@
 #include "shared/widgets/info_note.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
+#include "shared/widgets/plain_text_limit.h"
 #include "shared/widgets/switch_row.h"
 #include "shared/widgets/text_field.h"
 #include "shared/widgets/typography.h"
@@ -114,6 +116,7 @@ SmsTemplatesDialog::SmsTemplatesDialog(state::ProviderContainer& container, std:
     auto* column = new QVBoxLayout(fields);
     column->setContentsMargins(0, 0, 4, 0);
     column->setSpacing(12);
+    m_name->setMaxLength(FieldLimits::name);
     m_name->setText(m_template ? m_template->name : QString());
     column->addWidget(m_name);
 
@@ -144,6 +147,7 @@ SmsTemplatesDialog::SmsTemplatesDialog(state::ProviderContainer& container, std:
     column->addWidget(message);
     m_body->setPlainText(m_template ? m_template->body : QString());
     m_body->setTabChangesFocus(true);
+    PlainTextLimit::apply(m_body, FieldLimits::smsBody);
     m_body->setFixedHeight(QFontMetrics(m_body->font()).lineSpacing() * kBodyLines + 20);
     column->addWidget(m_body);
     m_bodyError->setFont(Typography::caption());

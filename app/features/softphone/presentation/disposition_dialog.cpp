@@ -4,6 +4,7 @@
 #include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "core/utils/phone/phone.h"
+#include "core/utils/text/field_limits.h"
 #include "features/softphone/data/disposition_repository.h"
 #include "features/softphone/presentation/widgets/calling_choice_chip.h"
 #include "shared/providers/ui_clock_provider.h"
@@ -12,6 +13,7 @@
 #include "shared/widgets/info_note.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
+#include "shared/widgets/plain_text_limit.h"
 #include "shared/widgets/quiet_scroll_area.h"
 #include "shared/widgets/time_picker_dialog.h"
 #include "shared/widgets/tinted_box.h"
@@ -79,6 +81,7 @@ DispositionDialog::DispositionDialog(state::ProviderContainer& container, Active
     m_notes->setPlaceholderText(QStringLiteral("What was said, what happens next"));
     m_notes->setAccessibleName(QStringLiteral("Notes"));
     m_notes->setTabChangesFocus(true);
+    PlainTextLimit::apply(m_notes, FieldLimits::note);
     m_notes->setFixedHeight(QFontMetrics(m_notes->font()).lineSpacing() * 3 + 18);
     column->addWidget(m_notes);
 

@@ -2,6 +2,7 @@
 
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
+#include "core/utils/text/field_limits.h"
 #include "core/utils/text/null_if_blank.h"
 #include "features/telnyx_settings/application/telnyx_settings_providers.h"
 #include "features/telnyx_settings/domain/decimal_text.h"
@@ -91,6 +92,10 @@ SettingsForm::SettingsForm(state::ProviderContainer& container, const TelnyxSett
 
     m_brandId = _field(settings.dlcBrandId.value_or(QString()), QStringLiteral("Brand ID"));
     m_campaignId = _field(settings.dlcCampaignId.value_or(QString()), QStringLiteral("Campaign ID"));
+    for (TextField* id : {m_connectionId, m_messagingProfileId, m_outboundProfileId, m_brandId, m_campaignId}) {
+        id->setMaxLength(FieldLimits::providerId);
+    }
+    m_defaultCallerId->setMaxLength(FieldLimits::phoneNumber);
     auto* ids = new QWidget;
     auto* idRow = new QHBoxLayout(ids);
     idRow->setContentsMargins(0, 0, 0, 0);

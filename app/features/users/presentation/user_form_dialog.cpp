@@ -3,8 +3,10 @@
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
+#include "core/utils/text/field_limits.h"
 #include "features/users/application/user_repository_provider.h"
 #include "features/users/data/user_repository.h"
+#include "features/users/domain/extension_rule.h"
 #include "features/users/presentation/widgets/role_explainer.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_dropdown.h"
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -93,7 +96,7 @@ UserFormDialog::UserFormDialog(state::ProviderContainer& container, std::optiona
       m_role(m_existing ? m_existing->role() : AppRole(AppRole::agent)),
       m_name(field(QStringLiteral("Full name *"), {}, required(QStringLiteral("Full name is required")))),
       m_email(field(QStringLiteral("Email *"), {}, required(QStringLiteral("Email is required"), emailProblem))),
-      m_extension(field(QStringLiteral("Extension"), QStringLiteral("2001"))),
+      m_extension(field(QStringLiteral("Extension"), QStringLiteral("2001"), ExtensionRule::problem)),
       m_roleBox(new AppDropdown(QStringLiteral("Role *"))),
       m_fields(new QVBoxLayout),
       m_explainerSlot(new QVBoxLayout),
@@ -106,6 +109,8 @@ UserFormDialog::UserFormDialog(state::ProviderContainer& container, std::optiona
     m_fields->setSpacing(12);
     body()->addLayout(m_fields);
 
+    m_name->setMaxLength(FieldLimits::personName);
+    m_email->setMaxLength(FieldLimits::email);
     m_name->setText(m_existing ? m_existing->fullName() : QString());
     m_name->input()->setInputMethodHints(Qt::ImhPreferUppercase);
     addScrollingField(m_name);
@@ -125,6 +130,11 @@ UserFormDialog::UserFormDialog(state::ProviderContainer& container, std::optiona
     });
     m_extension->setText(m_existing ? m_existing->extension().value_or(QString()) : QString());
     m_extension->input()->setInputMethodHints(Qt::ImhDigitsOnly);
+    // Digits only as typed or pasted; the check on saving asks for at least two.
+    m_extension->input()->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), m_extension->input()));
+    m_extension->setMaxLength(FieldLimits::extension);
+    addCheck([this] { return m_extension->validate(); });
     auto* roleRow = new QHBoxLayout;
     roleRow->setSpacing(12);
     roleRow->addWidget(m_roleBox, 2, Qt::AlignTop);

@@ -54,6 +54,11 @@ void UsersTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->restore();
 }
 
+QRect UsersTableDelegate::textRect(const QRect& cell, const QModelIndex& index) const {
+    const QRect area = DataTableDelegate::textRect(cell, index);
+    return index.column() == m_nameColumn ? area.adjusted(2 * kAvatarRadius + kAvatarGap, 0, 0, 0) : area;
+}
+
 void UsersTableDelegate::paintName(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const DataCell& cell = m_rows.cell(index);
     const QRect area = contentRect(option.rect, index);
@@ -80,7 +85,7 @@ void UsersTableDelegate::paintName(QPainter& painter, const QStyleOptionViewItem
     painter.setBrush(cell.color);
     painter.drawEllipse(dot);
 
-    const QRect text = area.adjusted(avatar.width() + kAvatarGap, 0, 0, 0);
+    const QRect text = textRect(option.rect, index);
     QFont strong = option.font;
     strong.setWeight(QFont::DemiBold);
     const QFontMetrics strongMetrics(strong);

@@ -43,6 +43,9 @@ signals:
     void provisionClicked(const QModelIndex& index);
     void softphoneMenuClicked(const QModelIndex& index, const QPoint& globalPos);
 
+protected:
+    QRect textRect(const QRect& cell, const QModelIndex& index) const override;
+
 private:
     void paintName(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void paintSoftphone(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;

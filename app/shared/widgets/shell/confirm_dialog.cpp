@@ -1,7 +1,7 @@
 #include "shared/widgets/shell/confirm_dialog.h"
 
 #include "core/utils/async/dialog_answer.h"
-#include "shared/widgets/plain_label.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/typography.h"
 
 #include <QPointer>
@@ -9,13 +9,20 @@
 #include <QVBoxLayout>
 
 namespace zelmo {
+namespace {
+
+constexpr int kMessageLines = 8;
+
+}  // namespace
 
 ConfirmDialog::ConfirmDialog(const QString& title, const QString& message, const QString& confirmLabel, QWidget* parent)
     : ActionDialog(title, QStringLiteral("Cancel"), confirmLabel, parent) {
     setMinimumWidth(360);
     setMaximumWidth(460);
-    auto* text = new PlainLabel(message, this);
-    text->setWordWrap(true);
+    // The message may carry a name of any length: it wraps, breaking a word too long for a line, and
+    // stops at a few lines, whole in its tool tip, so the buttons always stay in the window.
+    auto* text = new ElidedLabel(message, kMessageLines, this);
+    text->breakLongWords();
     Typography::setMuted(text);
     body()->addWidget(text);
     actionButton()->setStyleSheet(QStringLiteral("QPushButton { background: #B91C1C; color: #ffffff; }"

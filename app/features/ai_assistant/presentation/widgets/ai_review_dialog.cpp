@@ -1,6 +1,8 @@
 #include "features/ai_assistant/presentation/widgets/ai_review_dialog.h"
 
+#include "core/utils/text/field_limits.h"
 #include "shared/widgets/plain_label.h"
+#include "shared/widgets/plain_text_limit.h"
 #include "shared/widgets/text_field.h"
 #include "shared/widgets/typography.h"
 
@@ -34,6 +36,7 @@ AiReviewDialog::AiReviewDialog(const ConversationAi& analysis, QWidget* parent, 
     auto* caption = new PlainLabel(QStringLiteral("Summary"), this);
     caption->setFont(Typography::strong());
     m_summary->setPlainText(analysis.summary.value_or(QString()));
+    PlainTextLimit::apply(m_summary, FieldLimits::note);
     // Up to five lines show; more scroll.
     const QFontMetrics metrics(m_summary->font());
     m_summary->setFixedHeight(metrics.lineSpacing() * kSummaryLines + 16);
@@ -43,6 +46,7 @@ AiReviewDialog::AiReviewDialog(const ConversationAi& analysis, QWidget* parent, 
     summaryColumn->addWidget(m_summary);
     body()->addLayout(summaryColumn);
     for (TextField* input : {m_outcome, m_disposition, m_sentiment, m_priority}) {
+        input->setMaxLength(FieldLimits::shortNote);
         addField(input);
     }
 }

@@ -4,6 +4,7 @@
 #include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
+#include "core/utils/text/field_limits.h"
 #include "features/auth/application/session_controller.h"
 #include "features/payroll/application/passcode_creation.h"
 #include "features/payroll/application/payroll_security_providers.h"
@@ -60,6 +61,7 @@ CreatePasscodeCard::CreatePasscodeCard(state::ProviderContainer& container, rout
       m_error(new PlainLabel({}, this)),
       m_cancel(new LinkButton(QStringLiteral("Cancel"), this)) {
     const std::optional<Profile> profile = container.read(currentProfileProvider);
+    m_email->setMaxLength(FieldLimits::email);
     m_email->setText(profile ? profile->email() : QString());
     m_email->input()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     // Only the current step is shown, so the card is as tall as that step (wrapped notes included).

@@ -3,6 +3,7 @@
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
+#include "core/utils/text/field_limits.h"
 #include "features/payroll/application/payroll_security_providers.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/plain_label.h"
@@ -36,6 +37,7 @@ PasscodeRecoveryDialog::PasscodeRecoveryDialog(state::ProviderContainer& contain
     title->setFont(Typography::title());
     m_explanation->setWordWrap(true);
     Typography::setMuted(m_explanation);
+    m_email->setMaxLength(FieldLimits::email);
     m_email->input()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     m_code->input()->setInputMethodHints(Qt::ImhDigitsOnly);
     m_error->setWordWrap(true);

@@ -1,5 +1,6 @@
 #include "features/routing/presentation/widgets/holiday_name_dialog.h"
 
+#include "core/utils/text/field_limits.h"
 #include "shared/widgets/app_dropdown.h"
 #include "shared/widgets/text_field.h"
 
@@ -27,6 +28,7 @@ HolidayNameDialog::HolidayNameDialog(const std::vector<std::pair<QString, QStrin
     for (const auto& [id, number] : numbers) {
         m_appliesTo->addItem(number, id);
     }
+    m_name->setMaxLength(FieldLimits::name);
     body()->addWidget(m_name);
     body()->addWidget(m_appliesTo);
     setFocusProxy(m_name->input());

@@ -2,8 +2,8 @@
 
 #include "core/utils/formatters/fmt.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/material_icons.h"
-#include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
 #include <QHBoxLayout>
@@ -33,9 +33,10 @@ HolidayRow::HolidayRow(const Holiday& holiday, bool past, const QString& numberT
     auto* icon = new QLabel;
     icon->setPixmap(MaterialIcons::icon(u"event_busy", past ? AppColors::inactive() : kHolidayColour)
                         .pixmap(QSize(22, 22), devicePixelRatioF()));
-    auto* name = new PlainLabel(holiday.name.value_or(QStringLiteral("Holiday")));
+    // One line each, cut to the row's width (whole in the tool tip), so the remove button stays in it.
+    auto* name = new ElidedLabel(holiday.name.value_or(QStringLiteral("Holiday")));
     name->setFont(Typography::strong());
-    auto* details = new PlainLabel(subtitle(holiday, past, numberText));
+    auto* details = new ElidedLabel(subtitle(holiday, past, numberText));
     details->setFont(Typography::caption());
     Typography::setMuted(details);
     if (past) {

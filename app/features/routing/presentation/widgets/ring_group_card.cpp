@@ -47,7 +47,9 @@ RingGroupCard::RingGroupCard(const RingGroup& group, QWidget* parent)
     setStyleSheet(QStringLiteral("QFrame#ringGroupCard { border: 1px solid palette(mid); border-radius: 8px; background: palette(base); }"));
     setCursor(Qt::PointingHandCursor);
 
-    auto* name = new PlainLabel(group.name);
+    // One line, cut to the card (whole in the tool tip), so the pills and buttons keep their place.
+    auto* name = new ElidedLabel(group.name);
+    name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     QFont bold = Typography::strong();
     bold.setBold(true);
     name->setFont(bold);

@@ -2,6 +2,7 @@
 
 #include "shared/widgets/app_check_box.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/quiet_scroll_area.h"
@@ -167,7 +168,9 @@ RingMemberList::Row RingMemberList::makeRow(const QString& userId, const AgentCh
     layout->addWidget(shown.tick, 0, Qt::AlignVCenter);
     shown.badge = positionBadge();
     layout->addWidget(shown.badge);
-    layout->addWidget(new PlainLabel(shown.name));
+    auto* name = new ElidedLabel(shown.name);
+    name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    layout->addWidget(name);
     if (agent && agent->extension) {
         auto* extension = new PlainLabel(QStringLiteral("ext ") + *agent->extension);
         extension->setFont(Typography::caption());
