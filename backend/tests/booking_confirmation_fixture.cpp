@@ -117,7 +117,7 @@ QString ConfirmationFixture::category(bool emailTemplate, bool smsTemplate) {
         owner.sql(QStringLiteral(
                       "insert into email_templates (category_id, subject, body_html, cc, bcc) values ('%1', "
                       "'Booking {{ booking_reference }} for {{name}}', "
-                      "'<p>Dear {{name}}, see you {{schedule_date}} at {{ schedule_time }} {{timezone}}.</p><p>{{ company_name }} {{nope}}</p>', "
+                      "'<p>Dear {{name}}, see you {{schedule_date}} at {{ schedule_time }} {{timezone}}.</p><p>{{ company_name }}</p>', "
                       "'[\"cc@zelmo.local\"]', '[\"bcc@zelmo.local\"]')")
                       .arg(id));
     }
@@ -127,6 +127,11 @@ QString ConfirmationFixture::category(bool emailTemplate, bool smsTemplate) {
                       .arg(id));
     }
     return id;
+}
+
+void ConfirmationFixture::appendToTemplates(const QString& categoryId, const QString& emailTail, const QString& smsTail) const {
+    owner.sql(QStringLiteral("update email_templates set body_html = body_html || %1 where category_id = '%2'").arg(literal(emailTail), categoryId));
+    owner.sql(QStringLiteral("update sms_templates set body = body || %1 where booking_category_id = '%2'").arg(literal(smsTail), categoryId));
 }
 
 void ConfirmationFixture::attach(const QString& categoryId, const QString& fileName, const QString& mimeType,

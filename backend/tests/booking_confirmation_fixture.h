@@ -46,6 +46,8 @@ public:
     // A new booking category (its id), with an active e-mail template (copies to cc@ and bcc@) and an
     // active SMS template when asked.
     QString category(bool emailTemplate, bool smsTemplate);
+    // Adds text to the end of the category's e-mail body and SMS body.
+    void appendToTemplates(const QString& categoryId, const QString& emailTail, const QString& smsTail) const;
     // Adds a file to the category's e-mail template: its bytes in the bucket "email-attachments" as
     // the storage service keeps them, and its row.
     void attach(const QString& categoryId, const QString& fileName, const QString& mimeType, const QByteArray& bytes);

@@ -29,6 +29,48 @@ TEST(MergeTemplateTest, FillsKnownPlaceholdersOnceAndLeavesTheRest) {
               QStringLiteral("O&#39;Neil &quot;Jr&quot;"));
 }
 
+TEST(MergeTemplateTest, NamesThePlaceholdersAValueCannotFill) {
+    const MergeTemplate::Values values{{QStringLiteral("first_name"), QStringLiteral("Mary")},
+                                       {QStringLiteral("company_name"), QStringLiteral(" ")}};
+    struct Case {
+        const char* text;
+        QStringList unfilled;
+    } const cases[] = {
+        {"Hi {{first_name}}, {{ first_name }}!", {}},
+        {"Hi {{nope}} {{first_name}} {{nope}} {{Nope}}", {"nope", "Nope"}},
+        {"{{company_name}}", {"company_name"}},  // a blank value fills nothing
+        {"{first_name} {{first-name}} {{ }}", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MergeTemplate::unfilled(QString::fromUtf8(c.text), values), c.unfilled) << c.text;
+    }
+    EXPECT_EQ(MergeTemplate::listed({QStringLiteral("a"), QStringLiteral("b")}), QStringLiteral("{{a}}, {{b}}"));
+}
+
+// The client is addressed by the name as typed, tidied only when typed all in one case.
+TEST(ConfirmationBookingTest, NamesKeepTheCapitalsTyped) {
+    struct Case {
+        const char* typed;
+        const char* name;
+        const char* firstName;
+    } const cases[] = {
+        {"QA-B Tester", "QA-B Tester", "QA-B"},
+        {"john  smith", "John Smith", "John"},
+        {"MARY O'NEIL", "Mary O'Neil", "Mary"},
+        {"Ann McDonald", "Ann McDonald", "Ann"},
+    };
+    for (const Case& c : cases) {
+        ConfirmationBooking booking;
+        booking.name = QString::fromUtf8(c.typed);
+        const MergeTemplate::Values email = booking.emailValues({});
+        const MergeTemplate::Values sms = booking.smsValues({});
+        EXPECT_EQ(MergeTemplate::render(QStringLiteral("{{name}}|{{first_name}}"), email),
+                  QStringLiteral("%1|%2").arg(QString::fromUtf8(c.name), QString::fromUtf8(c.firstName)));
+        EXPECT_EQ(MergeTemplate::render(QStringLiteral("{{customer_name}}|{{first_name}}"), sms),
+                  QStringLiteral("%1|%2").arg(QString::fromUtf8(c.name), QString::fromUtf8(c.firstName)));
+    }
+}
+
 TEST(ConfirmationBookingTest, ValuesAreReadableTexts) {
     ConfirmationBooking booking;
     booking.name = QStringLiteral("  Mary   Ann\r\nSmith ");

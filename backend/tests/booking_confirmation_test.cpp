@@ -52,7 +52,7 @@ TEST_F(BookingConfirmationTest, AConfirmedBookingIsMailedWithEscapedValuesTexted
     EXPECT_EQ(mail["parts"][1]["content_type"], "text/html");
     EXPECT_EQ(text(mail["parts"][1], "text"),
               "<p>Dear Corwin &quot;Cory&quot; &lt;b&gt;Halvey&lt;/b&gt; Bcc: spy@example.com, see you August 1, 2026 at 1:30 PM EST."
-              "</p><p>Zelmo Desk {{nope}}</p>");
+              "</p><p>Zelmo Desk</p>");
     const QByteArray raw = fixture->capture.rawMessages().value(0);
     const QByteArray head = raw.left(raw.indexOf("\r\n\r\n"));
     EXPECT_FALSE(head.contains("\nBcc:"));
@@ -108,6 +108,9 @@ TEST_F(BookingConfirmationTest, EveryFailureEndsInAStoredStateWithItsReason) {
         const char* emailDetail = "";  // part of the reply's detail
         const char* sms = "sent";
         const char* smsDetail = "";
+        const char* emailTail = "";  // added to the end of the templates
+        const char* smsTail = "";
+        bool mailed = true;  // an attempt at the mail server was made (with a template and a call)
     };
     ConfirmationFixture& f = *fixture;
     const Case cases[] = {
@@ -131,6 +134,12 @@ TEST_F(BookingConfirmationTest, EveryFailureEndsInAStoredStateWithItsReason) {
          .sms = "not_sent", .smsDetail = "no valid phone number"},
         {.what = "no number to send from", .arrange = [&] { f.pauseCompanyNumbers(); }, .agent = QStringLiteral("agent2@zelmo.local"),
          .sms = "not_sent", .smsDetail = "No active company number"},
+        {.what = "placeholders no field knows", .email = "not_sent", .emailDetail = "cannot fill: {{nope}}.", .sms = "not_sent",
+         .smsDetail = "cannot fill: {{schedule_date}}, {{x}}.", .emailTail = " {{nope}}", .smsTail = " {{ schedule_date }} {{x}}", .mailed = false},
+        {.what = "a value the booking lacks", .arrange = [&] { f.owner.sql(QStringLiteral("update smtp_settings set from_name = ''")); },
+         .email = "not_sent", .emailDetail = "The e-mail template has placeholders this booking cannot fill: {{company_name}}.",
+         .sms = "not_sent", .smsDetail = "The SMS template has placeholders this booking cannot fill: {{company_name}}.",
+         .smsTail = " {{company_name}}", .mailed = false},
         {.what = "not confirmed", .columns = QStringLiteral("booking_status = 'pending', confirmed_at = null"), .status = 409,
          .error = "This booking is not confirmed.", .email = "not_sent", .sms = "not_sent"},
         {.what = "agent caller", .caller = kAgent, .status = 403, .error = "Only supervisors", .email = "not_sent", .sms = "not_sent"},
@@ -139,7 +148,9 @@ TEST_F(BookingConfirmationTest, EveryFailureEndsInAStoredStateWithItsReason) {
         SCOPED_TRACE(c.what);
         f.useMailServer(f.capture.port(), QStringLiteral("tls"));
         f.setSmtpPassword(QByteArray(ConfirmationFixture::kSmtpPassword));
-        const QString id = f.booking(f.category(c.emailTemplate, c.smsTemplate), c.agent, c.columns);
+        const QString category = f.category(c.emailTemplate, c.smsTemplate);
+        f.appendToTemplates(category, QString::fromUtf8(c.emailTail), QString::fromUtf8(c.smsTail));
+        const QString id = f.booking(category, c.agent, c.columns);
         c.arrange();
         int status = 0;
         const Json reply = confirm(id, false, c.caller, &status);
@@ -156,7 +167,7 @@ TEST_F(BookingConfirmationTest, EveryFailureEndsInAStoredStateWithItsReason) {
         EXPECT_EQ(f.states(id), (Json{{"email_status", c.email}, {"sms_status", c.sms}}));
         const Json logs = f.emailLogs(id);
         // A log row for each attempt at a mail server, none when there was no template or no call.
-        const bool attempted = c.status == 200 && c.emailTemplate;
+        const bool attempted = c.status == 200 && c.emailTemplate && c.mailed;
         ASSERT_EQ(logs.size(), attempted ? 1u : 0u);
         if (attempted) {
             EXPECT_EQ(logs[0]["status"], c.email);

@@ -289,6 +289,7 @@ TEST_F(HostileClientTest, EveryProcedureRefusesWhoMayNotCallIt) {
         {"clear_contact_dnc", {{"p_contact_id", idText("contacts")}}, kStaff},
         {"clear_contact_dnc", {{"p_contact_id", idText("private_contact")}}, SuperAdmin},
         {"contact_tags", Json::object(), kStaff, Json::array()},
+        {"company_name", Json::object(), kStaff, Json()},
         {"create_private_member_lead", {{"p_full_name", "Probe"}, {"p_phone", number(86).toStdString()}, {"p_email", nullptr}, {"p_notes", nullptr}}, Member},
         {"current_attendance_session", Json::object(), kActive | Deactivated},
         {"import_lead_row",

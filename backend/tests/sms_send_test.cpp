@@ -130,6 +130,39 @@ TEST_F(SmsSendTest, OptedOutAndDoNotCallRecipientsAreBlockedBeforeAnythingIsWrit
     EXPECT_EQ(providerCalls(), 0);
 }
 
+TEST_F(SmsSendTest, ATextStillHoldingAPlaceholderIsBlockedBeforeAnythingIsWritten) {
+    companyNumber(1, QStringLiteral("agent"));
+    const struct {
+        const char* what;
+        Json request;
+        const char* reason;  // none: sent
+    } cases[] = {
+        {"template left as it was", {{"body", "Hi {{first_name}}, sorry we missed you. {{ company_name }} {{first_name}}"}},
+         "The message still holds {{first_name}}, {{company_name}}: fill in or remove each before sending."},
+        {"for later", {{"body", "See you {{\nappointment_date }}"}, {"scheduled_for", "2099-01-01T10:00:00Z"}},
+         "The message still holds {{appointment_date}}: fill in or remove each before sending."},
+        {"braces that are no placeholder", {{"body", "Reply {YES} or {{ not one }}"}}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Json request = c.request;
+        request["to"] = number(64).toStdString();
+        if (!c.reason) {
+            providerTakes(QStringLiteral("prov-%1-braces").arg(tag));
+        }
+        const Reply reply = send(request, QStringLiteral("agent"));
+        ASSERT_EQ(reply.status, 200) << reply.body.constData();
+        if (c.reason) {
+            EXPECT_EQ(reply.json(), (Json{{"sent", 0}, {"scheduled", 0}, {"blocked", 1},
+                                          {"results", {{{"to", number(64).toStdString()}, {"status", "blocked"}, {"reason", c.reason}}}}}));
+        } else {
+            EXPECT_EQ(reply.json().value("sent", 0), 1) << reply.body.constData();
+        }
+    }
+    EXPECT_EQ(logsTo(number(64)), 1);
+    EXPECT_EQ(providerCalls(), 1);
+}
+
 TEST_F(SmsSendTest, AMessageForLaterIsStoredAndOneForWithinAMinuteGoesNow) {
     companyNumber(1, QStringLiteral("agent3"));
     Json later = body(70, "See you tomorrow");

@@ -47,7 +47,9 @@ TEST(BookingPasteParser, ReadsTheHouseFormat) {
         {"Leads Source: Fall list", {}},
         {"LEADS: Fall list\nDIALER: D7\nAGENT: Rina", {.leadsSource = "Fall list", .dialer = "D7", .agent = "Rina"}},
         {"NAME:\nE-mail: a@b.co", {.title = "E-MAIL: A@B.CO"}},
-        {"NAME: first\nNAME: mARY  ann o'neil", {.name = "Mary Ann O'neil"}},
+        {"NAME: first\nNAME: MARY  ann o'neil", {.name = "MARY ann o'neil"}},  // the typed capitals stay
+        {"NAME: QA-B Tester", {.name = "QA-B Tester"}},
+        {"NAME: MARY O'NEIL", {.name = "Mary O'Neil"}},
         {"AGE: LT / 56 / US", {.age = 56, .ltType = "LT", .country = "US"}},
         {"AGE: 56 LT US extra", {.age = 56, .ltType = "LT", .country = "US"}},
         {"AGE: 56yo", {.age = 56}},

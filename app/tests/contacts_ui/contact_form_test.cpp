@@ -112,8 +112,21 @@ TEST_F(ContactFormTest, PhoneFieldsSayHowTheNumberWillBeStored) {
     EXPECT_EQ(form->mobilePhone()->helper(), QStringLiteral("Not recognised as a dialable number"));
     form->mobilePhone()->setText(QStringLiteral("  "));
     EXPECT_TRUE(form->mobilePhone()->helper().isEmpty());
-    QTest::keyClicks(form->fullNameField()->input(), QStringLiteral("ana de la cruz"));
-    EXPECT_EQ(form->fullNameField()->text(), QStringLiteral("Ana De La Cruz"));
+}
+
+// A name is tidied when the field is left, and only when it was typed all in one case.
+TEST_F(ContactFormTest, ANameKeepsTheCapitalsTyped) {
+    ContactFormDialog* form = openForm();
+    ASSERT_NE(form, nullptr);
+    const std::pair<const char*, const char*> cases[] = {{"ana de la cruz", "Ana De La Cruz"}, {"Ana de la Cruz", "Ana de la Cruz"}};
+    for (const auto& [typed, shown] : cases) {
+        QLineEdit* name = form->fullNameField()->input();
+        name->clear();
+        QTest::keyClicks(name, QString::fromUtf8(typed));
+        EXPECT_EQ(name->text(), QString::fromUtf8(typed)) << "as typed until the field is left";
+        emit name->editingFinished();
+        EXPECT_EQ(name->text(), QString::fromUtf8(shown));
+    }
 }
 
 // The tick under a number and the number written are decided alike: what the form accepts is what

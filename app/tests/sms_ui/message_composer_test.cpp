@@ -11,6 +11,7 @@
 
 #include "state/provider_container.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -120,7 +121,7 @@ TEST_F(MessageComposerTest, TemplatesWaitForTheListAndOfferOnlyActiveOnes) {
     dialog->choose(0);
     settle();
     EXPECT_EQ(box->textEdit()->toPlainText(), "Hi {{first_name}}, see you {{appointment_date}}")
-        << "replaces, unfilled";
+        << "replaces; the fixture's conversation has no contact name to fill in";
 
     // A press while the list is read again waits for the new list; only when that has no active
     // template does the picker say so.
@@ -132,6 +133,54 @@ TEST_F(MessageComposerTest, TemplatesWaitForTheListAndOfferOnlyActiveOnes) {
     clock.advance(std::chrono::seconds(5));
     settle();
     EXPECT_EQ(toastText(), "No active templates to choose from.");
+}
+
+// A template's merge fields are filled from the conversation when it is put in; a text still holding
+// a placeholder names it and is not sent.
+TEST_F(MessageComposerTest, ATemplateIsFilledFromTheConversationAndALeftOverPlaceholderIsNotSent) {
+    templateRows = Json::array(
+        {Json{{"id", "m"}, {"name", "Missed you"}, {"body", "Hi {{first_name}}, sorry we missed you today. {{company_name}}"}},
+         Json{{"id", "r"}, {"name", "Reminder"}, {"body", "{{ customer_name }}: see you {{appointment_date}}. {{company_name}}"}}});
+    MessageComposer* box = composer();
+    box->setConversation(QStringLiteral("+14155552671"), QStringLiteral("+12125550111"), false, QStringLiteral("MARY O'NEIL"));
+    const auto putIn = [&](int index) {
+        box->templateButton()->click();
+        settle();
+        auto* dialog = box->findChild<TemplatePickerDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        dialog->choose(index);
+        settle();
+    };
+
+    putIn(0);
+    EXPECT_EQ(box->textEdit()->toPlainText(), "Hi Mary, sorry we missed you today. Zelmo Call Center");
+    EXPECT_TRUE(box->leftOverLine()->isHidden());
+    box->sendButton()->click();
+    settle();
+    ASSERT_EQ(sentMessages().size(), 1u);
+    EXPECT_EQ(sentMessages()[0]["body"], "Hi Mary, sorry we missed you today. Zelmo Call Center");
+
+    putIn(1);
+    const QString left = QStringLiteral("Fill in or remove before sending: {{appointment_date}}");
+    EXPECT_EQ(box->textEdit()->toPlainText(), "Mary O'Neil: see you {{appointment_date}}. Zelmo Call Center");
+    EXPECT_FALSE(box->leftOverLine()->isHidden());
+    EXPECT_EQ(box->leftOverLabel()->text(), left);
+    EXPECT_TRUE(box->sendButton()->isEnabled());
+    box->sendButton()->click();
+    settle();
+    EXPECT_EQ(sentMessages().size(), 1u) << "refused before asking the server";
+    EXPECT_EQ(toastKind(), ToastKind::warning);
+    EXPECT_EQ(toastText(), left);
+    box->textEdit()->setPlainText(box->textEdit()->toPlainText().replace(QStringLiteral("{{appointment_date}}"), "Friday"));
+    EXPECT_TRUE(box->leftOverLine()->isHidden());
+
+    // Without a contact name or a readable company name, those placeholders stay and are named.
+    box->textEdit()->clear();
+    box->setConversation(QStringLiteral("+14155552671"), QStringLiteral("+12125550111"), false, std::nullopt);
+    unreachable << QStringLiteral("/rpc/company_name");
+    putIn(0);
+    EXPECT_EQ(box->textEdit()->toPlainText(), "Hi {{first_name}}, sorry we missed you today. {{company_name}}");
+    EXPECT_EQ(box->leftOverLabel()->text(), "Fill in or remove before sending: {{first_name}}, {{company_name}}");
 }
 
 TEST_F(MessageComposerTest, SchedulingAsksForADayAndATimeAhead) {

@@ -142,6 +142,9 @@ supabase::HttpResponse SmsUiFixture::answer(const supabase::HttpRequest& request
     if (path.endsWith(QStringLiteral("/phone_numbers"))) {
         return jsonReply(200, numberRows);
     }
+    if (path.endsWith(QStringLiteral("/rpc/company_name"))) {
+        return jsonReply(200, companyName);
+    }
     if (path.endsWith(QStringLiteral("/rpc/mark_thread_read"))) {
         return jsonReply(204, Json());
     }

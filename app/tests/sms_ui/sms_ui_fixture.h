@@ -74,6 +74,7 @@ protected:
     Json threadRows = Json::array();
     Json templateRows = Json::array();
     Json numberRows = Json::array();
+    Json companyName = "Zelmo Call Center";
     std::pair<int, Json> sendReply{200, Json{{"sent", 1}}};
     std::pair<int, Json> deleteReply{200, Json::array({Json{{"id", "m1"}}})};
     // Paths that fail as if the network were down.

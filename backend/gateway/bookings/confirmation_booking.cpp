@@ -1,5 +1,7 @@
 #include "bookings/confirmation_booking.h"
 
+#include <base/person_name.h>
+
 #include <QLocale>
 #include <QTime>
 
@@ -24,10 +26,10 @@ QString clockTime(const QString& stored) {
 }  // namespace
 
 MergeTemplate::Values ConfirmationBooking::emailValues(const QString& companyName) const {
-    const QString trimmed = name.simplified();
-    const QString firstName = trimmed.section(QLatin1Char(' '), 0, 0);
-    const QString lastName = trimmed.section(QLatin1Char(' '), 1);
-    return {{QStringLiteral("name"), trimmed},
+    const QString fullName = PersonName::tidy(name);
+    const QString firstName = fullName.section(QLatin1Char(' '), 0, 0);
+    const QString lastName = fullName.section(QLatin1Char(' '), 1);
+    return {{QStringLiteral("name"), fullName},
             {QStringLiteral("first_name"), firstName},
             {QStringLiteral("last_name"), lastName},
             {QStringLiteral("age"), age ? QString::number(*age) : QString()},
@@ -47,9 +49,9 @@ MergeTemplate::Values ConfirmationBooking::emailValues(const QString& companyNam
 }
 
 MergeTemplate::Values ConfirmationBooking::smsValues(const QString& companyName) const {
-    const QString trimmed = name.simplified();
-    return {{QStringLiteral("customer_name"), trimmed},
-            {QStringLiteral("first_name"), trimmed.section(QLatin1Char(' '), 0, 0)},
+    const QString fullName = PersonName::tidy(name);
+    return {{QStringLiteral("customer_name"), fullName},
+            {QStringLiteral("first_name"), fullName.section(QLatin1Char(' '), 0, 0)},
             {QStringLiteral("appointment_date"), longDate(scheduleDate)},
             {QStringLiteral("appointment_time"), clockTime(scheduleTime)},
             {QStringLiteral("agent_name"), agentName},

@@ -42,6 +42,11 @@ QString sentence(QString text) {
     return text;
 }
 
+// Why a channel is not sent when its template names what this booking cannot fill.
+QString unfillable(const QString& channel, const QStringList& keys) {
+    return QStringLiteral("The %1 template has placeholders this booking cannot fill: %2.").arg(channel, MergeTemplate::listed(keys));
+}
+
 }  // namespace
 
 QCoro::Task<HttpReply> SendBookingConfirmationFunction::invoke(FunctionCall call) {
@@ -123,6 +128,15 @@ QCoro::Task<ChannelOutcome> SendBookingConfirmationFunction::sendEmail(const Con
         co_return ChannelOutcome::notSent(QStringLiteral("No active e-mail template for this booking's category."));
     }
     const MergeTemplate::Values values = booking.emailValues(companyName);
+    QStringList unfilled = MergeTemplate::unfilled(found->subject, values);
+    for (const QString& key : MergeTemplate::unfilled(found->bodyHtml, values)) {
+        if (!unfilled.contains(key)) {
+            unfilled.append(key);
+        }
+    }
+    if (!unfilled.isEmpty()) {
+        co_return ChannelOutcome::notSent(unfillable(QStringLiteral("e-mail"), unfilled));
+    }
     MailMessage message;
     message.to = booking.email;
     // The subject is one header line: values go in as text, their line breaks as spaces.
@@ -145,13 +159,17 @@ QCoro::Task<ChannelOutcome> SendBookingConfirmationFunction::sendSms(const Confi
     if (!body) {
         co_return ChannelOutcome::notSent(QStringLiteral("No active SMS template for this booking's category."));
     }
+    const MergeTemplate::Values values = booking.smsValues(companyName);
+    if (const QStringList unfilled = MergeTemplate::unfilled(*body, values); !unfilled.isEmpty()) {
+        co_return ChannelOutcome::notSent(unfillable(QStringLiteral("SMS"), unfilled));
+    }
     if (booking.numberE164.isEmpty()) {
         co_return ChannelOutcome::notSent(QStringLiteral("The booking has no valid phone number."));
     }
     OutgoingSms sms;
     sms.userId = booking.agentId;
     sms.to = booking.numberE164;
-    sms.body = MergeTemplate::render(*body, booking.smsValues(companyName));
+    sms.body = MergeTemplate::render(*body, values);
     QCoro::Task<SmsSender::Outcome> sending = m_smsSender.send(std::move(sms));
     const SmsSender::Outcome outcome = co_await std::move(sending);
     switch (outcome.kind) {

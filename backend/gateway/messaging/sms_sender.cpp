@@ -1,6 +1,7 @@
 #include "messaging/sms_sender.h"
 
 #include "messaging/provider_refusal.h"
+#include "messaging/sms_placeholder_block.h"
 #include "messaging/sms_send_request.h"
 #include "outbound/outbound_error.h"
 
@@ -30,6 +31,9 @@ std::optional<QString> costOf(const Json& data) {
 }  // namespace
 
 QCoro::Task<SmsSender::Outcome> SmsSender::send(OutgoingSms sms) {
+    if (const std::optional<QString> unfilled = SmsPlaceholderBlock::reason(sms.body)) {
+        co_return Outcome{Outcome::Kind::blocked, *unfilled, {}};
+    }
     if (SmsSegments::count(sms.body).count > SmsSendRequest::kMaxSegments) {
         co_return Outcome{Outcome::Kind::tooLong,
                           QStringLiteral("The message is longer than %1 SMS segments.").arg(SmsSendRequest::kMaxSegments), {}};

@@ -9,9 +9,10 @@
 
 namespace zelmo::gateway {
 
-// Sends text messages: stores each first (SmsStore: blocks, sender, conversation), then hands it to
-// the provider (POST /v2/messages) and stores how that ended. Everything that texts someone goes
-// through here, so the same checks apply to all of it.
+// Sends text messages: refuses a text still holding a template placeholder, stores each first
+// (SmsStore: blocks, sender, conversation), then hands it to the provider (POST /v2/messages) and
+// stores how that ended. Everything that texts someone goes through here, so the same checks apply
+// to all of it.
 class SmsSender {
 public:
     struct Outcome {

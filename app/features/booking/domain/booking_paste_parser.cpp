@@ -4,6 +4,8 @@
 #include "features/booking/domain/booking_schedule_text.h"
 #include "features/booking/domain/paste_text.h"
 
+#include "base/person_name.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -300,7 +302,8 @@ ParsedBooking BookingPasteParser::parse(const QString& text, const Clock& clock)
         parsed.timezone = read.timezone;
     }
     if (const auto name = valueOf(keys, "NAME")) {
-        parsed.name = titleCase(*name);
+        QString tidy = PersonName::tidy(*name);
+        parsed.name = tidy.isEmpty() ? std::nullopt : std::optional(std::move(tidy));
     }
     if (const auto status = valueOf(keys, "STATUS")) {
         parsed.civilStatus = civilStatusOf(*status);

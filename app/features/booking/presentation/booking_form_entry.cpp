@@ -3,6 +3,8 @@
 #include "core/data/json_values.h"
 #include "core/utils/text/null_if_blank.h"
 
+#include "base/person_name.h"
+
 namespace zelmo {
 namespace {
 
@@ -17,7 +19,7 @@ Json BookingFormEntry::columns() const {
     const QString years = age.trimmed();
     Json row = Json::object();
     row["category_id"] = categoryId.toStdString();
-    row["name"] = text(name);
+    row["name"] = PersonName::tidy(name).toStdString();
     row["age"] = years.isEmpty() ? Json(nullptr) : Json(years.toInt());
     row["lt_type"] = blankOrNull(ltType);
     row["country"] = blankOrNull(country);

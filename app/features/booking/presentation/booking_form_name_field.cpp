@@ -1,5 +1,7 @@
 #include "features/booking/presentation/booking_form_name_field.h"
 
+#include "shared/widgets/person_name_tidying.h"
+
 #include <QAbstractProxyModel>
 #include <QCompleter>
 #include <QLineEdit>
@@ -26,6 +28,7 @@ BookingFormNameField::BookingFormNameField(QWidget* parent)
     m_completer->setCompletionMode(QCompleter::PopupCompletion);
     m_completer->setMaxVisibleItems(8);
     input()->setCompleter(m_completer);
+    PersonNameTidying::attach(this);
     connect(m_completer, qOverload<const QModelIndex&>(&QCompleter::activated), this, [this](const QModelIndex& index) {
         const int row = index.data(kRowRole).toInt();
         if (row >= 0 && row < int(m_contacts.size())) {

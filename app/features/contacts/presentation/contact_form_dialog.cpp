@@ -14,11 +14,13 @@
 #include "shared/widgets/breakpoints.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/material_icons.h"
+#include "shared/widgets/person_name_tidying.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/text_field.h"
 #include "shared/widgets/tinted_box.h"
 #include "shared/widgets/typography.h"
 
+#include "base/person_name.h"
 #include "state/provider_container.h"
 
 #include <QComboBox>
@@ -60,21 +62,6 @@ std::optional<QString> emailProblem(const QString& text) {
     const QString trimmed = text.trimmed();
     return trimmed.isEmpty() || shape.match(trimmed).hasMatch() ? std::nullopt
                                                                   : std::optional(QStringLiteral("Enter a valid email address"));
-}
-
-// Each word starts upper-case as the name is typed; the caret stays where it was.
-void capitaliseWords(QLineEdit* input) {
-    QString text = input->text();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if ((i == 0 || text[i - 1].isSpace()) && text[i].isLower()) {
-            text[i] = text[i].toUpper();
-        }
-    }
-    if (text != input->text()) {
-        const int caret = input->cursorPosition();
-        input->setText(text);
-        input->setCursorPosition(caret);
-    }
 }
 
 QWidget* makeDncNotice() {
@@ -163,7 +150,7 @@ ContactFormDialog::ContactFormDialog(state::ProviderContainer& container, std::o
     m_source->setMaxLength(FieldLimits::shortLabel);
     m_tags->setMaxLength(FieldLimits::tags);
     m_tags->setHelper(QStringLiteral("Comma separated"), AppColors::muted());
-    connect(m_fullName->input(), &QLineEdit::textEdited, this, [this] { capitaliseWords(m_fullName->input()); });
+    PersonNameTidying::attach(m_fullName);
     connect(m_status, &AppDropdown::valueChanged, this, [this](const QVariant& value) {
         chooseStatus(value.isValid() ? ContactStatus::all()[std::size_t(value.toInt())] : ContactStatus::newContact);
     });
@@ -242,7 +229,7 @@ QCoro::Task<> ContactFormDialog::submit() {
     ContactRepository::Form form;
     form.id = m_existing ? std::optional(m_existing->id) : std::nullopt;
     form.assignedUserId = m_existing ? m_existing->assignedUserId : std::nullopt;
-    form.fullName = m_fullName->text();
+    form.fullName = PersonName::tidy(m_fullName->text());
     form.company = m_company->text();
     form.phonePrimary = m_primary->text();
     form.phoneMobile = m_mobile->text();

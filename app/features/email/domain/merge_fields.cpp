@@ -73,6 +73,14 @@ QStringList MergeFields::unknownPlaceholders(const QString& text, const std::vec
     return unknown;
 }
 
+QString MergeFields::written(const QStringList& keys) {
+    QStringList written;
+    for (const QString& key : keys) {
+        written.append(QStringLiteral("{{") + key + QStringLiteral("}}"));
+    }
+    return written.join(QStringLiteral(", "));
+}
+
 QString MergeFields::render(const QString& text, const QHash<QString, QString>& values) {
     QString rendered;
     qsizetype copied = 0;

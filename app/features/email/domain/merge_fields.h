@@ -28,6 +28,8 @@ public:
     // The placeholder keys of `text` that none of `fields` knows, each once, in order of first
     // appearance.
     static QStringList unknownPlaceholders(const QString& text, const std::vector<MergeField>& fields);
+    // The keys as they are named to the user: each written "{{key}}", joined by ", ".
+    static QString written(const QStringList& keys);
     // `text` with each placeholder whose key `values` holds replaced by that value, literally. One
     // pass: a value is never scanned for placeholders itself. Placeholders of other keys, and
     // anything that is no placeholder, stay as written.

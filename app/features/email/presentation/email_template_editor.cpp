@@ -244,12 +244,9 @@ void EmailTemplateEditor::followTexts() {
     unknown += MergeFields::unknownPlaceholders(subject, MergeFields::emailFields());
     QWidget* warning = nullptr;
     if (!unknown.isEmpty()) {
-        for (QString& key : unknown) {
-            key = QStringLiteral("{{") + key + QStringLiteral("}}");
-        }
         warning = new InfoNote(QStringLiteral("These placeholders will never fill and will reach the client as literal "
                                               "text: ") +
-                                   unknown.join(QStringLiteral(", ")),
+                                   MergeFields::written(unknown),
                                MaterialIcons::icon(u"warning"), AppColors::warning());
     }
     WidgetSlot::replace(m_warningSlot, m_warning, warning);

@@ -254,4 +254,17 @@ QCoro::Task<QStringList> SmsRepository::sendableNumbers(QString userId) const {
     });
 }
 
+QCoro::Task<std::optional<QString>> SmsRepository::companyName() const {
+    try {
+        QCoro::Task<Json> call = m_client->rpc(QStringLiteral("company_name")).execute();
+        const Json name = co_await std::move(call);
+        if (name.is_string() && !QString::fromStdString(name.get<std::string>()).trimmed().isEmpty()) {
+            co_return QString::fromStdString(name.get<std::string>()).trimmed();
+        }
+    } catch (...) {
+        // The placeholder stays in the text, and the composer names it before anything is sent.
+    }
+    co_return std::nullopt;
+}
+
 }  // namespace zelmo

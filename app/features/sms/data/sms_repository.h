@@ -81,6 +81,10 @@ public:
     // descending.
     QCoro::Task<QStringList> sendableNumbers(QString userId) const;
 
+    // The company's name as its texts sign off (the outgoing mail's sender name); none when it is not
+    // set or cannot be read, and a placeholder for it then stays to be filled in by hand.
+    QCoro::Task<std::optional<QString>> companyName() const;
+
 private:
     supabase::SupabaseClient* m_client;
     Clock* m_clock;

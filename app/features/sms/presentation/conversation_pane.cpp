@@ -123,7 +123,7 @@ void ConversationPane::setThreads(const state::AsyncValue<std::vector<SmsThread>
     m_optedOut->setVisible(m_thread && m_thread->optedOut);
     m_composer->setConversation(m_thread ? std::optional(m_thread->contactNumber) : std::nullopt,
                                 m_thread ? std::optional(m_thread->ourNumber) : std::nullopt,
-                                m_thread && m_thread->optedOut);
+                                m_thread && m_thread->optedOut, m_thread ? m_thread->contactName : std::nullopt);
 }
 
 void ConversationPane::showMessages(const state::AsyncValue<std::vector<SmsMessage>>& messages) {

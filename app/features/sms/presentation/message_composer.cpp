@@ -6,7 +6,9 @@
 #include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "core/utils/text/field_limits.h"
+#include "features/email/domain/merge_fields.h"
 #include "features/sms/application/sms_providers.h"
+#include "features/sms/application/template_fill.h"
 #include "features/sms/presentation/date_time_picker_provider.h"
 #include "features/sms/presentation/template_picker_dialog.h"
 #include "shared/providers/app_clock_provider.h"
@@ -85,6 +87,8 @@ MessageComposer::MessageComposer(state::ProviderContainer& container, std::optio
       m_scheduleLine(new QWidget),
       m_scheduleText(new PlainLabel),
       m_sendNow(new QPushButton(QStringLiteral("Send now instead"))),
+      m_leftOverLine(new QWidget),
+      m_leftOverText(new PlainLabel),
       m_template(iconButton(MaterialIcons::icon(u"description", AppColors::muted()),
                             QStringLiteral("Insert a template"))),
       m_schedule(iconButton(MaterialIcons::icon(u"schedule", AppColors::muted()), QStringLiteral("Schedule"))),
@@ -125,6 +129,17 @@ MessageComposer::MessageComposer(state::ProviderContainer& container, std::optio
     scheduleRow->addWidget(m_sendNow);
     m_scheduleLine->hide();
 
+    auto* leftOverRow = new QHBoxLayout(m_leftOverLine);
+    leftOverRow->setContentsMargins(12, 6, 8, 0);
+    leftOverRow->setSpacing(6);
+    auto* leftOverIcon = new QLabel;
+    leftOverIcon->setPixmap(MaterialIcons::icon(u"warning", AppColors::warning()).pixmap(16, 16));
+    m_leftOverText->setWordWrap(true);
+    Typography::setTextColor(m_leftOverText, AppColors::warning());
+    leftOverRow->addWidget(leftOverIcon, 0, Qt::AlignTop);
+    leftOverRow->addWidget(m_leftOverText, 1);
+    m_leftOverLine->hide();
+
     m_text->setPlaceholderText(QStringLiteral("Write a message"));
     m_text->setTabChangesFocus(true);
     PlainTextLimit::apply(m_text, FieldLimits::smsBody);
@@ -156,6 +171,7 @@ MessageComposer::MessageComposer(state::ProviderContainer& container, std::optio
     openColumn->setContentsMargins(0, 0, 0, 0);
     openColumn->setSpacing(0);
     openColumn->addWidget(m_scheduleLine);
+    openColumn->addWidget(m_leftOverLine);
     openColumn->addLayout(box);
 
     m_pages->addWidget(m_open);
@@ -165,10 +181,11 @@ MessageComposer::MessageComposer(state::ProviderContainer& container, std::optio
 }
 
 void MessageComposer::setConversation(std::optional<QString> contactNumber, std::optional<QString> ourNumber,
-                                      bool optedOut) {
+                                      bool optedOut, std::optional<QString> contactName) {
     m_contactNumber = std::move(contactNumber);
     m_ourNumber = std::move(ourNumber);
     m_optedOut = optedOut;
+    m_contactName = std::move(contactName);
     refresh();
 }
 
@@ -190,6 +207,9 @@ void MessageComposer::refresh() {
                   : MaterialIcons::icon(m_scheduledFor ? u"schedule_send" : u"send", iconColor));
     m_schedule->setIcon(MaterialIcons::icon(u"schedule", m_scheduledFor ? kScheduleBlue : AppColors::muted()));
     m_scheduleLine->setVisible(m_scheduledFor.has_value());
+    const std::optional<QString> leftOver = TemplateFill::leftOver(m_text->toPlainText());
+    m_leftOverText->setText(leftOver.value_or(QString()));
+    m_leftOverLine->setVisible(leftOver.has_value());
     if (m_scheduledFor) {
         const QDateTime local = m_scheduledFor->toLocalTime();
         m_scheduleText->setText(QStringLiteral("Scheduled for %1/%2 at %3")
@@ -224,6 +244,10 @@ void MessageComposer::setSending(bool sending) {
 QCoro::Task<> MessageComposer::_send() {
     if (!m_contactNumber) {
         AppToast::error(this, AppFailure(QStringLiteral("This conversation has no number to reply to.")));
+        co_return;
+    }
+    if (const std::optional<QString> leftOver = TemplateFill::leftOver(m_text->toPlainText())) {
+        AppToast::warning(this, *leftOver);
         co_return;
     }
     setSending(true);
@@ -269,10 +293,18 @@ QCoro::Task<> MessageComposer::_pickTemplate() {
     }
     QCoro::Task<std::optional<SmsTemplate>> pick = TemplatePickerDialog::pick(this, std::move(active));
     const std::optional<SmsTemplate> chosen = co_await whileAlive(this, std::move(pick));
-    if (chosen) {
-        m_text->setPlainText(chosen->body);
-        m_text->moveCursor(QTextCursor::End);
+    if (!chosen) {
+        co_return;
     }
+    // The company's name is asked for only when the template signs off with it.
+    std::optional<QString> companyName;
+    if (MergeFields::placeholderKeys(chosen->body).contains(QStringLiteral("company_name"))) {
+        QCoro::Task<std::optional<QString>> reading = m_container.read(smsRepositoryProvider)->companyName();
+        companyName = co_await whileAlive(this, std::move(reading));
+    }
+    m_text->setPlainText(
+        MergeFields::render(chosen->body, TemplateFill::values(m_contactName, m_contactNumber, companyName)));
+    m_text->moveCursor(QTextCursor::End);
 }
 
 QCoro::Task<> MessageComposer::_pickSchedule() {

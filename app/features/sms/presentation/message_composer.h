@@ -30,8 +30,10 @@ public:
     MessageComposer(state::ProviderContainer& container, std::optional<QString> contactNumber,
                     std::optional<QString> ourNumber, bool optedOut, QWidget* parent = nullptr);
 
-    // The conversation's numbers and lock as the list now has them; the text and schedule stay.
-    void setConversation(std::optional<QString> contactNumber, std::optional<QString> ourNumber, bool optedOut);
+    // The conversation's numbers, lock and contact name as the list now has them; the text and
+    // schedule stay.
+    void setConversation(std::optional<QString> contactNumber, std::optional<QString> ourNumber, bool optedOut,
+                         std::optional<QString> contactName = std::nullopt);
 
     QCoro::Task<> _send();
     QCoro::Task<> _pickTemplate();
@@ -44,6 +46,9 @@ public:
     QPushButton* sendNowButton() const { return m_sendNow; }
     QWidget* scheduleLine() const { return m_scheduleLine; }
     QLabel* scheduleLabel() const { return m_scheduleText; }
+    // The amber line naming the placeholders the text still holds; hidden when it holds none.
+    QWidget* leftOverLine() const { return m_leftOverLine; }
+    QLabel* leftOverLabel() const { return m_leftOverText; }
     QWidget* lockedPanel() const { return m_locked; }
     bool isSending() const { return m_sending; }
     const std::optional<QDateTime>& scheduledFor() const { return m_scheduledFor; }
@@ -60,12 +65,15 @@ private:
     std::optional<QString> m_contactNumber;
     std::optional<QString> m_ourNumber;
     bool m_optedOut;
+    std::optional<QString> m_contactName;
     QStackedLayout* m_pages;
     QWidget* m_locked;
     QWidget* m_open;
     QWidget* m_scheduleLine;
     QLabel* m_scheduleText;
     QPushButton* m_sendNow;
+    QWidget* m_leftOverLine;
+    QLabel* m_leftOverText;
     QPushButton* m_template;
     QPushButton* m_schedule;
     QPlainTextEdit* m_text;

@@ -72,12 +72,8 @@ std::vector<Warning> warnings(const QString& body, const QString& category) {
     }
     const QStringList unknown = MergeFields::unknownPlaceholders(body, MergeFields::smsFields());
     if (!unknown.isEmpty()) {
-        QStringList written;
-        for (const QString& key : unknown) {
-            written.append(QStringLiteral("{{") + key + QStringLiteral("}}"));
-        }
         notes.push_back({u"warning", QStringLiteral("These variables will never fill and will send as literal text: ") +
-                                             written.join(QStringLiteral(", "))});
+                                             MergeFields::written(unknown)});
     }
     SmsTemplate probe;
     probe.category = category;
