@@ -148,7 +148,7 @@ declare
   v_id uuid;
 begin
   if not internal.is_super_admin() then
-    raise exception 'Only super admins can change permissions.' using errcode = '42501';
+    raise exception 'You do not have permission to do that.' using errcode = '42501';
   end if;
   if p_route_path is null or p_role is null or p_enabled is null then
     raise exception 'A permission needs its page, its role and whether it is on.' using errcode = '22023';

@@ -98,6 +98,16 @@ QString scalarText(const Json& value) {
     return QString::fromStdString(value.dump());
 }
 
+// "first_name" reads "First name"; a key that is nothing but "_" and blanks stays as it is.
+QString plainLabel(const QString& key) {
+    QString text = QString(key).replace(QLatin1Char('_'), QLatin1Char(' ')).trimmed();
+    if (text.isEmpty()) {
+        return key;
+    }
+    text[0] = text[0].toUpper();
+    return text;
+}
+
 }  // namespace
 
 std::vector<AuditChange> AuditChanges::between(const std::optional<Json>& before, const std::optional<Json>& after) {
@@ -129,12 +139,7 @@ QString AuditChanges::fieldLabel(const QString& key) {
     if (const auto own = ownLabels().constFind(key); own != ownLabels().constEnd()) {
         return *own;
     }
-    QString text = QString(key).replace(QLatin1Char('_'), QLatin1Char(' ')).trimmed();
-    if (text.isEmpty()) {
-        return key;
-    }
-    text[0] = text[0].toUpper();
-    return text;
+    return plainLabel(key);
 }
 
 QString AuditChanges::displayValue(const std::optional<Json>& value) {
@@ -152,8 +157,9 @@ QString AuditChanges::displayValue(const std::optional<Json>& value) {
         return parts.join(QStringLiteral(", "));
     }
     if (value->is_object()) {
+        // Inside a value the names are read as written: the labels of our own are for whole fields.
         for (const auto& [key, item] : value->items()) {
-            parts.append(fieldLabel(QString::fromStdString(key)) + QStringLiteral(": ") + displayValue(item));
+            parts.append(plainLabel(QString::fromStdString(key)) + QStringLiteral(": ") + displayValue(item));
         }
         return parts.join(QStringLiteral(", "));
     }
