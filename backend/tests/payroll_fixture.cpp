@@ -4,13 +4,9 @@
 
 namespace zelmo::backend_tests {
 
-void PayrollTest::SetUp() {
-    ContactsLeadsTest::SetUp();
-    if (!BackendClient::configured()) {
-        return;
-    }
+std::string PayrollTest::superAdminPasscode() {
     QFile file(qEnvironmentVariable("ZELMO_BACKEND_ACCOUNTS"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
     std::string passcode;
     for (const Json& account : Json::parse(text.begin(), text.end(), nullptr, false)) {
@@ -18,6 +14,15 @@ void PayrollTest::SetUp() {
             passcode = account.value("payroll_passcode", std::string());
         }
     }
+    return passcode;
+}
+
+void PayrollTest::SetUp() {
+    ContactsLeadsTest::SetUp();
+    if (!BackendClient::configured()) {
+        return;
+    }
+    const std::string passcode = superAdminPasscode();
     const Reply unlocked = client.send("POST", QStringLiteral("/functions/v1/payroll-passcode-verify"),
                                        QByteArray::fromStdString(Json{{"passcode", passcode}}.dump()), {},
                                        token(QStringLiteral("super-admin")));

@@ -15,6 +15,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The payroll passcode backend/run gave the seeded super admin.
+    static std::string superAdminPasscode();
     // A new pay period of this test.
     QString period();
     // A run of a new period, made by the database owner, with an item of each of `paid` (names of

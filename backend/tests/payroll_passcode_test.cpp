@@ -153,7 +153,8 @@ TEST_F(PayrollPasscodeTest, FiveWrongTriesLockUntilAMailedCodeResetsThePasscode)
     const QList<QStringList> audit = BackendDatabase::query(
         "select action, user_id::text, coalesce(old_value::text, ''), new_value ->> 'email', new_value ->> 'has_passcode', "
         "new_value ? 'expires_at', position('$2' in coalesce(old_value::text, '') || new_value::text) = 0 "
-        "from audit_logs where entity_type = 'payroll' and entity_id = $1 order by created_at",
+        "from audit_logs where entity_type = 'payroll' and entity_id = $1 "
+        "and action not in ('payroll_passcode_failed', 'unlock_payroll') order by created_at",
         {who.userId});
     ASSERT_EQ(audit.size(), 2);
     EXPECT_EQ(audit[0], (QStringList{"request_payroll_passcode_reset", who.userId, "", recovery, "", "t", "t"}));

@@ -88,6 +88,25 @@ TEST_F(RecordsHangupTest, ASupervisorEndsAnAgentsLiveCallAtTheProviderFirst) {
     }
 }
 
+TEST_F(RecordsHangupTest, ARingingCallTheProvidersEventClosesFirstIsStillRecordedOnce) {
+    QString controlId;
+    const QString id = liveCall(controlId, QStringLiteral("ringing"));
+    const qsizetype before = r.provider.received().size();
+    QNetworkReply* pending = r.start("hangup-call", {{"call_log_id", id.toStdString()}}, QStringLiteral("admin"));  // held
+    ASSERT_TRUE(zelmo::testing::pumpUntil([&] { return r.provider.received().size() > before; }));
+    // The provider reports the cancelled leg before it answers the hang-up.
+    const Json event{{"event_type", "call.hangup"}, {"call_control_id", controlId.toStdString()}, {"hangup_cause", "originator_cancel"}};
+    r.owner.sql(QStringLiteral("set role service_role; select internal.apply_call_event('%1'::jsonb); reset role")
+                    .arg(QString::fromStdString(event.dump())));
+    ASSERT_NE(row(id)["status"], "ringing");
+    r.provider.release();
+    EXPECT_EQ(zelmo::backend_tests::awaitReply(pending).status, 200);
+
+    EXPECT_EQ(hangupAudits(id), 1);
+    EXPECT_EQ(r.value(QStringLiteral("select old_value ->> 'status' from audit_logs where action = 'hangup_call' and entity_id = '%1'").arg(id)),
+              "ringing");
+}
+
 TEST_F(RecordsHangupTest, AFailingProviderLeavesTheCallOpenAndOthersCannotEndIt) {
     const std::string notEnded = "Telnyx could not end the call. Try again.";
     QString controlId;

@@ -171,6 +171,37 @@ TEST_F(AuditLogScreenTest, TheDetailShowsWhoAndWhatChanged) {
     }
 }
 
+TEST_F(AuditLogScreenTest, AnEntryNamesItsTargetAndReadsInWords) {
+    const Json permission = {{"target_name", "Agent on /contacts"}, {"role", "agent"}, {"page", "/contacts"}};
+    Json before = permission;
+    before["enabled"] = false;
+    Json after = permission;
+    after["enabled"] = true;
+    rows = Json::array({entry("p1", "update_permission", "settings", before, after)});
+    openLog();
+    const DataCell& action = screen->table()->model()->row(0).cells[0];
+    EXPECT_EQ(action.text, "Update permission");
+    EXPECT_EQ(action.secondary, "Agent on /contacts");
+
+    AuditDetailDialog* dialog = openDetail(QStringLiteral("p1"));
+    ASSERT_NE(dialog, nullptr);
+    const QStringList shown = dialog->shownTexts();
+    const QStringList expected{"Area", "settings", "Target", "Agent on /contacts", "CHANGES", "Can open the page", "No", "\u2192", "Yes"};
+    qsizetype from = 0;
+    for (const QString& text : expected) {
+        const qsizetype at = shown.indexOf(text, from);
+        EXPECT_GE(at, 0) << text.toStdString() << " in " << shown.join('|').toStdString();
+        from = at < 0 ? from : at + 1;
+    }
+    for (const char* hidden : {"Target name", "Role", "Page"}) {
+        EXPECT_FALSE(shown.contains(QString::fromLatin1(hidden))) << hidden << ": unchanged fields are no changes";
+    }
+    test::saveUiShot(window.get(), kShots, QStringLiteral("audit_named_target"));
+    test::saveUiShot(dialog, kShots, QStringLiteral("audit_detail_permission"));
+    dialog->closeButton()->click();
+    settle();
+}
+
 TEST_F(AuditLogScreenTest, AFailedReadShowsItsMessageAndTriesAgain) {
     failing = true;
     openLog();

@@ -123,4 +123,56 @@ TEST(AuditChangesTest, ValuesAndFieldsReadAsText) {
     EXPECT_EQ(AuditChanges::fieldLabel("_"), "_");
 }
 
+TEST(AuditChangesTest, FieldsReadInTheWordsOfTheirScreens) {
+    const struct {
+        const char* key;
+        Json value;
+        const char* label;
+        const char* shown;
+    } fields[] = {
+        {"basic_pay", 1500.0, "Basic pay", "\u20B11,500.00"},
+        {"net_pay", "-25.5", "Net pay", "-\u20B125.50"},
+        {"sss_ee", 100, "SSS", "\u20B1100.00"},
+        {"ring_timeout", 20, "Ring time", "20 seconds"},
+        {"role", "super_admin", "Role", "Super Admin"},
+        {"role", "owner", "Role", "owner"},
+        {"page", "/contacts", "Page", "Contacts (/contacts)"},
+        {"page", "/audit-probe", "Page", "/audit-probe"},
+        {"enabled", true, "Can open the page", "Yes"},
+        {"is_active", false, "Active", "No"},
+        {"members", Json::array({"Ana Agent", "Bo Admin"}), "Members", "Ana Agent, Bo Admin"},
+        {"after_hours", "Ring group Sales", "After hours", "Ring group Sales"},
+        {"holiday_date", "2031-12-25", "Date", "Dec 25, 2031"},
+        {"bonus", nullptr, "Bonus", "Not set"},
+    };
+    for (const auto& field : fields) {
+        SCOPED_TRACE(field.key);
+        EXPECT_EQ(AuditChanges::fieldLabel(QString::fromLatin1(field.key)), QString::fromLatin1(field.label));
+        EXPECT_EQ(AuditChanges::displayValue(QString::fromLatin1(field.key), field.value),
+                  QString::fromUtf8(field.shown));
+    }
+}
+
+TEST(AuditChangesTest, TheTargetIsNamedApartFromTheChanges) {
+    const Json before = {{"target_name", "Agent on /contacts"}, {"role", "agent"}, {"enabled", false}};
+    const Json after = {{"target_name", "Agent on /contacts"}, {"role", "agent"}, {"enabled", true}};
+    const std::vector<AuditChange> changes = AuditChanges::between(before, after);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].key, "enabled");
+    EXPECT_EQ(AuditChanges::targetName(before, after), "Agent on /contacts");
+
+    // A renamed record reads by its new name; a removed one by its last; an entry that records
+    // only the name shows no fields.
+    EXPECT_EQ(AuditChanges::targetName(Json{{"target_name", "Sales"}}, Json{{"target_name", "Sales East"}}), "Sales East");
+    EXPECT_EQ(AuditChanges::targetName(Json{{"target_name", "Sales"}}, std::nullopt), "Sales");
+    EXPECT_TRUE(AuditChanges::between(std::nullopt, Json{{"target_name", "Ana"}}).empty());
+
+    // Entries written before the backend named their targets still read, without one.
+    AuditEntry older;
+    older.oldValue = Json{{"is_active", true}};
+    older.newValue = Json{{"is_active", false}};
+    EXPECT_FALSE(older.targetName().has_value());
+    EXPECT_EQ(AuditChanges::between(older.oldValue, older.newValue).size(), 1u);
+}
+
 }  // namespace

@@ -29,9 +29,12 @@ int refusalStatus(const DbError& error) {
 
 }  // namespace
 
-Json CallLogStore::run(const Identity& caller, const QString& sql, const SqlParams& params) {
+Json CallLogStore::run(const Identity& caller, const QString& sql, const SqlParams& params, const HttpRequest* from) {
     try {
         Transaction tx(m_connection, caller, false);
+        if (from) {
+            tx.describeClient(from->remoteAddress, from->header("user-agent"));
+        }
         const PgResult result = tx.exec(sql, params);
         const QByteArray value = result.rows() > 0 && !result.isNull(0, 0) ? result.bytes(0, 0) : QByteArray("null");
         tx.commit();
@@ -77,11 +80,13 @@ void CallLogStore::markVoicemail(const Identity& caller, const QString& callLogI
     run(caller, QStringLiteral("select internal.mark_voicemail(%1::uuid)").arg(params.add(callLogId)), params);
 }
 
-void CallLogStore::close(const Identity& caller, const QString& callLogId, const std::optional<QDateTime>& answeredAt) {
+void CallLogStore::close(const Identity& caller, const QString& callLogId, const std::optional<QDateTime>& answeredAt,
+                         const QString& statusSeen, const HttpRequest& from) {
     SqlParams params;
     const QString id = params.add(callLogId);
     const QString answered = params.add(answeredAt ? std::optional(answeredAt->toString(Qt::ISODateWithMs).toUtf8()) : std::nullopt);
-    run(caller, QStringLiteral("select internal.close_call_log(%1::uuid, %2::timestamptz)").arg(id, answered), params);
+    const QString seen = params.add(statusSeen);
+    run(caller, QStringLiteral("select internal.end_call(%1::uuid, %2::timestamptz, %3::text)").arg(id, answered, seen), params, &from);
 }
 
 void CallLogStore::applyEvent(Transaction& tx, const Json& event) {

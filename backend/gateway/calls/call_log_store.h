@@ -3,6 +3,7 @@
 #include "db/identity.h"
 #include "db/pg_connection.h"
 #include "db/transaction.h"
+#include "http/http_request.h"
 
 #include <base/json.h>
 
@@ -38,17 +39,20 @@ public:
                           const std::optional<QString>& fromNumber);
     // The reply of "register-inbound-invite"; the same row for a repeated invite.
     Json registerInbound(const Identity& caller, const InboundInvite& invite);
-    // {"open", "call_control_id"} of a call the caller may act on (their own; any with adminsToo for
-    // admins).
+    // {"open", "call_control_id", "status"} of a call the caller may act on (their own; any with
+    // adminsToo for admins).
     Json callForAction(const Identity& caller, const QString& callLogId, bool adminsToo);
     void markVoicemail(const Identity& caller, const QString& callLogId);
-    // Closes the call log unless it has ended already.
-    void close(const Identity& caller, const QString& callLogId, const std::optional<QDateTime>& answeredAt);
+    // Closes the call log unless it has ended already, and records a supervisor's ending of someone
+    // else's call that was `statusSeen` when they asked, even when the provider's event closed it first.
+    void close(const Identity& caller, const QString& callLogId, const std::optional<QDateTime>& answeredAt,
+               const QString& statusSeen, const HttpRequest& from);
     // Moves the call log a provider event names forward (see VoiceWebhookFunction for the event).
     static void applyEvent(Transaction& tx, const Json& event);
 
 private:
-    Json run(const Identity& caller, const QString& sql, const SqlParams& params);
+    // `from`, when given, is the request whose address and agent an audit entry records.
+    Json run(const Identity& caller, const QString& sql, const SqlParams& params, const HttpRequest* from = nullptr);
 
     PgConnection& m_connection;
 };

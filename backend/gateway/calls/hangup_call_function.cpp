@@ -28,7 +28,8 @@ QCoro::Task<HttpReply> HangupCallFunction::invoke(FunctionCall call) {
         QCoro::Task<bool> ending = m_provider.hangup(QString::fromStdString(target["call_control_id"].get<std::string>()));
         co_await std::move(ending);
     }
-    m_store.close(call.identity, callLogId, answeredAt);
+    m_store.close(call.identity, callLogId, answeredAt, QString::fromStdString(target.value("status", std::string())),
+                  call.request);
     co_return HttpReply::json(200, Json{{"success", true}});
 }
 

@@ -141,8 +141,19 @@ PasscodeStore::SetOutcome PasscodeStore::setPasscode(const QString& userId, cons
     return SetOutcome::Set;
 }
 
-PasscodeStore::Verdict PasscodeStore::verify(const QString& userId, const QString& passcode) {
+void PasscodeStore::audit(Transaction& tx, const QString& userId, const char* action, const Json& values) {
+    SqlParams params;
+    const QString user = params.add(userId);
+    const QString name = params.add(QString::fromLatin1(action));
+    const QString recorded = params.add(QString::fromStdString(values.dump()));
+    tx.exec(QStringLiteral("select internal.write_audit_as(%1::uuid, %2::text, 'payroll', %1::text, null::jsonb, %3::jsonb)")
+                .arg(user, name, recorded),
+            params);
+}
+
+PasscodeStore::Verdict PasscodeStore::verify(const QString& userId, const QString& passcode, const HttpRequest& from) {
     Transaction tx(m_connection, Identity::service(), false);
+    tx.describeClient(from.remoteAddress, from.header("user-agent"));
     SqlParams params;
     const QString user = params.add(userId);
     // The lock-out first: a locked passcode costs no hash, so guessing while locked costs the server nothing.
@@ -155,6 +166,8 @@ PasscodeStore::Verdict PasscodeStore::verify(const QString& userId, const QStrin
         return Verdict::NoPasscode;
     }
     if (found.boolean(0, 0)) {
+        audit(tx, userId, "payroll_passcode_failed", Json{{"outcome", "Refused while payroll is locked"}});
+        tx.commit();
         return Verdict::LockedOut;
     }
     SqlParams compare;
@@ -185,12 +198,16 @@ PasscodeStore::Verdict PasscodeStore::verify(const QString& userId, const QStrin
     if (locked.rows() > 0) {
         tx.exec(QStringLiteral("delete from internal.payroll_passcode_failures where user_id = %1::uuid").arg(who), userOnly);
     }
+    audit(tx, userId, "payroll_passcode_failed",
+          Json{{"outcome", locked.rows() > 0 ? QStringLiteral("Wrong passcode; payroll locked for %1 minutes").arg(kLockOutMinutes).toStdString()
+                                             : std::string("Wrong passcode")}});
     tx.commit();
     return locked.rows() > 0 ? Verdict::LockedNow : Verdict::Wrong;
 }
 
-bool PasscodeStore::unlock(const QString& userId, const QString& sessionId, const QDateTime& until) {
+bool PasscodeStore::unlock(const QString& userId, const QString& sessionId, const QDateTime& until, const HttpRequest& from) {
     Transaction tx(m_connection, Identity::service(), false);
+    tx.describeClient(from.remoteAddress, from.header("user-agent"));
     SqlParams params;
     const QString session = params.add(sessionId);
     const QString user = params.add(userId);
@@ -203,6 +220,9 @@ bool PasscodeStore::unlock(const QString& userId, const QString& sessionId, cons
                        "on conflict (session_id) do update set expires_at = excluded.expires_at returning 1")
             .arg(session, user, expires),
         params);
+    if (stored.rows() > 0) {
+        audit(tx, userId, "unlock_payroll", Json{{"unlocked_until", until.toUTC().toString(Qt::ISODateWithMs).toStdString()}});
+    }
     tx.commit();
     return stored.rows() > 0;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "db/pg_connection.h"
+#include "http/http_request.h"
+
+#include <base/json.h>
 
 #include <QByteArray>
 #include <QDateTime>
@@ -38,11 +41,13 @@ public:
     bool confirmAddress(const QString& userId, const QString& code);
     // Sets the first passcode; needs an address confirmed within the last 30 minutes.
     SetOutcome setPasscode(const QString& userId, const QString& passcode);
-    // Checks the lock-out before the passcode, so a locked passcode is never hashed.
-    Verdict verify(const QString& userId, const QString& passcode);
+    // Checks the lock-out before the passcode, so a locked passcode is never hashed. Every refused
+    // try is on the audit log under the user's name, with the address `from` came from.
+    Verdict verify(const QString& userId, const QString& passcode, const HttpRequest& from);
     // Records that the user's session has entered the passcode, until `until`; payroll's row rules
-    // ask for it. False when the session is not the user's (or is gone).
-    bool unlock(const QString& userId, const QString& sessionId, const QDateTime& until);
+    // ask for it, and the audit log holds the unlocking. False when the session is not the user's (or
+    // is gone).
+    bool unlock(const QString& userId, const QString& sessionId, const QDateTime& until, const HttpRequest& from);
     // Replaces the passcode with a valid reset code, and clears wrong tries and any lock-out.
     bool reset(const QString& userId, const QString& code, const QString& passcode);
 
@@ -59,6 +64,8 @@ private:
         bool alreadyUsed = false;
     };
     std::optional<MatchedCode> match(class Transaction& tx, const QString& userId, Purpose purpose, const QString& code);
+    // An audit entry about the user's payroll, written for them (the gateway holds no token of theirs).
+    static void audit(class Transaction& tx, const QString& userId, const char* action, const Json& values);
 
     PgConnection& m_connection;
     QByteArray m_codeKey;

@@ -31,7 +31,7 @@ HttpReply PayrollPasscodeVerifyFunction::verify(const FunctionCall& call) {
         return error(429, "too_many_attempts", QStringLiteral("Too many attempts. Try again in a minute."));
     }
     const HttpReply lockedOut = error(429, "locked_out", QStringLiteral("Too many wrong passcodes. Try again in 15 minutes."));
-    switch (m_store.verify(userId, PasscodeRequest::text(call.body, "passcode"))) {
+    switch (m_store.verify(userId, PasscodeRequest::text(call.body, "passcode"), call.request)) {
     case PasscodeStore::Verdict::NoPasscode:
         return error(404, "no_passcode", QStringLiteral("Set up a payroll passcode first."));
     case PasscodeStore::Verdict::LockedOut:
@@ -44,7 +44,7 @@ HttpReply PayrollPasscodeVerifyFunction::verify(const FunctionCall& call) {
     }
     const QDateTime expiresAt = m_clock.now().toUTC().addSecs(m_unlockLifetime.count());
     const QString sessionId = Jwt::textClaim(call.identity.claims, "session_id");
-    if (QUuid::fromString(sessionId).isNull() || !m_store.unlock(userId, sessionId, expiresAt)) {
+    if (QUuid::fromString(sessionId).isNull() || !m_store.unlock(userId, sessionId, expiresAt, call.request)) {
         return error(401, "session_expired", QStringLiteral("Your session has ended. Sign in again to open payroll."));
     }
     return HttpReply::json(200, Json{{"token", randomToken().toStdString()},

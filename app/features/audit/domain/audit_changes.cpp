@@ -1,8 +1,12 @@
 #include "features/audit/domain/audit_changes.h"
 
 #include "core/data/backend_timestamp.h"
+#include "core/router/navigation.h"
 #include "core/utils/formatters/fmt.h"
+#include "features/auth/domain/app_role.h"
+#include "features/payroll/domain/payroll_amount.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -10,6 +14,44 @@
 
 namespace zelmo {
 namespace {
+
+constexpr const char* kTargetName = "target_name";
+
+const QHash<QString, QString>& ownLabels() {
+    static const QHash<QString, QString> labels{
+        {QStringLiteral("enabled"), QStringLiteral("Can open the page")},
+        {QStringLiteral("is_active"), QStringLiteral("Active")},
+        {QStringLiteral("ring_timeout"), QStringLiteral("Ring time")},
+        {QStringLiteral("business_hours"), QStringLiteral("During business hours")},
+        {QStringLiteral("timezone"), QStringLiteral("Time zone")},
+        {QStringLiteral("holiday_date"), QStringLiteral("Date")},
+        {QStringLiteral("sss_ee"), QStringLiteral("SSS")},
+        {QStringLiteral("philhealth_ee"), QStringLiteral("PhilHealth")},
+        {QStringLiteral("pagibig_ee"), QStringLiteral("Pag-IBIG")},
+    };
+    return labels;
+}
+
+// The payroll amounts the backend records: pesos.
+bool isPay(const QString& key) {
+    static const QStringList keys{"basic_pay",   "night_differential", "overtime_pay",    "holiday_pay",
+                                  "bonus",       "gross_pay",          "sss_ee",          "philhealth_ee",
+                                  "pagibig_ee",  "withholding_tax",    "loan_deductions", "total_deductions",
+                                  "net_pay",     "total_gross",        "total_net"};
+    return keys.contains(key);
+}
+
+// "Contacts (/contacts)": the page as the navigation names it, for whichever role sees it.
+std::optional<QString> pageName(const QString& path) {
+    for (const AppRole role : {AppRole::superAdmin, AppRole::admin, AppRole::agent, AppRole::member}) {
+        for (const NavItem& item : navItemsFor(role)) {
+            if (item.path() == path) {
+                return item.label() + QStringLiteral(" (") + path + QLatin1Char(')');
+            }
+        }
+    }
+    return std::nullopt;
+}
 
 std::optional<Json> valueAt(const std::optional<Json>& values, const std::string& key) {
     if (!values) {
@@ -27,7 +69,7 @@ void collectKeys(const std::optional<Json>& values, std::vector<std::string>& ke
         return;
     }
     for (const auto& [key, value] : values->items()) {
-        if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+        if (key != kTargetName && std::find(keys.begin(), keys.end(), key) == keys.end()) {
             keys.push_back(key);
         }
     }
@@ -56,6 +98,16 @@ QString scalarText(const Json& value) {
     return QString::fromStdString(value.dump());
 }
 
+// "first_name" reads "First name"; a key that is nothing but "_" and blanks stays as it is.
+QString plainLabel(const QString& key) {
+    QString text = QString(key).replace(QLatin1Char('_'), QLatin1Char(' ')).trimmed();
+    if (text.isEmpty()) {
+        return key;
+    }
+    text[0] = text[0].toUpper();
+    return text;
+}
+
 }  // namespace
 
 std::vector<AuditChange> AuditChanges::between(const std::optional<Json>& before, const std::optional<Json>& after) {
@@ -73,13 +125,21 @@ std::vector<AuditChange> AuditChanges::between(const std::optional<Json>& before
     return changes;
 }
 
-QString AuditChanges::fieldLabel(const QString& key) {
-    QString text = QString(key).replace(QLatin1Char('_'), QLatin1Char(' ')).trimmed();
-    if (text.isEmpty()) {
-        return key;
+std::optional<QString> AuditChanges::targetName(const std::optional<Json>& before, const std::optional<Json>& after) {
+    for (const std::optional<Json>& values : {after, before}) {
+        const std::optional<Json> name = valueAt(values, kTargetName);
+        if (name && name->is_string() && !name->get<std::string>().empty()) {
+            return QString::fromStdString(name->get<std::string>());
+        }
     }
-    text[0] = text[0].toUpper();
-    return text;
+    return std::nullopt;
+}
+
+QString AuditChanges::fieldLabel(const QString& key) {
+    if (const auto own = ownLabels().constFind(key); own != ownLabels().constEnd()) {
+        return *own;
+    }
+    return plainLabel(key);
 }
 
 QString AuditChanges::displayValue(const std::optional<Json>& value) {
@@ -97,8 +157,9 @@ QString AuditChanges::displayValue(const std::optional<Json>& value) {
         return parts.join(QStringLiteral(", "));
     }
     if (value->is_object()) {
+        // Inside a value the names are read as written: the labels of our own are for whole fields.
         for (const auto& [key, item] : value->items()) {
-            parts.append(fieldLabel(QString::fromStdString(key)) + QStringLiteral(": ") + displayValue(item));
+            parts.append(plainLabel(QString::fromStdString(key)) + QStringLiteral(": ") + displayValue(item));
         }
         return parts.join(QStringLiteral(", "));
     }
@@ -109,6 +170,36 @@ QString AuditChanges::displayValue(const std::optional<Json>& value) {
     }
     const QString text = scalarText(*value).replace(QLatin1Char('_'), QLatin1Char(' '));
     return text.isEmpty() ? QStringLiteral("Empty") : text;
+}
+
+QString AuditChanges::displayValue(const QString& key, const std::optional<Json>& value) {
+    if (!value || value->is_null()) {
+        return displayValue(value);
+    }
+    if (isPay(key)) {
+        if (const std::optional<Money> amount = Money::fromJson(*value, PayrollAmount::zero().currency())) {
+            return PayrollAmount::peso(*amount);
+        }
+    }
+    if (key == QLatin1String("ring_timeout") && value->is_number_integer()) {
+        const auto seconds = value->get<std::int64_t>();
+        return QString::number(seconds) + (seconds == 1 ? QStringLiteral(" second") : QStringLiteral(" seconds"));
+    }
+    if (value->is_string()) {
+        const QString text = QString::fromStdString(value->get<std::string>());
+        if (key == QLatin1String("role")) {
+            if (const auto role = AppRole::find(text)) {
+                return AppRole(*role).label();
+            }
+        }
+        if (key == QLatin1String("page")) {
+            if (const std::optional<QString> page = pageName(text)) {
+                return *page;
+            }
+            return text;
+        }
+    }
+    return displayValue(value);
 }
 
 }  // namespace zelmo

@@ -1,6 +1,7 @@
 #include "features/audit/domain/audit_entry.h"
 
 #include "core/data/row_reader.h"
+#include "features/audit/domain/audit_changes.h"
 
 #include <array>
 
@@ -142,6 +143,10 @@ QString AuditEntry::icon() const {
         break;
     }
     return QStringLiteral("bolt");
+}
+
+std::optional<QString> AuditEntry::targetName() const {
+    return AuditChanges::targetName(oldValue, newValue);
 }
 
 }  // namespace zelmo

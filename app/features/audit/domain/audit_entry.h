@@ -55,6 +55,8 @@ struct AuditEntry {
     Mark mark() const;
     // The mark as a Material Icons name.
     QString icon() const;
+    // What the action was about, by name, when the entry records it.
+    std::optional<QString> targetName() const;
 };
 
 }  // namespace zelmo

@@ -16,8 +16,8 @@
 namespace zelmo {
 namespace {
 
-PlainLabel* valueLabel(const std::optional<Json>& value, bool muted) {
-    auto* label = new PlainLabel(AuditChanges::displayValue(value));
+PlainLabel* valueLabel(const QString& key, const std::optional<Json>& value, bool muted) {
+    auto* label = new PlainLabel(AuditChanges::displayValue(key, value));
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (muted) {
@@ -59,6 +59,9 @@ AuditDetailDialog::AuditDetailDialog(const AuditEntry& entry, QWidget* parent)
         addField(fields, QStringLiteral("Email"), *entry.email);
     }
     addField(fields, QStringLiteral("Area"), entry.entityType);
+    if (const std::optional<QString> target = entry.targetName()) {
+        addField(fields, QStringLiteral("Target"), *target);
+    }
     if (entry.entityId) {
         addField(fields, QStringLiteral("Record"), *entry.entityId);
     }
@@ -134,12 +137,12 @@ QWidget* AuditDetailDialog::changeDetails(const AuditEntry& entry) {
         field->setWordWrap(true);
         row->addWidget(field, 0, Qt::AlignTop);
         if (entry.oldValue) {
-            row->addWidget(valueLabel(change.before, true), 1, Qt::AlignTop);
+            row->addWidget(valueLabel(change.key, change.before, true), 1, Qt::AlignTop);
             auto* arrow = new PlainLabel(QStringLiteral("\u2192"));
             Typography::setMuted(arrow);
             row->addWidget(arrow, 0, Qt::AlignTop);
         }
-        row->addWidget(valueLabel(change.after, false), 1, Qt::AlignTop);
+        row->addWidget(valueLabel(change.key, change.after, false), 1, Qt::AlignTop);
         rows->addLayout(row);
     }
     return box;

@@ -46,7 +46,7 @@ QList<DataColumn> columns() {
 
 const QStringList& AuditLogScreen::areas() {
     static const QStringList list{"booking", "user",       "phone_number", "recording", "call",   "sms",
-                                  "attendance", "email", "settings",     "lead",      "contact", "payroll"};
+                                  "attendance", "email", "settings",     "lead",      "contact", "payroll", "routing"};
     return list;
 }
 
@@ -126,6 +126,9 @@ void AuditLogScreen::showEntries(const std::vector<AuditEntry>& entries) {
     for (const AuditEntry& entry : entries) {
         DataCell action(entry.label());
         action.withIcon(MaterialIcons::icon(entry.icon(), entry.color()));
+        if (const std::optional<QString> target = entry.targetName()) {
+            action.withSecondary(*target).withToolTip(entry.label() + QStringLiteral(": ") + *target);
+        }
         if (entry.isSensitive()) {
             action.withActions({sensitiveMark});
         }

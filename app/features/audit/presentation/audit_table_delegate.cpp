@@ -20,6 +20,16 @@ constexpr int kGap = 8;
 // The label's width, leaving room for the mark when there is one.
 int labelWidth(const QRect& area, bool marked) { return area.width() - kIcon - kGap - (marked ? kGap / 2 + kMark : 0); }
 
+// The label's line: the cell's middle, or the upper of two lines when the cell names its target.
+QRect labelLine(const QRect& area, const DataCell& cell) {
+    const int strong = QFontMetrics(Typography::strong()).height();
+    if (cell.secondary.isEmpty()) {
+        return QRect(area.left(), area.top(), area.width(), area.height());
+    }
+    const int height = strong + 2 + QFontMetrics(Typography::caption()).height();
+    return QRect(area.left(), area.center().y() - height / 2 + 1, area.width(), strong);
+}
+
 }  // namespace
 
 AuditTableDelegate::AuditTableDelegate(const DataTableModel& model, QObject* parent)
@@ -39,10 +49,20 @@ void AuditTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QFontMetrics metrics(strong);
     const bool marked = !cell.actions.isEmpty();
     const QString label = metrics.elidedText(cell.text, Qt::ElideRight, std::max(0, labelWidth(area, marked)));
+    const QRect line = labelLine(area, cell);
     painter->setFont(strong);
     painter->setPen(option.palette.color(QPalette::Text));
-    painter->drawText(QRect(area.left() + kIcon + kGap, area.top(), labelWidth(area, marked), area.height()),
+    painter->drawText(QRect(area.left() + kIcon + kGap, line.top(), labelWidth(area, marked), line.height()),
                       int(Qt::AlignLeft | Qt::AlignVCenter), label);
+    if (!cell.secondary.isEmpty()) {
+        const QFont small = Typography::caption();
+        const QFontMetrics smallMetrics(small);
+        const int width = std::max(0, area.width() - kIcon - kGap);
+        painter->setFont(small);
+        painter->setPen(option.palette.color(QPalette::PlaceholderText));
+        painter->drawText(QRect(area.left() + kIcon + kGap, line.bottom() + 3, width, smallMetrics.height()),
+                          int(Qt::AlignLeft | Qt::AlignVCenter), smallMetrics.elidedText(cell.secondary, Qt::ElideRight, width));
+    }
     if (marked) {
         cell.actions.first().icon.paint(painter, markRect(option, index));
     }
@@ -57,15 +77,19 @@ QRect AuditTableDelegate::markRect(const QStyleOptionViewItem& option, const QMo
     const QRect area = contentRect(option.rect, index);
     const int label = QFontMetrics(Typography::strong()).horizontalAdvance(cell.text);
     const int left = area.left() + kIcon + kGap + std::min(label, labelWidth(area, true)) + kGap / 2;
-    return QRect(left, area.center().y() - kMark / 2, kMark, kMark);
+    return QRect(left, labelLine(area, cell).center().y() - kMark / 2, kMark, kMark);
 }
 
 bool AuditTableDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                                    const QModelIndex& index) {
     if (event->type() == QEvent::ToolTip && index.isValid() && index.column() == kActionColumn) {
         const QRect mark = markRect(option, index);
+        const DataCell& cell = m_rows.cell(index);
         if (mark.contains(event->pos())) {
-            QToolTip::showText(event->globalPos(), plainToolTip(m_rows.cell(index).actions.first().toolTip), view, mark);
+            QToolTip::showText(event->globalPos(), plainToolTip(cell.actions.first().toolTip), view, mark);
+        } else if (!cell.toolTip.isEmpty()) {
+            // The whole label and target, which the cell may have cut short.
+            QToolTip::showText(event->globalPos(), plainToolTip(cell.toolTip), view, option.rect);
         } else {
             QToolTip::hideText();
         }

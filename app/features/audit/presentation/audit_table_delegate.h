@@ -4,8 +4,9 @@
 
 namespace zelmo {
 
-// Paints the audit log's "Action" cells: the action's icon in its colour, the label in semi-bold and,
-// for a sensitive action, a small amber mark right after it whose tooltip says so (the cell's one
+// Paints the audit log's "Action" cells: the action's icon in its colour, the label in semi-bold,
+// under it in small grey text what the action was about (when the entry names it) and, for a
+// sensitive action, a small amber mark right after the label whose tooltip says so (the cell's one
 // marker action). Every other column is painted as any table's.
 class AuditTableDelegate : public DataTableDelegate {
     Q_OBJECT

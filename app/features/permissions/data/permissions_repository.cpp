@@ -34,28 +34,20 @@ QCoro::Task<RouteOverrides> PermissionsRepository::load() {
 }
 
 QCoro::Task<> PermissionsRepository::setEnabled(bool enabled, AppRole role, QString routePath) {
-    return asAppFailure([this, enabled, role, routePath = std::move(routePath)]() -> QCoro::Task<> {
-        const std::optional<QString> userId = m_client.auth().currentUserId();
-        const Json updatedBy = userId ? Json(userId->toStdString()) : Json(nullptr);
-        auto rowFor = [&](AppRole rowRole, bool rowEnabled) {
-            return Json{{"role", rowRole.wire().toStdString()},
-                        {"route_path", routePath.toStdString()},
-                        {"enabled", rowEnabled},
-                        {"updated_by", updatedBy}};
-        };
-        const Json stored =
-            co_await m_client.from(kTable).select(QStringLiteral("role")).eq(QStringLiteral("route_path"), routePath).execute();
-        Json rows = Json::array();
-        if (stored.empty()) {
-            for (const AppRole rowRole : {AppRole::superAdmin, AppRole::admin, AppRole::agent, AppRole::member}) {
-                rows.push_back(rowFor(rowRole, rowRole == role ? enabled : canAccess(routePath, rowRole, std::nullopt)));
-            }
-        } else {
-            rows.push_back(rowFor(role, enabled));
+    // Who the page is open to under the built-in table: the server keeps their access when this
+    // change is the page's first override.
+    Json rolesNow = Json::array();
+    for (const AppRole builtIn : {AppRole::superAdmin, AppRole::admin, AppRole::agent, AppRole::member}) {
+        if (canAccess(routePath, builtIn, std::nullopt)) {
+            rolesNow.push_back(builtIn.wire().toStdString());
         }
-        supabase::UpsertOptions options;
-        options.onConflict = QStringList{QStringLiteral("role"), QStringLiteral("route_path")};
-        co_await m_client.from(kTable).upsert(rows, options).execute();
+    }
+    Json arguments{{"p_route_path", routePath.toStdString()},
+                   {"p_role", role.wire().toStdString()},
+                   {"p_enabled", enabled},
+                   {"p_roles_now", std::move(rolesNow)}};
+    return asAppFailure([this, arguments = std::move(arguments)]() mutable -> QCoro::Task<> {
+        co_await m_client.rpc(QStringLiteral("set_route_permission"), std::move(arguments)).execute();
     });
 }
 

@@ -21,8 +21,9 @@ public:
 
     // Every path with at least one row, mapped to the roles of its enabled rows (possibly none).
     QCoro::Task<RouteOverrides> load();
-    // Allows or refuses `role` on `routePath`. A path without stored rows gets all four role rows, the
-    // built-in access plus this change, since an override replaces the built-in entry of its path whole.
+    // Allows or refuses `role` on `routePath`, as one change on the server (one audit entry). A path
+    // without stored rows gets all four role rows there, the built-in access plus this change, since
+    // an override replaces the built-in entry of its path whole.
     QCoro::Task<> setEnabled(bool enabled, AppRole role, QString routePath);
 
 private:
