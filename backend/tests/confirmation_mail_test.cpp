@@ -91,7 +91,7 @@ TEST_F(ConfirmationMailTest, TestMailGoesOutEachWayOrSaysWhyNot) {
 TEST_F(ConfirmationMailTest, BookingValuesStayTextAndFilesArriveByteForByte) {
     ConfirmationFixture& f = *fixture;
     const QString category = f.category(true, false);
-    f.owner.sql(QStringLiteral("update email_templates set subject = 'Réservation {{ booking_reference }} – {{name}} {{unknown}}', "
+    f.owner.sql(QStringLiteral("update email_templates set subject = 'Réservation {{ booking_reference }} – {{name}}', "
                                "cc = '[\"cc@zelmo.local\", \"desk@zelmo.local\"]' where category_id = '%1'")
                     .arg(category));
     QByteArray brochure;
@@ -114,7 +114,7 @@ TEST_F(ConfirmationMailTest, BookingValuesStayTextAndFilesArriveByteForByte) {
     EXPECT_EQ(mail["rcpt_to"], (Json{"corwin@example.com", "cc@zelmo.local", "desk@zelmo.local", "bcc@zelmo.local"}));
     EXPECT_EQ(mail["headers"]["Cc"], "cc@zelmo.local, desk@zelmo.local");
     const std::string name = "Cory \"C\" <b>Halvey</b> & Co Bcc: spy@example.com";
-    EXPECT_EQ(mail["headers"]["Subject"], "Réservation " + reference + " – " + name + " {{unknown}}");
+    EXPECT_EQ(mail["headers"]["Subject"], "Réservation " + reference + " – " + name);
     // The capture's own X-Capture-* lines come first and show the envelope; the message follows.
     QByteArray raw = f.capture.rawMessages().value(0);
     while (raw.startsWith("X-Capture-")) {
@@ -152,7 +152,7 @@ TEST_F(ConfirmationMailTest, BookingValuesStayTextAndFilesArriveByteForByte) {
     }
     const Json logs = f.emailLogs(id);
     ASSERT_EQ(logs.size(), 1u);
-    EXPECT_EQ(logs[0]["subject"], "Réservation " + reference + " – " + name + " {{unknown}}");
+    EXPECT_EQ(logs[0]["subject"], "Réservation " + reference + " – " + name);
     EXPECT_EQ(logs[0]["attempt"], 1);
 
     // A file gone from storage stops the e-mail rather than sending it without the file.

@@ -121,12 +121,15 @@ TEST_F(SmsUiBackendTest, CentreShowsAConversationAndItsNewMessagesLive) {
     container->notifier(SmsCenterScreen::_threadSearchProvider).set(QString());
 }
 
+// The company's name comes from the backend even for an agent, who may not read the mail settings.
 TEST_F(SmsUiBackendTest, ComposerInsertsAStoredTemplate) {
     const QString name = uniqueTag() + QStringLiteral(" reminder");
     BackendDatabase::query(
         "insert into public.sms_templates (name, category, body) values ($1, 'reminder', 'See you "
-        "{{appointment_date}}')",
+        "{{appointment_date}}. {{company_name}}')",
         {name});
+    const QString company = BackendDatabase::query("select trim(from_name) from public.smtp_settings").at(0).at(0);
+    ASSERT_FALSE(company.isEmpty());
     startAs(QStringLiteral("agent"), AppRole::agent);
     auto* box = new MessageComposer(*container, contactNumber, QStringLiteral("+12125550111"), false, window.get());
     window->layout()->addWidget(box);
@@ -139,7 +142,8 @@ TEST_F(SmsUiBackendTest, ComposerInsertsAStoredTemplate) {
         std::find_if(offered.begin(), offered.end(), [&](const SmsTemplate& t) { return t.name == name; });
     ASSERT_NE(mine, offered.end());
     dialog->choose(int(mine - offered.begin()));
-    ASSERT_TRUE(pumpUntil([&] { return box->textEdit()->toPlainText() == "See you {{appointment_date}}"; }));
+    ASSERT_TRUE(pumpUntil([&] { return box->textEdit()->toPlainText() == "See you {{appointment_date}}. " + company; }))
+        << box->textEdit()->toPlainText().toStdString();
     BackendDatabase::query("delete from public.sms_templates where name = $1", {name});
 }
 
