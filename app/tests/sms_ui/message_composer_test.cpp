@@ -12,9 +12,12 @@
 #include "state/provider_container.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
+#include <QVBoxLayout>
 
 using namespace zelmo;
 
@@ -48,6 +51,35 @@ TEST_F(MessageComposerTest, SendsTheTextAsTypedOnlyWhenThereIsSomeText) {
               Json::parse(R"({"to": "+14155552671", "from_number": "+12125550111", "body": "See you at 3  "})"));
     EXPECT_EQ(box->textEdit()->toPlainText(), "") << "sent: the box empties";
     EXPECT_EQ(toastText(), "") << "no success toast: the message shows up in the conversation";
+}
+
+// The box empties once sent, and Send goes grey with it: the keys stay in the text box, never passed
+// to the next field of the window (the dial pad's number, where typing would light Call).
+TEST_F(MessageComposerTest, SendingKeepsTheKeysInTheTextBox) {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    auto* box = new MessageComposer(*container, QStringLiteral("+14155552671"), QStringLiteral("+12125550111"), false);
+    auto* nextField = new QLineEdit;
+    column->addWidget(box);
+    column->addWidget(nextField);
+    show(page, 700, 260);
+    window->activateWindow();
+    settle();
+    for (const bool byKeyboard : {false, true}) {
+        SCOPED_TRACE(byKeyboard ? "Tab and Space" : "a click");
+        box->textEdit()->setFocus();
+        QTest::keyClicks(box->textEdit(), QStringLiteral("On my way"));
+        if (byKeyboard) {
+            box->sendButton()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(box->sendButton(), Qt::Key_Space);
+        } else {
+            QTest::mouseClick(box->sendButton(), Qt::LeftButton);
+        }
+        settle();
+        EXPECT_EQ(box->textEdit()->toPlainText(), QString()) << "not sent";
+        EXPECT_TRUE(box->textEdit()->hasFocus());
+        EXPECT_FALSE(nextField->hasFocus());
+    }
 }
 
 TEST_F(MessageComposerTest, EachReplyGivesItsNotice) {

@@ -154,6 +154,8 @@ MessageComposer::MessageComposer(state::ProviderContainer& container, std::optio
     m_send->setIconSize(QSize(20, 20));
     m_send->setAccessibleName(QStringLiteral("Send"));
     m_send->setCursor(Qt::PointingHandCursor);
+    // A click sends without taking the keys from the text box: the agent types on where they were.
+    m_send->setFocusPolicy(Qt::TabFocus);
     m_spinner->hide();
     connect(m_send, &QPushButton::clicked, this, [this] { _send(); });
     connect(m_template, &QPushButton::clicked, this, [this] { _pickTemplate(); });
@@ -198,7 +200,13 @@ QString MessageComposer::sendIconName() const {
 
 void MessageComposer::refresh() {
     m_pages->setCurrentWidget(m_optedOut ? m_locked : m_open);
-    m_send->setEnabled(!m_sending && !m_text->toPlainText().trimmed().isEmpty());
+    const bool sendable = !m_sending && !m_text->toPlainText().trimmed().isEmpty();
+    if (!sendable && m_send->hasFocus()) {
+        // Disabled with the focus, the button would hand it to whatever comes next in the window
+        // (the dial pad's number field), and the next keys typed would go there.
+        m_text->setFocus(Qt::OtherFocusReason);
+    }
+    m_send->setEnabled(sendable);
     m_spinner->setVisible(m_sending);
     m_spinner->move((m_send->width() - m_spinner->width()) / 2, (m_send->height() - m_spinner->height()) / 2);
     const QColor iconColor = m_send->isEnabled() ? QColor(Qt::white) : AppColors::withOpacity(Qt::white, 0.8);
