@@ -6,6 +6,7 @@
 #include "supabase/errors.h"
 
 #include <QSet>
+#include <QUrlQuery>
 
 namespace zelmo {
 namespace {
@@ -14,7 +15,7 @@ namespace {
 const QSet<QString>& endedSessionCodes() {
     static const QSet<QString> codes{QStringLiteral("session_not_found"), QStringLiteral("session_expired"),
                                      QStringLiteral("refresh_token_not_found"),
-                                     QStringLiteral("refresh_token_already_used")};
+                                     QStringLiteral("refresh_token_already_used"), QStringLiteral("user_banned")};
     return codes;
 }
 
@@ -24,16 +25,20 @@ SignedOutAnswerWatch::SignedOutAnswerWatch(std::shared_ptr<supabase::HttpTranspo
     : m_inner(std::move(inner)), m_answers(answers) {}
 
 QCoro::Task<supabase::HttpResponse> SignedOutAnswerWatch::send(supabase::HttpRequest request) {
-    const QString path = request.url.path();
+    const QUrl url = request.url;
     supabase::HttpResponse response = co_await m_inner->send(std::move(request));
-    if (endsSession(path, response)) {
+    if (endsSession(url, response)) {
         m_answers.report();
     }
     co_return response;
 }
 
-bool SignedOutAnswerWatch::endsSession(const QString& path, const supabase::HttpResponse& response) {
+bool SignedOutAnswerWatch::endsSession(const QUrl& url, const supabase::HttpResponse& response) {
+    const QString path = url.path();
     if (response.ok() || !path.contains(QLatin1String("/auth/v1/")) || path.endsWith(QLatin1String("/logout"))) {
+        return false;
+    }
+    if (QUrlQuery(url).queryItemValue(QStringLiteral("grant_type")) == QLatin1String("password")) {
         return false;
     }
     const std::optional<QString> code = supabase::authErrorFrom(response).code();

@@ -63,10 +63,12 @@ TEST(SignedOutAnswerWatch, TellsTheAnswersThatEndTheSession) {
         bool ends;
     };
     const Case cases[] = {
-        {"/auth/v1/token", 400, "refresh_token_not_found", true},
-        {"/auth/v1/token", 400, "refresh_token_already_used", true},
+        {"/auth/v1/token?grant_type=refresh_token", 400, "refresh_token_not_found", true},
+        {"/auth/v1/token?grant_type=refresh_token", 400, "refresh_token_already_used", true},
+        {"/auth/v1/token?grant_type=refresh_token", 400, "user_banned", true},  // deactivated meanwhile
         {"/auth/v1/user", 403, "session_not_found", true},
-        {"/auth/v1/token", 400, "invalid_credentials", false},  // a mistyped password at sign-in
+        {"/auth/v1/token?grant_type=password", 400, "invalid_credentials", false},  // a mistyped password at sign-in
+        {"/auth/v1/token?grant_type=password", 400, "user_banned", false},  // a refused sign-in holds no session
         {"/auth/v1/logout", 403, "session_not_found", false},   // a sign-out of a session already gone
         {"/auth/v1/token", 503, "unexpected_failure", false},
         {"/rest/v1/contacts", 401, "PGRST301", false},  // an expired token, refreshed and retried by the client
@@ -77,7 +79,7 @@ TEST(SignedOutAnswerWatch, TellsTheAnswersThatEndTheSession) {
         if (c.code) {
             body = {{"code", c.status}, {"error_code", c.code}, {"msg", "refused"}};
         }
-        EXPECT_EQ(SignedOutAnswerWatch::endsSession(QString::fromLatin1(c.path), supabase::test::jsonReply(c.status, body)),
+        EXPECT_EQ(SignedOutAnswerWatch::endsSession(QUrl(QString::fromLatin1(c.path)), supabase::test::jsonReply(c.status, body)),
                   c.ends)
             << c.path << " " << c.status << " " << (c.code ? c.code : "");
     }
