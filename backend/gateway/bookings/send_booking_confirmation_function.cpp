@@ -7,6 +7,7 @@
 #include "mail/mime_header.h"
 #include "mail/mime_message.h"
 #include "mail/smtp_mailer.h"
+#include "records/phone_number_check.h"
 
 #include <QUuid>
 
@@ -145,7 +146,7 @@ QCoro::Task<ChannelOutcome> SendBookingConfirmationFunction::sendSms(const Confi
     if (!body) {
         co_return ChannelOutcome::notSent(QStringLiteral("No active SMS template for this booking's category."));
     }
-    if (booking.numberE164.isEmpty()) {
+    if (!PhoneNumberCheck::isDialable(booking.numberE164)) {
         co_return ChannelOutcome::notSent(QStringLiteral("The booking has no valid phone number."));
     }
     OutgoingSms sms;
