@@ -8,7 +8,7 @@ void CallRecordsTest::SetUp() {
     if (!BackendClient::configured()) {
         GTEST_SKIP() << "backend not running";
     }
-    tag = QString::number(QRandomGenerator::global()->bounded(100000000, 999999999));
+    tag = QStringLiteral("212%1").arg(QRandomGenerator::global()->bounded(2000000, 9999999));
 }
 
 void CallRecordsTest::TearDown() {

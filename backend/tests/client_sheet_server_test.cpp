@@ -7,6 +7,7 @@
 
 using zelmo::Json;
 using zelmo::backend_tests::ClientSheetTest;
+using zelmo::backend_tests::Reply;
 
 namespace {
 
@@ -53,7 +54,6 @@ TEST_F(ClientSheetServerTest, NumbersFollowTheTypedTextAndTheServerNamesTheEdito
         {" 1-415-555-2671 ", "+14155552671"},
         {"+44 20 7946 0958", "+442079460958"},
         {"0044 20 7946 0958", "+442079460958"},
-        {"555-12", nullptr},
         {"", nullptr},
         {nullptr, nullptr},
     };
@@ -70,6 +70,13 @@ TEST_F(ClientSheetServerTest, NumbersFollowTheTypedTextAndTheServerNamesTheEdito
         EXPECT_EQ(stored["agent"]["full_name"], value(QStringLiteral("select full_name from profiles where id = '%1'").arg(QString::fromStdString(adminId))).toStdString());
         EXPECT_NE(stored["updated_at"].get<std::string>(), before);
         before = stored["updated_at"].get<std::string>();
+    }
+    // Text that is no valid number is not stored.
+    for (const char* typed : {"555-12", "212555O1O1abc"}) {
+        SCOPED_TRACE(typed);
+        const Reply refused = rest("PATCH", target, {{"primary_number", typed}}, QStringLiteral("super-admin"));
+        EXPECT_EQ(refused.status, 400) << refused.body.constData();
+        EXPECT_EQ(refused.json().value("message", std::string()), "Not a dialable number");
     }
 
     // A write conditional on the loaded "updated_at" applies once; the second finds the row changed.

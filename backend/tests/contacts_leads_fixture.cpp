@@ -9,7 +9,7 @@ void ContactsLeadsTest::SetUp() {
     if (!BackendClient::configured()) {
         GTEST_SKIP() << "backend not running";
     }
-    tag = QString::number(QRandomGenerator::global()->bounded(10000, 99999));
+    tag = QString::number(QRandomGenerator::global()->bounded(20000, 99999));
 }
 
 void ContactsLeadsTest::TearDown() {

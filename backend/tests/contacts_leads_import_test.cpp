@@ -44,7 +44,7 @@ protected:
         rows.push_back({typed(39), nullptr, std::string(501, 'n'), nullptr, nullptr, nullptr});                     // 39
         rows.push_back({typed(40), nullptr, "Big", nullptr, nullptr, Json{{"Blob", std::string(70000, 'x')}}});      // 40
         rows.push_back({typed(41), nullptr, "Listy", nullptr, nullptr, Json::array({"a", "b"})});                   // 41
-        rows.push_back({QStringLiteral("+44 7700 9%1").arg(tag), nullptr, "London", nullptr, nullptr, nullptr});    // 42
+        rows.push_back({QStringLiteral("+44 7911 1%1").arg(tag), nullptr, "London", nullptr, nullptr, nullptr});    // 42
         rows.push_back({QStringLiteral("0044 7700 8%1").arg(tag), nullptr, "Prefixed", nullptr, nullptr, nullptr}); // 43
         rows.push_back({number(34), nullptr, "Mobile again", nullptr, nullptr, nullptr});                           // 44
         for (int i = 45; i < 50; ++i) {

@@ -245,8 +245,8 @@ TEST_F(ContactsLeadsRulesTest, TagsReachPastTheRowCapInCharacterOrder) {
     EXPECT_EQ(left, std::vector<std::string>{"VIP-" + t});
 }
 
-// Numbers already in E.164 form skip the full reading when a contact is saved: every form must still
-// come out as to_e164 reads it, on insert and on update.
+// Every form of a number a contact is saved with comes out as to_e164 reads it, on insert and on
+// update, whether or not it is already in E.164 form.
 TEST_F(ContactsLeadsRulesTest, EveryTypedFormOfANumberGetsTheE164ThatToE164Gives) {
     const QStringList forms{number(40),
                             QStringLiteral(" ") + number(41),

@@ -30,7 +30,7 @@ protected:
         return QStringLiteral("schema_test_%1").arg(QRandomGenerator::global()->generate());
     }
     static QString randomNumber() {
-        return QStringLiteral("+1646%1").arg(QRandomGenerator::global()->bounded(1000000, 9999999));
+        return QStringLiteral("+1646%1").arg(QRandomGenerator::global()->bounded(2000000, 9999999));
     }
     std::string id(const char* role) { return ids[role].toStdString(); }
 

@@ -18,7 +18,7 @@ protected:
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        prefix = QStringLiteral("+1917%1").arg(QRandomGenerator::global()->bounded(10000, 99999));
+        prefix = QStringLiteral("+1917%1").arg(QRandomGenerator::global()->bounded(20000, 99999));
     }
     void TearDown() override {
         if (fixture) {

@@ -34,6 +34,8 @@ TEST_F(SmsSendTest, MalformedRequestsAndOutsidersAreRefusedWithoutWritingAnythin
         {"national number", {{"to", "6465550123"}, {"body", "Hi"}}, "agent3", 400, "international format"},
         {"no number", {{"body", "Hi"}}, "agent3", 400, "international format"},
         {"number of another type", {{"to", 16465550123}, {"body", "Hi"}}, "agent3", 400, "international format"},
+        {"a number no country has", {{"to", "+15550100001"}, {"body", "Hi"}}, "agent3", 400, "Not a dialable number"},
+        {"digits left of a mistyped number", {{"to", "+21255511"}, {"body", "Hi"}}, "agent3", 400, "Not a dialable number"},
         {"blank body", {{"to", to}, {"body", " \n\t "}}, "agent3", 400, "Type a message"},
         {"eleven segments", {{"to", to}, {"body", std::string(10 * 153 + 1, 'a')}}, "agent3", 400, "longer than 10"},
         {"sender of another type", {{"to", to}, {"body", "Hi"}, {"from_number", 5}}, "agent3", 400, "must be a phone number"},

@@ -33,7 +33,7 @@ protected:
 
     // A contact of this test only (removed after it), on a number nobody else uses.
     QString newContact(const QString& name) {
-        const QString number = QStringLiteral("+1917%1").arg(QRandomGenerator::global()->bounded(1000000, 9999999));
+        const QString number = QStringLiteral("+1917%1").arg(QRandomGenerator::global()->bounded(2000000, 9999999));
         client.sql(QStringLiteral("insert into contacts (full_name, phone_mobile, status) values ('%1', '%2', 'new')").arg(name, number));
         m_numbers << number;
         return number;

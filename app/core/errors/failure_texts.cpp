@@ -93,6 +93,10 @@ QString database(const std::optional<QString>& code, const QString& serverMessag
     if (code == QLatin1String("23505")) {
         return uniqueViolation(serverMessage, details);
     }
+    // The server's own check of a phone number words its refusal as the forms do.
+    if (code == QLatin1String("23514") && serverMessage == QLatin1String(kNotDialable)) {
+        return serverMessage;
+    }
     for (const auto& [fixedCode, text] : fixed) {
         if (code == QLatin1String(fixedCode)) {
             return QString::fromUtf8(text);

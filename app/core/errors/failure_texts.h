@@ -12,6 +12,8 @@ namespace zelmo::failure_texts {
 
 inline constexpr auto kGeneric = "Something went wrong. Please try again.";
 inline constexpr auto kNetwork = "Cannot reach the server. Check your connection and try again.";
+// A number that is no valid phone number, refused by the server as the forms refuse it.
+inline constexpr auto kNotDialable = "Not a dialable number";
 
 QString auth(const QString& serverMessage);
 QString database(const std::optional<QString>& code, const QString& serverMessage, const Json& details);

@@ -176,6 +176,10 @@ void DataTableDelegate::paintPhone(QPainter& painter, const QStyleOptionViewItem
                                    const QModelIndex& index) const {
     const DataCell& cell = m_model.cell(index);
     const QString formatted = Phone::format(cell.text);
+    if (!formatted.isEmpty() && !Phone::isDialable(cell.text)) {
+        paintUndialable(painter, option, area, formatted);
+        return;
+    }
     QRect textArea = area;
     if (!formatted.isEmpty() && hasCallAction(index)) {
         const QRect button = callButtonRect(option.rect, index);
@@ -276,9 +280,29 @@ bool DataTableDelegate::actionsEvent(QEvent* event, const QStyleOptionViewItem& 
     return true;
 }
 
+// A stored number that is no valid number: as written, then marked, and nothing to call or text it by.
+void DataTableDelegate::paintUndialable(QPainter& painter, const QStyleOptionViewItem& option, const QRect& area,
+                                        const QString& written) const {
+    const QString markText = QStringLiteral("not a dialable number");
+    const QFont small = Typography::caption();
+    const QFontMetrics smallMetrics(small);
+    const int markWidth = smallMetrics.horizontalAdvance(markText);
+    const int gap = 6;
+    const int textWidth = qMax(0, qMin(option.fontMetrics.horizontalAdvance(written), area.width() - markWidth - gap));
+    painter.setFont(option.font);
+    painter.setPen(option.palette.color(QPalette::Text));
+    const QRect textArea(area.left(), area.top(), textWidth, area.height());
+    painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter, option.fontMetrics.elidedText(written, Qt::ElideRight, textWidth));
+    painter.setFont(small);
+    painter.setPen(AppColors::danger());
+    const QRect markArea(textArea.right() + 1 + (textWidth > 0 ? gap : 0), area.top(),
+                         area.right() - textArea.right() - (textWidth > 0 ? gap : 0), area.height());
+    painter.drawText(markArea, Qt::AlignLeft | Qt::AlignVCenter, smallMetrics.elidedText(markText, Qt::ElideRight, markArea.width()));
+}
+
 bool DataTableDelegate::phoneEvent(QEvent* event, const QStyleOptionViewItem& option, const QModelIndex& index) {
     const DataCell& cell = m_model.cell(index);
-    if (Phone::format(cell.text).isEmpty()) {
+    if (Phone::format(cell.text).isEmpty() || !Phone::isDialable(cell.text)) {
         return false;
     }
     const auto type = event->type();

@@ -59,6 +59,8 @@ private:
     void paintTwoLines(QPainter& painter, const QStyleOptionViewItem& option, const QRect& area, const DataCell& cell,
                        Qt::Alignment alignment) const;
     void paintPhone(QPainter& painter, const QStyleOptionViewItem& option, const QRect& area, const QModelIndex& index) const;
+    void paintUndialable(QPainter& painter, const QStyleOptionViewItem& option, const QRect& area,
+                         const QString& written) const;
     void paintActions(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     bool phoneEvent(QEvent* event, const QStyleOptionViewItem& option, const QModelIndex& index);
     bool actionsEvent(QEvent* event, const QStyleOptionViewItem& option, const QModelIndex& index);

@@ -67,7 +67,7 @@ BlockedCall blockedCall(const SoftphoneLineState& line, const std::optional<Prof
 PhoneNumberChip::PhoneNumberChip(state::ProviderContainer& container, routing::Router& router,
                                  const std::optional<QString>& number, Options options, QWidget* parent)
     : QWidget(parent), m_container(container), m_router(router), m_number(number), m_formatted(Phone::format(number)),
-      m_options(std::move(options)) {
+      m_dialable(Phone::isDialable(number)), m_options(std::move(options)) {
     m_lineSubscription = container.listen(
         softphoneLineProvider, [this](const SoftphoneLineState& line) { m_line = line; }, true);
     buildRow();
@@ -91,6 +91,18 @@ void PhoneNumberChip::buildRow() {
         Typography::setMuted(label);
         row->addWidget(label);
     }
+    if (!m_dialable) {
+        auto* written = new PlainLabel(m_formatted, this);
+        written->setFont(base);
+        row->addWidget(written);
+        auto* mark = new PlainLabel(QStringLiteral("not a dialable number"), this);
+        mark->setFont(Typography::caption());
+        Typography::setTextColor(mark, AppColors::danger());
+        row->addWidget(mark);
+        row->addStretch(1);
+        setToolTip(QStringLiteral("Not a dialable number: it cannot be called or texted until it is corrected."));
+        return;
+    }
     auto* number = new PlainLabel(m_formatted, this);
     QFont numberFont = base;
     numberFont.setWeight(QFont::DemiBold);
@@ -109,7 +121,7 @@ void PhoneNumberChip::buildRow() {
 
 void PhoneNumberChip::mousePressEvent(QMouseEvent* event) {
     // Taking the press makes the release (which opens the menu) come here too.
-    if (hasNumber() && event->button() == Qt::LeftButton) {
+    if (hasNumber() && m_dialable && event->button() == Qt::LeftButton) {
         event->accept();
         return;
     }
@@ -117,7 +129,7 @@ void PhoneNumberChip::mousePressEvent(QMouseEvent* event) {
 }
 
 void PhoneNumberChip::mouseReleaseEvent(QMouseEvent* event) {
-    if (hasNumber() && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    if (hasNumber() && m_dialable && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
         openMenuAt(mapToGlobal(QPoint(0, kMenuOffset)));
         return;
     }
@@ -125,7 +137,7 @@ void PhoneNumberChip::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void PhoneNumberChip::openMenuAt(const QPoint& globalPos) {
-    if (!hasNumber()) {
+    if (!hasNumber() || !m_dialable) {
         return;
     }
     const bool dnc = m_options.isDnc;

@@ -33,8 +33,11 @@ public:
     PhoneNumberChip(state::ProviderContainer& container, routing::Router& router, const std::optional<QString>& number,
                     Options options = {}, QWidget* parent = nullptr);
 
-    // Whether there is a number to act on (otherwise the chip shows "--" and offers nothing).
+    // Whether there is a number to show (otherwise the chip shows "--" and offers nothing).
     bool hasNumber() const { return !m_formatted.isEmpty(); }
+    // Whether it can be called or texted; text that is no valid number is shown as written, marked
+    // "not a dialable number", and offers no menu.
+    bool isDialable() const { return m_dialable; }
     // Opens the number's menu at `globalPos`; tables that paint their numbers use a hidden chip for this.
     void openMenuAt(const QPoint& globalPos);
 
@@ -53,6 +56,7 @@ private:
     routing::Router& m_router;
     std::optional<QString> m_number;
     QString m_formatted;
+    bool m_dialable;
     Options m_options;
     SoftphoneLineState m_line;
     state::ProviderSubscription m_lineSubscription;

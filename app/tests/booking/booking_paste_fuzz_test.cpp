@@ -12,7 +12,7 @@ namespace zelmo {
 namespace {
 
 const QString kExample = QStringLiteral(
-    "ALOHA\nNAME:      corwin halvey\nAGE:       56 / LT / US\nNUMBER:    5550142277  safe cl\n"
+    "ALOHA\nNAME:      corwin halvey\nAGE:       56 / LT / US\nNUMBER:    2125550142  safe cl\n"
     "SCHEDULE:  tom august 1 // 1:30pm PST\nSTATUS: married\nEMAIL: <a.b@c.de>\nLEADS: x\nDIALER: y\nAGENT: z");
 
 // Characters the format gives meaning to, line breaks of every kind, other scripts' digits, lone

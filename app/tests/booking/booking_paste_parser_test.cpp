@@ -35,9 +35,9 @@ TEST(BookingPasteParser, ReadsTheHouseFormat) {
         QString text;
         ParsedBooking expected;
     } cases[] = {
-        {QStringLiteral("ALOHA\nNAME:      corwin halvey\nAGE:       56 / LT / US\nNUMBER:    5550142277  safe cl\n"
+        {QStringLiteral("ALOHA\nNAME:      corwin halvey\nAGE:       56 / LT / US\nNUMBER:    2125550142  safe cl\n"
                         "SCHEDULE:  tom august 1 // 1:30pm PST"),
-         {.title = "ALOHA", .name = "Corwin Halvey", .age = 56, .ltType = "LT", .country = "US", .number = "5550142277",
+         {.title = "ALOHA", .name = "Corwin Halvey", .age = 56, .ltType = "LT", .country = "US", .number = "2125550142",
           .numberNote = "safe cl", .date = QDate(2026, 8, 1), .time = QTime(13, 30), .timezone = "PST"}},
         {"", {}},
         {"\n   \r\n\t\n", {}},
@@ -56,10 +56,13 @@ TEST(BookingPasteParser, ReadsTheHouseFormat) {
         {"AGE: 130 / LT", {.ltType = "130", .country = "LT"}},
         {"AGE: 0", {.ltType = "0"}},
         {QStringLiteral("AGE: \u0665\u0666 / LT"), {.ltType = QStringLiteral("\u0665\u0666"), .country = "LT"}},
-        {"NUMBER: 555 014 2277 wife's cell", {.number = "555 014 2277", .numberNote = "wife's cell"}},
-        {"NUMBER: (555) 014-2277 wife's cell", {.number = "(555) 014-2277", .numberNote = "wife's cell"}},
+        {"NUMBER: 212 555 0142 wife's cell", {.number = "212 555 0142", .numberNote = "wife's cell"}},
+        {"NUMBER: (212) 555-0142 wife's cell", {.number = "(212) 555-0142", .numberNote = "wife's cell"}},
         {"NUMBER:    (212) 555-0107  best after 5pm", {.number = "(212) 555-0107", .numberNote = "best after 5pm"}},
-        {"NUMBER: 555 014 2277 5pm", {.number = "555 014 2277", .numberNote = "5pm"}},
+        {"NUMBER: 212 555 0142 5pm", {.number = "212 555 0142", .numberNote = "5pm"}},
+        // No valid number in front: the field gets the whole text and says it is not dialable.
+        {"NUMBER: 212555O1O1abc safe cl", {.number = "212555O1O1abc safe cl"}},
+        {"NUMBER: 555 014 2277 5pm", {.number = "555 014 2277 5pm"}},
         {"NUMBER: ask front desk", {.number = "ask front desk"}},
         {"SCHEDULE: 3/14 10am EST", {.date = QDate(2026, 3, 14), .time = QTime(10, 0), .timezone = "EST"}},
         {"SCHEDULE: 3/14/27 9.30pm", {.date = QDate(2027, 3, 14), .time = QTime(21, 30)}},
@@ -99,13 +102,13 @@ TEST(BookingPasteParser, ReadsTheHouseFormat) {
 TEST(BookingPasteParser, FilledCountCountsTheTenFormFields) {
     const ManualClock clock = juneClock();
     EXPECT_EQ(BookingPasteParser::parse("", clock).filledCount(), 0);
-    EXPECT_EQ(BookingPasteParser::parse("ALOHA\nAGE: 56 / LT / US\nNUMBER: 5550142277 safe\nSCHEDULE: 8/1 PST", clock)
+    EXPECT_EQ(BookingPasteParser::parse("ALOHA\nAGE: 56 / LT / US\nNUMBER: 2125550142 safe\nSCHEDULE: 8/1 PST", clock)
                   .filledCount(),
               3)
         << "title, LT type, country, note and zone do not count";
     EXPECT_EQ(BookingPasteParser::parse("AGENT: Rina", clock).filledCount(), 1);
     const QString all = QStringLiteral(
-        "NAME: a b\nAGE: 30\nSTATUS: single\nNUMBER: 5550142277\nEMAIL: a@b.co\nSCHEDULE: 8/1 9am\n"
+        "NAME: a b\nAGE: 30\nSTATUS: single\nNUMBER: 2125550142\nEMAIL: a@b.co\nSCHEDULE: 8/1 9am\n"
         "LEADS: x\nDIALER: y\nAGENT: z");
     EXPECT_EQ(BookingPasteParser::parse(all, clock).filledCount(), 10);
 }

@@ -107,8 +107,11 @@ TEST_F(BookingFormTest, SavingChecksTheFieldsThenTheChoicesBeforeAnythingIsSent)
         {"not digits", "abc", "2125550188", "ann@example.com", "Ann", true, true, true, "Enter a real age.", ok, ok, ok},
         {"blank number", "", "  ", "ann@example.com", "Ann", true, true, true, ok,
          "A booking needs a callable number.", ok, ok},
-        {"short number", "", "12345", "ann@example.com", "Ann", true, true, true, ok, "That number is not dialable.", ok,
-         ok},
+        {"short number", "", "12345", "ann@example.com", "Ann", true, true, true, ok, "Not a dialable number", ok, ok},
+        {"letters for zeros", "", "212555O1O1abc safe cl", "ann@example.com", "Ann", true, true, true, ok,
+         "Not a dialable number", ok, ok},
+        {"no such area code", "", "555 014 2277", "ann@example.com", "Ann", true, true, true, ok,
+         "Not a dialable number", ok, ok},
         {"blank email", "", "2125550188", " ", "Ann", true, true, true, ok, ok,
          "The confirmation email needs somewhere to go.", ok},
         {"no dot after @", "", "2125550188", "ann@example", "Ann", true, true, true, ok, ok,
@@ -262,7 +265,7 @@ TEST_F(BookingFormTest, APasteFillsWhatItReadsAndNamesWhatItCouldNotPlace) {
     form->pasteBox()->editor()->setPlainText(QStringLiteral("aloha\r\n"
                                                             "NAME:      corwin halvey\n"
                                                             "AGE:       56 / LT / US\n"
-                                                            "NUMBER:    5550142277  safe cl\n"
+                                                            "NUMBER:    2125550142  safe cl\n"
                                                             "call after lunch\n"
                                                             "STATUS:    separated\n"
                                                             "SCHEDULE:  tom august 1 // 1:30pm PST\n"
@@ -275,7 +278,7 @@ TEST_F(BookingFormTest, APasteFillsWhatItReadsAndNamesWhatItCouldNotPlace) {
     EXPECT_EQ(form->ageField()->text(), QStringLiteral("56"));
     EXPECT_EQ(form->ltTypeField()->text(), QStringLiteral("LT"));
     EXPECT_EQ(form->countryField()->text(), QStringLiteral("US"));
-    EXPECT_EQ(form->numberField()->text(), QStringLiteral("5550142277"));
+    EXPECT_EQ(form->numberField()->text(), QStringLiteral("2125550142"));
     EXPECT_EQ(form->numberNoteField()->text(), QStringLiteral("safe cl"));
     EXPECT_EQ(form->dialerField()->text(), QStringLiteral("MC")) << "a value the block lacks stays";
     EXPECT_EQ(form->civilStatusChoice()->value(), std::optional(QStringLiteral("Widowed")))
@@ -310,6 +313,32 @@ TEST_F(BookingFormTest, APasteFillsWhatItReadsAndNamesWhatItCouldNotPlace) {
 
     form->pasteBox()->titleButton()->click();
     EXPECT_FALSE(form->pasteBox()->isOpen());
+}
+
+// A pasted number that is no valid number is never turned into one: the field holds the text as
+// pasted, says so at once, offers no "Will be saved as", and the form cannot be saved.
+TEST_F(BookingFormTest, APastedNumberThatIsNoNumberIsAnErrorUnderTheField) {
+    BookingFormDialog* form = openForm(std::nullopt, QStringLiteral("cat-resorts"));
+    ASSERT_NE(form, nullptr);
+    form->pasteBox()->editor()->setPlainText(QStringLiteral("NAME: ann lee\nNUMBER: 212555O1O1abc safe cl\n"
+                                                            "EMAIL: ann@example.com\nSCHEDULE: 8/1 9am PST"));
+    form->pasteBox()->fillButton()->click();
+    settle();
+    EXPECT_EQ(form->numberField()->text(), QStringLiteral("212555O1O1abc safe cl"));
+    EXPECT_EQ(form->numberNoteField()->text(), QString());
+    EXPECT_EQ(form->numberField()->error(), std::optional(QStringLiteral("Not a dialable number")));
+    EXPECT_EQ(form->numberField()->helper(), QString());
+    saveUiShot(form, kShots, QStringLiteral("form_new_with_undialable_paste"));
+
+    const std::size_t insertsBefore = inserts().size();
+    save(form);
+    EXPECT_EQ(inserts().size(), insertsBefore);
+    EXPECT_EQ(form->numberField()->error(), std::optional(QStringLiteral("Not a dialable number")));
+
+    // Typing a number mends it: the error goes and the stored form shows.
+    form->numberField()->setText(QStringLiteral("(212) 555-0101"));
+    EXPECT_EQ(form->numberField()->error(), std::nullopt);
+    EXPECT_EQ(form->numberField()->helper(), QStringLiteral("Will be saved as +12125550101"));
 }
 
 TEST_F(BookingFormTest, ThePasteBoxIconsFollowTheThemeWhileTheFormIsOpen) {
@@ -444,14 +473,14 @@ TEST_F(BookingFormTest, EditingAReturnedBookingSavesThenHandsItBack) {
     EXPECT_EQ(form->schedule()->date(), std::optional(QDate(2025, 11, 4)));
     form->schedule()->setDate(QDate(2025, 11, 3));
 
-    form->numberField()->setText(QStringLiteral("5550142278"));
+    form->numberField()->setText(QStringLiteral("2125550143"));
     save(form);
     ASSERT_EQ(updates().size(), 1u);
     EXPECT_EQ(updates()[0]["civil_status"], "Separated");
     EXPECT_EQ(updates()[0]["timezone"], "HST");
     EXPECT_EQ(updates()[0]["schedule_date"], "2025-11-03");
     EXPECT_EQ(updates()[0]["schedule_time"], "14:30:00");
-    EXPECT_EQ(updates()[0]["number"], "5550142278");
+    EXPECT_EQ(updates()[0]["number"], "2125550143");
     EXPECT_FALSE(updates()[0].contains("lead_id"));
     EXPECT_EQ(procedureCalls(), QStringList({"resubmit_booking"}));
     // The update is stored, the hand-back failed: the form stays, and saving again retries both.

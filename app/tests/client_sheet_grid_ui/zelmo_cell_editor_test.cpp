@@ -127,10 +127,16 @@ TEST_F(ZelmoCellEditorTest, ShowsChoicesDatesAndThePhoneHint) {
     EXPECT_TRUE(phone->hint()->isHidden());
     phone->line()->setText(QStringLiteral("(212) 555-0101"));
     EXPECT_EQ(phone->hint()->text(), QStringLiteral("Dialable as +12125550101"));
-    phone->line()->setText(QStringLiteral("555-12"));
-    EXPECT_EQ(phone->hint()->text(), QStringLiteral("Not dialable -- it will be stored but cannot be called"));
+    EXPECT_TRUE(phone->saveButton()->isEnabled());
+    // A number that is no valid number is not stored.
+    for (const char* typed : {"555-12", "212555O1O1abc"}) {
+        phone->line()->setText(QString::fromLatin1(typed));
+        EXPECT_EQ(phone->hint()->text(), QStringLiteral("Not a dialable number")) << typed;
+        EXPECT_FALSE(phone->saveButton()->isEnabled()) << typed;
+    }
     phone->line()->setText(QStringLiteral("   "));
     EXPECT_TRUE(phone->hint()->isHidden());
+    EXPECT_TRUE(phone->saveButton()->isEnabled());
 }
 
 TEST_F(ZelmoCellEditorTest, AgentListFailureKeepsTheStoredId) {

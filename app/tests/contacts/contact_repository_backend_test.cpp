@@ -56,7 +56,7 @@ protected:
 
     // A North American number no other test or demo row uses: its national and E.164 forms.
     std::pair<QString, QString> freshNumber() {
-        const quint32 line = QRandomGenerator::global()->bounded(1000000u, 9999999u);
+        const quint32 line = QRandomGenerator::global()->bounded(2000000u, 9999999u);
         const QString national = QStringLiteral("(917) %1-%2").arg(line / 10000).arg(line % 10000, 4, 10, QLatin1Char('0'));
         const QString e164 = QStringLiteral("+1917%1").arg(line);
         m_numbers.append(e164);

@@ -139,7 +139,8 @@ TEST_F(ContactFormTest, ANumberTheFormAcceptsIsTheNumberStored) {
     const std::vector<Case> cases{
         {"+12345", std::nullopt},
         {"00", std::nullopt},
-        {"555-0101", "+5550101"},
+        {"555-0101", std::nullopt},
+        {"212555O1O1abc", std::nullopt},
         {"+44 20 7183 8750", "+442071838750"},
         {"(212) 555-0101", "+12125550101"},
     };

@@ -112,6 +112,8 @@ TEST(AppFailure, DatabaseErrors) {
          QStringLiteral("That record is still referenced elsewhere and cannot be removed.")},
         {QStringLiteral("23514"), QStringLiteral("check"), nullptr,
          QStringLiteral("One of the values entered is not allowed.")},
+        {QStringLiteral("23514"), QStringLiteral("Not a dialable number"), "phone_primary",
+         QStringLiteral("Not a dialable number")},
         {QStringLiteral("23502"), QStringLiteral("null value"), nullptr, QStringLiteral("A required field was left empty.")},
         {QStringLiteral("P0002"), QStringLiteral("no data"), nullptr, QStringLiteral("That record no longer exists.")},
         {QStringLiteral("PGRST116"), QStringLiteral("0 rows"), nullptr, QStringLiteral("No matching record was found.")},

@@ -8,19 +8,23 @@ namespace {
 
 using Text = std::optional<QString>;
 
+// Only a valid number has an E.164 form: nothing is guessed from digits, and no letter is dropped.
 TEST(Phone, ToE164) {
     const std::vector<std::pair<Text, Text>> cases = {
         {"  (202) 555-0123 ", "+12025550123"},
         {"202.555.0123", "+12025550123"},
         {"12025550123", "+12025550123"},
         {"+63 917 123 4567", "+639171234567"},
-        {"011 44 20 7183 8750", "+442071838750"},  // US exit code, read by the parser
-        {"1234567890", "+11234567890"},             // invalid, ten digits: assumed US
-        {"0044 1234", "+441234"},                   // exit code kept off by the fallback
-        {"+1 202 555", "+1202555"},                 // with "+" the digits are kept whatever their count
-        {"555012", std::nullopt},
-        {"5550123", "+5550123"},
-        {"123456789012", "+123456789012"},
+        {"011 44 20 7183 8750", "+442071838750"},  // US exit code
+        {"0044 20 7183 8750", "+442071838750"},    // the exit code most of the world dials
+        {"212555O1O1abc safe cl", std::nullopt},    // letters for zeros and a note
+        {"212555O1O1", std::nullopt},
+        {"1234567890", std::nullopt},               // ten digits no area code has
+        {"0044 1234", std::nullopt},
+        {"+1 202 555", std::nullopt},
+        {"+999 1234567", std::nullopt},             // no such country code
+        {"5550123", std::nullopt},
+        {"123456789012", std::nullopt},
         {"00", std::nullopt},
         {"ext.", std::nullopt},
         {"   ", std::nullopt},
@@ -28,16 +32,8 @@ TEST(Phone, ToE164) {
     };
     for (const auto& [input, e164] : cases) {
         EXPECT_EQ(Phone::toE164(input), e164) << input.value_or("<none>").toStdString();
+        EXPECT_EQ(Phone::isDialable(input), e164.has_value()) << input.value_or("<none>").toStdString();
     }
-}
-
-TEST(Phone, IsDialableNeedsEightCharacters) {
-    EXPECT_TRUE(Phone::isDialable(QStringLiteral("+1202555012")));
-    EXPECT_TRUE(Phone::isDialable(QStringLiteral("555-0123")));
-    EXPECT_FALSE(Phone::isDialable(QStringLiteral("+123456")));
-    EXPECT_FALSE(Phone::isDialable(QStringLiteral("00")));
-    EXPECT_FALSE(Phone::isDialable(QString()));
-    EXPECT_FALSE(Phone::isDialable(std::nullopt));
 }
 
 TEST(Phone, Format) {
@@ -52,6 +48,9 @@ TEST(Phone, Format) {
         {"+1287255602", "+1287255602"},  // a digit short: no US number is made of it
         {"+2125550123", "+2125550123"},
         {"555-01", "555-01"},
+        // Letters are never dropped to show the digits left as a number.
+        {"2125O5O1O7", "2125O5O1O7"},
+        {"212555O1O10", "212555O1O10"},
         {" ", ""},
         {std::nullopt, ""},
     };
@@ -78,8 +77,8 @@ TEST(Phone, FormatAsTyped) {
     }
 }
 
-// A number pasted with a note: the number ends where a whole number does, and the note's digits
-// never join it. Text that does not start with a number is none.
+// A number pasted with a note: the number ends where a valid number ends, and the note's digits never
+// join it. Text that does not start with a valid number is none.
 TEST(PastedNumber, NumberEndsWhereItsNoteBegins) {
     const struct {
         QString text;
@@ -95,10 +94,11 @@ TEST(PastedNumber, NumberEndsWhereItsNoteBegins) {
         {"1 212 555 0107 after 6", "1 212 555 0107", "after 6", "+12125550107"},
         {"212-555-0107x4", "212-555-0107", "x4", "+12125550107"},
         {"+44 20 7946 0958 evenings 7pm", "+44 20 7946 0958", "evenings 7pm", "+442079460958"},
-        // Numbers no table knows keep what a possible number can hold.
-        {"555 014 2277 5pm", "555 014 2277", "5pm", "+15550142277"},
-        {"5550142277  safe cl", "5550142277", "safe cl", "+15550142277"},
         {" 2125550107 ", "2125550107", std::nullopt, "+12125550107"},
+        // Digits that make no valid number are no number, however a note follows them.
+        {"212555O1O1abc safe cl", std::nullopt, std::nullopt, std::nullopt},
+        {"555 014 2277 5pm", std::nullopt, std::nullopt, std::nullopt},
+        {"5550142277  safe cl", std::nullopt, std::nullopt, std::nullopt},
         {"ask front desk", std::nullopt, std::nullopt, std::nullopt},
         {"(ask front desk)", std::nullopt, std::nullopt, std::nullopt},
         {"1234 cell", std::nullopt, std::nullopt, std::nullopt},

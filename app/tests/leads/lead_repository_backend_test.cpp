@@ -83,7 +83,7 @@ protected:
 
     // A US number of this run, typed the way people type it; its E.164 form is remembered for clean-up.
     QString number() {
-        const quint32 local = QRandomGenerator::global()->bounded(1000000u, 9999999u);
+        const quint32 local = QRandomGenerator::global()->bounded(2000000u, 9999999u);
         const QString e164 = QStringLiteral("+1347%1").arg(local);
         m_numbers.append(e164);
         return QStringLiteral("(347) %1-%2").arg(local / 10000, 3, 10, QLatin1Char('0')).arg(local % 10000, 4, 10, QLatin1Char('0'));

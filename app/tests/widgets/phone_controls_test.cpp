@@ -207,19 +207,24 @@ TEST_F(PhoneControlsTest, LinksAndCopyUseTheEncodedE164Number) {
     EXPECT_EQ(toastText(), QStringLiteral("Number copied."));
 }
 
-TEST_F(PhoneControlsTest, ANumberWithoutE164FormMakesEveryActionANoOp) {
+// Text stored before numbers were checked is shown as written and marked, and offers nothing to call,
+// text, look up or copy.
+TEST_F(PhoneControlsTest, TextThatIsNoValidNumberIsShownAsWrittenWithNoActions) {
     router.go(QStringLiteral("/"));
-    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    PhoneNumberChip* widget = chip(QStringLiteral("12"));
-    ASSERT_TRUE(widget->hasNumber());
-    for (const QString& text : {QStringLiteral("Call"), QStringLiteral("SMS"), QStringLiteral("History"), QStringLiteral("Copy number")}) {
-        QMenu* menu = openMenu(widget);
-        ASSERT_NE(menu, nullptr) << "the menu still opens";
-        item(menu, text)->trigger();
-        menu->close();
+    for (const QString& stored : {QStringLiteral("12"), QStringLiteral("212555O1O1abc")}) {
+        SCOPED_TRACE(stored.toStdString());
+        PhoneNumberChip* widget = chip(stored);
+        ASSERT_TRUE(widget->hasNumber());
+        EXPECT_FALSE(widget->isDialable());
+        QStringList shown;
+        for (const QLabel* label : widget->findChildren<QLabel*>()) {
+            shown << label->text();
+        }
+        EXPECT_TRUE(shown.contains(stored)) << shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("not a dialable number"))) << shown.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(openMenu(widget), nullptr);
     }
     EXPECT_EQ(location(), QStringLiteral("/"));
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     EXPECT_TRUE(toasts().isEmpty());
     EXPECT_EQ(dialog(), nullptr);
 }

@@ -7,6 +7,7 @@
 #include "mail/mime_header.h"
 #include "mail/mime_message.h"
 #include "mail/smtp_mailer.h"
+#include "records/phone_number_check.h"
 
 #include <QUuid>
 
@@ -163,7 +164,7 @@ QCoro::Task<ChannelOutcome> SendBookingConfirmationFunction::sendSms(const Confi
     if (const QStringList unfilled = MergeTemplate::unfilled(*body, values); !unfilled.isEmpty()) {
         co_return ChannelOutcome::notSent(unfillable(QStringLiteral("SMS"), unfilled));
     }
-    if (booking.numberE164.isEmpty()) {
+    if (!PhoneNumberCheck::isDialable(booking.numberE164)) {
         co_return ChannelOutcome::notSent(QStringLiteral("The booking has no valid phone number."));
     }
     OutgoingSms sms;

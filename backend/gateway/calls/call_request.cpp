@@ -1,15 +1,11 @@
 #include "calls/call_request.h"
 
 #include "functions/function_failure.h"
+#include "records/phone_number_check.h"
 
 #include <QRegularExpression>
 
 namespace zelmo::gateway {
-
-bool CallRequest::isE164(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral("^\\+[1-9][0-9]{6,14}$"));
-    return pattern.match(text).hasMatch();
-}
 
 bool CallRequest::isProviderId(const QString& text) {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9:._-]{0,127}$"));
@@ -61,8 +57,8 @@ QString CallRequest::uuid(const char* key) const {
 
 QString CallRequest::phone(const char* key) const {
     const auto value = optionalPhone(key);
-    if (!value) {
-        refuse(key, QStringLiteral("a phone number in E.164 form"));
+    if (!value || !PhoneNumberCheck::isDialable(*value)) {
+        refuse(key, QStringLiteral("a dialable phone number in E.164 form"));
     }
     return *value;
 }
@@ -72,7 +68,7 @@ std::optional<QString> CallRequest::optionalPhone(const char* key) const {
     if (!value || value->isEmpty()) {
         return std::nullopt;
     }
-    if (!isE164(*value)) {
+    if (!PhoneNumberCheck::isE164(*value)) {
         refuse(key, QStringLiteral("a phone number in E.164 form"));
     }
     return value;

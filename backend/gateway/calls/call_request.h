@@ -17,9 +17,10 @@ public:
     explicit CallRequest(const Json& body) : m_body(body) {}
 
     QString uuid(const char* key) const;
-    // A number in E.164 form (at most 15 digits).
+    // A number to dial: in E.164 form and valid for its country.
     QString phone(const char* key) const;
-    // Absent, null or empty text read as none.
+    // A number in E.164 form (at most 15 digits), as the provider reports it; absent, null or empty
+    // text read as none.
     std::optional<QString> optionalPhone(const char* key) const;
     // An id the provider gave (call, session, leg or call-control id).
     QString providerId(const char* key) const;
@@ -27,7 +28,6 @@ public:
     // An ISO 8601 instant, in UTC; one without an offset is read as UTC.
     std::optional<QDateTime> optionalTimestamp(const char* key) const;
 
-    static bool isE164(const QString& text);
     static bool isProviderId(const QString& text);
     static bool isUuid(const QString& text);
     static std::optional<QDateTime> parseTimestamp(const QString& text);

@@ -2,6 +2,7 @@
 
 #include "calls/call_log_store.h"
 #include "calls/call_request.h"
+#include "records/phone_number_check.h"
 
 #include <QRegularExpression>
 
@@ -63,8 +64,8 @@ Json VoiceWebhookFunction::normalized(const WebhookEvent& event) {
     for (const char* key : {"call_control_id", "call_leg_id", "call_session_id"}) {
         keep(key, text(payload, key), CallRequest::isProviderId);
     }
-    keep("from", text(payload, "from"), CallRequest::isE164);
-    keep("to", text(payload, "to"), CallRequest::isE164);
+    keep("from", text(payload, "from"), PhoneNumberCheck::isE164);
+    keep("to", text(payload, "to"), PhoneNumberCheck::isE164);
     keep("direction", text(payload, "direction"),
          [](const QString& d) { return d == QLatin1String("incoming") || d == QLatin1String("outgoing"); });
     keep("hangup_cause", text(payload, "hangup_cause"), isCause);

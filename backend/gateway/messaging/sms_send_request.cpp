@@ -1,10 +1,10 @@
 #include "messaging/sms_send_request.h"
 
 #include "functions/function_failure.h"
+#include "records/phone_number_check.h"
 
 #include <sms/sms_segments.h>
 
-#include <QRegularExpression>
 #include <QUrl>
 
 namespace zelmo::gateway {
@@ -45,11 +45,6 @@ QStringList mediaUrls(const Json& body) {
 
 }  // namespace
 
-bool SmsSendRequest::isE164(const QString& number) {
-    static const QRegularExpression e164(QStringLiteral("^\\+[1-9][0-9]{6,14}$"));
-    return e164.match(number).hasMatch();
-}
-
 OutgoingSms SmsSendRequest::parse(const Json& body, const QString& userId, const QDateTime& now) {
     if (!body.is_object()) {
         throw FunctionFailure::badInput("invalid_body", QStringLiteral("The request must be a JSON object."));
@@ -58,8 +53,11 @@ OutgoingSms SmsSendRequest::parse(const Json& body, const QString& userId, const
     sms.userId = userId;
     const char* badNumber = "Enter the recipient's number in international format, like +12125550123.";
     sms.to = optionalText(body, "to", "invalid_number", badNumber).value_or(QString());
-    if (!isE164(sms.to)) {
+    if (!PhoneNumberCheck::isE164(sms.to)) {
         throw FunctionFailure::badInput("invalid_number", QString::fromUtf8(badNumber));
+    }
+    if (!PhoneNumberCheck::isDialable(sms.to)) {
+        throw FunctionFailure::badInput("invalid_number", QStringLiteral("Not a dialable number: %1 is no valid phone number.").arg(sms.to));
     }
     sms.body = optionalText(body, "body", "empty_body", "Type a message to send.").value_or(QString());
     if (sms.body.trimmed().isEmpty()) {

@@ -20,7 +20,6 @@ public:
 
     // Throws FunctionFailure (400) with a text fit to show for each malformed member.
     static OutgoingSms parse(const Json& body, const QString& userId, const QDateTime& now);
-    static bool isE164(const QString& number);
 };
 
 }  // namespace zelmo::gateway

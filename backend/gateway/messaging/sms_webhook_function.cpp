@@ -3,6 +3,7 @@
 #include "messaging/sms_opt_outs.h"
 #include "messaging/sms_send_request.h"
 #include "messaging/sms_threads.h"
+#include "records/phone_number_check.h"
 
 #include <sms/sms_segments.h>
 
@@ -75,7 +76,7 @@ void SmsWebhookFunction::handleEvent(Transaction& tx, const WebhookEvent& event)
 void SmsWebhookFunction::received(Transaction& tx, const Json& payload) {
     const QString from = numberAt(payload, "from");
     const QString to = numberAt(payload, "to");
-    if (!SmsSendRequest::isE164(from) || !SmsSendRequest::isE164(to)) {
+    if (!PhoneNumberCheck::isE164(from) || !PhoneNumberCheck::isE164(to)) {
         return;  // nothing to file it under (a short code, a hidden sender)
     }
     const QString body = textAt(payload, "text");

@@ -1,6 +1,7 @@
 #include "telephony_admin/buy_number_function.h"
 
 #include "functions/function_failure.h"
+#include "records/phone_number_check.h"
 
 namespace zelmo::gateway {
 
@@ -10,8 +11,8 @@ QCoro::Task<HttpReply> BuyNumberFunction::invoke(FunctionCall call) {
     }
     const Json number = call.body.value("phone_number", Json());
     const QString phoneNumber = number.is_string() ? QString::fromStdString(number.get<std::string>()).trimmed() : QString();
-    if (!ProviderNumber::isE164(phoneNumber)) {
-        co_return error(400, "invalid_phone_number", QStringLiteral("Enter the number in E.164 form, such as +12125550123."));
+    if (!PhoneNumberCheck::isDialable(phoneNumber)) {
+        co_return error(400, "invalid_phone_number", QStringLiteral("Not a dialable number: enter a valid number in E.164 form, such as +12125550123."));
     }
     const HttpReply held = error(409, "already_owned", QStringLiteral("That phone number is already in this account."));
     if (m_store.holds(phoneNumber)) {

@@ -1,5 +1,7 @@
 #include "telephony_admin/provider_number.h"
 
+#include "records/phone_number_check.h"
+
 #include <QRegularExpression>
 
 namespace zelmo::gateway {
@@ -35,14 +37,9 @@ Json optionalText(const std::optional<QString>& text) { return text ? Json(text-
 
 }  // namespace
 
-bool ProviderNumber::isE164(const QString& number) {
-    static const QRegularExpression e164(QStringLiteral("^\\+[1-9]\\d{6,14}$"));
-    return e164.match(number).hasMatch();
-}
-
 std::optional<ProviderNumber> ProviderNumber::fromJson(const Json& entry) {
     const std::optional<QString> phone = textAt(entry, "phone_number");
-    if (!phone || !isE164(*phone)) {
+    if (!phone || !PhoneNumberCheck::isE164(*phone)) {
         return std::nullopt;
     }
     ProviderNumber number;

@@ -33,7 +33,6 @@ struct ProviderNumber {
     Json searchResult() const;
     // How "sync-numbers" hands it to the database.
     Json row() const;
-    static bool isE164(const QString& number);
 };
 
 }  // namespace zelmo::gateway

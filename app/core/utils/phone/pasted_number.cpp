@@ -20,9 +20,6 @@ bool isNoteLeadMark(QChar c) { return c.isSpace() || QStringView(u"/-,;:|").cont
 struct NumberEnd {
     qsizetype at;
     QString digits;
-    // A letter follows at once ("5pm"): the group belongs to a word of the note, unless it completes
-    // a valid number ("0107x4").
-    bool glued;
 };
 
 std::vector<NumberEnd> numberEndsOf(QStringView text, qsizetype from) {
@@ -34,7 +31,7 @@ std::vector<NumberEnd> numberEndsOf(QStringView text, qsizetype from) {
             while (at < text.size() && isNumberDigit(text[at])) {
                 digits.append(text[at++]);
             }
-            ends.push_back({at, digits, at < text.size() && text[at].isLetter()});
+            ends.push_back({at, digits});
         } else if (isNumberGroupMark(text[at])) {
             ++at;
         } else {
@@ -54,24 +51,14 @@ std::optional<PastedNumber> PastedNumber::read(QStringView text) {
     const bool international = trimmed[0] == u'+';
     const QString prefix = international ? QStringLiteral("+") : QString();
     const std::vector<NumberEnd> ends = numberEndsOf(trimmed, international ? 1 : 0);
-    // The longest reading wins within the best kind found: a valid number, else one of a possible
-    // length, else (for numbers no country knows) the whole run.
-    const auto longest = [&](auto accepts) -> const NumberEnd* {
-        for (auto end = ends.rbegin(); end != ends.rend(); ++end) {
-            if (end->digits.size() >= kMinNumberDigits && end->digits.size() <= kMaxNumberDigits && accepts(*end)) {
-                return &*end;
-            }
+    // The longest reading that is a valid number wins; digits that make no valid number make no
+    // number at all (the field then shows the text and says why).
+    const NumberEnd* chosen = nullptr;
+    for (auto end = ends.rbegin(); end != ends.rend() && !chosen; ++end) {
+        if (end->digits.size() >= kMinNumberDigits && end->digits.size() <= kMaxNumberDigits &&
+            Phone::isDialable(prefix + end->digits)) {
+            chosen = &*end;
         }
-        return nullptr;
-    };
-    const NumberEnd* chosen = longest([&](const NumberEnd& end) { return Phone::completeness(prefix + end.digits) == Phone::Completeness::valid; });
-    if (!chosen) {
-        chosen = longest([&](const NumberEnd& end) {
-            return !end.glued && Phone::completeness(prefix + end.digits) == Phone::Completeness::possible;
-        });
-    }
-    if (!chosen) {
-        chosen = longest([](const NumberEnd& end) { return !end.glued; });
     }
     if (!chosen) {
         return std::nullopt;

@@ -17,7 +17,7 @@ struct PastedNumber {
     // What follows the number, without the marks that set it apart; none when nothing follows.
     std::optional<QString> note;
 
-    // None when the text does not start with a number ("+", a digit or "(") of at least five digits.
+    // None when the text does not start with a valid number ("+", a digit or "(" first).
     static std::optional<PastedNumber> read(QStringView text);
 };
 

@@ -8,26 +8,24 @@ namespace zelmo {
 
 // Phone numbers as people type or import them, turned into the E.164 form the system stores and dials.
 // The home region is the United States: numbers without a country code are read as US numbers.
-// Nothing here throws; numbers the parser rejects go through digit-based fallbacks.
+// Only a number valid for its country counts (DialableNumber): nothing is guessed from digits.
+// Nothing here throws.
 class Phone {
 public:
-    // How whole a number the text is: a valid number, one of a length its country allows, or neither.
-    enum class Completeness { none, possible, valid };
-
     Phone() = delete;
 
-    // "+<country code><national number>", or nothing for absent, blank or unusable text.
+    // "+<country code><national number>" of a valid number, or nothing for absent, blank or any other
+    // text.
     static std::optional<QString> toE164(const std::optional<QString>& text);
-    // Whether toE164 gives at least 8 characters ("+" and seven digits).
+    // Whether toE164 gives a number: the one test before anything is stored, dialled or texted.
     static bool isDialable(const std::optional<QString>& text);
     // Display text: "(AAA) BBB-CCCC" for US numbers, E.164 for others; "" for absent or blank text.
+    // Text that is no valid number is shown as written (ten US-shaped digits grouped as such).
     static QString format(const std::optional<QString>& text);
     // Live mask for an input field; international input (starting with "+") is left as typed.
     static QString formatAsTyped(const QString& text);
     // The digits 0 to 9 of the text, in order; everything else dropped.
     static QString digits(QStringView text);
-    // Read as toE164 reads it: by its country code after "+", else as a US number.
-    static Completeness completeness(const QString& text);
 };
 
 }  // namespace zelmo

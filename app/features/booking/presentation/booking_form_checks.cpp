@@ -24,7 +24,7 @@ std::optional<QString> BookingFormChecks::number(const QString& text) {
         return QStringLiteral("A booking needs a callable number.");
     }
     if (!Phone::toE164(text)) {
-        return QStringLiteral("That number is not dialable.");
+        return QStringLiteral("Not a dialable number");
     }
     return std::nullopt;
 }

@@ -168,8 +168,12 @@ BookingFormDialog::BookingFormDialog(state::ProviderContainer& container, std::o
     PlainTextLimit::apply(m_remarks, FieldLimits::note);
 
     connect(m_number->input(), &QLineEdit::textChanged, this, [this](const QString& text) {
-        const std::optional<QString> e164 = text.trimmed().isEmpty() ? std::nullopt : Phone::toE164(text);
+        const std::optional<QString> e164 = Phone::toE164(text);
         m_number->setHelper(e164 ? QStringLiteral("Will be saved as ") + *e164 : QString(), AppColors::muted());
+        // A standing "Not a dialable number" goes as soon as the text is one.
+        if (e164 && m_number->error()) {
+            m_number->validate();
+        }
     });
     connect(m_name, &BookingFormNameField::contactPicked, this, [this](const Contact& contact) { _applyContact(contact); });
 
@@ -311,6 +315,10 @@ void BookingFormDialog::_applyPaste(const QString& text) {
     setIfGiven(m_ltType, parsed.ltType);
     setIfGiven(m_country, parsed.country);
     setIfGiven(m_number, parsed.number);
+    if (parsed.number) {
+        // Pasted text that holds no valid number says so at once, not only when submitted.
+        m_number->validate();
+    }
     setIfGiven(m_numberNote, parsed.numberNote);
     setIfGiven(m_email, parsed.email);
     if (parsed.leadsSource && !parsed.leadsSource->isEmpty()) {

@@ -252,15 +252,19 @@ void ZelmoCellEditor::showHint() {
     if (typed.isEmpty()) {
         m_hint->clear();
         m_hint->hide();
+        m_saveButton->setEnabled(true);
         return;
     }
     m_hint->show();
-    if (const std::optional<QString> e164 = Phone::toE164(typed)) {
+    // Only a valid number is stored: the sheet's numbers are called and texted from it.
+    const std::optional<QString> e164 = Phone::toE164(typed);
+    m_saveButton->setEnabled(e164.has_value());
+    if (e164) {
         m_hint->setText(QStringLiteral("Dialable as ") + *e164);
         m_hint->setStyleSheet(QStringLiteral("color: #15803D;"));
     } else {
-        m_hint->setText(QStringLiteral("Not dialable -- it will be stored but cannot be called"));
-        m_hint->setStyleSheet(QStringLiteral("color: #B45309;"));
+        m_hint->setText(QStringLiteral("Not a dialable number"));
+        m_hint->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::danger().name()));
     }
 }
 

@@ -128,6 +128,17 @@ void ZelmoGridDelegate::paintCell(QPainter& painter, const QStyleOptionViewItem&
     const QString& text = m_model.text(row, column);
     const QFontMetrics& metrics = option.fontMetrics;
     painter.setFont(option.font);
+    if (definition.type == ZelmoColumnType::phone && !text.trimmed().isEmpty() && !Phone::isDialable(text)) {
+        // Stored before numbers were checked: shown as written and marked, with nothing to call it by.
+        const QString mark = QStringLiteral("not a dialable number");
+        const int markWidth = metrics.horizontalAdvance(mark) + 8;
+        const QRect written(area.left(), area.top(), std::max(0, area.width() - markWidth), area.height());
+        painter.setPen(option.palette.color(QPalette::Text));
+        painter.drawText(written, Qt::AlignLeft | Qt::AlignVCenter, elided(text, metrics, written.width()));
+        painter.setPen(AppColors::danger());
+        painter.drawText(area, Qt::AlignRight | Qt::AlignVCenter, elided(mark, metrics, area.width() - written.width()));
+        return;
+    }
     if (showsChip(row, column)) {
         // Only the chip's rounded shape needs smoothing; text and grid lines are sharp either way.
         painter.setRenderHint(QPainter::Antialiasing);
@@ -150,7 +161,8 @@ void ZelmoGridDelegate::paintCell(QPainter& painter, const QStyleOptionViewItem&
 
 bool ZelmoGridDelegate::showsChip(int row, int column) const {
     const ZelmoColumn* definition = m_model.columnAt(column);
-    return definition && definition->type == ZelmoColumnType::phone && !m_model.text(row, column).isEmpty();
+    return definition && definition->type == ZelmoColumnType::phone && !m_model.text(row, column).isEmpty() &&
+           Phone::isDialable(m_model.text(row, column));
 }
 
 const QString& ZelmoGridDelegate::elided(const QString& text, const QFontMetrics& metrics, int width) const {

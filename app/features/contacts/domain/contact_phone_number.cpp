@@ -5,8 +5,7 @@
 namespace zelmo {
 
 std::optional<QString> ContactPhoneNumber::stored(const QString& typed) {
-    // Short forms such as "+12345" or a bare "00" have an E.164 text but reach no one.
-    return Phone::isDialable(typed) ? Phone::toE164(typed) : std::nullopt;
+    return Phone::toE164(typed);
 }
 
 }  // namespace zelmo

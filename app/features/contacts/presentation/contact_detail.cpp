@@ -1,5 +1,7 @@
 #include "features/contacts/presentation/contact_detail.h"
 
+#include "core/utils/phone/phone.h"
+
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
 #include "features/contacts/application/contact_filter_notifier.h"
@@ -119,8 +121,11 @@ QWidget* ContactDetail::buildBody(routing::Router& router) {
         options.isDnc = dnc;
         options.smsOptedOut = contact.smsOptedOut;
         row->addWidget(new PhoneNumberChip(m_container, router, phone.number, options), 1);
-        row->addWidget(new QuickCallButton(m_container, router, phone.number, dnc,
-                                           QStringLiteral("Call ") + contact.displayName()));
+        // A number that is no valid number is shown as written, with nothing to call it by.
+        if (Phone::isDialable(phone.number)) {
+            row->addWidget(new QuickCallButton(m_container, router, phone.number, dnc,
+                                               QStringLiteral("Call ") + contact.displayName()));
+        }
         phoneLines->addWidget(line);
     }
     if (phones.empty()) {

@@ -43,6 +43,18 @@ TextField::Options labelled(const QString& label) {
     return options;
 }
 
+// The number calls are forwarded to: only a valid number.
+TextField::Options forwardNumber() {
+    TextField::Options options = labelled(QStringLiteral("Forward to"));
+    options.check = [](const QString& text) -> std::optional<QString> {
+        if (text.trimmed().isEmpty()) {
+            return QStringLiteral("Forwarding needs a dialable number to forward to.");
+        }
+        return Phone::isDialable(text) ? std::nullopt : std::optional(QStringLiteral("Not a dialable number"));
+    };
+    return options;
+}
+
 PlainLabel* sectionLabel(const QString& text) {
     auto* label = new PlainLabel(text);
     label->setFont(Typography::overline());
@@ -82,7 +94,7 @@ NumberRoutingDialog::NumberRoutingDialog(state::ProviderContainer& container, Nu
       m_timezone(m_number.timezone),
       m_duringHours(new DestinationPicker(false, groups)),
       m_afterHours(new DestinationPicker(true, groups)),
-      m_forward(new TextField(labelled(QStringLiteral("Forward to")))),
+      m_forward(new TextField(forwardNumber())),
       m_ringFor(new SteppedSlider(kSliderMin, kSliderMax, kSliderStep, QStringLiteral("s"))),
       m_timezoneDropdown(new AppDropdown(QStringLiteral("Timezone"))),
       m_greeting(new TextArea(QStringLiteral("Voicemail greeting"), 2, QStringLiteral("Spoken to the caller before the beep"))),
@@ -152,6 +164,8 @@ NumberRoutingDialog::NumberRoutingDialog(state::ProviderContainer& container, Nu
             m_afterHours->setAgents(offered);
         },
         true);
+    // The forwarding number is checked only while calls are forwarded.
+    addCheck([this] { return m_duringHours->type() != RoutingType::forward || m_forward->validate(); });
     setSubmit([this] { return _save(); });
 }
 
