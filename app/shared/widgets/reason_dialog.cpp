@@ -1,6 +1,7 @@
 #include "shared/widgets/reason_dialog.h"
 
 #include "core/utils/async/dialog_answer.h"
+#include "shared/widgets/field_error.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
@@ -11,7 +12,8 @@
 namespace zelmo {
 
 ReasonDialog::ReasonDialog(const QString& title, const QString& label, QWidget* parent)
-    : ActionDialog(title, QStringLiteral("Cancel"), QStringLiteral("Confirm"), parent), m_field(new QPlainTextEdit(this)) {
+    : ActionDialog(title, QStringLiteral("Cancel"), QStringLiteral("Confirm"), parent), m_field(new QPlainTextEdit(this)),
+      m_error(new FieldError(this)) {
     setMinimumWidth(360);
     setMaximumWidth(460);
     auto* caption = new PlainLabel(label, this);
@@ -23,6 +25,12 @@ ReasonDialog::ReasonDialog(const QString& title, const QString& label, QWidget* 
     m_field->setTabChangesFocus(true);
     m_field->setFixedHeight(QFontMetrics(m_field->font()).lineSpacing() * kLines + 18);
     body()->addWidget(m_field);
+    body()->addWidget(m_error);
+    connect(m_field, &QPlainTextEdit::textChanged, this, [this] {
+        if (!note().isEmpty()) {
+            m_error->setMessage(std::nullopt);
+        }
+    });
     setFocusProxy(m_field);
     m_field->setFocus();
 }
@@ -31,6 +39,7 @@ QString ReasonDialog::note() const { return m_field->toPlainText().trimmed(); }
 
 void ReasonDialog::accept() {
     if (note().isEmpty()) {
+        m_error->setMessage(QStringLiteral("Reason is required"));
         m_field->setFocus();
         return;
     }
