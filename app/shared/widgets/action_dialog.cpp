@@ -1,6 +1,7 @@
 #include "shared/widgets/action_dialog.h"
 
 #include "core/utils/async/while_alive.h"
+#include "shared/widgets/fit_to_window.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
@@ -42,6 +43,8 @@ ActionDialog::ActionDialog(const QString& title, const QString& dismissLabel, co
     connect(m_dismiss, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_action, &QPushButton::clicked, this, &QDialog::accept);
 }
+
+void ActionDialog::bodyChanged() { FitToWindow::refit(this); }
 
 QCoro::Task<bool> ActionDialog::ask() {
     open();

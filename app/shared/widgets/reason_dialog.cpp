@@ -40,6 +40,7 @@ QString ReasonDialog::note() const { return m_field->toPlainText().trimmed(); }
 void ReasonDialog::accept() {
     if (note().isEmpty()) {
         m_error->setMessage(QStringLiteral("Reason is required"));
+        bodyChanged();
         m_field->setFocus();
         return;
     }

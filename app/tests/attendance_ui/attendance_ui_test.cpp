@@ -14,6 +14,7 @@
 #include "core/utils/formatters/fmt.h"
 #include "shared/widgets/data_table.h"
 #include "shared/widgets/field_error.h"
+#include "shared/widgets/fit_to_window.h"
 #include "shared/widgets/data_table_delegate.h"
 #include "shared/widgets/data_table_model.h"
 #include "shared/widgets/text_field.h"
@@ -411,6 +412,32 @@ TEST(AttendanceWorkbookTest, WritesTenColumnsWithBlanksForOpenSessionsAndTheStor
     EXPECT_EQ(text(2, 6), QString());
     EXPECT_EQ(text(2, 7), QStringLiteral("Active"));
     EXPECT_EQ(AttendanceWorkbook::fileName(QDate(2025, 3, 4)), QStringLiteral("attendance-2025-03-04"));
+}
+
+}  // namespace
+
+namespace {
+
+// A message that appears under a field grows the open dialog: its buttons stay in view.
+TEST_F(AttendanceUiTest, AnErrorUnderATimeGrowsTheDialogSoItsButtonsStayInView) {
+    FitToWindow::install();
+    window->move(0, 0);
+    resizeWindow(1280, 720);
+    clock.setNow(QDateTime(QDate(2025, 1, 2), QTime(12, 0)));
+    AttendanceRecord open;
+    open.timeIn = QDateTime(QDate(2025, 1, 2), QTime(1, 12));
+    open.date = open.timeIn.date().startOfDay();
+    auto* dialog = new AttendanceCorrectionDialog(open, clock, window.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    settle();
+    const int before = dialog->height();
+    dialog->pickTimeOut(QTime(0, 20));
+    settle();
+    EXPECT_GT(dialog->height(), before);
+    const QRect save(dialog->actionButton()->mapTo(dialog, QPoint(0, 0)), dialog->actionButton()->size());
+    EXPECT_TRUE(dialog->rect().contains(save)) << save.y() << " " << dialog->height();
+    dialog->close();
 }
 
 }  // namespace

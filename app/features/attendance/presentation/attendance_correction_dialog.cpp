@@ -131,6 +131,7 @@ bool AttendanceCorrectionDialog::showProblems() {
     const bool sound = m_timeOut && !problems.any();
     m_length->setText(sound ? QStringLiteral("Length ") + CorrectionTimes::length(m_timeIn, *m_timeOut) : QString());
     m_length->setVisible(sound);
+    bodyChanged();
     return !problems.any();
 }
 
@@ -173,6 +174,7 @@ void AttendanceCorrectionDialog::accept() {
     const bool timesSound = showProblems();
     const bool hasReason = !reason().isEmpty();
     m_reasonError->setMessage(hasReason ? std::nullopt : std::optional(QStringLiteral("Reason is required")));
+    bodyChanged();
     if (!timesSound) {
         (m_inError->message() ? m_in : m_out)->setFocus();
         return;

@@ -64,6 +64,7 @@ void NewPayrollDialog::showExistingRun() {
     m_existing->setVisible(exists);
     actionButton()->setEnabled(!exists || m_secondRun->isChecked());
     actionButton()->setText(exists ? QStringLiteral("Create another") : QStringLiteral("Create"));
+    bodyChanged();
 }
 
 std::optional<NewPayrollDialog::Choice> NewPayrollDialog::choice() const {
