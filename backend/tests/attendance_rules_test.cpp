@@ -1,6 +1,8 @@
 // Who reads and corrects attendance rows, what a correction may change, and the audit entry it leaves.
 #include "attendance_fixture.h"
 
+#include <QDateTime>
+
 using zelmo::Json;
 using zelmo::backend_tests::AttendanceTest;
 using zelmo::backend_tests::Reply;
@@ -104,6 +106,67 @@ TEST_F(AttendanceRulesTest, ACorrectionRecomputesTheSessionAndIsAudited) {
                              QStringLiteral("super-admin"));
     ASSERT_EQ(moved.status, 200) << moved.body.constData();
     EXPECT_EQ(moved.json().at(0), (Json{{"status", "active"}, {"total_hours", nullptr}, {"time_out", nullptr}}));
+}
+
+// A correction leaves a session that could have happened: over after it began, nothing in the future,
+// no longer than the job lets a session stay open. A row that broke this before can be mended.
+TEST_F(AttendanceRulesTest, ACorrectionCannotInflateASessionButCanMendOne) {
+    // Whole minutes, as the dialog picks them.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime minute(now.date(), QTime(now.time().hour(), now.time().minute()), Qt::UTC);
+    const auto at = [&](qint64 minutesFromNow) { return minute.addSecs(minutesFromNow * 60).toString(Qt::ISODate).toStdString(); };
+    const QDateTime dayBefore(now.date().addDays(-2), QTime(23, 20), Qt::UTC);
+    const auto overnight = [&](qint64 minutes) { return dayBefore.addSecs(minutes * 60).toString(Qt::ISODate).toStdString(); };
+    const char* notAfter = "That time out is not after the time in.";
+    const char* tooLong = "That shift is longer than 12 hours, the longest a session may last.";
+
+    struct Case {
+        const char* name;
+        Json body;
+        const char* refusal;  // none: saved
+        const char* hours;
+    } const cases[] = {
+        {"out before in on the same day", {{"time_in", overnight(0)}, {"time_out", overnight(-60)}}, notAfter, nullptr},
+        {"out on the next day", {{"time_in", overnight(0)}, {"time_out", overnight(60)}}, nullptr, "1.00"},
+        {"in in the future", {{"time_in", at(60)}}, "That time in is in the future.", nullptr},
+        {"out in the future", {{"time_in", at(-60)}, {"time_out", at(60)}}, "That time out is in the future.", nullptr},
+        {"out a minute ahead: a desk clock running fast", {{"time_in", at(-60)}, {"time_out", at(1)}}, nullptr, "1.02"},
+        {"as long as the job allows", {{"time_in", overnight(0)}, {"time_out", overnight(12 * 60)}}, nullptr, "12.00"},
+        {"longer than the job allows", {{"time_in", overnight(0)}, {"time_out", overnight(23 * 60)}}, tooLong, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = session(QStringLiteral("agent"), QStringLiteral("now() - interval '3 hours'"));
+        Json body = c.body;
+        body["correction_reason"] = "Forgot";
+        const Reply reply = rest("PATCH", QStringLiteral("attendance?select=total_hours&id=eq.") + id, body, QStringLiteral("admin"));
+        if (c.refusal) {
+            EXPECT_EQ(reply.status, 400) << reply.body.constData();
+            EXPECT_EQ(reply.json().value("message", std::string()), c.refusal);
+            EXPECT_EQ(column(id, QStringLiteral("time_out")), QString());
+        } else {
+            ASSERT_EQ(reply.status, 200) << reply.body.constData();
+            EXPECT_EQ(column(id, QStringLiteral("total_hours")), QString::fromLatin1(c.hours));
+        }
+        client.sql(QStringLiteral("delete from attendance where id = '%1'").arg(id));
+    }
+
+    // The row an earlier correction inflated (23 h, ending tomorrow) still reads; touching only its
+    // reason is refused, and putting the time out back on the right day mends it.
+    const QString wrong =
+        session(QStringLiteral("agent"), QStringLiteral("now() - interval '1 hour'"), QStringLiteral("now() + interval '22 hours'"));
+    const QString path = QStringLiteral("attendance?select=total_hours&id=eq.") + wrong;
+    const Reply read = rest("GET", path, nullptr, QStringLiteral("admin"));
+    ASSERT_EQ(read.status, 200);
+    EXPECT_EQ(read.json().at(0)["total_hours"], 23.0);
+    const Reply reasonOnly = rest("PATCH", path, {{"correction_reason", "Typo"}}, QStringLiteral("admin"));
+    EXPECT_EQ(reasonOnly.status, 400);
+    EXPECT_EQ(reasonOnly.json().value("message", std::string()), "That time out is in the future.");
+    const Reply mended = rest("PATCH", path,
+                              {{"time_in", at(-60)}, {"time_out", at(0)}, {"correction_reason", "Out was on the wrong day"}},
+                              QStringLiteral("admin"));
+    ASSERT_EQ(mended.status, 200) << mended.body.constData();
+    EXPECT_EQ(mended.json().at(0)["total_hours"], 1.0);
 }
 
 }  // namespace

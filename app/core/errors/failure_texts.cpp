@@ -1,8 +1,10 @@
 #include "core/errors/failure_texts.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <array>
+#include <optional>
 #include <utility>
 
 namespace zelmo::failure_texts {
@@ -51,6 +53,51 @@ QString uniqueViolation(const QString& serverMessage, const Json& details) {
     return QStringLiteral("That record already exists.");
 }
 
+// The column of a "<table>_<column>_length" check that a row of "<table>" broke, as a label: the
+// database's message names both the relation and the constraint.
+std::optional<QString> tooLongField(const QString& serverMessage) {
+    static const QRegularExpression broken(QStringLiteral(R"re(relation "(\w+)" violates check constraint "(\w+)_length")re"));
+    const QRegularExpressionMatch match = broken.match(serverMessage);
+    const QString table = match.captured(1);
+    const QString constraint = match.captured(2);
+    if (!match.hasMatch() || !constraint.startsWith(table + QLatin1Char('_'))) {
+        return std::nullopt;
+    }
+    QString label = constraint.mid(table.size() + 1).replace(QLatin1Char('_'), QLatin1Char(' '));
+    label[0] = label[0].toUpper();
+    return label;
+}
+
+// A refused value names its field and the rule it broke when the constraint is one a form can reach;
+// the others keep the general sentence.
+QString checkViolation(const QString& serverMessage, const Json& details) {
+    static const std::array<Pair, 8> constraints = {{
+        {"telnyx_settings_spend_limit_check", "Monthly spend limit cannot be negative."},
+        {"telnyx_settings_retention_check", "Retention (days) must be at least 1."},
+        {"phone_numbers_ring_timeout_check", "The ring time must be between 1 and 600 seconds."},
+        {"ring_groups_ring_timeout_check", "The ring time must be between 1 and 600 seconds."},
+        {"bookings_age_check", "Age must be between 1 and 130."},
+        {"smtp_settings_from_email_check", "From email must be an email address."},
+        {"smtp_settings_reply_to_check", "Reply-to must be an email address."},
+        {"attendance_time_out_after_time_in", "Time out must be after time in."},
+    }};
+    // The server's own check of a phone number words its refusal as the forms do.
+    if (serverMessage == QLatin1String(kNotDialable)) {
+        return serverMessage;
+    }
+    const QString haystack = serverMessage + QLatin1Char(' ') + jsonAsText(details);
+    if (const std::optional<QString> field = tooLongField(serverMessage)) {
+        return *field + QStringLiteral(" is too long.");
+    }
+    for (const auto& [constraint, text] : constraints) {
+        // Whole names only: one constraint's name can start another's.
+        if (haystack.contains(QLatin1Char('"') + QLatin1String(constraint) + QLatin1Char('"'))) {
+            return QString::fromUtf8(text);
+        }
+    }
+    return QStringLiteral("One of the values entered is not allowed.");
+}
+
 const Json* textEntry(const Json& details, const char* key) {
     if (!details.is_object()) {
         return nullptr;
@@ -80,9 +127,8 @@ QString auth(const QString& serverMessage) {
 }
 
 QString database(const std::optional<QString>& code, const QString& serverMessage, const Json& details) {
-    static const std::array<Pair, 5> fixed = {{
+    static const std::array<Pair, 4> fixed = {{
         {"23503", "That record is still referenced elsewhere and cannot be removed."},
-        {"23514", "One of the values entered is not allowed."},
         {"23502", "A required field was left empty."},
         {"P0002", "That record no longer exists."},
         {"PGRST116", "No matching record was found."},
@@ -93,9 +139,8 @@ QString database(const std::optional<QString>& code, const QString& serverMessag
     if (code == QLatin1String("23505")) {
         return uniqueViolation(serverMessage, details);
     }
-    // The server's own check of a phone number words its refusal as the forms do.
-    if (code == QLatin1String("23514") && serverMessage == QLatin1String(kNotDialable)) {
-        return serverMessage;
+    if (code == QLatin1String("23514")) {
+        return checkViolation(serverMessage, details);
     }
     for (const auto& [fixedCode, text] : fixed) {
         if (code == QLatin1String(fixedCode)) {

@@ -50,6 +50,8 @@ ActionDialog::ActionDialog(const QString& title, const QString& dismissLabel, co
     connect(m_action, &QPushButton::clicked, this, &QDialog::accept);
 }
 
+void ActionDialog::bodyChanged() { FitToWindow::refit(this); }
+
 QCoro::Task<bool> ActionDialog::ask() {
     open();
     const int result = co_await whileAlive(this, qCoro(this, &QDialog::finished));

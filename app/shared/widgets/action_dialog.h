@@ -24,6 +24,8 @@ protected:
 
     // Where the subclass lays out its text, between the title and the buttons.
     QVBoxLayout* body() const { return m_body; }
+    // Call after showing or hiding part of the body while the dialog is open: it grows to fit.
+    void bodyChanged();
 
 private:
     QVBoxLayout* m_body;

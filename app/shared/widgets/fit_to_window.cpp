@@ -131,6 +131,26 @@ void FitToWindow::fitDialog(QDialog* dialog) {
     dialog->setGeometry(PopupPlacement::inside(bounds, placed));
 }
 
+void FitToWindow::refit(QDialog* dialog) {
+    if (!dialog->isVisible() || !dialog->property(kScrollsInside).toBool()) {
+        return;
+    }
+    // After the content has laid itself out again (its request is already queued). The scrolling area
+    // (the frame's first item) does not pass its content's new size on by itself.
+    QMetaObject::invokeMethod(
+        dialog,
+        [dialog = QPointer<QDialog>(dialog)] {
+            if (!dialog || !dialog->isVisible()) {
+                return;
+            }
+            if (QLayoutItem* area = dialog->layout()->itemAt(0); area && area->widget()) {
+                area->widget()->updateGeometry();
+            }
+            fitDialog(dialog);
+        },
+        Qt::QueuedConnection);
+}
+
 void FitToWindow::placePopup(QWidget* popup) {
     QRect bounds = boundsFor(popup);
     if (popup->width() > bounds.width() || popup->height() > bounds.height()) {

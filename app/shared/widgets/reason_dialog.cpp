@@ -2,6 +2,7 @@
 
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/text/field_limits.h"
+#include "shared/widgets/field_error.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/plain_text_limit.h"
 #include "shared/widgets/typography.h"
@@ -13,7 +14,8 @@
 namespace zelmo {
 
 ReasonDialog::ReasonDialog(const QString& title, const QString& label, QWidget* parent)
-    : ActionDialog(title, QStringLiteral("Cancel"), QStringLiteral("Confirm"), parent), m_field(new QPlainTextEdit(this)) {
+    : ActionDialog(title, QStringLiteral("Cancel"), QStringLiteral("Confirm"), parent), m_field(new QPlainTextEdit(this)),
+      m_error(new FieldError(this)) {
     setMinimumWidth(360);
     setMaximumWidth(460);
     auto* caption = new PlainLabel(label, this);
@@ -26,6 +28,12 @@ ReasonDialog::ReasonDialog(const QString& title, const QString& label, QWidget* 
     PlainTextLimit::apply(m_field, FieldLimits::reason);
     m_field->setFixedHeight(QFontMetrics(m_field->font()).lineSpacing() * kLines + 18);
     body()->addWidget(m_field);
+    body()->addWidget(m_error);
+    connect(m_field, &QPlainTextEdit::textChanged, this, [this] {
+        if (!note().isEmpty()) {
+            m_error->setMessage(std::nullopt);
+        }
+    });
     setFocusProxy(m_field);
     m_field->setFocus();
 }
@@ -34,6 +42,8 @@ QString ReasonDialog::note() const { return m_field->toPlainText().trimmed(); }
 
 void ReasonDialog::accept() {
     if (note().isEmpty()) {
+        m_error->setMessage(QStringLiteral("Reason is required"));
+        bodyChanged();
         m_field->setFocus();
         return;
     }

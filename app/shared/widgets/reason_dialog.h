@@ -8,9 +8,12 @@ class QPlainTextEdit;
 
 namespace zelmo {
 
+class FieldError;
+
 // Asks why before a step that needs a reason (rejecting, returning): the given title, one
-// three-line field under its caption with the focus, "Cancel" and "Confirm". "Confirm" does
-// nothing while the field is blank; otherwise it closes the dialog with the text trimmed.
+// three-line field under its caption with the focus, "Cancel" and "Confirm". "Confirm" on a blank
+// field says under it that the reason is required; otherwise it closes the dialog with the text
+// trimmed.
 class ReasonDialog : public ActionDialog {
     Q_OBJECT
 public:
@@ -22,6 +25,7 @@ public:
     static QCoro::Task<std::optional<QString>> askFor(QString title, QString label, QWidget* parent);
 
     QPlainTextEdit* field() const { return m_field; }
+    FieldError* fieldError() const { return m_error; }
     QString note() const;
 
 public slots:
@@ -29,6 +33,7 @@ public slots:
 
 private:
     QPlainTextEdit* m_field;
+    FieldError* m_error;
 };
 
 }  // namespace zelmo

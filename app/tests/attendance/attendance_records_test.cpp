@@ -182,9 +182,9 @@ TEST(CorrectionTimes, AWallTimeTheClocksSkipMovesForward) {
     ASSERT_TRUE(picked.isValid());
     EXPECT_EQ(picked.date(), QDate(2022, 9, 11));
     EXPECT_GE(picked.time(), QTime(1, 0));
-    // An open session from 23:30 closed at 00:30 that night: the next day, not half an hour earlier.
+    // An open session from 23:30 closed at 00:30 that night, the next day chosen: an hour, not a gap.
     const QDateTime timeIn(QDate(2022, 9, 10), QTime(23, 30));
-    EXPECT_GT(CorrectionTimes::timeOut(timeIn, std::nullopt, QTime(0, 30)), timeIn);
+    EXPECT_GT(CorrectionTimes::timeOut(timeIn, true, QTime(0, 30)), timeIn);
 }
 
 TEST(AttendanceSearch, KeepsNamesContainingTheTrimmedTermInAnyCase) {

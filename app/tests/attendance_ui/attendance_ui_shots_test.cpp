@@ -115,9 +115,9 @@ TEST_F(AttendanceShotsTest, EmptyAndFailedLists) {
 TEST_F(AttendanceShotsTest, CorrectionDialog) {
     start();
     AttendanceRecord record = AttendanceRecord::fromMap(list[1]);
-    AttendanceCorrectionDialog dialog(record, window.get());
+    AttendanceCorrectionDialog dialog(record, clock, window.get());
     dialog.reasonField()->setPlainText(QStringLiteral("Agent forgot to time out"));
-    dialog.pickTimeOut(QTime(18, 0));
+    dialog.pickTimeOut(dialog.timeIn().toLocalTime().time().addSecs(-3600));
     dialog.show();
     save(&dialog, QStringLiteral("correction_dialog"));
 }

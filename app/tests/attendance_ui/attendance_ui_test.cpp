@@ -11,13 +11,17 @@
 #include "features/attendance/presentation/attendance_workbook.h"
 #include "features/attendance/presentation/my_attendance_view.h"
 
+#include "core/utils/formatters/fmt.h"
 #include "shared/widgets/data_table.h"
+#include "shared/widgets/field_error.h"
+#include "shared/widgets/fit_to_window.h"
 #include "shared/widgets/data_table_delegate.h"
 #include "shared/widgets/data_table_model.h"
 #include "shared/widgets/text_field.h"
 #include "testing/await.h"
 #include "xlsx/workbook.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -27,6 +31,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTemporaryDir>
+
+#include <functional>
 
 using namespace zelmo;
 using namespace std::chrono_literals;
@@ -223,32 +229,88 @@ TEST_F(AttendanceUiTest, AFailedListShowsItsErrorAndNoCount) {
     EXPECT_TRUE(view->countLabel()->text().isEmpty());
 }
 
-TEST_F(AttendanceUiTest, CorrectingAnOvernightSessionLandsTheTimeOutOnTheNextDay) {
+// A correction saves only a session that could have happened, and the day of the time out is the
+// user's explicit choice: an Out before In is an error, never a day-long shift ending tomorrow.
+TEST_F(AttendanceUiTest, ACorrectionSavesOnlyTimesThatCouldHaveHappened) {
+    const QDate today(2025, 1, 2);
+    const QDate yesterday = today.addDays(-1);
+    clock.setNow(QDateTime(today, QTime(12, 0)));
+    const auto at = [](const QDate& day, int hour, int minute) { return QDateTime(day, QTime(hour, minute)); };
+    const QString beforeIn = QStringLiteral("Time out must be after time in; tick Next day for a shift past midnight");
+    using Steps = std::function<void(AttendanceCorrectionDialog&)>;
+    struct Case {
+        const char* name;
+        QDateTime timeIn;
+        std::optional<QDateTime> timeOut;
+        Steps steps;
+        std::optional<QDateTime> savedOut;  // what the dialog holds at the end
+        std::optional<QString> inError;
+        std::optional<QString> outError;
+        QString length;  // empty: not shown
+    } const cases[] = {
+        {"out before in on the same day", at(today, 1, 20), std::nullopt, [](auto& d) { d.pickTimeOut(QTime(0, 20)); },
+         at(today, 0, 20), std::nullopt, beforeIn, {}},
+        {"the next day chosen: an overnight hour", at(yesterday, 23, 20), std::nullopt,
+         [](auto& d) {
+             d.nextDayBox()->setChecked(true);
+             d.pickTimeOut(QTime(0, 20));
+         },
+         at(today, 0, 20), std::nullopt, std::nullopt, QStringLiteral("Length 1 h 0 m")},
+        {"a time out in the future", at(today, 1, 20), std::nullopt, [](auto& d) { d.pickTimeOut(QTime(12, 1)); },
+         at(today, 12, 1), std::nullopt, QStringLiteral("Time out cannot be in the future"), {}},
+        {"a time in in the future", at(today, 1, 20), std::nullopt, [](auto& d) { d.pickTimeIn(QTime(13, 0)); }, std::nullopt,
+         QStringLiteral("Time in cannot be in the future"), std::nullopt, {}},
+        {"a wrong 23 h row put back on its day", at(yesterday, 1, 20), at(today, 0, 20),
+         [](auto& d) {
+             EXPECT_TRUE(d.nextDayBox()->isChecked());
+             EXPECT_EQ(d.outDateLabel()->text(), QStringLiteral("Jan 2, 2025"));
+             EXPECT_EQ(d.lengthLabel()->text(), QStringLiteral("Length 23 h 0 m"));
+             d.nextDayBox()->setChecked(false);
+             EXPECT_EQ(d.outError()->message(), QStringLiteral("Time out must be after time in; tick Next day for a shift past midnight"));
+             d.pickTimeOut(QTime(2, 20));
+         },
+         at(yesterday, 2, 20), std::nullopt, std::nullopt, QStringLiteral("Length 1 h 0 m")},
+        {"a closed session keeps its own day when nothing is changed", at(yesterday, 9, 0), at(yesterday, 17, 30), [](auto&) {},
+         at(yesterday, 17, 30), std::nullopt, std::nullopt, QStringLiteral("Length 8 h 30 m")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AttendanceRecord record;
+        record.id = QStringLiteral("s1");
+        record.timeIn = c.timeIn;
+        record.timeOut = c.timeOut;
+        record.date = c.timeIn.date().startOfDay();
+        AttendanceCorrectionDialog dialog(record, clock, window.get());
+        dialog.show();
+        EXPECT_EQ(dialog.inDateLabel()->text(), Fmt::date(c.timeIn));
+        c.steps(dialog);
+        EXPECT_EQ(dialog.timeOut(), c.savedOut);
+        EXPECT_EQ(dialog.inError()->message(), c.inError);
+        EXPECT_EQ(dialog.outError()->message(), c.outError);
+        EXPECT_EQ(dialog.lengthLabel()->isVisibleTo(&dialog) ? dialog.lengthLabel()->text() : QString(), c.length);
+
+        dialog.reasonField()->setPlainText(QStringLiteral("Forgot"));
+        dialog.actionButton()->click();
+        EXPECT_EQ(dialog.isVisible(), c.inError || c.outError) << "a refused correction keeps the dialog open";
+    }
+}
+
+TEST_F(AttendanceUiTest, ACorrectionWithoutAReasonSaysItIsRequired) {
     AttendanceRecord open;
-    open.id = QStringLiteral("s1");
-    open.timeIn = QDateTime(QDate(2025, 1, 1), QTime(22, 15));
-    open.date = QDate(2025, 1, 1).startOfDay();
-    AttendanceCorrectionDialog dialog(open, window.get());
+    open.timeIn = clock.now().addSecs(-3600);
+    open.date = open.timeIn.toLocalTime().date().startOfDay();
+    AttendanceCorrectionDialog dialog(open, clock, window.get());
     EXPECT_EQ(dialog.outButton()->text(), QStringLiteral("Set out"));
-    dialog.pickTimeOut(QTime(6, 30));
-    EXPECT_EQ(dialog.timeOut(), QDateTime(QDate(2025, 1, 2), QTime(6, 30)));
-    dialog.pickTimeOut(QTime(23, 0));  // now it has a time out: its own day is kept
-    EXPECT_EQ(dialog.timeOut(), QDateTime(QDate(2025, 1, 2), QTime(23, 0)));
-    dialog.pickTimeIn(QTime(21, 5));
-    EXPECT_EQ(dialog.timeIn(), QDateTime(QDate(2025, 1, 1), QTime(21, 5)));
-
-    AttendanceCorrectionDialog sameDay(open, window.get());
-    sameDay.pickTimeOut(QTime(23, 45));
-    EXPECT_EQ(sameDay.timeOut(), QDateTime(QDate(2025, 1, 1), QTime(23, 45)));
-
-    sameDay.show();
-    sameDay.reasonField()->setPlainText(QStringLiteral("   "));
-    sameDay.actionButton()->click();
-    EXPECT_TRUE(sameDay.isVisible());  // a blank reason saves nothing
-    sameDay.reasonField()->setPlainText(QStringLiteral(" Forgot "));
-    sameDay.actionButton()->click();
-    EXPECT_FALSE(sameDay.isVisible());
-    EXPECT_EQ(sameDay.reason(), QStringLiteral("Forgot"));
+    dialog.show();
+    dialog.reasonField()->setPlainText(QStringLiteral("   "));
+    dialog.actionButton()->click();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.reasonError()->message(), QStringLiteral("Reason is required"));
+    dialog.reasonField()->setPlainText(QStringLiteral(" Forgot "));
+    EXPECT_EQ(dialog.reasonError()->message(), std::nullopt);
+    dialog.actionButton()->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.reason(), QStringLiteral("Forgot"));
 }
 
 TEST_F(AttendanceUiTest, TheMonitorDownloadsTheListedSessionsAndSavesACorrectionFromTheRow) {
@@ -350,6 +412,32 @@ TEST(AttendanceWorkbookTest, WritesTenColumnsWithBlanksForOpenSessionsAndTheStor
     EXPECT_EQ(text(2, 6), QString());
     EXPECT_EQ(text(2, 7), QStringLiteral("Active"));
     EXPECT_EQ(AttendanceWorkbook::fileName(QDate(2025, 3, 4)), QStringLiteral("attendance-2025-03-04"));
+}
+
+}  // namespace
+
+namespace {
+
+// A message that appears under a field grows the open dialog: its buttons stay in view.
+TEST_F(AttendanceUiTest, AnErrorUnderATimeGrowsTheDialogSoItsButtonsStayInView) {
+    FitToWindow::install();
+    window->move(0, 0);
+    resizeWindow(1280, 720);
+    clock.setNow(QDateTime(QDate(2025, 1, 2), QTime(12, 0)));
+    AttendanceRecord open;
+    open.timeIn = QDateTime(QDate(2025, 1, 2), QTime(1, 12));
+    open.date = open.timeIn.date().startOfDay();
+    auto* dialog = new AttendanceCorrectionDialog(open, clock, window.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    settle();
+    const int before = dialog->height();
+    dialog->pickTimeOut(QTime(0, 20));
+    settle();
+    EXPECT_GT(dialog->height(), before);
+    const QRect save(dialog->actionButton()->mapTo(dialog, QPoint(0, 0)), dialog->actionButton()->size());
+    EXPECT_TRUE(dialog->rect().contains(save)) << save.y() << " " << dialog->height();
+    dialog->close();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "shared/widgets/data_table.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/data_table_model.h"
+#include "shared/widgets/field_error.h"
 #include "shared/widgets/reason_dialog.h"
 #include "shared/widgets/text_field.h"
 
@@ -277,15 +278,20 @@ TEST_F(BookingScreenTest, RejectingInBulkAsksForAReason) {
     settle();
     EXPECT_TRUE(moves().empty());
 
-    // A blank reason keeps the dialog open; a reason goes trimmed with every move.
+    // A blank reason keeps the dialog open and says so under the field; a reason goes trimmed with
+    // every move.
     ASSERT_TRUE(press(pipeline->bulkBar(), QStringLiteral("Move to Rejected")));
     dialog = openDialog<ReasonDialog>();
     ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->fieldError()->isVisibleTo(dialog));
     dialog->field()->setPlainText(QStringLiteral("   \n "));
     dialog->actionButton()->click();
     settle();
     EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->fieldError()->message(), QStringLiteral("Reason is required"));
+    EXPECT_TRUE(dialog->fieldError()->isVisibleTo(dialog));
     dialog->field()->setPlainText(QStringLiteral("  No such resort  "));
+    EXPECT_FALSE(dialog->fieldError()->isVisibleTo(dialog));
     dialog->actionButton()->click();
     ASSERT_TRUE(waitFor([this] { return moves().size() == 2; }));
     EXPECT_EQ(moves()[1], (Json{{"p_booking_id", "b2"}, {"p_status", "rejected"}, {"p_note", "No such resort"}}));

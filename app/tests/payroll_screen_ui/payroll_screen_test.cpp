@@ -18,6 +18,7 @@
 #include "testing/await.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 
@@ -204,7 +205,9 @@ TEST_F(PayrollScreenTest, TheUnlockPillCountsWholeMinutesLeft) {
 }
 
 TEST_F(PayrollScreenTest, ANewRunIsCreatedForThePickedPeriodAndShown) {
-    reply("GET payroll_runs", 200, Json::array({runRow("run-1", "paid", 1)}));
+    Json earlier = runRow("run-1", "paid", 1);
+    earlier["pay_period_id"] = "p-0";
+    reply("GET payroll_runs", 200, Json::array({earlier}));
     reply("GET pay_periods", 200,
           Json::array({{{"id", "p-2"}, {"period_start", "2026-03-16"}, {"period_end", "2026-03-31"}, {"payout_date", "2026-04-05"}},
                        {{"id", "p-1"}, {"period_start", "2026-03-01"}, {"period_end", "2026-03-15"}, {"payout_date", "2026-03-20"}}}));
@@ -220,6 +223,52 @@ TEST_F(PayrollScreenTest, ANewRunIsCreatedForThePickedPeriodAndShown) {
     ASSERT_TRUE(waitFor([&] { return container->read(selectedRunProvider) == QStringLiteral("run-2"); }));
     EXPECT_EQ(bodyOf(sent(QStringLiteral("/payroll_runs"), "POST").front())["pay_period_id"], "p-1");
     ASSERT_TRUE(waitFor([&] { return screen->runDetail() && screen->runDetail()->moveButton()->text() == QLatin1String("Approve"); }));
+}
+
+// A period that already has a run says so and offers that run; a second one is made only when asked
+// for in so many words.
+TEST_F(PayrollScreenTest, APeriodThatHasARunOffersItAndMakesASecondOnlyWhenTicked) {
+    reply("GET payroll_runs", 200, Json::array({runRow("run-1", "paid", 1)}));  // of period p-1
+    reply("GET pay_periods", 200,
+          Json::array({{{"id", "p-2"}, {"period_start", "2026-03-16"}, {"period_end", "2026-03-31"}, {"payout_date", "2026-04-05"}},
+                       {{"id", "p-1"}, {"period_start", "2026-03-01"}, {"period_end", "2026-03-15"}, {"payout_date", "2026-03-20"}}}));
+    reply("POST payroll_runs", 201, Json{{"id", "run-2"}});
+    PayrollScreen* screen = openPage();
+    const auto openDialog = [&] {
+        screen->newRunButton()->click();
+        auto* dialog = dialogOf<NewPayrollDialog>(screen);
+        if (dialog) {
+            choose(dialog->period(), 1);  // p-1
+        }
+        return dialog;
+    };
+
+    // "Open that run" shows the run the period has, and creates nothing.
+    container->notifier(selectedRunProvider).set(QStringLiteral("elsewhere"));
+    NewPayrollDialog* dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->existingRunNotice()->isVisible());
+    EXPECT_TRUE(labelTexts(dialog).contains(QStringLiteral("A payroll run for this period already exists.")));
+    EXPECT_FALSE(dialog->actionButton()->isEnabled());
+    shot(QStringLiteral("new-run-period-taken"), dialog);
+    choose(dialog->period(), 0);  // p-2 has none
+    EXPECT_FALSE(dialog->existingRunNotice()->isVisible());
+    EXPECT_TRUE(dialog->actionButton()->isEnabled());
+    choose(dialog->period(), 1);
+    dialog->openExistingButton()->click();
+    ASSERT_TRUE(waitFor([&] { return container->read(selectedRunProvider) == QStringLiteral("run-1"); }));
+    EXPECT_TRUE(sent(QStringLiteral("/payroll_runs"), "POST").empty());
+
+    // Ticking the box makes the second run.
+    dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    dialog->secondRunBox()->setChecked(true);
+    ASSERT_TRUE(dialog->actionButton()->isEnabled());
+    reply("GET payroll_runs", 200, Json::array({runRow("run-2", "draft", 0), runRow("run-1", "paid", 1)}));
+    dialog->actionButton()->click();
+    ASSERT_TRUE(waitFor([&] { return container->read(selectedRunProvider) == QStringLiteral("run-2"); }));
+    ASSERT_EQ(sent(QStringLiteral("/payroll_runs"), "POST").size(), 1u);
+    EXPECT_EQ(bodyOf(sent(QStringLiteral("/payroll_runs"), "POST").front())["pay_period_id"], "p-1");
 }
 
 TEST_F(PayrollScreenTest, FailuresShowAsToastsOrPanels) {

@@ -1,6 +1,7 @@
 #include "../widgets/ui_shot.h"
 #include "telephony_ui_fixture.h"
 
+#include "core/notifications/toast_bar.h"
 #include "core/theme/app_theme.h"
 #include "features/telnyx_settings/application/telnyx_settings_providers.h"
 #include "features/telnyx_settings/presentation/balance_dialog.h"
@@ -139,23 +140,29 @@ TEST_F(TelnyxSettingsScreenTest, ReadinessShowsWhatIsConfigured) {
 }
 
 TEST_F(TelnyxSettingsScreenTest, SavingMapsTheFormAndKeepsWhatWasTyped) {
+    const QString notAmount = QStringLiteral("Monthly spend limit must be an amount such as 500 or 500.50");
+    // A limit that is not a valid amount is an error under its field; the stored 500 stays and the
+    // rest of the form is saved.
     const struct {
         const char* retention;
         const char* limit;
         Json retentionSaved;
         Json limitSaved;
+        std::optional<QString> limitError;
     } cases[] = {
-        {"30", "500.5", 30, 500.5},
-        {"", "", 90, nullptr},
-        {"abc", "12abc", 90, nullptr},
-        {" 7 ", "nan", 7, nullptr},
-        {"30.5", "1e999", 90, nullptr},
-        {"365", "inf", 365, nullptr},
+        {"30", "500.5", 30, 500.5, std::nullopt},
+        {"", "", 90, nullptr, std::nullopt},
+        {"abc", "12abc", 90, 500, notAmount},
+        {" 7 ", "nan", 7, 500, notAmount},
+        {"30.5", "1e999", 90, 500, notAmount},
+        {"365", "-5", 365, 500, QStringLiteral("Monthly spend limit cannot be negative")},
+        {"365", "0", 365, 0, std::nullopt},
     };
     SettingsForm* form = openForm();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->spendLimitField()->text(), "500");
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
         form->retentionField()->setText(QString::fromLatin1(c.retention));
         form->spendLimitField()->setText(QString::fromLatin1(c.limit));
         form->connectionField()->setText(QStringLiteral("  "));
@@ -163,6 +170,7 @@ TEST_F(TelnyxSettingsScreenTest, SavingMapsTheFormAndKeepsWhatWasTyped) {
         form->quietHoursSwitch()->click();
         const bool quiet = form->quietHoursSwitch()->isChecked();
         const std::size_t before = sent(kRow, "PATCH").size();
+        qDeleteAll(toasts());
         form->saveButton()->click();
         ASSERT_TRUE(waitFor([&] { return sent(kRow, "PATCH").size() > before && !form->saveButton()->isBusy(); }));
         const Json body = lastWrite();
@@ -173,10 +181,15 @@ TEST_F(TelnyxSettingsScreenTest, SavingMapsTheFormAndKeepsWhatWasTyped) {
         EXPECT_EQ(body["quiet_hours_enabled"], quiet);
         EXPECT_EQ(body["updated_by"], "admin-1");
         EXPECT_FALSE(body.contains("api_key_set") || body.contains("webhook_key_set") || body.contains("api_key_last_four"));
-        ASSERT_TRUE(waitFor([&] { return toastText() == QLatin1String("Settings saved."); }));
+        EXPECT_EQ(form->spendLimitField()->error(), c.limitError);
+        const QString toast = c.limitError ? QStringLiteral("Settings saved, except the monthly spend limit.") : QStringLiteral("Settings saved.");
+        ASSERT_TRUE(waitFor([&] { return toastText() == toast; })) << toastText().toStdString();
         settle();
         EXPECT_EQ(form->retentionField()->text(), QString::fromLatin1(c.retention));
         EXPECT_EQ(form->spendLimitField()->text(), QString::fromLatin1(c.limit));
+        if (c.limitError && QLatin1String(c.limit) == QLatin1String("-5")) {
+            test::saveUiShot(form->spendLimitField()->parentWidget(), kShots, QStringLiteral("settings_negative_spend_limit"));
+        }
     }
     // Reloads after the saves kept the form and asked for the webhook addresses only once.
     EXPECT_EQ(diagnostics("whoami"), 1);

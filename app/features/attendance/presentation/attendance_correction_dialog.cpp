@@ -6,12 +6,16 @@
 #include "features/attendance/presentation/correction_times.h"
 
 #include "core/utils/formatters/fmt.h"
+#include "shared/widgets/app_check_box.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/field_error.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/plain_text_limit.h"
 #include "shared/widgets/time_picker_dialog.h"
 #include "shared/widgets/typography.h"
+
+#include "base/clock.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -30,29 +34,59 @@ QPushButton* outlined(const QIcon& icon) {
     return button;
 }
 
+PlainLabel* mutedCaption(QWidget* parent) {
+    auto* label = new PlainLabel({}, parent);
+    label->setFont(Typography::caption());
+    Typography::setMuted(label);
+    return label;
+}
+
+// One time's button with what goes under it.
+QVBoxLayout* timeColumn(const QList<QWidget*>& parts) {
+    auto* column = new QVBoxLayout;
+    column->setSpacing(4);
+    for (QWidget* part : parts) {
+        column->addWidget(part);
+    }
+    column->addStretch(1);
+    return column;
+}
+
 }  // namespace
 
-AttendanceCorrectionDialog::AttendanceCorrectionDialog(const AttendanceRecord& record, QWidget* parent)
+AttendanceCorrectionDialog::AttendanceCorrectionDialog(const AttendanceRecord& record, const Clock& clock, QWidget* parent)
     : ActionDialog(QStringLiteral("Correct ") + record.fullName.value_or(QStringLiteral("session")), QStringLiteral("Cancel"),
                    QStringLiteral("Save correction"), parent),
+      m_clock(clock),
       m_timeIn(record.timeIn),
       m_timeOut(record.timeOut),
       m_in(outlined(MaterialIcons::icon(u"login", AppColors::brand()))),
       m_out(outlined(MaterialIcons::icon(u"logout", AppColors::brand()))),
-      m_reason(new QPlainTextEdit(this)) {
+      m_inDate(mutedCaption(this)),
+      m_outDate(mutedCaption(this)),
+      m_nextDay(new AppCheckBox(QStringLiteral("Next day"), this)),
+      m_inError(new FieldError(this)),
+      m_outError(new FieldError(this)),
+      m_length(mutedCaption(this)),
+      m_reason(new QPlainTextEdit(this)),
+      m_reasonError(new FieldError(this)) {
     setFixedWidth(kWidth + 48);
-    auto* day = new PlainLabel(Fmt::date(record.date), this);
-    day->setFont(Typography::caption());
-    Typography::setMuted(day);
+    PlainLabel* day = mutedCaption(this);
+    day->setText(Fmt::date(record.date));
     body()->addWidget(day);
 
+    // Only an explicit choice puts the time out on the day after the time in.
+    m_nextDay->setChecked(m_timeOut && CorrectionTimes::endsOnLaterDay(m_timeIn, *m_timeOut));
+    m_nextDay->setToolTip(QStringLiteral("The shift ended after midnight"));
     auto* times = new QHBoxLayout;
     times->setSpacing(8);
-    times->addWidget(m_in, 1);
-    times->addWidget(m_out, 1);
+    times->addLayout(timeColumn({m_in, m_inDate, m_inError}), 1);
+    times->addLayout(timeColumn({m_out, m_outDate, m_nextDay, m_outError}), 1);
     body()->addLayout(times);
+    body()->addWidget(m_length);
     connect(m_in, &QPushButton::clicked, this, [this] { chooseTimeIn(); });
     connect(m_out, &QPushButton::clicked, this, [this] { chooseTimeOut(); });
+    connect(m_nextDay, &QCheckBox::toggled, this, &AttendanceCorrectionDialog::setNextDay);
 
     auto* caption = new PlainLabel(QStringLiteral("Reason *"), this);
     caption->setFont(Typography::caption());
@@ -64,6 +98,12 @@ AttendanceCorrectionDialog::AttendanceCorrectionDialog(const AttendanceRecord& r
     PlainTextLimit::apply(m_reason, FieldLimits::reason);
     m_reason->setFixedHeight(QFontMetrics(m_reason->font()).lineSpacing() * kReasonLines + 18);
     body()->addWidget(m_reason);
+    body()->addWidget(m_reasonError);
+    connect(m_reason, &QPlainTextEdit::textChanged, this, [this] {
+        if (!reason().isEmpty()) {
+            m_reasonError->setMessage(std::nullopt);
+        }
+    });
 
     auto* note = new PlainLabel(
         QStringLiteral("The reason is stored on the record and written to the audit log with the before and after times."), this);
@@ -82,6 +122,20 @@ QString AttendanceCorrectionDialog::reason() const { return m_reason->toPlainTex
 void AttendanceCorrectionDialog::showTimes() {
     m_in->setText(QStringLiteral("In ") + Fmt::time(m_timeIn));
     m_out->setText(m_timeOut ? QStringLiteral("Out ") + Fmt::time(m_timeOut) : QStringLiteral("Set out"));
+    m_inDate->setText(Fmt::date(m_timeIn));
+    m_outDate->setText(m_timeOut ? Fmt::date(m_timeOut) : QStringLiteral("Not timed out"));
+    showProblems();
+}
+
+bool AttendanceCorrectionDialog::showProblems() {
+    const CorrectionTimes::Problems problems = CorrectionTimes::check(m_timeIn, m_timeOut, m_clock.now());
+    m_inError->setMessage(problems.timeIn);
+    m_outError->setMessage(problems.timeOut);
+    const bool sound = m_timeOut && !problems.any();
+    m_length->setText(sound ? QStringLiteral("Length ") + CorrectionTimes::length(m_timeIn, *m_timeOut) : QString());
+    m_length->setVisible(sound);
+    bodyChanged();
+    return !problems.any();
 }
 
 void AttendanceCorrectionDialog::pickTimeIn(const QTime& time) {
@@ -90,7 +144,15 @@ void AttendanceCorrectionDialog::pickTimeIn(const QTime& time) {
 }
 
 void AttendanceCorrectionDialog::pickTimeOut(const QTime& time) {
-    m_timeOut = CorrectionTimes::timeOut(m_timeIn, m_timeOut, time);
+    m_timeOut = CorrectionTimes::timeOut(m_timeIn, m_nextDay->isChecked(), time);
+    showTimes();
+}
+
+void AttendanceCorrectionDialog::setNextDay(bool nextDay) {
+    // Without a time out yet, the choice waits for the one that is picked.
+    if (m_timeOut) {
+        m_timeOut = CorrectionTimes::timeOut(m_timeIn, nextDay, m_timeOut->toLocalTime().time());
+    }
     showTimes();
 }
 
@@ -112,7 +174,15 @@ QCoro::Task<> AttendanceCorrectionDialog::chooseTimeOut() {
 }
 
 void AttendanceCorrectionDialog::accept() {
-    if (reason().isEmpty()) {
+    const bool timesSound = showProblems();
+    const bool hasReason = !reason().isEmpty();
+    m_reasonError->setMessage(hasReason ? std::nullopt : std::optional(QStringLiteral("Reason is required")));
+    bodyChanged();
+    if (!timesSound) {
+        (m_inError->message() ? m_in : m_out)->setFocus();
+        return;
+    }
+    if (!hasReason) {
         m_reason->setFocus();
         return;
     }
@@ -120,8 +190,9 @@ void AttendanceCorrectionDialog::accept() {
 }
 
 QCoro::Task<std::optional<AttendanceCorrectionDialog::Correction>> AttendanceCorrectionDialog::askFor(AttendanceRecord record,
+                                                                                                       const Clock& clock,
                                                                                                        QWidget* parent) {
-    QPointer<AttendanceCorrectionDialog> dialog = new AttendanceCorrectionDialog(record, parent);
+    QPointer<AttendanceCorrectionDialog> dialog = new AttendanceCorrectionDialog(record, clock, parent);
     QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
     const bool confirmed = co_await std::move(asking);
     std::optional<Correction> correction;

@@ -224,7 +224,8 @@ QCoro::Task<> AttendanceMonitorView::correct(QString id) {
     if (found == records.end()) {
         co_return;
     }
-    QCoro::Task<std::optional<AttendanceCorrectionDialog::Correction>> asking = AttendanceCorrectionDialog::askFor(*found, this);
+    QCoro::Task<std::optional<AttendanceCorrectionDialog::Correction>> asking =
+        AttendanceCorrectionDialog::askFor(*found, *m_container.read(uiClockProvider), this);
     const std::optional<AttendanceCorrectionDialog::Correction> correction = co_await whileAlive(this, std::move(asking));
     if (!correction) {
         co_return;

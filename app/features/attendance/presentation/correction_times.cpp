@@ -16,12 +16,33 @@ QDateTime CorrectionTimes::timeIn(const QDateTime& current, const QTime& picked)
     return wallTime(current.toLocalTime().date(), picked);
 }
 
-QDateTime CorrectionTimes::timeOut(const QDateTime& timeIn, const std::optional<QDateTime>& current, const QTime& picked) {
-    if (current) {
-        return wallTime(current->toLocalTime().date(), picked);
+QDateTime CorrectionTimes::timeOut(const QDateTime& timeIn, bool nextDay, const QTime& picked) {
+    return wallTime(timeIn.toLocalTime().date().addDays(nextDay ? 1 : 0), picked);
+}
+
+bool CorrectionTimes::endsOnLaterDay(const QDateTime& timeIn, const QDateTime& timeOut) {
+    return timeOut.toLocalTime().date() > timeIn.toLocalTime().date();
+}
+
+CorrectionTimes::Problems CorrectionTimes::check(const QDateTime& timeIn, const std::optional<QDateTime>& timeOut,
+                                                 const QDateTime& now) {
+    Problems problems;
+    if (timeIn > now) {
+        problems.timeIn = QStringLiteral("Time in cannot be in the future");
     }
-    const QDateTime sameDay = wallTime(timeIn.toLocalTime().date(), picked);
-    return sameDay > timeIn ? sameDay : wallTime(timeIn.toLocalTime().date().addDays(1), picked);
+    if (timeOut && *timeOut <= timeIn) {
+        problems.timeOut = endsOnLaterDay(timeIn, *timeOut)
+                               ? QStringLiteral("Time out must be after time in")
+                               : QStringLiteral("Time out must be after time in; tick Next day for a shift past midnight");
+    } else if (timeOut && *timeOut > now) {
+        problems.timeOut = QStringLiteral("Time out cannot be in the future");
+    }
+    return problems;
+}
+
+QString CorrectionTimes::length(const QDateTime& timeIn, const QDateTime& timeOut) {
+    const qint64 minutes = timeIn.secsTo(timeOut) / 60;
+    return QStringLiteral("%1 h %2 m").arg(minutes / 60).arg(minutes % 60);
 }
 
 }  // namespace zelmo

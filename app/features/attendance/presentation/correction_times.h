@@ -1,24 +1,39 @@
 #pragma once
 
 #include <QDateTime>
+#include <QString>
 #include <QTime>
 
 #include <optional>
 
 namespace zelmo {
 
-// What a picked hour and minute make of a session's times in the correction dialog. A wall time
-// the local clocks skip (a change to summer time) moves forward to the first one that exists.
+// What a picked hour and minute make of a session's times in the correction dialog, and whether the
+// result is a session that could have happened. A wall time the local clocks skip (a change to summer
+// time) moves forward to the first one that exists.
 class CorrectionTimes {
 public:
     CorrectionTimes() = delete;
 
+    // What is wrong with each time, as the dialog says it under that time's button.
+    struct Problems {
+        std::optional<QString> timeIn;
+        std::optional<QString> timeOut;
+
+        bool any() const { return timeIn || timeOut; }
+    };
+
     // The time in's own day at the picked time.
     static QDateTime timeIn(const QDateTime& current, const QTime& picked);
-    // The time out's day, or the time in's when there is no time out. Without a time out, a picked
-    // time not after the time in lands on the next day: a session left open overnight is closed the
-    // morning after.
-    static QDateTime timeOut(const QDateTime& timeIn, const std::optional<QDateTime>& current, const QTime& picked);
+    // The picked time on the time in's day, or on the day after it when the user said so: a time out
+    // is never moved to another day by guessing, since a wrong guess stores a day-long shift.
+    static QDateTime timeOut(const QDateTime& timeIn, bool nextDay, const QTime& picked);
+    // Whether the time out falls on a later calendar day than the time in (local time).
+    static bool endsOnLaterDay(const QDateTime& timeIn, const QDateTime& timeOut);
+    // Neither time after `now`, and the time out after the time in.
+    static Problems check(const QDateTime& timeIn, const std::optional<QDateTime>& timeOut, const QDateTime& now);
+    // The session's length in whole hours and minutes ("8 h 5 m").
+    static QString length(const QDateTime& timeIn, const QDateTime& timeOut);
     // `day` at `time` (seconds zero) in local time.
     static QDateTime wallTime(const QDate& day, const QTime& time);
 };

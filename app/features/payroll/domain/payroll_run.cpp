@@ -13,14 +13,14 @@ bool PayrollRun::isLocked() const {
 
 PayrollRun PayrollRun::fromMap(const Json& row) {
     const RowReader reader(row, QStringLiteral("payroll_runs"));
-    reader.requiredText("pay_period_id");
     const std::optional<RowReader> period = reader.object("pay_periods");
     PayrollRun run{reader.requiredText("id"),
                    reader.text("status").value_or(QStringLiteral("draft")),
                    period ? period->timestamp("period_start") : std::nullopt,
                    period ? period->timestamp("period_end") : std::nullopt,
                    static_cast<qint64>(std::trunc(reader.decimal("employee_count").value_or(0))),
-                   PayrollAmount::column(reader, "total_net")};
+                   PayrollAmount::column(reader, "total_net"),
+                   reader.requiredText("pay_period_id")};
     return run;
 }
 

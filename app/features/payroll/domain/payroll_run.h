@@ -19,6 +19,8 @@ struct PayrollRun {
     std::optional<QDateTime> periodEnd;
     qint64 employeeCount = 0;
     Money totalNet;
+    // Which pay period the run is for, so that a second run of a period can be told apart.
+    QString payPeriodId;
 
     // Locked and reversed runs are read-only everywhere.
     bool isLocked() const;

@@ -191,14 +191,20 @@ void PayrollScreen::choosePeriod(const state::AsyncValue<std::vector<PayPeriodOp
 
 QCoro::Task<> PayrollScreen::createRun(std::vector<PayPeriodOption> periods) {
     state::ProviderContainer& container = m_container;
-    QCoro::Task<std::optional<QString>> choosing = NewPayrollDialog::choose(std::move(periods), this);
-    const std::optional<QString> periodId = co_await whileAlive(this, std::move(choosing));
-    if (!periodId) {
+    // The runs on screen tell which periods already have one.
+    std::vector<PayrollRun> runs = container.read(payrollRunsProvider).valueOrNull().value_or(std::vector<PayrollRun>{});
+    QCoro::Task<std::optional<NewPayrollDialog::Choice>> choosing = NewPayrollDialog::choose(std::move(periods), std::move(runs), this);
+    const std::optional<NewPayrollDialog::Choice> choice = co_await whileAlive(this, std::move(choosing));
+    if (!choice) {
+        co_return;
+    }
+    if (choice->action == NewPayrollDialog::Choice::Action::open) {
+        container.notifier(selectedRunProvider).set(choice->id);
         co_return;
     }
     try {
         const std::shared_ptr<PayrollRepository> repository = container.read(payrollRepositoryProvider);
-        QCoro::Task<QString> creating = followedBy(repository->createRun(*periodId), [&container](const QString& runId) {
+        QCoro::Task<QString> creating = followedBy(repository->createRun(choice->id), [&container](const QString& runId) {
             container.invalidate(payrollRunsProvider);
             container.notifier(selectedRunProvider).set(runId);
         });

@@ -43,6 +43,21 @@ QPushButton* outlined(QStringView glyph, const QString& text) {
     return button;
 }
 
+// A blank limit is no limit; anything else has to be an amount the server takes.
+std::optional<QString> spendLimitProblem(const QString& text) {
+    if (text.trimmed().isEmpty()) {
+        return std::nullopt;
+    }
+    const std::optional<double> limit = DecimalText::parse(text);
+    if (!limit) {
+        return QStringLiteral("Monthly spend limit must be an amount such as 500 or 500.50");
+    }
+    if (*limit < 0) {
+        return QStringLiteral("Monthly spend limit cannot be negative");
+    }
+    return std::nullopt;
+}
+
 SwitchRow* switchRow(const QString& title, const QString& line, bool on) {
     auto* row = new SwitchRow(title, line);
     row->toggle()->setChecked(on);
@@ -117,6 +132,7 @@ SettingsForm::SettingsForm(state::ProviderContainer& container, const TelnyxSett
     TextField::Options limitOptions;
     limitOptions.label = QStringLiteral("Monthly spend limit");
     limitOptions.leadingIcon = DollarPrefix::icon();
+    limitOptions.check = spendLimitProblem;
     m_spendLimit = new TextField(std::move(limitOptions));
     m_spendLimit->setText(settings.spendLimit ? DecimalText::shortest(*settings.spendLimit) : QString());
     m_spendLimit->setHelper(QStringLiteral("Outbound is blocked past this; an alert fires at 80%"), AppColors::muted());
@@ -235,7 +251,8 @@ TelnyxSettings SettingsForm::fromForm() const {
     settings.dlcCampaignId = nullIfBlank(m_campaignId->text());
     const QVariant status = m_dlcStatus->currentValue();
     settings.dlcStatus = status.isValid() ? status.toString() : QStringLiteral("not_registered");
-    settings.spendLimit = DecimalText::parse(m_spendLimit->text());
+    // A limit that is not an amount is never sent: the stored one stays, whatever else is saved.
+    settings.spendLimit = spendLimitProblem(m_spendLimit->text()) ? m_stored.spendLimit : DecimalText::parse(m_spendLimit->text());
     settings.quietHoursEnabled = m_quietHours->isChecked();
     return settings;
 }
@@ -247,13 +264,19 @@ std::optional<QString> SettingsForm::diagnosticsTitle() const {
 QCoro::Task<> SettingsForm::_save() {
     // The container outlives the form: the row reloads even when the form is gone by then.
     state::ProviderContainer& container = m_container;
+    // A wrong limit says so under its field and leaves the stored one; the rest is saved all the same.
+    const bool limitSaved = m_spendLimit->validate();
     m_save->setBusy(true);
     m_save->setEnabled(false);
     try {
         QCoro::Task<> saving = followedBy(container.read(telnyxSettingsRepositoryProvider)->save(fromForm()),
                                           [&container] { container.invalidate(telnyxSettingsProvider); });
         co_await whileAlive(this, std::move(saving));
-        AppToast::success(this, QStringLiteral("Settings saved."));
+        if (limitSaved) {
+            AppToast::success(this, QStringLiteral("Settings saved."));
+        } else {
+            AppToast::warning(this, QStringLiteral("Settings saved, except the monthly spend limit."));
+        }
     } catch (...) {
         AppToast::error(this, std::current_exception());
     }
