@@ -1,11 +1,11 @@
 #include "shared/widgets/action_dialog.h"
 
+#include "core/utils/async/dialog_end.h"
 #include "core/utils/async/while_alive.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/fit_to_window.h"
 #include "shared/widgets/typography.h"
 
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -54,7 +54,7 @@ void ActionDialog::bodyChanged() { FitToWindow::refit(this); }
 
 QCoro::Task<bool> ActionDialog::ask() {
     open();
-    const int result = co_await whileAlive(this, qCoro(this, &QDialog::finished));
+    const int result = co_await whileAlive(this, dialogEnd(this));
     co_return result == QDialog::Accepted;
 }
 

@@ -1,6 +1,7 @@
 #include "shared/widgets/form_scaffold_dialog.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/dialog_end.h"
 #include "core/utils/async/while_alive.h"
 #include "shared/widgets/busy_button.h"
 #include "shared/widgets/elided_label.h"
@@ -10,7 +11,6 @@
 #include "shared/widgets/text_field.h"
 #include "shared/widgets/typography.h"
 
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -185,7 +185,7 @@ QCoro::Task<> FormScaffoldDialog::save() {
 
 QCoro::Task<bool> FormScaffoldDialog::ask() {
     open();
-    const int result = co_await whileAlive(this, qCoro(this, &QDialog::finished));
+    const int result = co_await whileAlive(this, dialogEnd(this));
     co_return result == QDialog::Accepted;
 }
 

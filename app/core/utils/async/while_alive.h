@@ -95,7 +95,7 @@ private:
 // runs to its end either way, so work that must be done even when the owner has gone belongs in the task
 // (an application-layer operation). A coroutine whose owner has gone ends with OwnerGone, see above.
 //   const bool saved = co_await whileAlive(this, repository->save(row));
-//   co_await whileAlive(this, qCoro(this, &QDialog::finished));
+//   co_await whileAlive(this, dialogEnd(this));
 template <typename T>
 detail::WhileAlive<T> whileAlive(const QObject* owner, QCoro::Task<T>&& task) {
     return detail::WhileAlive<T>(owner, std::move(task));

@@ -3,6 +3,7 @@
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/dialog_answer.h"
+#include "core/utils/async/dialog_end.h"
 #include "core/utils/async/while_alive.h"
 #include "features/ai_assistant/application/ai_assistant_providers.h"
 #include "features/ai_assistant/presentation/widgets/ai_analysis_body.h"
@@ -18,7 +19,6 @@
 
 #include "state/provider_container.h"
 
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -71,7 +71,7 @@ QCoro::Task<> ConversationAiDialog::show(QWidget* context, state::ProviderContai
         new ConversationAiDialog(container, std::move(callLogId), std::move(caption), context ? context->window() : nullptr);
     dialog->open();
     // Its subscription goes with it, which releases the analysis: the next opening reads afresh.
-    auto finishing = deletedAfter(dialog, qCoro(dialog.data(), &QDialog::finished));
+    auto finishing = deletedAfter(dialog, dialogEnd(dialog.data()));
     co_await std::move(finishing);
 }
 

@@ -4,6 +4,7 @@
 #include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/dialog_answer.h"
+#include "core/utils/async/dialog_end.h"
 #include "core/utils/async/while_alive.h"
 #include "features/auth/application/session_controller.h"
 #include "features/booking/application/booking_providers.h"
@@ -23,7 +24,6 @@
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/reason_dialog.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -107,7 +107,7 @@ QCoro::Task<std::optional<bool>> BookingDetailPanel::show(QWidget* context, stat
     QPointer<BookingDetailPanel> panel =
         new BookingDetailPanel(container, router, std::move(booking), context ? context->window() : nullptr);
     panel->open();
-    auto finishing = deletedAfter(panel, qCoro(panel.data(), &QDialog::finished));
+    auto finishing = deletedAfter(panel, dialogEnd(panel.data()));
     co_await std::move(finishing);
     std::optional<bool> outcome;
     if (panel) {

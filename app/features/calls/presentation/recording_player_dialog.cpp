@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/utils/async/dialog_answer.h"
+#include "core/utils/async/dialog_end.h"
 #include "core/utils/async/while_alive.h"
 #include "engine/channel_error.h"
 #include "features/calls/application/call_repository_provider.h"
@@ -19,7 +20,6 @@
 
 #include "state/provider_container.h"
 
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -98,7 +98,7 @@ QCoro::Task<> RecordingPlayerDialog::show(QWidget* context, state::ProviderConta
     dialog->open();
     // Deleted after its answer rather than on close, which could destroy it before the finished signal
     // reaches this task.
-    auto finishing = deletedAfter(dialog, qCoro(dialog.data(), &QDialog::finished));
+    auto finishing = deletedAfter(dialog, dialogEnd(dialog.data()));
     co_await std::move(finishing);
 }
 

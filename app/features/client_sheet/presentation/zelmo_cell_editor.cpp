@@ -1,6 +1,7 @@
 #include "features/client_sheet/presentation/zelmo_cell_editor.h"
 
 #include "core/data/backend_timestamp.h"
+#include "core/utils/async/dialog_end.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "core/utils/locale/app_locale.h"
@@ -30,7 +31,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include <QCoroSignal>
 
 #include <algorithm>
 
@@ -375,7 +375,7 @@ QCoro::Task<> ZelmoCellEditor::_pickTime() {
 QCoro::Task<std::optional<ZelmoCellResult>> ZelmoCellEditor::ask() {
     QPointer<ZelmoCellEditor> self(this);
     open();
-    co_await whileAlive(this, qCoro(this, &QDialog::finished));
+    co_await whileAlive(this, dialogEnd(this));
     if (!self) {
         co_return std::nullopt;
     }

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/utils/async/dialog_answer.h"
+#include "core/utils/async/dialog_end.h"
 #include "core/utils/async/while_alive.h"
 #include "features/auth/application/signed_in_user.h"
 #include "features/client_sheet/application/zelmo_selection_providers.h"
@@ -27,7 +28,6 @@
 #include "state/provider_container.h"
 
 #include <QAction>
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
@@ -167,7 +167,7 @@ QCoro::Task<> ZelmoClientsScreen::_globalSearch() {
         }
     });
     dialog->open();
-    co_await whileAlive(this, deletedAfter(dialog, qCoro(dialog.data(), &QDialog::finished)));
+    co_await whileAlive(this, deletedAfter(dialog, dialogEnd(dialog.data())));
     if (found && self) {
         QCoro::Task<> showing = ZelmoRowDetail::show(self, self->m_container, self->m_router, *found);
         co_await whileAlive(this, std::move(showing));

@@ -2,6 +2,7 @@
 
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/dialog_answer.h"
+#include "core/utils/async/dialog_end.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "features/client_sheet/application/zelmo_repository_provider.h"
@@ -19,7 +20,6 @@
 
 #include "state/provider_container.h"
 
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -116,7 +116,7 @@ QCoro::Task<> ZelmoRowDetail::show(QWidget* context, state::ProviderContainer& c
                                    ZelmoRow row) {
     QPointer<ZelmoRowDetail> detail = new ZelmoRowDetail(container, router, std::move(row), context ? context->window() : nullptr);
     detail->open();
-    auto finishing = deletedAfter(detail, qCoro(detail.data(), &QDialog::finished));
+    auto finishing = deletedAfter(detail, dialogEnd(detail.data()));
     co_await std::move(finishing);
 }
 

@@ -1,10 +1,10 @@
 #include "features/client_sheet/presentation/zelmo_sheet_month_dialog.h"
 
 #include "core/utils/async/dialog_answer.h"
+#include "core/utils/async/dialog_end.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -36,7 +36,7 @@ ZelmoSheetMonthDialog::ZelmoSheetMonthDialog(QWidget* parent) : QDialog(parent) 
 QCoro::Task<std::optional<int>> ZelmoSheetMonthDialog::ask(QWidget* parent) {
     QPointer<ZelmoSheetMonthDialog> dialog = new ZelmoSheetMonthDialog(parent);
     dialog->open();
-    auto finishing = deletedAfter(dialog, qCoro(dialog.data(), &QDialog::finished));
+    auto finishing = deletedAfter(dialog, dialogEnd(dialog.data()));
     const int result = co_await std::move(finishing);
     std::optional<int> month;
     if (dialog && result == QDialog::Accepted) {

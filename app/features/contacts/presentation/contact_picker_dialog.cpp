@@ -1,12 +1,12 @@
 #include "features/contacts/presentation/contact_picker_dialog.h"
 
 #include "core/utils/async/dialog_answer.h"
+#include "core/utils/async/dialog_end.h"
 #include "features/contacts/presentation/contact_list_delegate.h"
 #include "features/contacts/presentation/contact_list_model.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QListView>
 #include <QPointer>
@@ -64,7 +64,7 @@ ContactPickerDialog::ContactPickerDialog(std::vector<Contact> contacts, QWidget*
 QCoro::Task<std::optional<Contact>> ContactPickerDialog::pick(std::vector<Contact> contacts, QWidget* parent) {
     QPointer<ContactPickerDialog> dialog = new ContactPickerDialog(std::move(contacts), parent);
     dialog->open();
-    auto finishing = deletedAfter(dialog, qCoro(dialog.data(), &QDialog::finished));
+    auto finishing = deletedAfter(dialog, dialogEnd(dialog.data()));
     co_await std::move(finishing);
     if (!dialog) {
         co_return std::nullopt;

@@ -3,6 +3,7 @@
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/dialog_answer.h"
+#include "core/utils/async/dialog_end.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/export/export_notice.h"
 #include "core/utils/export/file_exporter.h"
@@ -34,7 +35,6 @@
 
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -134,7 +134,7 @@ QCoro::Task<std::optional<bool>> LeadImportDialog::show(QWidget* context, state:
     // "finished" reaches this coroutine, which would then never resume.
     const QPointer<LeadImportDialog> dialog = new LeadImportDialog(container, context ? context->window() : nullptr);
     dialog->open();
-    auto finishing = deletedAfter(dialog, qCoro(dialog.data(), &QDialog::finished));
+    auto finishing = deletedAfter(dialog, dialogEnd(dialog.data()));
     co_await std::move(finishing);
     if (!dialog) {
         co_return std::nullopt;

@@ -3,6 +3,7 @@
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/dialog_answer.h"
+#include "core/utils/async/dialog_end.h"
 #include "core/utils/async/while_alive.h"
 #include "features/payroll/application/payroll_providers.h"
 #include "features/payroll/domain/payroll_amount.h"
@@ -20,7 +21,6 @@
 #include "state/async_value.h"
 
 #include <QComboBox>
-#include <QCoroSignal>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -288,7 +288,7 @@ QCoro::Task<std::optional<bool>> PayrollItemDialog::show(QWidget* parent, state:
     // "finished" reaches this coroutine, which would then never resume.
     QPointer<PayrollItemDialog> dialog(new PayrollItemDialog(container, std::move(runId), std::move(item), parent));
     dialog->open();
-    auto finishing = deletedAfter(dialog, qCoro(dialog.data(), &QDialog::finished));
+    auto finishing = deletedAfter(dialog, dialogEnd(dialog.data()));
     const std::optional<int> result = co_await std::move(finishing);
     const bool cancelled = dialog && dialog->cancelled();
     if (result && *result == QDialog::Accepted) {

@@ -2,6 +2,7 @@
 
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/dialog_answer.h"
+#include "core/utils/async/dialog_end.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/phone/phone.h"
 #include "features/phone_numbers/application/phone_number_providers.h"
@@ -18,7 +19,6 @@
 #include "shared/widgets/typography.h"
 #include "shared/widgets/widget_slot.h"
 
-#include <QCoroSignal>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -117,7 +117,7 @@ BuyNumberDialog::BuyNumberDialog(state::ProviderContainer& container, QWidget* p
 QCoro::Task<bool> BuyNumberDialog::show(QWidget* context, state::ProviderContainer& container) {
     QPointer<BuyNumberDialog> dialog = new BuyNumberDialog(container, context);
     dialog->open();
-    auto finishing = deletedAfter(dialog, qCoro(dialog.data(), &QDialog::finished));
+    auto finishing = deletedAfter(dialog, dialogEnd(dialog.data()));
     const int result = co_await std::move(finishing);
     co_return result == QDialog::Accepted;
 }

@@ -2,6 +2,7 @@
 
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/dialog_answer.h"
+#include "core/utils/async/dialog_end.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/phone/phone.h"
 #include "core/utils/text/field_limits.h"
@@ -24,7 +25,6 @@
 
 #include "state/provider_container.h"
 
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -234,7 +234,7 @@ QCoro::Task<std::optional<bool>> NewMessageDialog::show(QWidget* context, state:
     // Not deleted on close: the answer arrives queued, after the dialog has closed.
     QPointer<NewMessageDialog> dialog = new NewMessageDialog(container, number, context);
     dialog->open();
-    auto finishing = deletedAfter(dialog, qCoro(dialog.data(), &QDialog::finished));
+    auto finishing = deletedAfter(dialog, dialogEnd(dialog.data()));
     co_await std::move(finishing);
     std::optional<bool> answer;
     if (dialog) {

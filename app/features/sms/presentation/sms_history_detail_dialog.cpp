@@ -1,5 +1,6 @@
 #include "features/sms/presentation/sms_history_detail_dialog.h"
 
+#include "core/utils/async/dialog_end.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "shared/widgets/app_colors.h"
@@ -11,7 +12,6 @@
 #include "shared/widgets/tinted_box.h"
 #include "shared/widgets/typography.h"
 
-#include <QCoroSignal>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -145,7 +145,7 @@ QPushButton* SmsHistoryDetailDialog::button(const QString& text) const {
 QCoro::Task<SmsHistoryDetailDialog::Action> SmsHistoryDetailDialog::ask() {
     m_chosen = Action::none;
     open();
-    co_await whileAlive(this, qCoro(this, &QDialog::finished));
+    co_await whileAlive(this, dialogEnd(this));
     co_return m_chosen;
 }
 

@@ -1,11 +1,11 @@
 #include "features/sms/presentation/template_picker_dialog.h"
 
 #include "core/utils/async/dialog_answer.h"
+#include "core/utils/async/dialog_end.h"
 #include "features/sms/presentation/template_picker_option.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -42,7 +42,7 @@ QCoro::Task<std::optional<SmsTemplate>> TemplatePickerDialog::pick(QWidget* pare
     // Not deleted on close: the answer arrives queued, after the dialog has closed.
     QPointer<TemplatePickerDialog> dialog = new TemplatePickerDialog(std::move(templates), parent);
     dialog->open();
-    auto finishing = deletedAfter(dialog, qCoro(dialog.data(), &QDialog::finished));
+    auto finishing = deletedAfter(dialog, dialogEnd(dialog.data()));
     const int result = co_await std::move(finishing);
     std::optional<SmsTemplate> chosen;
     if (dialog && result == QDialog::Accepted && dialog->m_chosen) {

@@ -1,6 +1,7 @@
 #include "features/softphone/presentation/audio_device_dialog.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/dialog_end.h"
 #include "core/utils/async/while_alive.h"
 #include "features/softphone/application/softphone_controller.h"
 #include "shared/widgets/app_colors.h"
@@ -13,7 +14,6 @@
 
 #include "state/provider_container.h"
 
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -139,7 +139,7 @@ AudioDeviceDialog::AudioDeviceDialog(state::ProviderContainer& container, AudioD
 
 QCoro::Task<> AudioDeviceDialog::ask() {
     open();
-    co_await whileAlive(this, qCoro(this, &QDialog::finished));
+    co_await whileAlive(this, dialogEnd(this));
 }
 
 SoftphoneController& AudioDeviceDialog::controller() const { return m_container.notifier(softphoneControllerProvider); }

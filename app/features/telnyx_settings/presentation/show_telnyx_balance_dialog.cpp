@@ -2,11 +2,11 @@
 
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/dialog_answer.h"
+#include "core/utils/async/dialog_end.h"
 #include "core/utils/async/while_alive.h"
 #include "features/telnyx_settings/application/telnyx_settings_providers.h"
 #include "features/telnyx_settings/presentation/balance_dialog.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 
 namespace zelmo {
@@ -29,7 +29,7 @@ QCoro::Task<> showTelnyxBalanceDialog(QWidget* context, state::ProviderContainer
     // "finished" reaches this coroutine, which would then never resume.
     QPointer<BalanceDialog> dialog = new BalanceDialog(container, std::move(balance), std::move(history), context);
     dialog->open();
-    auto finishing = deletedAfter(dialog, qCoro(dialog.data(), &QDialog::finished));
+    auto finishing = deletedAfter(dialog, dialogEnd(dialog.data()));
     co_await std::move(finishing);
 }
 

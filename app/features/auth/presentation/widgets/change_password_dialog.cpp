@@ -1,9 +1,9 @@
 #include "features/auth/presentation/widgets/change_password_dialog.h"
 
+#include "core/utils/async/dialog_end.h"
 #include "core/utils/async/while_alive.h"
 #include "shared/widgets/text_field.h"
 
-#include <QCoroSignal>
 #include <QPushButton>
 
 namespace zelmo {
@@ -58,7 +58,7 @@ void ChangePasswordDialog::update() {
 
 QCoro::Task<std::optional<QString>> ChangePasswordDialog::ask() {
     open();
-    const int result = co_await whileAlive(this, qCoro(this, &QDialog::finished));
+    const int result = co_await whileAlive(this, dialogEnd(this));
     if (result != QDialog::Accepted) {
         co_return std::nullopt;
     }

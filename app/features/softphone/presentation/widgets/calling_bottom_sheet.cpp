@@ -1,8 +1,8 @@
 #include "features/softphone/presentation/widgets/calling_bottom_sheet.h"
 
+#include "core/utils/async/dialog_end.h"
 #include "core/utils/async/while_alive.h"
 
-#include <QCoroSignal>
 #include <QPainter>
 
 namespace zelmo {
@@ -20,7 +20,7 @@ CallingBottomSheet::CallingBottomSheet(QWidget* parent, std::optional<qreal> hei
 
 QCoro::Task<int> CallingBottomSheet::present() {
     open();
-    co_return co_await whileAlive(this, qCoro(this, &QDialog::finished));
+    co_return co_await whileAlive(this, dialogEnd(this));
 }
 
 void CallingBottomSheet::showEvent(QShowEvent* event) {
