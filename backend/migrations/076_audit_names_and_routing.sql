@@ -307,6 +307,31 @@ create trigger phone_numbers_routing_audit
   on public.phone_numbers
   for each row execute function internal.audit_number_routing();
 
+-- One entry per change of a row that a describing function (argument 2, taking the row) puts in
+-- words, its target named; argument 0 is the area, argument 1 what the row is ("holiday"), which
+-- names the action. A change that leaves the description as it was records nothing.
+create function internal.audit_described_change() returns trigger
+language plpgsql set search_path = public, pg_temp
+as $$
+declare
+  describe text := format('select %s($1)', tg_argv[2]::regproc);
+  before jsonb;
+  after jsonb;
+begin
+  if tg_op <> 'INSERT' then
+    execute describe into before using old;
+  end if;
+  if tg_op <> 'DELETE' then
+    execute describe into after using new;
+  end if;
+  if internal.is_audited_writer() and before is distinct from after then
+    perform internal.write_audit(case tg_op when 'INSERT' then 'create_' when 'UPDATE' then 'update_' else 'delete_' end
+                                   || tg_argv[1], tg_argv[0],
+                                 case when tg_op = 'DELETE' then old.id else new.id end::text, before, after);
+  end if;
+  return null;
+end $$;
+
 -- Holidays. ----------------------------------------------------------------------------------------
 
 create function internal.audited_holiday(p_holiday public.holidays) returns jsonb
@@ -320,22 +345,8 @@ as $$
 $$;
 grant execute on function internal.audited_holiday(public.holidays) to authenticated, service_role;
 
-create function internal.audit_holiday() returns trigger
-language plpgsql set search_path = public, pg_temp
-as $$
-declare
-  before jsonb := case when tg_op <> 'INSERT' then internal.audited_holiday(old) end;
-  after jsonb := case when tg_op <> 'DELETE' then internal.audited_holiday(new) end;
-begin
-  if internal.is_audited_writer() and before is distinct from after then
-    perform internal.write_audit(case tg_op when 'INSERT' then 'create_holiday' when 'UPDATE' then 'update_holiday'
-                                   else 'delete_holiday' end,
-                                 'routing', case when tg_op = 'DELETE' then old.id else new.id end::text, before, after);
-  end if;
-  return null;
-end $$;
 create trigger holidays_audit after insert or update or delete on public.holidays
-  for each row execute function internal.audit_holiday();
+  for each row execute function internal.audit_described_change('routing', 'holiday', 'internal.audited_holiday');
 
 -- Payroll lines: one employee's amounts in one run. ------------------------------------------------
 
@@ -355,22 +366,8 @@ as $$
 $$;
 grant execute on function internal.audited_payroll_item(public.payroll_items) to authenticated, service_role;
 
-create function internal.audit_payroll_item() returns trigger
-language plpgsql set search_path = public, pg_temp
-as $$
-declare
-  before jsonb := case when tg_op <> 'INSERT' then internal.audited_payroll_item(old) end;
-  after jsonb := case when tg_op <> 'DELETE' then internal.audited_payroll_item(new) end;
-begin
-  if internal.is_audited_writer() and before is distinct from after then
-    perform internal.write_audit(case tg_op when 'INSERT' then 'create_payroll_item' when 'UPDATE' then 'update_payroll_item'
-                                   else 'delete_payroll_item' end,
-                                 'payroll', case when tg_op = 'DELETE' then old.id else new.id end::text, before, after);
-  end if;
-  return null;
-end $$;
 create trigger payroll_items_audit after insert or update or delete on public.payroll_items
-  for each row execute function internal.audit_payroll_item();
+  for each row execute function internal.audit_described_change('payroll', 'payroll_item', 'internal.audited_payroll_item');
 
 -- Calls: a supervisor's "End call" is recorded whoever closes the row. ------------------------------
 
