@@ -208,8 +208,9 @@ TEST_F(RealtimeFeedTest, ClientDroppingMidBurstLeavesTheGatewayServing) {
 TEST_F(RealtimeFeedTest, StalledClientIsCutOffInsteadOfPilingUpItsBacklog) {
     StalledSubscriber stalled(gateway->client, token);
     ASSERT_TRUE(stalled.joined) << stalled.received.constData();
-    constexpr int kRows = 30000;
-    constexpr int kNoteBytes = 3000;  // each change is well over 3 KB on the wire: ~100 MB in all
+    constexpr int kRows = 52000;
+    // Remarks hold 2,000 characters, the tag included; each change is over 2 KB on the wire: ~100 MB in all.
+    constexpr int kNoteBytes = 1900;
     insertBurst(kRows, kNoteBytes);
     ASSERT_TRUE(feedReachesTheEnd());
     EXPECT_TRUE(stalled.drainUntilClosed(20000)) << "still open after reading " << stalled.received.size() << " bytes";

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # `backend/run stop` after a start that failed half-way (a gateway that dies at once, after the
 # database, the telephony stand-in and the mail capture are up) leaves no process behind.
-#   backend_run_stop_test.sh REPO_ROOT TELEPHONY_SIM_BINARY
+#   backend_run_stop_test.sh REPO_ROOT TELEPHONY_SIM_BINARY POSTGRES_PHONE_MODULE
 set -euo pipefail
 root=$1
 telsim=$2
+export ZELMO_POSTGRES_PHONE=$3
 work=$(mktemp -d)
 chmod 711 "$work"  # postgres must reach its folder inside
 state=$work/state
