@@ -138,5 +138,36 @@ TEST_F(Registration, NumberOrCredentialChangesReconnectAndSignOutTearsDown) {
     EXPECT_TRUE(waitFor([&] { return server.connectionCount() == 0 || state().status() == SoftphoneStatus::idle; }));
 }
 
+TEST_F(Registration, OnlyTheServersLoginRefusalCodesCountAsARefusedCredential) {
+    const struct {
+        qint64 code;
+        QString message;
+        bool refused;
+    } cases[] = {
+        {-32000, QStringLiteral("Authentication required"), true},
+        {-32001, QStringLiteral("Login denied"), true},
+        {-32603, QStringLiteral("Internal error: auth backend unavailable"), false},
+        {-32602, QStringLiteral("Invalid params: credential"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        start();
+        connectReady();
+        const int mints = repository->countOf(QStringLiteral("mintToken"));
+        server.send(errorFrame(c.code, c.message));
+        if (c.refused) {
+            // A proven token refused later ran out: a fresh one is asked for at once, nothing is shown.
+            EXPECT_TRUE(waitFor([&] { return repository->countOf(QStringLiteral("mintToken")) == mints + 1; }));
+            EXPECT_NE(state().status(), SoftphoneStatus::failed);
+        } else {
+            EXPECT_TRUE(waitFor([&] { return state().status() == SoftphoneStatus::failed; }));
+            EXPECT_EQ(repository->countOf(QStringLiteral("mintToken")), mints);
+            EXPECT_EQ(state().errorMessage(), QStringLiteral("Lost connection to the telephony gateway. Reconnecting."));
+        }
+        container.reset();
+        drainEvents();
+    }
+}
+
 }  // namespace
 }  // namespace zelmo::testing

@@ -13,6 +13,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <exception>
 
@@ -35,6 +37,9 @@ constexpr auto kRefreshMargin = 120s;
 constexpr auto kShortRefresh = 30s;
 constexpr auto kSocketRetry = 5s;
 constexpr qint64 kCallNotFound = 404;
+// The signalling server answers a login it refuses with these JSON-RPC codes ("Authentication required",
+// "Authentication failed"); every other error says nothing about the credential, whatever its text.
+constexpr std::array kLoginRefusedCodes{qint64{-32000}, qint64{-32001}};
 
 }  // namespace
 
@@ -331,9 +336,7 @@ void SoftphoneRegistration::onSocketError(const ringlane::TelnyxClient* client, 
         qDebug().noquote() << QStringLiteral("Ignored a signalling message about a call that is already gone");
         return;
     }
-    const QString text = error.message.toLower();
-    const bool refused = text.contains(QLatin1String("auth")) || text.contains(QLatin1String("credential")) ||
-                         text.contains(QLatin1String("unauthorized"));
+    const bool refused = std::ranges::find(kLoginRefusedCodes, error.code) != kLoginRefusedCodes.end();
     if (refused && (m_tokenProven || m_renewingToken)) {
         // A token that registered before is refused: it ran out (its refresh waits while a call is up)
         // and a reconnection offered it again. Only a fresh token refused too means a bad credential;
