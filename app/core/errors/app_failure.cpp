@@ -81,7 +81,7 @@ AppFailure AppFailure::classify(const std::exception& error, std::exception_ptr 
         return *failure;
     }
     if (const auto* auth = dynamic_cast<const AuthError*>(&error)) {
-        return AppFailure(texts::auth(auth->message()), QStringLiteral("auth"), std::move(cause));
+        return AppFailure(texts::auth(auth->code(), auth->httpStatus(), auth->message()), QStringLiteral("auth"), std::move(cause));
     }
     if (const auto* db = dynamic_cast<const PostgrestError*>(&error)) {
         return AppFailure(texts::database(db->code(), db->message(), db->details()), db->code(), std::move(cause));

@@ -108,20 +108,44 @@ const Json* textEntry(const Json& details, const char* key) {
 
 }  // namespace
 
-QString auth(const QString& serverMessage) {
+QString auth(const std::optional<QString>& code, int httpStatus, const QString& serverMessage) {
+    static const QString incorrect = QStringLiteral("Incorrect email or password.");
+    static const QString unconfirmed =
+        QStringLiteral("This account has not been confirmed. Ask a super admin to activate it.");
+    static const QString tooMany = QStringLiteral("Too many attempts. Wait a moment and try again.");
+    // The server names a deactivated account only to someone who gave the right password.
+    static const QString deactivated = QStringLiteral("This account has been deactivated. Contact a super admin.");
+    static const std::array<std::pair<const char*, const QString*>, 6> byCode = {{
+        {"invalid_credentials", &incorrect},
+        {"email_not_confirmed", &unconfirmed},
+        {"over_request_rate_limit", &tooMany},
+        {"over_email_send_rate_limit", &tooMany},
+        {"over_sms_send_rate_limit", &tooMany},
+        {"user_banned", &deactivated},
+    }};
+    if (code) {
+        for (const auto& [known, text] : byCode) {
+            if (*code == QLatin1String(known)) {
+                return *text;
+            }
+        }
+    }
+    if (httpStatus == 429) {
+        return tooMany;
+    }
+    // Older servers send no code, or an OAuth-style "invalid_grant" for every refused grant.
     const QString lower = serverMessage.toLower();
     if (lower.contains(QLatin1String("invalid login credentials"))) {
-        return QStringLiteral("Incorrect email or password.");
+        return incorrect;
     }
     if (lower.contains(QLatin1String("email not confirmed"))) {
-        return QStringLiteral("This account has not been confirmed. Ask a super admin to activate it.");
+        return unconfirmed;
     }
     if (lower.contains(QLatin1String("rate limit")) || lower.contains(QLatin1String("too many"))) {
-        return QStringLiteral("Too many attempts. Wait a moment and try again.");
+        return tooMany;
     }
-    // The server says so only to someone who gave the right password.
     if (lower.contains(QLatin1String("has been deactivated"))) {
-        return QStringLiteral("This account has been deactivated. Contact a super admin.");
+        return deactivated;
     }
     return QStringLiteral("Sign-in failed. Please try again.");
 }

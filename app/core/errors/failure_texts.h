@@ -15,7 +15,8 @@ inline constexpr auto kNetwork = "Cannot reach the server. Check your connection
 // A number that is no valid phone number, refused by the server as the forms refuse it.
 inline constexpr auto kNotDialable = "Not a dialable number";
 
-QString auth(const QString& serverMessage);
+// By the auth server's error code and status; an answer without a known code is read by its message.
+QString auth(const std::optional<QString>& code, int httpStatus, const QString& serverMessage);
 QString database(const std::optional<QString>& code, const QString& serverMessage, const Json& details);
 QString storage(const QString& serverMessage);
 QString edgeFunction(int status, const Json& details);

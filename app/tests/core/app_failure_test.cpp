@@ -86,6 +86,32 @@ TEST(AppFailure, AuthErrorsOfAnySubtype) {
     expectMapsTo(mapThrown(AuthSessionMissingError()), {failed, QStringLiteral("auth")});
 }
 
+TEST(AppFailure, AuthErrorsAreToldApartByTheirCodeBeforeTheirWords) {
+    const struct {
+        QString message;
+        int status;
+        std::optional<QString> code;
+        QString text;
+    } cases[] = {
+        {QStringLiteral("Identifiants invalides"), 400, QStringLiteral("invalid_credentials"),
+         QStringLiteral("Incorrect email or password.")},
+        {QStringLiteral("User is banned"), 400, QStringLiteral("user_banned"),
+         QStringLiteral("This account has been deactivated. Contact a super admin.")},
+        {QStringLiteral("Slow down"), 429, std::nullopt, QStringLiteral("Too many attempts. Wait a moment and try again.")},
+        {QStringLiteral("Request limit reached"), 429, QStringLiteral("over_request_rate_limit"),
+         QStringLiteral("Too many attempts. Wait a moment and try again.")},
+        // A code this program does not know leaves the words to decide.
+        {QStringLiteral("Invalid login credentials"), 400, QStringLiteral("invalid_grant"),
+         QStringLiteral("Incorrect email or password.")},
+        {QStringLiteral("Invalid Refresh Token: Already Used"), 400, QStringLiteral("refresh_token_already_used"),
+         QStringLiteral("Sign-in failed. Please try again.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        expectMapsTo(mapThrown(AuthError(c.message, c.status, c.code)), {c.text, QStringLiteral("auth")});
+    }
+}
+
 TEST(AppFailure, DatabaseErrors) {
     struct Case {
         std::optional<QString> code;
