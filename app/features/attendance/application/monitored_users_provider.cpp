@@ -14,7 +14,7 @@ QCoro::Task<std::vector<Profile>> loadActiveProfiles(supabase::SupabaseClient* c
         supabase::QueryBuilder query = client->from(QStringLiteral("profiles"))
                                            .select(QString::fromLatin1(Profile::kSelectColumns))
                                            .eq(QStringLiteral("is_active"), true)
-                                           .order(QStringLiteral("full_name"));
+                                           .order(QStringLiteral("full_name"), supabase::Order::asc());
         QCoro::Task<Json> read = PagedReader::readAll(std::move(query), QStringLiteral("id"));
         const Json rows = co_await std::move(read);
         std::vector<Profile> profiles;

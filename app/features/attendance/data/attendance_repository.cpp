@@ -88,7 +88,7 @@ QCoro::Task<std::vector<AttendanceRecord>> AttendanceRepository::list(Attendance
         if (filter.agentType) {
             query.filterEmbedded(QStringLiteral("profiles"), supabase::Filter::eq(QStringLiteral("agent_type"), filter.agentType->wire()));
         }
-        query.order(QStringLiteral("time_in")).limit(kListLimit);
+        query.order(QStringLiteral("time_in"), supabase::Order::desc()).limit(kListLimit);
         QCoro::Task<Json> read = query.execute();
         const Json rows = co_await std::move(read);
         co_return records(rows);
@@ -109,7 +109,7 @@ QCoro::Task<std::vector<AttendanceRecord>> AttendanceRepository::myHistory(std::
         if (to) {
             query.lte(QStringLiteral("date"), Fmt::dateIso(*to));
         }
-        query.order(QStringLiteral("time_in")).limit(kHistoryLimit);
+        query.order(QStringLiteral("time_in"), supabase::Order::desc()).limit(kHistoryLimit);
         QCoro::Task<Json> read = query.execute();
         const Json rows = co_await std::move(read);
         co_return records(rows);

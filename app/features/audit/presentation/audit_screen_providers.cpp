@@ -28,7 +28,7 @@ QCoro::Task<std::vector<AuditEntry>> load(supabase::SupabaseClient* client, std:
             // "%" and "_" typed in the search act as wildcards, as in the backend's own search.
             query.ilike(QStringLiteral("action"), QLatin1Char('%') + term + QLatin1Char('%'));
         }
-        QCoro::Task<Json> read = query.order(QStringLiteral("created_at")).limit(kLimit).execute();
+        QCoro::Task<Json> read = query.order(QStringLiteral("created_at"), supabase::Order::desc()).limit(kLimit).execute();
         const Json rows = co_await std::move(read);
         const QDateTime now = QDateTime::currentDateTime();
         std::vector<AuditEntry> entries;

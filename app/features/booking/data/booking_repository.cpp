@@ -55,7 +55,7 @@ QCoro::Task<std::vector<Booking>> BookingRepository::bookings(BookingListFilter 
                 query.filter(*search);
             }
         }
-        query.order(QStringLiteral("created_at")).limit(filter.limit);
+        query.order(QStringLiteral("created_at"), supabase::Order::desc()).limit(filter.limit);
         const Clock* clock = m_clock;
         QCoro::Task<Json> read = query.execute();
         const Json rows = co_await std::move(read);
@@ -145,7 +145,7 @@ QCoro::Task<std::vector<BookingStatusChange>> BookingRepository::history(QString
         QCoro::Task<Json> read = PagedReader::readAll(m_client->from(QStringLiteral("booking_status_history"))
                                                           .select(QStringLiteral("id, ") + QString::fromLatin1(kHistorySelect))
                                                           .eq(QStringLiteral("booking_id"), bookingId)
-                                                          .order(QStringLiteral("created_at")),
+                                                          .order(QStringLiteral("created_at"), supabase::Order::desc()),
                                                       QStringLiteral("id"));
         const Json rows = co_await std::move(read);
         std::vector<BookingStatusChange> changes;
@@ -161,8 +161,8 @@ QCoro::Task<std::vector<BookingCategory>> BookingRepository::categories() const 
     return asAppFailure([this]() -> QCoro::Task<std::vector<BookingCategory>> {
         QCoro::Task<Json> read = m_client->from(kCategories)
                                      .select(QString::fromLatin1(kCategorySelect))
-                                     .order(QStringLiteral("sort_order"))
-                                     .order(QStringLiteral("name"))
+                                     .order(QStringLiteral("sort_order"), supabase::Order::asc())
+                                     .order(QStringLiteral("name"), supabase::Order::asc())
                                      .execute();
         const Json rows = co_await std::move(read);
         std::vector<BookingCategory> categories;

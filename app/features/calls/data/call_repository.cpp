@@ -164,7 +164,7 @@ QCoro::Task<std::vector<Recording>> CallRepository::recordings(std::optional<QSt
         if (userId) {
             builder.filterEmbedded(kCallLogs, supabase::Filter::eq(QStringLiteral("user_id"), *userId));
         }
-        builder.order(QStringLiteral("created_at")).limit(kRecordingsLimit);
+        builder.order(QStringLiteral("created_at"), supabase::Order::desc()).limit(kRecordingsLimit);
         QCoro::Task<Json> read = builder.execute();
         const Json rows = co_await std::move(read);
         const QDateTime now = clock->now();

@@ -96,7 +96,10 @@ std::optional<supabase::Filter> ZelmoRepository::searchFilter(const std::optiona
 
 QCoro::Task<std::vector<ZelmoYear>> ZelmoRepository::years() const {
     return asAppFailure([this]() -> QCoro::Task<std::vector<ZelmoYear>> {
-        QCoro::Task<Json> read = m_client->from(kYears).select(QStringLiteral("id, year")).order(QStringLiteral("year")).execute();
+        QCoro::Task<Json> read = m_client->from(kYears)
+                                     .select(QStringLiteral("id, year"))
+                                     .order(QStringLiteral("year"), supabase::Order::desc())
+                                     .execute();
         const Json rows = co_await std::move(read);
         co_return recordsOf<ZelmoYear>(rows, kYears);
     });
@@ -116,8 +119,8 @@ QCoro::Task<std::vector<ZelmoMonth>> ZelmoRepository::months(QString yearId) con
         QCoro::Task<Json> read = m_client->from(kMonths)
                                      .select(kMonthSelect)
                                      .eq(QStringLiteral("year_id"), yearId)
-                                     .order(QStringLiteral("sort_order"))
-                                     .order(QStringLiteral("name"))
+                                     .order(QStringLiteral("sort_order"), supabase::Order::asc())
+                                     .order(QStringLiteral("name"), supabase::Order::asc())
                                      .execute();
         const Json rows = co_await std::move(read);
         co_return recordsOf<ZelmoMonth>(rows, kMonths);
@@ -143,7 +146,7 @@ QCoro::Task<std::vector<ZelmoDay>> ZelmoRepository::days(QString monthId) const 
         QCoro::Task<Json> read = client->from(kDays)
                                      .select(kDaySelect)
                                      .eq(QStringLiteral("month_id"), monthId)
-                                     .order(QStringLiteral("day_date"))
+                                     .order(QStringLiteral("day_date"), supabase::Order::asc())
                                      .execute();
         const Json dayRows = co_await std::move(read);
         const std::vector<ZelmoDay> days = recordsOf<ZelmoDay>(dayRows, kDays);
@@ -183,7 +186,7 @@ QCoro::Task<std::vector<ZelmoColumn>> ZelmoRepository::columns() const {
             m_client->from(QStringLiteral("zelmo_column_defs"))
                 .select(QStringLiteral("id, column_key, label, data_type, options, is_system, is_visible, width, sort_order"))
                 .eq(QStringLiteral("is_visible"), true)
-                .order(QStringLiteral("sort_order"))
+                .order(QStringLiteral("sort_order"), supabase::Order::asc())
                 .execute();
         const Json rows = co_await std::move(read);
         co_return recordsOf<ZelmoColumn>(rows, QStringLiteral("zelmo_column_defs"));
@@ -199,7 +202,8 @@ QCoro::Task<std::vector<ZelmoRow>> ZelmoRepository::rows(QString dayId, std::opt
         if (filter) {
             query.filter(*filter);
         }
-        query.order(QStringLiteral("sort_order")).order(QStringLiteral("created_at"));
+        query.order(QStringLiteral("sort_order"), supabase::Order::asc())
+            .order(QStringLiteral("created_at"), supabase::Order::asc());
         // A day read before (the reload after an edit) has all its pages asked for at once.
         const auto known = filter ? dayRowCounts->constEnd() : dayRowCounts->constFind(dayId);
         QCoro::Task<Json> read = known == dayRowCounts->constEnd()
@@ -237,7 +241,7 @@ QCoro::Task<std::vector<ZelmoRow>> ZelmoRepository::searchAll(QString text) cons
         QCoro::Task<Json> read = m_client->from(kClients)
                                      .select(QString::fromLatin1(kRowSelect))
                                      .filter(*filter)
-                                     .order(QStringLiteral("updated_at"))
+                                     .order(QStringLiteral("updated_at"), supabase::Order::desc())
                                      .limit(kSearchLimit)
                                      .execute();
         const Json rows = co_await std::move(read);
@@ -346,7 +350,7 @@ QCoro::Task<std::vector<ZelmoRowChange>> ZelmoRepository::history(QString rowId)
         QCoro::Task<Json> read = m_client->from(QStringLiteral("zelmo_row_history"))
                                      .select(QStringLiteral("changes, created_at, changed_by:profiles(full_name)"))
                                      .eq(QStringLiteral("row_id"), rowId)
-                                     .order(QStringLiteral("created_at"))
+                                     .order(QStringLiteral("created_at"), supabase::Order::desc())
                                      .limit(kHistoryLimit)
                                      .execute();
         const Json rows = co_await std::move(read);
@@ -357,7 +361,7 @@ QCoro::Task<std::vector<ZelmoRowChange>> ZelmoRepository::history(QString rowId)
 QCoro::Task<std::vector<ZelmoRepository::Agent>> ZelmoRepository::agents() const {
     return asAppFailure([this]() -> QCoro::Task<std::vector<ZelmoRepository::Agent>> {
         supabase::QueryBuilder query = m_client->from(QStringLiteral("profiles")).select(QStringLiteral("id, full_name"));
-        query.eq(QStringLiteral("is_active"), true).order(QStringLiteral("full_name"));
+        query.eq(QStringLiteral("is_active"), true).order(QStringLiteral("full_name"), supabase::Order::asc());
         QCoro::Task<Json> read = PagedReader::readAll(std::move(query), kId);
         const Json rows = co_await std::move(read);
         std::vector<Agent> agents;

@@ -83,7 +83,7 @@ QCoro::Task<std::vector<Contact>> ContactRepository::list(ContactFilter filter) 
         if (const auto search = searchFilter(filter.search)) {
             query.filter(*search);
         }
-        query.order(QStringLiteral("full_name")).limit(kListLimit);
+        query.order(QStringLiteral("full_name"), supabase::Order::asc()).limit(kListLimit);
         QCoro::Task<Json> read = query.execute();
         const Json rows = co_await std::move(read);
         co_return contactsOf(rows);
@@ -142,20 +142,20 @@ QCoro::Task<std::vector<TimelineEntry>> ContactRepository::timeline(QString cont
                 .select(QStringLiteral("direction, status, started_at, duration_seconds, disposition, notes, "
                                        "agent:profiles!call_logs_user_id_fkey(full_name)"))
                 .eq(QStringLiteral("contact_id"), contactId)
-                .order(QStringLiteral("started_at"))
+                .order(QStringLiteral("started_at"), supabase::Order::desc())
                 .limit(kTimelineLimit)
                 .execute();
         QCoro::Task<Json> messages =
             m_client->from(QStringLiteral("sms_logs"))
                 .select(QStringLiteral("direction, body, status, created_at, agent:profiles!sms_logs_user_id_fkey(full_name)"))
                 .eq(QStringLiteral("contact_id"), contactId)
-                .order(QStringLiteral("created_at"))
+                .order(QStringLiteral("created_at"), supabase::Order::desc())
                 .limit(kTimelineLimit)
                 .execute();
         QCoro::Task<Json> notes = m_client->from(QStringLiteral("contact_notes"))
                                       .select(QStringLiteral("body, created_at, author:profiles(full_name)"))
                                       .eq(QStringLiteral("contact_id"), contactId)
-                                      .order(QStringLiteral("created_at"))
+                                      .order(QStringLiteral("created_at"), supabase::Order::desc())
                                       .limit(kTimelineLimit)
                                       .execute();
         const Json callRows = co_await std::move(calls);

@@ -184,7 +184,7 @@ QCoro::Task<std::vector<EmailLogEntry>> EmailRepository::logs() const {
     return asAppFailure([this]() -> QCoro::Task<std::vector<EmailLogEntry>> {
         QCoro::Task<Json> read = m_client->from(kLogs)
                                      .select(QString::fromLatin1(kLogSelect))
-                                     .order(QStringLiteral("created_at"))
+                                     .order(QStringLiteral("created_at"), supabase::Order::desc())
                                      .limit(kLogLimit)
                                      .execute();
         const Json rows = co_await std::move(read);

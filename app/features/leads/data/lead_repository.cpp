@@ -17,7 +17,9 @@ QCoro::Task<std::vector<LeadBatch>> LeadRepository::batches() const {
         // Every batch, past the server's 1,000-row cap: the oldest would otherwise vanish from the
         // filters without notice.
         QCoro::Task<Json> read = PagedReader::readAll(
-            m_client->from(QStringLiteral("lead_batches")).select(QString::fromLatin1(kBatchSelect)).order(QStringLiteral("created_at")),
+            m_client->from(QStringLiteral("lead_batches"))
+                .select(QString::fromLatin1(kBatchSelect))
+                .order(QStringLiteral("created_at"), supabase::Order::desc()),
             QStringLiteral("id"));
         const Json rows = co_await std::move(read);
         std::vector<LeadBatch> batches;
@@ -51,7 +53,7 @@ QCoro::Task<std::vector<Lead>> LeadRepository::leads(std::optional<QString> agen
                 query.filterEmbedded(QStringLiteral("contact"), *condition);
             }
         }
-        query.order(QStringLiteral("created_at")).limit(kListLimit);
+        query.order(QStringLiteral("created_at"), supabase::Order::desc()).limit(kListLimit);
         QCoro::Task<Json> read = query.execute();
         const Json rows = co_await std::move(read);
         std::vector<Lead> leads;

@@ -28,7 +28,7 @@ QCoro::Task<std::vector<OwnedNumber>> PhoneNumberRepository::owned() {
         QCoro::Task<Json> read = m_client.from(kTable)
                                      .select(QString::fromLatin1(kSelect))
                                      .neq(QStringLiteral("status"), QStringLiteral("released"))
-                                     .order(QStringLiteral("phone_number"))
+                                     .order(QStringLiteral("phone_number"), supabase::Order::asc())
                                      .execute();
         const Json rows = co_await std::move(read);
         std::vector<OwnedNumber> numbers;
@@ -117,7 +117,7 @@ QCoro::Task<std::vector<AssignableUser>> PhoneNumberRepository::assignableUsers(
         QCoro::Task<Json> read = m_client.from(QStringLiteral("profiles"))
                                      .select(QStringLiteral("id, full_name, role"))
                                      .eq(QStringLiteral("is_active"), true)
-                                     .order(QStringLiteral("full_name"))
+                                     .order(QStringLiteral("full_name"), supabase::Order::asc())
                                      .execute();
         const Json rows = co_await std::move(read);
         std::vector<AssignableUser> users;

@@ -54,7 +54,7 @@ QCoro::Task<std::vector<SmsThread>> SmsRepository::threads(std::optional<QString
                 query.ilike(QStringLiteral("last_message_preview"), LikePattern::containing(text));
             }
         }
-        QCoro::Task<Json> read = query.order(QStringLiteral("last_message_at")).limit(kThreadLimit).execute();
+        QCoro::Task<Json> read = query.order(QStringLiteral("last_message_at"), supabase::Order::desc()).limit(kThreadLimit).execute();
         const Json rows = co_await std::move(read);
         co_return threadsOf(rows);
     });
@@ -69,7 +69,7 @@ QCoro::Task<std::optional<SmsThread>> SmsRepository::threadForNumber(QString num
         QCoro::Task<Json> read = m_client->from(kThreads)
                                      .select(QString::fromLatin1(kThreadSelect))
                                      .eq(QStringLiteral("contact_number"), *e164)
-                                     .order(QStringLiteral("last_message_at"))
+                                     .order(QStringLiteral("last_message_at"), supabase::Order::desc())
                                      .limit(1)
                                      .maybeSingle();
         const Json row = co_await std::move(read);
@@ -167,7 +167,7 @@ QCoro::Task<std::vector<SmsTemplate>> SmsRepository::templates() const {
     return asAppFailure([this]() -> QCoro::Task<std::vector<SmsTemplate>> {
         QCoro::Task<Json> read = m_client->from(kTemplates)
                                      .select(QString::fromLatin1(kTemplateSelect))
-                                     .order(QStringLiteral("name"))
+                                     .order(QStringLiteral("name"), supabase::Order::asc())
                                      .execute();
         const Json rows = co_await std::move(read);
         std::vector<SmsTemplate> templates;
@@ -240,7 +240,7 @@ QCoro::Task<QStringList> SmsRepository::sendableNumbers(QString userId) const {
                                      .select(QString::fromLatin1(kSendableSelect))
                                      .eq(QStringLiteral("status"), "active")
                                      .eq(QStringLiteral("supports_sms"), true)
-                                     .order(QStringLiteral("phone_number"))
+                                     .order(QStringLiteral("phone_number"), supabase::Order::asc())
                                      .execute();
         const Json rows = co_await std::move(read);
         QStringList numbers;

@@ -61,7 +61,7 @@ QCoro::Task<std::vector<SmsMessage>> SmsHistoryReader::messages(SmsHistoryFilter
                            supabase::Filter::ilike(QStringLiteral("to_number"), *pattern),
                            supabase::Filter::ilike(QStringLiteral("body"), *pattern)});
         }
-        QCoro::Task<Json> read = query.order(QStringLiteral("created_at")).limit(kLimit).execute();
+        QCoro::Task<Json> read = query.order(QStringLiteral("created_at"), supabase::Order::desc()).limit(kLimit).execute();
         const Json rows = co_await std::move(read);
         std::vector<SmsMessage> messages;
         messages.reserve(rows.size());

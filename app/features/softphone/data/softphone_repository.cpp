@@ -91,7 +91,7 @@ QCoro::Task<QList<CallerIdOption>> SoftphoneRepository::callerIdOptions(QString 
         const Json rows = co_await m_client->from(QStringLiteral("phone_numbers"))
                               .select(QStringLiteral("id, phone_number, caller_id_name, assigned_user_id"))
                               .eq(QStringLiteral("status"), QStringLiteral("active"))
-                              .order(QStringLiteral("phone_number"))
+                              .order(QStringLiteral("phone_number"), supabase::Order::asc())
                               .execute();
         QList<CallerIdOption> options;
         for (const Json& row : rows) {

@@ -48,7 +48,7 @@ supabase::QueryBuilder historyQuery(supabase::SupabaseClient& client, const Hist
         .select(QString::fromLatin1(source.columns))
         .filter(supabase::Filter::is(QString::fromLatin1(source.notNull), std::nullopt).negated())
         .gt(amount, 0)
-        .order(QString::fromLatin1(source.time))
+        .order(QString::fromLatin1(source.time), supabase::Order::desc())
         .limit(TelnyxSettingsRepository::kHistoryLimit);
 }
 

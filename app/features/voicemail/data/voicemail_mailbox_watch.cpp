@@ -39,7 +39,7 @@ QCoro::Task<> VoicemailMailboxWatch::read() {
     do {
         m_readAgain = false;
         supabase::QueryBuilder query = m_client.from(kTable).select();
-        query.order(QStringLiteral("created_at"));
+        query.order(QStringLiteral("created_at"), supabase::Order::desc());
         std::vector<Voicemail> messages;
         std::exception_ptr failure;
         try {
