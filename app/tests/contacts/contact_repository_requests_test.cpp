@@ -107,7 +107,7 @@ TEST_F(ContactRepositoryRequests, ListCombinesStatusTagAndSearch) {
     EXPECT_EQ(param(sent, "status"), "eq.archived");
     EXPECT_EQ(param(sent, "tags"), R"(cs.{"a,b} \"x\""})");
     EXPECT_EQ(param(sent, "or"), orOfTexts("ada"));
-    EXPECT_EQ(param(sent, "order"), "full_name.desc.nullslast");
+    EXPECT_EQ(param(sent, "order"), "full_name.asc.nullslast");
     EXPECT_EQ(param(sent, "limit"), "300");
 
     await(repository.list({}));

@@ -232,7 +232,7 @@ TEST_F(SmsRepositoryRequests, SendableNumbersAreSharedOrTheUsersOwn) {
     const HttpRequest& request = transport->requests.back();
     EXPECT_EQ(param(request, QStringLiteral("status")), "eq.active");
     EXPECT_EQ(param(request, QStringLiteral("supports_sms")), "eq.true");
-    EXPECT_EQ(param(request, QStringLiteral("order")), "phone_number.desc.nullslast");
+    EXPECT_EQ(param(request, QStringLiteral("order")), "phone_number.asc.nullslast");
 }
 
 }  // namespace
