@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "features/calls/data/call_history_query.h"
+#include "features/calls/domain/call_history_totals.h"
 #include "features/calls/domain/call_log.h"
 #include "features/calls/domain/call_stats.h"
 #include "features/calls/domain/call_status.h"
@@ -46,8 +47,11 @@ public:
     explicit CallRepository(supabase::SupabaseClient* client, Clock& clock = Clock::system())
         : m_client(client), m_clock(&clock) {}
 
-    // Newest first; only the user's calls when a user id is given.
+    // Newest first, every call past the server's row cap unless the query limits them; only the
+    // user's calls when a user id is given.
     QCoro::Task<std::vector<CallLog>> history(std::optional<QString> userId, CallHistoryQuery query = {}) const;
+    // The figures of every call history() gives for the same arguments, counted by the server.
+    QCoro::Task<CallHistoryTotals> historyTotals(std::optional<QString> userId, CallHistoryQuery query = {}) const;
 
     // The user's latest kRecentLimit calls now, then again after every change to the user's call logs
     // (one query per change, never two at once). A failing query ends it with the AppFailure, a
