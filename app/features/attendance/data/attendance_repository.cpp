@@ -88,8 +88,8 @@ QCoro::Task<std::vector<AttendanceRecord>> AttendanceRepository::list(Attendance
         if (filter.agentType) {
             query.filterEmbedded(QStringLiteral("profiles"), supabase::Filter::eq(QStringLiteral("agent_type"), filter.agentType->wire()));
         }
-        query.order(QStringLiteral("time_in"), supabase::Order::desc()).limit(kListLimit);
-        QCoro::Task<Json> read = query.execute();
+        query.order(QStringLiteral("time_in"), supabase::Order::desc());
+        QCoro::Task<Json> read = PagedReader::readAll(std::move(query), QStringLiteral("id"));
         const Json rows = co_await std::move(read);
         co_return records(rows);
     });
@@ -109,8 +109,8 @@ QCoro::Task<std::vector<AttendanceRecord>> AttendanceRepository::myHistory(std::
         if (to) {
             query.lte(QStringLiteral("date"), Fmt::dateIso(*to));
         }
-        query.order(QStringLiteral("time_in"), supabase::Order::desc()).limit(kHistoryLimit);
-        QCoro::Task<Json> read = query.execute();
+        query.order(QStringLiteral("time_in"), supabase::Order::desc());
+        QCoro::Task<Json> read = PagedReader::readAll(std::move(query), QStringLiteral("id"));
         const Json rows = co_await std::move(read);
         co_return records(rows);
     });

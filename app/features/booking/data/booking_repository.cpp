@@ -55,9 +55,9 @@ QCoro::Task<std::vector<Booking>> BookingRepository::bookings(BookingListFilter 
                 query.filter(*search);
             }
         }
-        query.order(QStringLiteral("created_at"), supabase::Order::desc()).limit(filter.limit);
+        query.order(QStringLiteral("created_at"), supabase::Order::desc());
         const Clock* clock = m_clock;
-        QCoro::Task<Json> read = query.execute();
+        QCoro::Task<Json> read = PagedReader::readAll(std::move(query), QStringLiteral("id"));
         const Json rows = co_await std::move(read);
         std::vector<Booking> bookings;
         bookings.reserve(rows.size());

@@ -53,8 +53,8 @@ QCoro::Task<std::vector<Lead>> LeadRepository::leads(std::optional<QString> agen
                 query.filterEmbedded(QStringLiteral("contact"), *condition);
             }
         }
-        query.order(QStringLiteral("created_at"), supabase::Order::desc()).limit(kListLimit);
-        QCoro::Task<Json> read = query.execute();
+        query.order(QStringLiteral("created_at"), supabase::Order::desc());
+        QCoro::Task<Json> read = PagedReader::readAll(std::move(query), QStringLiteral("id"));
         const Json rows = co_await std::move(read);
         std::vector<Lead> leads;
         leads.reserve(rows.size());
