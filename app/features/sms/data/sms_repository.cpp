@@ -3,6 +3,7 @@
 #include "core/data/function_reply.h"
 #include "core/data/json_values.h"
 #include "core/data/like_pattern.h"
+#include "core/data/paged_reader.h"
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
 #include "core/errors/as_app_failure.h"
@@ -54,7 +55,8 @@ QCoro::Task<std::vector<SmsThread>> SmsRepository::threads(std::optional<QString
                 query.ilike(QStringLiteral("last_message_preview"), LikePattern::containing(text));
             }
         }
-        QCoro::Task<Json> read = query.order(QStringLiteral("last_message_at"), supabase::Order::desc()).limit(kThreadLimit).execute();
+        query.order(QStringLiteral("last_message_at"), supabase::Order::desc());
+        QCoro::Task<Json> read = PagedReader::readAll(std::move(query), kId);
         const Json rows = co_await std::move(read);
         co_return threadsOf(rows);
     });
