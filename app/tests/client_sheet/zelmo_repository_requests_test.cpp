@@ -148,8 +148,8 @@ TEST_F(ZelmoRepositoryRequests, SearchAllSkipsBlankTextsAndLooksAtBothNumbers) {
     const HttpRequest sent = transport->sentTo("/rest/v1/zelmo_clients").back();
     EXPECT_EQ(param(sent, "or"), R"((first_name.ilike."*555*",last_name.ilike."*555*",primary_number.ilike."*555*",)"
                                  R"(secondary_number.ilike."*555*",email.ilike."*555*"))");
-    EXPECT_EQ(param(sent, "order"), "updated_at.desc.nullslast");
-    EXPECT_EQ(param(sent, "limit"), "100");
+    EXPECT_EQ(param(sent, "order"), "updated_at.desc.nullslast,id.desc.nullslast");
+    EXPECT_EQ(param(sent, "limit"), "1000") << "every match, a page at a time";
 }
 
 TEST_F(ZelmoRepositoryRequests, DaysCountTheirRowsPastTheCap) {
@@ -285,8 +285,8 @@ TEST_F(ZelmoRepositoryRequests, ReadsAskForTheirOrdersAndLimits) {
     await(repository.history(QStringLiteral("r1")));
     sent = transport->requests.back();
     EXPECT_EQ(param(sent, "row_id"), "eq.r1");
-    EXPECT_EQ(param(sent, "order"), "created_at.desc.nullslast");
-    EXPECT_EQ(param(sent, "limit"), "50");
+    EXPECT_EQ(param(sent, "order"), "created_at.desc.nullslast,id.desc.nullslast");
+    EXPECT_EQ(param(sent, "limit"), "1000");
 
     await(repository.months(QStringLiteral("y1")));
     EXPECT_EQ(param(transport->requests.back(), "order"), "sort_order.asc.nullslast,name.asc.nullslast");

@@ -183,8 +183,8 @@ QCoro::Task<std::vector<Recording>> CallRepository::recordings(std::optional<QSt
         if (userId) {
             builder.filterEmbedded(kCallLogs, supabase::Filter::eq(QStringLiteral("user_id"), *userId));
         }
-        builder.order(QStringLiteral("created_at"), supabase::Order::desc()).limit(kRecordingsLimit);
-        QCoro::Task<Json> read = builder.execute();
+        builder.order(QStringLiteral("created_at"), supabase::Order::desc());
+        QCoro::Task<Json> read = PagedReader::readAll(std::move(builder), QStringLiteral("id"));
         const Json rows = co_await std::move(read);
         const QDateTime now = clock->now();
         std::vector<Recording> recordings;

@@ -38,7 +38,6 @@ public:
         "bookings(reference)";
     static constexpr int kRecentLimit = 20;
     static constexpr int kLiveWindow = 200;
-    static constexpr int kRecordingsLimit = 200;
 
     using ListListener = std::function<void(std::vector<CallLog>)>;
     using ErrorListener = std::function<void(std::exception_ptr)>;
@@ -71,8 +70,8 @@ public:
     // Totals of every call the user may read that started at or after `since`, over all pages.
     QCoro::Task<CallStats> statsSince(QDateTime since) const;
 
-    // The latest kRecordingsLimit recordings (only of the user's calls when a user id is given), newest
-    // first, narrowed on this side to those whose call's numbers or names contain `search`.
+    // Every recording (only of the user's calls when a user id is given), newest first, narrowed on
+    // this side to those whose call's numbers or names contain `search`.
     QCoro::Task<std::vector<Recording>> recordings(std::optional<QString> search = std::nullopt,
                                                    std::optional<QString> userId = std::nullopt) const;
 

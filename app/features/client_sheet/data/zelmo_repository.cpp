@@ -238,12 +238,11 @@ QCoro::Task<std::vector<ZelmoRow>> ZelmoRepository::searchAll(QString text) cons
         co_return std::vector<ZelmoRow>{};
     }
     co_return co_await asAppFailure([&]() -> QCoro::Task<std::vector<ZelmoRow>> {
-        QCoro::Task<Json> read = m_client->from(kClients)
-                                     .select(QString::fromLatin1(kRowSelect))
-                                     .filter(*filter)
-                                     .order(QStringLiteral("updated_at"), supabase::Order::desc())
-                                     .limit(kSearchLimit)
-                                     .execute();
+        QCoro::Task<Json> read = PagedReader::readAll(m_client->from(kClients)
+                                                          .select(QString::fromLatin1(kRowSelect))
+                                                          .filter(*filter)
+                                                          .order(QStringLiteral("updated_at"), supabase::Order::desc()),
+                                                      kId);
         const Json rows = co_await std::move(read);
         co_return recordsOf<ZelmoRow>(rows, kClients);
     });
@@ -347,12 +346,12 @@ QCoro::Task<> ZelmoRepository::setCellHighlight(std::optional<QString> colorKey,
 
 QCoro::Task<std::vector<ZelmoRowChange>> ZelmoRepository::history(QString rowId) const {
     return asAppFailure([this, rowId = std::move(rowId)]() mutable -> QCoro::Task<std::vector<ZelmoRowChange>> {
-        QCoro::Task<Json> read = m_client->from(QStringLiteral("zelmo_row_history"))
-                                     .select(QStringLiteral("changes, created_at, changed_by:profiles(full_name)"))
+        QCoro::Task<Json> read =
+            PagedReader::readAll(m_client->from(QStringLiteral("zelmo_row_history"))
+                                     .select(QStringLiteral("id, changes, created_at, changed_by:profiles(full_name)"))
                                      .eq(QStringLiteral("row_id"), rowId)
-                                     .order(QStringLiteral("created_at"), supabase::Order::desc())
-                                     .limit(kHistoryLimit)
-                                     .execute();
+                                     .order(QStringLiteral("created_at"), supabase::Order::desc()),
+                                 kId);
         const Json rows = co_await std::move(read);
         co_return recordsOf<ZelmoRowChange>(rows, QStringLiteral("zelmo_row_history"));
     });
