@@ -6,6 +6,7 @@
 #include "core/errors/as_app_failure.h"
 #include "shared/providers/supabase_client_provider.h"
 
+#include "supabase/order_direction.h"
 #include "supabase/supabase_client.h"
 
 namespace zelmo::audit {
@@ -28,7 +29,7 @@ QCoro::Task<std::vector<AuditEntry>> load(supabase::SupabaseClient* client, std:
             // "%" and "_" typed in the search act as wildcards, as in the backend's own search.
             query.ilike(QStringLiteral("action"), QLatin1Char('%') + term + QLatin1Char('%'));
         }
-        query.order(QStringLiteral("created_at"), supabase::Order::desc());
+        query.order(QStringLiteral("created_at"), supabase::descending);
         QCoro::Task<Json> read = PagedReader::readAll(std::move(query), QStringLiteral("id"));
         const Json rows = co_await std::move(read);
         const QDateTime now = QDateTime::currentDateTime();

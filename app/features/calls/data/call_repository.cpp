@@ -9,6 +9,7 @@
 #include "features/calls/data/call_history_watch.h"
 #include "features/calls/data/number_search.h"
 
+#include "supabase/order_direction.h"
 #include "supabase/table_stream.h"
 
 #include <algorithm>
@@ -183,7 +184,7 @@ QCoro::Task<std::vector<Recording>> CallRepository::recordings(std::optional<QSt
         if (userId) {
             builder.filterEmbedded(kCallLogs, supabase::Filter::eq(QStringLiteral("user_id"), *userId));
         }
-        builder.order(QStringLiteral("created_at"), supabase::Order::desc());
+        builder.order(QStringLiteral("created_at"), supabase::descending);
         QCoro::Task<Json> read = PagedReader::readAll(std::move(builder), QStringLiteral("id"));
         const Json rows = co_await std::move(read);
         const QDateTime now = clock->now();

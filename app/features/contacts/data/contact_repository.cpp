@@ -9,6 +9,8 @@
 #include "core/utils/phone/phone.h"
 #include "features/contacts/domain/contact_phone_number.h"
 
+#include "supabase/order_direction.h"
+
 #include <algorithm>
 
 namespace zelmo {
@@ -85,7 +87,7 @@ QCoro::Task<std::vector<Contact>> ContactRepository::list(ContactFilter filter) 
         if (const auto search = searchFilter(filter.search)) {
             query.filter(*search);
         }
-        query.order(QStringLiteral("full_name"), supabase::Order::asc());
+        query.order(QStringLiteral("full_name"), supabase::ascending);
         QCoro::Task<Json> read = PagedReader::readAll(std::move(query), kId);
         const Json rows = co_await std::move(read);
         co_return contactsOf(rows);
@@ -144,18 +146,18 @@ QCoro::Task<std::vector<TimelineEntry>> ContactRepository::timeline(QString cont
                 .select(QStringLiteral("id, direction, status, started_at, duration_seconds, disposition, notes, "
                                        "agent:profiles!call_logs_user_id_fkey(full_name)"))
                 .eq(QStringLiteral("contact_id"), contactId)
-                .order(QStringLiteral("started_at"), supabase::Order::desc()),
+                .order(QStringLiteral("started_at"), supabase::descending),
             kId);
         QCoro::Task<Json> messages = PagedReader::readAll(
             m_client->from(QStringLiteral("sms_logs"))
                 .select(QStringLiteral("id, direction, body, status, created_at, agent:profiles!sms_logs_user_id_fkey(full_name)"))
                 .eq(QStringLiteral("contact_id"), contactId)
-                .order(QStringLiteral("created_at"), supabase::Order::desc()),
+                .order(QStringLiteral("created_at"), supabase::descending),
             kId);
         QCoro::Task<Json> notes = PagedReader::readAll(m_client->from(QStringLiteral("contact_notes"))
                                                            .select(QStringLiteral("id, body, created_at, author:profiles(full_name)"))
                                                            .eq(QStringLiteral("contact_id"), contactId)
-                                                           .order(QStringLiteral("created_at"), supabase::Order::desc()),
+                                                           .order(QStringLiteral("created_at"), supabase::descending),
                                                        kId);
         const Json callRows = co_await std::move(calls);
         const Json messageRows = co_await std::move(messages);

@@ -7,6 +7,8 @@
 #include "features/leads/data/lead_import.h"
 #include "features/leads/data/lead_search.h"
 
+#include "supabase/order_direction.h"
+
 namespace zelmo {
 
 // Every coroutine below copies what it needs before its first suspension and never touches the
@@ -19,7 +21,7 @@ QCoro::Task<std::vector<LeadBatch>> LeadRepository::batches() const {
         QCoro::Task<Json> read = PagedReader::readAll(
             m_client->from(QStringLiteral("lead_batches"))
                 .select(QString::fromLatin1(kBatchSelect))
-                .order(QStringLiteral("created_at"), supabase::Order::desc()),
+                .order(QStringLiteral("created_at"), supabase::descending),
             QStringLiteral("id"));
         const Json rows = co_await std::move(read);
         std::vector<LeadBatch> batches;
@@ -53,7 +55,7 @@ QCoro::Task<std::vector<Lead>> LeadRepository::leads(std::optional<QString> agen
                 query.filterEmbedded(QStringLiteral("contact"), *condition);
             }
         }
-        query.order(QStringLiteral("created_at"), supabase::Order::desc());
+        query.order(QStringLiteral("created_at"), supabase::descending);
         QCoro::Task<Json> read = PagedReader::readAll(std::move(query), QStringLiteral("id"));
         const Json rows = co_await std::move(read);
         std::vector<Lead> leads;

@@ -5,6 +5,7 @@
 #include "features/membership/domain/payment_proof_path.h"
 
 #include "supabase/errors.h"
+#include "supabase/order_direction.h"
 
 #include <cmath>
 
@@ -52,14 +53,14 @@ int countWhere(const Json& rows, std::initializer_list<const char*> statuses) {
 QCoro::Task<Json> MembershipRepository::myBills() const {
     return PagedReader::readAll(m_client.from(QStringLiteral("member_bills"))
                                     .select(QStringLiteral("*, subscription_plans(name), bill_payment_submissions(*)"))
-                                    .order(kCreatedAt, supabase::Order::desc()),
+                                    .order(kCreatedAt, supabase::descending),
                                 kId);
 }
 
 QCoro::Task<Json> MembershipRepository::mySubscription() const {
     QCoro::Task<Json> read = m_client.from(QStringLiteral("member_subscriptions"))
                                  .select(QStringLiteral("*, subscription_plans(name, description, features)"))
-                                 .order(kCreatedAt, supabase::Order::desc())
+                                 .order(kCreatedAt, supabase::descending)
                                  .limit(1)
                                  .maybeSingle();
     co_return co_await std::move(read);
@@ -92,7 +93,7 @@ QCoro::Task<> MembershipRepository::submitPayment(Money amount, QString billId, 
 QCoro::Task<Json> MembershipRepository::privateLeads() const {
     return PagedReader::readAll(m_client.from(QStringLiteral("leads"))
                                     .select(QStringLiteral("id, notes, call_status, created_at, contact:contacts!inner(full_name, phone_primary_e164, email)"))
-                                    .order(kCreatedAt, supabase::Order::desc()),
+                                    .order(kCreatedAt, supabase::descending),
                                 kId);
 }
 
@@ -139,7 +140,7 @@ QCoro::Task<Json> MembershipRepository::members() const {
     return PagedReader::readAll(
         activeMembers()
             .select(QStringLiteral("id, full_name, email, contact_number, address, created_at"))
-            .order(kCreatedAt, supabase::Order::desc()),
+            .order(kCreatedAt, supabase::descending),
         kId);
 }
 
@@ -159,7 +160,7 @@ QCoro::Task<> MembershipRepository::createMember(QString email, QString fullName
 
 QCoro::Task<Json> MembershipRepository::plans() const {
     return PagedReader::readAll(
-        m_client.from(QStringLiteral("subscription_plans")).select().order(QStringLiteral("price"), supabase::Order::asc()),
+        m_client.from(QStringLiteral("subscription_plans")).select().order(QStringLiteral("price"), supabase::ascending),
         kId);
 }
 
@@ -175,14 +176,14 @@ QCoro::Task<> MembershipRepository::createPlan(QString description, QString name
 QCoro::Task<Json> MembershipRepository::subscriptions() const {
     return PagedReader::readAll(m_client.from(QStringLiteral("member_subscriptions"))
                                     .select(QStringLiteral("*, profiles!member_subscriptions_member_id_fkey(full_name, email), subscription_plans(name)"))
-                                    .order(kCreatedAt, supabase::Order::desc()),
+                                    .order(kCreatedAt, supabase::descending),
                                 kId);
 }
 
 QCoro::Task<Json> MembershipRepository::adminBills() const {
     return PagedReader::readAll(m_client.from(QStringLiteral("member_bills"))
                                     .select(QStringLiteral("*, profiles!member_bills_member_id_fkey(full_name, email), subscription_plans(name)"))
-                                    .order(kCreatedAt, supabase::Order::desc()),
+                                    .order(kCreatedAt, supabase::descending),
                                 kId);
 }
 
@@ -190,7 +191,7 @@ QCoro::Task<Json> MembershipRepository::payments() const {
     return PagedReader::readAll(m_client.from(QStringLiteral("bill_payment_submissions"))
                                     .select(QStringLiteral("*, member_bills(bill_number, amount, member_id), "
                                                            "profiles!bill_payment_submissions_member_id_fkey(full_name, email)"))
-                                    .order(QStringLiteral("submitted_at"), supabase::Order::desc()),
+                                    .order(QStringLiteral("submitted_at"), supabase::descending),
                                 kId);
 }
 

@@ -6,6 +6,7 @@
 #include "core/errors/as_app_failure.h"
 
 #include "supabase/filter.h"
+#include "supabase/order_direction.h"
 #include "supabase/supabase_client.h"
 
 namespace zelmo {
@@ -62,7 +63,7 @@ QCoro::Task<std::vector<SmsMessage>> SmsHistoryReader::messages(SmsHistoryFilter
                            supabase::Filter::ilike(QStringLiteral("to_number"), *pattern),
                            supabase::Filter::ilike(QStringLiteral("body"), *pattern)});
         }
-        query.order(QStringLiteral("created_at"), supabase::Order::desc());
+        query.order(QStringLiteral("created_at"), supabase::descending);
         QCoro::Task<Json> read = PagedReader::readAll(std::move(query), QStringLiteral("id"));
         const Json rows = co_await std::move(read);
         std::vector<SmsMessage> messages;

@@ -12,13 +12,9 @@
 
 namespace zelmo::supabase {
 
-// Nulls last either way unless asked otherwise.
 struct Order {
     bool ascending = false;
     bool nullsFirst = false;
-
-    static constexpr Order asc() { return {true, false}; }
-    static constexpr Order desc() { return {false, false}; }
 };
 
 struct UpsertOptions {
@@ -78,7 +74,7 @@ public:
     // "!inner" embed it also drops the parents left without a matching row.
     QueryBuilder& filterEmbedded(const QString& embed, const Filter& condition);
 
-    // Default: descending, nulls last. Callers say which they mean.
+    // Default: descending, nulls last.
     QueryBuilder& order(const QString& column, Order order = {});
     QueryBuilder& limit(int count);
     // Rows from..to, both inclusive, counted from 0.
