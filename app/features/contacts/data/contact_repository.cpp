@@ -17,7 +17,7 @@ namespace zelmo {
 namespace {
 
 const QString kContacts = QStringLiteral("contacts");
-const QString kId = QStringLiteral("id");
+const QString kRowId = QStringLiteral("id");
 const QString kDncReason = QStringLiteral("Marked do-not-call on the contact record");
 
 // None for a text that is blank once trimmed, else the trimmed text.
@@ -88,7 +88,7 @@ QCoro::Task<std::vector<Contact>> ContactRepository::list(ContactFilter filter) 
             query.filter(*search);
         }
         query.order(QStringLiteral("full_name"), supabase::ascending);
-        QCoro::Task<Json> read = PagedReader::readAll(std::move(query), kId);
+        QCoro::Task<Json> read = PagedReader::readAll(std::move(query), kRowId);
         const Json rows = co_await std::move(read);
         co_return contactsOf(rows);
     });
@@ -147,18 +147,18 @@ QCoro::Task<std::vector<TimelineEntry>> ContactRepository::timeline(QString cont
                                        "agent:profiles!call_logs_user_id_fkey(full_name)"))
                 .eq(QStringLiteral("contact_id"), contactId)
                 .order(QStringLiteral("started_at"), supabase::descending),
-            kId);
+            kRowId);
         QCoro::Task<Json> messages = PagedReader::readAll(
             m_client->from(QStringLiteral("sms_logs"))
                 .select(QStringLiteral("id, direction, body, status, created_at, agent:profiles!sms_logs_user_id_fkey(full_name)"))
                 .eq(QStringLiteral("contact_id"), contactId)
                 .order(QStringLiteral("created_at"), supabase::descending),
-            kId);
+            kRowId);
         QCoro::Task<Json> notes = PagedReader::readAll(m_client->from(QStringLiteral("contact_notes"))
                                                            .select(QStringLiteral("id, body, created_at, author:profiles(full_name)"))
                                                            .eq(QStringLiteral("contact_id"), contactId)
                                                            .order(QStringLiteral("created_at"), supabase::descending),
-                                                       kId);
+                                                       kRowId);
         const Json callRows = co_await std::move(calls);
         const Json messageRows = co_await std::move(messages);
         const Json noteRows = co_await std::move(notes);
