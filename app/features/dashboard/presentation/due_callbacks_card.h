@@ -19,8 +19,9 @@ namespace zelmo {
 class ReloadFailureLine;
 
 // The pending callbacks of the floor, the most overdue first: the first six, or all of them on
-// "Show all", with how each stands in time, a one-tap call and "Mark done". Takes no space when there are none or they could not be read; a reload that fails
-// while callbacks are shown keeps them under a thin line saying so with "Retry".
+// "Show all", with how each stands in time, a one-tap call and "Mark done". Takes no space when
+// there are none or they could not be read; a reload that fails while callbacks are shown keeps
+// them under a thin line saying so with "Retry".
 class DueCallbacksCard : public QWidget {
     Q_OBJECT
 public:
