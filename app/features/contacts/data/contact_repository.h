@@ -52,7 +52,8 @@ public:
     QCoro::Task<std::optional<Contact>> byId(QString id) const;
     // Stores the body trimmed, as the signed-in user's note.
     QCoro::Task<> addNote(QString contactId, QString body) const;
-    // The contact's calls, messages and notes, all of them, newest first. The three reads run at once; one failing, or one row without a readable time, fails it all.
+    // The contact's calls, messages and notes, all of them, newest first. The three reads run at
+    // once; one failing, or one row without a readable time, fails it all.
     QCoro::Task<std::vector<TimelineEntry>> timeline(QString contactId) const;
     // Marks the contact do-not-call (status "dnc") and lists its E.164 numbers on the do-not-call
     // list; marking is not atomic: the first failure stops it, and marking again completes what was
