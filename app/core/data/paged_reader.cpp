@@ -2,6 +2,8 @@
 
 #include "core/errors/row_type_error.h"
 
+#include "supabase/order_direction.h"
+
 #include <QSet>
 
 #include <optional>
@@ -82,7 +84,7 @@ QString uuidBoundary(const QString& below, int slice, int slices) {
 }  // namespace
 
 QCoro::Task<Json> PagedReader::readAll(supabase::QueryBuilder query, QString keyColumn, int pageSize) {
-    query.order(keyColumn);
+    query.order(keyColumn, supabase::descending);
     const std::string key = keyColumn.toStdString();
     Json rows = Json::array();
     QSet<QString> seen;
@@ -98,7 +100,7 @@ QCoro::Task<Json> PagedReader::readAll(supabase::QueryBuilder query, QString key
 
 QCoro::Task<Json> PagedReader::readAllExpecting(supabase::QueryBuilder query, QString keyColumn, int expectedRows,
                                                 int pageSize) {
-    query.order(keyColumn);
+    query.order(keyColumn, supabase::descending);
     const std::string key = keyColumn.toStdString();
     std::vector<QCoro::Task<Json>> pages;
     const int together = std::max(expectedRows, 0) / pageSize + 1;
@@ -123,13 +125,13 @@ QCoro::Task<Json> PagedReader::readAllExpecting(supabase::QueryBuilder query, QS
 }
 
 QCoro::Task<Json> PagedReader::readAllByKey(supabase::QueryBuilder query, QString keyColumn, int pageSize) {
-    query.order(keyColumn).limit(pageSize);
+    query.order(keyColumn, supabase::descending).limit(pageSize);
     QCoro::Task<Json> read = readKeyRange(std::move(query), std::move(keyColumn), std::nullopt, std::nullopt, pageSize);
     co_return co_await std::move(read);
 }
 
 QCoro::Task<Json> PagedReader::readAllByUuidKey(supabase::QueryBuilder query, QString keyColumn, int chains, int pageSize) {
-    query.order(keyColumn).limit(pageSize);
+    query.order(keyColumn, supabase::descending).limit(pageSize);
     const std::string key = keyColumn.toStdString();
     // The first page alone, so that what fits one page costs one request.
     QCoro::Task<Json> first = readKeyPage(query, keyColumn, std::nullopt, std::nullopt);

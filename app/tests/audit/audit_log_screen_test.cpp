@@ -20,7 +20,8 @@ const QString kShots = QString::fromUtf8(ZELMO_UI_SHOTS_DIR) + QStringLiteral("/
 const QString kSelect = QStringLiteral(
     "select=id,action,entity_type,entity_id,old_value,new_value,ip_address,user_agent,created_at,"
     "user:profiles(full_name,email)");
-const QString kOrder = QStringLiteral("&order=created_at.desc.nullslast&limit=500");
+// Every entry, a page at a time.
+const QString kOrder = QStringLiteral("&order=created_at.desc.nullslast,id.desc.nullslast&limit=1000&offset=0");
 
 // The audit log on a backend that answers with the rows the test sets.
 class AuditLogScreenTest : public test::ScreenFixture {
@@ -126,8 +127,7 @@ TEST_F(AuditLogScreenTest, FiltersGoToTheQueryAndSensitiveOnlyNarrowsOnTheClient
     screen->sensitiveOnly()->click();
     waitFor([this] { return column(0).size() == 2; });
     EXPECT_EQ(column(0), (QStringList{"Update smtp settings", "Attendance correction"}));
-    EXPECT_EQ(lastQuery(QStringLiteral("/audit_logs")).count(QStringLiteral("limit=500")), 1)
-        << "the limit applies before the sensitive filter";
+    EXPECT_EQ(lastQuery(QStringLiteral("/audit_logs")), kSelect + kOrder) << "sensitive ones are picked from every entry read";
 
     rows = Json::array({rows[1], rows[2]});
     screen->findChild<QPushButton*>()->click();  // "Refresh"

@@ -68,12 +68,12 @@ TEST_F(BookingRepositoryRequests, ListNarrowsByStageCategoryAgentAndSearch) {
         QStringList present;
         QStringList absent;
     } cases[] = {
-        {{}, {"order=created_at.desc.nullslast", "limit=500"}, {"booking_status=", "or=", "category_id=eq"}},
+        {{}, {"order=created_at.desc.nullslast,id.desc.nullslast", "limit=1000"}, {"booking_status=", "or=", "category_id=eq"}},
         {{.status = BookingStatus::pending}, {R"(booking_status=in.("pending","returned"))"}, {}},
         {{.status = BookingStatus::returned}, {"booking_status=eq.returned"}, {"pending"}},
-        {{.search = QStringLiteral(" smith, john "), .categoryId = QStringLiteral("c1"), .agentId = QStringLiteral("a1"), .limit = 1},
+        {{.search = QStringLiteral(" smith, john "), .categoryId = QStringLiteral("c1"), .agentId = QStringLiteral("a1")},
          {R"(or=(name.ilike."*smith  john*",email.ilike."*smith  john*",number.ilike."*smith  john*",reference.ilike."*smith  john*"))",
-          "category_id=eq.c1", "agent_id=eq.a1", "limit=1"},
+          "category_id=eq.c1", "agent_id=eq.a1"},
          {}},
         {{.search = QStringLiteral("  \t ")}, {}, {"or="}},
     };

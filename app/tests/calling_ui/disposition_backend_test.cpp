@@ -5,7 +5,11 @@
 #include "testing/await.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QTimeZone>
+
+#include <algorithm>
+#include <iterator>
 
 using namespace zelmo;
 using zelmo::testing::BackendDatabase;
@@ -38,23 +42,37 @@ protected:
     QString m_tag = uniqueTag();
 };
 
-TEST_F(DispositionBackendTest, DueCallbacksAreTheTwentyLatestPendingOnes) {
+TEST_F(DispositionBackendTest, DueCallbacksAreAllPendingOnesOverdueFirstThenSoonest) {
     const QString logId = agentCallLog();
-    for (int i = 0; i < 25; ++i) {
+    // Minutes from now, inserted out of order: two overdue, one due in 16 minutes, the rest days away,
+    // more of them than a card or a first page holds.
+    QList<int> minutes{24 * 60 * 3, -60, 16, -2 * 24 * 60};
+    for (int day = 4; day < 27; ++day) {
+        minutes.append(day * 24 * 60);
+    }
+    for (const int offset : minutes) {
         BackendDatabase::query("insert into public.callbacks (call_log_id, scheduled_for, notes, status) "
-                               "values ($1, timestamptz '2099-01-01T00:00:00Z' + make_interval(days => $2::int), $3, 'pending')",
-                               {logId, QString::number(i), m_tag});
+                               "values ($1, now() + make_interval(mins => $2::int), $3, 'pending')",
+                               {logId, QString::number(offset), m_tag});
     }
     const auto admin = signedIn(QStringLiteral("admin"));
     DispositionRepository repository(*admin);
     const std::vector<DueCallback> due = zelmo::testing::await(repository.dueCallbacks());
-    ASSERT_EQ(due.size(), 20u);
-    EXPECT_EQ(due.front().scheduledFor, QDateTime(QDate(2099, 1, 25), QTime(0, 0), Qt::UTC).toLocalTime());
-    EXPECT_EQ(due.back().scheduledFor, QDateTime(QDate(2099, 1, 6), QTime(0, 0), Qt::UTC).toLocalTime());
+    EXPECT_TRUE(std::is_sorted(due.begin(), due.end(), [](const DueCallback& a, const DueCallback& b) {
+        return a.scheduledFor < b.scheduledFor;
+    }));
+    std::vector<DueCallback> ours;
+    std::copy_if(due.begin(), due.end(), std::back_inserter(ours), [this](const DueCallback& c) { return c.notes == m_tag; });
+    ASSERT_EQ(ours.size(), static_cast<std::size_t>(minutes.size()));
+    const QDateTime now = QDateTime::currentDateTime();
+    EXPECT_LT(ours[0].scheduledFor, now.addDays(-1)) << "the longest overdue first";
+    EXPECT_LT(ours[1].scheduledFor, now);
+    EXPECT_LT(ours[2].scheduledFor, now.addSecs(17 * 60)) << "then the one due in 16 minutes";
+    EXPECT_GT(ours[3].scheduledFor, now.addDays(2));
 
-    zelmo::testing::await(repository.completeCallback(due.front().id));
+    zelmo::testing::await(repository.completeCallback(ours.front().id));
     EXPECT_EQ(BackendDatabase::query("select status, completed_at is not null from public.callbacks where id = $1",
-                                     {due.front().id})
+                                     {ours.front().id})
                   .value(0),
               (QStringList{QStringLiteral("completed"), QStringLiteral("t")}));
 }

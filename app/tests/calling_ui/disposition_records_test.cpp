@@ -74,20 +74,19 @@ protected:
     Json reply = Json::array();
 };
 
-TEST_F(DispositionRepositoryTest, QueriesAskForActiveOutcomesAndTheLatestTwentyPendingCallbacks) {
+TEST_F(DispositionRepositoryTest, QueriesAskForActiveOutcomesInTheirOrderAndEveryPendingCallbackSoonestFirst) {
     reply = Json::array({{{"id", "d1"}, {"label", "Interested"}, {"color", "#15803D"}, {"sort_order", 2}}});
     EXPECT_EQ(await(repository.list()).size(), 1u);
     EXPECT_TRUE(transport->requests[0].url.path().endsWith(QStringLiteral("/call_dispositions")));
     EXPECT_TRUE(query().contains(QStringLiteral("is_active=eq.true")));
-    EXPECT_TRUE(query().contains(QStringLiteral("order=sort_order.desc.nullslast")));
+    EXPECT_TRUE(query().contains(QStringLiteral("order=sort_order.asc.nullslast")));
 
     reply = Json::array();
     await(repository.dueCallbacks());
     EXPECT_TRUE(query(1).contains(QStringLiteral("contact:contacts(id,full_name,phone_primary)")) ||
                 query(1).contains(QStringLiteral("contact:contacts(id, full_name, phone_primary)")));
     EXPECT_TRUE(query(1).contains(QStringLiteral("status=eq.pending")));
-    EXPECT_TRUE(query(1).contains(QStringLiteral("order=scheduled_for.desc.nullslast")));
-    EXPECT_TRUE(query(1).contains(QStringLiteral("limit=20")));
+    EXPECT_TRUE(query(1).contains(QStringLiteral("order=scheduled_for.asc.nullslast")));
 
     reply = Json::array({{{"id", "bad"}}});
     EXPECT_THROW(await(repository.dueCallbacks()), AppFailure);

@@ -45,6 +45,17 @@ QStringList idsOf(const std::vector<CallLog>& calls) {
     return ids;
 }
 
+// The figures of listed calls, counted here.
+CallHistoryTotals tally(const std::vector<CallLog>& calls) {
+    CallHistoryTotals totals;
+    for (const CallLog& call : calls) {
+        ++totals.total;
+        ++(call.isInbound() ? totals.inbound : totals.outbound);
+        totals.talkSeconds += call.talkTimeSeconds.value_or(0);
+    }
+    return totals;
+}
+
 QStringList idsOf(const std::vector<Recording>& recordings) {
     QStringList ids;
     for (const Recording& recording : recordings) {
@@ -160,7 +171,11 @@ TEST_F(CallRepositoryBackendTest, HistoryFiltersDateEdgesAndScoping) {
          {middle}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(idsOf(await(mine.history(a.id, c.query))), c.expected) << c.name;
+        const std::vector<CallLog> listed = await(mine.history(a.id, c.query));
+        EXPECT_EQ(idsOf(listed), c.expected) << c.name;
+        if (!c.query.limit) {
+            EXPECT_EQ(await(mine.historyTotals(a.id, c.query)), tally(listed)) << "the figures of the same filters: " << c.name;
+        }
     }
 
     const CallRepository supervisor(superAdmin.get());
@@ -175,6 +190,24 @@ TEST_F(CallRepositoryBackendTest, HistoryFiltersDateEdgesAndScoping) {
     EXPECT_EQ(named[0].displayName(), QStringLiteral("Cora ") + tag);
 
     BackendDatabase::query("delete from public.contacts where id = $1::uuid", {contact});
+}
+
+TEST_F(CallRepositoryBackendTest, EveryCallPastTheRowCapIsListedAndCounted) {
+    const User a = freshAgent(QStringLiteral("Mo Many"));
+    // 1,203 calls, one a minute: every third inbound; call n talked n seconds.
+    BackendDatabase::query("insert into public.call_logs (user_id, direction, status, started_at, talk_time_seconds) "
+                           "select $1::uuid, case when n % 3 = 0 then 'inbound' else 'outbound' end, 'completed', "
+                           "$2::timestamptz + make_interval(mins => n), n from generate_series(1, 1203) n",
+                           {a.id, iso(kBase)});
+    const CallRepository mine(a.client.get());
+    const std::vector<CallLog> calls = await(mine.history(a.id));
+    ASSERT_EQ(calls.size(), 1203u);
+    EXPECT_EQ(calls.front().talkTimeSeconds, 1203) << "newest first";
+    EXPECT_EQ(calls.back().talkTimeSeconds, 1);
+    EXPECT_EQ(await(mine.historyTotals(a.id)), (CallHistoryTotals{1203, 401, 802, 1203 * 1204 / 2}));
+    EXPECT_EQ(await(mine.historyTotals(std::nullopt, {.direction = QStringLiteral("inbound")})),
+              (CallHistoryTotals{401, 401, 0, 3 * 401 * 402 / 2}))
+        << "an agent's figures cover only his own calls";
 }
 
 TEST_F(CallRepositoryBackendTest, SearchMatchesEveryCharacterLiterally) {
@@ -214,6 +247,8 @@ TEST_F(CallRepositoryBackendTest, SearchMatchesEveryCharacterLiterally) {
         }
         const QStringList found = idsOf(await(repository.history(a.id, {.search = QString::fromUtf8(c.search)})));
         EXPECT_EQ(QSet<QString>(found.begin(), found.end()), expected) << c.search;
+        EXPECT_EQ(await(repository.historyTotals(a.id, {.search = QString::fromUtf8(c.search)})).total, expected.size())
+            << "the figures search alike: " << c.search;
     }
 }
 

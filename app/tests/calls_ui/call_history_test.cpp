@@ -199,26 +199,33 @@ TEST_F(CallHistoryTest, RowsShowWhatTheCallCarries) {
     ASSERT_TRUE(waitFor([&] { return cell("live", "Duration").text == QStringLiteral("00:50"); }));
 }
 
-TEST_F(CallHistoryTest, TotalsDescribeTheLastListThatLoaded) {
+TEST_F(CallHistoryTest, TotalsAreTheServersFiguresForTheFiltersAndSayWhatTheyCover) {
+    // Two rows listed, the figures of all 1,941 calls.
+    historyTotals = Json{{"total", 1941}, {"inbound", 700}, {"outbound", 1241}, {"talk_seconds", 62471}};
     openHistory();
     ASSERT_TRUE(waitFor([&] { return model().rowCount() == 2; }));
-    const QStringList loaded{QStringLiteral("TOTAL CALLS|2"), QStringLiteral("INBOUND|1"), QStringLiteral("OUTBOUND|1"),
-                             QStringLiteral("TALK TIME|01:31")};
-    EXPECT_EQ(statTexts(history()->totals()), loaded);
+    const QStringList loaded{QStringLiteral("TOTAL CALLS|1941|All dates"), QStringLiteral("INBOUND|700|All dates"),
+                             QStringLiteral("OUTBOUND|1241|All dates"), QStringLiteral("TALK TIME|17:21:11|All dates")};
+    ASSERT_TRUE(waitFor([&] { return statTexts(history()->totals()) == loaded; }))
+        << statTexts(history()->totals()).join(u',').toStdString();
+    const QString sentBody = QString::fromUtf8(sent(QStringLiteral("/rpc/call_history_summary")).back().body);
+    EXPECT_TRUE(sentBody.contains(QStringLiteral("\"p_search\":null"))) << sentBody.toStdString();
 
-    functionReplies[QStringLiteral("/call_logs")] =
+    functionReplies[QStringLiteral("/rpc/call_history_summary")] =
         supabase::test::jsonReply(500, Json{{"message", "boom"}, {"code", "XX000"}});
-    container->invalidate(callHistoryProvider);
+    container->invalidate(callHistoryTotalsProvider);
     settle();
-    EXPECT_EQ(model().rowCount(), 2) << "a failed reload leaves the rows";
-    EXPECT_EQ(statTexts(history()->totals()), loaded) << "a failed reload leaves the totals";
+    EXPECT_EQ(statTexts(history()->totals()), loaded) << "a failed reload leaves the figures";
 
     functionReplies.clear();
-    historyRows = Json::array();
-    container->invalidate(callHistoryProvider);
-    ASSERT_TRUE(waitFor([&] { return history()->table()->table()->page() == DataTable::Page::empty; }));
-    EXPECT_TRUE(labelTexts(history()->table()).contains(QStringLiteral("No calls to show")));
-    EXPECT_EQ(statTexts(history()->totals()).value(0), QStringLiteral("TOTAL CALLS|0"));
+    historyTotals = Json{{"total", 3}, {"inbound", 0}, {"outbound", 3}, {"talk_seconds", 0}};
+    container->notifier(historyDirectionProvider).set(QStringLiteral("outbound"));
+    container->notifier(historySearchProvider).set(QStringLiteral(" 212,555 "));
+    ASSERT_TRUE(waitFor([&] { return statTexts(history()->totals()).value(0) == "TOTAL CALLS|3|All dates, filtered"; }))
+        << statTexts(history()->totals()).join(u',').toStdString();
+    const QString narrowed = QString::fromUtf8(sent(QStringLiteral("/rpc/call_history_summary")).back().body);
+    EXPECT_TRUE(narrowed.contains(QStringLiteral("\"p_direction\":\"outbound\""))) << narrowed.toStdString();
+    EXPECT_TRUE(narrowed.contains(QStringLiteral("\"p_search\":\"212 555\""))) << "the list's search text";
 }
 
 TEST_F(CallHistoryTest, UsersThatFailToLoadLeaveTheAgentPlaceEmpty) {

@@ -89,6 +89,9 @@ supabase::HttpResponse CallsUiFixture::answer(const supabase::HttpRequest& reque
         }
         return supabase::test::jsonReply(200, historyRows);
     }
+    if (path.endsWith(QStringLiteral("/rpc/call_history_summary"))) {
+        return supabase::test::jsonReply(200, historyTotals);
+    }
     if (path.endsWith(QStringLiteral("/conversation_ai_analysis")) && request.method == "GET") {
         return supabase::test::jsonReply(200, analysisRows);
     }

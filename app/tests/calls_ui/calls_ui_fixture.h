@@ -48,6 +48,8 @@ protected:
 
     // What the backend answers.
     Json historyRows = Json::array();
+    // The server's figures of the history, whatever rows it lists.
+    Json historyTotals = Json{{"total", 0}, {"inbound", 0}, {"outbound", 0}, {"talk_seconds", 0}};
     Json liveRows = Json::array();
     Json todayRows = Json::array();
     Json analysisRows = Json::array();

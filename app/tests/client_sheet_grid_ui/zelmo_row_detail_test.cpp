@@ -49,10 +49,10 @@ protected:
                       {"note_a", "Call after five"},
                       {"row_color", "green"},
                       {"updated_at", "2026-12-14T09:00:00+00:00"}};
-        history = Json::array({Json{{"changes", change("status", "Booked", "null")},
+        history = Json::array({Json{{"id", "h1"}, {"changes", change("status", "Booked", "null")},
                                     {"created_at", "2026-12-14T09:00:00+00:00"},
                                     {"changed_by", Json{{"full_name", "Ann Agent"}}}},
-                               Json{{"changes", Json{{"note_a", Json{{"from", nullptr}, {"to", "Hi"}}},
+                               Json{{"id", "h2"}, {"changes", Json{{"note_a", Json{{"from", nullptr}, {"to", "Hi"}}},
                                                      {"gift_card", Json{{"from", ""}, {"to", "Yes"}}}}},
                                     {"created_at", "2026-12-13T09:00:00+00:00"},
                                     {"changed_by", nullptr}}});

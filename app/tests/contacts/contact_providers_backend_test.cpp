@@ -76,7 +76,6 @@ QStringList namesOf(const std::vector<Contact>& contacts) {
 }
 
 TEST_F(ContactProvidersBackendTest, ThePickerFollowsTheBackendAndTheDialPadMatchesFromIt) {
-    // Lower-case "z" sorts after every capital, so the contact is among the first names Z to A.
     const QString name = QStringLiteral("zz Picker ") + m_tag;
     const QString number = QStringLiteral("(646) 555-%1").arg(m_tag.right(4).toUInt(nullptr, 16) % 10000, 4, 10, QLatin1Char('0'));
     EXPECT_FALSE(namesOf(settled(contactPickerProvider)).contains(name));
@@ -86,7 +85,6 @@ TEST_F(ContactProvidersBackendTest, ThePickerFollowsTheBackendAndTheDialPadMatch
     tick();
     const std::vector<Contact> picker = settled(contactPickerProvider);
     ASSERT_TRUE(namesOf(picker).contains(name));
-    EXPECT_LE(picker.size(), 300u);
 
     QString digits = number;
     digits.remove(QRegularExpression(QStringLiteral("[^0-9]")));

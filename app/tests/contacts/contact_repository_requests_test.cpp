@@ -107,8 +107,8 @@ TEST_F(ContactRepositoryRequests, ListCombinesStatusTagAndSearch) {
     EXPECT_EQ(param(sent, "status"), "eq.archived");
     EXPECT_EQ(param(sent, "tags"), R"(cs.{"a,b} \"x\""})");
     EXPECT_EQ(param(sent, "or"), orOfTexts("ada"));
-    EXPECT_EQ(param(sent, "order"), "full_name.desc.nullslast");
-    EXPECT_EQ(param(sent, "limit"), "300");
+    EXPECT_EQ(param(sent, "order"), "full_name.asc.nullslast,id.desc.nullslast") << "names A to Z, in pages";
+    EXPECT_EQ(param(sent, "limit"), "1000");
 
     await(repository.list({}));
     const HttpRequest plain = transport->sentTo("/rest/v1/contacts").back();
@@ -155,12 +155,12 @@ TEST_F(ContactRepositoryRequests, TimelineReadsAllThreeAtOnceAndMergesNewestFirs
     transport->clock = &clock;
     transport->latency = 100ms;
     reply("/call_logs", 200,
-          Json::array({Json{{"status", "completed"}, {"started_at", "2026-03-05T10:00:00Z"}},
-                       Json{{"status", "busy"}, {"started_at", "2026-03-05T08:00:00Z"}}}));
-    reply("/sms_logs", 200, Json::array({Json{{"direction", "inbound"}, {"body", "hi"}, {"created_at", "2026-03-05T10:00:00Z"}}}));
+          Json::array({Json{{"id", "r1"}, {"status", "completed"}, {"started_at", "2026-03-05T10:00:00Z"}},
+                       Json{{"id", "r2"}, {"status", "busy"}, {"started_at", "2026-03-05T08:00:00Z"}}}));
+    reply("/sms_logs", 200, Json::array({Json{{"id", "r3"}, {"direction", "inbound"}, {"body", "hi"}, {"created_at", "2026-03-05T10:00:00Z"}}}));
     reply("/contact_notes", 200,
-          Json::array({Json{{"body", "later"}, {"created_at", "2026-03-05T11:00:00+00:00"}},
-                       Json{{"body", "same moment"}, {"created_at", "2026-03-05T12:00:00+02:00"}}}));
+          Json::array({Json{{"id", "r4"}, {"body", "later"}, {"created_at", "2026-03-05T11:00:00+00:00"}},
+                       Json{{"id", "r5"}, {"body", "same moment"}, {"created_at", "2026-03-05T12:00:00+02:00"}}}));
 
     std::optional<std::vector<TimelineEntry>> entries;
     auto run = [&]() -> QCoro::Task<> { entries = co_await repository.timeline("c1"); };
@@ -180,19 +180,19 @@ TEST_F(ContactRepositoryRequests, TimelineReadsAllThreeAtOnceAndMergesNewestFirs
     for (const char* table : {"/call_logs", "/sms_logs", "/contact_notes"}) {
         const HttpRequest sent = transport->sentTo(table).back();
         EXPECT_EQ(param(sent, "contact_id"), "eq.c1") << table;
-        EXPECT_EQ(param(sent, "limit"), "50") << table;
-        EXPECT_TRUE(param(sent, "order").endsWith(".desc.nullslast")) << table;
+        EXPECT_EQ(param(sent, "limit"), "1000") << table;
+        EXPECT_TRUE(param(sent, "order").endsWith(".desc.nullslast,id.desc.nullslast")) << table;
     }
     EXPECT_EQ(param(transport->sentTo("/call_logs").back(), "select"),
-              "direction,status,started_at,duration_seconds,disposition,notes,agent:profiles!call_logs_user_id_fkey(full_name)");
-    EXPECT_EQ(param(transport->sentTo("/contact_notes").back(), "select"), "body,created_at,author:profiles(full_name)");
+              "id,direction,status,started_at,duration_seconds,disposition,notes,agent:profiles!call_logs_user_id_fkey(full_name)");
+    EXPECT_EQ(param(transport->sentTo("/contact_notes").back(), "select"), "id,body,created_at,author:profiles(full_name)");
 }
 
 TEST_F(ContactRepositoryRequests, TimelineFailsWholeOnOneFailedReadOrTime) {
     reply("/sms_logs", 400, Json{{"code", "42P01"}, {"message", "missing"}});
     EXPECT_FALSE(failureOf(repository.timeline("c1")).isEmpty());
     reply("/sms_logs", 200, Json::array());
-    reply("/contact_notes", 200, Json::array({Json{{"body", "x"}, {"created_at", "yesterday"}}}));
+    reply("/contact_notes", 200, Json::array({Json{{"id", "r6"}, {"body", "x"}, {"created_at", "yesterday"}}}));
     EXPECT_EQ(failureOf(repository.timeline("c1")), "Something went wrong. Please try again.");
 }
 

@@ -163,12 +163,12 @@ TEST_F(ContactDetailTest, MissingNumbersAndPlacesAreSaidOrLeftOut) {
 }
 
 TEST_F(ContactDetailTest, TheTimelineMergesNewestFirstAndSaysWhenItFails) {
-    calls = Json::array({{{"direction", "inbound"}, {"status", "completed"}, {"started_at", "2026-03-05T14:00:00Z"},
+    calls = Json::array({{{"id", "t1"}, {"direction", "inbound"}, {"status", "completed"}, {"started_at", "2026-03-05T14:00:00Z"},
                           {"duration_seconds", 42}, {"disposition", nullptr}, {"notes", nullptr},
                           {"agent", {{"full_name", "Dana Demo"}}}}});
-    messages = Json::array({{{"direction", "outbound"}, {"body", "See you at 3"}, {"status", "sent"},
+    messages = Json::array({{{"id", "t2"}, {"direction", "outbound"}, {"body", "See you at 3"}, {"status", "sent"},
                              {"created_at", "2026-03-05T14:30:00Z"}, {"agent", {{"full_name", "Dana Demo"}}}}});
-    notes = Json::array({{{"body", "Prefers mornings"}, {"created_at", "2026-03-04T09:00:00Z"},
+    notes = Json::array({{{"id", "t3"}, {"body", "Prefers mornings"}, {"created_at", "2026-03-04T09:00:00Z"},
                           {"author", {{"full_name", "Dana Demo"}}}}});
     ContactDetailPanel* panel = openPanel();
     ASSERT_NE(panel->detail(), nullptr);

@@ -72,16 +72,16 @@ protected:
         ContactRow anon = make("c7", "", "+12125550107", "new");
         contacts = {ana, ben, cy, dora, eve, seven, anon};
         tags = {QStringLiteral("renewal"), QStringLiteral("vip")};
-        calls = Json::array({{{"direction", "inbound"}, {"status", "completed"}, {"started_at", "2026-03-05T12:00:00Z"},
+        calls = Json::array({{{"id", "t1"}, {"direction", "inbound"}, {"status", "completed"}, {"started_at", "2026-03-05T12:00:00Z"},
                               {"duration_seconds", 312}, {"disposition", "Interested"}, {"notes", "Asked for the renewal price"},
                               {"agent", {{"full_name", "Dana Demo"}}}},
-                             {{"direction", "outbound"}, {"status", "no_answer"}, {"started_at", "2026-03-03T16:10:00Z"},
+                             {{"id", "t2"}, {"direction", "outbound"}, {"status", "no_answer"}, {"started_at", "2026-03-03T16:10:00Z"},
                               {"duration_seconds", nullptr}, {"disposition", nullptr}, {"notes", nullptr},
                               {"agent", {{"full_name", "Sam Second"}}}}});
-        messages = Json::array({{{"direction", "outbound"}, {"body", "Thanks Ana, the quote is in your inbox."},
+        messages = Json::array({{{"id", "t3"}, {"direction", "outbound"}, {"body", "Thanks Ana, the quote is in your inbox."},
                                  {"status", "delivered"}, {"created_at", "2026-03-05T12:20:00Z"},
                                  {"agent", {{"full_name", "Dana Demo"}}}}});
-        notes = Json::array({{{"body", "Prefers calls before noon. Decision maker for the Brooklyn office."},
+        notes = Json::array({{{"id", "t4"}, {"body", "Prefers calls before noon. Decision maker for the Brooklyn office."},
                               {"created_at", "2026-03-04T09:00:00Z"}, {"author", {{"full_name", "Dana Demo"}}}}});
     }
 

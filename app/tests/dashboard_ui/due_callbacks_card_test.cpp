@@ -8,6 +8,7 @@
 #include "shared/widgets/skeleton.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 
 using namespace zelmo;
@@ -54,7 +55,7 @@ TEST_F(DueCallbacksCardTest, NoPendingCallbackOrAFailedReadTakesNoSpace) {
     EXPECT_FALSE(card->isVisible()) << "no message and no retry";
 }
 
-TEST_F(DueCallbacksCardTest, SixRowsOfNineThenTheRestCounted) {
+TEST_F(DueCallbacksCardTest, SixRowsOfNineOpenToAllNineAndBack) {
     for (int n = 0; n < 9; ++n) {
         callbacks.push_back(callback(QStringLiteral("c%1").arg(n), 60 * (n + 1), QStringLiteral("Contact %1").arg(n)));
     }
@@ -63,9 +64,20 @@ TEST_F(DueCallbacksCardTest, SixRowsOfNineThenTheRestCounted) {
     EXPECT_EQ(rows().size(), DueCallbacksCard::kShownRows);
     EXPECT_NE(row(QStringLiteral("c5")), nullptr);
     EXPECT_EQ(row(QStringLiteral("c6")), nullptr) << "in list order";
-    EXPECT_TRUE(labelTexts(card).contains("and 3 more"));
     EXPECT_TRUE(card->findChildren<AppPill*>().isEmpty()) << "nothing overdue";
-    test::saveUiShot(window.get(), kShots, QStringLiteral("callbacks_and_3_more"));
+    test::saveUiShot(window.get(), kShots, QStringLiteral("callbacks_show_all"));
+
+    auto toggle = [this] { return card->findChild<QPushButton*>(QStringLiteral("allCallbacks")); };
+    ASSERT_NE(toggle(), nullptr);
+    EXPECT_EQ(toggle()->text(), "Show all 9");
+    toggle()->click();
+    settle();
+    EXPECT_EQ(rows().size(), 9);
+    EXPECT_NE(row(QStringLiteral("c8")), nullptr);
+    EXPECT_EQ(toggle()->text(), "Show fewer");
+    toggle()->click();
+    settle();
+    EXPECT_EQ(rows().size(), DueCallbacksCard::kShownRows);
 }
 
 TEST_F(DueCallbacksCardTest, OverdueOnesAreCountedAndWordedInRed) {

@@ -39,7 +39,7 @@ TEST_F(LeadRepositoryRequests, ListFiltersEachOnItsOwnColumn) {
     const QString query = decodedQuery(transport->requests.back());
     for (const char* part : {"batch_id=eq.b1", "assigned_agent_id=eq.a1", "call_status=eq.booked",
                              "call_status=eq.callback", "contact.full_name=ilike.*Pat*",
-                             "order=created_at.desc.nullslast", "limit=500"}) {
+                             "order=created_at.desc.nullslast,id.desc.nullslast", "limit=1000"}) {
         EXPECT_TRUE(query.contains(QLatin1String(part))) << part << " in " << query.toStdString();
     }
     EXPECT_TRUE(query.contains(QStringLiteral("contact:contacts!inner(")));

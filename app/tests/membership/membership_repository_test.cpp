@@ -193,7 +193,7 @@ TEST_F(MembershipRepositoryTest, ReadsAskForTheirColumnsAndOrder) {
     } const cases[] = {
         {[&] { return repository->myBills(); }, "/rest/v1/member_bills", "*,subscription_plans(name),bill_payment_submissions(*)",
          "created_at.desc.nullslast,id.desc.nullslast"},
-        {[&] { return repository->plans(); }, "/rest/v1/subscription_plans", "*", "price.desc.nullslast,id.desc.nullslast"},
+        {[&] { return repository->plans(); }, "/rest/v1/subscription_plans", "*", "price.asc.nullslast,id.desc.nullslast"},
         {[&] { return repository->privateLeads(); }, "/rest/v1/leads",
          "id,notes,call_status,created_at,contact:contacts!inner(full_name,phone_primary_e164,email)",
          "created_at.desc.nullslast,id.desc.nullslast"},

@@ -96,7 +96,7 @@ TEST_F(PhoneNumberRepositoryTest, ListsEveryNumberNotReleasedInTheBackendsOrder)
     EXPECT_EQ(last().url.path(), "/rest/v1/phone_numbers");
     EXPECT_EQ(decodedQuery(last()), QStringLiteral("select=") + QString::fromLatin1(PhoneNumberRepository::kSelect)
                                         .remove(QLatin1Char(' ')) +
-                                        QStringLiteral("&status=neq.released&order=phone_number.desc.nullslast"));
+                                        QStringLiteral("&status=neq.released&order=phone_number.asc.nullslast"));
 
     reply = Json::parse(R"([{"id": "b", "phone_number": "+2", "supports_sms": "yes"}])");
     EXPECT_EQ(failureOf(repository.owned()), kGeneric);
@@ -172,7 +172,7 @@ TEST_F(PhoneNumberRepositoryTest, AssignableUsersAreActiveProfilesWithReadableDe
     ASSERT_EQ(users.size(), 2U);
     EXPECT_EQ(users[0], (AssignableUser{QStringLiteral("u1"), QString(), QStringLiteral("agent")}));
     EXPECT_EQ(users[1].role, "admin");
-    EXPECT_EQ(decodedQuery(last()), "select=id,full_name,role&is_active=eq.true&order=full_name.desc.nullslast");
+    EXPECT_EQ(decodedQuery(last()), "select=id,full_name,role&is_active=eq.true&order=full_name.asc.nullslast");
 }
 
 }  // namespace

@@ -84,11 +84,11 @@ TEST_F(RoutingRepositoryRequests, ListsAskForExactlyTheirColumnsFiltersAndOrder)
 
     // The client sends selects without their spaces.
     EXPECT_EQ(query(sent("GET", "phone_numbers").at(0)), "select=" + QString(RoutingRepository::kNumberColumns).remove(QLatin1Char(' ')).toStdString() +
-                  std::string("&status=eq.active&supports_voice=eq.true&order=phone_number.desc.nullslast"));
+                  std::string("&status=eq.active&supports_voice=eq.true&order=phone_number.asc.nullslast"));
     EXPECT_EQ(query(sent("GET", "ring_groups").at(0)), std::string("select=id,name,strategy,ring_timeout,is_active,ring_group_members(id,ring_group_id,user_id,"
-                             "priority,profiles(full_name,presence,extension))&order=name.desc.nullslast"));
-    EXPECT_EQ(query(sent("GET", "holidays").at(0)), std::string("select=id,holiday_date,name,phone_number_id&order=holiday_date.desc.nullslast"));
-    EXPECT_EQ(query(sent("GET", "profiles").at(0)), std::string("select=id,full_name,extension&is_active=eq.true&order=full_name.desc.nullslast"));
+                             "priority,profiles(full_name,presence,extension))&order=name.asc.nullslast"));
+    EXPECT_EQ(query(sent("GET", "holidays").at(0)), std::string("select=id,holiday_date,name,phone_number_id&order=holiday_date.asc.nullslast"));
+    EXPECT_EQ(query(sent("GET", "profiles").at(0)), std::string("select=id,full_name,extension&is_active=eq.true&order=full_name.asc.nullslast"));
     // The group id is quoted, so it cannot add a condition of its own.
     EXPECT_EQ(query(sent("GET", "phone_numbers").at(1)), std::string("select=phone_number&or=(routing_target.eq.\"g,1\",after_hours_target.eq.\"g,1\")"));
 

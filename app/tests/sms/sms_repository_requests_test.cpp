@@ -129,8 +129,8 @@ TEST_F(SmsRepositoryRequests, ThreadSearchLooksInTheNumberFromThreeDigits) {
         const std::string label = c.search.value_or(QStringLiteral("<none>")).toStdString();
         EXPECT_EQ(param(request, QStringLiteral("last_message_preview")), c.preview ? c.preview : "<none>") << label;
         EXPECT_EQ(param(request, QStringLiteral("contact_number")), c.number ? c.number : "<none>") << label;
-        EXPECT_EQ(param(request, QStringLiteral("order")), "last_message_at.desc.nullslast");
-        EXPECT_EQ(param(request, QStringLiteral("limit")), "200");
+        EXPECT_EQ(param(request, QStringLiteral("order")), "last_message_at.desc.nullslast,id.desc.nullslast");
+        EXPECT_EQ(param(request, QStringLiteral("limit")), "1000") << "every conversation, a page at a time";
         EXPECT_EQ(param(request, QStringLiteral("select")),
                   QString::fromLatin1(SmsRepository::kThreadSelect).remove(u' '));
     }
@@ -232,7 +232,7 @@ TEST_F(SmsRepositoryRequests, SendableNumbersAreSharedOrTheUsersOwn) {
     const HttpRequest& request = transport->requests.back();
     EXPECT_EQ(param(request, QStringLiteral("status")), "eq.active");
     EXPECT_EQ(param(request, QStringLiteral("supports_sms")), "eq.true");
-    EXPECT_EQ(param(request, QStringLiteral("order")), "phone_number.desc.nullslast");
+    EXPECT_EQ(param(request, QStringLiteral("order")), "phone_number.asc.nullslast");
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ TEST_F(SmsHistoryScreenTest, EachFilterNarrowsTheQuery) {
         "select=id,thread_id,direction,from_number,to_number,body,media_urls,status,error_message,segments,cost,"
         "scheduled_for,sent_at,delivered_at,created_at,agent:profiles!sms_logs_user_id_fkey(full_name)");
     EXPECT_TRUE(lastListQuery().startsWith(common)) << lastListQuery().toStdString();
-    EXPECT_TRUE(lastListQuery().contains(QStringLiteral("order=created_at.desc.nullslast&limit=400")))
+    EXPECT_TRUE(lastListQuery().contains(QStringLiteral("order=created_at.desc.nullslast,id.desc.nullslast&limit=1000&offset=0")))
         << lastListQuery().toStdString();
     const struct {
         int index;

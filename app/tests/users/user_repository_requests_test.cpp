@@ -104,7 +104,7 @@ TEST_F(UserRepositoryRequests, TheListAsksForLiveProfilesByNameWithOneQuotedSear
     const QString query = decodedQuery(transport->requests.back());
     EXPECT_TRUE(query.contains(QStringLiteral("deleted_at=is.null"))) << query.toStdString();
     EXPECT_TRUE(query.contains(QStringLiteral("role=eq.agent"))) << query.toStdString();
-    EXPECT_TRUE(query.contains(QStringLiteral("order=full_name.desc.nullslast"))) << query.toStdString();
+    EXPECT_TRUE(query.contains(QStringLiteral("order=full_name.asc.nullslast"))) << query.toStdString();
     EXPECT_TRUE(query.contains(QStringLiteral(R"(or=(full_name.ilike."*o'brien, (x)*",email.ilike."*o'brien, (x)*",extension.ilike."*o'brien, (x)*"))")))
         << query.toStdString();
 

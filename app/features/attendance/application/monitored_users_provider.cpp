@@ -6,6 +6,8 @@
 #include "features/auth/application/signed_in_user.h"
 #include "shared/providers/supabase_client_provider.h"
 
+#include "supabase/order_direction.h"
+
 namespace zelmo {
 namespace {
 
@@ -14,7 +16,7 @@ QCoro::Task<std::vector<Profile>> loadActiveProfiles(supabase::SupabaseClient* c
         supabase::QueryBuilder query = client->from(QStringLiteral("profiles"))
                                            .select(QString::fromLatin1(Profile::kSelectColumns))
                                            .eq(QStringLiteral("is_active"), true)
-                                           .order(QStringLiteral("full_name"));
+                                           .order(QStringLiteral("full_name"), supabase::ascending);
         QCoro::Task<Json> read = PagedReader::readAll(std::move(query), QStringLiteral("id"));
         const Json rows = co_await std::move(read);
         std::vector<Profile> profiles;

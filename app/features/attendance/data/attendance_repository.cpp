@@ -7,6 +7,8 @@
 #include "core/errors/as_app_failure.h"
 #include "core/utils/formatters/fmt.h"
 
+#include "supabase/order_direction.h"
+
 namespace zelmo {
 namespace {
 
@@ -88,8 +90,8 @@ QCoro::Task<std::vector<AttendanceRecord>> AttendanceRepository::list(Attendance
         if (filter.agentType) {
             query.filterEmbedded(QStringLiteral("profiles"), supabase::Filter::eq(QStringLiteral("agent_type"), filter.agentType->wire()));
         }
-        query.order(QStringLiteral("time_in")).limit(kListLimit);
-        QCoro::Task<Json> read = query.execute();
+        query.order(QStringLiteral("time_in"), supabase::descending);
+        QCoro::Task<Json> read = PagedReader::readAll(std::move(query), QStringLiteral("id"));
         const Json rows = co_await std::move(read);
         co_return records(rows);
     });
@@ -109,8 +111,8 @@ QCoro::Task<std::vector<AttendanceRecord>> AttendanceRepository::myHistory(std::
         if (to) {
             query.lte(QStringLiteral("date"), Fmt::dateIso(*to));
         }
-        query.order(QStringLiteral("time_in")).limit(kHistoryLimit);
-        QCoro::Task<Json> read = query.execute();
+        query.order(QStringLiteral("time_in"), supabase::descending);
+        QCoro::Task<Json> read = PagedReader::readAll(std::move(query), QStringLiteral("id"));
         const Json rows = co_await std::move(read);
         co_return records(rows);
     });

@@ -26,9 +26,6 @@ namespace zelmo {
 // noted.
 class AttendanceRepository {
 public:
-    static constexpr int kListLimit = 500;
-    static constexpr int kHistoryLimit = 200;
-
     explicit AttendanceRepository(supabase::SupabaseClient& client, Clock& clock = Clock::system())
         : m_client(client), m_clock(clock) {}
 
@@ -40,10 +37,10 @@ public:
     // lost reply must not tell a timed-in user they have no session.
     QCoro::Task<bool> timeOut();
     QCoro::Task<std::optional<AttendanceRecord>> currentSession();
-    // Sessions with their staff profile, newest time in first, at most kListLimit.
+    // Every session the filter selects, with its staff profile, newest time in first.
     QCoro::Task<std::vector<AttendanceRecord>> list(AttendanceFilter filter);
-    // The signed-in user's sessions in the days given, newest first, at most kHistoryLimit; none
-    // without a query while nobody is signed in.
+    // Every session of the signed-in user in the days given, newest first; none without a query
+    // while nobody is signed in.
     QCoro::Task<std::vector<AttendanceRecord>> myHistory(std::optional<QDateTime> from, std::optional<QDateTime> to);
     QCoro::Task<AttendanceSummary> summaryForToday(QDateTime day);
     // Writes the new times (the time out only when given) and the trimmed reason; a blank reason is

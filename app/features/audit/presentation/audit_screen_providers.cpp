@@ -1,10 +1,12 @@
 #include "features/audit/presentation/audit_screen_providers.h"
 
+#include "core/data/paged_reader.h"
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
 #include "core/errors/as_app_failure.h"
 #include "shared/providers/supabase_client_provider.h"
 
+#include "supabase/order_direction.h"
 #include "supabase/supabase_client.h"
 
 namespace zelmo::audit {
@@ -14,7 +16,6 @@ constexpr const char* kTable = "audit_logs";
 constexpr const char* kColumns =
     "id, action, entity_type, entity_id, old_value, new_value, ip_address, user_agent, created_at, "
     "user:profiles(full_name, email)";
-constexpr int kLimit = 500;
 
 QCoro::Task<std::vector<AuditEntry>> load(supabase::SupabaseClient* client, std::optional<QString> area,
                                           QString search, bool sensitiveOnly) {
@@ -28,7 +29,8 @@ QCoro::Task<std::vector<AuditEntry>> load(supabase::SupabaseClient* client, std:
             // "%" and "_" typed in the search act as wildcards, as in the backend's own search.
             query.ilike(QStringLiteral("action"), QLatin1Char('%') + term + QLatin1Char('%'));
         }
-        QCoro::Task<Json> read = query.order(QStringLiteral("created_at")).limit(kLimit).execute();
+        query.order(QStringLiteral("created_at"), supabase::descending);
+        QCoro::Task<Json> read = PagedReader::readAll(std::move(query), QStringLiteral("id"));
         const Json rows = co_await std::move(read);
         const QDateTime now = QDateTime::currentDateTime();
         std::vector<AuditEntry> entries;

@@ -18,8 +18,8 @@ extern const state::NotifierProvider<ValueNotifier<std::optional<QString>>> area
 extern const state::NotifierProvider<ValueNotifier<QString>> actionSearchProvider;
 extern const state::NotifierProvider<ValueNotifier<bool>> sensitiveOnlyProvider;
 
-// The newest 500 entries matching the area and the action search, then only the sensitive ones among
-// them when asked. Read again when a filter changes, on "Refresh" and "Try again"; not on database
+// Every entry matching the area and the action search, newest first, then only the sensitive ones
+// among them when asked. Read again when a filter changes, on "Refresh" and "Try again"; not on database
 // revisions.
 extern const state::FutureProvider<std::vector<AuditEntry>> auditEntriesProvider;
 

@@ -8,6 +8,8 @@
 #include "core/errors/app_failure.h"
 #include "core/errors/as_app_failure.h"
 
+#include "supabase/order_direction.h"
+
 namespace zelmo {
 namespace {
 
@@ -55,9 +57,9 @@ QCoro::Task<std::vector<Booking>> BookingRepository::bookings(BookingListFilter 
                 query.filter(*search);
             }
         }
-        query.order(QStringLiteral("created_at")).limit(filter.limit);
+        query.order(QStringLiteral("created_at"), supabase::descending);
         const Clock* clock = m_clock;
-        QCoro::Task<Json> read = query.execute();
+        QCoro::Task<Json> read = PagedReader::readAll(std::move(query), QStringLiteral("id"));
         const Json rows = co_await std::move(read);
         std::vector<Booking> bookings;
         bookings.reserve(rows.size());
@@ -145,7 +147,7 @@ QCoro::Task<std::vector<BookingStatusChange>> BookingRepository::history(QString
         QCoro::Task<Json> read = PagedReader::readAll(m_client->from(QStringLiteral("booking_status_history"))
                                                           .select(QStringLiteral("id, ") + QString::fromLatin1(kHistorySelect))
                                                           .eq(QStringLiteral("booking_id"), bookingId)
-                                                          .order(QStringLiteral("created_at")),
+                                                          .order(QStringLiteral("created_at"), supabase::descending),
                                                       QStringLiteral("id"));
         const Json rows = co_await std::move(read);
         std::vector<BookingStatusChange> changes;
@@ -161,8 +163,8 @@ QCoro::Task<std::vector<BookingCategory>> BookingRepository::categories() const 
     return asAppFailure([this]() -> QCoro::Task<std::vector<BookingCategory>> {
         QCoro::Task<Json> read = m_client->from(kCategories)
                                      .select(QString::fromLatin1(kCategorySelect))
-                                     .order(QStringLiteral("sort_order"))
-                                     .order(QStringLiteral("name"))
+                                     .order(QStringLiteral("sort_order"), supabase::ascending)
+                                     .order(QStringLiteral("name"), supabase::ascending)
                                      .execute();
         const Json rows = co_await std::move(read);
         std::vector<BookingCategory> categories;

@@ -22,14 +22,11 @@ namespace zelmo {
 
 // What the booking list is narrowed by; every member left unset narrows nothing.
 struct BookingListFilter {
-    static constexpr int kDefaultLimit = 500;
-
     std::optional<QString> search = std::nullopt;
     // The pending stage also lists the returned bookings.
     std::optional<BookingStatus> status = std::nullopt;
     std::optional<QString> categoryId = std::nullopt;
     std::optional<QString> agentId = std::nullopt;
-    int limit = kDefaultLimit;
 };
 
 // Every backend access of the booking screens: the list and its stage counts, the stage moves, edit
@@ -49,7 +46,6 @@ public:
     static constexpr const char* kCategorySelect = "id, name, color, is_active, sort_order";
     static constexpr const char* kHistorySelect =
         "from_status, to_status, note, created_at, changed_by:profiles(full_name)";
-    static constexpr int kListLimit = BookingListFilter::kDefaultLimit;
     using ListFilter = BookingListFilter;
 
     // The number of bookings in every stage, all seven present.
@@ -59,7 +55,7 @@ public:
     explicit BookingRepository(supabase::SupabaseClient* client, Clock& clock = Clock::system())
         : m_client(client), m_clock(&clock) {}
 
-    // At most `filter.limit` bookings, newest first.
+    // Every booking the filter selects, newest first.
     QCoro::Task<std::vector<Booking>> bookings(BookingListFilter filter = {}) const;
     // The booking with that id, or none when it is gone or out of the user's reach.
     QCoro::Task<std::optional<Booking>> booking(QString id) const;

@@ -9,6 +9,7 @@
 #include "features/calls/data/call_history_watch.h"
 #include "features/calls/data/number_search.h"
 
+#include "supabase/order_direction.h"
 #include "supabase/table_stream.h"
 
 #include <algorithm>
@@ -70,10 +71,29 @@ QCoro::Task<std::vector<CallLog>> CallRepository::history(std::optional<QString>
                 builder.filter(*search);
             }
         }
-        builder.order(QStringLiteral("started_at"), kNewestFirst).limit(query.limit);
-        QCoro::Task<Json> read = builder.execute();
+        builder.order(QStringLiteral("started_at"), kNewestFirst);
+        QCoro::Task<Json> read = query.limit ? builder.limit(*query.limit).execute()
+                                             : PagedReader::readAll(std::move(builder), QStringLiteral("id"));
         const Json rows = co_await std::move(read);
         co_return callLogsOf(rows, clock->now());
+    });
+}
+
+QCoro::Task<CallHistoryTotals> CallRepository::historyTotals(std::optional<QString> userId, CallHistoryQuery query) const {
+    auto text = [](const std::optional<QString>& value) { return value ? Json(value->toStdString()) : Json(nullptr); };
+    auto instant = [](const std::optional<QDateTime>& value) {
+        return value ? Json(backendInstant(*value).toStdString()) : Json(nullptr);
+    };
+    Json args{{"p_user_id", text(userId)},
+              {"p_direction", text(query.direction)},
+              {"p_status", query.status ? Json(query.status->wire().toStdString()) : Json(nullptr)},
+              {"p_from", instant(query.from)},
+              {"p_to", instant(query.to)},
+              {"p_search", text(query.search ? NumberSearch::text(*query.search) : std::nullopt)}};
+    co_return co_await asAppFailure([&]() -> QCoro::Task<CallHistoryTotals> {
+        QCoro::Task<Json> call = m_client->rpc(QStringLiteral("call_history_summary"), std::move(args)).execute();
+        const Json reply = co_await std::move(call);
+        co_return CallHistoryTotals::fromMap(reply);
     });
 }
 
@@ -164,8 +184,8 @@ QCoro::Task<std::vector<Recording>> CallRepository::recordings(std::optional<QSt
         if (userId) {
             builder.filterEmbedded(kCallLogs, supabase::Filter::eq(QStringLiteral("user_id"), *userId));
         }
-        builder.order(QStringLiteral("created_at")).limit(kRecordingsLimit);
-        QCoro::Task<Json> read = builder.execute();
+        builder.order(QStringLiteral("created_at"), supabase::descending);
+        QCoro::Task<Json> read = PagedReader::readAll(std::move(builder), QStringLiteral("id"));
         const Json rows = co_await std::move(read);
         const QDateTime now = clock->now();
         std::vector<Recording> recordings;

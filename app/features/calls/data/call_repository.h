@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "features/calls/data/call_history_query.h"
+#include "features/calls/domain/call_history_totals.h"
 #include "features/calls/domain/call_log.h"
 #include "features/calls/domain/call_stats.h"
 #include "features/calls/domain/call_status.h"
@@ -37,7 +38,6 @@ public:
         "bookings(reference)";
     static constexpr int kRecentLimit = 20;
     static constexpr int kLiveWindow = 200;
-    static constexpr int kRecordingsLimit = 200;
 
     using ListListener = std::function<void(std::vector<CallLog>)>;
     using ErrorListener = std::function<void(std::exception_ptr)>;
@@ -46,8 +46,11 @@ public:
     explicit CallRepository(supabase::SupabaseClient* client, Clock& clock = Clock::system())
         : m_client(client), m_clock(&clock) {}
 
-    // Newest first; only the user's calls when a user id is given.
+    // Newest first, every call past the server's row cap unless the query limits them; only the
+    // user's calls when a user id is given.
     QCoro::Task<std::vector<CallLog>> history(std::optional<QString> userId, CallHistoryQuery query = {}) const;
+    // The figures of every call history() gives for the same arguments, counted by the server.
+    QCoro::Task<CallHistoryTotals> historyTotals(std::optional<QString> userId, CallHistoryQuery query = {}) const;
 
     // The user's latest kRecentLimit calls now, then again after every change to the user's call logs
     // (one query per change, never two at once). A failing query ends it with the AppFailure, a
@@ -67,8 +70,8 @@ public:
     // Totals of every call the user may read that started at or after `since`, over all pages.
     QCoro::Task<CallStats> statsSince(QDateTime since) const;
 
-    // The latest kRecordingsLimit recordings (only of the user's calls when a user id is given), newest
-    // first, narrowed on this side to those whose call's numbers or names contain `search`.
+    // Every recording (only of the user's calls when a user id is given), newest first, narrowed on
+    // this side to those whose call's numbers or names contain `search`.
     QCoro::Task<std::vector<Recording>> recordings(std::optional<QString> search = std::nullopt,
                                                    std::optional<QString> userId = std::nullopt) const;
 

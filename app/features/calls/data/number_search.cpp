@@ -3,14 +3,21 @@
 namespace zelmo {
 
 std::optional<supabase::Filter> NumberSearch::filter(const QString& search) {
+    const std::optional<QString> looked = text(search);
+    if (!looked) {
+        return std::nullopt;
+    }
+    const QString pattern = containsPattern(*looked);
+    return supabase::Filter::anyOf({supabase::Filter::ilike(QStringLiteral("from_number"), pattern),
+                                    supabase::Filter::ilike(QStringLiteral("to_number"), pattern)});
+}
+
+std::optional<QString> NumberSearch::text(const QString& search) {
     QString text = search.trimmed();
     if (text.isEmpty()) {
         return std::nullopt;
     }
-    text.replace(QLatin1Char(','), QLatin1Char(' '));
-    const QString pattern = containsPattern(text);
-    return supabase::Filter::anyOf({supabase::Filter::ilike(QStringLiteral("from_number"), pattern),
-                                    supabase::Filter::ilike(QStringLiteral("to_number"), pattern)});
+    return text.replace(QLatin1Char(','), QLatin1Char(' '));
 }
 
 QString NumberSearch::containsPattern(const QString& text) {

@@ -18,6 +18,8 @@ public:
 
     // None when the text is blank after trimming.
     static std::optional<supabase::Filter> filter(const QString& search);
+    // The text looked for: trimmed, commas as blanks; none when blank.
+    static std::optional<QString> text(const QString& search);
     // A pattern (with "*" as the wildcard) that holds `text` anywhere, its own wildcard characters
     // ("*", "%", "_") and the escape character taken literally. A like pattern rather than a regular
     // expression, because the trigram indexes on the numbers serve it at a fraction of the cost.

@@ -36,10 +36,6 @@ const QDate kFirstDay(2020, 1, 1);
 
 QString dayText(const QDate& day) { return Fmt::date(QDateTime(day, QTime(0, 0))); }
 
-QString rangeCaption(const std::optional<DateRange>& range) {
-    return range ? dayText(range->first) + QStringLiteral(" \u2013 ") + dayText(range->last) : QStringLiteral("All dates");
-}
-
 // The drop-down lists the agents by id and name only.
 bool sameAgents(const std::vector<Profile>& a, const std::vector<Profile>& b) {
     return std::ranges::equal(a, b, [](const Profile& x, const Profile& y) {
@@ -48,6 +44,10 @@ bool sameAgents(const std::vector<Profile>& a, const std::vector<Profile>& b) {
 }
 
 }  // namespace
+
+QString CallHistoryFilterBar::rangeText(const std::optional<DateRange>& range) {
+    return range ? dayText(range->first) + QStringLiteral(" \u2013 ") + dayText(range->last) : QStringLiteral("All dates");
+}
 
 CallHistoryFilterBar::CallHistoryFilterBar(state::ProviderContainer& container, QWidget* parent)
     : QWidget(parent),
@@ -117,7 +117,7 @@ CallHistoryFilterBar::CallHistoryFilterBar(state::ProviderContainer& container, 
         },
         true));
     m_filters.push_back(container.listen(
-        historyDateRangeProvider, [this](const std::optional<DateRange>& range) { m_dates->setText(rangeCaption(range)); },
+        historyDateRangeProvider, [this](const std::optional<DateRange>& range) { m_dates->setText(rangeText(range)); },
         true));
     m_filters.push_back(container.listen(
         historyAgentProvider,

@@ -2,6 +2,7 @@
 
 #include "features/auth/domain/profile.h"
 
+#include "shared/widgets/date_range.h"
 #include "shared/widgets/shown_result.h"
 #include "state/async_value.h"
 #include "state/provider_subscription.h"
@@ -9,6 +10,7 @@
 #include <QCoroTask>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 class QPushButton;
@@ -30,6 +32,9 @@ class CallHistoryFilterBar : public QWidget {
     Q_OBJECT
 public:
     CallHistoryFilterBar(state::ProviderContainer& container, QWidget* parent = nullptr);
+
+    // "All dates", or the first and last day of the range.
+    static QString rangeText(const std::optional<DateRange>& range);
 
     TextField* search() const { return m_search; }
     // The agent filter, while it is offered and its list has loaded.

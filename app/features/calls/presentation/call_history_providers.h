@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/calls/domain/call_history_totals.h"
 #include "features/calls/domain/call_log.h"
 #include "features/calls/domain/call_status.h"
 #include "shared/providers/value_notifier.h"
@@ -29,8 +30,10 @@ extern const state::NotifierProvider<ValueNotifier<std::optional<DateRange>>> hi
 // The number search, as typed.
 extern const state::NotifierProvider<ValueNotifier<QString>> historySearchProvider;
 
-// The calls the filters select, newest first, at most 300. Loads again when a filter that applies,
-// the signed-in profile or the backend's data changes; empty while nobody is signed in.
+// Every call the filters select, newest first. Loads again when a filter that applies, the
+// signed-in profile or the backend's data changes; empty while nobody is signed in.
 extern const state::FutureProvider<std::vector<CallLog>> callHistoryProvider;
+// The figures of the same calls, counted by the server; zero while nobody is signed in.
+extern const state::FutureProvider<CallHistoryTotals> callHistoryTotalsProvider;
 
 }  // namespace zelmo

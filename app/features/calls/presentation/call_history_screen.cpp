@@ -6,7 +6,6 @@
 #include "features/calls/presentation/call_history_filter_bar.h"
 #include "features/calls/presentation/call_history_providers.h"
 #include "features/calls/presentation/call_history_table.h"
-#include "features/calls/presentation/call_history_totals.h"
 #include "features/calls/presentation/recording_player_dialog.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
@@ -83,6 +82,27 @@ CallHistoryScreen::CallHistoryScreen(state::ProviderContainer& container, routin
             m_table->showReloadFailure(m_shownCalls.reloadFailure(), [this] { reload(); });
         },
         true);
+    m_totalsSubscription = container.listen(
+        callHistoryTotalsProvider,
+        [this](const state::AsyncValue<CallHistoryTotals>& totals) {
+            // A failure or a reload keeps the last figures with what they covered.
+            if (totals.hasValue() && !totals.isRefreshing()) {
+                m_shownTotals = std::pair(totals.value(), coverage());
+                showTotals();
+            }
+        },
+        true);
+}
+
+QString CallHistoryScreen::coverage() const {
+    QString text = CallHistoryFilterBar::rangeText(m_container.read(historyDateRangeProvider));
+    const bool narrowed = m_container.read(historyDirectionProvider) || m_container.read(historyStatusProvider) ||
+                          !m_container.read(historySearchProvider).trimmed().isEmpty() ||
+                          (showsAllCalls() && m_container.read(historyAgentProvider));
+    if (narrowed) {
+        text += QStringLiteral(", filtered");
+    }
+    return text;
 }
 
 bool CallHistoryScreen::showsAllCalls() const {
@@ -139,33 +159,38 @@ void CallHistoryScreen::showView() {
 }
 
 void CallHistoryScreen::present(const state::AsyncValue<std::vector<CallLog>>& calls) {
-    // After a failure the totals keep describing the last list that loaded.
     TableStates::show(
         *m_table, calls,
         [this](const std::vector<CallLog>& list) {
-            m_lastCalls = list;
             m_table->setCalls(list, m_clock.now());
-            showTotals();
         },
         [this] { reload(); });
 }
 
 void CallHistoryScreen::showTotals() {
-    const CallHistoryTotals totals = CallHistoryTotals::of(m_lastCalls);
+    // Until the first figures come: dashes, not zeros.
+    auto figure = [this](qint64 CallHistoryTotals::*field) {
+        return m_shownTotals ? QString::number(m_shownTotals->first.*field) : QStringLiteral("\u2013");
+    };
+    const std::optional<QString> caption = m_shownTotals ? std::optional(m_shownTotals->second) : std::nullopt;
     auto* row = new StatCardRow({
-        new StatCard(QStringLiteral("Total calls"), QString::number(totals.total),
-                     MaterialIcons::icon(u"phone"), AppColors::brand()),
-        new StatCard(QStringLiteral("Inbound"), QString::number(totals.inbound), MaterialIcons::icon(u"call_received"),
-                     AppColors::success()),
-        new StatCard(QStringLiteral("Outbound"), QString::number(totals.outbound), MaterialIcons::icon(u"call_made"),
-                     AppColors::info()),
-        new StatCard(QStringLiteral("Talk time"), Fmt::seconds(totals.talkSeconds), MaterialIcons::icon(u"timer"),
-                     AppColors::sms()),
+        new StatCard(QStringLiteral("Total calls"), figure(&CallHistoryTotals::total), MaterialIcons::icon(u"phone"),
+                     AppColors::brand(), caption),
+        new StatCard(QStringLiteral("Inbound"), figure(&CallHistoryTotals::inbound), MaterialIcons::icon(u"call_received"),
+                     AppColors::success(), caption),
+        new StatCard(QStringLiteral("Outbound"), figure(&CallHistoryTotals::outbound), MaterialIcons::icon(u"call_made"),
+                     AppColors::info(), caption),
+        new StatCard(QStringLiteral("Talk time"),
+                     m_shownTotals ? Fmt::seconds(m_shownTotals->first.talkSeconds) : QStringLiteral("\u2013"),
+                     MaterialIcons::icon(u"timer"), AppColors::sms(), caption),
     });
     WidgetSlot::replace(m_totalsSlot, m_totals, row);
     m_totals = row;
 }
 
-void CallHistoryScreen::reload() { m_container.invalidate(callHistoryProvider); }
+void CallHistoryScreen::reload() {
+    m_container.invalidate(callHistoryProvider);
+    m_container.invalidate(callHistoryTotalsProvider);
+}
 
 }  // namespace zelmo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/auth/application/signed_in_user.h"
+#include "features/calls/domain/call_history_totals.h"
 #include "features/calls/domain/call_log.h"
 #include "features/calls/domain/call_status.h"
 #include "shared/widgets/date_range.h"
@@ -33,8 +34,8 @@ class SegmentedSwitch;
 class StatCardRow;
 
 // "/call-history": the signed-in user's calls (a super admin may look at everybody's, and narrow
-// them to one agent) with filters, four totals over the loaded rows, and per recorded call its
-// analysis and its recording. A "number" in the address fills the number search.
+// them to one agent) with filters, four figures the server counts over every call the filters select
+// (each saying which dates they cover), and per recorded call its analysis and its recording. A "number" in the address fills the number search.
 class CallHistoryScreen : public QWidget {
     Q_OBJECT
 public:
@@ -58,6 +59,8 @@ private:
     void showView();
     void present(const state::AsyncValue<std::vector<CallLog>>& calls);
     void showTotals();
+    // What the figures cover: the dates, and whether other filters narrow them.
+    QString coverage() const;
     void reload();
 
     state::ProviderContainer& m_container;
@@ -65,7 +68,8 @@ private:
     std::optional<SignedInUser> m_user;
     std::optional<std::pair<bool, bool>> m_shownHeader;  // super admin, all calls
     bool m_allCalls = true;
-    std::vector<CallLog> m_lastCalls;
+    // The figures shown and what they cover.
+    std::optional<std::pair<CallHistoryTotals, QString>> m_shownTotals;
     ShownResult<std::vector<CallLog>, CallsQuery> m_shownCalls;
     PageBody* m_body;
     QWidget* m_headerSlot;
@@ -80,6 +84,7 @@ private:
     state::ProviderSubscription m_profileSubscription;
     state::ProviderSubscription m_viewSubscription;
     state::ProviderSubscription m_history;
+    state::ProviderSubscription m_totalsSubscription;
 };
 
 }  // namespace zelmo

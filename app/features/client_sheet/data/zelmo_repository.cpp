@@ -6,6 +6,8 @@
 #include "core/errors/app_failure.h"
 #include "core/errors/as_app_failure.h"
 
+#include "supabase/order_direction.h"
+
 #include <QSet>
 
 namespace zelmo {
@@ -96,7 +98,10 @@ std::optional<supabase::Filter> ZelmoRepository::searchFilter(const std::optiona
 
 QCoro::Task<std::vector<ZelmoYear>> ZelmoRepository::years() const {
     return asAppFailure([this]() -> QCoro::Task<std::vector<ZelmoYear>> {
-        QCoro::Task<Json> read = m_client->from(kYears).select(QStringLiteral("id, year")).order(QStringLiteral("year")).execute();
+        QCoro::Task<Json> read = m_client->from(kYears)
+                                     .select(QStringLiteral("id, year"))
+                                     .order(QStringLiteral("year"), supabase::descending)
+                                     .execute();
         const Json rows = co_await std::move(read);
         co_return recordsOf<ZelmoYear>(rows, kYears);
     });
@@ -116,8 +121,8 @@ QCoro::Task<std::vector<ZelmoMonth>> ZelmoRepository::months(QString yearId) con
         QCoro::Task<Json> read = m_client->from(kMonths)
                                      .select(kMonthSelect)
                                      .eq(QStringLiteral("year_id"), yearId)
-                                     .order(QStringLiteral("sort_order"))
-                                     .order(QStringLiteral("name"))
+                                     .order(QStringLiteral("sort_order"), supabase::ascending)
+                                     .order(QStringLiteral("name"), supabase::ascending)
                                      .execute();
         const Json rows = co_await std::move(read);
         co_return recordsOf<ZelmoMonth>(rows, kMonths);
@@ -143,7 +148,7 @@ QCoro::Task<std::vector<ZelmoDay>> ZelmoRepository::days(QString monthId) const 
         QCoro::Task<Json> read = client->from(kDays)
                                      .select(kDaySelect)
                                      .eq(QStringLiteral("month_id"), monthId)
-                                     .order(QStringLiteral("day_date"))
+                                     .order(QStringLiteral("day_date"), supabase::ascending)
                                      .execute();
         const Json dayRows = co_await std::move(read);
         const std::vector<ZelmoDay> days = recordsOf<ZelmoDay>(dayRows, kDays);
@@ -183,7 +188,7 @@ QCoro::Task<std::vector<ZelmoColumn>> ZelmoRepository::columns() const {
             m_client->from(QStringLiteral("zelmo_column_defs"))
                 .select(QStringLiteral("id, column_key, label, data_type, options, is_system, is_visible, width, sort_order"))
                 .eq(QStringLiteral("is_visible"), true)
-                .order(QStringLiteral("sort_order"))
+                .order(QStringLiteral("sort_order"), supabase::ascending)
                 .execute();
         const Json rows = co_await std::move(read);
         co_return recordsOf<ZelmoColumn>(rows, QStringLiteral("zelmo_column_defs"));
@@ -199,7 +204,8 @@ QCoro::Task<std::vector<ZelmoRow>> ZelmoRepository::rows(QString dayId, std::opt
         if (filter) {
             query.filter(*filter);
         }
-        query.order(QStringLiteral("sort_order")).order(QStringLiteral("created_at"));
+        query.order(QStringLiteral("sort_order"), supabase::ascending)
+            .order(QStringLiteral("created_at"), supabase::ascending);
         // A day read before (the reload after an edit) has all its pages asked for at once.
         const auto known = filter ? dayRowCounts->constEnd() : dayRowCounts->constFind(dayId);
         QCoro::Task<Json> read = known == dayRowCounts->constEnd()
@@ -234,12 +240,11 @@ QCoro::Task<std::vector<ZelmoRow>> ZelmoRepository::searchAll(QString text) cons
         co_return std::vector<ZelmoRow>{};
     }
     co_return co_await asAppFailure([&]() -> QCoro::Task<std::vector<ZelmoRow>> {
-        QCoro::Task<Json> read = m_client->from(kClients)
-                                     .select(QString::fromLatin1(kRowSelect))
-                                     .filter(*filter)
-                                     .order(QStringLiteral("updated_at"))
-                                     .limit(kSearchLimit)
-                                     .execute();
+        QCoro::Task<Json> read = PagedReader::readAll(m_client->from(kClients)
+                                                          .select(QString::fromLatin1(kRowSelect))
+                                                          .filter(*filter)
+                                                          .order(QStringLiteral("updated_at"), supabase::descending),
+                                                      kId);
         const Json rows = co_await std::move(read);
         co_return recordsOf<ZelmoRow>(rows, kClients);
     });
@@ -343,12 +348,12 @@ QCoro::Task<> ZelmoRepository::setCellHighlight(std::optional<QString> colorKey,
 
 QCoro::Task<std::vector<ZelmoRowChange>> ZelmoRepository::history(QString rowId) const {
     return asAppFailure([this, rowId = std::move(rowId)]() mutable -> QCoro::Task<std::vector<ZelmoRowChange>> {
-        QCoro::Task<Json> read = m_client->from(QStringLiteral("zelmo_row_history"))
-                                     .select(QStringLiteral("changes, created_at, changed_by:profiles(full_name)"))
+        QCoro::Task<Json> read =
+            PagedReader::readAll(m_client->from(QStringLiteral("zelmo_row_history"))
+                                     .select(QStringLiteral("id, changes, created_at, changed_by:profiles(full_name)"))
                                      .eq(QStringLiteral("row_id"), rowId)
-                                     .order(QStringLiteral("created_at"))
-                                     .limit(kHistoryLimit)
-                                     .execute();
+                                     .order(QStringLiteral("created_at"), supabase::descending),
+                                 kId);
         const Json rows = co_await std::move(read);
         co_return recordsOf<ZelmoRowChange>(rows, QStringLiteral("zelmo_row_history"));
     });
@@ -357,7 +362,7 @@ QCoro::Task<std::vector<ZelmoRowChange>> ZelmoRepository::history(QString rowId)
 QCoro::Task<std::vector<ZelmoRepository::Agent>> ZelmoRepository::agents() const {
     return asAppFailure([this]() -> QCoro::Task<std::vector<ZelmoRepository::Agent>> {
         supabase::QueryBuilder query = m_client->from(QStringLiteral("profiles")).select(QStringLiteral("id, full_name"));
-        query.eq(QStringLiteral("is_active"), true).order(QStringLiteral("full_name"));
+        query.eq(QStringLiteral("is_active"), true).order(QStringLiteral("full_name"), supabase::ascending);
         QCoro::Task<Json> read = PagedReader::readAll(std::move(query), kId);
         const Json rows = co_await std::move(read);
         std::vector<Agent> agents;

@@ -33,9 +33,6 @@ namespace zelmo {
 // agents) are read page by page, so none stops short without notice.
 class ZelmoRepository {
 public:
-    static constexpr int kSearchLimit = 100;
-    static constexpr int kHistoryLimit = 50;
-
     // The row columns every row read asks for, both profiles' names embedded.
     static constexpr const char* kRowSelect =
         "id, day_id, note_a, note_b, date_booked, site, tour_date, tour_time, primary_number, secondary_number, "
@@ -83,8 +80,8 @@ public:
     QCoro::Task<std::vector<ZelmoRow>> rows(QString dayId, std::optional<QString> search = std::nullopt) const;
     // One row as stored now; none when it is gone or out of reach.
     QCoro::Task<std::optional<ZelmoRow>> row(QString id) const;
-    // Rows of any day matching `text`, most recently updated first, at most kSearchLimit; a blank
-    // text gives none without asking the backend.
+    // Every row of any day matching `text`, most recently updated first; a blank text gives none
+    // without asking the backend.
     QCoro::Task<std::vector<ZelmoRow>> searchAll(QString text) const;
     QCoro::Task<ZelmoRow> addRow(QString dayId, bool isSpacer, int sortOrder) const;
     QCoro::Task<> deleteRows(QStringList ids) const;
@@ -100,9 +97,9 @@ public:
     // Sets the highlight of one cell, or removes it for none. The whole highlight object is written
     // back, so the write applies only while the row is as loaded (else kRowChangedMessage).
     QCoro::Task<> setCellHighlight(std::optional<QString> colorKey, QString columnKey, ZelmoRow row) const;
-    // The row's latest kHistoryLimit changes, newest first.
+    // Every change of the row, newest first.
     QCoro::Task<std::vector<ZelmoRowChange>> history(QString rowId) const;
-    // Every active profile, names from Z to A; a profile without a name is "Unnamed".
+    // Every active profile, names from A to Z; a profile without a name is "Unnamed".
     QCoro::Task<std::vector<Agent>> agents() const;
 
     // The local calendar date of `date` as "YYYY-MM-DD".

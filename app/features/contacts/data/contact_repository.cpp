@@ -2,11 +2,14 @@
 
 #include "core/data/json_values.h"
 #include "core/data/like_pattern.h"
+#include "core/data/paged_reader.h"
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
 #include "core/errors/as_app_failure.h"
 #include "core/utils/phone/phone.h"
 #include "features/contacts/domain/contact_phone_number.h"
+
+#include "supabase/order_direction.h"
 
 #include <algorithm>
 
@@ -14,6 +17,7 @@ namespace zelmo {
 namespace {
 
 const QString kContacts = QStringLiteral("contacts");
+const QString kRowId = QStringLiteral("id");
 const QString kDncReason = QStringLiteral("Marked do-not-call on the contact record");
 
 // None for a text that is blank once trimmed, else the trimmed text.
@@ -83,8 +87,8 @@ QCoro::Task<std::vector<Contact>> ContactRepository::list(ContactFilter filter) 
         if (const auto search = searchFilter(filter.search)) {
             query.filter(*search);
         }
-        query.order(QStringLiteral("full_name")).limit(kListLimit);
-        QCoro::Task<Json> read = query.execute();
+        query.order(QStringLiteral("full_name"), supabase::ascending);
+        QCoro::Task<Json> read = PagedReader::readAll(std::move(query), kRowId);
         const Json rows = co_await std::move(read);
         co_return contactsOf(rows);
     });
@@ -136,28 +140,25 @@ QCoro::Task<> ContactRepository::addNote(QString contactId, QString body) const 
 
 QCoro::Task<std::vector<TimelineEntry>> ContactRepository::timeline(QString contactId) const {
     return asAppFailure([this, contactId = std::move(contactId)]() mutable -> QCoro::Task<std::vector<TimelineEntry>> {
-        // Started together; each request is on its way before the first is awaited.
-        QCoro::Task<Json> calls =
+        // Started together; each read is on its way before the first is awaited.
+        QCoro::Task<Json> calls = PagedReader::readAll(
             m_client->from(QStringLiteral("call_logs"))
-                .select(QStringLiteral("direction, status, started_at, duration_seconds, disposition, notes, "
+                .select(QStringLiteral("id, direction, status, started_at, duration_seconds, disposition, notes, "
                                        "agent:profiles!call_logs_user_id_fkey(full_name)"))
                 .eq(QStringLiteral("contact_id"), contactId)
-                .order(QStringLiteral("started_at"))
-                .limit(kTimelineLimit)
-                .execute();
-        QCoro::Task<Json> messages =
+                .order(QStringLiteral("started_at"), supabase::descending),
+            kRowId);
+        QCoro::Task<Json> messages = PagedReader::readAll(
             m_client->from(QStringLiteral("sms_logs"))
-                .select(QStringLiteral("direction, body, status, created_at, agent:profiles!sms_logs_user_id_fkey(full_name)"))
+                .select(QStringLiteral("id, direction, body, status, created_at, agent:profiles!sms_logs_user_id_fkey(full_name)"))
                 .eq(QStringLiteral("contact_id"), contactId)
-                .order(QStringLiteral("created_at"))
-                .limit(kTimelineLimit)
-                .execute();
-        QCoro::Task<Json> notes = m_client->from(QStringLiteral("contact_notes"))
-                                      .select(QStringLiteral("body, created_at, author:profiles(full_name)"))
-                                      .eq(QStringLiteral("contact_id"), contactId)
-                                      .order(QStringLiteral("created_at"))
-                                      .limit(kTimelineLimit)
-                                      .execute();
+                .order(QStringLiteral("created_at"), supabase::descending),
+            kRowId);
+        QCoro::Task<Json> notes = PagedReader::readAll(m_client->from(QStringLiteral("contact_notes"))
+                                                           .select(QStringLiteral("id, body, created_at, author:profiles(full_name)"))
+                                                           .eq(QStringLiteral("contact_id"), contactId)
+                                                           .order(QStringLiteral("created_at"), supabase::descending),
+                                                       kRowId);
         const Json callRows = co_await std::move(calls);
         const Json messageRows = co_await std::move(messages);
         const Json noteRows = co_await std::move(notes);

@@ -23,9 +23,6 @@ namespace zelmo {
 // does not need the repository to live on.
 class ContactRepository {
 public:
-    static constexpr int kListLimit = 300;
-    static constexpr int kTimelineLimit = 50;
-
     // The contact form's values. A new contact has no id; an edit passes the contact's own
     // assigned user. Blank texts are stored as none, phones in their E.164 form when dialable.
     struct Form {
@@ -48,15 +45,15 @@ public:
     // `client` must outlive the repository and every operation it started.
     explicit ContactRepository(supabase::SupabaseClient* client) : m_client(client) {}
 
-    // The contacts matching `filter`, by full name descending (nameless last), at most kListLimit.
+    // Every contact matching `filter`, by full name A to Z (nameless last).
     QCoro::Task<std::vector<Contact>> list(ContactFilter filter) const;
     // Every tag on a contact the user may read, once each, sorted by character code; empty on failure.
     QCoro::Task<QStringList> tags() const;
     QCoro::Task<std::optional<Contact>> byId(QString id) const;
     // Stores the body trimmed, as the signed-in user's note.
     QCoro::Task<> addNote(QString contactId, QString body) const;
-    // The contact's latest calls, messages and notes (kTimelineLimit of each), newest first. The
-    // three reads run at once; one failing, or one row without a readable time, fails it all.
+    // The contact's calls, messages and notes, all of them, newest first. The three reads run at
+    // once; one failing, or one row without a readable time, fails it all.
     QCoro::Task<std::vector<TimelineEntry>> timeline(QString contactId) const;
     // Marks the contact do-not-call (status "dnc") and lists its E.164 numbers on the do-not-call
     // list; marking is not atomic: the first failure stops it, and marking again completes what was

@@ -8,8 +8,8 @@
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_pill.h"
 #include "shared/widgets/elided_label.h"
+#include "shared/widgets/link_button.h"
 #include "shared/widgets/material_icons.h"
-#include "shared/widgets/plain_label.h"
 #include "shared/widgets/quick_call_button.h"
 #include "shared/widgets/reload_failure_line.h"
 #include "shared/widgets/section_card.h"
@@ -59,11 +59,15 @@ DueCallbacksCard::DueCallbacksCard(state::ProviderContainer& container, routing:
                     showCallbacks(callbacks.value());
                 }
             }
-            if (m_failureLine) {
-                m_failureLine->follow(m_shown.reloadFailure(), [this] { m_container.invalidate(dueCallbacksProvider); });
-            }
+            followReloadFailure();
         },
         true);
+}
+
+void DueCallbacksCard::followReloadFailure() {
+    if (m_failureLine) {
+        m_failureLine->follow(m_shown.reloadFailure(), [this] { m_container.invalidate(dueCallbacksProvider); });
+    }
 }
 
 void DueCallbacksCard::replaceContent(QWidget* content) {
@@ -77,6 +81,7 @@ void DueCallbacksCard::replaceContent(QWidget* content) {
 }
 
 void DueCallbacksCard::showCallbacks(const std::vector<DueCallback>& callbacks) {
+    m_drawn = callbacks;
     const Clock& clock = *m_container.read(uiClockProvider);
     const auto overdue = std::count_if(callbacks.begin(), callbacks.end(), [&clock](const DueCallback& callback) {
         return CallbackTiming::isOverdue(callback.scheduledFor, clock);
@@ -93,16 +98,24 @@ void DueCallbacksCard::showCallbacks(const std::vector<DueCallback>& callbacks) 
     rows->setSpacing(10);
     auto* failureLine = new ReloadFailureLine;
     rows->addWidget(failureLine);
-    const int shown = std::min<int>(kShownRows, static_cast<int>(callbacks.size()));
+    const int total = static_cast<int>(callbacks.size());
+    const int shown = m_showAll ? total : std::min(kShownRows, total);
     for (int index = 0; index < shown; ++index) {
         rows->addWidget(row(callbacks[static_cast<std::size_t>(index)]));
     }
-    if (static_cast<int>(callbacks.size()) > kShownRows) {
-        auto* more = new PlainLabel(QStringLiteral("and %1 more").arg(static_cast<int>(callbacks.size()) - kShownRows));
-        more->setObjectName(QStringLiteral("moreCallbacks"));
-        more->setFont(Typography::caption());
-        Typography::setMuted(more);
-        rows->addWidget(more);
+    if (total > kShownRows) {
+        auto* toggle = new LinkButton(m_showAll ? QStringLiteral("Show fewer") : QStringLiteral("Show all %1").arg(total));
+        toggle->setObjectName(QStringLiteral("allCallbacks"));
+        // Queued: drawing again deletes the button.
+        connect(
+            toggle, &QPushButton::clicked, this,
+            [this] {
+                m_showAll = !m_showAll;
+                showCallbacks(std::vector<DueCallback>(m_drawn));
+                followReloadFailure();
+            },
+            Qt::QueuedConnection);
+        rows->addWidget(toggle, 0, Qt::AlignLeft);
     }
     replaceContent(new SectionCard(body, QMargins(16, 12, 16, 16), kTitle, actions));
     m_failureLine = failureLine;

@@ -18,9 +18,10 @@ namespace zelmo {
 
 class ReloadFailureLine;
 
-// The pending callbacks of the floor: the first six with how each stands in time, a one-tap call and
-// "Mark done". Takes no space when there are none or they could not be read; a reload that fails
-// while callbacks are shown keeps them under a thin line saying so with "Retry".
+// The pending callbacks of the floor, the most overdue first: the first six, or all of them on
+// "Show all", with how each stands in time, a one-tap call and "Mark done". Takes no space when
+// there are none or they could not be read; a reload that fails while callbacks are shown keeps
+// them under a thin line saying so with "Retry".
 class DueCallbacksCard : public QWidget {
     Q_OBJECT
 public:
@@ -30,6 +31,7 @@ public:
 
 private:
     void showCallbacks(const std::vector<DueCallback>& callbacks);
+    void followReloadFailure();
     void replaceContent(QWidget* content);
     QWidget* row(const DueCallback& callback);
     QCoro::Task<> markDone(QString id);
@@ -40,6 +42,9 @@ private:
     // The failure line of the callbacks shown; none while none are.
     ReloadFailureLine* m_failureLine = nullptr;
     ShownResult<std::vector<DueCallback>> m_shown;
+    // The callbacks drawn, for "Show all" and "Show fewer".
+    std::vector<DueCallback> m_drawn;
+    bool m_showAll = false;
     state::ProviderSubscription m_subscription;
 };
 

@@ -5,6 +5,8 @@
 #include "core/errors/as_app_failure.h"
 #include "shared/providers/secret_flags.h"
 
+#include "supabase/order_direction.h"
+
 #include <algorithm>
 #include <exception>
 
@@ -184,7 +186,7 @@ QCoro::Task<std::vector<EmailLogEntry>> EmailRepository::logs() const {
     return asAppFailure([this]() -> QCoro::Task<std::vector<EmailLogEntry>> {
         QCoro::Task<Json> read = m_client->from(kLogs)
                                      .select(QString::fromLatin1(kLogSelect))
-                                     .order(QStringLiteral("created_at"))
+                                     .order(QStringLiteral("created_at"), supabase::descending)
                                      .limit(kLogLimit)
                                      .execute();
         const Json rows = co_await std::move(read);

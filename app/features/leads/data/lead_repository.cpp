@@ -7,6 +7,8 @@
 #include "features/leads/data/lead_import.h"
 #include "features/leads/data/lead_search.h"
 
+#include "supabase/order_direction.h"
+
 namespace zelmo {
 
 // Every coroutine below copies what it needs before its first suspension and never touches the
@@ -17,7 +19,9 @@ QCoro::Task<std::vector<LeadBatch>> LeadRepository::batches() const {
         // Every batch, past the server's 1,000-row cap: the oldest would otherwise vanish from the
         // filters without notice.
         QCoro::Task<Json> read = PagedReader::readAll(
-            m_client->from(QStringLiteral("lead_batches")).select(QString::fromLatin1(kBatchSelect)).order(QStringLiteral("created_at")),
+            m_client->from(QStringLiteral("lead_batches"))
+                .select(QString::fromLatin1(kBatchSelect))
+                .order(QStringLiteral("created_at"), supabase::descending),
             QStringLiteral("id"));
         const Json rows = co_await std::move(read);
         std::vector<LeadBatch> batches;
@@ -51,8 +55,8 @@ QCoro::Task<std::vector<Lead>> LeadRepository::leads(std::optional<QString> agen
                 query.filterEmbedded(QStringLiteral("contact"), *condition);
             }
         }
-        query.order(QStringLiteral("created_at")).limit(kListLimit);
-        QCoro::Task<Json> read = query.execute();
+        query.order(QStringLiteral("created_at"), supabase::descending);
+        QCoro::Task<Json> read = PagedReader::readAll(std::move(query), QStringLiteral("id"));
         const Json rows = co_await std::move(read);
         std::vector<Lead> leads;
         leads.reserve(rows.size());

@@ -37,7 +37,6 @@ public:
     static constexpr const char* kBatchSelect =
         "id, name, category_id, file_name, total_rows, imported_rows, skipped_rows, error_rows, created_at, "
         "booking_categories(name), uploaded_by:profiles(full_name)";
-    static constexpr int kListLimit = 500;
     // Rows sent to the backend per request when importing.
     static constexpr int kImportChunkSize = 1000;
 
@@ -59,8 +58,8 @@ public:
     // Every batch the user may see, newest first.
     QCoro::Task<std::vector<LeadBatch>> batches() const;
 
-    // At most kListLimit leads, newest first, narrowed by each argument given. `callbacksOnly` keeps
-    // the "callback" outcome (together with another `status` nothing is left). A search with 3 or
+    // Every lead, newest first, narrowed by each argument given. `callbacksOnly` keeps the
+    // "callback" outcome (together with another `status` nothing is left). A search with 3 or
     // more digits looks for its digits in the contact's E.164 phone, any other for the trimmed text
     // in the contact's name (ignoring case); either way the text stands for itself.
     QCoro::Task<std::vector<Lead>> leads(std::optional<QString> agentId = std::nullopt,

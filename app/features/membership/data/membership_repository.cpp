@@ -5,6 +5,7 @@
 #include "features/membership/domain/payment_proof_path.h"
 
 #include "supabase/errors.h"
+#include "supabase/order_direction.h"
 
 #include <cmath>
 
@@ -52,14 +53,14 @@ int countWhere(const Json& rows, std::initializer_list<const char*> statuses) {
 QCoro::Task<Json> MembershipRepository::myBills() const {
     return PagedReader::readAll(m_client.from(QStringLiteral("member_bills"))
                                     .select(QStringLiteral("*, subscription_plans(name), bill_payment_submissions(*)"))
-                                    .order(kCreatedAt),
+                                    .order(kCreatedAt, supabase::descending),
                                 kId);
 }
 
 QCoro::Task<Json> MembershipRepository::mySubscription() const {
     QCoro::Task<Json> read = m_client.from(QStringLiteral("member_subscriptions"))
                                  .select(QStringLiteral("*, subscription_plans(name, description, features)"))
-                                 .order(kCreatedAt)
+                                 .order(kCreatedAt, supabase::descending)
                                  .limit(1)
                                  .maybeSingle();
     co_return co_await std::move(read);
@@ -92,7 +93,7 @@ QCoro::Task<> MembershipRepository::submitPayment(Money amount, QString billId, 
 QCoro::Task<Json> MembershipRepository::privateLeads() const {
     return PagedReader::readAll(m_client.from(QStringLiteral("leads"))
                                     .select(QStringLiteral("id, notes, call_status, created_at, contact:contacts!inner(full_name, phone_primary_e164, email)"))
-                                    .order(kCreatedAt),
+                                    .order(kCreatedAt, supabase::descending),
                                 kId);
 }
 
@@ -137,7 +138,10 @@ QCoro::Task<QHash<QString, int>> MembershipRepository::adminSummary() const {
 
 QCoro::Task<Json> MembershipRepository::members() const {
     return PagedReader::readAll(
-        activeMembers().select(QStringLiteral("id, full_name, email, contact_number, address, created_at")).order(kCreatedAt), kId);
+        activeMembers()
+            .select(QStringLiteral("id, full_name, email, contact_number, address, created_at"))
+            .order(kCreatedAt, supabase::descending),
+        kId);
 }
 
 supabase::QueryBuilder MembershipRepository::activeMembers() const {
@@ -155,7 +159,9 @@ QCoro::Task<> MembershipRepository::createMember(QString email, QString fullName
 }
 
 QCoro::Task<Json> MembershipRepository::plans() const {
-    return PagedReader::readAll(m_client.from(QStringLiteral("subscription_plans")).select().order(QStringLiteral("price")), kId);
+    return PagedReader::readAll(
+        m_client.from(QStringLiteral("subscription_plans")).select().order(QStringLiteral("price"), supabase::ascending),
+        kId);
 }
 
 QCoro::Task<> MembershipRepository::createPlan(QString description, QString name, Money price) const {
@@ -170,14 +176,14 @@ QCoro::Task<> MembershipRepository::createPlan(QString description, QString name
 QCoro::Task<Json> MembershipRepository::subscriptions() const {
     return PagedReader::readAll(m_client.from(QStringLiteral("member_subscriptions"))
                                     .select(QStringLiteral("*, profiles!member_subscriptions_member_id_fkey(full_name, email), subscription_plans(name)"))
-                                    .order(kCreatedAt),
+                                    .order(kCreatedAt, supabase::descending),
                                 kId);
 }
 
 QCoro::Task<Json> MembershipRepository::adminBills() const {
     return PagedReader::readAll(m_client.from(QStringLiteral("member_bills"))
                                     .select(QStringLiteral("*, profiles!member_bills_member_id_fkey(full_name, email), subscription_plans(name)"))
-                                    .order(kCreatedAt),
+                                    .order(kCreatedAt, supabase::descending),
                                 kId);
 }
 
@@ -185,7 +191,7 @@ QCoro::Task<Json> MembershipRepository::payments() const {
     return PagedReader::readAll(m_client.from(QStringLiteral("bill_payment_submissions"))
                                     .select(QStringLiteral("*, member_bills(bill_number, amount, member_id), "
                                                            "profiles!bill_payment_submissions_member_id_fkey(full_name, email)"))
-                                    .order(QStringLiteral("submitted_at")),
+                                    .order(QStringLiteral("submitted_at"), supabase::descending),
                                 kId);
 }
 

@@ -5,6 +5,8 @@
 #include "core/errors/as_app_failure.h"
 #include "features/payroll/domain/payroll_amount.h"
 
+#include "supabase/order_direction.h"
+
 #include <algorithm>
 
 namespace zelmo {
@@ -32,7 +34,7 @@ QCoro::Task<std::vector<PayPeriodOption>> PayrollRepository::payPeriods() const 
     return asAppFailure([this]() -> QCoro::Task<std::vector<PayPeriodOption>> {
         QCoro::Task<Json> read = m_client.from(QStringLiteral("pay_periods"))
                                      .select(QStringLiteral("id, period_start, period_end, payout_date"))
-                                     .order(QStringLiteral("period_start"))
+                                     .order(QStringLiteral("period_start"), supabase::descending)
                                      .limit(24)
                                      .execute();
         co_return records<PayPeriodOption>(co_await std::move(read), QStringLiteral("pay_periods"));
@@ -45,7 +47,7 @@ QCoro::Task<std::vector<PayrollRun>> PayrollRepository::runs() const {
             m_client.from(kRuns)
                 .select(QStringLiteral("id, pay_period_id, status, employee_count, total_gross, total_net, "
                                        "pay_periods(period_start, period_end, payout_date)"))
-                .order(QStringLiteral("created_at"))
+                .order(QStringLiteral("created_at"), supabase::descending)
                 .execute();
         co_return records<PayrollRun>(co_await std::move(read), kRuns);
     });
@@ -171,7 +173,7 @@ QCoro::Task<std::vector<PayableUser>> PayrollRepository::payableUsers() const {
         QCoro::Task<Json> read = m_client.from(QStringLiteral("profiles"))
                                      .select(QStringLiteral("id, full_name, role"))
                                      .eq(QStringLiteral("is_active"), true)
-                                     .order(QStringLiteral("full_name"))
+                                     .order(QStringLiteral("full_name"), supabase::ascending)
                                      .execute();
         co_return records<PayableUser>(co_await std::move(read), QStringLiteral("profiles"));
     });

@@ -7,6 +7,7 @@
 #include "core/errors/as_app_failure.h"
 #include "core/errors/row_type_error.h"
 
+#include "supabase/order_direction.h"
 #include "supabase/supabase_client.h"
 
 namespace zelmo {
@@ -28,7 +29,7 @@ QCoro::Task<std::vector<OwnedNumber>> PhoneNumberRepository::owned() {
         QCoro::Task<Json> read = m_client.from(kTable)
                                      .select(QString::fromLatin1(kSelect))
                                      .neq(QStringLiteral("status"), QStringLiteral("released"))
-                                     .order(QStringLiteral("phone_number"))
+                                     .order(QStringLiteral("phone_number"), supabase::ascending)
                                      .execute();
         const Json rows = co_await std::move(read);
         std::vector<OwnedNumber> numbers;
@@ -117,7 +118,7 @@ QCoro::Task<std::vector<AssignableUser>> PhoneNumberRepository::assignableUsers(
         QCoro::Task<Json> read = m_client.from(QStringLiteral("profiles"))
                                      .select(QStringLiteral("id, full_name, role"))
                                      .eq(QStringLiteral("is_active"), true)
-                                     .order(QStringLiteral("full_name"))
+                                     .order(QStringLiteral("full_name"), supabase::ascending)
                                      .execute();
         const Json rows = co_await std::move(read);
         std::vector<AssignableUser> users;

@@ -7,6 +7,8 @@
 #include "core/utils/phone/phone.h"
 #include "core/utils/text/null_if_blank.h"
 
+#include "supabase/order_direction.h"
+
 namespace zelmo {
 namespace {
 
@@ -55,7 +57,7 @@ QCoro::Task<std::vector<NumberRouting>> RoutingRepository::numbers() {
                                                   .select(kNumberColumns)
                                                   .eq(QStringLiteral("status"), QStringLiteral("active"))
                                                   .eq(QStringLiteral("supports_voice"), true)
-                                                  .order(QStringLiteral("phone_number"))));
+                                                  .order(QStringLiteral("phone_number"), supabase::ascending)));
     const Json rows = co_await std::move(reading);
     co_return records<NumberRouting>(rows, kNumbers);
 }
@@ -110,7 +112,7 @@ QCoro::Task<> RoutingRepository::saveBusinessHours(std::vector<BusinessHours> da
 
 QCoro::Task<std::vector<RingGroup>> RoutingRepository::ringGroups() {
     QCoro::Task<Json> reading =
-        run(std::move(m_client.from(kGroups).select(kRingGroupColumns).order(QStringLiteral("name"))));
+        run(std::move(m_client.from(kGroups).select(kRingGroupColumns).order(QStringLiteral("name"), supabase::ascending)));
     const Json rows = co_await std::move(reading);
     co_return records<RingGroup>(rows, kGroups);
 }
@@ -155,7 +157,7 @@ QCoro::Task<QStringList> RoutingRepository::numbersUsingGroup(QString ringGroupI
 QCoro::Task<std::vector<Holiday>> RoutingRepository::holidays() {
     QCoro::Task<Json> reading = run(std::move(m_client.from(kHolidays)
                                                   .select(QStringLiteral("id, holiday_date, name, phone_number_id"))
-                                                  .order(QStringLiteral("holiday_date"))));
+                                                  .order(QStringLiteral("holiday_date"), supabase::ascending)));
     const Json rows = co_await std::move(reading);
     const QDateTime now = m_clock.now().toLocalTime();
     co_return readAsAppFailure([&] {
@@ -184,7 +186,7 @@ QCoro::Task<std::vector<AgentChoice>> RoutingRepository::agents() {
     QCoro::Task<Json> reading = run(std::move(m_client.from(QStringLiteral("profiles"))
                                                   .select(QStringLiteral("id, full_name, extension"))
                                                   .eq(QStringLiteral("is_active"), true)
-                                                  .order(QStringLiteral("full_name"))));
+                                                  .order(QStringLiteral("full_name"), supabase::ascending)));
     const Json rows = co_await std::move(reading);
     co_return readAsAppFailure([&] {
         std::vector<AgentChoice> choices;

@@ -3,11 +3,14 @@
 #include "core/data/function_reply.h"
 #include "core/data/json_values.h"
 #include "core/data/like_pattern.h"
+#include "core/data/paged_reader.h"
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
 #include "core/errors/as_app_failure.h"
 #include "core/utils/phone/phone.h"
 #include "features/email/domain/merge_fields.h"
+
+#include "supabase/order_direction.h"
 
 namespace zelmo {
 namespace {
@@ -54,7 +57,8 @@ QCoro::Task<std::vector<SmsThread>> SmsRepository::threads(std::optional<QString
                 query.ilike(QStringLiteral("last_message_preview"), LikePattern::containing(text));
             }
         }
-        QCoro::Task<Json> read = query.order(QStringLiteral("last_message_at")).limit(kThreadLimit).execute();
+        query.order(QStringLiteral("last_message_at"), supabase::descending);
+        QCoro::Task<Json> read = PagedReader::readAll(std::move(query), kId);
         const Json rows = co_await std::move(read);
         co_return threadsOf(rows);
     });
@@ -69,7 +73,7 @@ QCoro::Task<std::optional<SmsThread>> SmsRepository::threadForNumber(QString num
         QCoro::Task<Json> read = m_client->from(kThreads)
                                      .select(QString::fromLatin1(kThreadSelect))
                                      .eq(QStringLiteral("contact_number"), *e164)
-                                     .order(QStringLiteral("last_message_at"))
+                                     .order(QStringLiteral("last_message_at"), supabase::descending)
                                      .limit(1)
                                      .maybeSingle();
         const Json row = co_await std::move(read);
@@ -167,7 +171,7 @@ QCoro::Task<std::vector<SmsTemplate>> SmsRepository::templates() const {
     return asAppFailure([this]() -> QCoro::Task<std::vector<SmsTemplate>> {
         QCoro::Task<Json> read = m_client->from(kTemplates)
                                      .select(QString::fromLatin1(kTemplateSelect))
-                                     .order(QStringLiteral("name"))
+                                     .order(QStringLiteral("name"), supabase::ascending)
                                      .execute();
         const Json rows = co_await std::move(read);
         std::vector<SmsTemplate> templates;
@@ -240,7 +244,7 @@ QCoro::Task<QStringList> SmsRepository::sendableNumbers(QString userId) const {
                                      .select(QString::fromLatin1(kSendableSelect))
                                      .eq(QStringLiteral("status"), "active")
                                      .eq(QStringLiteral("supports_sms"), true)
-                                     .order(QStringLiteral("phone_number"))
+                                     .order(QStringLiteral("phone_number"), supabase::ascending)
                                      .execute();
         const Json rows = co_await std::move(read);
         QStringList numbers;

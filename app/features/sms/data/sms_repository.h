@@ -35,13 +35,11 @@ public:
     static constexpr const char* kTemplateSelect =
         "id, name, category, body, variables, is_active, booking_category_id, booking_categories(name)";
     static constexpr const char* kSendableSelect = "phone_number, assigned_user_id";
-    static constexpr int kThreadLimit = 200;
-
     // `client` and `clock` must outlive the repository, its copies and every operation they start.
     explicit SmsRepository(supabase::SupabaseClient* client, Clock& clock = Clock::system())
         : m_client(client), m_clock(&clock) {}
 
-    // The most recently active conversations first, at most 200. A search of three digits or more
+    // Every conversation, the most recently active first. A search of three digits or more
     // (counting only its digits) looks in the contact's number, a shorter one in the preview.
     QCoro::Task<std::vector<SmsThread>> threads(std::optional<QString> search = std::nullopt) const;
     // The most recently active conversation with this number, once normalised; none when the number

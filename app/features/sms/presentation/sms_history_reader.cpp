@@ -1,10 +1,12 @@
 #include "features/sms/presentation/sms_history_reader.h"
 
+#include "core/data/paged_reader.h"
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
 #include "core/errors/as_app_failure.h"
 
 #include "supabase/filter.h"
+#include "supabase/order_direction.h"
 #include "supabase/supabase_client.h"
 
 namespace zelmo {
@@ -61,7 +63,8 @@ QCoro::Task<std::vector<SmsMessage>> SmsHistoryReader::messages(SmsHistoryFilter
                            supabase::Filter::ilike(QStringLiteral("to_number"), *pattern),
                            supabase::Filter::ilike(QStringLiteral("body"), *pattern)});
         }
-        QCoro::Task<Json> read = query.order(QStringLiteral("created_at")).limit(kLimit).execute();
+        query.order(QStringLiteral("created_at"), supabase::descending);
+        QCoro::Task<Json> read = PagedReader::readAll(std::move(query), QStringLiteral("id"));
         const Json rows = co_await std::move(read);
         std::vector<SmsMessage> messages;
         messages.reserve(rows.size());

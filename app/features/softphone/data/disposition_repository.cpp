@@ -2,8 +2,11 @@
 
 #include "core/data/backend_instant.h"
 #include "core/data/json_values.h"
+#include "core/data/paged_reader.h"
 #include "core/errors/app_failure.h"
 #include "core/errors/as_app_failure.h"
+
+#include "supabase/order_direction.h"
 
 namespace zelmo {
 namespace {
@@ -36,7 +39,7 @@ QCoro::Task<std::vector<CallDisposition>> DispositionRepository::list() {
         const Json rows = co_await m_client.from(QStringLiteral("call_dispositions"))
                               .select(QStringLiteral("id, label, color, sort_order"))
                               .eq(QStringLiteral("is_active"), true)
-                              .order(QStringLiteral("sort_order"))
+                              .order(QStringLiteral("sort_order"), supabase::ascending)
                               .execute();
         co_return recordsOf<CallDisposition>(rows);
     });
@@ -53,12 +56,13 @@ QCoro::Task<> DispositionRepository::save(QString callLogId, CallDisposition dis
 
 QCoro::Task<std::vector<DueCallback>> DispositionRepository::dueCallbacks() {
     return asAppFailure([this]() -> QCoro::Task<std::vector<DueCallback>> {
-        const Json rows = co_await m_client.from(QStringLiteral("callbacks"))
-                              .select(QStringLiteral("id, scheduled_for, notes, status, contact:contacts(id, full_name, phone_primary)"))
-                              .eq(QStringLiteral("status"), QStringLiteral("pending"))
-                              .order(QStringLiteral("scheduled_for"))
-                              .limit(kDueCallbackLimit)
-                              .execute();
+        QCoro::Task<Json> read = PagedReader::readAll(
+            m_client.from(QStringLiteral("callbacks"))
+                .select(QStringLiteral("id, scheduled_for, notes, status, contact:contacts(id, full_name, phone_primary)"))
+                .eq(QStringLiteral("status"), QStringLiteral("pending"))
+                .order(QStringLiteral("scheduled_for"), supabase::ascending),
+            QStringLiteral("id"));
+        const Json rows = co_await std::move(read);
         co_return recordsOf<DueCallback>(rows);
     });
 }

@@ -23,8 +23,6 @@ namespace zelmo {
 // procedure that saves an outcome; here they are listed and completed. Failures leave as AppFailure.
 class DispositionRepository {
 public:
-    static constexpr int kDueCallbackLimit = 20;
-
     explicit DispositionRepository(supabase::SupabaseClient& client, const Clock& clock = Clock::system())
         : m_client(client), m_clock(clock) {}
 
@@ -34,7 +32,7 @@ public:
     // and new contact status; absent ones go to the procedure as nulls.
     QCoro::Task<> save(QString callLogId, CallDisposition disposition, std::optional<QString> notes,
                        std::optional<QDateTime> callbackAt, std::optional<ContactStatus> contactStatus);
-    // The pending callbacks of every user, latest scheduled first, at most kDueCallbackLimit.
+    // Every pending callback of every user, the most overdue first and then the soonest due.
     QCoro::Task<std::vector<DueCallback>> dueCallbacks();
     QCoro::Task<> completeCallback(QString id);
 

@@ -5,6 +5,8 @@
 #include "core/errors/as_app_failure.h"
 #include "features/softphone/data/call_status_watch.h"
 
+#include "supabase/order_direction.h"
+
 #include <exception>
 
 namespace zelmo {
@@ -91,7 +93,7 @@ QCoro::Task<QList<CallerIdOption>> SoftphoneRepository::callerIdOptions(QString 
         const Json rows = co_await m_client->from(QStringLiteral("phone_numbers"))
                               .select(QStringLiteral("id, phone_number, caller_id_name, assigned_user_id"))
                               .eq(QStringLiteral("status"), QStringLiteral("active"))
-                              .order(QStringLiteral("phone_number"))
+                              .order(QStringLiteral("phone_number"), supabase::ascending)
                               .execute();
         QList<CallerIdOption> options;
         for (const Json& row : rows) {

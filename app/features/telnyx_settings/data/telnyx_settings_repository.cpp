@@ -6,6 +6,7 @@
 #include "core/errors/row_type_error.h"
 #include "shared/providers/secret_flags.h"
 
+#include "supabase/order_direction.h"
 #include "supabase/supabase_client.h"
 
 #include <algorithm>
@@ -48,7 +49,7 @@ supabase::QueryBuilder historyQuery(supabase::SupabaseClient& client, const Hist
         .select(QString::fromLatin1(source.columns))
         .filter(supabase::Filter::is(QString::fromLatin1(source.notNull), std::nullopt).negated())
         .gt(amount, 0)
-        .order(QString::fromLatin1(source.time))
+        .order(QString::fromLatin1(source.time), supabase::descending)
         .limit(TelnyxSettingsRepository::kHistoryLimit);
 }
 

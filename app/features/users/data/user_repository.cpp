@@ -7,6 +7,8 @@
 #include "core/errors/failure_texts.h"
 #include "features/users/data/password_generator.h"
 
+#include "supabase/order_direction.h"
+
 namespace zelmo {
 namespace {
 
@@ -42,7 +44,7 @@ QCoro::Task<std::vector<Profile>> UserRepository::list(std::optional<AppRole> ro
                            supabase::Filter::ilike(QStringLiteral("email"), pattern),
                            supabase::Filter::ilike(QStringLiteral("extension"), pattern)});
         }
-        query.order(QStringLiteral("full_name"));
+        query.order(QStringLiteral("full_name"), supabase::ascending);
         QCoro::Task<Json> reading = PagedReader::readAll(std::move(query), QStringLiteral("id"));
         const Json rows = co_await std::move(reading);
         std::vector<Profile> users;

@@ -4,6 +4,8 @@
 #include "core/data/row_reader.h"
 #include "core/data/table_changes.h"
 
+#include "supabase/order_direction.h"
+
 namespace zelmo {
 namespace {
 
@@ -39,7 +41,7 @@ QCoro::Task<> VoicemailMailboxWatch::read() {
     do {
         m_readAgain = false;
         supabase::QueryBuilder query = m_client.from(kTable).select();
-        query.order(QStringLiteral("created_at"));
+        query.order(QStringLiteral("created_at"), supabase::descending);
         std::vector<Voicemail> messages;
         std::exception_ptr failure;
         try {

@@ -1,21 +1,20 @@
 #pragma once
 
-#include "features/calls/domain/call_log.h"
+#include "base/json.h"
 
 #include <QtGlobal>
 
-#include <vector>
-
 namespace zelmo {
 
-// The call history's four figures, over the rows loaded (so they stop growing at the list's limit).
+// The call history's four figures over every call its filters select, as the server counts them.
 struct CallHistoryTotals {
     qint64 total = 0;
     qint64 inbound = 0;
     qint64 outbound = 0;  // every call that is not inbound
     qint64 talkSeconds = 0;  // a missing talk time adds nothing
 
-    static CallHistoryTotals of(const std::vector<CallLog>& calls);
+    // Reads the reply of "call_history_summary". Throws RowTypeError for a missing or mistyped figure.
+    static CallHistoryTotals fromMap(const Json& row);
 
     bool operator==(const CallHistoryTotals&) const = default;
 };
