@@ -118,7 +118,8 @@ TEST_F(BookingRepositoryBackendTest, CountsAndUsageGoPastTheRowCap) {
     EXPECT_EQ(counts.at(BookingStatus::rejected), 0);
     EXPECT_EQ(await(admin.repository->categoryUsage()).at(category->id()), 1005);
     EXPECT_EQ(await(admin.repository->bookings({.status = BookingStatus::pending, .categoryId = category->id()})).size(),
-              500u);
+              1004u)
+        << "the list, too, holds every pending and returned booking";
 
     const auto returned = await(admin.repository->booking(ids[0]));
     ASSERT_TRUE(returned);

@@ -74,12 +74,12 @@ protected:
     Json reply = Json::array();
 };
 
-TEST_F(DispositionRepositoryTest, QueriesAskForActiveOutcomesInTheirOrderAndEveryPendingCallbackSoonestFirst) {
+TEST_F(DispositionRepositoryTest, QueriesAskForActiveOutcomesHighestSortOrderFirstAndEveryPendingCallbackSoonestFirst) {
     reply = Json::array({{{"id", "d1"}, {"label", "Interested"}, {"color", "#15803D"}, {"sort_order", 2}}});
     EXPECT_EQ(await(repository.list()).size(), 1u);
     EXPECT_TRUE(transport->requests[0].url.path().endsWith(QStringLiteral("/call_dispositions")));
     EXPECT_TRUE(query().contains(QStringLiteral("is_active=eq.true")));
-    EXPECT_TRUE(query().contains(QStringLiteral("order=sort_order.asc.nullslast")));
+    EXPECT_TRUE(query().contains(QStringLiteral("order=sort_order.desc.nullslast")));
 
     reply = Json::array();
     await(repository.dueCallbacks());

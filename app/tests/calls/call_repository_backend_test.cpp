@@ -418,8 +418,8 @@ TEST_F(CallRepositoryBackendTest, PlaybackLinkAndHangupFailuresCarryTheFunctions
     EXPECT_EQ(failureOf(mine.hangup(theirs)), QStringLiteral("You cannot end this call."));
 }
 
-// The agent filter's list: every profile not deleted, Z to A, loaded again on each database revision.
-TEST_F(CallRepositoryBackendTest, UsersProviderListsEveryProfileZToA) {
+// The agent filter's list: every profile not deleted, A to Z, loaded again on each database revision.
+TEST_F(CallRepositoryBackendTest, UsersProviderListsEveryProfileAToZ) {
     const QString tag = uniqueTag();
     BackendDatabase::createAccount(QStringLiteral("pw-") + tag, QStringLiteral("Aa ") + tag, QStringLiteral("member"));
     const auto superAdmin = signedIn(QStringLiteral("super_admin"));
@@ -457,7 +457,7 @@ TEST_F(CallRepositoryBackendTest, UsersProviderListsEveryProfileZToA) {
     revision->add(1);
     const QStringList after = names();
     ASSERT_TRUE(after.contains(QStringLiteral("Zz ") + tag));
-    EXPECT_LT(after.indexOf(QStringLiteral("Zz ") + tag), after.indexOf(QStringLiteral("Aa ") + tag)) << "Z to A";
+    EXPECT_LT(after.indexOf(QStringLiteral("Aa ") + tag), after.indexOf(QStringLiteral("Zz ") + tag)) << "A to Z";
 }
 
 }  // namespace

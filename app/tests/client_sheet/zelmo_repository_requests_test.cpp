@@ -132,7 +132,7 @@ TEST_F(ZelmoRepositoryRequests, ADaysRowsAreReadWholePastTheCapWithTheDaySearch)
     EXPECT_EQ(param(first, "or"), R"((first_name.ilike."*Smith  J*",last_name.ilike."*Smith  J*",)"
                                   R"(primary_number.ilike."*Smith  J*",email.ilike."*Smith  J*",)"
                                   R"(status.ilike."*Smith  J*",note_a.ilike."*Smith  J*"))");
-    EXPECT_EQ(param(first, "order"), "sort_order.asc.nullslast,created_at.asc.nullslast,id.desc.nullslast");
+    EXPECT_EQ(param(first, "order"), "sort_order.desc.nullslast,created_at.desc.nullslast,id.desc.nullslast");
     EXPECT_EQ(param(first, "select"), QString::fromLatin1(ZelmoRepository::kRowSelect).remove(QLatin1Char(' ')));
 
     await(repository.rows(QStringLiteral("d1"), QStringLiteral("   ")));
@@ -169,7 +169,7 @@ TEST_F(ZelmoRepositoryRequests, DaysCountTheirRowsPastTheCap) {
     const std::vector<ZelmoDay> days = await(repository.days(QStringLiteral("m1")));
     ASSERT_EQ(days.size(), 3u);
     EXPECT_EQ((std::vector<int>{days[0].rowCount, days[1].rowCount, days[2].rowCount}), (std::vector<int>{7, 0, 1500}));
-    EXPECT_EQ(param(transport->sentTo("/rest/v1/zelmo_days").back(), "order"), "day_date.asc.nullslast");
+    EXPECT_EQ(param(transport->sentTo("/rest/v1/zelmo_days").back(), "order"), "day_date.desc.nullslast");
     const auto counted = transport->sentTo("/rest/v1/zelmo_clients");
     ASSERT_EQ(counted.size(), 3u);
     EXPECT_EQ(counted.front().method, "HEAD");
@@ -289,7 +289,7 @@ TEST_F(ZelmoRepositoryRequests, ReadsAskForTheirOrdersAndLimits) {
     EXPECT_EQ(param(sent, "limit"), "1000");
 
     await(repository.months(QStringLiteral("y1")));
-    EXPECT_EQ(param(transport->requests.back(), "order"), "sort_order.asc.nullslast,name.asc.nullslast");
+    EXPECT_EQ(param(transport->requests.back(), "order"), "sort_order.desc.nullslast,name.desc.nullslast");
     await(repository.columns());
     EXPECT_EQ(param(transport->requests.back(), "is_visible"), "eq.true");
 

@@ -99,7 +99,7 @@ TEST_F(ContactProvidersBackendTest, TheListFollowsTheFilterAndTheTagsFollowTheLi
     insertContact(QStringLiteral("Gus Filter"));
     ContactFilterNotifier& filter = m_container->notifier(contactFilterProvider);
     filter.setTag(m_tag);
-    EXPECT_EQ(namesOf(settled(contactsProvider)), QStringList({"Gus Filter", "Fay Filter"}));
+    EXPECT_EQ(namesOf(settled(contactsProvider)), QStringList({"Fay Filter", "Gus Filter"}));
     EXPECT_TRUE(settled(contactTagsProvider).contains(m_tag));
 
     filter.setSearch(QStringLiteral("fay"));
@@ -115,7 +115,7 @@ TEST_F(ContactProvidersBackendTest, TheListFollowsTheFilterAndTheTagsFollowTheLi
     BackendDatabase::query("insert into public.contacts (full_name, tags) values ('Fay Later', array[$1, $2])", {m_tag, later});
     EXPECT_FALSE(settled(contactTagsProvider).contains(later));
     tick();
-    EXPECT_EQ(namesOf(settled(contactsProvider)), QStringList({"Fay Later", "Fay Filter"}));
+    EXPECT_EQ(namesOf(settled(contactsProvider)), QStringList({"Fay Filter", "Fay Later"}));
     EXPECT_TRUE(settled(contactTagsProvider).contains(later));
 
     filter.reset();

@@ -110,7 +110,7 @@ TEST_F(ContactRepositoryBackendTest, SearchTextStandsForItself) {
         {"%", {"100% Sure"}},
         {"*", {"Star*Name"}},
         {"\\", {"Back\\slash"}},
-        {"SURE", {"1000 Sure", "100% Sure"}},
+        {"SURE", {"100% Sure", "1000 Sure"}},
         {"),or(id.neq.0", {}},
     };
     for (const auto& c : cases) {
@@ -131,12 +131,12 @@ TEST_F(ContactRepositoryBackendTest, DigitSearchesLookInTheNumbersAndTextSearche
     EXPECT_EQ(search(otherE164.mid(2)), QStringList({"Cal Company"})) << "the alternate number counts too";
     EXPECT_EQ(search(QStringLiteral("+1 ") + national), QStringList()) << "too many other characters: a text search";
     EXPECT_EQ(search(QStringLiteral("acme 42")), QStringList({"Cal Company"}));
-    EXPECT_EQ(search(QStringLiteral("EXAMPLE")), QStringList({"Nameless Number", "Cal Company"}));
+    EXPECT_EQ(search(QStringLiteral("EXAMPLE")), QStringList({"Cal Company", "Nameless Number"}));
     EXPECT_EQ(search(national, ContactStatus::active), QStringList({"Dee Digits"}));
     EXPECT_EQ(search(national, ContactStatus::archived), QStringList()) << "status and search must both hold";
 }
 
-TEST_F(ContactRepositoryBackendTest, ListOrdersByNameDescendingNamelessLastAndFiltersTags) {
+TEST_F(ContactRepositoryBackendTest, ListOrdersByNameAToZNamelessLastAndFiltersTags) {
     const QString other = uniqueTag();
     const QString hostile = QStringLiteral(R"(a,b {c} "q" \ )") + m_tag;
     insertContact({{"full_name", "Alma"}});
@@ -145,7 +145,7 @@ TEST_F(ContactRepositoryBackendTest, ListOrdersByNameDescendingNamelessLastAndFi
     insertContact({{"full_name", "Mona"}, {"status", "archived"}});
 
     const std::vector<Contact> all = await(m_repository->list({.tag = m_tag}));
-    EXPECT_EQ(namesOf(all), QStringList({"Zora", "Mona", "Alma", ""}));
+    EXPECT_EQ(namesOf(all), QStringList({"Alma", "Mona", "Zora", ""}));
     EXPECT_EQ(namesOf(await(m_repository->list({.tag = other}))), QStringList({"Zora"}));
     EXPECT_EQ(namesOf(await(m_repository->list({.tag = hostile}))), QStringList({"Zora"}))
         << "a tag with array syntax is one element";

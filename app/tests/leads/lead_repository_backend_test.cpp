@@ -315,8 +315,8 @@ TEST_F(LeadRepositoryBackendTest, MonitoredUsersAreTheActiveProfilesForSuperviso
         const QStringList names = namesFor(supervisor);
         EXPECT_TRUE(names.contains(QStringLiteral("Aaa Active ") + tag)) << supervisor;
         EXPECT_FALSE(names.contains(QStringLiteral("Zzz Gone ") + tag)) << supervisor;
-        EXPECT_LT(names.indexOf(QStringLiteral("Mia Monitor ") + tag), names.indexOf(QStringLiteral("Aaa Active ") + tag))
-            << "Z to A";
+        EXPECT_LT(names.indexOf(QStringLiteral("Aaa Active ") + tag), names.indexOf(QStringLiteral("Mia Monitor ") + tag))
+            << "A to Z";
     }
     EXPECT_TRUE(namesFor("agent").isEmpty());
     EXPECT_TRUE(namesFor("member").isEmpty());

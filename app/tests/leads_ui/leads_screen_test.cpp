@@ -84,7 +84,7 @@ TEST_F(LeadsScreenTest, EachRoleSeesItsOwnFace) {
         EXPECT_EQ(columnTitles(), expectedColumns);
         EXPECT_EQ(lastLeadQuery().contains(QStringLiteral("assigned_agent_id=eq.") + kOwnId), c.ownLeadsOnly)
             << lastLeadQuery().toStdString();
-        EXPECT_TRUE(lastLeadQuery().contains(QStringLiteral("limit=500")));
+        EXPECT_TRUE(lastLeadQuery().contains(QStringLiteral("limit=1000&offset=0"))) << "every lead, a page at a time";
 
         // Only an agent changes outcomes here.
         clickOutcome(QStringLiteral("l1"));

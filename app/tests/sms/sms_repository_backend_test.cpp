@@ -177,7 +177,7 @@ TEST_F(SmsRepositoryBackendTest, OneActiveConfirmationTemplatePerCategory) {
         return std::find_if(names.begin(), names.end(), [&](const SmsTemplate& t) { return t.id == id; }) -
                names.begin();
     };
-    EXPECT_LT(position(second.id), position(first.id)) << "names run from Z to A";
+    EXPECT_LT(position(first.id), position(second.id)) << "names run from A to Z";
     await(templates.deleteTemplate(second.id));
     await(templates.deleteTemplate(first.id));
     EXPECT_EQ(BackendDatabase::query("select count(*) from public.sms_templates where name like $1", {tag + u'%'})

@@ -71,12 +71,12 @@ private:
     int m_count = 0;
 };
 
-TEST_F(UserRepositoryBackendTest, ListsLiveUsersZToAWithTheNamelessLastFilteredByRoleAndSearch) {
+TEST_F(UserRepositoryBackendTest, ListsLiveUsersAToZWithTheNamelessLastFilteredByRoleAndSearch) {
     const std::vector<Profile> mine = await(repository->list(std::nullopt, tag.toUpper()));
-    EXPECT_EQ(namesOf(mine), (QStringList{tag + QStringLiteral(" Gamma_o'Neil"), tag + QStringLiteral(" Beta 100%"),
-                                          tag + QStringLiteral(" Alpha, (x)"), nameless}.join(QStringLiteral(" | ")).toStdString()));
+    EXPECT_EQ(namesOf(mine), (QStringList{tag + QStringLiteral(" Alpha, (x)"), tag + QStringLiteral(" Beta 100%"),
+                                          tag + QStringLiteral(" Gamma_o'Neil"), nameless}.join(QStringLiteral(" | ")).toStdString()));
     const std::vector<Profile> agents = await(repository->list(AppRole::agent, tag));
-    EXPECT_EQ(namesOf(agents), (QStringList{tag + QStringLiteral(" Gamma_o'Neil"), tag + QStringLiteral(" Alpha, (x)"), nameless}
+    EXPECT_EQ(namesOf(agents), (QStringList{tag + QStringLiteral(" Alpha, (x)"), tag + QStringLiteral(" Gamma_o'Neil"), nameless}
                                     .join(QStringLiteral(" | ")).toStdString()));
     const std::vector<Profile> byExtension = await(repository->list(std::nullopt, tag.right(4)));
     EXPECT_NE(namesOf(byExtension).find((tag + QStringLiteral(" Alpha, (x)")).toStdString()), std::string::npos);

@@ -163,7 +163,7 @@ QCoro::Task<std::vector<BookingCategory>> BookingRepository::categories() const 
     return asAppFailure([this]() -> QCoro::Task<std::vector<BookingCategory>> {
         QCoro::Task<Json> read = m_client->from(kCategories)
                                      .select(QString::fromLatin1(kCategorySelect))
-                                     .order(QStringLiteral("sort_order"), supabase::ascending)
+                                     .order(QStringLiteral("sort_order"), supabase::descending)
                                      .order(QStringLiteral("name"), supabase::ascending)
                                      .execute();
         const Json rows = co_await std::move(read);

@@ -121,8 +121,8 @@ QCoro::Task<std::vector<ZelmoMonth>> ZelmoRepository::months(QString yearId) con
         QCoro::Task<Json> read = m_client->from(kMonths)
                                      .select(kMonthSelect)
                                      .eq(QStringLiteral("year_id"), yearId)
-                                     .order(QStringLiteral("sort_order"), supabase::ascending)
-                                     .order(QStringLiteral("name"), supabase::ascending)
+                                     .order(QStringLiteral("sort_order"), supabase::descending)
+                                     .order(QStringLiteral("name"), supabase::descending)
                                      .execute();
         const Json rows = co_await std::move(read);
         co_return recordsOf<ZelmoMonth>(rows, kMonths);
@@ -148,7 +148,7 @@ QCoro::Task<std::vector<ZelmoDay>> ZelmoRepository::days(QString monthId) const 
         QCoro::Task<Json> read = client->from(kDays)
                                      .select(kDaySelect)
                                      .eq(QStringLiteral("month_id"), monthId)
-                                     .order(QStringLiteral("day_date"), supabase::ascending)
+                                     .order(QStringLiteral("day_date"), supabase::descending)
                                      .execute();
         const Json dayRows = co_await std::move(read);
         const std::vector<ZelmoDay> days = recordsOf<ZelmoDay>(dayRows, kDays);
@@ -188,7 +188,7 @@ QCoro::Task<std::vector<ZelmoColumn>> ZelmoRepository::columns() const {
             m_client->from(QStringLiteral("zelmo_column_defs"))
                 .select(QStringLiteral("id, column_key, label, data_type, options, is_system, is_visible, width, sort_order"))
                 .eq(QStringLiteral("is_visible"), true)
-                .order(QStringLiteral("sort_order"), supabase::ascending)
+                .order(QStringLiteral("sort_order"), supabase::descending)
                 .execute();
         const Json rows = co_await std::move(read);
         co_return recordsOf<ZelmoColumn>(rows, QStringLiteral("zelmo_column_defs"));
@@ -204,8 +204,8 @@ QCoro::Task<std::vector<ZelmoRow>> ZelmoRepository::rows(QString dayId, std::opt
         if (filter) {
             query.filter(*filter);
         }
-        query.order(QStringLiteral("sort_order"), supabase::ascending)
-            .order(QStringLiteral("created_at"), supabase::ascending);
+        query.order(QStringLiteral("sort_order"), supabase::descending)
+            .order(QStringLiteral("created_at"), supabase::descending);
         // A day read before (the reload after an edit) has all its pages asked for at once.
         const auto known = filter ? dayRowCounts->constEnd() : dayRowCounts->constFind(dayId);
         QCoro::Task<Json> read = known == dayRowCounts->constEnd()

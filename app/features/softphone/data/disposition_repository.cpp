@@ -39,7 +39,7 @@ QCoro::Task<std::vector<CallDisposition>> DispositionRepository::list() {
         const Json rows = co_await m_client.from(QStringLiteral("call_dispositions"))
                               .select(QStringLiteral("id, label, color, sort_order"))
                               .eq(QStringLiteral("is_active"), true)
-                              .order(QStringLiteral("sort_order"), supabase::ascending)
+                              .order(QStringLiteral("sort_order"), supabase::descending)
                               .execute();
         co_return recordsOf<CallDisposition>(rows);
     });
