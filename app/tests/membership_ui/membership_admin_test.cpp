@@ -9,6 +9,7 @@
 #include "shared/widgets/text_area.h"
 #include "shared/widgets/text_field.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
@@ -177,6 +178,7 @@ TEST_F(MembershipAdminTest, ASubmissionIsDecidedOnlyWithTheMemberTheBillTheAmoun
             }
         }
         EXPECT_EQ(reviews.size(), 2) << "only submissions awaiting review";
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the review closed before
         reviews.at(row)->click();
         return dialogOf<PaymentReviewDialog>(screen);
     };

@@ -165,7 +165,7 @@ void ConversationPane::reportShown() {
     const QString& newest = m_model->messages().back().id;
     if (newest != m_reportedThrough) {
         m_reportedThrough = newest;
-        Q_EMIT shownThrough(newest);
+        emit shownThrough(newest);
     }
 }
 

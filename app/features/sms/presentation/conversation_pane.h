@@ -58,7 +58,7 @@ public:
     // Whether the view follows the newest message (it does until the user scrolls up).
     bool followsNewest() const { return m_followNewest; }
 
-Q_SIGNALS:
+signals:
     // The conversation has unread messages and the user has seen everything up to the message with
     // this id, the newest one shown.
     void shownThrough(const QString& messageId);
