@@ -122,6 +122,25 @@ TEST_F(MessagingRulesTest, MarkingReadAndTheCostTotalKeepToWhatTheCallerReads) {
     EXPECT_LT(rpc("mark_thread_read", othersArgument, QStringLiteral("admin")).status, 300);
     EXPECT_EQ(unread(others), QStringLiteral("0"));
 
+    // Read through a shown message: what came in after it stays unread; a message of another
+    // conversation clears nothing.
+    const QString seen = message(held, QString());
+    message(held, QStringLiteral("agent2"));
+    message(held, QString());
+    message(held, QString());
+    client.sql(QStringLiteral("update sms_threads set unread_count = 3 where id = '%1'").arg(held));
+    const auto through = [&](const QString& messageId) {
+        return rpc("mark_thread_read", Json{{"p_thread_id", held.toStdString()}, {"p_shown_through", messageId.toStdString()}},
+                   QStringLiteral("agent2"));
+    };
+    EXPECT_LT(through(message(others, QString())).status, 300);
+    EXPECT_EQ(unread(held), QStringLiteral("3"));
+    const Reply partly = through(seen);
+    EXPECT_LT(partly.status, 300) << partly.body.constData();
+    EXPECT_EQ(unread(held), QStringLiteral("2"));
+    EXPECT_EQ(rpc("mark_thread_read", Json{{"p_thread_id", others.toStdString()}, {"p_shown_through", seen.toStdString()}},
+                  QStringLiteral("agent2")).status, 404);
+
     // The total moves by the costs of messages the caller reads, as a JSON number.
     const auto total = [&](const char* who) {
         const Reply reply = rpc("sms_cost_total", Json::object(), QString::fromLatin1(who));

@@ -162,8 +162,8 @@ TEST_F(AttendanceUiTest, AnotherUserSigningInSeesLoadingAndNeverThePreviousUsers
 TEST_F(AttendanceUiTest, TheMonitorTickMovesRunningTimesWithoutRemakingRows) {
     const QDateTime now = clock.now();
     list = Json::array({
-        sessionRow(QStringLiteral("s1"), QStringLiteral("u1"), now.addSecs(-3909), std::nullopt, std::nullopt, "active", named("Ana Cruz")),
-        sessionRow(QStringLiteral("s2"), QStringLiteral("u1"), now.addSecs(-90000), now.addSecs(-60000), 8, "completed", named("Ana Cruz")),
+        sessionRow(QStringLiteral("s1"), QStringLiteral("u1"), now.addSecs(-3930), std::nullopt, std::nullopt, "active", named("Ana Cruz")),
+        sessionRow(QStringLiteral("s2"), QStringLiteral("u1"), now.addSecs(-90000), now.addSecs(-60000), 7.5, "completed", named("Ana Cruz")),
         sessionRow(QStringLiteral("s3"), QStringLiteral("u2"), now.addSecs(-7200), now.addSecs(-3600), std::nullopt, "completed", nullptr),
     });
     agents = Json::array({Json{{"id", "u1"}, {"presence", "available"}}, Json{{"id", "u2"}, {"presence", "busy"}}});
@@ -177,8 +177,11 @@ TEST_F(AttendanceUiTest, TheMonitorTickMovesRunningTimesWithoutRemakingRows) {
 
     DataTableModel* model = view->table()->model();
     const QModelIndex openHours = model->index(model->rowOf(QStringLiteral("s1")), AttendanceRows::hours);
-    EXPECT_EQ(view->delegate()->hoursText(openHours), QStringLiteral("1:05:09"));
-    EXPECT_EQ(view->delegate()->hoursText(model->index(model->rowOf(QStringLiteral("s2")), AttendanceRows::hours)), QStringLiteral("8.00"));
+    // Running and closed sessions read alike, as hours and minutes; payroll's decimal is on the tooltip.
+    EXPECT_EQ(view->delegate()->hoursText(openHours), QStringLiteral("1:05"));
+    const QModelIndex closedHours = model->index(model->rowOf(QStringLiteral("s2")), AttendanceRows::hours);
+    EXPECT_EQ(view->delegate()->hoursText(closedHours), QStringLiteral("7:30"));
+    EXPECT_EQ(model->row(closedHours.row()).cells[AttendanceRows::hours].toolTip, QStringLiteral("Payroll hours: 7.50"));
     EXPECT_EQ(view->delegate()->hoursText(model->index(model->rowOf(QStringLiteral("s3")), AttendanceRows::hours)), QStringLiteral("--"));
     // The dot tells whether the person has any open session: green on u1's closed row too.
     EXPECT_EQ(model->row(model->rowOf(QStringLiteral("s2"))).cells[AttendanceRows::agent].toolTip, QStringLiteral("Currently timed in"));
@@ -193,7 +196,7 @@ TEST_F(AttendanceUiTest, TheMonitorTickMovesRunningTimesWithoutRemakingRows) {
     QObject::connect(model, &QAbstractItemModel::modelReset, model, count);
     clock.advance(AttendanceMonitorView::kTick);
     settle();
-    EXPECT_EQ(view->delegate()->hoursText(openHours), QStringLiteral("1:05:39"));
+    EXPECT_EQ(view->delegate()->hoursText(openHours), QStringLiteral("1:06"));
     EXPECT_EQ(changes, 0);
 }
 

@@ -117,11 +117,34 @@ TEST_F(BookingScreenTest, EachRoleSeesItsOwnFace) {
         EXPECT_EQ(table()->selectAll() != nullptr, supervisor);
         // The counts are never narrowed to the agent: three of the five bookings are pending or returned.
         EXPECT_EQ(pipeline->tabs()->tab(BookingStatus::pending)->count(), 3);
+        EXPECT_EQ(pipeline->tabs()->tab(BookingStatus::pending)->toolTip(), QStringLiteral("3 bookings pending or returned"));
         EXPECT_EQ(pipeline->tabs()->tab(BookingStatus::confirmed)->count(), 1);
         for (const supabase::HttpRequest& count : sent(QStringLiteral("/bookings"), "HEAD")) {
             EXPECT_FALSE(supabase::test::decodedQuery(count).contains(QStringLiteral("agent_id")));
         }
         EXPECT_TRUE(pipeline->bulkBar()->isHidden());
+    }
+}
+
+TEST(BookingNumberCellTest, TheNumberComesFirstAndWholeItsNoteAfterIt) {
+    const QRect area(10, 0, 180, 40);
+    const struct {
+        int number;
+        int note;
+        QRect numberRect;
+        QRect noteRect;
+    } cases[] = {
+        {100, 40, QRect(10, 0, 100, 40), QRect(116, 0, 40, 40)},   // both fit
+        {100, 300, QRect(10, 0, 100, 40), QRect(116, 0, 74, 40)},  // a long note is cut, never the number
+        {100, 0, QRect(10, 0, 100, 40), QRect(116, 0, 0, 40)},     // no note
+        {176, 40, QRect(10, 0, 176, 40), QRect(192, 0, 0, 40)},    // no room left: the note goes
+        {240, 40, QRect(10, 0, 180, 40), QRect(196, 0, 0, 40)},    // a cell too narrow for the number itself
+    };
+    for (const auto& c : cases) {
+        const auto [number, note] = BookingTableDelegate::numberLayout(area, c.number, c.note);
+        EXPECT_EQ(number, c.numberRect) << c.number << " / " << c.note;
+        EXPECT_EQ(note.left(), c.noteRect.left()) << c.number << " / " << c.note;
+        EXPECT_EQ(note.width(), c.noteRect.width()) << c.number << " / " << c.note;
     }
 }
 

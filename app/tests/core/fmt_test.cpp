@@ -88,6 +88,22 @@ TEST(Fmt, CallDuration) {
     EXPECT_EQ(Fmt::seconds(3725), "1:02:05");
 }
 
+TEST(Fmt, WorkedTimeAlwaysShowsItsHours) {
+    using namespace std::chrono_literals;
+    const struct {
+        std::chrono::milliseconds duration;
+        const char* hoursMinutes;
+        const char* withSeconds;
+    } cases[] = {
+        {0s, "0:00", "0:00:00"},          {17min + 10s, "0:17", "0:17:10"}, {59min + 59s, "0:59", "0:59:59"},
+        {3h + 22min + 25s, "3:22", "3:22:25"}, {36h, "36:00", "36:00:00"}, {-90s, "0:00", "0:00:00"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Fmt::workedTime(c.duration), QLatin1String(c.hoursMinutes)) << c.duration.count();
+        EXPECT_EQ(Fmt::workedTime(c.duration, true), QLatin1String(c.withSeconds)) << c.duration.count();
+    }
+}
+
 TEST(Fmt, Money) {
     EXPECT_EQ(Fmt::money(0), "$0.00");
     EXPECT_EQ(Fmt::money(1234.5), "$1,234.50");

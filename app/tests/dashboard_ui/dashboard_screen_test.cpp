@@ -118,8 +118,8 @@ TEST_F(DashboardScreenTest, SuperAdminSeesTheLineAndTheFloorFiguresOfThirtyDays)
     ASSERT_NE(table, nullptr);
     const DataRow& open = table->model()->row(0);
     EXPECT_EQ(open.cells[4].text, "--") << "no time out while open";
-    EXPECT_EQ(open.cells[5].text, "1:00:00");
-    EXPECT_EQ(table->model()->row(1).cells[5].text, "4.00");
+    EXPECT_EQ(open.cells[5].text, "1:00") << "open and closed sessions both in hours and minutes";
+    EXPECT_EQ(table->model()->row(1).cells[5].text, "4:00");
     EXPECT_NE(card<DueCallbacksCard>(), nullptr);
 
     test::saveUiShot(window.get(), kShots, QStringLiteral("dashboard_super_admin_1280"));
@@ -322,20 +322,20 @@ TEST_F(DashboardScreenTest, OwnShiftCountsUpOnTheClockAndNeverGoesBelowZero) {
     openDashboard(1280, 900);
     auto* own = card<AgentAttendanceCard>();
     ASSERT_NE(own, nullptr);
-    EXPECT_EQ(own->elapsedText(), "01:05");
+    EXPECT_EQ(own->elapsedText(), "0:01:05");
     EXPECT_TRUE(labelTexts(own).contains("Timed in"));
     test::saveUiShot(window.get(), kShots, QStringLiteral("dashboard_agent_open_session"));
     clock.advance(std::chrono::seconds(1));
     settle();
-    EXPECT_EQ(own->elapsedText(), "01:06");
+    EXPECT_EQ(own->elapsedText(), "0:01:06");
     clock.advance(std::chrono::seconds(3600));
     settle();
     EXPECT_EQ(own->elapsedText(), "1:01:06");
 
     ownSession = session(QStringLiteral("ahead"), clock.now().addSecs(90), std::nullopt);
     container->invalidate(currentSessionProvider);
-    waitFor([own] { return own->elapsedText() == "00:00"; });
-    EXPECT_EQ(own->elapsedText(), "00:00") << "a server clock ahead of ours";
+    waitFor([own] { return own->elapsedText() == "0:00:00"; });
+    EXPECT_EQ(own->elapsedText(), "0:00:00") << "a server clock ahead of ours";
 
     ownSession.reset();
     container->invalidate(currentSessionProvider);

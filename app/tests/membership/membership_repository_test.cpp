@@ -198,7 +198,7 @@ TEST_F(MembershipRepositoryTest, ReadsAskForTheirColumnsAndOrder) {
          "id,notes,call_status,created_at,contact:contacts!inner(full_name,phone_primary_e164,email)",
          "created_at.desc.nullslast,id.desc.nullslast"},
         {[&] { return repository->payments(); }, "/rest/v1/bill_payment_submissions",
-         "*,member_bills(bill_number,amount,member_id),profiles!bill_payment_submissions_member_id_fkey(full_name,email)",
+         "*,member_bills(bill_number,amount,due_date,member_id),profiles!bill_payment_submissions_member_id_fkey(full_name,email)",
          "submitted_at.desc.nullslast,id.desc.nullslast"},
         {[&] { return repository->members(); }, "/rest/v1/profiles", "id,full_name,email,contact_number,address,created_at",
          "created_at.desc.nullslast,id.desc.nullslast"},

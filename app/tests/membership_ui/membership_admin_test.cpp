@@ -3,16 +3,22 @@
 #include "features/membership/application/membership_providers.h"
 #include "features/membership/presentation/membership_admin_screen.h"
 #include "features/membership/presentation/widgets/membership_page.h"
+#include "features/membership/presentation/widgets/payment_review_dialog.h"
 #include "shared/widgets/busy_button.h"
 #include "shared/widgets/form_scaffold_dialog.h"
 #include "shared/widgets/text_area.h"
 #include "shared/widgets/text_field.h"
 
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace zelmo;
 
@@ -108,10 +114,14 @@ TEST_F(MembershipAdminTest, EachListShowsItsRowsWithTheirFallbacks) {
          Json::array({{{"id", "s-1"}, {"profiles", {{"email", "ben@example.com"}}}, {"status", "payment_due"}, {"next_billing_date", "2026-04-01"}, {"price", 1499.5}},
                       {{"id", "s-2"}, {"status", "active"}, {"next_billing_date", nullptr}, {"subscription_plans", {{"name", "Gold"}}}}}),
          {"ben@example.com", "Plan • Payment Due • Renews Apr 1, 2026", "PHP 1,499.50", "Member", "Gold • Active", "PHP 0.00"}},
+        // A bill whose proof waits for a reviewer reads so, not as unpaid.
         {"Member Billing", "GET member_bills",
          Json::array({{{"id", "b-1"}, {"bill_number", "B-1"}, {"profiles", {{"full_name", "Ana Cruz"}}}, {"status", "overdue"}, {"amount", 10}, {"due_date", "2026-03-20"}},
-                      {{"id", "b-2"}, {"status", "unpaid"}, {"amount", 1234.5}}}),
-         {"B-1 — Ana Cruz", "Overdue • Due Mar 20, 2026", "PHP 10.00", "Bill — Member", "Unpaid", "PHP 1,234.50"}},
+                      {{"id", "b-2"}, {"status", "unpaid"}, {"amount", 1234.5}},
+                      {{"id", "b-3"}, {"status", "unpaid"}, {"amount", 500}, {"bill_payment_submissions", Json::array({{{"status", "rejected"}}, {{"status", "submitted"}}})}},
+                      {{"id", "b-4"}, {"status", "rejected"}, {"amount", 500}, {"bill_payment_submissions", Json::array({{{"status", "rejected"}}})}}}),
+         {"B-1 — Ana Cruz", "Overdue • Due Mar 20, 2026", "PHP 10.00", "Bill — Member", "Unpaid", "PHP 1,234.50", "Bill — Member",
+          "Awaiting Review", "PHP 500.00", "Bill — Member", "Rejected", "PHP 500.00"}},
         {"Payment Reviews", "GET bill_payment_submissions", Json::array(), {"No records yet."}},
     };
     for (const Case& c : cases) {
@@ -125,28 +135,91 @@ TEST_F(MembershipAdminTest, EachListShowsItsRowsWithTheirFallbacks) {
     }
 }
 
-TEST_F(MembershipAdminTest, OnlySubmissionsAwaitingReviewCanBeApprovedOrRejected) {
+QByteArray pngOf(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+Json submissionRow(const char* id, const char* status, double paid) {
+    return {{"id", id},
+            {"status", status},
+            {"amount", paid},
+            {"reference_number", std::string("R-") + id},
+            {"proof_path", std::string("m-1/") + id + ".png"},
+            {"submitted_at", "2026-03-05T10:00:00Z"},
+            {"profiles", {{"full_name", "Ana Cruz"}}},
+            {"member_bills", {{"bill_number", std::string("B-") + id}, {"amount", 500}, {"due_date", "2026-03-20"}}}};
+}
+
+TEST_F(MembershipAdminTest, ASubmissionIsDecidedOnlyWithTheMemberTheBillTheAmountAndTheProofInView) {
     reply("GET bill_payment_submissions", 200,
-          Json::array({{{"id", "s-1"}, {"status", "submitted"}, {"reference_number", "R-1"}, {"member_bills", {{"bill_number", "B-1"}}}},
-                       {{"id", "s-2"}, {"status", "under_review"}, {"reference_number", "R-2"}, {"member_bills", {{"bill_number", "B-2"}}}},
-                       {{"id", "s-3"}, {"status", "approved"}}}));
+          Json::array({submissionRow("1", "submitted", 500), submissionRow("2", "under_review", 450), submissionRow("3", "approved", 500)}));
+    storedObject = pngOf(800, 600);
     auto* screen = openAdmin(QStringLiteral("Payment Submissions"));
     ASSERT_EQ(screen->section(), Section::payments);
-    ASSERT_TRUE(shows(screen, QStringLiteral("Payment")));
+    ASSERT_TRUE(shows(screen, QStringLiteral("B-1 — Ana Cruz")));
     EXPECT_EQ(labelTexts(screen->page()->body()),
-              (QStringList{"B-1", "Submitted • R-1", "B-2", "Under Review • R-2", "Payment", "Approved • ", "Approved"}));
-    EXPECT_EQ(screen->page()->body()->findChildren<QToolButton*>().size(), 4);
+              (QStringList{"B-1 — Ana Cruz", "Submitted • PHP 500.00 • Ref R-1 • Submitted Mar 5, 2026",
+                           "B-2 — Ana Cruz", "Under Review • PHP 450.00 • Ref R-2 • Submitted Mar 5, 2026",
+                           "B-3 — Ana Cruz", "Approved • PHP 500.00 • Ref R-3 • Submitted Mar 5, 2026", "Approved"}));
     shot(QStringLiteral("admin-payment-reviews"));
 
+    // The review shows who paid what for which bill, and the picture; nothing is decided by closing it.
+    const auto openReview = [&](int row) {
+        QList<QPushButton*> reviews;
+        for (QPushButton* button : screen->page()->body()->findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("Review")) {
+                reviews << button;
+            }
+        }
+        EXPECT_EQ(reviews.size(), 2) << "only submissions awaiting review";
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the review closed before
+        reviews.at(row)->click();
+        return dialogOf<PaymentReviewDialog>(screen);
+    };
+    PaymentReviewDialog* dialog = openReview(1);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitFor([&] { return dialog->approveButton()->isEnabled(); }));
+    EXPECT_FALSE(dialog->proofView()->pixmap().isNull());
+    EXPECT_EQ(dialog->proofView()->toolTip(), QStringLiteral("800 × 600 pixels"));
+    const QStringList shown = labelTexts(dialog);
+    for (const char* text : {"Ana Cruz", "B-2", "PHP 500.00", "PHP 450.00", "R-2", "Mar 20, 2026",
+                             "The amount paid differs from the bill's amount."}) {
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(text))) << text << " in " << shown.join('|').toStdString();
+    }
+    EXPECT_TRUE(std::any_of(transport->requests.begin(), transport->requests.end(), [](const supabase::HttpRequest& request) {
+        return request.url.path().endsWith(QStringLiteral("/payment-proofs/m-1/2.png"));
+    }));
+    shot(QStringLiteral("admin-payment-review-dialog"), dialog);
+    dialog->closeButton()->click();
+    settle();
+    EXPECT_TRUE(sent(QStringLiteral("/approve-member-payment"), "POST").empty());
+    EXPECT_TRUE(sent(QStringLiteral("/reject-member-payment"), "POST").empty());
+
     const size_t reads = sent(QStringLiteral("/bill_payment_submissions"), "GET").size();
-    buttonNamed(screen, QStringLiteral("Approve"))->click();
+    dialog = openReview(1);
+    ASSERT_TRUE(waitFor([&] { return dialog->approveButton()->isEnabled(); }));
+    dialog->approveButton()->click();
     ASSERT_TRUE(waitFor([&] { return !sent(QStringLiteral("/approve-member-payment"), "POST").empty(); }));
-    EXPECT_EQ(bodyOf(sent(QStringLiteral("/approve-member-payment"), "POST").front()), (Json{{"submission_id", "s-2"}, {"note", nullptr}}));
+    EXPECT_EQ(bodyOf(sent(QStringLiteral("/approve-member-payment"), "POST").front()), (Json{{"submission_id", "2"}, {"note", nullptr}}));
     EXPECT_TRUE(waitFor([&] { return sent(QStringLiteral("/bill_payment_submissions"), "GET").size() > reads; }));
 
+    // A proof that cannot be shown cannot be approved; rejecting stays open, and a refusal is shown.
+    storedObject = QByteArray("not a picture");
     reply("POST reject-member-payment", 409, {{"error", "That payment has already been reviewed."}});
-    buttonNamed(screen, QStringLiteral("Reject"))->click();
+    ASSERT_TRUE(shows(screen, QStringLiteral("B-1 — Ana Cruz")));
+    dialog = openReview(0);
+    ASSERT_TRUE(waitFor([&] { return dialog->rejectButton()->isEnabled(); }));
+    EXPECT_FALSE(dialog->approveButton()->isEnabled());
+    EXPECT_EQ(dialog->proofView()->text(), QStringLiteral("The payment proof could not be shown, so the payment cannot be approved."));
+    dialog->rejectButton()->click();
     ASSERT_TRUE(waitFor([&] { return toastText() == QStringLiteral("That payment has already been reviewed."); }));
+    EXPECT_EQ(bodyOf(sent(QStringLiteral("/reject-member-payment"), "POST").front()), (Json{{"submission_id", "1"}, {"note", nullptr}}));
 }
 
 TEST_F(MembershipAdminTest, ANewPlanNeedsAPlainNumberForItsPrice) {

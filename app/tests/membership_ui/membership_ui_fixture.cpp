@@ -16,6 +16,9 @@ MembershipUiFixture::MembershipUiFixture() : ScreenFixture(kOwnId) {
     transport->handler = [this](const supabase::HttpRequest& request) {
         const QString path = request.url.path();
         const QString name = path.startsWith(QLatin1String("/storage/")) ? QStringLiteral("storage") : path.section(QLatin1Char('/'), -1);
+        if (storedObject && request.method == "GET" && name == QLatin1String("storage")) {
+            return supabase::HttpResponse{200, {}, *storedObject};
+        }
         const auto reply = replies.find(QString::fromLatin1(request.method) + QLatin1Char(' ') + name);
         return reply == replies.end() ? supabase::test::jsonReply(200, Json::array())
                                       : supabase::test::jsonReply(reply->second.first, reply->second.second);

@@ -35,6 +35,8 @@ protected:
     void shot(const QString& name, QWidget* widget = nullptr);
 
     std::map<QString, std::pair<int, Json>> replies;
+    // The bytes a read of a stored object ("GET storage") answers with, when set.
+    std::optional<QByteArray> storedObject;
     std::shared_ptr<ScriptedFilePicker> picker = std::make_shared<ScriptedFilePicker>();
 };
 

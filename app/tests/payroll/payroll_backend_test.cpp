@@ -9,6 +9,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 using namespace zelmo;
 using zelmo::testing::await;
 using zelmo::testing::BackendDatabase;
@@ -126,6 +128,27 @@ TEST_F(PayrollRepositoryBackendTest, ARunIsFilledApprovedAndReachesItsEmployee) 
 
     // A move the run may not make is refused by the backend.
     EXPECT_THROW(await(repository.setStatus(runId, QStringLiteral("draft"))), AppFailure);
+}
+
+// The employee picker offers the company's active staff by name A to Z, never its members (customers).
+TEST_F(PayrollRepositoryBackendTest, EmployeesToPickAreTheActiveStaffByName) {
+    const auto admin = signedIn(QStringLiteral("super_admin"));
+    const std::vector<PayableUser> users = await(PayrollRepository(*admin, Clock::system()).payableUsers());
+    const auto listed = [&](const QString& id) {
+        return std::any_of(users.begin(), users.end(), [&](const PayableUser& user) { return user.id == id; });
+    };
+    EXPECT_TRUE(listed(userId(QStringLiteral("agent"))));
+    EXPECT_TRUE(listed(userId(QStringLiteral("admin"))));
+    EXPECT_FALSE(listed(userId(QStringLiteral("member"))));
+    EXPECT_TRUE(std::none_of(users.begin(), users.end(), [](const PayableUser& user) { return user.role == QLatin1String("member"); }));
+    QStringList names;
+    for (const PayableUser& user : users) {
+        if (!user.name.isEmpty()) {  // a profile without a name comes last
+            names << user.name;
+        }
+    }
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), [](const QString& a, const QString& b) { return QString::compare(a, b) < 0; }))
+        << names.join(u'|').toStdString();
 }
 
 }  // namespace

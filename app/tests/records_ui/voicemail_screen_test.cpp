@@ -191,6 +191,11 @@ TEST_F(VoicemailScreenTest, DetailShowsTheAutomatedResults) {
         }),
         voicemail(QStringLiteral("edge"), kNow, [](Voicemail& v) { v.transcriptionConfidence = 0.65; }),
         voicemail(QStringLiteral("unknown"), kNow, [](Voicemail& v) { v.aiSummary.reset(); }),
+        voicemail(QStringLiteral("failed"), kNow, [](Voicemail& v) {
+            v.aiSummary.reset();
+            v.processingStatus = QStringLiteral("failed");
+            v.lastError = QStringLiteral("The analysis service timed out");
+        }),
     };
     VoicemailScreen* screen = openMailbox(mailbox);
     const QString warning = QStringLiteral("AI result may be inaccurate — review recommended.");
@@ -211,6 +216,17 @@ TEST_F(VoicemailScreenTest, DetailShowsTheAutomatedResults) {
     EXPECT_TRUE(shown.contains(QStringLiteral("AI processing has not completed.")));
     EXPECT_TRUE(shown.contains(QStringLiteral("Transcription pending.")));
     EXPECT_TRUE(shown.contains(QStringLiteral("No suggested actions.")));
+
+    // A failed analysis says so, with its reason and the way to run it again, and never reads as pending.
+    screen->_select(mailbox[3]);
+    shown = screen->detail()->shownTexts();
+    EXPECT_TRUE(shown.contains(QStringLiteral(
+        "AI processing failed: The analysis service timed out. Use Retry AI to process the message again.")))
+        << shown.join('|').toStdString();
+    EXPECT_EQ(shown.count(QStringLiteral("Not available: AI processing failed.")), 2);
+    EXPECT_FALSE(shown.contains(QStringLiteral("Transcription pending.")));
+    EXPECT_FALSE(shown.contains(QStringLiteral("AI processing has not completed.")));
+    EXPECT_TRUE(screen->detail()->retryButton()->isEnabled());
 }
 
 TEST_F(VoicemailScreenTest, AFailedActionIsShown) {

@@ -88,7 +88,10 @@ TEST_F(RoutingRepositoryRequests, ListsAskForExactlyTheirColumnsFiltersAndOrder)
     EXPECT_EQ(query(sent("GET", "ring_groups").at(0)), std::string("select=id,name,strategy,ring_timeout,is_active,ring_group_members(id,ring_group_id,user_id,"
                              "priority,profiles(full_name,presence,extension))&order=name.asc.nullslast"));
     EXPECT_EQ(query(sent("GET", "holidays").at(0)), std::string("select=id,holiday_date,name,phone_number_id&order=holiday_date.asc.nullslast"));
-    EXPECT_EQ(query(sent("GET", "profiles").at(0)), std::string("select=id,full_name,extension&is_active=eq.true&order=full_name.asc.nullslast"));
+    // Members and targets to route to are active staff, never members (customers), by name A to Z.
+    EXPECT_EQ(query(sent("GET", "profiles").at(0)),
+              std::string("select=id,full_name,extension&is_active=eq.true&role=in.(\"super_admin\",\"admin\",\"agent\")"
+                          "&order=full_name.asc.nullslast"));
     // The group id is quoted, so it cannot add a condition of its own.
     EXPECT_EQ(query(sent("GET", "phone_numbers").at(1)), std::string("select=phone_number&or=(routing_target.eq.\"g,1\",after_hours_target.eq.\"g,1\")"));
 

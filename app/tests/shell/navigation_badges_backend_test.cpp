@@ -66,6 +66,12 @@ TEST_F(NavigationBadgesBackendTest, PendingBookingsFollowSubmissionsAndStageMove
                                                    .select(QStringLiteral("id"))
                                                    .single());
     EXPECT_EQ(waitFor(pendingBookingBadgeProvider, before + 1), before + 1) << "a new booking is pending";
+    // Returned to its agent, it is still in the Pending list, and so in the count.
+    zelmo::testing::await(client->rpc(QStringLiteral("set_booking_status"),
+                                      {{"p_booking_id", booking["id"]}, {"p_status", "returned"}, {"p_note", "Wrong date"}})
+                              .execute());
+    zelmo::testing::pumpUntil([] { return false; }, 300);
+    EXPECT_EQ(waitFor(pendingBookingBadgeProvider, before + 1), before + 1) << "a returned booking";
     zelmo::testing::await(client->rpc(QStringLiteral("set_booking_status"), {{"p_booking_id", booking["id"]}, {"p_status", "confirmed"}})
                               .execute());
     EXPECT_EQ(waitFor(pendingBookingBadgeProvider, before), before);

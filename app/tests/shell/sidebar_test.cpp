@@ -143,9 +143,14 @@ TEST_F(SidebarTest, BadgesShowLiveCountsOnBookingAndSms) {
     setUnreadCount(7);
     EXPECT_EQ(tile(QStringLiteral("/sms"))->badge()->text(), QStringLiteral("7"));
     EXPECT_TRUE(tile(QStringLiteral("/sms-history"))->badge()->isHidden()) << "only /booking and /sms carry badges";
+    // Each badge says what it counts, the whole count also past 99.
+    setBookingCount(120);
+    EXPECT_EQ(tile(QStringLiteral("/booking"))->toolTip(), QStringLiteral("120 bookings pending or returned"));
+    EXPECT_EQ(tile(QStringLiteral("/sms"))->toolTip(), QStringLiteral("7 unread messages"));
 
     toggleCollapsed();
     EXPECT_EQ(tile(QStringLiteral("/sms"))->badge()->text(), QStringLiteral("7")) << "the small badge in the collapsed sidebar";
+    EXPECT_EQ(tile(QStringLiteral("/sms"))->toolTip(), QStringLiteral("SMS Center\n7 unread messages"));
 }
 
 TEST_F(SidebarTest, BadgeCountsReadTheStreamRows) {

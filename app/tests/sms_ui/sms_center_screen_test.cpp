@@ -26,8 +26,11 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace zelmo;
 
@@ -151,18 +154,52 @@ TEST_F(SmsCenterScreenTest, ASentNewMessageReloadsTheList) {
     }
 }
 
-TEST_F(SmsCenterScreenTest, OpeningAnUnreadConversationMarksItReadAndReloads) {
+TEST_F(SmsCenterScreenTest, AnUnreadConversationOpensAtItsNewestAndIsReadThroughWhatWasShown) {
     auto* screen = openCentre(1280);
-    const size_t reads = sent(QStringLiteral("/sms_threads")).size();
+    const QString marks = QStringLiteral("/rpc/mark_thread_read");
     clickRow(screen->threadList()->view(), 1);  // t2, nothing unread
     EXPECT_EQ(container->read(SmsCenterScreen::_selectedThreadProvider), QStringLiteral("t2"));
-    EXPECT_TRUE(sent(QStringLiteral("/rpc/mark_thread_read")).empty());
+    pushMessages("t2", Json::array({messageRow("n1", "inbound", "Hi", "delivered", 5)}));
+    EXPECT_TRUE(sent(marks).empty());
 
     clickRow(screen->threadList()->view(), 0);  // t1, two unread
     EXPECT_EQ(container->read(SmsCenterScreen::_selectedThreadProvider), QStringLiteral("t1"));
-    ASSERT_EQ(sent(QStringLiteral("/rpc/mark_thread_read")).size(), 1u);
-    EXPECT_EQ(bodyOf(sent(QStringLiteral("/rpc/mark_thread_read")).front()), Json::parse(R"({"p_thread_id": "t1"})"));
+    EXPECT_TRUE(sent(marks).empty()) << "nothing is read before it is shown";
+
+    // More messages than the view holds, newest first: the view opens at the newest one.
+    Json rows = Json::array();
+    for (int i = 0; i < 40; ++i) {
+        rows.push_back(messageRow(QStringLiteral("m%1").arg(i), i % 2 ? "outbound" : "inbound",
+                                  QStringLiteral("Message %1 with enough words to wrap onto a second line of its bubble").arg(i),
+                                  "delivered", 400 - i * 10));
+    }
+    std::reverse(rows.begin(), rows.end());
+    const size_t reads = sent(QStringLiteral("/sms_threads")).size();
+    pushMessages("t1", rows);
+    settle();
+    ConversationPane* pane = screen->conversation();
+    QScrollBar* scroll = pane->messageView()->verticalScrollBar();
+    EXPECT_GT(scroll->maximum(), 0);
+    EXPECT_EQ(scroll->value(), scroll->maximum());
+    ASSERT_EQ(sent(marks).size(), 1u);
+    EXPECT_EQ(bodyOf(sent(marks).front()), Json::parse(R"({"p_thread_id": "t1", "p_shown_through": "m39"})"));
     EXPECT_GT(sent(QStringLiteral("/sms_threads")).size(), reads) << "the list reads again";
+
+    // Scrolled up, a message that comes in is not shown: the view stays and the badge keeps it until
+    // the user scrolls down to it.
+    scroll->setValue(0);
+    threadRows[0]["unread_count"] = 1;
+    container->invalidate(SmsCenterScreen::_filteredThreadsProvider);
+    settle();
+    rows.insert(rows.begin(), messageRow(QStringLiteral("m40"), "inbound", QStringLiteral("Are you there?"), "delivered", 0));
+    pushMessages("t1", rows);
+    settle();
+    EXPECT_EQ(scroll->value(), 0);
+    EXPECT_EQ(sent(marks).size(), 1u);
+    scroll->setValue(scroll->maximum());
+    settle();
+    ASSERT_EQ(sent(marks).size(), 2u);
+    EXPECT_EQ(bodyOf(sent(marks).back()), Json::parse(R"({"p_thread_id": "t1", "p_shown_through": "m40"})"));
 }
 
 TEST_F(SmsCenterScreenTest, OptedOutAndFilteredOutConversations) {

@@ -45,6 +45,29 @@ TEST(VoicemailRecordTest, TheCallerIsTheTrimmedContactNameOnlyFromAnObject) {
     }
 }
 
+TEST(VoicemailRecordTest, TheSummaryLineSaysWhereProcessingStands) {
+    const struct {
+        Json status;
+        Json summary;
+        const char* line;
+    } cases[] = {
+        {nullptr, nullptr, "Processing message…"},
+        {"analyzing", nullptr, "Processing message…"},
+        {"failed", nullptr, "AI processing failed."},
+        {"failed", "Caller wants a new time.", "Caller wants a new time."},
+        {"completed", "Caller wants a new time.", "Caller wants a new time."},
+    };
+    for (const auto& c : cases) {
+        Json row = minimal();
+        row["processing_status"] = c.status;
+        row["ai_summary"] = c.summary;
+        row["last_error"] = "The analysis service timed out.";
+        const Voicemail voicemail = Voicemail::fromMap(row);
+        EXPECT_EQ(voicemail.summaryLine(), QString::fromUtf8(c.line)) << c.status.dump();
+        EXPECT_EQ(voicemail.processingFailed(), c.status == "failed") << c.status.dump();
+    }
+}
+
 TEST(VoicemailRecordTest, WronglyTypedColumnsMakeTheRowMalformed) {
     const std::vector<std::pair<const char*, Json>> cases{
         {"is_read", "true"},

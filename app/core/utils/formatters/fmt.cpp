@@ -11,6 +11,7 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -141,6 +142,17 @@ QString Fmt::callDuration(std::chrono::milliseconds duration) {
     const auto secs = wrap60(duration_cast<std::chrono::seconds>(duration).count());
     const QString minutesAndSeconds = twoDigits(minutes) + QLatin1Char(':') + twoDigits(secs);
     return hours > 0 ? QString::number(hours) + QLatin1Char(':') + minutesAndSeconds : minutesAndSeconds;
+}
+
+QString Fmt::workedTime(std::chrono::milliseconds duration, bool withSeconds) {
+    using namespace std::chrono;
+    duration = std::max(duration, milliseconds(0));
+    const auto hours = duration_cast<std::chrono::hours>(duration).count();
+    QString text = QString::number(hours) + QLatin1Char(':') + twoDigits(wrap60(duration_cast<minutes>(duration).count()));
+    if (withSeconds) {
+        text += QLatin1Char(':') + twoDigits(wrap60(duration_cast<std::chrono::seconds>(duration).count()));
+    }
+    return text;
 }
 
 QString Fmt::seconds(const std::optional<std::int64_t>& seconds) {

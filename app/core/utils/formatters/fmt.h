@@ -31,6 +31,9 @@ public:
     // "mm:ss" below an hour, "h:mm:ss" from an hour on.
     static QString callDuration(std::chrono::milliseconds duration);
     static QString seconds(const std::optional<std::int64_t>& seconds);
+    // Time worked, always with its hours: "h:mm" ("0:17", "12:05"), or "h:mm:ss" for a running clock;
+    // cut to the whole minute (second), never negative.
+    static QString workedTime(std::chrono::milliseconds duration, bool withSeconds = false);
 
     // "Just now", "5m ago", "3h ago", "2d ago", then the date; "Never" when absent.
     static QString relative(const std::optional<QDateTime>& time, const Clock& clock = Clock::system());

@@ -2,6 +2,9 @@
 
 #include "core/data/row_reader.h"
 #include "core/errors/row_type_error.h"
+#include "core/utils/formatters/fmt.h"
+
+#include <cmath>
 
 namespace zelmo {
 
@@ -47,6 +50,10 @@ double AttendanceRecord::countableHours(const QDateTime& now) const {
 }
 
 QString AttendanceRecord::storedHoursText() const {
+    return totalHours ? Fmt::workedTime(std::chrono::minutes(std::llround(*totalHours * 60.0))) : QStringLiteral("--");
+}
+
+QString AttendanceRecord::payrollHoursText() const {
     return totalHours ? QString::number(*totalHours, 'f', 2) : QStringLiteral("--");
 }
 

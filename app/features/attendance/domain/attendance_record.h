@@ -42,8 +42,10 @@ struct AttendanceRecord {
     std::chrono::milliseconds elapsed(const QDateTime& now) const;
     // The stored hours when the backend gave them; otherwise the elapsed time cut to whole minutes.
     double countableHours(const QDateTime& now) const;
-    // The stored hours with two decimals ("8.00"), "--" when the backend gave none.
+    // The stored hours as time worked, "h:mm" to the nearest minute ("7:30"), "--" when the backend gave none.
     QString storedHoursText() const;
+    // The stored hours as payroll counts them, with two decimals ("7.50"), "--" when the backend gave none.
+    QString payrollHoursText() const;
 
     bool operator==(const AttendanceRecord&) const = default;
 };

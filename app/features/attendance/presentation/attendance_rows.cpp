@@ -20,11 +20,17 @@ DataCell timeCell(const std::optional<QDateTime>& time) {
 
 DataCell dateCell(const AttendanceRecord& record) { return DataCell(Fmt::date(record.date)).sortBy(record.date.date()); }
 
+// A closed session's time worked; the decimal hours payroll counts are on its tooltip.
+DataCell closedHoursCell(const AttendanceRecord& record) {
+    DataCell cell(record.storedHoursText());
+    return record.totalHours ? cell.withToolTip(QStringLiteral("Payroll hours: ") + record.payrollHoursText()) : cell;
+}
+
 }  // namespace
 
 QString AttendanceRows::runningTime(const QDateTime& timeIn, const QDateTime& now) {
     const auto whole = std::chrono::seconds(std::max<qint64>(0, timeIn.secsTo(now)));
-    return Fmt::callDuration(whole);
+    return Fmt::workedTime(whole);
 }
 
 QString AttendanceRows::statusToolTip(const AttendanceRecord& record) {
@@ -68,7 +74,7 @@ QList<DataRow> AttendanceRows::monitorRows(const std::vector<AttendanceRecord>& 
         DataCell type = record.agentType ? DataCell(record.agentType->label()).withColor(record.agentType->color()) : DataCell(QStringLiteral("--"));
         DataCell presence = record.presence ? DataCell(record.presence->label()).withColor(record.presence->color())
                                               : DataCell(QStringLiteral("--"));
-        DataCell hoursCell = record.timeOut ? DataCell(record.storedHoursText()) : DataCell();
+        DataCell hoursCell = record.timeOut ? closedHoursCell(record) : DataCell();
         rows.append(DataRow{record.id,
                             {who, type, dateCell(record), timeCell(record.timeIn), timeCell(record.timeOut),
                              hoursCell.sortBy(record.totalHours ? QVariant(*record.totalHours) : QVariant()), presence,
@@ -92,9 +98,9 @@ QList<DataRow> AttendanceRows::historyRows(const std::vector<AttendanceRecord>& 
     QList<DataRow> rows;
     rows.reserve(static_cast<qsizetype>(records.size()));
     for (const AttendanceRecord& record : records) {
-        const QString hoursText = record.timeOut ? record.storedHoursText() : runningTime(record.timeIn, now);
+        DataCell hoursCell = record.timeOut ? closedHoursCell(record) : DataCell(runningTime(record.timeIn, now));
         rows.append(DataRow{record.id,
-                            {dateCell(record), timeCell(record.timeIn), timeCell(record.timeOut), DataCell(hoursText),
+                            {dateCell(record), timeCell(record.timeIn), timeCell(record.timeOut), hoursCell,
                              statusCell(record).withToolTip(statusToolTip(record))}});
     }
     return rows;

@@ -236,6 +236,15 @@ void BookingScreen::showCounts(const state::AsyncValue<BookingRepository::Status
         const auto found = shown.find(stage);
         m_tabs->setCount(stage, found == shown.end() ? 0 : int(found->second));
     }
+    // The Pending list also holds the bookings returned to their agent; its count says so, as the
+    // sidebar's badge does (which counts every category).
+    if (const auto pending = shown.find(BookingStatus::pending); pending != shown.end()) {
+        const bool oneCategory = m_container.read(pipeline::categoryFilterProvider).has_value();
+        m_tabs->tab(BookingStatus::pending)
+            ->setToolTip(QStringLiteral("%1 bookings pending or returned%2")
+                             .arg(pending->second)
+                             .arg(oneCategory ? QStringLiteral(" in this category") : QString()));
+    }
 }
 
 void BookingScreen::showSelection() {

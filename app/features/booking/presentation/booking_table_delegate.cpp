@@ -14,6 +14,8 @@
 #include <QPainterPath>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace zelmo {
 namespace {
 
@@ -162,25 +164,32 @@ void BookingTableDelegate::paintClient(QPainter& painter, const QStyleOptionView
     painter.drawText(second, Qt::AlignLeft | Qt::AlignVCenter, elided(cell.secondary, small, second.width()));
 }
 
+std::pair<QRect, QRect> BookingTableDelegate::numberLayout(const QRect& area, int numberWidth, int noteWidth) {
+    constexpr int kGap = 6;
+    const QRect number(area.left(), area.top(), std::min(numberWidth, area.width()), area.height());
+    const int noteLeft = number.right() + 1 + kGap;
+    const int room = std::max(0, area.right() + 1 - noteLeft);
+    return {number, QRect(noteLeft, area.top(), noteWidth > 0 ? std::min(noteWidth, room) : 0, area.height())};
+}
+
 void BookingTableDelegate::paintNumber(QPainter& painter, const QStyleOptionViewItem& option, const QRect& area,
                                        const DataCell& cell) const {
     const QString formatted = Phone::format(cell.text);
-    QRect textArea = area;
-    if (!formatted.isEmpty() && !cell.secondary.isEmpty()) {
-        const QFont small = Typography::caption();
-        // A pixel or two more than measured, so a note that fits is not cut by rounding.
-        const int noteWidth = qMin(QFontMetrics(small).horizontalAdvance(cell.secondary) + 2, area.width() / 2);
-        painter.setFont(small);
-        painter.setPen(muted(option.palette));
-        painter.drawText(QRect(area.left(), area.top(), noteWidth, area.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         elided(cell.secondary, small, noteWidth));
-        textArea.setLeft(area.left() + noteWidth + 6);
-    }
+    const QString number = formatted.isEmpty() ? QStringLiteral("--") : formatted;
     const QFont font = Typography::body();
+    const QFont small = Typography::caption();
+    const QString note = formatted.isEmpty() ? QString() : cell.secondary;
+    // A pixel or two more than measured, so a text that fits is not cut by rounding.
+    const auto [numberArea, noteArea] = numberLayout(area, QFontMetrics(font).horizontalAdvance(number) + 2,
+                                                     note.isEmpty() ? 0 : QFontMetrics(small).horizontalAdvance(note) + 2);
     painter.setFont(font);
     painter.setPen(formatted.isEmpty() ? muted(option.palette) : option.palette.color(QPalette::Link));
-    painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
-                     elided(formatted.isEmpty() ? QStringLiteral("--") : formatted, font, textArea.width()));
+    painter.drawText(numberArea, Qt::AlignLeft | Qt::AlignVCenter, elided(number, font, numberArea.width()));
+    if (noteArea.width() > 0) {
+        painter.setFont(small);
+        painter.setPen(muted(option.palette));
+        painter.drawText(noteArea, Qt::AlignLeft | Qt::AlignVCenter, elided(note, small, noteArea.width()));
+    }
 }
 
 void BookingTableDelegate::paintDelivery(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {

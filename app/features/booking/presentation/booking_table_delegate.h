@@ -42,6 +42,10 @@ public:
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
 
+    // Where a number cell's parts go in `area`: the number first and whole (cut only when the cell cannot
+    // hold it), then its note in what is left, when anything is.
+    static std::pair<QRect, QRect> numberLayout(const QRect& area, int numberWidth, int noteWidth);
+
     // Where the tick box of a cell occupying `cell` sits, and delivery pair `pair`.
     QRect tickRect(const QRect& cell) const;
     QRect pairRect(const QRect& cell, const QModelIndex& index, int pair) const;

@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <chrono>
 
 namespace zelmo {
@@ -92,9 +91,9 @@ void AgentAttendanceCard::tick() {
     if (!m_elapsed || !m_session) {
         return;
     }
-    // A server clock ahead of ours would put the time in after now; the shift then reads 00:00.
-    const auto elapsed = std::max(std::chrono::milliseconds(0), m_session->elapsed(m_clock.now()));
-    m_elapsed->setText(Fmt::callDuration(elapsed));
+    // Hours, minutes and seconds, so a short shift never reads as hours. A server clock ahead of ours
+    // would put the time in after now; the shift then reads 0:00:00.
+    m_elapsed->setText(Fmt::workedTime(m_session->elapsed(m_clock.now()), true));
 }
 
 void AgentAttendanceCard::showEvent(QShowEvent* event) {

@@ -10,8 +10,6 @@
 #include "base/clock.h"
 #include "shared/widgets/material_icons.h"
 
-#include <algorithm>
-#include <chrono>
 
 namespace zelmo {
 namespace {
@@ -45,9 +43,8 @@ QWidget* table(const std::vector<AttendanceRecord>& records, const Clock& clock)
     QList<DataRow> rows;
     for (const AttendanceRecord& record : records) {
         const bool open = !record.timeOut;
-        // A server clock ahead of ours would make an open session negative; it reads 00:00 instead.
-        const QString hours = open ? Fmt::callDuration(std::max(std::chrono::milliseconds(0), record.elapsed(now)))
-                                   : record.storedHoursText();
+        // A server clock ahead of ours would make an open session negative; it reads 0:00 instead.
+        const QString hours = open ? Fmt::workedTime(record.elapsed(now)) : record.storedHoursText();
         rows.append(DataRow{
             record.id,
             {DataCell(record.fullName.value_or(QStringLiteral("Unknown agent")))

@@ -182,14 +182,15 @@ QCoro::Task<Json> MembershipRepository::subscriptions() const {
 
 QCoro::Task<Json> MembershipRepository::adminBills() const {
     return PagedReader::readAll(m_client.from(QStringLiteral("member_bills"))
-                                    .select(QStringLiteral("*, profiles!member_bills_member_id_fkey(full_name, email), subscription_plans(name)"))
+                                    .select(QStringLiteral("*, profiles!member_bills_member_id_fkey(full_name, email), subscription_plans(name), "
+                                                           "bill_payment_submissions(status)"))
                                     .order(kCreatedAt, supabase::descending),
                                 kId);
 }
 
 QCoro::Task<Json> MembershipRepository::payments() const {
     return PagedReader::readAll(m_client.from(QStringLiteral("bill_payment_submissions"))
-                                    .select(QStringLiteral("*, member_bills(bill_number, amount, member_id), "
+                                    .select(QStringLiteral("*, member_bills(bill_number, amount, due_date, member_id), "
                                                            "profiles!bill_payment_submissions_member_id_fkey(full_name, email)"))
                                     .order(QStringLiteral("submitted_at"), supabase::descending),
                                 kId);
@@ -198,6 +199,11 @@ QCoro::Task<Json> MembershipRepository::payments() const {
 QCoro::Task<> MembershipRepository::reviewPayment(QString submissionId, bool approve) const {
     return invoke(approve ? QStringLiteral("approve-member-payment") : QStringLiteral("reject-member-payment"),
                   Json{{"submission_id", submissionId.toStdString()}, {"note", nullptr}}, QStringLiteral("Payment review failed"));
+}
+
+QCoro::Task<QByteArray> MembershipRepository::paymentProof(QString proofPath) const {
+    QCoro::Task<QByteArray> download = m_client.storage().from(kProofs).download(proofPath);
+    co_return co_await std::move(download);
 }
 
 QCoro::Task<Json> MembershipRepository::paymentSettings() const {

@@ -46,6 +46,8 @@ public:
     QCoro::Task<Json> adminBills() const;
     QCoro::Task<Json> payments() const;
     QCoro::Task<> reviewPayment(QString submissionId, bool approve) const;
+    // The picture a member sent with a payment (its "proof_path" in the proofs bucket), as stored.
+    QCoro::Task<QByteArray> paymentProof(QString proofPath) const;
     QCoro::Task<Json> paymentSettings() const;
     QCoro::Task<> savePaymentSettings(QString accountName, QString accountNumber, QString instructions) const;
 

@@ -17,35 +17,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace zelmo {
 namespace {
 
 using Display = MembershipDisplay;
 
-// A proof sent and not yet reviewed: the bill keeps its own status until the review, but it is being
-// paid, and the backend takes no second proof meanwhile.
-bool awaitingReview(const Json& bill) {
-    const Json& submissions = Display::field(bill, "bill_payment_submissions");
-    if (!submissions.is_array()) {
-        return false;
-    }
-    return std::any_of(submissions.begin(), submissions.end(), [](const Json& submission) {
-        const std::optional<QString> status = Display::text(submission, "status");
-        return status == QLatin1String("submitted") || status == QLatin1String("under_review");
-    });
-}
-
 // A bill can be paid until it is settled; a rejected proof can be replaced.
 bool payable(const Json& bill) {
     const std::optional<QString> status = Display::text(bill, "status");
-    return !awaitingReview(bill) &&
+    return !Display::billAwaitingReview(bill) &&
            (status == QLatin1String("unpaid") || status == QLatin1String("overdue") || status == QLatin1String("rejected"));
-}
-
-QString statusText(const Json& bill) {
-    return awaitingReview(bill) ? QStringLiteral("Awaiting Review") : Display::label(Display::field(bill, "status"));
 }
 
 }  // namespace
@@ -88,7 +69,7 @@ QWidget* MemberBillsScreen::billCard(const Json& bill) {
     texts->setSpacing(2);
     auto* number = new PlainLabel(Display::text(bill, "bill_number").value_or(QStringLiteral("Bill")));
     number->setFont(Typography::title());
-    auto* line = new PlainLabel(Display::date(Display::field(bill, "due_date")) + QStringLiteral(" • ") + statusText(bill));
+    auto* line = new PlainLabel(Display::date(Display::field(bill, "due_date")) + QStringLiteral(" • ") + Display::billStatus(bill));
     Typography::setMuted(line);
     texts->addWidget(number);
     texts->addWidget(line);

@@ -10,6 +10,7 @@
 #include "features/membership/presentation/widgets/form_fields.h"
 #include "features/membership/presentation/widgets/membership_page.h"
 #include "features/membership/presentation/widgets/metric_grid.h"
+#include "features/membership/presentation/widgets/payment_review_dialog.h"
 #include "features/membership/presentation/widgets/record_list.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
@@ -24,7 +25,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace zelmo {
@@ -58,25 +58,10 @@ QWidget* adminList(const QList<RecordList::Line>& lines) {
     return lines.isEmpty() ? BodyState::empty(QStringLiteral("No records yet.")) : new RecordList(lines);
 }
 
-// The member a row belongs to: the name, else the e-mail, else "Member".
-QString memberOf(const Json& row) {
-    return Display::text(row, "profiles", "full_name").value_or(Display::text(row, "profiles", "email").value_or(QStringLiteral("Member")));
-}
-
 QWidget* endText(const QString& text) {
     auto* label = new PlainLabel(text);
     label->setFont(Typography::strong());
     return label;
-}
-
-QToolButton* reviewButton(QStringView glyph, const QColor& color, const QString& text) {
-    auto* button = new QToolButton;
-    button->setAutoRaise(true);
-    button->setIcon(MaterialIcons::icon(glyph, color));
-    button->setIconSize(QSize(22, 22));
-    button->setToolTip(text);
-    button->setAccessibleName(text);
-    return button;
 }
 
 }  // namespace
@@ -200,7 +185,7 @@ QWidget* MembershipAdminScreen::_subscriptions(const Json& rows) const {
         if (const std::optional<QString> renews = Display::optionalDate(Display::field(subscription, "next_billing_date"))) {
             subtitle += QStringLiteral(" • Renews ") + *renews;
         }
-        lines.append({memberOf(subscription), subtitle, endText(Display::money(Display::field(subscription, "price")))});
+        lines.append({Display::memberName(subscription), subtitle, endText(Display::money(Display::field(subscription, "price")))});
     }
     return adminList(lines);
 }
@@ -208,11 +193,11 @@ QWidget* MembershipAdminScreen::_subscriptions(const Json& rows) const {
 QWidget* MembershipAdminScreen::_billing(const Json& rows) const {
     QList<RecordList::Line> lines;
     for (const Json& bill : rows) {
-        QString subtitle = Display::label(Display::field(bill, "status"));
+        QString subtitle = Display::billStatus(bill);
         if (const std::optional<QString> due = Display::optionalDate(Display::field(bill, "due_date"))) {
             subtitle += QStringLiteral(" • Due ") + *due;
         }
-        lines.append({Display::text(bill, "bill_number").value_or(QStringLiteral("Bill")) + QStringLiteral(" — ") + memberOf(bill), subtitle,
+        lines.append({Display::text(bill, "bill_number").value_or(QStringLiteral("Bill")) + QStringLiteral(" — ") + Display::memberName(bill), subtitle,
                       endText(Display::money(Display::field(bill, "amount")))});
     }
     return adminList(lines);
@@ -221,33 +206,31 @@ QWidget* MembershipAdminScreen::_billing(const Json& rows) const {
 QWidget* MembershipAdminScreen::_payments(const Json& rows) {
     QList<RecordList::Line> lines;
     for (const Json& submission : rows) {
-        const QString status = Display::label(Display::field(submission, "status"));
-        lines.append({Display::text(submission, "member_bills", "bill_number").value_or(QStringLiteral("Payment")),
-                      status + QStringLiteral(" • ") + Display::text(submission, "reference_number").value_or(QString()),
-                      reviewButtons(submission)});
+        QStringList subtitle{Display::label(Display::field(submission, "status")),
+                             Display::money(Display::field(submission, "amount")),
+                             QStringLiteral("Ref ") + Display::text(submission, "reference_number").value_or(QStringLiteral("-"))};
+        if (const std::optional<QString> submitted = Display::optionalDate(Display::field(submission, "submitted_at"))) {
+            subtitle << QStringLiteral("Submitted ") + *submitted;
+        }
+        lines.append({Display::text(submission, "member_bills", "bill_number").value_or(QStringLiteral("Payment")) + QStringLiteral(" — ") +
+                          Display::memberName(submission),
+                      subtitle.join(QStringLiteral(" • ")), reviewControl(submission)});
     }
     return adminList(lines);
 }
 
-QWidget* MembershipAdminScreen::reviewButtons(const Json& submission) {
-    const std::optional<QString> status = Display::text(submission, "status");
-    if (status != QLatin1String("submitted") && status != QLatin1String("under_review")) {
+// A submission awaiting review opens its review, where the proof is seen before the decision; a
+// reviewed one shows how it ended.
+QWidget* MembershipAdminScreen::reviewControl(const Json& submission) {
+    if (!Display::awaitingReview(submission)) {
         auto* label = new PlainLabel(Display::label(Display::field(submission, "status")));
         Typography::setMuted(label);
         return label;
     }
-    const QString id = Display::text(submission, "id").value_or(QString());
-    auto* buttons = new QWidget;
-    auto* row = new QHBoxLayout(buttons);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
-    QToolButton* approve = reviewButton(u"check_circle", AppColors::success(), QStringLiteral("Approve"));
-    QToolButton* reject = reviewButton(u"cancel", AppColors::danger(), QStringLiteral("Reject"));
-    connect(approve, &QToolButton::clicked, this, [this, id] { _review(id, true); });
-    connect(reject, &QToolButton::clicked, this, [this, id] { _review(id, false); });
-    row->addWidget(approve);
-    row->addWidget(reject);
-    return buttons;
+    auto* review = new QPushButton(MaterialIcons::icon(u"fact_check", AppColors::brand()), QStringLiteral("Review"));
+    review->setProperty("role", QStringLiteral("outlined"));
+    connect(review, &QPushButton::clicked, this, [this, submission] { _openReview(submission); });
+    return review;
 }
 
 QWidget* MembershipAdminScreen::_gcash(const Json& row) {
@@ -355,6 +338,22 @@ QCoro::Task<> MembershipAdminScreen::_createPlan() {
     });
     QCoro::Task<bool> asking = ask(form);
     co_await whileAlive(this, std::move(asking));
+}
+
+QCoro::Task<> MembershipAdminScreen::_openReview(Json submission) {
+    if (m_reviewing) {
+        co_return;
+    }
+    m_reviewing = true;
+    auto* dialog = new PaymentReviewDialog(m_container, submission, this);
+    QCoro::Task<std::optional<PaymentReviewDialog::Decision>> asking = deletedAfter(dialog, dialog->ask());
+    const std::optional<PaymentReviewDialog::Decision> decision = co_await whileAlive(this, std::move(asking));
+    m_reviewing = false;
+    if (decision) {
+        QCoro::Task<> reviewing = _review(Display::text(submission, "id").value_or(QString()),
+                                          *decision == PaymentReviewDialog::Decision::approve);
+        co_await whileAlive(this, std::move(reviewing));
+    }
 }
 
 QCoro::Task<> MembershipAdminScreen::_review(QString submissionId, bool approve) {

@@ -42,6 +42,8 @@ public:
 
     QCoro::Task<> _createMember();
     QCoro::Task<> _createPlan();
+    // Opens the review of a submission awaiting one; the reviewer's decision goes on to `_review`.
+    QCoro::Task<> _openReview(Json submission);
     QCoro::Task<> _review(QString submissionId, bool approve);
     QCoro::Task<> _editGcash();
 
@@ -55,7 +57,7 @@ private:
     QWidget* _billing(const Json& rows) const;
     QWidget* _payments(const Json& rows);
     QWidget* _gcash(const Json& row);
-    QWidget* reviewButtons(const Json& submission);
+    QWidget* reviewControl(const Json& submission);
     // Shows `form` until it closes; true after a save went through.
     QCoro::Task<bool> ask(FormScaffoldDialog* form);
     FormScaffoldDialog* newForm(const QString& title);
@@ -65,6 +67,7 @@ private:
     MembershipPage* m_page;
     QPushButton* m_action = nullptr;
     FormScaffoldDialog* m_form = nullptr;
+    bool m_reviewing = false;
     state::ProviderSubscription m_rows;
 };
 

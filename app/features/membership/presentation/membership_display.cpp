@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace zelmo {
 namespace {
 
@@ -86,6 +88,24 @@ QString MembershipDisplay::failureText(std::exception_ptr failure) {
     } catch (...) {
         return AppFailure::from(std::current_exception()).message();
     }
+}
+
+QString MembershipDisplay::memberName(const Json& row) {
+    return text(row, "profiles", "full_name").value_or(text(row, "profiles", "email").value_or(QStringLiteral("Member")));
+}
+
+bool MembershipDisplay::awaitingReview(const Json& submission) {
+    const std::optional<QString> status = text(submission, "status");
+    return status == QLatin1String("submitted") || status == QLatin1String("under_review");
+}
+
+bool MembershipDisplay::billAwaitingReview(const Json& bill) {
+    const Json& submissions = field(bill, "bill_payment_submissions");
+    return submissions.is_array() && std::any_of(submissions.begin(), submissions.end(), &awaitingReview);
+}
+
+QString MembershipDisplay::billStatus(const Json& bill) {
+    return billAwaitingReview(bill) ? QStringLiteral("Awaiting Review") : label(field(bill, "status"));
 }
 
 }  // namespace zelmo

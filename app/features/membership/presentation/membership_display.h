@@ -40,6 +40,17 @@ public:
     // The field's value, null when absent.
     static const Json& field(const Json& row, const char* key);
 
+    // The member a row belongs to, from its embedded "profiles": the name, else the e-mail, else "Member".
+    static QString memberName(const Json& row);
+
+    // A submission whose proof waits for a reviewer ("submitted" or "under_review").
+    static bool awaitingReview(const Json& submission);
+    // A bill with such a submission among its embedded "bill_payment_submissions": the bill keeps its
+    // own status until the review, but it is being paid, and the backend takes no second proof meanwhile.
+    static bool billAwaitingReview(const Json& bill);
+    // The bill's status by the label rule, or "Awaiting Review" while a proof of it waits.
+    static QString billStatus(const Json& bill);
+
     // What a failed read or write says to the user: the failure's own text.
     static QString failureText(std::exception_ptr failure);
 };

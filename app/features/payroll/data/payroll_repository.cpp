@@ -3,6 +3,7 @@
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
 #include "core/errors/as_app_failure.h"
+#include "features/auth/data/staff_profiles.h"
 #include "features/payroll/domain/payroll_amount.h"
 
 #include "supabase/order_direction.h"
@@ -170,11 +171,8 @@ QCoro::Task<> PayrollRepository::_refreshRunTotals(QString runId) const {
 
 QCoro::Task<std::vector<PayableUser>> PayrollRepository::payableUsers() const {
     return asAppFailure([this]() -> QCoro::Task<std::vector<PayableUser>> {
-        QCoro::Task<Json> read = m_client.from(QStringLiteral("profiles"))
-                                     .select(QStringLiteral("id, full_name, role"))
-                                     .eq(QStringLiteral("is_active"), true)
-                                     .order(QStringLiteral("full_name"), supabase::ascending)
-                                     .execute();
+        supabase::QueryBuilder query = m_client.from(QStringLiteral("profiles")).select(QStringLiteral("id, full_name, role"));
+        QCoro::Task<Json> read = StaffProfiles::activeByName(query).execute();
         co_return records<PayableUser>(co_await std::move(read), QStringLiteral("profiles"));
     });
 }

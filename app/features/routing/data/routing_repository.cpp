@@ -6,6 +6,7 @@
 #include "core/errors/as_app_failure.h"
 #include "core/utils/phone/phone.h"
 #include "core/utils/text/null_if_blank.h"
+#include "features/auth/data/staff_profiles.h"
 
 #include "supabase/order_direction.h"
 
@@ -183,10 +184,8 @@ QCoro::Task<> RoutingRepository::deleteHoliday(QString id) {
 }
 
 QCoro::Task<std::vector<AgentChoice>> RoutingRepository::agents() {
-    QCoro::Task<Json> reading = run(std::move(m_client.from(QStringLiteral("profiles"))
-                                                  .select(QStringLiteral("id, full_name, extension"))
-                                                  .eq(QStringLiteral("is_active"), true)
-                                                  .order(QStringLiteral("full_name"), supabase::ascending)));
+    supabase::QueryBuilder query = m_client.from(QStringLiteral("profiles")).select(QStringLiteral("id, full_name, extension"));
+    QCoro::Task<Json> reading = run(std::move(StaffProfiles::activeByName(query)));
     const Json rows = co_await std::move(reading);
     co_return readAsAppFailure([&] {
         std::vector<AgentChoice> choices;

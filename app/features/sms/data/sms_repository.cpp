@@ -86,10 +86,13 @@ QCoro::Task<std::optional<SmsThread>> SmsRepository::threadForNumber(QString num
     }
 }
 
-QCoro::Task<> SmsRepository::markRead(QString threadId) const {
+QCoro::Task<> SmsRepository::markRead(QString threadId, std::optional<QString> shownThrough) const {
     try {
-        QCoro::Task<Json> call =
-            m_client->rpc(QStringLiteral("mark_thread_read"), Json{{"p_thread_id", threadId.toStdString()}}).execute();
+        Json arguments{{"p_thread_id", threadId.toStdString()}};
+        if (shownThrough) {
+            arguments["p_shown_through"] = shownThrough->toStdString();
+        }
+        QCoro::Task<Json> call = m_client->rpc(QStringLiteral("mark_thread_read"), std::move(arguments)).execute();
         co_await std::move(call);
     } catch (...) {
         // Opening the conversation matters more than its badge; the next read shows the true count.

@@ -45,8 +45,9 @@ public:
     // The most recently active conversation with this number, once normalised; none when the number
     // does not normalise, there is none, or the read fails.
     QCoro::Task<std::optional<SmsThread>> threadForNumber(QString number) const;
-    // Clears the conversation's unread count; a failure is ignored.
-    QCoro::Task<> markRead(QString threadId) const;
+    // Clears the conversation's unread count, or with `shownThrough` (a message id) leaves unread only
+    // the inbound messages that came after that message; a failure is ignored.
+    QCoro::Task<> markRead(QString threadId, std::optional<QString> shownThrough = std::nullopt) const;
 
     // The conversation's messages, newest first: the whole list at the start and after every change
     // to it. A malformed row reports its error instead of a list. Cancel or destroy the handle to stop.

@@ -91,6 +91,19 @@ ConversationPane::ConversationPane(state::ProviderContainer& container, QString 
     column->addWidget(new DividerLine);
     column->addWidget(m_composer);
 
+    // Rows get their heights only as the view lays them out, after the list arrived: each growth of the
+    // range moves the view down again while it follows the newest message.
+    QScrollBar* scroll = m_view->verticalScrollBar();
+    connect(scroll, &QScrollBar::rangeChanged, this, [this, scroll](int, int maximum) {
+        if (m_followNewest) {
+            scroll->setValue(maximum);
+        }
+    });
+    connect(scroll, &QScrollBar::valueChanged, this, [this, scroll](int value) {
+        m_followNewest = value >= scroll->maximum() - 4;
+        reportShown();
+    });
+
     m_messages = container.listen(
         threadMessagesProvider(m_threadId),
         [this](const state::AsyncValue<std::vector<SmsMessage>>& messages) { showMessages(messages); }, true);
@@ -124,21 +137,35 @@ void ConversationPane::setThreads(const state::AsyncValue<std::vector<SmsThread>
     m_composer->setConversation(m_thread ? std::optional(m_thread->contactNumber) : std::nullopt,
                                 m_thread ? std::optional(m_thread->ourNumber) : std::nullopt,
                                 m_thread && m_thread->optedOut, m_thread ? m_thread->contactName : std::nullopt);
+    reportShown();
 }
 
 void ConversationPane::showMessages(const state::AsyncValue<std::vector<SmsMessage>>& messages) {
     if (messages.hasValue()) {
-        const QScrollBar* scroll = m_view->verticalScrollBar();
-        const bool follow = !m_states->hasShownRows() || scroll->value() >= scroll->maximum() - 4;
+        const bool follow = m_followNewest || !m_states->hasShownRows();
         m_model->apply(messages.value());
         m_states->showRows(messages.value().empty());
+        m_followNewest = follow;
         if (follow) {
             m_view->scrollToBottom();
         }
+        reportShown();
     } else if (messages.hasError()) {
         m_states->showError(messages.error());
     } else {
         m_states->showLoading();
+    }
+}
+
+void ConversationPane::reportShown() {
+    if (!m_thread || m_thread->unreadCount <= 0 || !m_followNewest || !m_states->hasShownRows() ||
+        m_model->messages().empty()) {
+        return;
+    }
+    const QString& newest = m_model->messages().back().id;
+    if (newest != m_reportedThrough) {
+        m_reportedThrough = newest;
+        emit shownThrough(newest);
     }
 }
 

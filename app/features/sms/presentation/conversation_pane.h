@@ -33,7 +33,8 @@ class MessageListModel;
 
 // One conversation: who it is with and on which number, its live messages as bubbles (oldest at the
 // top, the newest next to the reply box) and the reply box. Deleting and re-sending act on one
-// message each.
+// message each. The view stays at the newest message, also while its rows are first laid out, until
+// the user scrolls away; and an unread conversation reports read only what has been on screen.
 class ConversationPane : public QWidget {
     Q_OBJECT
 public:
@@ -54,6 +55,15 @@ public:
     QCoro::Task<> _retry(QString messageId);
 
     const QString& threadId() const { return m_threadId; }
+    // Whether the view follows the newest message (it does until the user scrolls up).
+    bool followsNewest() const { return m_followNewest; }
+
+signals:
+    // The conversation has unread messages and the user has seen everything up to the message with
+    // this id, the newest one shown.
+    void shownThrough(const QString& messageId);
+
+public:
     QPushButton* backButton() const { return m_back; }
     QLabel* titleLabel() const { return m_title; }
     QLabel* subtitleLabel() const { return m_subtitle; }
@@ -66,6 +76,7 @@ public:
 private:
     void showMessages(const state::AsyncValue<std::vector<SmsMessage>>& messages);
     void openBody(const QModelIndex& index);
+    void reportShown();
 
     state::ProviderContainer& m_container;
     std::function<void()> m_reloadAfterDelete;
@@ -81,6 +92,8 @@ private:
     ListStates* m_states;
     MessageComposer* m_composer;
     QPersistentModelIndex m_openBody;
+    bool m_followNewest = true;
+    QString m_reportedThrough;
     state::ProviderSubscription m_messages;
 };
 

@@ -217,6 +217,8 @@ void SmsCenterScreen::showPane(const QString& threadId, QWidget* holder) {
     }
     m_pane = new ConversationPane(m_container, threadId, back);
     m_pane->setReloadAfterDelete([&container = m_container] { container.invalidate(_filteredThreadsProvider); });
+    connect(m_pane, &ConversationPane::shownThrough, this,
+            [this, threadId](const QString& messageId) { markRead(threadId, messageId); });
     m_pane->setThreads(m_container.read(_filteredThreadsProvider));
     m_paneOuter =
         alone ? static_cast<QWidget*>(m_pane) : new SectionCard(m_pane, QMargins(0, 0, 0, 0), std::nullopt, {}, true);
@@ -234,15 +236,13 @@ void SmsCenterScreen::showThreads() {
 }
 
 void SmsCenterScreen::selectThread(const SmsThread& thread) {
+    // The conversation reports read what it has shown (ConversationPane::shownThrough).
     m_container.notifier(_selectedThreadProvider).set(thread.id);
-    if (thread.unreadCount > 0) {
-        markRead(thread.id);
-    }
 }
 
-QCoro::Task<> SmsCenterScreen::markRead(QString threadId) {
+QCoro::Task<> SmsCenterScreen::markRead(QString threadId, QString shownThrough) {
     const std::shared_ptr<SmsRepository> repository = m_container.read(smsRepositoryProvider);
-    QCoro::Task<> mark = repository->markRead(threadId);
+    QCoro::Task<> mark = repository->markRead(threadId, shownThrough);
     co_await whileAlive(this, std::move(mark));
     reloadThreads();
 }

@@ -77,7 +77,7 @@ private:
     void dropPane();
     void reloadThreads();
     std::optional<QString> selectedId() const;
-    QCoro::Task<> markRead(QString threadId);
+    QCoro::Task<> markRead(QString threadId, QString shownThrough);
 
     state::ProviderContainer& m_container;
     int m_width = 0;

@@ -27,6 +27,8 @@ Voicemail Voicemail::fromMap(const Json& row) {
     voicemail.aiCategory = reader.text("ai_category");
     voicemail.aiPriority = reader.text("ai_priority");
     voicemail.sentiment = reader.text("sentiment");
+    voicemail.processingStatus = reader.text("processing_status").value_or(QStringLiteral("pending"));
+    voicemail.lastError = reader.text("last_error");
     if (reader.has("contacts") && reader.json()["contacts"].is_object()) {
         voicemail.contactName = reader.object("contacts")->text("name");
     }
@@ -40,6 +42,13 @@ Voicemail Voicemail::fromMap(const Json& row) {
 QString Voicemail::displayName() const {
     const QString name = contactName.value_or(QString()).trimmed();
     return name.isEmpty() ? QStringLiteral("Unknown caller") : name;
+}
+
+QString Voicemail::summaryLine() const {
+    if (aiSummary) {
+        return *aiSummary;
+    }
+    return processingFailed() ? QStringLiteral("AI processing failed.") : QStringLiteral("Processing message…");
 }
 
 QStringList Voicemail::actionItemLines() const {

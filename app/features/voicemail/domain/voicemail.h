@@ -26,6 +26,10 @@ struct Voicemail {
     std::optional<QString> aiPriority;
     std::optional<QString> sentiment;
     std::optional<QString> contactName;  // the "name" of the "contacts" object, when it is one
+    // Where the backend's automated processing stands: pending, queued, transcribing, analyzing,
+    // completed or failed (then with the reason in lastError).
+    QString processingStatus = QStringLiteral("pending");
+    std::optional<QString> lastError;
     std::optional<double> transcriptionConfidence;
     Json aiActionItems = Json::array();  // objects with a "description", or plain values
 
@@ -39,6 +43,9 @@ struct Voicemail {
     // as itself, anything else as its JSON text.
     QStringList actionItemLines() const;
     bool isCompleted() const { return status == QLatin1String("completed"); }
+    bool processingFailed() const { return processingStatus == QLatin1String("failed"); }
+    // What the list says under the number: the summary, else whether processing failed or is still due.
+    QString summaryLine() const;
 
     bool operator==(const Voicemail&) const = default;
 };

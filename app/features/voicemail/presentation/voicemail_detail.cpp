@@ -162,13 +162,24 @@ void VoicemailDetail::fill() {
         results->addWidget(
             new InfoNote(kLowConfidenceNote, MaterialIcons::icon(u"info"), AppColors::warning(), m_results));
     }
+    if (v.processingFailed()) {
+        const QString reason = v.lastError.value_or(QString()).trimmed();
+        results->addWidget(new InfoNote(QStringLiteral("AI processing failed") + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason)
+                                            + QStringLiteral(". Use Retry AI to process the message again."),
+                                        MaterialIcons::icon(u"error_outline"), AppColors::danger(), m_results));
+    }
+    const QString missing = v.processingFailed() ? QStringLiteral("Not available: AI processing failed.") : QString();
     const QStringList items = v.actionItemLines();
     QStringList bullets;
     for (const QString& item : items) {
         bullets << QStringLiteral("• ") + item;
     }
-    results->addWidget(section(QStringLiteral("AI summary"), v.aiSummary.value_or(QStringLiteral("AI processing has not completed.")), m_results));
-    results->addWidget(section(QStringLiteral("Transcription"), v.transcriptionText.value_or(QStringLiteral("Transcription pending.")), m_results));
+    results->addWidget(section(QStringLiteral("AI summary"),
+                               v.aiSummary.value_or(missing.isEmpty() ? QStringLiteral("AI processing has not completed.") : missing),
+                               m_results));
+    results->addWidget(section(QStringLiteral("Transcription"),
+                               v.transcriptionText.value_or(missing.isEmpty() ? QStringLiteral("Transcription pending.") : missing),
+                               m_results));
     results->addWidget(section(QStringLiteral("Action items"),
                                bullets.isEmpty() ? QStringLiteral("No suggested actions.") : bullets.join(QLatin1Char('\n')),
                                m_results));

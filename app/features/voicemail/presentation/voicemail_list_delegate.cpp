@@ -98,8 +98,7 @@ void VoicemailListDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->setFont(caption);
     painter->setPen(palette.color(QPalette::PlaceholderText));
     int top = row.top() + kPadding + titleMetrics.height() + 2;
-    const QString summary = message.aiSummary.value_or(QStringLiteral("Processing message…"));
-    for (const QString& line : subtitleLines(message.fromNumber, summary, caption, textWidth)) {
+    for (const QString& line : subtitleLines(message.fromNumber, message.summaryLine(), caption, textWidth)) {
         painter->drawText(QRect(textLeft, top, textWidth, captionMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
         top += captionMetrics.lineSpacing();
     }

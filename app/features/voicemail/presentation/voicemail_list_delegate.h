@@ -19,7 +19,7 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-    // The subtitle's lines at `width`: the number, then the summary (or "Processing message…") wrapped,
+    // The subtitle's lines at `width`: the number, then the message's summary line wrapped,
     // at most three in all, the last cut with an ellipsis when the text goes on.
     static QStringList subtitleLines(const QString& number, const QString& summary, const QFont& font, int width);
 

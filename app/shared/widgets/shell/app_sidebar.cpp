@@ -328,9 +328,13 @@ void AppSidebar::updateTiles() {
     for (SidebarTile* tile : tiles()) {
         const QString& path = tile->item().path();
         tile->setSelected(isSelected(path, location));
-        tile->setBadgeCount(path == QLatin1String("/booking") ? m_pendingBookings
-                            : path == QLatin1String("/sms")   ? m_unreadMessages
-                                                              : 0);
+        if (path == QLatin1String("/booking")) {
+            tile->setBadgeCount(m_pendingBookings, QStringLiteral("%1 bookings pending or returned").arg(m_pendingBookings));
+        } else if (path == QLatin1String("/sms")) {
+            tile->setBadgeCount(m_unreadMessages, QStringLiteral("%1 unread messages").arg(m_unreadMessages));
+        } else {
+            tile->setBadgeCount(0);
+        }
     }
 }
 

@@ -36,9 +36,10 @@ QCoro::Task<> recount(std::shared_ptr<PendingCount> state) {
     do {
         state->again = false;
         try {
+            // What the bookings' Pending list holds: the new ones and those returned to their agent.
             QCoro::Task<qint64> count = state->client->from(kBookings)
                                             .select(QStringLiteral("id"))
-                                            .eq(QStringLiteral("booking_status"), QStringLiteral("pending"))
+                                            .in(QStringLiteral("booking_status"), {QStringLiteral("pending"), QStringLiteral("returned")})
                                             .count();
             const qint64 pending = co_await std::move(count);
             if (!state->stopped) {

@@ -6,7 +6,8 @@ namespace zelmo {
 
 // Live counts for the sidebar badges, as far as row security lets the user read the tables.
 //
-// Pending bookings are counted exactly by the backend (a list of rows would stop at its row cap):
+// Pending bookings, the new ones and those returned to their agent (as the bookings' Pending list
+// shows them), are counted exactly by the backend (a list of rows would stop at its row cap):
 // once the live subscription to "bookings" is in place, after a reconnect, and after every change
 // the user may see. Unread messages are summed from a realtime stream of the threads.
 //

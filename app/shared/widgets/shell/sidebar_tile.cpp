@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStringList>
 #include <QToolTip>
 
 namespace zelmo {
@@ -48,8 +49,16 @@ void SidebarTile::setSelected(bool selected, bool animate) {
     update();
 }
 
-void SidebarTile::setBadgeCount(int count) {
+void SidebarTile::setBadgeCount(int count, const QString& meaning) {
     m_badge->setCount(count);
+    QStringList tip;
+    if (m_collapsed) {
+        tip << m_item.label();
+    }
+    if (count > 0 && !meaning.isEmpty()) {
+        tip << meaning;
+    }
+    setToolTip(tip.join(QLatin1Char('\n')));
     placeBadge();
     update();
 }
@@ -112,7 +121,7 @@ bool SidebarTile::event(QEvent* event) {
     case QEvent::ToolTip:
         return true;  // shown by showTip after our own delay
     case QEvent::HoverEnter:
-        if (m_collapsed) {
+        if (!toolTip().isEmpty()) {
             m_tipTimer = m_clock.singleShot(kTipDelay, [this] { showTip(); });
         }
         break;

@@ -27,7 +27,9 @@ public:
     bool isSelected() const { return m_selected; }
     // The selection highlight fades over 200 ms, unless `animate` is false.
     void setSelected(bool selected, bool animate = true);
-    void setBadgeCount(int count);
+    // The badge's count and what it counts ("12 unread messages"), which the tile's tooltip tells
+    // while the badge shows.
+    void setBadgeCount(int count, const QString& meaning = {});
     const SidebarBadge* badge() const { return m_badge; }
 
     QSize sizeHint() const override;
