@@ -261,7 +261,8 @@ TEST_F(RealtimeDeleteVisibilityTest, AnUpdatesOldValuesShowOnlyToThoseWhoCouldRe
 
 // A channel's bindings are checked together: each brings what its own filter lets through of what the
 // subscriber may read, and a filter whose value its column's type cannot take matches nothing, is named
-// so that it is not asked again, and leaves the channel's other bindings working.
+// so that it is not asked again, and leaves the channel's other bindings working. More filters than one
+// statement checks are checked in parts.
 TEST_F(RealtimeDeleteVisibilityTest, AChannelsBindingsEachBringWhatTheirOwnFilterLetsThrough) {
     VisibilityCheck visibility(connection, catalog);
     const TableInfo* table = catalog.table(QStringLiteral("sms_logs"));
@@ -269,10 +270,13 @@ TEST_F(RealtimeDeleteVisibilityTest, AChannelsBindingsEachBringWhatTheirOwnFilte
     const auto cleanUp = qScopeGuard([&] { removeMessages(); });
     const std::vector<Change> changes = messages();
     ASSERT_EQ(changes.size(), 4u);
-    const std::vector<Binding> bindings{everyChangeOf(QStringLiteral("sms_logs")),
-                                        everyChangeOf(QStringLiteral("sms_logs"), QStringLiteral("body=lt.M")),
-                                        everyChangeOf(QStringLiteral("sms_logs"), QStringLiteral("id=eq.not-an-id")),
-                                        everyChangeOf(QStringLiteral("sms_logs"), QStringLiteral("body=gt.M"))};
+    std::vector<Binding> bindings{everyChangeOf(QStringLiteral("sms_logs")),
+                                  everyChangeOf(QStringLiteral("sms_logs"), QStringLiteral("body=lt.M")),
+                                  everyChangeOf(QStringLiteral("sms_logs"), QStringLiteral("id=eq.not-an-id"))};
+    for (int i = 0; i < 600; ++i) {
+        bindings.push_back(everyChangeOf(QStringLiteral("sms_logs"), QStringLiteral("body=neq.padding-%1").arg(i)));
+    }
+    bindings.push_back(everyChangeOf(QStringLiteral("sms_logs"), QStringLiteral("body=gt.M")));
     const std::vector<size_t> early = messagesMatching(changes, QStringLiteral("r.body < 'M'"));
     const std::vector<size_t> late = messagesMatching(changes, QStringLiteral("r.body > 'M'"));
     for (const char* role : {"admin", "agent"}) {
@@ -286,7 +290,8 @@ TEST_F(RealtimeDeleteVisibilityTest, AChannelsBindingsEachBringWhatTheirOwnFilte
         EXPECT_EQ(outcome.visible[0], readable);
         EXPECT_EQ(outcome.visible[1], among(readable, early));
         EXPECT_EQ(outcome.visible[2], std::vector<size_t>{});
-        EXPECT_EQ(outcome.visible[3], among(readable, late));
+        EXPECT_EQ(outcome.visible[bindings.size() - 2], readable);
+        EXPECT_EQ(outcome.visible.back(), among(readable, late));
         EXPECT_EQ(outcome.unusable, std::vector<size_t>{2});
     }
 }

@@ -195,6 +195,22 @@ bool VisibilityCheck::keepsWholeOldRows(const TableInfo& table) {
 std::vector<VisibilityCheck::Seen> VisibilityCheck::readable(const Identity& identity, const TableInfo& table, bool oldRows,
                                                              const std::vector<Change>& changes, const std::vector<size_t>& group,
                                                              const std::vector<const Binding*>& filters) {
+    if (filters.size() > kFiltersPerStatement) {
+        // In parts, each a statement of its own; a row one part did not see passes none of its filters.
+        std::map<size_t, Seen> rows;
+        for (size_t from = 0; from < filters.size(); from += kFiltersPerStatement) {
+            const auto end = filters.begin() + qsizetype(std::min(filters.size(), from + kFiltersPerStatement));
+            for (const Seen& part : readable(identity, table, oldRows, changes, group, {filters.begin() + qsizetype(from), end})) {
+                Seen& row = rows.try_emplace(part.change, Seen{part.change, std::vector<bool>(filters.size())}).first->second;
+                std::copy(part.passes.begin(), part.passes.end(), row.passes.begin() + qsizetype(from));
+            }
+        }
+        std::vector<Seen> result;
+        for (auto& [change, row] : rows) {
+            result.push_back(std::move(row));
+        }
+        return result;
+    }
     const QString relation = QueryBuilder::quote(table.schema) + QLatin1Char('.') + QueryBuilder::quote(table.name);
     QByteArray rows = "[";
     for (const size_t i : group) {

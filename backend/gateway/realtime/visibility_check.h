@@ -41,6 +41,10 @@ public:
     void startBatch() { m_batch.clear(); }
 
 private:
+    // The filters one statement checks: each is a column of its select list, and PostgreSQL allows
+    // 1,664 of them; the bindings a channel may hold are far fewer (ChannelQuota).
+    static constexpr size_t kFiltersPerStatement = 500;
+
     // A row of a group the identity may read, and which of the filters asked hold on it.
     struct Seen {
         size_t change;
