@@ -274,6 +274,9 @@ public:
         : m_gateway(gateway), m_token(std::move(token)),
           m_attacks(qEnvironmentVariable("ZELMO_HOSTILE_ATTACKS", QStringLiteral("reads,sizes,deletes,storage,signins,sockets,channels,bindings,backlog"))
                         .split(QLatin1Char(','))) {
+        if (m_attacks.contains(QLatin1String("backlog"))) {
+            openUnreadSockets();
+        }
         // Megabyte query strings, huge and countless headers, large bodies, built before the attack: an
         // attacker on a machine of its own would not take this machine's time to make them.
         if (!m_attacks.contains(QLatin1String("sizes"))) {
@@ -343,7 +346,7 @@ public:
             joinManyFilters();
         }
         if (attacks.contains(QLatin1String("backlog"))) {
-            openUnreadSockets();
+            joinEveryChangeUnread();
         }
         // One socket joining thousands of channels on the profiles everyone's presence writes change.
         if (!attacks.contains(QLatin1String("channels"))) {
@@ -405,20 +408,24 @@ private:
         });
         QObject::connect(&m_filters, &QWebSocket::textMessageReceived, [this](const QString&) { ++m_frames; });
     }
-    // Forty realtime sockets of the hostile user that join every change and then never read: what the
-    // gateway pushes to them piles up on its side.
+    // Thirty realtime sockets of the hostile user (ten of its forty channels are left to the filters),
+    // upgraded before the attack (the upgrade waits for its answer); in the attack they join every
+    // change and then never read: what the gateway pushes to them piles up on its side.
     void openUnreadSockets() {
         zelmo::backend_tests::BackendClient target;
         target.url = QStringLiteral("http://127.0.0.1:%1").arg(m_gateway.port);
         target.anonKey = m_gateway.anonKey;
+        for (int i = 0; i < 30; ++i) {
+            m_unread.push_back(std::make_unique<zelmo::backend_tests::RawWebSocket>(target));
+            m_unread.back()->socket.setReadBufferSize(4096);
+        }
+    }
+    void joinEveryChangeUnread() {
         const Json join{{"topic", "realtime:unread"}, {"event", "phx_join"}, {"ref", "1"},
                         {"payload", {{"access_token", m_token.toStdString()},
                                      {"config", {{"postgres_changes", Json::array({{{"event", "*"}, {"schema", "public"}}})}}}}}};
-        for (int i = 0; i < 40; ++i) {
-            auto socket = std::make_unique<zelmo::backend_tests::RawWebSocket>(target);
+        for (const auto& socket : m_unread) {
             socket->sendText(QByteArray::fromStdString(join.dump()));
-            socket->socket.setReadBufferSize(4096);
-            m_unread.push_back(std::move(socket));
         }
     }
 
