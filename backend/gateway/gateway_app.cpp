@@ -213,7 +213,8 @@ int GatewayApp::run(const GatewayOptions& options) {
         // upgrade; a flood of changes and channels keeps that thread busy, not this one.
         ServiceThread realtimeThread(QStringLiteral("realtime"), conninfo);
         RealtimeService& realtime = realtimeThread.make<RealtimeService>(conninfo, realtimeThread.connection(), catalog, authenticator,
-                                                                         clock, options.channelsPerSocket, options.channelsPerUser);
+                                                                         clock, options.channelsPerSocket, options.channelsPerUser,
+                                                                         options.realtime);
         const GatewayServer::SocketAcceptor realtimeAcceptor =
             acceptOnThreadOf(realtimeThread.home(), [&realtime](std::unique_ptr<QWebSocket> socket) {
                 realtime.accept(std::move(socket));

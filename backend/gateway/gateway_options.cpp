@@ -73,6 +73,12 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
         limit("queue-wait-ms", options.relays.deadline.count(), ms(options.relays.deadline), 10),
         limit("channels-per-socket", options.channelsPerSocket, whole(options.channelsPerSocket), 1),
         limit("channels-per-user", options.channelsPerUser, whole(options.channelsPerUser), 1),
+        limit("bindings-per-channel", options.realtime.bindingsPerChannel, whole(options.realtime.bindingsPerChannel), 1),
+        limit("bindings-per-user", options.realtime.bindingsPerUser, whole(options.realtime.bindingsPerUser), 1),
+        limit("realtime-backlog-per-user", options.realtime.backlogPerUser, [&options](qint64 v) { options.realtime.backlogPerUser = v; },
+              64 * 1024),
+        limit("realtime-backlog-total", options.realtime.backlogTotal, [&options](qint64 v) { options.realtime.backlogTotal = v; },
+              64 * 1024),
     };
     for (const Limit& entry : limits) {
         parser.addOption(entry.option);

@@ -3,6 +3,7 @@
 #include "http/caller_time_budget.h"
 #include "http/http_limits.h"
 #include "http/queue_bounds.h"
+#include "realtime/realtime_limits.h"
 #include "rest/read_pool_limits.h"
 
 #include <QString>
@@ -25,6 +26,8 @@ namespace zelmo::gateway {
 //                       [--read-share N] [--read-timeout-ms MS] [--max-waiting N] [--max-waiting-per-user N]
 //                       [--user-ms-per-second MS] [--user-burst-ms MS]
 //                       [--queue-wait-ms MS] [--channels-per-socket N] [--channels-per-user N]
+//                       [--bindings-per-channel N] [--bindings-per-user N]
+//                       [--realtime-backlog-per-user BYTES] [--realtime-backlog-total BYTES]
 // --provider-url (also --telephony-api) is the telephony provider's API base (http only to a loopback
 // host); --telephony-timeout-ms how long a provider request may take (10 s); --provider-ca
 // a PEM file of extra certificate authorities trusted for it (a test CA), besides the system ones;
@@ -45,7 +48,8 @@ namespace zelmo::gateway {
 // where they are kept: HttpLimits (--max-body, --max-json-body and the six after it), ReadPoolLimits
 // (--read-share, --read-timeout-ms, --max-waiting-per-user), QueueBounds (--max-waiting and
 // --queue-wait-ms, for the read pool and for every service answered on the main thread) and
-// ChannelQuota (--channels-per-socket, --channels-per-user); and CallerTimeBudget::Limits
+// ChannelQuota (--channels-per-socket, --channels-per-user), RealtimeLimits (--bindings-per-channel and
+// the three after it); and CallerTimeBudget::Limits
 // (--user-ms-per-second, --user-burst-ms), for the read pool, the main thread and storage together.
 struct GatewayOptions {
     QString command;
@@ -72,6 +76,7 @@ struct GatewayOptions {
     CallerTimeBudget::Limits userTime;
     int channelsPerSocket = 20;
     int channelsPerUser = 40;
+    RealtimeLimits realtime;
 
     // Returns an error text, or an empty string when the arguments are usable.
     static QString parse(const QStringList& arguments, GatewayOptions& options);

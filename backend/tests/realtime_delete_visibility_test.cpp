@@ -192,15 +192,11 @@ TEST_F(RealtimeDeleteVisibilityTest, EveryTablesDeletesFollowItsReadRules) {
             continue;
         }
         ++tables;
-        std::vector<size_t> all(changes.size());
-        for (size_t i = 0; i < all.size(); ++i) {
-            all[i] = i;
-        }
         const Binding binding = everyChangeOf(table->name);
         std::set<size_t> counts;
         for (const auto& [role, identity] : identities) {
             SCOPED_TRACE(table->name.toStdString() + " as " + role);
-            const std::vector<size_t> seen = visibility.visible(identity, changes, all, binding).visible;
+            const std::vector<size_t> seen = visibility.visible(identity, changes, {binding}).visible[0];
             const std::vector<size_t> expected = selectable(identity, *table, changes);
             const std::vector<size_t> kept = unchanged(*table, changes);
             EXPECT_EQ(among(seen, kept), among(expected, kept));
@@ -221,10 +217,6 @@ TEST_F(RealtimeDeleteVisibilityTest, FiltersOnDeletedRowsProbeOnlyReadableRows) 
     const auto cleanUp = qScopeGuard([&] { removeMessages(); });
     const std::vector<Change> changes = messages();
     ASSERT_EQ(changes.size(), 4u);
-    std::vector<size_t> all(changes.size());
-    for (size_t i = 0; i < all.size(); ++i) {
-        all[i] = i;
-    }
     const Binding probe = everyChangeOf(QStringLiteral("sms_logs"), QStringLiteral("body=lt.M"));
     // The rows the probe matches, whoever may read them (compared as the database orders text).
     const std::vector<size_t> early = messagesMatching(changes, QStringLiteral("r.body < 'M'"));
@@ -234,7 +226,7 @@ TEST_F(RealtimeDeleteVisibilityTest, FiltersOnDeletedRowsProbeOnlyReadableRows) 
         const std::vector<size_t> readable = selectable(identity, *table, changes);
         std::vector<size_t> expected;
         std::set_intersection(readable.begin(), readable.end(), early.begin(), early.end(), std::back_inserter(expected));
-        EXPECT_EQ(visibility.visible(identity, changes, all, probe).visible, expected);
+        EXPECT_EQ(visibility.visible(identity, changes, {probe}).visible[0], expected);
     }
 }
 
@@ -261,9 +253,46 @@ TEST_F(RealtimeDeleteVisibilityTest, AnUpdatesOldValuesShowOnlyToThoseWhoCouldRe
         SCOPED_TRACE(c.role);
         const Identity& identity =
             std::find_if(identities.begin(), identities.end(), [&](const auto& entry) { return std::string(entry.first) == c.role; })->second;
-        const VisibilityCheck::Outcome outcome = visibility.visible(identity, moved, {0}, binding);
-        EXPECT_EQ(outcome.visible, c.seen ? std::vector<size_t>{0} : std::vector<size_t>{});
+        const VisibilityCheck::Outcome& outcome = visibility.visible(identity, moved, {binding});
+        EXPECT_EQ(outcome.visible[0], c.seen ? std::vector<size_t>{0} : std::vector<size_t>{});
         EXPECT_EQ(outcome.oldHidden, c.oldHidden ? std::vector<size_t>{0} : std::vector<size_t>{});
+    }
+}
+
+// A channel's bindings are checked together: each brings what its own filter lets through of what the
+// subscriber may read, and a filter whose value its column's type cannot take matches nothing, is named
+// so that it is not asked again, and leaves the channel's other bindings working. More filters than one
+// statement checks are checked in parts.
+TEST_F(RealtimeDeleteVisibilityTest, AChannelsBindingsEachBringWhatTheirOwnFilterLetsThrough) {
+    VisibilityCheck visibility(connection, catalog);
+    const TableInfo* table = catalog.table(QStringLiteral("sms_logs"));
+    ASSERT_NE(table, nullptr);
+    const auto cleanUp = qScopeGuard([&] { removeMessages(); });
+    const std::vector<Change> changes = messages();
+    ASSERT_EQ(changes.size(), 4u);
+    std::vector<Binding> bindings{everyChangeOf(QStringLiteral("sms_logs")),
+                                  everyChangeOf(QStringLiteral("sms_logs"), QStringLiteral("body=lt.M")),
+                                  everyChangeOf(QStringLiteral("sms_logs"), QStringLiteral("id=eq.not-an-id"))};
+    for (int i = 0; i < 600; ++i) {
+        bindings.push_back(everyChangeOf(QStringLiteral("sms_logs"), QStringLiteral("body=neq.padding-%1").arg(i)));
+    }
+    bindings.push_back(everyChangeOf(QStringLiteral("sms_logs"), QStringLiteral("body=gt.M")));
+    const std::vector<size_t> early = messagesMatching(changes, QStringLiteral("r.body < 'M'"));
+    const std::vector<size_t> late = messagesMatching(changes, QStringLiteral("r.body > 'M'"));
+    for (const char* role : {"admin", "agent"}) {
+        SCOPED_TRACE(role);
+        const Identity& identity =
+            std::find_if(identities.begin(), identities.end(), [&](const auto& entry) { return std::string(entry.first) == role; })->second;
+        const std::vector<size_t> readable = selectable(identity, *table, changes);
+        ASSERT_FALSE(readable.empty());
+        visibility.startBatch();
+        const VisibilityCheck::Outcome& outcome = visibility.visible(identity, changes, bindings);
+        EXPECT_EQ(outcome.visible[0], readable);
+        EXPECT_EQ(outcome.visible[1], among(readable, early));
+        EXPECT_EQ(outcome.visible[2], std::vector<size_t>{});
+        EXPECT_EQ(outcome.visible[bindings.size() - 2], readable);
+        EXPECT_EQ(outcome.visible.back(), among(readable, late));
+        EXPECT_EQ(outcome.unusable, std::vector<size_t>{2});
     }
 }
 

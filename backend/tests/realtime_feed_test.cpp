@@ -1,23 +1,24 @@
 #include "fixture_gateway.h"
 #include "phoenix_socket.h"
+#include "raw_web_socket.h"
 
 #include <testing/event_loop.h>
 
 #include <gtest/gtest.h>
 #include <supabase_testing/scratch_booking_category.h>
 
-#include <QTcpSocket>
-#include <QUrl>
 #include <QUuid>
 
 #include <chrono>
 #include <future>
 #include <memory>
+#include <vector>
 
 using zelmo::Json;
 using zelmo::backend_tests::BackendClient;
 using zelmo::backend_tests::FixtureGateway;
 using zelmo::backend_tests::PhoenixSocket;
+using zelmo::backend_tests::RawWebSocket;
 using zelmo::testing::ScratchBookingCategory;
 
 namespace {
@@ -26,21 +27,10 @@ const Json kEveryPublicChange = Json::array({Json{{"event", "*"}, {"schema", "pu
 
 // A realtime client that joins and then stops reading, as a stalled or very slow machine would: what
 // the gateway pushes to it piles up on the gateway's side of the connection.
-class StalledSubscriber {
+class StalledSubscriber : public RawWebSocket {
 public:
-    StalledSubscriber(const BackendClient& client, const QByteArray& token) {
-        QObject::connect(&socket, &QTcpSocket::disconnected, [this] { closed = true; });
-        socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 8192);
-        const QUrl url(client.url);
-        socket.connectToHost(url.host(), quint16(url.port()));
-        if (!zelmo::testing::pumpUntil([this] { return socket.state() == QAbstractSocket::ConnectedState; }, 15000)) {
-            return;
-        }
-        socket.write("GET /realtime/v1/websocket?vsn=1.0.0&apikey=" + client.anonKey +
-                     " HTTP/1.1\r\nHost: " + url.host().toUtf8() +
-                     "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                     "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
-        if (!readUntil("\r\n\r\n") || !received.startsWith("HTTP/1.1 101")) {
+    StalledSubscriber(const BackendClient& client, const QByteArray& token) : RawWebSocket(client) {
+        if (!upgraded) {
             return;
         }
         const Json join{{"topic", "realtime:stalled"}, {"event", "phx_join"}, {"ref", "1"}, {"join_ref", "1"},
@@ -52,44 +42,7 @@ public:
         socket.setReadBufferSize(4096);
     }
 
-    // Reads everything that arrives until the gateway closes the connection, or `timeoutMs` passes.
-    bool drainUntilClosed(int timeoutMs) {
-        socket.setReadBufferSize(0);
-        return zelmo::testing::pumpUntil(
-            [this] {
-                received += socket.readAll();
-                return closed;
-            },
-            timeoutMs);
-    }
-
-    QTcpSocket socket;
-    QByteArray received;
     bool joined = false;
-    bool closed = false;
-
-private:
-    bool readUntil(const QByteArray& text) {
-        return zelmo::testing::pumpUntil(
-            [&] {
-                received += socket.readAll();
-                return received.contains(text);
-            },
-            15000);
-    }
-    // One client text frame: masked (with a zero key, which leaves the bytes as they are).
-    void sendText(const QByteArray& payload) {
-        QByteArray frame("\x81", 1);
-        if (payload.size() < 126) {
-            frame += char(0x80 | payload.size());
-        } else {
-            frame += char(0x80 | 126);
-            frame += char((payload.size() >> 8) & 0xff);
-            frame += char(payload.size() & 0xff);
-        }
-        frame += QByteArray(4, '\0');
-        socket.write(frame + payload);
-    }
 };
 
 // Each test runs its own gateway process, so that a crash shows as that process being gone and no
@@ -106,11 +59,8 @@ protected:
         ASSERT_FALSE(token.isEmpty());
         tag = QStringLiteral("burst-%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
         category = std::make_unique<ScratchBookingCategory>(tag);
-        watcher = std::make_unique<PhoenixSocket>(gateway->client, QStringLiteral("1.0.0"));
-        const Json reply = watcher->join(QStringLiteral("realtime:watcher"), token,
-                                         Json::array({Json{{"event", "INSERT"}, {"schema", "public"}, {"table", "bookings"},
-                                                           {"filter", ("remarks=eq." + tag + "-end").toStdString()}}}));
-        ASSERT_EQ(reply["payload"]["status"], "ok") << reply.dump();
+        watcher = watch(*gateway, token);
+        ASSERT_TRUE(watcher);
     }
     void TearDown() override {
         watcher.reset();
@@ -138,13 +88,24 @@ protected:
                       .arg(rows)
                       .arg(noteBytes));
     }
-    // A row written after the burst: once the watcher has it, the gateway has fed the whole burst.
-    bool feedReachesTheEnd() const {
+    // A client of `on` that hears of the row written after a burst (as the admin, whose token of `on` is
+    // `admin`); null when it cannot join.
+    std::unique_ptr<PhoenixSocket> watch(const FixtureGateway& on, const QByteArray& admin) const {
+        auto socket = std::make_unique<PhoenixSocket>(on.client, QStringLiteral("1.0.0"));
+        const Json reply = socket->join(QStringLiteral("realtime:watcher"), admin,
+                                        Json::array({Json{{"event", "INSERT"}, {"schema", "public"}, {"table", "bookings"},
+                                                          {"filter", ("remarks=eq." + tag + "-end").toStdString()}}}));
+        EXPECT_EQ(reply["payload"]["status"], "ok") << reply.dump();
+        return reply["payload"]["status"] == "ok" ? std::move(socket) : nullptr;
+    }
+    // A row written after the burst: once `by` has it, its gateway has fed the whole burst.
+    bool feedReachesTheEnd(const PhoenixSocket& by) const {
         owner.sql(QStringLiteral("insert into bookings (category_id, agent_id, name, remarks) "
                                  "select '%1', id, 'end', '%2-end' from profiles where email = 'admin@zelmo.local'")
                       .arg(category->id(), tag));
-        return zelmo::testing::pumpUntil([this] { return !watcher->changes().empty(); }, 60000);
+        return zelmo::testing::pumpUntil([&by] { return !by.changes().empty(); }, 60000);
     }
+    bool feedReachesTheEnd() const { return feedReachesTheEnd(*watcher); }
     void expectGatewayServes() const {
         ASSERT_TRUE(gateway->running()) << "the gateway process died";
         const auto reply = gateway->client.send("GET", QStringLiteral("/rest/v1/bookings?select=id&limit=1"), {}, {}, token);
@@ -216,6 +177,39 @@ TEST_F(RealtimeFeedTest, StalledClientIsCutOffInsteadOfPilingUpItsBacklog) {
     EXPECT_TRUE(stalled.drainUntilClosed(20000)) << "still open after reading " << stalled.received.size() << " bytes";
     EXPECT_LT(stalled.received.size(), qint64(kRows) * kNoteBytes / 2);
     expectGatewayServes();
+}
+
+// Stalled clients whose backlogs each stay within what one socket may keep, but together pass what
+// one user's sockets, or all sockets, may keep: the gateway cuts them off, and not the user's socket
+// that reads.
+TEST_F(RealtimeFeedTest, StalledClientsAreCutOffPastTheirUsersOrTheProcesssTotal) {
+    struct Case {
+        const char* what;
+        QStringList arguments;
+        std::vector<QString> roles;
+    };
+    const std::vector<Case> cases{
+        {"one user's sockets", {QStringLiteral("--realtime-backlog-per-user"), QStringLiteral("2097152")}, {"admin", "admin", "admin"}},
+        {"two users' sockets", {QStringLiteral("--realtime-backlog-total"), QStringLiteral("4194304")}, {"admin", "super_admin"}},
+    };
+    for (const Case& c : cases) {
+        const FixtureGateway limited(BackendClient(), c.arguments);
+        ASSERT_TRUE(limited.running()) << c.what;
+        const std::unique_ptr<PhoenixSocket> reader = watch(limited, limited.client.token(QStringLiteral("admin")));
+        ASSERT_TRUE(reader) << c.what;
+        std::vector<std::unique_ptr<StalledSubscriber>> stalled;
+        for (const QString& role : c.roles) {
+            stalled.push_back(std::make_unique<StalledSubscriber>(limited.client, limited.client.token(role)));
+            ASSERT_TRUE(stalled.back()->joined) << c.what << ": " << stalled.back()->received.constData();
+        }
+        // About 10 MB to each socket: past what the kernel buffers, within what one socket may keep.
+        insertBurst(5000, 1900);
+        ASSERT_TRUE(feedReachesTheEnd(*reader)) << c.what;
+        EXPECT_FALSE(reader->closed) << c.what;
+        for (const auto& subscriber : stalled) {
+            EXPECT_TRUE(subscriber->drainUntilClosed(20000)) << c.what << ": still open after " << subscriber->received.size() << " bytes";
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "backend_client.h"
 #include "phoenix_socket.h"
+#include "raw_web_socket.h"
 
 #include <testing/event_loop.h>
 
@@ -15,6 +16,7 @@
 using zelmo::Json;
 using zelmo::backend_tests::BackendClient;
 using zelmo::backend_tests::PhoenixSocket;
+using zelmo::backend_tests::RawWebSocket;
 using zelmo::testing::ScratchBookingCategory;
 using zelmo::testing::pumpUntil;
 
@@ -144,6 +146,25 @@ TEST_F(RealtimeProtocolTest, ABurstOfChangesArrivesWholeAndInOrder) {
     }
     pumpUntil([] { return false; }, 300);
     EXPECT_TRUE(member.changes().empty()) << "a member saw an agent's bookings";
+}
+
+// A client frame without a mask fails the connection: it is closed with "protocol error" (1002) and
+// the frame is not answered, while the same frame masked is.
+TEST_F(RealtimeProtocolTest, AnUnmaskedClientFrameClosesTheConnection) {
+    const QByteArray heartbeat = R"({"topic":"phoenix","event":"heartbeat","payload":{},"ref":"hb"})";
+    RawWebSocket masked(client);
+    ASSERT_TRUE(masked.upgraded);
+    masked.sendText(heartbeat);
+    EXPECT_TRUE(masked.readUntil(R"("ref":"hb")"));
+    EXPECT_FALSE(masked.closed);
+
+    RawWebSocket unmasked(client);
+    ASSERT_TRUE(unmasked.upgraded);
+    unmasked.sendText(heartbeat, false);
+    EXPECT_TRUE(unmasked.drainUntilClosed(15000)) << "still open";
+    EXPECT_FALSE(unmasked.received.contains(R"("ref":"hb")"));
+    EXPECT_TRUE(unmasked.received.startsWith('\x88') && unmasked.received.mid(2, 2) == QByteArray("\x03\xea", 2))
+        << "no close frame with code 1002: " << unmasked.received.toHex().constData();
 }
 
 }  // namespace

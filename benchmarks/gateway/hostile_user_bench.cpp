@@ -2,7 +2,8 @@
 // running local backend's database: backend/run start, source its env), once alone and once while one
 // signed-in user, from an address of its own, runs every attack the gateway bounds: floods of deeply
 // embedded and heavy reads, profile deletes, storage probes, megabyte query strings, huge and endless
-// headers, silent and slow connections, thousands of channel joins, random sign-ins and large bodies.
+// headers, silent and slow connections, thousands of channel joins, random sign-ins and large bodies,
+// channels with thousands of distinct filters, and realtime sockets that never read.
 // Reports the ordinary clients' median and 99th-percentile latency in both runs, their failures, and
 // the gateway's resident memory before and after the hostile run.
 #include "auth/jwt.h"
@@ -11,6 +12,7 @@
 #include "db/pg_connection.h"
 
 #include <http_reply_head.h>
+#include <raw_web_socket.h>
 #include <testing/event_loop.h>
 
 #include <QElapsedTimer>
@@ -267,11 +269,14 @@ Latencies runOrdinary(const OwnGateway& gateway, const std::vector<QByteArray>& 
 class HostileUser {
 public:
     // ZELMO_HOSTILE_ATTACKS picks some of the attacks (reads, sizes, deletes, storage, signins, sockets,
-    // channels; all when unset), to see what each costs the others.
+    // channels, bindings, backlog; all when unset), to see what each costs the others.
     HostileUser(const OwnGateway& gateway, QByteArray token)
         : m_gateway(gateway), m_token(std::move(token)),
-          m_attacks(qEnvironmentVariable("ZELMO_HOSTILE_ATTACKS", QStringLiteral("reads,sizes,deletes,storage,signins,sockets,channels"))
+          m_attacks(qEnvironmentVariable("ZELMO_HOSTILE_ATTACKS", QStringLiteral("reads,sizes,deletes,storage,signins,sockets,channels,bindings,backlog"))
                         .split(QLatin1Char(','))) {
+        if (m_attacks.contains(QLatin1String("backlog"))) {
+            openUnreadSockets();
+        }
         // Megabyte query strings, huge and countless headers, large bodies, built before the attack: an
         // attacker on a machine of its own would not take this machine's time to make them.
         if (!m_attacks.contains(QLatin1String("sizes"))) {
@@ -337,6 +342,12 @@ public:
             }
             ++m_trickleStep;
         });
+        if (attacks.contains(QLatin1String("bindings"))) {
+            joinManyFilters();
+        }
+        if (attacks.contains(QLatin1String("backlog"))) {
+            joinEveryChangeUnread();
+        }
         // One socket joining thousands of channels on the profiles everyone's presence writes change.
         if (!attacks.contains(QLatin1String("channels"))) {
             return;
@@ -364,6 +375,8 @@ public:
             socket->abort();
         }
         m_socket.abort();
+        m_filters.abort();
+        m_unread.clear();
     }
 
     QString summary() const {
@@ -375,6 +388,47 @@ public:
     }
 
 private:
+    // One socket joining channels on the profiles everyone's presence writes change, each with thousands
+    // of distinct filters, or with as many as a channel may hold.
+    void joinManyFilters() {
+        m_filters.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/realtime/v1/websocket?apikey=%2&vsn=1.0.0")
+                                .arg(m_gateway.port)
+                                .arg(QString::fromLatin1(m_gateway.anonKey))));
+        QObject::connect(&m_filters, &QWebSocket::connected, [this] {
+            for (int i = 0; i < 40; ++i) {
+                Json bindings = Json::array();
+                for (int k = 0; k < (i % 2 ? 20 : 2000); ++k) {
+                    bindings.push_back({{"event", "*"}, {"schema", "public"}, {"table", "profiles"},
+                                        {"filter", "full_name=neq.probe-" + std::to_string(i) + "-" + std::to_string(k)}});
+                }
+                const Json join{{"topic", "realtime:filters-" + std::to_string(i)}, {"event", "phx_join"}, {"ref", std::to_string(i)},
+                                {"payload", {{"access_token", m_token.toStdString()}, {"config", {{"postgres_changes", bindings}}}}}};
+                m_filters.sendTextMessage(QString::fromStdString(join.dump()));
+            }
+        });
+        QObject::connect(&m_filters, &QWebSocket::textMessageReceived, [this](const QString&) { ++m_frames; });
+    }
+    // Thirty realtime sockets of the hostile user (ten of its forty channels are left to the filters),
+    // upgraded before the attack (the upgrade waits for its answer); in the attack they join every
+    // change and then never read: what the gateway pushes to them piles up on its side.
+    void openUnreadSockets() {
+        zelmo::backend_tests::BackendClient target;
+        target.url = QStringLiteral("http://127.0.0.1:%1").arg(m_gateway.port);
+        target.anonKey = m_gateway.anonKey;
+        for (int i = 0; i < 30; ++i) {
+            m_unread.push_back(std::make_unique<zelmo::backend_tests::RawWebSocket>(target));
+            m_unread.back()->socket.setReadBufferSize(4096);
+        }
+    }
+    void joinEveryChangeUnread() {
+        const Json join{{"topic", "realtime:unread"}, {"event", "phx_join"}, {"ref", "1"},
+                        {"payload", {{"access_token", m_token.toStdString()},
+                                     {"config", {{"postgres_changes", Json::array({{{"event", "*"}, {"schema", "public"}}})}}}}}};
+        for (const auto& socket : m_unread) {
+            socket->sendText(QByteArray::fromStdString(join.dump()));
+        }
+    }
+
     const OwnGateway& m_gateway;
     const QByteArray m_token;
     const QStringList m_attacks;
@@ -384,6 +438,8 @@ private:
     QTimer m_trickle;
     int m_trickleStep = 0;
     QWebSocket m_socket;
+    QWebSocket m_filters;
+    std::vector<std::unique_ptr<zelmo::backend_tests::RawWebSocket>> m_unread;
     long m_frames = 0;
     std::map<int, int> m_answers;
 };

@@ -11,11 +11,13 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace zelmo::telsim {
 namespace {
@@ -318,6 +320,31 @@ TEST_F(ProviderApiTest, GivesUpAfterTheLastAttempt) {
     EXPECT_FALSE(*result);
     EXPECT_EQ(gateway.deliveries.size(), 3U);
     EXPECT_EQ(clock.pendingTimers(), 0);
+}
+
+// Webhooks to a gateway that takes the connection and never answers, more than are sent at once: each
+// attempt times out (after 5 s), is recorded as failed, and the stand-in keeps serving.
+TEST_F(ProviderApiTest, WebhooksThatTimeOutFailAndTheStandInKeepsServing) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    api->webhooks().setTarget([&silent] { return QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()); });
+    WebhookDispatcher& webhooks = api->webhooks();
+    webhooks.setMaxAttempts(1);
+    constexpr int kEvents = 12;
+    int failed = 0;
+    std::vector<QCoro::Task<>> sending;
+    for (int i = 0; i < kEvents; ++i) {
+        sending.push_back([](WebhookDispatcher& dispatcher, WebhookEvent e, int& out) -> QCoro::Task<> {
+            out += co_await dispatcher.send(std::move(e)) ? 0 : 1;
+        }(webhooks, webhooks.newEvent(WebhookChannel::sms, QStringLiteral("message.sent"), {}), failed));
+    }
+    ASSERT_TRUE(testing::pumpUntil([&failed] { return failed == kEvents; }, 30000)) << failed << " failed";
+    for (const WebhookDispatcher::Attempt& attempt : webhooks.attempts()) {
+        EXPECT_EQ(attempt.status, 0);
+        EXPECT_FALSE(attempt.problem.isEmpty());
+    }
+    testing::pumpUntil([] { return false; }, 50);  // what was left to delete goes
+    EXPECT_EQ(call("GET", QStringLiteral("/v2/balance")).status, 200);
 }
 
 TEST_F(ProviderApiTest, StateShowsRequestsAndAccountWithSecretsMasked) {

@@ -1,5 +1,6 @@
 #include "http/gateway_server.h"
 
+#include "http/frame_checking_socket.h"
 #include "http/json_text.h"
 #include "http/query_string.h"
 
@@ -125,6 +126,9 @@ void GatewayServer::adoptTransport(QWebSocket& socket) {
         if (tcp->peerPort() == socket.peerPort() && tcp->localPort() == socket.localPort() &&
             tcp->peerAddress() == socket.peerAddress()) {
             tcp->setParent(&socket);
+            if (auto* checking = dynamic_cast<FrameCheckingSocket*>(tcp)) {
+                checking->startFrameCheck(socket);
+            }
         }
     }
 }
@@ -213,6 +217,8 @@ bool GatewayServer::answer(const QHttpServerRequest& request, QTcpSocket* socket
             send(request, socket, HttpReply::json(404, Json{{"error", "Not found"}}));
         } else if (m_authenticator.checkApiKey(view) != RequestAuthenticator::Failure::None) {
             send(request, socket, HttpReply::json(401, Json{{"error", "Invalid API key"}}));
+        } else if (auto* checking = dynamic_cast<FrameCheckingSocket*>(socket)) {
+            checking->armFrameCheck();
         }
         // Writing nothing lets the server complete the upgrade.
         return true;

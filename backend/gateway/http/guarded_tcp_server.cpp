@@ -1,6 +1,7 @@
 #include "http/guarded_tcp_server.h"
 
 #include "http/connection_guard.h"
+#include "http/frame_checking_socket.h"
 
 #include <QHostAddress>
 #include <QTcpSocket>
@@ -27,7 +28,7 @@ void GuardedTcpServer::incomingConnection(qintptr socketDescriptor) {
     const int on = 1;
     // A socket that refuses the option still works, only slower.
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    auto* socket = new QTcpSocket(this);
+    auto* socket = new FrameCheckingSocket(this);
     if (!socket->setSocketDescriptor(socketDescriptor)) {
         delete socket;
         m_quota.give(address);

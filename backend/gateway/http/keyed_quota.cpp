@@ -2,20 +2,20 @@
 
 namespace zelmo::gateway {
 
-bool KeyedQuota::take(const QString& key) {
+bool KeyedQuota::take(const QString& key, int count) {
     QMutexLocker lock(&m_mutex);
     const auto held = m_held.constFind(key);
-    if (held != m_held.constEnd() && *held >= m_perKey) {
+    if ((held != m_held.constEnd() ? *held : 0) + count > m_perKey) {
         return false;
     }
-    ++m_held[key];
+    m_held[key] += count;
     return true;
 }
 
-void KeyedQuota::give(const QString& key) {
+void KeyedQuota::give(const QString& key, int count) {
     QMutexLocker lock(&m_mutex);
     const auto held = m_held.find(key);
-    if (held != m_held.end() && --*held <= 0) {
+    if (held != m_held.end() && (*held -= count) <= 0) {
         m_held.erase(held);
     }
 }

@@ -12,9 +12,9 @@ class KeyedQuota {
 public:
     explicit KeyedQuota(int perKey) : m_perKey(perKey) {}
 
-    // Counts one for `key`; false (and nothing counted) when it already holds its share.
-    bool take(const QString& key);
-    void give(const QString& key);
+    // Counts `count` for `key`; false (and nothing counted) when that would pass its share.
+    bool take(const QString& key, int count = 1);
+    void give(const QString& key, int count = 1);
     int held(const QString& key) const;
     bool full(const QString& key) const { return held(key) >= m_perKey; }
 

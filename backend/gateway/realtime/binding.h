@@ -19,9 +19,11 @@ struct Binding {
     QString column;  // parsed filter
     QString op;
     QStringList values;
+    // False once the filter's value proved not to be of its column's type: it then matches nothing.
+    bool usable = true;
 
     bool matches(const QString& changeSchema, const QString& changeTable, const QString& type) const {
-        return schema == changeSchema && (table.isEmpty() || table == changeTable) &&
+        return usable && schema == changeSchema && (table.isEmpty() || table == changeTable) &&
                (event == QLatin1String("*") || event == type);
     }
     // One entry of a join's postgres_changes list: text fields event ("*" when absent), schema

@@ -10,9 +10,10 @@ namespace zelmo::gateway {
 
 RealtimeService::RealtimeService(const QByteArray& conninfo, PgConnection& connection, const SchemaCatalog& catalog,
                                  const RequestAuthenticator& authenticator, Clock& clock, int channelsPerSocket,
-                                 int channelsPerUser)
+                                 int channelsPerUser, const RealtimeLimits& limits)
     : m_catalog(catalog), m_authenticator(authenticator), m_clock(clock), m_visibility(connection, catalog),
-      m_accounts(connection), m_quota{channelsPerSocket, KeyedQuota(channelsPerUser)}, m_log(connection), m_feed(
+      m_accounts(connection), m_quota{channelsPerSocket, KeyedQuota(channelsPerUser), limits.bindingsPerChannel, KeyedQuota(limits.bindingsPerUser)},
+      m_backlog(limits.backlogPerUser, limits.backlogTotal), m_log(connection), m_feed(
                              conninfo, [this](const QList<qint64>& ids) { return m_log.read(ids); },
                              [this](const std::vector<Change>& changes) { deliver(changes); }) {}
 
@@ -69,7 +70,7 @@ void RealtimeService::accept(std::unique_ptr<QWebSocket> socket) {
     }
     QWebSocket* raw = socket.get();
     m_sessions.push_back(std::make_unique<RealtimeSession>(std::move(socket), *version, *outcome.identity,
-                                                           m_authenticator, m_catalog, m_visibility, m_accounts, m_quota, m_clock));
+                                                           m_authenticator, m_catalog, m_visibility, m_accounts, m_quota, m_backlog, m_clock));
     // Never freed inside the socket's own signal (the socket is still at work when it emits) nor while a
     // delivery walks the sessions: the session goes once control is back in the event loop.
     connect(

@@ -4,6 +4,8 @@
 #include "realtime/account_status.h"
 #include "realtime/change_feed.h"
 #include "realtime/change_log.h"
+#include "realtime/realtime_backlog.h"
+#include "realtime/realtime_limits.h"
 #include "realtime/realtime_session.h"
 #include "realtime/visibility_check.h"
 
@@ -19,7 +21,8 @@ namespace zelmo::gateway {
 class RealtimeService final : public QObject {
 public:
     RealtimeService(const QByteArray& conninfo, PgConnection& connection, const SchemaCatalog& catalog,
-                    const RequestAuthenticator& authenticator, Clock& clock, int channelsPerSocket, int channelsPerUser);
+                    const RequestAuthenticator& authenticator, Clock& clock, int channelsPerSocket, int channelsPerUser,
+                    const RealtimeLimits& limits);
 
     void accept(std::unique_ptr<QWebSocket> socket);
 
@@ -32,6 +35,7 @@ private:
     VisibilityCheck m_visibility;
     AccountStatus m_accounts;
     ChannelQuota m_quota;
+    RealtimeBacklog m_backlog;
     ChangeLog m_log;
     std::list<std::unique_ptr<RealtimeSession>> m_sessions;
     ChangeFeed m_feed;

@@ -19,10 +19,11 @@ QString channelName(const QString& topic) {
 
 RealtimeSession::RealtimeSession(std::unique_ptr<QWebSocket> socket, PhoenixFrame::Version version, Identity socketIdentity,
                                  const RequestAuthenticator& authenticator, const SchemaCatalog& catalog,
-                                 VisibilityCheck& visibility, AccountStatus& accounts, ChannelQuota& quota, Clock& clock)
+                                 VisibilityCheck& visibility, AccountStatus& accounts, ChannelQuota& quota,
+                                 RealtimeBacklog& backlog, Clock& clock)
     : m_socket(std::move(socket)), m_version(version), m_socketIdentity(std::move(socketIdentity)),
       m_authenticator(authenticator), m_catalog(catalog), m_visibility(visibility), m_accounts(accounts), m_quota(quota),
-      m_clock(clock) {
+      m_backlog(backlog), m_clock(clock), m_address(m_socket->peerAddress().toString()) {
     m_socket->setMaxAllowedIncomingMessageSize(kMaxIncomingMessageBytes);
     m_socket->setMaxAllowedIncomingFrameSize(kMaxIncomingMessageBytes);
     connect(m_socket.get(), &QWebSocket::textMessageReceived, this, [this](const QString& text) {
@@ -33,6 +34,7 @@ RealtimeSession::RealtimeSession(std::unique_ptr<QWebSocket> socket, PhoenixFram
             std::fprintf(stderr, "zelmo-gateway: realtime frame: unexpected failure\n");
         }
     });
+    connect(m_socket.get(), &QWebSocket::bytesWritten, this, [this] { noteBacklog(); });
     // Clients heartbeat every 25-30 s; a socket silent for a minute is gone.
     m_lastFrame = m_clock.now();
     m_idleCheck = m_clock.periodic(std::chrono::seconds(15), [this] {
@@ -43,10 +45,16 @@ RealtimeSession::RealtimeSession(std::unique_ptr<QWebSocket> socket, PhoenixFram
 }
 
 RealtimeSession::~RealtimeSession() {
+    m_backlog.forget(this);
     for (const auto& [topic, channel] : m_channels) {
-        if (!channel.quotaUser.isEmpty()) {
-            m_quota.perUser.give(channel.quotaUser);
-        }
+        giveBack(channel);
+    }
+}
+
+void RealtimeSession::giveBack(const Channel& channel) {
+    if (!channel.quotaUser.isEmpty()) {
+        m_quota.perUser.give(channel.quotaUser);
+        m_quota.bindingsPerUser.give(channel.quotaUser, int(channel.bindings.size()));
     }
 }
 
@@ -55,9 +63,7 @@ void RealtimeSession::dropChannel(const QString& topic) {
     if (channel == m_channels.end()) {
         return;
     }
-    if (!channel->second.quotaUser.isEmpty()) {
-        m_quota.perUser.give(channel->second.quotaUser);
-    }
+    giveBack(channel->second);
     m_channels.erase(channel);
 }
 
@@ -68,22 +74,46 @@ bool RealtimeSession::mayWrite() {
     // A client that does not keep up is dropped rather than buffered for without limit; it reconnects
     // and reads its data afresh, as after any lost connection.
     if (!keepsUp()) {
-        qWarning("realtime: dropping a client %lld bytes behind", static_cast<long long>(m_socket->bytesToWrite()));
-        m_socket->abort();
+        dropBehind();
         return false;
     }
     return true;
 }
 
+void RealtimeSession::dropBehind() {
+    qWarning("realtime: dropping a client %lld bytes behind", static_cast<long long>(m_socket->bytesToWrite()));
+    m_backlog.forget(this);
+    m_socket->abort();
+}
+
+void RealtimeSession::noteBacklog() {
+    if (m_socket->state() != QAbstractSocket::ConnectedState) {
+        m_backlog.forget(this);
+    } else if (RealtimeSession* over = m_backlog.note(this, owner(), m_socket->bytesToWrite())) {
+        over->dropBehind();
+    }
+}
+
+QString RealtimeSession::owner() const {
+    for (const auto& [topic, channel] : m_channels) {
+        if (!channel.quotaUser.isEmpty()) {
+            return channel.quotaUser;
+        }
+    }
+    return m_address;
+}
+
 void RealtimeSession::send(const PhoenixFrame& frame) {
     if (mayWrite()) {
         m_socket->sendTextMessage(frame.encode(m_version));
+        noteBacklog();
     }
 }
 
 void RealtimeSession::send(const PhoenixFrame& frame, const std::string& payloadText) {
     if (mayWrite()) {
         m_socket->sendTextMessage(frame.encode(m_version, payloadText));
+        noteBacklog();
     }
 }
 
@@ -152,12 +182,16 @@ void RealtimeSession::join(const PhoenixFrame& frame) {
         reply(frame, "error", Json{{"reason", "Too many channels for this user"}});
         return;
     }
+    const Json config = payload.value("config", Json::object());
+    const Json changes = config.is_object() ? config.value("postgres_changes", Json::array()) : Json::array();
+    if (changes.is_array() && changes.size() > size_t(m_quota.bindingsPerChannel)) {
+        reply(frame, "error", Json{{"reason", "Too many bindings on this channel"}});
+        return;
+    }
     if (!m_accounts.mayListen(channel.identity)) {
         reply(frame, "error", Json{{"reason", kDeactivated}});
         return;
     }
-    const Json config = payload.value("config", Json::object());
-    const Json changes = config.is_object() ? config.value("postgres_changes", Json::array()) : Json::array();
     Json response = Json::array();
     for (const Json& entry : changes.is_array() ? changes : Json::array()) {
         std::optional<Binding> parsed = Binding::fromConfig(entry);
@@ -181,6 +215,11 @@ void RealtimeSession::join(const PhoenixFrame& frame) {
     const QString user = channel.identity.userId();
     if (!user.isEmpty() && !m_quota.perUser.take(user)) {
         reply(frame, "error", Json{{"reason", "Too many channels for this user"}});
+        return;
+    }
+    if (!user.isEmpty() && !m_quota.bindingsPerUser.take(user, int(channel.bindings.size()))) {
+        m_quota.perUser.give(user);
+        reply(frame, "error", Json{{"reason", "Too many bindings for this user"}});
         return;
     }
     channel.quotaUser = user;
@@ -251,24 +290,22 @@ void RealtimeSession::deliver(const std::vector<Change>& changes, const std::vec
     if (m_socket->state() != QAbstractSocket::ConnectedState) {
         return;  // gone or dropped, and about to be removed
     }
-    std::vector<size_t> candidates;
     for (auto& [topic, channel] : m_channels) {
         std::vector<Json> ids(changes.size(), Json::array());
         std::vector<bool> oldHidden(changes.size(), false);
-        for (const Binding& binding : channel.bindings) {
-            candidates.clear();
-            for (size_t i = 0; i < changes.size(); ++i) {
-                if (!messages[i].empty() && binding.matches(changes[i].schema, changes[i].table, changes[i].type)) {
-                    candidates.push_back(i);
+        const VisibilityCheck::Outcome& outcome = m_visibility.visible(channel.identity, changes, channel.bindings);
+        for (size_t j = 0; j < channel.bindings.size(); ++j) {
+            for (const size_t i : outcome.visible[j]) {
+                if (!messages[i].empty()) {
+                    ids[i].push_back(channel.bindings[j].id);
                 }
             }
-            const VisibilityCheck::Outcome outcome = m_visibility.visible(channel.identity, changes, candidates, binding);
-            for (const size_t i : outcome.visible) {
-                ids[i].push_back(binding.id);
-            }
-            for (const size_t i : outcome.oldHidden) {
-                oldHidden[i] = true;
-            }
+        }
+        for (const size_t i : outcome.oldHidden) {
+            oldHidden[i] = true;
+        }
+        for (const size_t j : outcome.unusable) {
+            channel.bindings[j].usable = false;
         }
         const PhoenixFrame frame{channel.joinRef, Json(), topic, "postgres_changes"};
         for (size_t i = 0; i < changes.size(); ++i) {

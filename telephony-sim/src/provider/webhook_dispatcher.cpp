@@ -132,10 +132,15 @@ QCoro::Task<WebhookDispatcher::Attempt> WebhookDispatcher::attempt(const Webhook
     request.setRawHeader("telnyx-timestamp", timestamp);
     request.setRawHeader("telnyx-signature-hmac-sha256", signature(*key, timestamp, body));
     request.setTransferTimeout(kAttemptTimeoutMs);
-    std::unique_ptr<QNetworkReply> reply(m_network.post(request, body));
+    // Deleted later, never here: the attempt resumes inside the reply's "finished" signal, and a reply
+    // that timed out still uses itself after that signal returns.
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(m_network.post(request, body),
+                                                                        [](QNetworkReply* r) { r->deleteLater(); });
     co_await reply.get();
     record.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    record.answer = reply->read(kAnswerBytes);
+    if (reply->isOpen()) {  // one that timed out is closed
+        record.answer = reply->read(kAnswerBytes);
+    }
     if (reply->error() != QNetworkReply::NoError && record.status == 0) {
         record.problem = reply->errorString();
     }
