@@ -1,6 +1,8 @@
 #pragma once
 
+#include "http/body_budget.h"
 #include "http/keyed_quota.h"
+#include "http/open_connections.h"
 #include "http/gateway_server.h"
 #include "http/http_limits.h"
 #include "http/refusal_pacing.h"
@@ -17,8 +19,9 @@ namespace zelmo::gateway {
 // The threads that serve HTTP, each with its own GatewayServer accepting on its own listening socket
 // (SharedPortListeners). A server is made, set up and destroyed on its thread. Without threads, one
 // server serves on the calling thread. Every connection keeps to `limits` and to its address's share
-// of `quota`, and an address refused again and again is answered slowly (RefusalPacing, shared by
-// all the threads); the guards' timers run on `clock`.
+// of `quota`, all of them to one cap of open connections and one of unfinished bodies (`limits`), and
+// an address refused again and again is answered slowly (RefusalPacing); the threads share these,
+// and the guards' timers run on `clock`.
 class HttpWorkers {
 public:
     using SetUp = std::function<void(GatewayServer&)>;
@@ -43,6 +46,8 @@ private:
     KeyedQuota& m_quota;
     Clock& m_clock;
     RefusalPacing m_pacing;
+    OpenConnections m_open;
+    BodyBudget m_bodies;
 
     std::vector<std::unique_ptr<Worker>> m_workers;
     std::unique_ptr<GatewayServer> m_here;
