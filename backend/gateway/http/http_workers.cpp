@@ -21,9 +21,9 @@ GatewayServer* HttpWorkers::makeServer(const RequestAuthenticator& authenticator
 }
 
 HttpWorkers::HttpWorkers(const RequestAuthenticator& authenticator, const HttpLimits& limits, KeyedQuota& quota,
-                         Clock& clock, std::vector<int> descriptors, bool threaded, const SetUp& setUp)
-    : m_limits(limits), m_quota(quota), m_clock(clock), m_pacing(clock), m_open(limits.maxConnections),
-      m_bodies(limits.maxUnfinishedBodyBytes) {
+                         OpenConnections& open, BodyBudget& bodies, Clock& clock, std::vector<int> descriptors, bool threaded,
+                         const SetUp& setUp)
+    : m_limits(limits), m_quota(quota), m_open(open), m_bodies(bodies), m_clock(clock), m_pacing(clock) {
     if (!threaded) {
         m_here.reset(makeServer(authenticator, descriptors.at(0), setUp));
         return;
