@@ -399,6 +399,14 @@ private:
         socket->bind(from);
         socket->connectToHost(QHostAddress::LocalHost, m_gateway.port);
         QObject::connect(socket.get(), &QTcpSocket::connected, socket.get(), [raw = socket.get(), first] { raw->write(first); });
+        // What it is answered, when it reads (a refused upload's 503, a shed connection's end).
+        QObject::connect(socket.get(), &QTcpSocket::readyRead, socket.get(), [this, raw = socket.get()] {
+            const QByteArray received = raw->readAll();
+            for (qsizetype at = received.indexOf("HTTP/1.1 "); at >= 0; at = received.indexOf("HTTP/1.1 ", at + 1)) {
+                ++m_answers[received.mid(at + 9, 3).toInt()];
+            }
+        });
+        QObject::connect(socket.get(), &QTcpSocket::disconnected, socket.get(), [this] { ++m_answers[0]; });
         m_held.push_back(std::move(socket));
         return *m_held.back();
     }
