@@ -18,6 +18,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -66,15 +67,17 @@ public:
 
     bool connected() const { return m_connected; }
     void send(const QByteArray& bytes) { ::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL); }
-    // Reads what has come, keeping the event loop turning; false once the gateway has closed.
+    // Reads what has come, keeping the event loop turning; false once the gateway has closed or cut
+    // the connection.
     bool readSome() {
         char chunk[64 * 1024];
         ssize_t got = 0;
         while ((got = ::recv(m_fd, chunk, sizeof chunk, MSG_DONTWAIT)) > 0) {
             received.append(chunk, got);
         }
+        const bool open = got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
         pumpUntil([] { return false; }, 1);
-        return got != 0;
+        return open;
     }
 
     QByteArray received;
@@ -140,6 +143,21 @@ TEST_F(ReplyOrderTest, AConnectionsNextRequestWaitsUntilItsClientTakesTheReply) 
 
     EXPECT_EQ(service.calls, kRequests);
     EXPECT_EQ(client.received.count("HTTP/1.1 200"), kRequests);
+}
+
+// A reply its client takes nothing of for the idle time goes with the connection, not kept until the
+// client reads it.
+TEST_F(ReplyOrderTest, AReplyNobodyReadsIsDroppedWithTheIdleConnection) {
+    AtOnce service(HttpReply{200, "text/plain", {}, QByteArray(8 * 1024 * 1024, 'x')});
+    gateway.server().addService(QStringLiteral("/large"), &service);
+    SlowReader client(gateway);
+    ASSERT_TRUE(client.connected());
+    client.send(get("/large"));
+    ASSERT_TRUE(pumpUntil([&] { return service.calls == 1; }, 2000));
+    settle();
+    QTimer::singleShot(0, [this] { clock.advance(zelmo::gateway::HttpLimits{}.idleTimeout); });
+    settle();
+    EXPECT_FALSE(client.readSome()) << "the connection waits for its client to read the reply";
 }
 
 TEST_F(ReplyOrderTest, AFileIsReadAsTheClientTakesIt) {
