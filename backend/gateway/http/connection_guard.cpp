@@ -9,7 +9,6 @@
 #include <sys/socket.h>
 
 #include <cstring>
-#include <limits>
 #include <utility>
 
 namespace zelmo::gateway {
@@ -80,7 +79,11 @@ void ConnectionGuard::publishIdleness() {
     const bool idle = m_state == State::BetweenRequests && !m_held;
     if (idle != m_idle) {
         m_idle = idle;
-        m_open.markIdle(this, idle ? m_clock.now().toMSecsSinceEpoch() : std::numeric_limits<qint64>::max());
+        if (idle) {
+            m_open.markIdle(this, m_clock.now().toMSecsSinceEpoch());
+        } else {
+            m_open.markBusy(this);
+        }
     }
 }
 
