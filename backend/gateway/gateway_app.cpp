@@ -98,6 +98,8 @@ int GatewayApp::run(const GatewayOptions& options) {
         Clock& clock = Clock::system();
         // Counts connections until the last one (a realtime socket) has gone.
         KeyedQuota connections(options.http.maxConnectionsPerAddress);
+        OpenConnections openConnections(options.http.maxConnections);
+        BodyBudget unfinishedBodies(options.http.maxUnfinishedBodyBytes);
         HeapTrimmer trimmer(clock, std::chrono::seconds(1));
         PgConnection db(options.db.toUtf8());
         db.open();
@@ -224,7 +226,8 @@ int GatewayApp::run(const GatewayOptions& options) {
             pathsWithoutKey << QStringLiteral("/functions/v1") + path;
         }
         // Declared last: the serving threads stop before anything they reach goes away.
-        const HttpWorkers http(authenticator, options.http, connections, clock, listeners.take(), options.httpThreads > 0,
+        const HttpWorkers http(authenticator, options.http, connections, openConnections, unfinishedBodies, clock, listeners.take(),
+                               options.httpThreads > 0,
                                [&](GatewayServer& server) {
                                    server.setHeapTrimmer(&trimmer);
                                    server.addService(QStringLiteral("/auth/v1"), &authRelay);

@@ -23,6 +23,7 @@ namespace zelmo::gateway {
 //                       [--payroll-unlock-s S] [--read-connections N] [--http-threads N]
 //                       [--max-json-body BYTES] [--max-request-line BYTES] [--max-header-bytes BYTES] [--max-headers N]
 //                       [--header-timeout-ms MS] [--idle-timeout-ms MS] [--connections-per-address N]
+//                       [--max-connections N] [--body-grace-ms MS] [--min-body-rate BYTES] [--max-unfinished-bodies BYTES]
 //                       [--read-share N] [--read-timeout-ms MS] [--max-waiting N] [--max-waiting-per-user N]
 //                       [--user-ms-per-second MS] [--user-burst-ms MS]
 //                       [--queue-wait-ms MS] [--channels-per-socket N] [--channels-per-user N]
@@ -45,7 +46,7 @@ namespace zelmo::gateway {
 // authenticate REST reads and write the replies, each watching all its connections at every wake-up,
 // so fewer connections per thread answer sooner under load.
 // The limits on connections, requests, queues, read connections and realtime channels are described
-// where they are kept: HttpLimits (--max-body, --max-json-body and the six after it), ReadPoolLimits
+// where they are kept: HttpLimits (--max-body, --max-json-body and the ten after it), ReadPoolLimits
 // (--read-share, --read-timeout-ms, --max-waiting-per-user), QueueBounds (--max-waiting and
 // --queue-wait-ms, for the read pool and for every service answered on the main thread) and
 // ChannelQuota (--channels-per-socket, --channels-per-user), RealtimeLimits (--bindings-per-channel and

@@ -1,8 +1,10 @@
 // What one connection may send and how long it may stay: oversized request lines, headers and bodies
 // are refused before they are read, and nothing a refused client still sends is read; silent, slow and
-// idle connections are closed on the gateway's clock, and one address holds a bounded number of
-// connections.
+// idle connections are closed on the gateway's clock, bodies still arriving are bounded in time and
+// in total, and one address, and the process, hold a bounded number of connections.
 #include "in_process_gateway.h"
+
+#include "http/guarded_tcp_server.h"
 
 #include <base/manual_clock.h>
 #include <testing/event_loop.h>
@@ -13,7 +15,9 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -39,6 +43,9 @@ HttpLimits smallLimits() {
     limits.headerTimeout = 2s;
     limits.idleTimeout = 5s;
     limits.maxConnectionsPerAddress = 3;
+    limits.bodyGrace = 1s;
+    limits.minBodyBytesPerSecond = 4000;
+    limits.maxUnfinishedBodyBytes = 6000;
     return limits;
 }
 
@@ -290,6 +297,113 @@ TEST_F(ConnectionLimitsTest, OneAddressHoldsABoundedNumberOfConnections) {
     next.socket.write(plainRequest());
     EXPECT_TRUE(pumpUntil([&] { return next.status() != 0; }));
     EXPECT_EQ(next.status(), 404);
+}
+
+// A body still arriving holds its bytes for a bounded time, and all such bodies together a bounded
+// amount: past it, 503 and the connection closes. A body that comes whole is never counted.
+TEST_F(ConnectionLimitsTest, UnfinishedBodiesHaveADeadlineAndATotalCap) {
+    const QByteArray upload = "POST /storage/v1/object/uploads/a HTTP/1.1\r\nHost: test\r\napikey: " + gateway.anonKey() +
+                              "\r\nContent-Length: 4000\r\n\r\n";
+    const auto held = [this] { return gateway.unfinishedBodies().held(); };
+    Connection first(gateway);
+    first.socket.write(upload + QByteArray(1000, 'b'));
+    ASSERT_TRUE(pumpUntil([&] { return held() == 1000; }));
+    Connection second(gateway);
+    second.socket.write(upload + QByteArray(3000, 'b'));
+    ASSERT_TRUE(pumpUntil([&] { return held() == 4000; }));
+    Connection third(gateway);
+    third.socket.write(upload + QByteArray(3000, 'b'));
+    EXPECT_TRUE(third.awaitClose());
+    EXPECT_EQ(third.status(), 503) << third.received.constData();
+    EXPECT_EQ(held(), 4000);
+
+    clock.advance(1s);  // half the time the first body is given (its grace and 4000 bytes at 4000 a second)
+    first.socket.write(QByteArray(1000, 'b'));
+    ASSERT_TRUE(pumpUntil([&] { return held() == 5000; }));
+    EXPECT_FALSE(first.closed());
+    clock.advance(1s);
+    EXPECT_TRUE(first.awaitClose());
+    EXPECT_TRUE(second.awaitClose());
+    EXPECT_EQ(first.status(), 408);
+    EXPECT_EQ(held(), 0);
+
+    const QByteArray whole = "POST /functions/v1/missing HTTP/1.1\r\nHost: test\r\napikey: " + gateway.anonKey() +
+                             "\r\nContent-Length: 1500\r\n\r\n" + QByteArray(1500, 'j');
+    Connection quick(gateway);
+    quick.socket.write(whole);
+    EXPECT_TRUE(pumpUntil([&] { return quick.status() != 0; }));
+    EXPECT_EQ(quick.status(), 404);
+    EXPECT_EQ(held(), 0);
+}
+
+// The process holds a bounded number of connections, below its descriptor limit, whatever the
+// addresses: a new connection closes the one idle the longest, and is refused only when none is idle.
+TEST_F(ConnectionLimitsTest, AtTheConnectionCapTheLongestIdleMakesRoom) {
+    HttpLimits limits = smallLimits();
+    limits.maxConnections = 3;
+    limits.maxConnectionsPerAddress = 10;
+    InProcessGateway capped(clock, limits);
+    const auto open = [&](int count) { return pumpUntil([&] { return capped.openConnections().count() == count; }, 5000); };
+    const QByteArray unfinished = "GET /functions/v1/missing HTTP/1.1\r\n";
+    Connection oldest(capped);
+    ASSERT_TRUE(open(1));
+    clock.advance(1s);
+    Connection idle(capped);
+    ASSERT_TRUE(open(2));
+    clock.advance(1s);
+    Connection busy(capped);
+    busy.socket.write(unfinished);
+    ASSERT_TRUE(open(3));
+    settle();
+
+    Connection next(capped);
+    EXPECT_TRUE(oldest.awaitClose());
+    next.socket.write("GET /functions/v1/missing HTTP/1.1\r\nHost: test\r\napikey: " + capped.anonKey() + "\r\n\r\n");
+    EXPECT_TRUE(pumpUntil([&] { return next.status() != 0; }));
+    EXPECT_EQ(next.status(), 404);
+    EXPECT_FALSE(idle.closed());
+    EXPECT_FALSE(busy.closed());
+    EXPECT_TRUE(open(3));
+
+    idle.socket.write(unfinished);
+    next.socket.write(unfinished);
+    settle();
+    Connection refused(capped);
+    EXPECT_TRUE(refused.awaitClose());
+    EXPECT_EQ(refused.status(), 503);
+    EXPECT_FALSE(idle.closed() || next.closed() || busy.closed());
+}
+
+// Accepting fails while the process has no descriptor left; the listener tries again a little later
+// instead of stopping for good.
+TEST_F(ConnectionLimitsTest, AcceptingIsTriedAgainAfterTheProcessRanOutOfDescriptors) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowestFree = ::open("/dev/null", O_RDONLY);
+    ::close(lowestFree);
+    rlimit exhausted = saved;
+    exhausted.rlim_cur = rlim_t(lowestFree);  // every descriptor below the limit is taken
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &exhausted), 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(gateway.url().port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    settle();  // the gateway fails to accept it
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    ASSERT_TRUE(connected);
+    const QByteArray request = plainRequest();
+    ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL);
+    settle();
+    EXPECT_EQ(gateway.connections().held(QStringLiteral("127.0.0.1")), 0);
+
+    QTimer::singleShot(0, [this] { clock.advance(zelmo::gateway::GuardedTcpServer::kAcceptRetry); });
+    char reply[512] = {};
+    EXPECT_TRUE(pumpUntil([&] { return ::recv(fd, reply, sizeof reply - 1, MSG_DONTWAIT) > 0; }, 5000));
+    EXPECT_EQ(QByteArray(reply).mid(9, 3).toInt(), 404) << reply;
+    ::close(fd);
 }
 
 }  // namespace

@@ -59,7 +59,8 @@ protected:
     void start(int threads) {
         ASSERT_TRUE(listeners.open(0, threads, 64).isEmpty());
         url = QStringLiteral("http://127.0.0.1:%1").arg(listeners.port());
-        workers = std::make_unique<HttpWorkers>(authenticator, HttpLimits{}, connections, Clock::system(), listeners.take(), true,
+        workers = std::make_unique<HttpWorkers>(authenticator, HttpLimits{}, connections, openConnections, unfinishedBodies, Clock::system(),
+                                                listeners.take(), true,
                                                 [this](GatewayServer& server) {
             server.addService(QStringLiteral("/counting"), &countingRelay);
             server.addService(QStringLiteral("/later"), &laterRelay);
@@ -100,9 +101,12 @@ protected:
     ServiceRelay laterRelay{later};
     QObject home;
     QThread* acceptedOn = nullptr;
+    // Count connections until the last accepted socket has gone.
+    KeyedQuota connections{HttpLimits{}.maxConnectionsPerAddress};
+    OpenConnections openConnections{HttpLimits{}.maxConnections};
+    BodyBudget unfinishedBodies{HttpLimits{}.maxUnfinishedBodyBytes};
     std::vector<std::unique_ptr<QWebSocket>> accepted;
     SharedPortListeners listeners;
-    KeyedQuota connections{HttpLimits{}.maxConnectionsPerAddress};
     QString url;
     std::unique_ptr<HttpWorkers> workers;  // last: stops before what it serves goes
 };

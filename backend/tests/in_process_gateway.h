@@ -3,7 +3,9 @@
 #include "auth/key_store.h"
 #include "functions/edge_function.h"
 #include "functions/functions_service.h"
+#include "http/body_budget.h"
 #include "http/keyed_quota.h"
+#include "http/open_connections.h"
 #include "http/gateway_server.h"
 #include "http/http_limits.h"
 #include "http/refusal_pacing.h"
@@ -31,6 +33,8 @@ public:
     QUrl url() const { return m_url; }
     QByteArray anonKey() const { return m_keys.anonKey(); }
     const gateway::KeyedQuota& connections() const { return m_connections; }
+    const gateway::OpenConnections& openConnections() const { return m_open; }
+    const gateway::BodyBudget& unfinishedBodies() const { return m_bodies; }
 
 private:
     QTemporaryDir m_state;
@@ -38,6 +42,8 @@ private:
     gateway::RequestAuthenticator m_authenticator;
     const gateway::HttpLimits m_limits;
     gateway::KeyedQuota m_connections;
+    gateway::OpenConnections m_open;
+    gateway::BodyBudget m_bodies;
     gateway::RefusalPacing m_refusals;
     gateway::GatewayServer m_server;
     gateway::FunctionsService m_functions;

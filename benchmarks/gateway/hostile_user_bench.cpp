@@ -3,7 +3,8 @@
 // signed-in user, from an address of its own, runs every attack the gateway bounds: floods of deeply
 // embedded and heavy reads, profile deletes, storage probes, megabyte query strings, huge and endless
 // headers, silent and slow connections, thousands of channel joins, random sign-ins and large bodies,
-// channels with thousands of distinct filters, and realtime sockets that never read.
+// channels with thousands of distinct filters, realtime sockets that never read, uploads kept
+// unfinished, a pipeline of large downloads never read, and idle connections from many addresses.
 // Reports the ordinary clients' median and 99th-percentile latency in both runs, their failures, and
 // the gateway's resident memory before and after the hostile run.
 #include "auth/jwt.h"
@@ -269,13 +270,19 @@ Latencies runOrdinary(const OwnGateway& gateway, const std::vector<QByteArray>& 
 class HostileUser {
 public:
     // ZELMO_HOSTILE_ATTACKS picks some of the attacks (reads, sizes, deletes, storage, signins, sockets,
-    // channels, bindings, backlog; all when unset), to see what each costs the others.
+    // channels, bindings, backlog, bodies, unread, descriptors; all when unset), to see what each costs the
+    // others.
     HostileUser(const OwnGateway& gateway, QByteArray token)
         : m_gateway(gateway), m_token(std::move(token)),
-          m_attacks(qEnvironmentVariable("ZELMO_HOSTILE_ATTACKS", QStringLiteral("reads,sizes,deletes,storage,signins,sockets,channels,bindings,backlog"))
+          m_attacks(qEnvironmentVariable("ZELMO_HOSTILE_ATTACKS",
+                                         QStringLiteral("reads,sizes,deletes,storage,signins,sockets,channels,bindings,backlog,"
+                                                        "bodies,unread,descriptors"))
                         .split(QLatin1Char(','))) {
         if (m_attacks.contains(QLatin1String("backlog"))) {
             openUnreadSockets();
+        }
+        if (m_attacks.contains(QLatin1String("unread"))) {
+            m_download = largeDownload();
         }
         // Megabyte query strings, huge and countless headers, large bodies, built before the attack: an
         // attacker on a machine of its own would not take this machine's time to make them.
@@ -348,6 +355,15 @@ public:
         if (attacks.contains(QLatin1String("backlog"))) {
             joinEveryChangeUnread();
         }
+        if (attacks.contains(QLatin1String("bodies"))) {
+            startUnfinishedBodies();
+        }
+        if (attacks.contains(QLatin1String("unread"))) {
+            startUnreadDownloads();
+        }
+        if (attacks.contains(QLatin1String("descriptors"))) {
+            startIdleCrowd();
+        }
         // One socket joining thousands of channels on the profiles everyone's presence writes change.
         if (!attacks.contains(QLatin1String("channels"))) {
             return;
@@ -372,6 +388,10 @@ public:
         }
         m_trickle.stop();
         for (auto& socket : m_idle) {
+            socket->abort();
+        }
+        m_bodyTrickle.stop();
+        for (auto& socket : m_held) {
             socket->abort();
         }
         m_socket.abort();
@@ -429,6 +449,90 @@ private:
         }
     }
 
+    // A connection of the hostile user's own that the attack keeps and aborts when it stops.
+    QTcpSocket& hold(const QHostAddress& from, const QByteArray& first) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->bind(from);
+        socket->connectToHost(QHostAddress::LocalHost, m_gateway.port);
+        QObject::connect(socket.get(), &QTcpSocket::connected, socket.get(), [raw = socket.get(), first] { raw->write(first); });
+        // What it is answered, when it reads (a refused upload's 503, a shed connection's end).
+        QObject::connect(socket.get(), &QTcpSocket::readyRead, socket.get(), [this, raw = socket.get()] {
+            const QByteArray received = raw->readAll();
+            for (qsizetype at = received.indexOf("HTTP/1.1 "); at >= 0; at = received.indexOf("HTTP/1.1 ", at + 1)) {
+                ++m_answers[received.mid(at + 9, 3).toInt()];
+            }
+        });
+        QObject::connect(socket.get(), &QTcpSocket::disconnected, socket.get(), [this] { ++m_answers[0]; });
+        m_held.push_back(std::move(socket));
+        return *m_held.back();
+    }
+
+    // 20 uploads of 12 MiB from 20 addresses, each sent 4 MiB at once and then a byte a second.
+    void startUnfinishedBodies() {
+        const QByteArray head = "POST /storage/v1/object/uploads/unfinished.bin HTTP/1.1\r\nHost: bench\r\napikey: " + m_gateway.anonKey +
+                                "\r\nContent-Length: " + QByteArray::number(12 * 1024 * 1024) + "\r\n\r\n";
+        std::vector<QTcpSocket*> uploads;
+        for (int i = 0; i < 20; ++i) {
+            uploads.push_back(&hold(QHostAddress(QStringLiteral("127.0.1.%1").arg(i + 1)), head + QByteArray(4 * 1024 * 1024, 'u')));
+        }
+        m_bodyTrickle.start(1000);
+        QObject::connect(&m_bodyTrickle, &QTimer::timeout, [uploads] {
+            for (QTcpSocket* upload : uploads) {
+                upload->write("u");
+            }
+        });
+    }
+
+    // One connection asking for a 10 MB download 40 times in a row without reading any of it.
+    void startUnreadDownloads() {
+        if (m_download.isEmpty()) {
+            return;
+        }
+        hold(kHostileAddress, QByteArray("GET " + m_download + " HTTP/1.1\r\nHost: bench\r\n\r\n").repeated(40))
+            .setReadBufferSize(1);
+    }
+
+    // 2,000 connections from 20 addresses that never send anything.
+    void startIdleCrowd() {
+        for (int i = 0; i < 2000; ++i) {
+            hold(QHostAddress(QStringLiteral("127.0.2.%1").arg(i % 20 + 1)), {});
+        }
+    }
+
+    // Uploads a 10 MB file and returns a signed link to it (empty when the gateway refused).
+    QByteArray largeDownload() const {
+        const QByteArray name = "hostile-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + ".bin";
+        const QByteArray key = m_gateway.anonKey;
+        const Json upload = exchange(request("POST", "/storage/v1/object/uploads/" + name, key, m_token, QByteArray(10000000, 'd')));
+        const Json signedLink = exchange(request("POST", "/storage/v1/object/sign/uploads/" + name, key, m_token, R"({"expiresIn":600})"));
+        if (!signedLink.is_object() || !signedLink.contains("signedURL")) {
+            std::fprintf(stderr, "hostile_user_bench: no large download to ask for: %s %s\n", upload.dump().c_str(), signedLink.dump().c_str());
+            return {};
+        }
+        return "/storage/v1" + QByteArray::fromStdString(signedLink["signedURL"].get<std::string>());
+    }
+
+    // One request on a connection of its own; the reply's JSON body.
+    Json exchange(const QByteArray& bytes) const {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_gateway.port);
+        socket.waitForConnected(5000);
+        socket.write(bytes);
+        QByteArray reply;
+        while (!reply.contains("\r\n\r\n") || reply.size() < reply.indexOf("\r\n\r\n") + 4 + contentLength(reply)) {
+            if (!socket.waitForReadyRead(10000)) {
+                break;
+            }
+            reply += socket.readAll();
+        }
+        const QByteArray body = reply.mid(reply.indexOf("\r\n\r\n") + 4);
+        return Json::parse(body.begin(), body.end(), nullptr, false);
+    }
+    static qint64 contentLength(const QByteArray& reply) {
+        const qsizetype at = reply.toLower().indexOf("content-length:");
+        return at < 0 ? 0 : reply.mid(at + 15, reply.indexOf('\r', at) - at - 15).trimmed().toLongLong();
+    }
+
     const OwnGateway& m_gateway;
     const QByteArray m_token;
     const QStringList m_attacks;
@@ -437,6 +541,9 @@ private:
     std::vector<std::unique_ptr<QTcpSocket>> m_idle;
     QTimer m_trickle;
     int m_trickleStep = 0;
+    QByteArray m_download;
+    std::vector<std::unique_ptr<QTcpSocket>> m_held;
+    QTimer m_bodyTrickle;
     QWebSocket m_socket;
     QWebSocket m_filters;
     std::vector<std::unique_ptr<zelmo::backend_tests::RawWebSocket>> m_unread;

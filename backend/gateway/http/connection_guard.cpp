@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 
 #include <cstring>
+#include <utility>
 
 namespace zelmo::gateway {
 namespace {
@@ -28,15 +29,20 @@ QByteArray headerValue(const QByteArray& line, const char* lowerName) {
 
 }  // namespace
 
-ConnectionGuard::ConnectionGuard(QTcpSocket& socket, const HttpLimits& limits, RefusalPacing& pacing, Clock& clock)
-    : QObject(&socket), m_socket(socket), m_limits(limits), m_pacing(pacing), m_clock(clock) {
+ConnectionGuard::ConnectionGuard(QTcpSocket& socket, const HttpLimits& limits, RefusalPacing& pacing, OpenConnections& open,
+                                 BodyBudget& bodies, Clock& clock)
+    : QObject(&socket), m_socket(socket), m_limits(limits), m_pacing(pacing), m_open(open), m_bodies(bodies), m_clock(clock) {
     connect(&m_socket, &QTcpSocket::readyRead, this, &ConnectionGuard::inspect);
     connect(&m_socket, &QTcpSocket::bytesWritten, this, &ConnectionGuard::noteActivity);
     m_lastActivity = m_clock.now();
     armIdleCheck(m_limits.idleTimeout);
+    m_open.enrol(this, m_lastActivity.toMSecsSinceEpoch());
 }
 
-ConnectionGuard::~ConnectionGuard() = default;
+ConnectionGuard::~ConnectionGuard() {
+    m_open.leave(this);
+    releaseBody();
+}
 
 void ConnectionGuard::followServer() {
     if (m_state == State::Upgraded || m_state == State::Refused) {
@@ -51,12 +57,65 @@ void ConnectionGuard::noteActivity() {
     m_lastActivity = m_clock.now();
 }
 
+void ConnectionGuard::holdReading(bool hold) {
+    m_held = hold;
+    if (m_state == State::Upgraded || m_state == State::Refused) {
+        return;
+    }
+    // Qt takes no more from the system once its buffer holds this much; the server keeps what it has
+    // of a next request there, so one byte stops it.
+    m_socket.setReadBufferSize(hold ? 1 : 0);
+    publishIdleness();
+}
+
+void ConnectionGuard::shed() {
+    if (m_state == State::BetweenRequests && !m_held) {
+        stopWatching();
+        m_socket.abort();
+    }
+}
+
+void ConnectionGuard::publishIdleness() {
+    const bool idle = m_state == State::BetweenRequests && !m_held;
+    if (idle != m_idle) {
+        m_idle = idle;
+        if (idle) {
+            m_open.markIdle(this, m_clock.now().toMSecsSinceEpoch());
+        } else {
+            m_open.markBusy(this);
+        }
+    }
+}
+
+// Counts what has arrived of a body still arriving; a body that comes whole within one read is never
+// counted.
+void ConnectionGuard::chargeBody() {
+    const qint64 arrived = m_contentLength - m_bodyLeft;
+    if (arrived > m_bodyCharged) {
+        if (!m_bodies.take(arrived - m_bodyCharged)) {
+            refuse(503, "Service Unavailable", "Too many uploads in progress",
+                   "The gateway holds as many unfinished request bodies as it can; try again shortly.");
+            return;
+        }
+        m_bodyCharged = arrived;
+    }
+}
+
+void ConnectionGuard::releaseBody() {
+    m_bodies.give(std::exchange(m_bodyCharged, 0));
+}
+
 void ConnectionGuard::armIdleCheck(std::chrono::milliseconds after) {
     m_idleCheck = m_clock.singleShot(after, [this] {
         const auto idle = std::chrono::milliseconds(m_lastActivity.msecsTo(m_clock.now()));
         if (idle >= m_limits.idleTimeout) {
             stopWatching();
-            m_socket.disconnectFromHost();
+            // A reply the client has taken nothing of in all that time is dropped with the connection.
+            if (m_socket.bytesToWrite() > 0) {
+                m_socket.abort();
+            } else {
+                m_socket.disconnectFromHost();
+            }
             return;
         }
         armIdleCheck(m_limits.idleTimeout - idle);
@@ -65,7 +124,7 @@ void ConnectionGuard::armIdleCheck(std::chrono::milliseconds after) {
 
 void ConnectionGuard::stopWatching() {
     m_idleCheck.reset();
-    m_headDeadline.reset();
+    m_deadline.reset();
 }
 
 void ConnectionGuard::inspect() {
@@ -82,6 +141,8 @@ void ConnectionGuard::inspect() {
             at += taken;
             if (m_bodyLeft == 0) {
                 m_state = State::BetweenRequests;
+                m_deadline.reset();
+                releaseBody();
             }
             continue;
         }
@@ -89,6 +150,10 @@ void ConnectionGuard::inspect() {
         const QByteArray buffered = m_socket.peek(end);
         at += readHead(buffered.constData() + at, end - at);
     }
+    if (m_state == State::Body) {
+        chargeBody();
+    }
+    publishIdleness();
     if (m_state == State::Refused) {
         return;  // the server never sees what follows a refusal
     }
@@ -133,7 +198,7 @@ void ConnectionGuard::startHead() {
     m_lengthInvalid = false;
     m_chunked = false;
     m_upgrade = false;
-    m_headDeadline = m_clock.singleShot(m_limits.headerTimeout, [this] {
+    m_deadline = m_clock.singleShot(m_limits.headerTimeout, [this] {
         refuse(408, "Request Timeout", "Request headers too slow", "The request's headers did not arrive in time.");
     });
 }
@@ -172,7 +237,7 @@ void ConnectionGuard::takeLine() {
 }
 
 void ConnectionGuard::endHead() {
-    m_headDeadline.reset();
+    m_deadline.reset();
     if (m_lengthInvalid) {
         refuse(400, "Bad Request", "Invalid Content-Length", "The request's body length could not be read.");
     } else if (m_chunked) {
@@ -183,10 +248,17 @@ void ConnectionGuard::endHead() {
         // From here on the connection carries WebSocket frames, watched by whoever accepts it.
         m_state = State::Upgraded;
         stopWatching();
+        publishIdleness();
         disconnect(&m_socket, nullptr, this, nullptr);
     } else {
         m_bodyLeft = m_contentLength;
         m_state = m_bodyLeft > 0 ? State::Body : State::BetweenRequests;
+        if (m_bodyLeft > 0) {
+            const auto allowed = m_limits.bodyGrace + std::chrono::milliseconds(m_bodyLeft * 1000 / m_limits.minBodyBytesPerSecond);
+            m_deadline = m_clock.singleShot(allowed, [this] {
+                refuse(408, "Request Timeout", "Request body too slow", "The request's body did not arrive in time.");
+            });
+        }
     }
 }
 
@@ -194,6 +266,13 @@ void ConnectionGuard::refuse(int status, const char* reason, const char* message
     m_state = State::Refused;
     stopWatching();
     stopReading();
+    releaseBody();
+    publishIdleness();
+    if (m_held) {
+        // An earlier request's reply is still going out: this answer could not follow it in order.
+        m_socket.abort();
+        return;
+    }
     const QByteArray body = QByteArray::fromStdString(Json{{"message", message}, {"hint", hint}}.dump());
     const QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
                              "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " +

@@ -1,8 +1,10 @@
 #include "http/gateway_server.h"
 
+#include "http/connection_guard.h"
 #include "http/frame_checking_socket.h"
 #include "http/json_text.h"
 #include "http/query_string.h"
+#include "http/reply_pipeline.h"
 
 #include <base/http_method_name.h>
 
@@ -17,9 +19,8 @@
 namespace zelmo::gateway {
 namespace {
 
-HttpRequest toRequest(const QHttpServerRequest& request, std::shared_ptr<const ClientPresence> client = {}) {
+HttpRequest toRequest(const QHttpServerRequest& request) {
     HttpRequest result;
-    result.client = std::move(client);
     result.method = httpMethodName(request.method());
     result.path = request.url().path(QUrl::FullyEncoded);
     result.query = QueryString::decode(request.url().query(QUrl::FullyEncoded).toUtf8());
@@ -63,36 +64,14 @@ void write(QHttpServerResponder& responder, const HttpReply& reply) {
     responder.writeBody(reply.body);
 }
 
-// Runs detached: the responder writes straight to the socket, so the answer goes out only while the
-// caller is still connected. `watch` marks the client gone meanwhile; it ends with the answer. A paced
-// refusal (a 429, a wrong password) to an address that keeps being refused waits for `pacing` first.
-QCoro::Task<> answerLater(QHttpServerResponder responder, QPointer<QTcpSocket> socket, QCoro::Task<HttpReply> pending,
-                          QByteArray subject, QMetaObject::Connection watch, HeapTrimmer* trimmer, RefusalPacing& pacing,
-                          Clock& clock) {
-    HttpReply reply;
-    try {
-        reply = co_await std::move(pending);
-    } catch (const std::exception&) {
-        logFailure(subject, "request");
-        reply = internalError();
-    }
-    QObject::disconnect(watch);
-    if (trimmer) {
-        trimmer->note(reply.body.size());
-    }
-    if (reply.paced() && socket) {
-        if (const std::chrono::milliseconds pause = pacing.pause(socket->peerAddress().toString()); pause.count() > 0) {
-            co_await clock.sleep(pause);
+template <typename T>
+T* childOf(QObject& parent) {
+    for (QObject* child : parent.children()) {
+        if (auto* found = dynamic_cast<T*>(child)) {
+            return found;
         }
     }
-    if (socket && socket->isOpen()) {
-        write(responder, reply);
-    }
-}
-
-// An answer already made, as one still to come.
-QCoro::Task<HttpReply> ready(HttpReply reply) {
-    co_return reply;
+    return nullptr;
 }
 
 }  // namespace
@@ -154,21 +133,19 @@ bool GatewayServer::needsNoApiKey(const HttpRequest& request) const {
            m_pathsWithoutKey.contains(request.path);
 }
 
-std::variant<HttpReply, QCoro::Task<HttpReply>> GatewayServer::dispatch(const QHttpServerRequest& raw,
-                                                                        std::shared_ptr<const ClientPresence> client) {
+std::variant<HttpReply, QCoro::Task<HttpReply>> GatewayServer::dispatch(HttpRequest request) {
     if (m_trimmer) {
-        m_trimmer->note(raw.body().size());
+        m_trimmer->note(request.body.size());
     }
-    if (raw.body().size() > m_maxBodyBytes) {
+    if (request.body.size() > m_maxBodyBytes) {
         return gatewayError(413, "Payload too large", "The request body exceeds the gateway's size limit.");
     }
     // Like the size, the nesting of a JSON body is bounded here for every service: reading a value
     // recurses once per level.
-    if (JsonText::tooDeep(raw.body())) {
+    if (JsonText::tooDeep(request.body)) {
         return gatewayError(400, "JSON nested too deeply",
                             "A request body may nest arrays and objects at most 128 levels deep.");
     }
-    HttpRequest request = toRequest(raw, std::move(client));
     const auto caller = m_authenticator.authenticate(request);
     request.callerIsUser = caller.identity && !caller.identity->userId().isEmpty();
     request.caller = request.callerIsUser ? caller.identity->userId() : request.remoteAddress;
@@ -223,22 +200,43 @@ bool GatewayServer::answer(const QHttpServerRequest& request, QTcpSocket* socket
         // Writing nothing lets the server complete the upgrade.
         return true;
     }
-    auto client = std::make_shared<ClientPresence>();
-    auto outcome = dispatch(request, client);
-    if (auto* reply = std::get_if<HttpReply>(&outcome); reply && !reply->paced()) {
-        if (m_trimmer) {
-            m_trimmer->note(reply->body.size());
-        }
-        send(request, socket, *reply);
-        return true;
+    auto* pipeline = childOf<ReplyPipeline>(*socket);
+    if (!pipeline) {
+        pipeline = new ReplyPipeline(*socket, childOf<ConnectionGuard>(*socket),
+                                     [this](HttpRequest next, QByteArray subject) { return respond(std::move(next), std::move(subject)); });
     }
-    // A service's answer still to come, or a refusal that may have to wait for its address's pacing.
-    auto pending = std::holds_alternative<HttpReply>(outcome) ? ready(std::move(std::get<HttpReply>(outcome)))
-                                                               : std::move(std::get<QCoro::Task<HttpReply>>(outcome));
-    const auto watch = connect(socket, &QTcpSocket::disconnected, socket, [client] { client->markGone(); });
-    answerLater(makeResponder(request, socket), socket, std::move(pending), failureSubject(request), watch, m_trimmer, m_pacing,
-                m_clock);
+    pipeline->submit(toRequest(request), makeResponder(request, socket), failureSubject(request));
     return true;
+}
+
+// Only what runs before the first wait uses the server; the rest keeps to what it took with it.
+QCoro::Task<HttpReply> GatewayServer::respond(HttpRequest request, QByteArray subject) {
+    HeapTrimmer* const trimmer = m_trimmer;
+    RefusalPacing& pacing = m_pacing;
+    Clock& clock = m_clock;
+    const QString address = request.remoteAddress;
+    HttpReply reply;
+    try {
+        auto outcome = dispatch(std::move(request));
+        if (auto* pending = std::get_if<QCoro::Task<HttpReply>>(&outcome)) {
+            reply = co_await std::move(*pending);
+        } else {
+            reply = std::move(std::get<HttpReply>(outcome));
+        }
+    } catch (const std::exception&) {
+        logFailure(subject, "request");
+        reply = internalError();
+    }
+    if (trimmer) {
+        trimmer->note(reply.body.size());
+    }
+    // A paced refusal (a 429, a wrong password) to an address that keeps being refused waits first.
+    if (reply.paced()) {
+        if (const std::chrono::milliseconds pause = pacing.pause(address); pause.count() > 0) {
+            co_await clock.sleep(pause);
+        }
+    }
+    co_return reply;
 }
 
 void GatewayServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "http/async_http_service.h"
-#include "http/client_presence.h"
 #include "http/heap_trimmer.h"
 #include "http/http_service.h"
 #include "http/refusal_pacing.h"
@@ -25,9 +24,9 @@ namespace zelmo::gateway {
 
 // Serves the gateway's HTTP port on one thread (there is one per serving thread, see HttpWorkers):
 // checks size and project key, then hands each request to the service owning its prefix. WebSocket
-// upgrades are accepted only on the realtime path. Asynchronous services are answered when their task
-// completes; the server keeps serving other requests meanwhile, and marks the request's client gone
-// when its connection closes first. "Too many requests" (429) and a service's other paced refusals (a
+// upgrades are accepted only on the realtime path. The requests of one connection are answered one at
+// a time and in order (ReplyPipeline); asynchronous services are answered when their task completes,
+// the server serving other connections meanwhile. "Too many requests" (429) and a service's other paced refusals (a
 // wrong password) count as refusals of the caller's address in `pacing`: a client that keeps asking
 // after being refused is answered after a pause, as one the connection guard keeps refusing.
 class GatewayServer final : public QAbstractHttpServer {
@@ -51,8 +50,8 @@ protected:
 
 private:
     bool answer(const QHttpServerRequest& request, QTcpSocket* socket);
-    std::variant<HttpReply, QCoro::Task<HttpReply>> dispatch(const QHttpServerRequest& request,
-                                                              std::shared_ptr<const ClientPresence> client);
+    std::variant<HttpReply, QCoro::Task<HttpReply>> dispatch(HttpRequest request);
+    QCoro::Task<HttpReply> respond(HttpRequest request, QByteArray subject);
     void send(const QHttpServerRequest& request, QTcpSocket* socket, const HttpReply& reply);
     bool needsNoApiKey(const HttpRequest& request) const;
     // The TCP socket under an upgraded connection stays this server's child; made the WebSocket's,

@@ -13,13 +13,27 @@
 
 namespace zelmo::gateway {
 
+GuardedTcpServer::GuardedTcpServer(const HttpLimits& limits, KeyedQuota& quota, OpenConnections& open, BodyBudget& bodies,
+                                   RefusalPacing& pacing, Clock& clock, QObject* parent)
+    : QTcpServer(parent), m_limits(limits), m_quota(quota), m_open(open), m_bodies(bodies), m_pacing(pacing), m_clock(clock) {
+    // Qt stops accepting for good after such a failure; the next try waits a little.
+    connect(this, &QTcpServer::acceptError, this, [this] {
+        pauseAccepting();
+        m_acceptRetry = m_clock.singleShot(kAcceptRetry, [this] { resumeAccepting(); });
+    });
+}
+
 void GuardedTcpServer::incomingConnection(qintptr socketDescriptor) {
     const int fd = static_cast<int>(socketDescriptor);
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;
     ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length);
     const QString address = QHostAddress(reinterpret_cast<const sockaddr*>(&peer)).toString();
-    if (!m_quota.take(address)) {
+    const bool admitted = m_quota.take(address);
+    if (!admitted || !m_open.take()) {
+        if (admitted) {
+            m_quota.give(address);
+        }
         static constexpr char kBusy[] = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
         ::send(fd, kBusy, sizeof kBusy - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
         ::close(fd);
@@ -32,12 +46,16 @@ void GuardedTcpServer::incomingConnection(qintptr socketDescriptor) {
     if (!socket->setSocketDescriptor(socketDescriptor)) {
         delete socket;
         m_quota.give(address);
+        m_open.give();
         ::close(fd);
         return;
     }
     // The socket may end on another thread (an upgraded one goes with its WebSocket); the quota is shared.
-    connect(socket, &QObject::destroyed, [quota = &m_quota, address] { quota->give(address); });
-    auto* guard = new ConnectionGuard(*socket, m_limits, m_pacing, m_clock);
+    connect(socket, &QObject::destroyed, [quota = &m_quota, open = &m_open, address] {
+        quota->give(address);
+        open->give();
+    });
+    auto* guard = new ConnectionGuard(*socket, m_limits, m_pacing, m_open, m_bodies, m_clock);
     addPendingConnection(socket);
     // The server takes the socket once this returns and connects to it; the guard follows it after that.
     QMetaObject::invokeMethod(guard, &ConnectionGuard::followServer, Qt::QueuedConnection);

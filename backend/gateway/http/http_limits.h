@@ -27,6 +27,20 @@ struct HttpLimits {
     // Open connections from one address; more are refused (503) at once, so one client cannot use up
     // the process's descriptors (20,000 here).
     int maxConnectionsPerAddress = 1024;
+    // A request body arrives within this grace plus its length at the slowest rate below, or the
+    // connection is answered 408 and closed: a full 12 MiB upload may take about six and a half minutes
+    // (a poor line), while a client that keeps a body unfinished with a byte now and then holds its
+    // buffer for seconds, not for ever.
+    std::chrono::milliseconds bodyGrace{10000};
+    qint64 minBodyBytesPerSecond = 32 * 1024;
+    // The bytes of bodies still arriving, all connections together: a body that would take more is
+    // answered 503 and its connection closed. 64 MiB holds five full uploads at once; a body that
+    // comes whole with its head (the app's JSON requests) is never counted.
+    qint64 maxUnfinishedBodyBytes = 64 * 1024 * 1024;
+    // Open connections of the process. 0 keeps them OpenConnections::kSpareDescriptors below the
+    // descriptor limit, so accepting never runs out of descriptors; at the cap, the connection idle the
+    // longest is closed for the new one.
+    int maxConnections = 0;
 };
 
 }  // namespace zelmo::gateway

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "http/file_span.h"
+
 #include <base/json.h>
 
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+
+#include <memory>
 
 namespace zelmo::gateway {
 
@@ -17,8 +21,11 @@ struct HttpReply {
     // Refuses what its caller may keep asking for in a loop (a wrong password): like a 429, one of many
     // refusals of the same address is answered after a pause (RefusalPacing).
     bool refusal = false;
+    // Sent in place of `body` when set: a file streamed as the client takes it.
+    std::shared_ptr<FileSpan> file = nullptr;
 
     bool paced() const { return refusal || status == 429; }
+    qint64 bodySize() const { return file ? file->length() : body.size(); }
 
     static HttpReply json(int status, const Json& value) {
         return HttpReply{status, "application/json; charset=utf-8", {}, QByteArray::fromStdString(value.dump())};

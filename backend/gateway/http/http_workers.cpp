@@ -10,7 +10,7 @@ namespace zelmo::gateway {
 
 GatewayServer* HttpWorkers::makeServer(const RequestAuthenticator& authenticator, int descriptor, const SetUp& setUp) {
     auto* server = new GatewayServer(authenticator, m_limits.maxBodyBytes, m_pacing, m_clock);
-    auto* tcp = new GuardedTcpServer(m_limits, m_quota, m_pacing, m_clock, server);
+    auto* tcp = new GuardedTcpServer(m_limits, m_quota, m_open, m_bodies, m_pacing, m_clock, server);
     if (!tcp->setSocketDescriptor(descriptor)) {
         std::fprintf(stderr, "zelmo-gateway: cannot serve on a listener: %s\n", qPrintable(tcp->errorString()));
         ::close(descriptor);
@@ -21,8 +21,9 @@ GatewayServer* HttpWorkers::makeServer(const RequestAuthenticator& authenticator
 }
 
 HttpWorkers::HttpWorkers(const RequestAuthenticator& authenticator, const HttpLimits& limits, KeyedQuota& quota,
-                         Clock& clock, std::vector<int> descriptors, bool threaded, const SetUp& setUp)
-    : m_limits(limits), m_quota(quota), m_clock(clock), m_pacing(clock) {
+                         OpenConnections& open, BodyBudget& bodies, Clock& clock, std::vector<int> descriptors, bool threaded,
+                         const SetUp& setUp)
+    : m_limits(limits), m_quota(quota), m_open(open), m_bodies(bodies), m_clock(clock), m_pacing(clock) {
     if (!threaded) {
         m_here.reset(makeServer(authenticator, descriptors.at(0), setUp));
         return;

@@ -2,6 +2,7 @@
 
 #include "auth/jwt.h"
 #include "db/db_error.h"
+#include "http/file_span.h"
 #include "storage/byte_range.h"
 #include "storage/multipart_form.h"
 #include "storage/object_list_request.h"
@@ -285,13 +286,15 @@ HttpReply StorageService::download(const HttpRequest& request, Transaction& tx, 
         return rangeNotSatisfiable(file.size());
     }
     HttpReply reply{200, row.bytes(0, 1), {}, {}};
-    if (range.kind == ByteRange::Kind::Part) {
+    const bool part = range.kind == ByteRange::Kind::Part;
+    if (part) {
         reply.status = 206;
         reply.with("Content-Range", QStringLiteral("bytes %1-%2/%3").arg(range.first).arg(range.last).arg(file.size()).toLatin1());
-        file.seek(range.first);
-        reply.body = file.read(range.length());
-    } else {
-        reply.body = file.readAll();
+    }
+    // Streamed by the serving thread as the client reads it, never held whole.
+    reply.file = FileSpan::open(file.fileName(), part ? range.first : 0, part ? range.length() : file.size());
+    if (!reply.file) {
+        return StorageError::notFound();
     }
     reply.with("Accept-Ranges", "bytes");
     reply.with("Cache-Control", row.bytes(0, 2));
