@@ -1,5 +1,5 @@
-#include "auth/auth_service.h"
 #include "auth/key_store.h"
+#include "auth/password_sign_in.h"
 #include "backend_client.h"
 #include "db/pg_connection.h"
 
@@ -53,7 +53,7 @@ TEST_F(AuthTest, AWrongPasswordIsARefusalToPaceAndARightOneIsNot) {
     QTemporaryDir state;
     KeyStore keys(state.path());
     const RequestAuthenticator authenticator(keys, zelmo::Clock::system(), 30);
-    AuthService auth(connection, authenticator, zelmo::Clock::system(), 3600, QStringLiteral("http://test/auth/v1"));
+    PasswordSignIn auth(connection, authenticator, zelmo::Clock::system(), 3600, QStringLiteral("http://test/auth/v1"));
     const auto signIn = [&](const QString& password) {
         HttpRequest request;
         request.method = QStringLiteral("POST");

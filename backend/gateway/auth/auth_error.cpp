@@ -15,4 +15,8 @@ HttpReply AuthError::reply(const HttpRequest& request, int status, const char* c
     return reply;
 }
 
+HttpReply AuthError::deactivated(const HttpRequest& request) {
+    return reply(request, 400, "user_banned", QStringLiteral("This account has been deactivated. Contact a super admin."));
+}
+
 }  // namespace zelmo::gateway

@@ -11,6 +11,8 @@ namespace zelmo::gateway {
 class AuthError {
 public:
     static HttpReply reply(const HttpRequest& request, int status, const char* code, const QString& message);
+    // The refusal of a grant to a deactivated account.
+    static HttpReply deactivated(const HttpRequest& request);
 };
 
 }  // namespace zelmo::gateway

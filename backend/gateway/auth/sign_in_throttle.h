@@ -1,0 +1,79 @@
+#pragma once
+
+#include <base/clock.h>
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <chrono>
+
+namespace zelmo::gateway {
+
+// Whose password may be checked now. Wrong passwords are counted three ways: for an account from one
+// address, for an account from anywhere, and for an address whatever the account. Past a few free
+// failures, each count locks for a while that starts at a second and doubles with every further
+// failure, up to a cap; failures are forgotten once nothing has failed for a while past the lock.
+//
+// The lock slows the guesser, not the account's owner: the count of an account at one address locks
+// that address alone, and the counts of the account and of the address do not lock an address where
+// the account signed in lately (the owner's own machines), so a stranger who knows only an e-mail, or
+// shares an office's address, cannot keep its owner out. A right password clears its address's count.
+// Sign-ins happen on one thread; not thread-safe.
+class SignInThrottle {
+public:
+    struct Rule {
+        int freeFailures;
+        std::chrono::seconds longestLock;
+    };
+    // One account guessed at from one address: a person mistypes a few times, a guesser is held to a few
+    // guesses an hour once past its first.
+    static constexpr Rule kAccountFromAddress{5, std::chrono::minutes(15)};
+    // One account guessed at from many addresses: more failures than its owner makes, from anywhere.
+    static constexpr Rule kAccount{20, std::chrono::minutes(15)};
+    // Many accounts guessed at from one address: an office behind one address mistypes now and then.
+    static constexpr Rule kAddress{30, std::chrono::minutes(15)};
+    static constexpr std::chrono::seconds kFirstLock{1};
+    // How long failures are remembered after their lock has run out.
+    static constexpr std::chrono::minutes kForgetAfter{15};
+    // An address where an account signed in stays its own this long; the latest few are kept, enough for
+    // a person's desk, laptop and home.
+    static constexpr std::chrono::days kKnownFor{30};
+    static constexpr int kKnownAddressesPerAccount = 8;
+
+    explicit SignInThrottle(Clock& clock) : m_clock(clock) {}
+
+    // Whether a password for `account` (its e-mail) from `address` may be checked now.
+    bool allows(const QString& account, const QString& address);
+    void failed(const QString& account, const QString& address);
+    void succeeded(const QString& account, const QString& address);
+    // How many counts and known addresses are kept.
+    qsizetype remembered() const;
+
+private:
+    struct Streak {
+        int failures = 0;
+        QDateTime last;
+    };
+    struct Known {
+        QString address;
+        QDateTime at;
+    };
+
+    static QString pairKey(const QString& account, const QString& address) { return address + QLatin1Char('\n') + account; }
+    static QDateTime lockedUntil(const Streak& streak, const Rule& rule);
+    bool locked(const QHash<QString, Streak>& streaks, const QString& key, const Rule& rule) const;
+    bool known(const QString& account, const QString& address) const;
+    // Forgets what has run out, once every kForgetAfter: each entry is looked at that often at most.
+    void sweep();
+
+    Clock& m_clock;
+    QHash<QString, Streak> m_pairs;
+    QHash<QString, Streak> m_accounts;
+    QHash<QString, Streak> m_addresses;
+    QHash<QString, QList<Known>> m_known;  // by account, the latest first
+    QDateTime m_lastSweep;
+};
+
+}  // namespace zelmo::gateway
