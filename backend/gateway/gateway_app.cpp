@@ -123,11 +123,12 @@ int GatewayApp::run(const GatewayOptions& options) {
         ServiceThread authThread(QStringLiteral("auth"), conninfo);
         AuthService& auth = authThread.make<AuthService>(authThread.connection(), authenticator, clock, options.accessTokenLifetime, issuer);
         ServiceRelay& authRelay = authThread.make<ServiceRelay>(auth, options.relays);
+        SignInThrottle signInThrottle(clock);
         ServiceThread signInThread(QStringLiteral("sign-in"), conninfo);
-        PasswordSignIn& signIn =
-            signInThread.make<PasswordSignIn>(signInThread.connection(), authenticator, clock, options.accessTokenLifetime, issuer);
+        PasswordSignIn& signIn = signInThread.make<PasswordSignIn>(signInThread.connection(), authenticator, clock,
+                                                                   options.accessTokenLifetime, issuer, signInThrottle);
         ServiceRelay& signInRelay = signInThread.make<ServiceRelay>(signIn, options.relays);
-        SignInLane authDoor(authRelay, signInRelay);
+        SignInLane authDoor(authRelay, signInRelay, signInThrottle);
         SchemaCatalog catalog;
         catalog.load(db, QStringLiteral("public"));
         RestService rest(db, catalog, authenticator, options.maxRows);

@@ -53,7 +53,8 @@ TEST_F(AuthTest, AWrongPasswordIsARefusalToPaceAndARightOneIsNot) {
     QTemporaryDir state;
     KeyStore keys(state.path());
     const RequestAuthenticator authenticator(keys, zelmo::Clock::system(), 30);
-    PasswordSignIn auth(connection, authenticator, zelmo::Clock::system(), 3600, QStringLiteral("http://test/auth/v1"));
+    SignInThrottle throttle(zelmo::Clock::system());
+    PasswordSignIn auth(connection, authenticator, zelmo::Clock::system(), 3600, QStringLiteral("http://test/auth/v1"), throttle);
     const auto signIn = [&](const QString& password) {
         HttpRequest request;
         request.method = QStringLiteral("POST");

@@ -99,7 +99,8 @@ protected:
     ManualClock clock;
     SlowService auth{clock};
     SlowService checks{clock};
-    SignInLane lane{auth, checks};
+    SignInThrottle throttle{clock};
+    SignInLane lane{auth, checks, throttle};
     std::vector<int> statuses;
 };
 
@@ -135,6 +136,20 @@ TEST_F(SignInLaneTest, EachAddressAndAccountHasAFewChecksAtOnceAndOtherRequestsS
     ask(signIn(account(100)));
     ask(signIn(account(101), "pw", address(50)));
     EXPECT_EQ(checks.bodies.size(), size_t(SignInLane::kChecksPerAddress + SignInLane::kChecksPerAccount + 2));
+}
+
+TEST_F(SignInLaneTest, AGuessersLockedTriesTakeNoPlaceOfTheAccountsOwner) {
+    const std::string owner = account(1);
+    const QString guesser = address(66);
+    for (int i = 0; i < SignInThrottle::kAccountFromAddress.freeFailures; ++i) {
+        throttle.failed(QString::fromStdString(owner), guesser);
+    }
+    for (int i = 0; i < 2 * SignInLane::kChecksPerAccount; ++i) {
+        ask(signIn(owner, "guess", guesser));
+    }
+    EXPECT_EQ(statuses, std::vector<int>(2 * SignInLane::kChecksPerAccount, 429));
+    ask(signIn(owner, "right", address(1)));
+    EXPECT_EQ(checks.bodies.size(), 1u);
 }
 
 TEST_F(SignInLaneTest, ASignInKeepsOnlyItsTwoFieldsAndOnePastTheirLengthIsRefusedBeforeTheLane) {

@@ -19,4 +19,8 @@ HttpReply AuthError::deactivated(const HttpRequest& request) {
     return reply(request, 400, "user_banned", QStringLiteral("This account has been deactivated. Contact a super admin."));
 }
 
+HttpReply AuthError::tooManySignIns(const HttpRequest& request) {
+    return reply(request, 429, "over_request_rate_limit", QStringLiteral("Too many sign-in attempts. Request rate limit reached"));
+}
+
 }  // namespace zelmo::gateway

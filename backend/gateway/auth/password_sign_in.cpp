@@ -7,8 +7,8 @@
 namespace zelmo::gateway {
 
 PasswordSignIn::PasswordSignIn(PgConnection& connection, const RequestAuthenticator& authenticator, Clock& clock,
-                               int accessTokenLifetime, QString issuer)
-    : m_users(connection), m_sessions(m_users, authenticator, clock, accessTokenLifetime, std::move(issuer)), m_throttle(clock) {}
+                               int accessTokenLifetime, QString issuer, SignInThrottle& throttle)
+    : m_users(connection), m_sessions(m_users, authenticator, clock, accessTokenLifetime, std::move(issuer)), m_throttle(throttle) {}
 
 HttpReply PasswordSignIn::handle(const HttpRequest& request) {
     if (!SignInRequest::isPasswordGrant(request)) {
@@ -20,8 +20,7 @@ HttpReply PasswordSignIn::handle(const HttpRequest& request) {
     }
     const auto& [email, password] = std::get<SignInRequest>(read);
     if (!m_throttle.allows(email, request.remoteAddress)) {
-        return AuthError::reply(request, 429, "over_request_rate_limit",
-                                QStringLiteral("Too many sign-in attempts. Request rate limit reached"));
+        return AuthError::tooManySignIns(request);
     }
     try {
         const auto userId = m_users.checkPassword(email, password);

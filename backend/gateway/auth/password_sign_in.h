@@ -8,19 +8,19 @@
 namespace zelmo::gateway {
 
 // The password grant (POST /token?grant_type=password below /auth/v1). Each check hashes, so these run
-// on a thread and connection of their own (see SignInLane), and SignInThrottle decides who may be
-// checked at all.
+// on a thread and connection of their own (see SignInLane), and `throttle` decides who may be checked
+// at all.
 class PasswordSignIn final : public HttpService {
 public:
     PasswordSignIn(PgConnection& connection, const RequestAuthenticator& authenticator, Clock& clock, int accessTokenLifetime,
-                   QString issuer);
+                   QString issuer, SignInThrottle& throttle);
 
     HttpReply handle(const HttpRequest& request) override;
 
 private:
     UserStore m_users;
     SessionIssuer m_sessions;
-    SignInThrottle m_throttle;
+    SignInThrottle& m_throttle;
 };
 
 }  // namespace zelmo::gateway

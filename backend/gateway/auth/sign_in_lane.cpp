@@ -36,11 +36,13 @@ QCoro::Task<HttpReply> SignInLane::handle(HttpRequest request) {
         co_return std::move(*refused);
     }
     const SignInRequest& fields = std::get<SignInRequest>(read);
+    if (!m_throttle.allows(fields.email, request.remoteAddress)) {
+        co_return AuthError::tooManySignIns(request);
+    }
     const QuotaPlace address(m_perAddress, request.remoteAddress);
     const QuotaPlace account(m_perAccount, fields.email);
     if (!address.taken() || !account.taken()) {
-        co_return AuthError::reply(request, 429, "over_request_rate_limit",
-                                   QStringLiteral("Too many sign-in attempts. Request rate limit reached"));
+        co_return AuthError::tooManySignIns(request);
     }
     // What waits for the lane is the two fields, not whatever else the body carried.
     request.body = QByteArray::fromStdString(Json{{"email", fields.email.toStdString()}, {"password", fields.password.toStdString()}}.dump());

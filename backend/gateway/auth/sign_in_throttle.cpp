@@ -34,6 +34,7 @@ bool SignInThrottle::known(const QString& account, const QString& address) const
 }
 
 bool SignInThrottle::allows(const QString& account, const QString& address) {
+    QMutexLocker lock(&m_mutex);
     sweep();
     if (locked(m_pairs, pairKey(account, address), kAccountFromAddress)) {
         return false;
@@ -43,6 +44,7 @@ bool SignInThrottle::allows(const QString& account, const QString& address) {
 
 void SignInThrottle::failed(const QString& account, const QString& address) {
     const QDateTime now = m_clock.now();
+    QMutexLocker lock(&m_mutex);
     for (Streak* streak : {&m_pairs[pairKey(account, address)], &m_accounts[account], &m_addresses[address]}) {
         ++streak->failures;
         streak->last = now;
@@ -50,10 +52,12 @@ void SignInThrottle::failed(const QString& account, const QString& address) {
 }
 
 void SignInThrottle::succeeded(const QString& account, const QString& address) {
+    const QDateTime now = m_clock.now();
+    QMutexLocker lock(&m_mutex);
     m_pairs.remove(pairKey(account, address));
     QList<Known>& addresses = m_known[account];
     addresses.removeIf([&](const Known& known) { return known.address == address; });
-    addresses.prepend(Known{address, m_clock.now()});
+    addresses.prepend(Known{address, now});
     if (addresses.size() > kKnownAddressesPerAccount) {
         addresses.resize(kKnownAddressesPerAccount);
     }
@@ -80,6 +84,7 @@ void SignInThrottle::sweep() {
 }
 
 qsizetype SignInThrottle::remembered() const {
+    QMutexLocker lock(&m_mutex);
     qsizetype known = 0;
     for (const QList<Known>& addresses : m_known) {
         known += addresses.size();

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QString>
 
 #include <chrono>
@@ -20,7 +21,7 @@ namespace zelmo::gateway {
 // that address alone, and the counts of the account and of the address do not lock an address where
 // the account signed in lately (the owner's own machines), so a stranger who knows only an e-mail, or
 // shares an office's address, cannot keep its owner out. A right password clears its address's count.
-// Sign-ins happen on one thread; not thread-safe.
+// Thread-safe: the threads serving HTTP turn a locked sign-in away before it waits for a check.
 class SignInThrottle {
 public:
     struct Rule {
@@ -69,6 +70,7 @@ private:
     void sweep();
 
     Clock& m_clock;
+    mutable QMutex m_mutex;
     QHash<QString, Streak> m_pairs;
     QHash<QString, Streak> m_accounts;
     QHash<QString, Streak> m_addresses;
