@@ -225,15 +225,24 @@ TEST(SignInThrottleTest, AnAccountOrAddressGuessedAtWidelyIsLockedBrieflyExceptW
     EXPECT_TRUE(throttle.allows(QStringLiteral("newcomer@zelmo.com"), office));
 }
 
-TEST(SignInThrottleTest, CountsAreForgottenOnceTheirLockHasLongRunOut) {
+TEST(SignInThrottleTest, CountsForgetFailuresSoMistakesNowAndThenNeverLockAndSpentOnesAreDropped) {
     ManualClock clock;
     SignInThrottle throttle(clock);
+    // An office's people mistyping a password a minute, all day.
+    const QString office = QStringLiteral("10.0.0.1");
+    for (int i = 0; i < 8 * 60; ++i) {
+        const QString someone = QStringLiteral("person-%1@zelmo.com").arg(i % 150);
+        ASSERT_TRUE(throttle.allows(someone, office)) << i;
+        throttle.failed(someone, office);
+        clock.advance(1min);
+    }
+
     for (int i = 0; i < 1000; ++i) {
         throttle.failed(QStringLiteral("random-%1@example.com").arg(i), QStringLiteral("198.51.100.%1").arg(i % 200));
     }
     throttle.succeeded(QStringLiteral("owner@zelmo.com"), QStringLiteral("10.0.0.5"));
     EXPECT_GT(throttle.remembered(), 2000);
-    clock.advance(SignInThrottle::kAddress.longestLock + SignInThrottle::kForgetAfter + 1s);
+    clock.advance(1h);
     throttle.allows(QStringLiteral("owner@zelmo.com"), QStringLiteral("10.0.0.5"));
     EXPECT_EQ(throttle.remembered(), 1) << "only the owner's known address is kept";
 }

@@ -5,7 +5,7 @@
 namespace zelmo::gateway {
 namespace {
 
-qint64 ms(std::chrono::milliseconds duration) {
+qint64 msOf(std::chrono::milliseconds duration) {
     return duration.count();
 }
 
@@ -16,9 +16,21 @@ QDateTime SignInThrottle::lockedUntil(const Streak& streak, const Rule& rule) {
     if (past < 0) {
         return streak.last;
     }
-    const qint64 longest = ms(rule.longestLock);
-    const qint64 lock = past >= 30 ? longest : std::min(longest, ms(kFirstLock) << past);
-    return streak.last.addMSecs(lock);
+    const qint64 longest = msOf(rule.longestLock);
+    return streak.last.addMSecs(past >= 30 ? longest : std::min(longest, msOf(kFirstLock) << past));
+}
+
+QDateTime SignInThrottle::spent(const Streak& streak, const Rule& rule) {
+    return std::max(lockedUntil(streak, rule), streak.last.addMSecs(msOf(rule.forgetOneEvery) * streak.failures));
+}
+
+void SignInThrottle::count(Streak& streak, const Rule& rule, const QDateTime& now) {
+    if (streak.failures > 0) {
+        const qint64 forgotten = streak.last.msecsTo(now) / msOf(rule.forgetOneEvery);
+        streak.failures = int(std::max<qint64>(0, streak.failures - forgotten));
+    }
+    ++streak.failures;
+    streak.last = now;
 }
 
 bool SignInThrottle::locked(const QHash<QString, Streak>& streaks, const QString& key, const Rule& rule) const {
@@ -27,10 +39,11 @@ bool SignInThrottle::locked(const QHash<QString, Streak>& streaks, const QString
 }
 
 bool SignInThrottle::known(const QString& account, const QString& address) const {
-    const QDateTime since = m_clock.now().addMSecs(-ms(kKnownFor));
-    const QList<Known> addresses = m_known.value(account);
-    return std::any_of(addresses.begin(), addresses.end(),
-                       [&](const Known& known) { return known.address == address && known.at > since; });
+    const QDateTime since = m_clock.now().addMSecs(-msOf(kKnownFor));
+    const auto addresses = m_known.constFind(account);
+    return addresses != m_known.constEnd() && std::any_of(addresses->begin(), addresses->end(), [&](const Known& known) {
+               return known.address == address && known.at > since;
+           });
 }
 
 bool SignInThrottle::allows(const QString& account, const QString& address) {
@@ -45,10 +58,9 @@ bool SignInThrottle::allows(const QString& account, const QString& address) {
 void SignInThrottle::failed(const QString& account, const QString& address) {
     const QDateTime now = m_clock.now();
     QMutexLocker lock(&m_mutex);
-    for (Streak* streak : {&m_pairs[pairKey(account, address)], &m_accounts[account], &m_addresses[address]}) {
-        ++streak->failures;
-        streak->last = now;
-    }
+    count(m_pairs[pairKey(account, address)], kAccountFromAddress, now);
+    count(m_accounts[account], kAccount, now);
+    count(m_addresses[address], kAddress, now);
 }
 
 void SignInThrottle::succeeded(const QString& account, const QString& address) {
@@ -63,20 +75,20 @@ void SignInThrottle::succeeded(const QString& account, const QString& address) {
     }
 }
 
+// Each entry is looked at once every kSweepEvery at most.
 void SignInThrottle::sweep() {
     const QDateTime now = m_clock.now();
-    if (!m_lastSweep.isNull() && m_lastSweep.addMSecs(ms(kForgetAfter)) > now) {
+    if (!m_lastSweep.isNull() && m_lastSweep.addMSecs(msOf(kSweepEvery)) > now) {
         return;
     }
     m_lastSweep = now;
-    const QDateTime forgetBefore = now.addMSecs(-ms(kForgetAfter));
     const auto forget = [&](QHash<QString, Streak>& streaks, const Rule& rule) {
-        streaks.removeIf([&](const auto& entry) { return lockedUntil(entry.value(), rule) < forgetBefore; });
+        streaks.removeIf([&](const auto& entry) { return spent(entry.value(), rule) <= now; });
     };
     forget(m_pairs, kAccountFromAddress);
     forget(m_accounts, kAccount);
     forget(m_addresses, kAddress);
-    const QDateTime knownSince = now.addMSecs(-ms(kKnownFor));
+    const QDateTime knownSince = now.addMSecs(-msOf(kKnownFor));
     for (auto it = m_known.begin(); it != m_known.end();) {
         it->removeIf([&](const Known& known) { return known.at <= knownSince; });
         it = it->isEmpty() ? m_known.erase(it) : std::next(it);
