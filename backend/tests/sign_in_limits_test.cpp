@@ -64,6 +64,7 @@ TEST(SignInRequestTest, FieldsPastTheirLengthAreRefusedAndTheRestIsReadAsTheAcco
         } else {
             ASSERT_TRUE(std::holds_alternative<HttpReply>(read));
             EXPECT_EQ(std::get<HttpReply>(read).status, c.status);
+            EXPECT_EQ(errorCode(std::get<HttpReply>(read)), "validation_failed");
         }
     }
     const auto read = SignInRequest::read(signIn("  Someone@Zelmo.COM "));
@@ -85,14 +86,14 @@ private:
     ManualClock& m_clock;
 };
 
-QCoro::Task<> askAndNote(SignInLane& lane, HttpRequest request, std::vector<int>& statuses) {
+QCoro::Task<> signInAndNote(SignInLane& lane, HttpRequest request, std::vector<int>& statuses) {
     const HttpReply reply = co_await lane.handle(std::move(request));
     statuses.push_back(reply.status);
 }
 
 class SignInLaneTest : public ::testing::Test {
 protected:
-    void ask(HttpRequest request) { askAndNote(lane, std::move(request), statuses); }
+    void ask(HttpRequest request) { signInAndNote(lane, std::move(request), statuses); }
     static std::string account(int n) { return "person-" + std::to_string(n) + "@zelmo.com"; }
     static QString address(int n) { return QStringLiteral("10.0.1.%1").arg(n); }
 
