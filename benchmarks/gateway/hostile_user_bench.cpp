@@ -367,8 +367,7 @@ public:
         const QByteArray own = QByteArray::fromStdString(Json{{"email", m_email.toStdString()}, {"password", kHostilePassword}}.dump());
         loop(m_attacks.contains(QLatin1String("signin-flood")) ? 300 : 0,
              [key, own](int) { return request("POST", "/auth/v1/token?grant_type=password", key, key, own); });
-        const QByteArray huge =
-            QByteArray::fromStdString(Json{{"email", std::string(1900 * 1024, 'e') + "@example.com"}, {"password", "wrong"}}.dump());
+        const QByteArray huge = "{\"email\":\"" + QByteArray(1900 * 1024, 'e') + "@example.com\",\"password\":\"wrong\"}";
         loop(m_attacks.contains(QLatin1String("long-emails")) ? 20 : 0,
              [key, huge](int) { return request("POST", "/auth/v1/token?grant_type=password", key, key, huge); });
     }
