@@ -159,7 +159,11 @@ TEST_F(SignInLaneTest, ASignInKeepsOnlyItsTwoFieldsAndOnePastTheirLengthIsRefuse
     EXPECT_EQ(statuses, (std::vector<int>{400, 400}));
     EXPECT_TRUE(checks.bodies.empty());
 
-    ask(signIn(" Person-1@Zelmo.com", "pw", address(1), Json{{"padding", std::string(1024 * 1024, 'x')}}));
+    ask(signIn(account(1), "pw", address(1), Json{{"padding", std::string(SignInRequest::kMaxBodyBytes, 'x')}}));
+    EXPECT_EQ(statuses.back(), 400);
+    EXPECT_TRUE(checks.bodies.empty());
+
+    ask(signIn(" Person-1@Zelmo.com", "pw", address(1), Json{{"padding", std::string(8 * 1024, 'x')}}));
     ASSERT_EQ(checks.bodies.size(), 1u);
     EXPECT_EQ(Json::parse(checks.bodies[0]), (Json{{"email", account(1)}, {"password", "pw"}}));
 }

@@ -19,6 +19,9 @@ bool SignInRequest::isPasswordGrant(const HttpRequest& request) {
 }
 
 std::variant<SignInRequest, HttpReply> SignInRequest::read(const HttpRequest& request) {
+    if (request.body.size() > kMaxBodyBytes) {
+        return invalid(request, QStringLiteral("A sign-in request is at most %1 KiB").arg(kMaxBodyBytes / 1024));
+    }
     const Json body = request.body.isEmpty() ? Json::object() : Json::parse(request.body.begin(), request.body.end(), nullptr, false);
     if (body.is_discarded() || !body.is_object()) {
         return AuthError::reply(request, 400, "bad_json", QStringLiteral("Could not parse request body as JSON"));
@@ -29,15 +32,11 @@ std::variant<SignInRequest, HttpReply> SignInRequest::read(const HttpRequest& re
     };
     const std::string* email = text("email");
     const std::string* password = text("password");
-    // Compared in bytes first, so a megabyte field is never converted: UTF-8 takes at most four bytes
-    // a character.
     SignInRequest fields;
-    if (email && (email->size() > size_t(4 * kMaxEmailLength) ||
-                  (fields.email = QString::fromStdString(*email).trimmed().toLower()).size() > kMaxEmailLength)) {
+    if (email && (fields.email = QString::fromStdString(*email).trimmed().toLower()).size() > kMaxEmailLength) {
         return invalid(request, QStringLiteral("An email address is at most %1 characters long").arg(kMaxEmailLength));
     }
-    if (password && (password->size() > size_t(4 * kMaxPasswordLength) ||
-                     (fields.password = QString::fromStdString(*password)).size() > kMaxPasswordLength)) {
+    if (password && (fields.password = QString::fromStdString(*password)).size() > kMaxPasswordLength) {
         return invalid(request, QStringLiteral("A password is at most %1 characters long").arg(kMaxPasswordLength));
     }
     if (fields.email.isEmpty() || fields.password.isEmpty()) {

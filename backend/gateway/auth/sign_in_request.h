@@ -10,13 +10,16 @@
 namespace zelmo::gateway {
 
 // The e-mail and password of a password grant, read and checked before anything is kept of them: a
-// field past its length is refused here, so no queue, counter or log ever holds a huge one.
+// body or field past its length is refused here, so no queue, counter or log ever holds a huge one.
 struct SignInRequest {
     // The longest address a mail system carries (RFC 5321: a path of 256 octets, brackets included).
     static constexpr int kMaxEmailLength = 254;
     // Far past any passphrase a person types or a manager generates. The hash reads the first 72 bytes
     // only, so a longer one signs in as before; a password may be set no longer than this either.
     static constexpr int kMaxPasswordLength = 1024;
+    // A body holding both at their longest, each character escaped, with room to spare: a larger one is
+    // refused before it is parsed.
+    static constexpr qsizetype kMaxBodyBytes = 16 * 1024;
 
     QString email;  // trimmed and lower-cased: the account's key
     QString password;
