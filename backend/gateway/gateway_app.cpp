@@ -3,6 +3,8 @@
 #include "attendance/attendance_auto_close.h"
 #include "auth/auth_service.h"
 #include "auth/key_store.h"
+#include "auth/password_sign_in.h"
+#include "auth/sign_in_lane.h"
 #include "bookings/confirmation_store.h"
 #include "bookings/send_booking_confirmation_function.h"
 #include "calls/call_log_store.h"
@@ -117,11 +119,18 @@ int GatewayApp::run(const GatewayOptions& options) {
         const QByteArray conninfo = options.db.toUtf8();
         // The services below are not thread-safe: the threads serving HTTP reach them through relays
         // that answer on the thread each service lives on, this one unless it has a thread of its own.
-        // Sign-ins hash passwords, so they wait behind nobody's writes and hold up none.
+        // Sign-ins hash passwords, so they wait behind nobody's writes and hold up none; nor do they hold
+        // up token refreshes, which have a thread of their own (see SignInLane).
+        const QString issuer = origin + QStringLiteral("/auth/v1");
         ServiceThread authThread(QStringLiteral("auth"), conninfo);
-        AuthService& auth = authThread.make<AuthService>(authThread.connection(), authenticator, clock, options.accessTokenLifetime,
-                                                         origin + QStringLiteral("/auth/v1"));
+        AuthService& auth = authThread.make<AuthService>(authThread.connection(), authenticator, clock, options.accessTokenLifetime, issuer);
         ServiceRelay& authRelay = authThread.make<ServiceRelay>(auth, options.relays);
+        SignInThrottle signInThrottle(clock);
+        ServiceThread signInThread(QStringLiteral("sign-in"), conninfo);
+        PasswordSignIn& signIn = signInThread.make<PasswordSignIn>(signInThread.connection(), authenticator, clock,
+                                                                   options.accessTokenLifetime, issuer, signInThrottle);
+        ServiceRelay& signInRelay = signInThread.make<ServiceRelay>(signIn, options.relays);
+        SignInLane authDoor(authRelay, signInRelay, signInThrottle);
         SchemaCatalog catalog;
         catalog.load(db, QStringLiteral("public"));
         RestService rest(db, catalog, authenticator, options.maxRows);
@@ -230,7 +239,7 @@ int GatewayApp::run(const GatewayOptions& options) {
                                options.httpThreads > 0,
                                [&](GatewayServer& server) {
                                    server.setHeapTrimmer(&trimmer);
-                                   server.addService(QStringLiteral("/auth/v1"), &authRelay);
+                                   server.addService(QStringLiteral("/auth/v1"), &authDoor);
                                    server.addService(QStringLiteral("/rest/v1"), &restReads);
                                    server.addService(QStringLiteral("/functions/v1"), &functionsRelay);
                                    server.addService(QStringLiteral("/storage/v1"), &storageRelay);

@@ -1,5 +1,5 @@
-#include "auth/auth_service.h"
 #include "auth/key_store.h"
+#include "auth/password_sign_in.h"
 #include "backend_client.h"
 #include "db/pg_connection.h"
 
@@ -53,7 +53,8 @@ TEST_F(AuthTest, AWrongPasswordIsARefusalToPaceAndARightOneIsNot) {
     QTemporaryDir state;
     KeyStore keys(state.path());
     const RequestAuthenticator authenticator(keys, zelmo::Clock::system(), 30);
-    AuthService auth(connection, authenticator, zelmo::Clock::system(), 3600, QStringLiteral("http://test/auth/v1"));
+    SignInThrottle throttle(zelmo::Clock::system());
+    PasswordSignIn auth(connection, authenticator, zelmo::Clock::system(), 3600, QStringLiteral("http://test/auth/v1"), throttle);
     const auto signIn = [&](const QString& password) {
         HttpRequest request;
         request.method = QStringLiteral("POST");
@@ -69,6 +70,18 @@ TEST_F(AuthTest, AWrongPasswordIsARefusalToPaceAndARightOneIsNot) {
     const HttpReply right = signIn(client.password("member"));
     EXPECT_EQ(right.status, 200) << right.body.constData();
     EXPECT_FALSE(right.paced());
+}
+
+// A field past its length is refused as such before the password is checked, so neither a failure count
+// nor a queue keeps a megabyte e-mail.
+TEST_F(AuthTest, ASignInFieldPastItsLengthIsRefusedBeforeTheCheck) {
+    for (const Json& fields : {Json{{"email", std::string(1900 * 1024, 'e') + "@zelmo.local"}, {"password", "x"}},
+                               Json{{"email", client.email("member").toStdString()}, {"password", std::string(1025, 'p')}}}) {
+        const auto reply = client.send("POST", "/auth/v1/token?grant_type=password", QByteArray::fromStdString(fields.dump()),
+                                       {{"X-Supabase-Api-Version", "2024-01-01"}});
+        EXPECT_EQ(reply.status, 400);
+        EXPECT_EQ(reply.json()["code"], "validation_failed");
+    }
 }
 
 TEST_F(AuthTest, SessionCarriesClaimsAndUserEndpointsNeedIt) {

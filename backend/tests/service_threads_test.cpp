@@ -1,6 +1,7 @@
 // Sign-ins and storage run on threads of their own: a sign-in or a bucket listing held up in the
 // database (here by a lock, as by a flood of password checks or a huge bucket) holds up no one's
-// writes, against the running gateway.
+// writes, and a sign-in waiting on its password check holds up no token refresh, against the running
+// gateway.
 #include "backend_client.h"
 
 #include "db/pg_connection.h"
@@ -54,6 +55,35 @@ TEST(ServiceThreadsTest, ARequestHeldUpInTheDatabaseHoldsUpNoWrite) {
         owner.exec(QStringLiteral("rollback"));
         EXPECT_EQ(awaitReply(waiting).status, 200);
     }
+}
+
+TEST(ServiceThreadsTest, ASignInHeldUpInTheDatabaseHoldsUpNoTokenRefresh) {
+    BackendClient client;
+    if (!BackendClient::configured()) {
+        GTEST_SKIP() << "backend not running";
+    }
+    const zelmo::Json session = client.signIn(QStringLiteral("agent"));
+    const QByteArray refresh = QByteArray::fromStdString(zelmo::Json{{"refresh_token", session.value("refresh_token", "")}}.dump());
+    const QByteArray signIn = QStringLiteral(R"({"email":"%1","password":"%2"})")
+                                  .arg(client.email(QStringLiteral("member")), client.password(QStringLiteral("member")))
+                                  .toUtf8();
+    // The member's row locked: its sign-in waits in the database once its password is checked.
+    PgConnection owner(client.db.toUtf8());
+    owner.open();
+    owner.exec(QStringLiteral("begin; select 1 from auth.users where email = '%1' for update").arg(client.email(QStringLiteral("member"))));
+    QNetworkReply* waiting = client.start("POST", QStringLiteral("/auth/v1/token?grant_type=password"), signIn);
+    ASSERT_TRUE(pumpUntil([&] {
+        return client.sql(QStringLiteral("select exists (select from pg_stat_activity where wait_event_type = 'Lock' "
+                                         "and query like 'update auth.users set last_sign_in_at%')"))
+                   .value(0)
+                   .value(0) == QLatin1String("t");
+    }));
+    QNetworkReply* refreshed = client.start("POST", QStringLiteral("/auth/v1/token?grant_type=refresh_token"), refresh);
+    EXPECT_TRUE(pumpUntil([&] { return refreshed->isFinished(); }, 5000)) << "a refresh waited behind a password check";
+    EXPECT_FALSE(waiting->isFinished());
+    owner.exec(QStringLiteral("rollback"));
+    EXPECT_EQ(awaitReply(refreshed).status, 200);
+    EXPECT_EQ(awaitReply(waiting).status, 200);
 }
 
 }  // namespace

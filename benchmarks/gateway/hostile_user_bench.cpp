@@ -4,7 +4,8 @@
 // embedded and heavy reads, profile deletes, storage probes, megabyte query strings, huge and endless
 // headers, silent and slow connections, thousands of channel joins, random sign-ins and large bodies,
 // channels with thousands of distinct filters, realtime sockets that never read, uploads kept
-// unfinished, a pipeline of large downloads never read, and idle connections from many addresses.
+// unfinished, a pipeline of large downloads never read, idle connections from many addresses, its own
+// right password from hundreds of connections at once and sign-ins with megabyte e-mails.
 // Reports the ordinary clients' median and 99th-percentile latency in both runs, their failures, and
 // the gateway's resident memory before and after the hostile run.
 #include "auth/jwt.h"
@@ -47,6 +48,8 @@ constexpr int kRunMs = 20000;
 constexpr int kWarmUpMs = 3000;
 constexpr int kThinkMs = 100;
 const QHostAddress kHostileAddress(QStringLiteral("127.0.0.2"));
+// The hostile user's own password (the ordinary clients' accounts have none that signs in).
+constexpr char kHostilePassword[] = "hostile-bench-password";
 
 // A gateway process of the benchmark's own, so its memory can be read and tokens signed for it.
 class OwnGateway {
@@ -87,11 +90,11 @@ public:
         }
         return 0;
     }
-    QByteArray token(const QString& userId) const {
+    // A token of `userId`'s, of an open session when `sessionId` names one.
+    QByteArray token(const QString& userId, const QString& sessionId = QUuid::createUuid().toString(QUuid::WithoutBraces)) const {
         const qint64 now = QDateTime::currentSecsSinceEpoch();
         const Json claims{{"sub", userId.toStdString()}, {"aud", "authenticated"}, {"role", "authenticated"},
-                          {"iat", now}, {"exp", now + 3600},
-                          {"session_id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()}};
+                          {"iat", now}, {"exp", now + 3600}, {"session_id", sessionId.toStdString()}};
         return zelmo::gateway::Jwt::sign(claims, zelmo::gateway::KeyStore(m_state.path()).signingKey());
     }
 
@@ -223,8 +226,8 @@ struct Latencies {
     }
 };
 
-// The ordinary clients: each reads its own profile and the staff, contacts and calls, and writes its
-// presence, one request at a time with a pause between. Their first kWarmUpMs (connecting, the first
+// The ordinary clients: each reads its own profile and the staff, contacts and calls, writes its
+// presence and asks who it is signed in as (auth), one request at a time with a pause between. Their first kWarmUpMs (connecting, the first
 // statements of each connection) are not counted; `beside` starts with the counted part.
 Latencies runOrdinary(const OwnGateway& gateway, const std::vector<QByteArray>& tokens, const std::function<void()>& beside) {
     Latencies result;
@@ -236,11 +239,12 @@ Latencies runOrdinary(const OwnGateway& gateway, const std::vector<QByteArray>& 
         clients.push_back(std::make_unique<Loop>(
             gateway.port, QHostAddress::LocalHost, kThinkMs,
             [&gateway, token, step] {
-                switch ((*step)++ % 5) {
+                switch ((*step)++ % 6) {
                 case 0: return request("GET", "/rest/v1/profiles?select=id,full_name,role&limit=20", gateway.anonKey, token);
                 case 1: return request("GET", "/rest/v1/contacts?select=id,full_name,company&order=full_name&limit=20", gateway.anonKey, token);
                 case 2: return request("POST", "/rest/v1/rpc/set_presence", gateway.anonKey, token, R"({"p_presence":"available"})");
                 case 3: return request("GET", "/rest/v1/call_logs?select=id,status,contacts(full_name)&order=started_at.desc&limit=10", gateway.anonKey, token);
+                case 4: return request("GET", "/auth/v1/user", gateway.anonKey, token);
                 default: return request("GET", "/rest/v1/feature_permissions?select=role,route_path,enabled", gateway.anonKey, token);
                 }
             },
@@ -252,7 +256,7 @@ Latencies runOrdinary(const OwnGateway& gateway, const std::vector<QByteArray>& 
                     ++result.failed;
                     ++result.failures[status];
                 } else {
-                    result.add(counted.elapsed(), ms, (*step - 1) % 5 == 2);
+                    result.add(counted.elapsed(), ms, (*step - 1) % 6 == 2);
                 }
             }));
     }
@@ -270,13 +274,13 @@ Latencies runOrdinary(const OwnGateway& gateway, const std::vector<QByteArray>& 
 class HostileUser {
 public:
     // ZELMO_HOSTILE_ATTACKS picks some of the attacks (reads, sizes, deletes, storage, signins, sockets,
-    // channels, bindings, backlog, bodies, unread, descriptors; all when unset), to see what each costs the
-    // others.
-    HostileUser(const OwnGateway& gateway, QByteArray token)
-        : m_gateway(gateway), m_token(std::move(token)),
+    // channels, bindings, backlog, bodies, unread, descriptors, signin-flood, long-emails; all when unset), to
+    // see what each costs the others.
+    HostileUser(const OwnGateway& gateway, QByteArray token, QString email)
+        : m_gateway(gateway), m_token(std::move(token)), m_email(std::move(email)),
           m_attacks(qEnvironmentVariable("ZELMO_HOSTILE_ATTACKS",
                                          QStringLiteral("reads,sizes,deletes,storage,signins,sockets,channels,bindings,backlog,"
-                                                        "bodies,unread,descriptors"))
+                                                        "bodies,unread,descriptors,signin-flood,long-emails"))
                         .split(QLatin1Char(','))) {
         if (m_attacks.contains(QLatin1String("backlog"))) {
             openUnreadSockets();
@@ -335,6 +339,7 @@ public:
                            QByteArray::fromStdString(Json{{"email", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() + "@example.com"},
                                                           {"password", "wrong"}}.dump()));
         });
+        signInAttacks(loop);
         // Silent connections and headers sent a byte a second.
         for (int i = 0; i < (attacks.contains(QLatin1String("sockets")) ? 600 : 0); ++i) {
             auto socket = std::make_unique<QTcpSocket>();
@@ -380,6 +385,17 @@ public:
             }
         });
         QObject::connect(&m_socket, &QWebSocket::textMessageReceived, [this](const QString&) { ++m_frames; });
+    }
+
+    // Its own right password from 300 connections at once, and sign-ins with 1.9 MB e-mails from 20.
+    void signInAttacks(const std::function<void(int, std::function<QByteArray(int)>)>& loop) {
+        const QByteArray key = m_gateway.anonKey;
+        const QByteArray own = QByteArray::fromStdString(Json{{"email", m_email.toStdString()}, {"password", kHostilePassword}}.dump());
+        loop(m_attacks.contains(QLatin1String("signin-flood")) ? 300 : 0,
+             [key, own](int) { return request("POST", "/auth/v1/token?grant_type=password", key, key, own); });
+        const QByteArray huge = "{\"email\":\"" + QByteArray(1900 * 1024, 'e') + "@example.com\",\"password\":\"wrong\"}";
+        loop(m_attacks.contains(QLatin1String("long-emails")) ? 20 : 0,
+             [key, huge](int) { return request("POST", "/auth/v1/token?grant_type=password", key, key, huge); });
     }
 
     void stop() {
@@ -535,6 +551,7 @@ private:
 
     const OwnGateway& m_gateway;
     const QByteArray m_token;
+    const QString m_email;
     const QStringList m_attacks;
     QByteArrayList m_oversized;
     std::vector<std::unique_ptr<Loop>> m_loops;
@@ -556,11 +573,11 @@ private:
 class HostileThread {
 public:
     // Makes the hostile user and what it sends before the measured run begins.
-    HostileThread(const OwnGateway& gateway, const QByteArray& token) {
+    HostileThread(const OwnGateway& gateway, const QByteArray& token, const QString& email) {
         m_home.moveToThread(&m_thread);
         m_thread.start();
         QMetaObject::invokeMethod(
-            &m_home, [this, &gateway, &token] { m_user = std::make_unique<HostileUser>(gateway, token); },
+            &m_home, [this, &gateway, &token, &email] { m_user = std::make_unique<HostileUser>(gateway, token, email); },
             Qt::BlockingQueuedConnection);
     }
     ~HostileThread() {
@@ -607,8 +624,10 @@ void BM_OrdinaryClientsBesideAHostileUser(benchmark::State& state) {
         "where not exists (select from auth.users where email = 'load-' || g || '@bench.zelmo.local');"
         "insert into public.profiles (id, full_name, email, role) "
         "select id, 'Load ' || email, email, case when email = 'load-%1@bench.zelmo.local' then 'admin' else 'agent' end "
-        "from auth.users where email like 'load-%@bench.zelmo.local' on conflict (id) do nothing")
-                  .arg(kClients));
+        "from auth.users where email like 'load-%@bench.zelmo.local' on conflict (id) do nothing;"
+        "update auth.users set encrypted_password = crypt('%2', gen_salt('bf', 10)) where email = 'load-%1@bench.zelmo.local'")
+                  .arg(kClients)
+                  .arg(QLatin1String(kHostilePassword)));
     const QStringList ids =
         owner.exec(QStringLiteral("select string_agg(id::text, ',' order by split_part(split_part(email, '-', 2), '@', 1)::int) "
                                   "from auth.users where email like 'load-%@bench.zelmo.local'"))
@@ -621,16 +640,24 @@ void BM_OrdinaryClientsBesideAHostileUser(benchmark::State& state) {
         state.SkipWithError("could not make the accounts or start the gateway");
         return;
     }
+    // Each client's token is of an open session, which the auth service looks up.
+    const QStringList sessions =
+        owner.exec(QStringLiteral("with opened as (insert into auth.sessions (user_id) select id from auth.users "
+                                  "where email like 'load-%@bench.zelmo.local' returning id, user_id) "
+                                  "select string_agg(o.id::text, ',' order by split_part(split_part(u.email, '-', 2), '@', 1)::int) "
+                                  "from opened o join auth.users u on u.id = o.user_id"))
+            .text(0, 0)
+            .split(QLatin1Char(','));
     std::vector<QByteArray> tokens;
     for (int i = 0; i < kClients; ++i) {
-        tokens.push_back(gateway.token(ids[i]));
+        tokens.push_back(gateway.token(ids[i], sessions.value(i)));
     }
     for (auto _ : state) {
         const double startMb = gateway.residentMb();
         Latencies clean = runOrdinary(gateway, tokens, [] {});
         zelmo::testing::pumpUntil([] { return false; }, 3000);
         const double beforeMb = gateway.residentMb();
-        HostileThread hostile(gateway, gateway.token(ids[kClients]));
+        HostileThread hostile(gateway, gateway.token(ids[kClients]), QStringLiteral("load-%1@bench.zelmo.local").arg(kClients));
         Latencies attacked = runOrdinary(gateway, tokens, [&hostile] { hostile.start(); });
         const double duringMb = gateway.residentMb();
         const QString hostileSummary = hostile.stop();

@@ -15,4 +15,12 @@ HttpReply AuthError::reply(const HttpRequest& request, int status, const char* c
     return reply;
 }
 
+HttpReply AuthError::deactivated(const HttpRequest& request) {
+    return reply(request, 400, "user_banned", QStringLiteral("This account has been deactivated. Contact a super admin."));
+}
+
+HttpReply AuthError::tooManySignIns(const HttpRequest& request) {
+    return reply(request, 429, "over_request_rate_limit", QStringLiteral("Too many sign-in attempts. Request rate limit reached"));
+}
+
 }  // namespace zelmo::gateway

@@ -2,6 +2,7 @@
 
 #include "auth/auth_error.h"
 #include "auth/jwt.h"
+#include "auth/sign_in_request.h"
 #include "db/db_error.h"
 
 namespace zelmo::gateway {
@@ -18,9 +19,8 @@ QString stringField(const Json& body, const char* name) {
 
 AuthService::AuthService(PgConnection& connection, const RequestAuthenticator& authenticator, Clock& clock,
                          int accessTokenLifetime, QString issuer)
-    : m_users(connection), m_flows(connection), m_authenticator(authenticator), m_clock(clock), m_lifetime(accessTokenLifetime),
-      m_issuer(std::move(issuer)), m_failedByEmail(clock, 10, std::chrono::minutes(5)),
-      m_failedByAddress(clock, 30, std::chrono::minutes(5)) {}
+    : m_users(connection), m_flows(connection), m_sessions(m_users, authenticator, clock, accessTokenLifetime, std::move(issuer)),
+      m_authenticator(authenticator) {}
 
 HttpReply AuthService::handle(const HttpRequest& request) {
     Json body = Json::object();
@@ -34,9 +34,6 @@ HttpReply AuthService::handle(const HttpRequest& request) {
         const QString& path = request.path;
         if (path == QLatin1String("/token") && request.method == QLatin1String("POST")) {
             const QString grant = request.queryValue(QStringLiteral("grant_type"));
-            if (grant == QLatin1String("password")) {
-                return passwordGrant(request, body);
-            }
             if (grant == QLatin1String("refresh_token")) {
                 return refreshGrant(request, body);
             }
@@ -64,38 +61,6 @@ HttpReply AuthService::handle(const HttpRequest& request) {
     }
 }
 
-HttpReply AuthService::passwordGrant(const HttpRequest& request, const Json& body) {
-    const QString email = stringField(body, "email").trimmed().toLower();
-    const QString password = stringField(body, "password");
-    if (email.isEmpty() || password.isEmpty()) {
-        return AuthError::reply(request, 400, "validation_failed",
-                                QStringLiteral("Sign in requires an email and a password"));
-    }
-    if (m_failedByEmail.exhausted(email) || m_failedByAddress.exhausted(request.remoteAddress)) {
-        return AuthError::reply(request, 429, "over_request_rate_limit",
-                                QStringLiteral("Too many sign-in attempts. Request rate limit reached"));
-    }
-    const auto userId = m_users.checkPassword(email, password);
-    if (!userId) {
-        m_failedByEmail.record(email);
-        m_failedByAddress.record(request.remoteAddress);
-        // Each check hashes: a loop of guesses from one address gets its answers a second apart.
-        HttpReply wrong = AuthError::reply(request, 400, "invalid_credentials", QStringLiteral("Invalid login credentials"));
-        wrong.refusal = true;
-        return wrong;
-    }
-    if (!m_users.isConfirmed(*userId)) {
-        return AuthError::reply(request, 400, "email_not_confirmed", QStringLiteral("Email not confirmed"));
-    }
-    // Told only to someone who knows the password, so it reveals nothing about the account to others.
-    if (!m_users.isActive(*userId)) {
-        return deactivated(request);
-    }
-    m_failedByEmail.reset(email);
-    const auto [sessionId, refreshToken] = m_users.openSession(*userId);
-    return sessionReply(*userId, sessionId, refreshToken);
-}
-
 HttpReply AuthService::refreshGrant(const HttpRequest& request, const Json& body) {
     const QByteArray token = stringField(body, "refresh_token").toUtf8();
     if (token.isEmpty()) {
@@ -109,10 +74,10 @@ HttpReply AuthService::refreshGrant(const HttpRequest& request, const Json& body
     case UserStore::RefreshOutcome::AlreadyUsed:
         return AuthError::reply(request, 400, "refresh_token_already_used",
                                 QStringLiteral("Invalid Refresh Token: Already Used"));
-    case UserStore::RefreshOutcome::Inactive: return deactivated(request);
+    case UserStore::RefreshOutcome::Inactive: return AuthError::deactivated(request);
     case UserStore::RefreshOutcome::Rotated: break;
     }
-    return sessionReply(rotation.userId, rotation.sessionId, rotation.refreshToken);
+    return m_sessions.reply(rotation.userId, rotation.sessionId, rotation.refreshToken);
 }
 
 HttpReply AuthService::pkceGrant(const HttpRequest& request, const Json& body) {
@@ -141,38 +106,7 @@ HttpReply AuthService::pkceGrant(const HttpRequest& request, const Json& body) {
     if (!m_users.isConfirmed(flow->userId)) {
         return AuthError::reply(request, 400, "email_not_confirmed", QStringLiteral("Email not confirmed"));
     }
-    const auto [sessionId, refreshToken] = m_users.openSession(flow->userId);
-    return sessionReply(flow->userId, sessionId, refreshToken);
-}
-
-HttpReply AuthService::deactivated(const HttpRequest& request) {
-    return AuthError::reply(request, 400, "user_banned", QStringLiteral("This account has been deactivated. Contact a super admin."));
-}
-
-HttpReply AuthService::sessionReply(const QString& userId, const QString& sessionId, const QByteArray& refreshToken) {
-    const Json user = m_users.userPayload(userId);
-    const qint64 now = m_clock.now().toSecsSinceEpoch();
-    const qint64 expiresAt = now + m_lifetime;
-    const Json claims{{"iss", m_issuer.toStdString()},
-                      {"sub", userId.toStdString()},
-                      {"aud", "authenticated"},
-                      {"exp", expiresAt},
-                      {"iat", now},
-                      {"email", user.value("email", "")},
-                      {"phone", ""},
-                      {"app_metadata", user.value("app_metadata", Json::object())},
-                      {"user_metadata", user.value("user_metadata", Json::object())},
-                      {"role", "authenticated"},
-                      {"aal", "aal1"},
-                      {"amr", Json::array({Json{{"method", "password"}, {"timestamp", now}}})},
-                      {"session_id", sessionId.toStdString()},
-                      {"is_anonymous", false}};
-    return HttpReply::json(200, Json{{"access_token", Jwt::sign(claims, m_authenticator.keys().signingKey()).toStdString()},
-                                     {"token_type", "bearer"},
-                                     {"expires_in", m_lifetime},
-                                     {"expires_at", expiresAt},
-                                     {"refresh_token", refreshToken.toStdString()},
-                                     {"user", user}});
+    return m_sessions.open(flow->userId);
 }
 
 std::variant<Identity, HttpReply> AuthService::caller(const HttpRequest& request) {
@@ -223,6 +157,11 @@ HttpReply AuthService::updateUser(const HttpRequest& request, const Json& body) 
             json["weak_password"] = Json{{"reasons", Json::array({"length"})}};
             reply.body = QByteArray::fromStdString(json.dump());
             return reply;
+        }
+        // One that could not be signed in with is not set.
+        if (password.size() > SignInRequest::kMaxPasswordLength) {
+            return AuthError::reply(request, 422, "validation_failed",
+                                    QStringLiteral("A password is at most %1 characters long").arg(SignInRequest::kMaxPasswordLength));
         }
         m_users.setPassword(userId, password);
     }

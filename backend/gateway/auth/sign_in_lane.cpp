@@ -1,0 +1,52 @@
+#include "auth/sign_in_lane.h"
+
+#include "auth/auth_error.h"
+#include "auth/sign_in_request.h"
+
+namespace zelmo::gateway {
+namespace {
+
+// A place taken in a quota, given back when it goes.
+class QuotaPlace {
+public:
+    QuotaPlace(KeyedQuota& quota, QString key) : m_quota(quota), m_key(std::move(key)), m_taken(m_quota.take(m_key)) {}
+    ~QuotaPlace() {
+        if (m_taken) {
+            m_quota.give(m_key);
+        }
+    }
+    QuotaPlace(const QuotaPlace&) = delete;
+    QuotaPlace& operator=(const QuotaPlace&) = delete;
+    bool taken() const { return m_taken; }
+
+private:
+    KeyedQuota& m_quota;
+    const QString m_key;
+    const bool m_taken;
+};
+
+}  // namespace
+
+QCoro::Task<HttpReply> SignInLane::handle(HttpRequest request) {
+    if (!SignInRequest::isPasswordGrant(request)) {
+        co_return co_await m_auth.handle(std::move(request));
+    }
+    auto read = SignInRequest::read(request);
+    if (auto* refused = std::get_if<HttpReply>(&read)) {
+        co_return std::move(*refused);
+    }
+    const SignInRequest& fields = std::get<SignInRequest>(read);
+    if (!m_throttle.allows(fields.email, request.remoteAddress)) {
+        co_return AuthError::tooManySignIns(request);
+    }
+    const QuotaPlace address(m_perAddress, request.remoteAddress);
+    const QuotaPlace account(m_perAccount, fields.email);
+    if (!address.taken() || !account.taken()) {
+        co_return AuthError::tooManySignIns(request);
+    }
+    // What waits for the lane is the two fields, not whatever else the body carried.
+    request.body = QByteArray::fromStdString(Json{{"email", fields.email.toStdString()}, {"password", fields.password.toStdString()}}.dump());
+    co_return co_await m_passwordChecks.handle(std::move(request));
+}
+
+}  // namespace zelmo::gateway
