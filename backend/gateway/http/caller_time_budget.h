@@ -17,12 +17,13 @@
 
 namespace zelmo::gateway {
 
-// The time each signed-in user has lately taken of a service that answers a few requests at a time
-// (the read connections, a service's thread): on average a user may hold it for `perSecond` of each
-// second, and a burst of `burst` more passes unchecked; past that, the user's next request waits,
-// holding nothing, until its average is back within its due. A page's requests, however heavy, go
-// straight through, while a user who keeps the service busy without pause is slowed to its due
-// instead of keeping the database's processors busy for everyone else. Thread-safe.
+// The time each caller (a signed-in user, else an address: callers without a user are budgeted
+// together by address) has lately taken of a service that answers a few requests at a time (the REST
+// connections, a service's thread): on average a caller may hold it for `perSecond` of each second,
+// and a burst of `burst` more passes unchecked; past that, the caller's next request waits, holding
+// nothing, until its average is back within its due. A page's requests, however heavy, go straight
+// through, while a caller who keeps the service busy without pause is slowed to its due instead of
+// keeping the database's processors busy for everyone else. Thread-safe.
 class CallerTimeBudget {
 public:
     struct Limits {
