@@ -14,11 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoroTask>
 #include <QMutex>
 #include <QThread>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -175,7 +177,8 @@ TEST_F(ServiceRelayBoundsTest, ACallerOverItsDueOfTheThreadsTimeWaitsWhileOthers
     EXPECT_EQ(service.callers, (std::vector<std::string>{"light", "10.0.0.3", "heavy", "10.0.0.2"}));
 }
 
-// A user's due is paid off as time passes, a burst passes unchecked, and paid-off users are forgotten.
+// A user's due is paid off as time passes, a burst passes unchecked, a wait past the deadline is a paced
+// refusal, and paid-off users are forgotten.
 TEST(CallerTimeBudgetTest, ChargesWaitsAndForgets) {
     ManualClock clock;
     CallerTimeBudget budget(clock, {500ms, 1000ms});
@@ -185,6 +188,12 @@ TEST(CallerTimeBudgetTest, ChargesWaitsAndForgets) {
     budget.charge(user, 400ms);  // 1600 ms
     EXPECT_EQ(budget.wait(user), 600ms);
     EXPECT_EQ(budget.wait(QStringLiteral("other")), 0ms);
+    // Waiting longer than a request may is refused at once, and paced as the caller keeps asking.
+    const HttpRequest request;
+    const std::optional<HttpReply> refused = QCoro::waitFor(budget.holdBack(user, request, 500ms));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 503);
+    EXPECT_TRUE(refused->paced());
     clock.advance(600ms);
     EXPECT_EQ(budget.wait(user), 0ms);
     for (int i = 0; i < 1000; ++i) {

@@ -38,7 +38,8 @@ public:
     // How long `key`'s next request waits before it may start (zero while within its due).
     std::chrono::milliseconds wait(const QString& key);
     // Holds `request`, of `key`, back for that long. Answers for a request that may not go on: 503 when
-    // the wait would pass `deadline`, 499 when its client left meanwhile.
+    // the wait would pass `deadline` (a paced refusal, see HttpReply::refusal), 499 when its client left
+    // meanwhile.
     QCoro::Task<std::optional<HttpReply>> holdBack(QString key, const HttpRequest& request, std::chrono::milliseconds deadline);
     // Counts `used`, the time a request of `key` held the service.
     void charge(const QString& key, std::chrono::microseconds used);
