@@ -229,6 +229,25 @@ TEST(FairShareQueueTest, NoKeyHoldsMoreThanItsShareAndFreedSlotsGoToTheKeysInTur
     EXPECT_EQ(started, (std::vector<std::string>{"a1", "a2", "b1", "b2", "c1", "a3", "a4"}));
 }
 
+// However many addresses ask, callers without a user hold at most half the slots: the rest stay free for
+// signed-in users.
+TEST(FairShareQueueTest, CallersWithoutAUserHoldAtMostHalfTheSlots) {
+    FairShareQueue queue(4, 1, QueueBounds{});
+    std::vector<std::string> started;
+    const auto submit = [&](const char* key, bool anonymous) {
+        return queue.submit(QString::fromLatin1(key), anonymous, [&started, key] { started.emplace_back(key); });
+    };
+    for (const char* address : {"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4"}) {
+        EXPECT_TRUE(submit(address, true));
+    }
+    EXPECT_TRUE(submit("user", false));
+    EXPECT_EQ(started, (std::vector<std::string>{"10.0.0.1", "10.0.0.2", "user"}));
+    queue.finished(QStringLiteral("user"));  // a free slot, but the addresses hold their half
+    EXPECT_EQ(started.size(), 3u);
+    queue.finished(QStringLiteral("10.0.0.1"));
+    EXPECT_EQ(started.back(), "10.0.0.3");
+}
+
 TEST(RateLimiterTest, KeysWhoseHitsHaveExpiredAreForgotten) {
     ManualClock clock;
     RateLimiter limiter(clock, 3, 60s);

@@ -18,9 +18,9 @@ namespace zelmo::gateway {
 // with slow work leaves the others to everyone else. Work beyond a key's share, or while every slot is
 // busy, waits; a freed slot goes to the next key in turn that is below its share, the key that just
 // gave one back last. Callers without a user take turns apart from the others, the two groups
-// alternately, so however many addresses wait, a signed-in user waits for at most one of theirs per
-// turn. What waits is bounded (QueueBounds): in all, per key, and for callers without a user together.
-// Thread-safe.
+// alternately, and together hold at most half of the slots (at least one), so however many addresses
+// flood it, signed-in users always find slots and wait for at most one of theirs per turn. What waits
+// is bounded (QueueBounds): in all, per key, and for callers without a user together. Thread-safe.
 class FairShareQueue {
 public:
     // A job holds its slot until finished() is called for its key.
@@ -41,22 +41,30 @@ private:
         QString key;
         std::deque<Job> jobs;
     };
+    // Counts a slot taken by `key`.
+    void takeSlotLocked(const QString& key, bool anonymous);
     using Turns = std::list<Waiting>;  // keys with waiting jobs, the next in turn first
 
     // The next job that may take a free slot, taken off its queue and counted as running.
     Job nextLocked();
-    Job takeLocked(Turns& turns);
+    Job takeLocked(Turns& turns, bool anonymous);
     Turns::iterator findLocked(const QString& key, Turns*& turns);
 
     const int m_share;
     const int m_maxWaiting;
     const int m_maxWaitingPerKey;
     const int m_maxWaitingAnonymous;
+    const int m_anonymousSlots;
     QMutex m_mutex;
     int m_free;
     int m_waiting = 0;
     int m_waitingAnonymous = 0;
-    QHash<QString, int> m_running;
+    int m_runningAnonymous = 0;
+    struct Held {
+        int count = 0;
+        bool anonymous = false;
+    };
+    QHash<QString, Held> m_running;
     Turns m_users;
     Turns m_anonymous;
     bool m_anonymousNext = false;  // whose group's turn it is when both wait
