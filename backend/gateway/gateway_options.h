@@ -37,9 +37,10 @@ namespace zelmo::gateway {
 // --read-connections is how many database connections (each on a thread of its own) answer REST reads
 // of tables and views (12; 0 leaves them to the write connections). Each read waits on several round
 // trips to the database, so more connections than cores keep it busy. --write-connections is how many
-// answer REST writes and rpc (6, at least 1): each user's writes take one at a time, so a few users
-// whose writes are slow (a lock, a costly filter) hold a few, never all of them, and the main thread,
-// which runs the edge functions and jobs, never waits on a write.
+// answer REST writes and rpc (12, at least 1): each user's writes take one at a time, so a few users
+// whose writes are slow (a lock, a costly filter) hold a few, callers without a user at most half,
+// and the rest stay for everyone else; the main thread, which runs the edge functions and jobs, never
+// waits on a write.
 // --http-threads is how many threads accept connections and serve HTTP, each on its own listener of
 // the one port (one per processor, at least 4 and at most 16; 0 serves on the main thread). Services
 // that are not thread-safe answer on a thread of their own; the serving threads parse, check keys,
@@ -69,7 +70,7 @@ struct GatewayOptions {
     int attendanceCloseMs = 5 * 60 * 1000;
     int payrollUnlockSeconds = 900;
     int readConnections = 12;
-    int writeConnections = 6;
+    int writeConnections = 12;
     int httpThreads = std::clamp(QThread::idealThreadCount(), 4, 16);
     HttpLimits http;
     RestPoolLimits reads;
