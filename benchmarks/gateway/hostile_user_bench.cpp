@@ -4,8 +4,8 @@
 // embedded and heavy reads, profile deletes, storage probes, megabyte query strings, huge and endless
 // headers, silent and slow connections, thousands of channel joins, random sign-ins and large bodies;
 // callers without a user from several addresses posting 2 MB arrays and calling functions and storage;
-// four staff accounts whose writes scan a long text with a costly pattern; and floods of slow provider
-// calls. With the backend's telephony stand-in (ZELMO_PROVIDER_URL), the ordinary clients also ask for
+// four staff accounts whose writes scan a long text with a costly pattern; and floods of one staff
+// account's provider calls. With the backend's telephony stand-in (ZELMO_PROVIDER_URL), the ordinary clients also ask for
 // their softphone token. Reports the ordinary clients' median and 99th-percentile latency in both runs,
 // overall and by service, their failures, and the gateway's resident memory before and after the
 // hostile run.
@@ -457,14 +457,14 @@ public:
         }
     }
 
-    // The hostile user's provider calls, many at once and without pause: number searches, each
-    // waiting on the provider.
+    // Provider calls of one staff account (a super admin, who may search numbers), many at once and
+    // without pause, each waiting on the provider.
     void callTheProviderSlowly() {
-        if (!m_attacks.contains(QLatin1String("provider")) || !OwnGateway::withProvider()) {
+        if (!m_attacks.contains(QLatin1String("provider")) || !OwnGateway::withProvider() || m_writers.empty()) {
             return;
         }
         const QByteArray key = m_gateway.anonKey;
-        const QByteArray token = m_token;
+        const QByteArray token = m_writers.front();
         loops(kHostileAddress, 24, [key, token](int) {
             return request("POST", "/functions/v1/search-numbers", key, token, R"({"country_code":"US","limit":50})");
         });
@@ -533,7 +533,7 @@ private:
     std::unique_ptr<HostileUser> m_user;  // made, run and destroyed on m_thread
 };
 
-// The slow writers' accounts (admins) and the long note their writes scan, made for the run; and, for
+// The slow writers' accounts (super admins) and the long note their writes scan, made for the run; and, for
 // the softphone tokens the ordinary clients ask for, the demo agent's telephony credential on each of
 // their profiles. Returns the writers' tokens.
 std::vector<QByteArray> makeSlowWriters(zelmo::gateway::PgConnection& owner, const OwnGateway& gateway) {
@@ -541,7 +541,7 @@ std::vector<QByteArray> makeSlowWriters(zelmo::gateway::PgConnection& owner, con
                    "insert into auth.users (id, email, encrypted_password, email_confirmed_at) "
                    "select gen_random_uuid(), 'writer-' || g || '@bench.zelmo.local', 'x', now() from generate_series(1, %1) g "
                    "where not exists (select from auth.users where email = 'writer-' || g || '@bench.zelmo.local');"
-                   "insert into public.profiles (id, full_name, email, role) select id, 'Writer ' || email, email, 'admin' "
+                   "insert into public.profiles (id, full_name, email, role) select id, 'Writer ' || email, email, 'super_admin' "
                    "from auth.users where email like 'writer-%@bench.zelmo.local' on conflict (id) do nothing;"
                    "insert into public.contacts (full_name, custom_fields) select 'Slow writes bench', "
                    "jsonb_build_object('note', repeat('a', %2)) where not exists "
