@@ -56,8 +56,8 @@
 #include "records/process_conversation_ai_function.h"
 #include "records/recording_store.h"
 #include "records/retention_sweep.h"
-#include "rest/rest_read_pool.h"
-#include "rest/rest_service.h"
+#include "rest/rest_pool.h"
+#include "rest/rest_router.h"
 #include "rest/schema_catalog.h"
 #include "scheduler/job_scheduler.h"
 #include "secrets/secret_store.h"
@@ -86,6 +86,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 namespace zelmo::gateway {
 
@@ -133,14 +134,18 @@ int GatewayApp::run(const GatewayOptions& options) {
         SignInLane authDoor(authRelay, signInRelay, signInThrottle);
         SchemaCatalog catalog;
         catalog.load(db, QStringLiteral("public"));
-        RestService rest(db, catalog, authenticator, options.maxRows);
-        // What each signed-in user may take of the database's connections, all services together: the
-        // read connections, this thread's and storage's. Each is the same database's processors, so
-        // a user over its due on one is not served at full speed by another.
+        // What each caller (a signed-in user, else an address) may take of the database's connections,
+        // all services together: the REST pools', this thread's and storage's. Each is the same
+        // database's processors, so a caller over its due on one is not served at full speed by another.
         CallerTimeBudget userTime(clock, options.userTime);
-        ServiceRelay restWrites(rest, options.relays, &userTime);
-        RestReadPool restReads(restWrites, conninfo, catalog, authenticator, options.maxRows, options.readConnections,
-                               options.reads, userTime);
+        // REST answers on connections of its own, off this thread: a slow write holds one of them, not
+        // the thread that runs every edge function.
+        RestPool restWrites(conninfo, catalog, authenticator, options.maxRows, options.writeConnections, options.writes, userTime);
+        std::optional<RestPool> restReads;
+        if (options.readConnections > 0) {
+            restReads.emplace(conninfo, catalog, authenticator, options.maxRows, options.readConnections, options.reads, userTime);
+        }
+        RestRouter rest(restReads ? static_cast<AsyncHttpService&>(*restReads) : restWrites, restWrites);
         const SecretStore secrets(options.stateDir);
         // Edge functions that call the provider take this client (see ProviderHttpClient).
         ProviderHttpClient provider(clock, secrets, QUrl(options.providerUrl), options.providerCa,
@@ -150,7 +155,9 @@ int GatewayApp::run(const GatewayOptions& options) {
         SmtpMailer mailer(db, secrets, clock, mailOptions);
         // Sweeps that later features add run here, one at a time, on the gateway's clock.
         JobScheduler scheduler(clock);
-        FunctionsService functions(authenticator);
+        CallerLanes::Limits functionLanes;
+        functionLanes.bounds = options.relays;
+        FunctionsService functions(authenticator, functionLanes);
         functions.add(std::make_unique<SecretsStatusFunction>(db, secrets));
         const QByteArray resetKey = keys.derivedKey("password-reset-codes");
         functions.add(std::make_unique<PasswordResetRequestFunction>(db, mailer, resetKey, clock));
@@ -173,7 +180,12 @@ int GatewayApp::run(const GatewayOptions& options) {
         functions.add(std::make_unique<SendBookingConfirmationFunction>(confirmations, mailer, provider));
         CallLogStore callLogs(db);
         TelephonyProvider telephony(provider);
-        functions.add(std::make_unique<GetWebrtcTokenFunction>(callLogs, telephony, clock));
+        // The softphone's token has connections of its own to the provider: it never queues behind
+        // other calls there.
+        ProviderHttpClient tokenProvider(clock, secrets, QUrl(options.providerUrl), options.providerCa,
+                                         std::chrono::milliseconds(options.telephonyTimeoutMs));
+        TelephonyProvider tokenTelephony(tokenProvider);
+        functions.add(std::make_unique<GetWebrtcTokenFunction>(callLogs, tokenTelephony, clock));
         functions.add(std::make_unique<RegisterOutboundIntentFunction>(callLogs));
         functions.add(std::make_unique<RegisterInboundInviteFunction>(callLogs));
         functions.add(std::make_unique<SendToVoicemailFunction>(callLogs, telephony));
@@ -240,7 +252,7 @@ int GatewayApp::run(const GatewayOptions& options) {
                                [&](GatewayServer& server) {
                                    server.setHeapTrimmer(&trimmer);
                                    server.addService(QStringLiteral("/auth/v1"), &authDoor);
-                                   server.addService(QStringLiteral("/rest/v1"), &restReads);
+                                   server.addService(QStringLiteral("/rest/v1"), &rest);
                                    server.addService(QStringLiteral("/functions/v1"), &functionsRelay);
                                    server.addService(QStringLiteral("/storage/v1"), &storageRelay);
                                    server.allowWithoutApiKey(pathsWithoutKey);

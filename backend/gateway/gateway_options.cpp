@@ -55,7 +55,7 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
                      std::move(set), least};
     };
     HttpLimits& http = options.http;
-    ReadPoolLimits& reads = options.reads;
+    RestPoolLimits& reads = options.reads;
     const std::vector<Limit> limits{
         limit("max-json-body", http.maxJsonBodyBytes, [&http](qint64 v) { http.maxJsonBodyBytes = v; }, 1024),
         limit("max-request-line", http.maxRequestLineBytes, whole(http.maxRequestLineBytes), 256),
@@ -72,7 +72,9 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
         limit("user-ms-per-second", options.userTime.perSecond.count(), ms(options.userTime.perSecond), 1),
         limit("user-burst-ms", options.userTime.burst.count(), ms(options.userTime.burst), 0),
         limit("read-timeout-ms", reads.statementTimeout.count(), ms(reads.statementTimeout), 10),
-        limit("max-waiting-per-user", reads.maxWaitingPerUser, whole(reads.maxWaitingPerUser), 0),
+        limit("max-waiting-per-user", options.relays.maxWaitingPerCaller, whole(options.relays.maxWaitingPerCaller), 0),
+        limit("write-connections", options.writeConnections, whole(options.writeConnections), 1),
+        limit("write-timeout-ms", options.writes.statementTimeout.count(), ms(options.writes.statementTimeout), 10),
         limit("max-waiting", options.relays.maxWaiting, whole(options.relays.maxWaiting), 0),
         limit("queue-wait-ms", options.relays.deadline.count(), ms(options.relays.deadline), 10),
         limit("channels-per-socket", options.channelsPerSocket, whole(options.channelsPerSocket), 1),
@@ -124,9 +126,11 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
         }
         entry.set(value);
     }
-    // The read pool's queue keeps the same bounds as the relays'.
-    options.reads.bounds.maxWaiting = options.relays.maxWaiting;
-    options.reads.bounds.deadline = options.relays.deadline;
+    // Callers without a user may fill half of any queue, whatever its length.
+    options.relays.maxWaitingAnonymous = options.relays.maxWaiting / 2;
+    // The REST pools' queues keep the same bounds as the relays'.
+    options.reads.bounds = options.relays;
+    options.writes.bounds = options.relays;
     if (options.command != QLatin1String("serve") && options.command != QLatin1String("keys")) {
         return QStringLiteral("command must be serve or keys");
     }
@@ -136,7 +140,7 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
     if (options.accessTokenLifetime < 1 || options.jwtLeeway < 0 || options.http.maxBodyBytes < 1024 || options.maxRows < 1 ||
         options.analysisStepMs < 1 || options.smsDispatchMs < 100 || options.telephonyTimeoutMs < 100 ||
         options.attendanceCloseMs < 100 || options.payrollUnlockSeconds < 1 || options.readConnections < 0 ||
-        options.readConnections > 32 || options.httpThreads < 0 || options.httpThreads > 32) {
+        options.readConnections > 32 || options.writeConnections > 32 || options.httpThreads < 0 || options.httpThreads > 32) {
         return QStringLiteral("option out of range");
     }
     if (!options.providerUrl.isEmpty()) {

@@ -4,7 +4,7 @@
 #include "http/http_limits.h"
 #include "http/queue_bounds.h"
 #include "realtime/realtime_limits.h"
-#include "rest/read_pool_limits.h"
+#include "rest/rest_pool_limits.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,11 +20,12 @@ namespace zelmo::gateway {
 //                       [--jwt-leeway S] [--max-body BYTES] [--max-rows N]
 //                       [--provider-url URL] [--provider-ca FILE] [--extra-ca-file FILE] [--analysis-step-ms MS]
 //                       [--sms-dispatch-ms MS] [--telephony-timeout-ms MS] [--attendance-close-ms MS]
-//                       [--payroll-unlock-s S] [--read-connections N] [--http-threads N]
+//                       [--payroll-unlock-s S] [--read-connections N] [--write-connections N] [--http-threads N]
 //                       [--max-json-body BYTES] [--max-request-line BYTES] [--max-header-bytes BYTES] [--max-headers N]
 //                       [--header-timeout-ms MS] [--idle-timeout-ms MS] [--connections-per-address N]
 //                       [--max-connections N] [--body-grace-ms MS] [--min-body-rate BYTES] [--max-unfinished-bodies BYTES]
-//                       [--read-share N] [--read-timeout-ms MS] [--max-waiting N] [--max-waiting-per-user N]
+//                       [--read-share N] [--read-timeout-ms MS] [--write-timeout-ms MS] [--max-waiting N]
+//                       [--max-waiting-per-user N]
 //                       [--user-ms-per-second MS] [--user-burst-ms MS]
 //                       [--queue-wait-ms MS] [--channels-per-socket N] [--channels-per-user N]
 //                       [--bindings-per-channel N] [--bindings-per-user N]
@@ -38,18 +39,22 @@ namespace zelmo::gateway {
 // --attendance-close-ms is how often attendance sessions left open too long are closed (at least 100).
 // --payroll-unlock-s is how long a verified payroll passcode keeps payroll open (15 minutes).
 // --read-connections is how many database connections (each on a thread of its own) answer REST reads
-// of tables and views besides the main one (12; 0 answers everything on the main connection). Each
-// read waits on several round trips to the database, so more connections than cores keep it busy.
+// of tables and views (12; 0 leaves them to the write connections). Each read waits on several round
+// trips to the database, so more connections than cores keep it busy. --write-connections is how many
+// answer REST writes and rpc (12, at least 1): each user's writes take one at a time, so a few users
+// whose writes are slow (a lock, a costly filter) hold a few, callers without a user at most half,
+// and the rest stay for everyone else; the main thread, which runs the edge functions and jobs, never
+// waits on a write.
 // --http-threads is how many threads accept connections and serve HTTP, each on its own listener of
 // the one port (one per processor, at least 4 and at most 16; 0 serves on the main thread). Services
 // that are not thread-safe answer on a thread of their own; the serving threads parse, check keys,
 // authenticate REST reads and write the replies, each watching all its connections at every wake-up,
 // so fewer connections per thread answer sooner under load.
 // The limits on connections, requests, queues, read connections and realtime channels are described
-// where they are kept: HttpLimits (--max-body, --max-json-body and the ten after it), ReadPoolLimits
-// (--read-share, --read-timeout-ms, --max-waiting-per-user), QueueBounds (--max-waiting and
-// --queue-wait-ms, for the read pool and for every service answered on the main thread) and
-// ChannelQuota (--channels-per-socket, --channels-per-user), RealtimeLimits (--bindings-per-channel and
+// where they are kept: HttpLimits (--max-body, --max-json-body and the ten after it), RestPoolLimits
+// (--read-share, --read-timeout-ms, --write-timeout-ms), QueueBounds (--max-waiting, --max-waiting-per-user
+// and --queue-wait-ms, for the REST pools and for every service answered on a thread of its own),
+// ChannelQuota (--channels-per-socket, --channels-per-user) and RealtimeLimits (--bindings-per-channel and
 // the three after it); and CallerTimeBudget::Limits
 // (--user-ms-per-second, --user-burst-ms), for the read pool, the main thread and storage together.
 struct GatewayOptions {
@@ -70,9 +75,12 @@ struct GatewayOptions {
     int attendanceCloseMs = 5 * 60 * 1000;
     int payrollUnlockSeconds = 900;
     int readConnections = 12;
+    int writeConnections = 12;
     int httpThreads = std::clamp(QThread::idealThreadCount(), 4, 16);
     HttpLimits http;
-    ReadPoolLimits reads;
+    RestPoolLimits reads;
+    // Writes: each user's one at a time, in the order sent; no longer than reads.
+    RestPoolLimits writes{.share = 1, .bounds = {}, .statementTimeout = std::chrono::milliseconds(5000)};
     QueueBounds relays;
     CallerTimeBudget::Limits userTime;
     int channelsPerSocket = 20;

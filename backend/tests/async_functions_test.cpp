@@ -2,6 +2,7 @@
 #include "in_process_gateway.h"
 #include "stub_provider.h"
 
+#include "http/caller_lanes.h"
 #include "secrets/secret_store.h"
 
 #include <base/manual_clock.h>
@@ -29,16 +30,19 @@ using zelmo::testing::pumpUntil;
 namespace {
 
 // Calls functions of the in-process gateway, each call on its own connection so that many can be
-// open at once.
+// open at once; with a token, as that signed-in user.
 class Caller {
 public:
     explicit Caller(InProcessGateway& gateway) : m_gateway(gateway) {}
 
-    QNetworkReply* post(const QString& function, const QByteArray& body) {
+    QNetworkReply* post(const QString& function, const QByteArray& body, const QByteArray& token = {}) {
         auto& manager = *m_managers.emplace_back(std::make_unique<QNetworkAccessManager>());
         QNetworkRequest request(QUrl(m_gateway.url().toString() + QStringLiteral("/functions/v1/") + function));
         request.setRawHeader("apikey", m_gateway.anonKey());
         request.setRawHeader("Content-Type", "application/json");
+        if (!token.isEmpty()) {
+            request.setRawHeader("Authorization", "Bearer " + token);
+        }
         return manager.post(request, body);
     }
     static Json json(QNetworkReply* reply) {
@@ -75,11 +79,13 @@ TEST_F(AsyncFunctionsTest, ConcurrentCallsWaitOnTheProviderWhileTheGatewayKeepsS
     ProviderHttpClient client(Clock::system(), secrets, provider.url(), {});
     gateway.functions().add(std::make_unique<ProviderEchoFunction>(client));
 
-    // More calls than one connection pool holds, so they must not queue behind each other.
+    // More calls than one connection pool holds, so they must not queue behind each other (each of
+    // another user: one caller's calls beyond its share of the lanes do wait).
     constexpr int kCalls = 14;
     std::vector<QNetworkReply*> calls;
     for (int i = 0; i < kCalls; ++i) {
-        calls.push_back(caller.post(QStringLiteral("provider-echo"), tagBody("call-" + std::to_string(i))));
+        calls.push_back(caller.post(QStringLiteral("provider-echo"), tagBody("call-" + std::to_string(i)),
+                                    gateway.userToken(QStringLiteral("user-%1").arg(i))));
     }
     ASSERT_TRUE(pumpUntil([&] { return provider.held() == kCalls; })) << provider.held() << " calls reached the provider";
 
@@ -101,6 +107,47 @@ TEST_F(AsyncFunctionsTest, ConcurrentCallsWaitOnTheProviderWhileTheGatewayKeepsS
         EXPECT_EQ(reply["provider"]["data"]["tag"], tag);
     }
     EXPECT_EQ(provider.received().first().authorization, "Bearer KEY-test-0001");
+}
+
+// One user's slow provider calls hold that user's share of the lanes: the rest of its calls wait their
+// turn, others' calls go through, and a function with lanes of its own (the softphone's token) goes
+// through even while every shared lane is held.
+TEST_F(AsyncFunctionsTest, OneCallersSlowCallsHoldItsShareOfTheLanesAndTheTokenHasLanesOfItsOwn) {
+    writeSecret(gateway.stateDir(), QStringLiteral("TELNYX_API_KEY"), "KEY-test-0001");
+    CallerLanes::Limits lanes;
+    lanes.lanes = 3;
+    lanes.share = 2;
+    InProcessGateway laned(Clock::system(), {}, lanes);
+    ProviderHttpClient client(Clock::system(), secrets, provider.url(), {});
+    laned.functions().add(std::make_unique<ProviderEchoFunction>(client));
+    laned.functions().add(std::make_unique<ProviderEchoFunction>(client, QStringLiteral("token-echo"), true));
+    Caller on(laned);
+    const QByteArray flooder = laned.userToken(QStringLiteral("flooder"));
+    const QByteArray other = laned.userToken(QStringLiteral("other"));
+
+    std::vector<QNetworkReply*> calls;
+    for (int i = 0; i < 5; ++i) {
+        calls.push_back(on.post(QStringLiteral("provider-echo"), tagBody("flood"), flooder));
+    }
+    ASSERT_TRUE(pumpUntil([&] { return provider.held() == 2; }));
+    calls.push_back(on.post(QStringLiteral("provider-echo"), tagBody("other"), other));
+    ASSERT_TRUE(pumpUntil([&] { return provider.held() == 3; })) << "another user's call waited behind the flood";
+    calls.push_back(on.post(QStringLiteral("provider-echo"), tagBody("other-2"), other));
+    calls.push_back(on.post(QStringLiteral("token-echo"), tagBody("token"), other));
+    ASSERT_TRUE(pumpUntil([&] { return provider.held() == 4; })) << "the token waited for a shared lane";
+    EXPECT_EQ(provider.received().last().body, tagBody("token"));
+    pumpUntil([] { return false; }, 200);
+    EXPECT_EQ(provider.held(), 4) << "more calls ran than there are lanes";
+
+    // As the provider answers, the waiting calls take the lanes in turn, and every call is answered.
+    ASSERT_TRUE(pumpUntil([&] {
+        provider.release();
+        return std::all_of(calls.begin(), calls.end(), [](auto* c) { return c->isFinished(); });
+    }));
+    for (QNetworkReply* call : calls) {
+        EXPECT_EQ(Caller::status(call), 200);
+    }
+    EXPECT_EQ(provider.received().size(), 8);
 }
 
 TEST_F(AsyncFunctionsTest, ClientMistakesAre400AndProviderFailures502) {

@@ -135,9 +135,11 @@ TEST(SharedPortListenersTest, OpensOnePortForEveryThreadAndRefusesAPortAlreadyTa
 
 TEST_F(HttpThreadsTest, RequestsServedOnManyThreadsAreAnsweredByTheServiceOnItsOwnThreadOneAtATime) {
     start(4);
-    const std::vector<int> statuses = get(QStringLiteral("/counting/x"), 40);
-    EXPECT_EQ(statuses, std::vector<int>(40, 200));
-    EXPECT_EQ(counting.count, 40);
+    // As many at once as one caller may have waiting (QueueBounds::maxWaitingPerCaller) and one answered.
+    constexpr int kRequests = 33;
+    const std::vector<int> statuses = get(QStringLiteral("/counting/x"), kRequests);
+    EXPECT_EQ(statuses, std::vector<int>(kRequests, 200));
+    EXPECT_EQ(counting.count, kRequests);
     EXPECT_EQ(counting.threads, std::set<QThread*>{QThread::currentThread()});
 
     EXPECT_EQ(get(QStringLiteral("/later"), 3), std::vector<int>(3, 200));

@@ -1,22 +1,29 @@
 #include "in_process_gateway.h"
 
+#include "auth/jwt.h"
 #include "http/guarded_tcp_server.h"
 
 #include <QHostAddress>
 
 namespace zelmo::gateway_testing {
 
-InProcessGateway::InProcessGateway(Clock& clock, const gateway::HttpLimits& limits)
+InProcessGateway::InProcessGateway(Clock& clock, const gateway::HttpLimits& limits, const gateway::CallerLanes::Limits& lanes)
     : m_keys(m_state.path()), m_authenticator(m_keys, clock, 30), m_limits(limits),
       m_connections(limits.maxConnectionsPerAddress), m_open(limits.maxConnections), m_bodies(limits.maxUnfinishedBodyBytes),
       m_refusals(clock), m_server(m_authenticator, limits.maxBodyBytes, m_refusals, clock),
-      m_functions(m_authenticator) {
+      m_functions(m_authenticator, lanes) {
     auto* tcp = new gateway::GuardedTcpServer(m_limits, m_connections, m_open, m_bodies, m_refusals, clock, &m_server);
     tcp->setListenBacklogSize(1024);  // as the real gateway: bursts of clients must not be dropped
     tcp->listen(QHostAddress::LocalHost, 0);
     m_server.bind(tcp);
     m_url = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(tcp->serverPort()));
     m_server.addService(QStringLiteral("/functions/v1"), &m_functions);
+}
+
+QByteArray InProcessGateway::userToken(const QString& userId) const {
+    const qint64 now = m_authenticator.nowSeconds();
+    const Json claims{{"sub", userId.toStdString()}, {"aud", "authenticated"}, {"role", "authenticated"}, {"iat", now}, {"exp", now + 3600}};
+    return gateway::Jwt::sign(claims, m_keys.signingKey());
 }
 
 QCoro::Task<gateway::HttpReply> ProviderEchoFunction::invoke(gateway::FunctionCall call) {

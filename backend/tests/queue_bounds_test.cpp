@@ -1,22 +1,26 @@
 // What may wait to be answered is bounded: the relay to the services' thread turns requests away past
-// its bound and its deadline and never starts one whose client has gone; the read pool's queue gives
-// each caller at most its share; a signed-in user over its due of a service's time waits while others
-// go through; the rate limiters forget keys whose hits have expired.
+// its bounds (in all, per caller, for callers without a user together) and its deadline and never
+// starts one whose client has gone; the fair-share queue gives each caller at most its share and lets
+// callers without a user take turns apart from users; a caller over its due of a service's time (a
+// user, or an address) waits while others go through; the rate limiters forget keys whose hits have
+// expired.
 #include "http/caller_time_budget.h"
 #include "http/rate_limiter.h"
 #include "http/service_relay.h"
-#include "rest/fair_share_queue.h"
+#include "http/fair_share_queue.h"
 
 #include <base/manual_clock.h>
 #include <testing/event_loop.h>
 
 #include <gtest/gtest.h>
 
+#include <QCoroTask>
 #include <QMutex>
 #include <QThread>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,9 +70,16 @@ protected:
         serving.wait();
     }
     // Asks from the serving thread; this thread handles no event meanwhile, as when it is stalled.
-    void ask(HttpRequest request = {}) {
+    void ask(HttpRequest request = {}) { askOf(relay, std::move(request)); }
+    void askOf(ServiceRelay& of, HttpRequest request) {
         QMetaObject::invokeMethod(
-            &asker, [&, request]() mutable { askAndNote(relay, std::move(request), statuses); }, Qt::BlockingQueuedConnection);
+            &asker, [&, request]() mutable { askAndNote(of, std::move(request), statuses); }, Qt::BlockingQueuedConnection);
+    }
+    static HttpRequest from(const char* caller, bool user) {
+        HttpRequest request;
+        request.caller = QString::fromLatin1(caller);
+        request.callerIsUser = user;
+        return request;
     }
     bool answered(size_t count) {
         return pumpUntil([&] { return statuses.taken().size() == count; });
@@ -83,15 +94,15 @@ protected:
 };
 
 TEST_F(ServiceRelayBoundsTest, AFullOrLateQueueIsAnswered503AndAGoneClientsRequestNeverRuns) {
-    for (int i = 0; i < 4; ++i) {
-        ask();
+    for (int i = 0; i < 5; ++i) {
+        ask();  // the first one's turn has come, four wait
     }
     ask();  // past the bound: turned away at once
     EXPECT_EQ(statuses.taken(), std::vector<int>{503});
 
-    clock.advance(1500ms);  // the waiting ones are past their deadline when their turn comes
-    ASSERT_TRUE(answered(5));
-    EXPECT_EQ(statuses.taken(), std::vector<int>(5, 503));
+    clock.advance(1500ms);  // all are past their deadline when their turn comes
+    ASSERT_TRUE(answered(6));
+    EXPECT_EQ(statuses.taken(), std::vector<int>(6, 503));
     EXPECT_EQ(service.count, 0);
 
     HttpRequest abandoned;
@@ -99,59 +110,75 @@ TEST_F(ServiceRelayBoundsTest, AFullOrLateQueueIsAnswered503AndAGoneClientsReque
     abandoned.client = client;
     ask(abandoned);
     client->markGone();  // while it waits, as a client giving up on a stalled gateway
-    ASSERT_TRUE(answered(6));
+    ASSERT_TRUE(answered(7));
     EXPECT_EQ(service.count, 0) << "a write whose client has gone was started";
 
     ask();
-    ASSERT_TRUE(answered(7));
+    ASSERT_TRUE(answered(8));
     EXPECT_EQ(statuses.taken().back(), 200);
     EXPECT_EQ(service.count, 1);
 }
 
 TEST_F(ServiceRelayBoundsTest, WaitingCallersTakeTurnsSoOnesFloodDelaysAnotherByOneRequest) {
-    const auto from = [](const char* caller) {
-        HttpRequest request;
-        request.caller = QString::fromLatin1(caller);
-        return request;
-    };
-    ask(from("flood"));
-    ask(from("flood"));
-    ask(from("flood"));
-    ask(from("other"));
+    ask(from("flood", true));
+    ask(from("flood", true));
+    ask(from("flood", true));
+    ask(from("other", true));
     ASSERT_TRUE(answered(4));
     EXPECT_EQ(service.callers, (std::vector<std::string>{"flood", "other", "flood", "flood"}));
 }
 
-TEST_F(ServiceRelayBoundsTest, AUserOverItsDueOfTheThreadsTimeWaitsWhileOthersGoThrough) {
-    CallerTimeBudget budget(clock, {100ms, 200ms});
-    ServiceRelay budgeted{service, QueueBounds{4, 1000ms, &clock}, &budget};
-    budget.charge(QStringLiteral("heavy"), 100ms);  // 1 s of due: 800 ms past its burst
-    budget.charge(QStringLiteral("hoarder"), 500ms);  // 4.8 s past it: longer than a request may wait
-    budget.charge(QStringLiteral("10.0.0.1"), 500ms);
-    const auto from = [](const char* caller, bool user) {
-        HttpRequest request;
-        request.caller = QString::fromLatin1(caller);
-        request.callerIsUser = user;
-        return request;
-    };
-    const auto askBudgeted = [&](HttpRequest request) {
-        QMetaObject::invokeMethod(
-            &asker, [&, request]() mutable { askAndNote(budgeted, std::move(request), statuses); }, Qt::BlockingQueuedConnection);
-    };
-    askBudgeted(from("heavy", true));
-    askBudgeted(from("light", true));
-    askBudgeted(from("10.0.0.1", false));  // an address is never held: its limits are its own
-    askBudgeted(from("hoarder", true));
-    ASSERT_TRUE(answered(3));
-    EXPECT_EQ(service.callers, (std::vector<std::string>{"light", "10.0.0.1"}));
-    const std::vector<int> early = statuses.taken();
-    EXPECT_EQ(std::count(early.begin(), early.end(), 503), 1) << "the hoarder is turned away at once";
-    clock.advance(800ms);
-    ASSERT_TRUE(answered(4));
-    EXPECT_EQ(service.callers.back(), "heavy");
+// One caller's flood waits within its share of the queue, callers without a user (by address) within
+// half of it, and those take turns with signed-in users: however many addresses flood the queue, a
+// user's request finds room and waits for one of theirs at most.
+TEST_F(ServiceRelayBoundsTest, EachCallerAndCallersWithoutAUserTogetherHaveTheirShareOfTheQueue) {
+    QueueBounds bounds{6, 1000ms, &clock};
+    bounds.maxWaitingPerCaller = 2;
+    bounds.maxWaitingAnonymous = 3;
+    ServiceRelay shared{service, bounds};
+    for (int i = 0; i < 3; ++i) {
+        askOf(shared, from("10.0.0.1", false));  // the first is answered, two wait
+    }
+    askOf(shared, from("10.0.0.1", false));  // past the address's share
+    askOf(shared, from("10.0.0.2", false));
+    askOf(shared, from("10.0.0.3", false));  // past the share of callers without a user
+    askOf(shared, from("u1", true));
+    askOf(shared, from("u1", true));
+    askOf(shared, from("u2", true));
+    askOf(shared, from("u3", true));  // past the whole queue's bound
+    EXPECT_EQ(statuses.taken(), std::vector<int>(3, 503));
+    ASSERT_TRUE(answered(10));
+    EXPECT_EQ(service.callers,
+              (std::vector<std::string>{"10.0.0.1", "u1", "10.0.0.2", "u2", "10.0.0.1", "u1", "10.0.0.1"}));
 }
 
-// A user's due is paid off as time passes, a burst passes unchecked, and paid-off users are forgotten.
+TEST_F(ServiceRelayBoundsTest, ACallerOverItsDueOfTheThreadsTimeWaitsWhileOthersGoThrough) {
+    CallerTimeBudget budget(clock, {100ms, 200ms});
+    ServiceRelay budgeted{service, QueueBounds{6, 1000ms, &clock}, &budget};
+    budget.charge(QStringLiteral("heavy"), 100ms);  // 1 s of due: 800 ms past its burst
+    budget.charge(QStringLiteral("hoarder"), 500ms);  // 4.8 s past it: longer than a request may wait
+    budget.charge(QStringLiteral("10.0.0.1"), 500ms);  // an address without a user, as much
+    budget.charge(QStringLiteral("10.0.0.2"), 100ms);
+    budget.charge(QStringLiteral("10.0.0.3"), 500ms);  // the service key's holder: never held
+    HttpRequest trusted = from("10.0.0.3", false);
+    trusted.callerIsService = true;
+    askOf(budgeted, from("heavy", true));
+    askOf(budgeted, from("light", true));
+    askOf(budgeted, from("10.0.0.1", false));
+    askOf(budgeted, from("10.0.0.2", false));
+    askOf(budgeted, trusted);
+    askOf(budgeted, from("hoarder", true));
+    ASSERT_TRUE(answered(4));
+    EXPECT_EQ(service.callers, (std::vector<std::string>{"light", "10.0.0.3"}));
+    const std::vector<int> early = statuses.taken();
+    EXPECT_EQ(std::count(early.begin(), early.end(), 503), 2) << "the hoarders are turned away at once";
+    clock.advance(800ms);
+    ASSERT_TRUE(answered(6));
+    EXPECT_EQ(service.callers, (std::vector<std::string>{"light", "10.0.0.3", "heavy", "10.0.0.2"}));
+}
+
+// A user's due is paid off as time passes, a burst passes unchecked, a wait past the deadline is a paced
+// refusal, and paid-off users are forgotten.
 TEST(CallerTimeBudgetTest, ChargesWaitsAndForgets) {
     ManualClock clock;
     CallerTimeBudget budget(clock, {500ms, 1000ms});
@@ -161,6 +188,12 @@ TEST(CallerTimeBudgetTest, ChargesWaitsAndForgets) {
     budget.charge(user, 400ms);  // 1600 ms
     EXPECT_EQ(budget.wait(user), 600ms);
     EXPECT_EQ(budget.wait(QStringLiteral("other")), 0ms);
+    // Waiting longer than a request may is refused at once, and paced as the caller keeps asking.
+    const HttpRequest request;
+    const std::optional<HttpReply> refused = QCoro::waitFor(budget.holdBack(user, request, 500ms));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 503);
+    EXPECT_TRUE(refused->paced());
     clock.advance(600ms);
     EXPECT_EQ(budget.wait(user), 0ms);
     for (int i = 0; i < 1000; ++i) {
@@ -172,10 +205,12 @@ TEST(CallerTimeBudgetTest, ChargesWaitsAndForgets) {
 }
 
 TEST(FairShareQueueTest, NoKeyHoldsMoreThanItsShareAndFreedSlotsGoToTheKeysInTurn) {
-    FairShareQueue queue(3, 2, 5, 3);
+    QueueBounds bounds{5, 1000ms};
+    bounds.maxWaitingPerCaller = 3;
+    FairShareQueue queue(3, 2, bounds);
     std::vector<std::string> started;
     const auto submit = [&](const char* key, const char* job) {
-        return queue.submit(QString::fromLatin1(key), [&started, job] { started.emplace_back(job); });
+        return queue.submit(QString::fromLatin1(key), false, [&started, job] { started.emplace_back(job); });
     };
     for (const char* job : {"a1", "a2", "a3", "a4", "a5"}) {
         EXPECT_TRUE(submit("a", job));
@@ -187,11 +222,30 @@ TEST(FairShareQueueTest, NoKeyHoldsMoreThanItsShareAndFreedSlotsGoToTheKeysInTur
     EXPECT_FALSE(submit("d", "d1")) << "all waiting work is bounded";
     EXPECT_EQ(started, (std::vector<std::string>{"a1", "a2", "b1"}));
 
-    queue.finished(QStringLiteral("a"));
+    queue.finished(QStringLiteral("a"));  // b, below its share, before a, which just had a slot
     queue.finished(QStringLiteral("b"));
     queue.finished(QStringLiteral("a"));
     queue.finished(QStringLiteral("a"));
-    EXPECT_EQ(started, (std::vector<std::string>{"a1", "a2", "b1", "a3", "b2", "c1", "a4"}));
+    EXPECT_EQ(started, (std::vector<std::string>{"a1", "a2", "b1", "b2", "c1", "a3", "a4"}));
+}
+
+// However many addresses ask, callers without a user hold at most half the slots: the rest stay free for
+// signed-in users.
+TEST(FairShareQueueTest, CallersWithoutAUserHoldAtMostHalfTheSlots) {
+    FairShareQueue queue(4, 1, QueueBounds{});
+    std::vector<std::string> started;
+    const auto submit = [&](const char* key, bool anonymous) {
+        return queue.submit(QString::fromLatin1(key), anonymous, [&started, key] { started.emplace_back(key); });
+    };
+    for (const char* address : {"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4"}) {
+        EXPECT_TRUE(submit(address, true));
+    }
+    EXPECT_TRUE(submit("user", false));
+    EXPECT_EQ(started, (std::vector<std::string>{"10.0.0.1", "10.0.0.2", "user"}));
+    queue.finished(QStringLiteral("user"));  // a free slot, but the addresses hold their half
+    EXPECT_EQ(started.size(), 3u);
+    queue.finished(QStringLiteral("10.0.0.1"));
+    EXPECT_EQ(started.back(), "10.0.0.3");
 }
 
 TEST(RateLimiterTest, KeysWhoseHitsHaveExpiredAreForgotten) {

@@ -1,5 +1,5 @@
-// 200 concurrent edge-function calls, each waiting 1 s on the provider, and one REST select issued
-// while they wait. Reports the total time of the calls and the select's answer time. The gateway
+// 200 concurrent edge-function calls of 200 users, each waiting 1 s on the provider, and one REST
+// select issued while they wait. Reports the total time of the calls and the select's answer time. The gateway
 // (functions and REST over the local backend's database, ZELMO_BACKEND_DB) and the slow provider run
 // in this process; every call has its own connection.
 #include "in_process_gateway.h"
@@ -29,15 +29,18 @@ namespace {
 
 constexpr int kCalls = 200;
 
-// One HTTP/1.1 exchange on its own socket; done once the whole answer (by Content-Length) is in.
+// One HTTP/1.1 exchange on its own socket (as the signed-in user of `token`, if any); done once the
+// whole answer (by Content-Length) is in.
 class RawCall {
 public:
-    RawCall(const QUrl& base, const QByteArray& method, const QByteArray& path, const QByteArray& key, const QByteArray& body) {
+    RawCall(const QUrl& base, const QByteArray& method, const QByteArray& path, const QByteArray& key, const QByteArray& body,
+            const QByteArray& token = {}) {
         QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] { m_response += m_socket.readAll(); });
+        const QByteArray authorization = token.isEmpty() ? QByteArray() : "Authorization: Bearer " + token + "\r\n";
         QObject::connect(&m_socket, &QTcpSocket::connected, [=, this] {
-            m_socket.write(method + ' ' + path + " HTTP/1.1\r\nHost: bench\r\napikey: " + key +
-                           "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
-                           "\r\n\r\n" + body);
+            m_socket.write(method + ' ' + path + " HTTP/1.1\r\nHost: bench\r\napikey: " + key + "\r\n" + authorization +
+                           "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" +
+                           body);
         });
         m_socket.connectToHost(base.host(), quint16(base.port()));
     }
@@ -75,6 +78,11 @@ void BM_SlowProviderCallsBesideARestSelect(benchmark::State& state) {
     ProviderHttpClient client(Clock::system(), secrets, provider.url(), {});
     gateway.functions().add(std::make_unique<ProviderEchoFunction>(client));
     const QByteArray key = gateway.anonKey();
+    // Each call its own user's: one caller's calls beyond its share of the function lanes wait their turn.
+    std::vector<QByteArray> tokens;
+    for (int i = 0; i < kCalls; ++i) {
+        tokens.push_back(gateway.userToken(QStringLiteral("bench-user-%1").arg(i)));
+    }
 
     for (auto _ : state) {
         QElapsedTimer total;
@@ -82,7 +90,7 @@ void BM_SlowProviderCallsBesideARestSelect(benchmark::State& state) {
         std::vector<std::unique_ptr<RawCall>> calls;
         for (int i = 0; i < kCalls; ++i) {
             calls.push_back(std::make_unique<RawCall>(gateway.url(), "POST", "/functions/v1/provider-echo", key,
-                                                      "{\"tag\":\"call-" + QByteArray::number(i) + "\"}"));
+                                                      "{\"tag\":\"call-" + QByteArray::number(i) + "\"}", tokens[size_t(i)]));
         }
         pumpUntil([&] { return provider.received().size() >= kCalls / 2; }, 5000);
         QElapsedTimer select;

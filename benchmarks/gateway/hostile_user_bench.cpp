@@ -5,9 +5,13 @@
 // headers, silent and slow connections, thousands of channel joins, random sign-ins and large bodies,
 // channels with thousands of distinct filters, realtime sockets that never read, uploads kept
 // unfinished, a pipeline of large downloads never read, idle connections from many addresses, its own
-// right password from hundreds of connections at once and sign-ins with megabyte e-mails.
-// Reports the ordinary clients' median and 99th-percentile latency in both runs, their failures, and
-// the gateway's resident memory before and after the hostile run.
+// right password from hundreds of connections at once and sign-ins with megabyte e-mails; callers
+// without a user from several addresses posting 2 MB arrays and calling functions and storage; four
+// staff accounts whose writes scan a long text with a costly pattern; and floods of one staff account's
+// provider calls. With the backend's telephony stand-in (ZELMO_PROVIDER_URL), the ordinary clients also
+// ask for their softphone token. Reports the ordinary clients' median and 99th-percentile latency in both
+// runs, overall and by service, their failures, and the gateway's resident memory before and after the
+// hostile run.
 #include "auth/jwt.h"
 #include "auth/key_store.h"
 #include "db/db_error.h"
@@ -17,6 +21,7 @@
 #include <raw_web_socket.h>
 #include <testing/event_loop.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
@@ -35,6 +40,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <string>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -50,6 +56,15 @@ constexpr int kThinkMs = 100;
 const QHostAddress kHostileAddress(QStringLiteral("127.0.0.2"));
 // The hostile user's own password (the ordinary clients' accounts have none that signs in).
 constexpr char kHostilePassword[] = "hostile-bench-password";
+// Callers without a user come from addresses of their own, several of them, as a botnet would.
+constexpr int kAnonymousAddresses = 4;
+constexpr int kAnonymousConnectionsPerAddress = 5;
+// The staff accounts whose writes are slow, made for the run, and what makes them slow: a contact's
+// long note, which their updates filter with a pattern the database takes long to match against it.
+constexpr int kSlowWriters = 4;
+// Back-references make the database try every split of the note: 4,001 characters take it minutes.
+constexpr int kLongNoteChars = 4001;
+const QByteArray kSlowPattern = R"(^(a*)(a*)\1\2$)";
 
 // A gateway process of the benchmark's own, so its memory can be read and tokens signed for it.
 class OwnGateway {
@@ -64,7 +79,13 @@ public:
         anonKey = anonLine.mid(anonLine.indexOf('=') + 1);
         const QString portFile = m_state.filePath(QStringLiteral("port"));
         // ZELMO_HOSTILE_GATEWAY_ARGS adds options to the gateway's command line, to compare other limits.
-        const QStringList extra = qEnvironmentVariable("ZELMO_HOSTILE_GATEWAY_ARGS").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QStringList extra = qEnvironmentVariable("ZELMO_HOSTILE_GATEWAY_ARGS").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (withProvider()) {
+            extra << QStringLiteral("--provider-url") << qEnvironmentVariable("ZELMO_PROVIDER_URL");
+            QDir(m_state.path()).mkpath(QStringLiteral("secrets"));
+            const QString key = QStringLiteral("secrets/TELNYX_API_KEY");
+            QFile::copy(QDir(qEnvironmentVariable("ZELMO_SECRETS_DIR")).filePath(QStringLiteral("TELNYX_API_KEY")), m_state.filePath(key));
+        }
         m_process.start(QStringLiteral(ZELMO_GATEWAY_PATH), QStringList{QStringLiteral("serve"), QStringLiteral("--state"), m_state.path(),
                                                                         QStringLiteral("--db"), db, QStringLiteral("--port-file"), portFile} +
                                                                 extra);
@@ -80,6 +101,8 @@ public:
         m_process.terminate();
         m_process.waitForFinished();
     }
+    // Whether the backend's telephony stand-in is there to take provider calls.
+    static bool withProvider() { return !qEnvironmentVariableIsEmpty("ZELMO_PROVIDER_URL"); }
     double residentMb() const {
         QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
         status.open(QIODevice::ReadOnly);
@@ -189,7 +212,7 @@ struct Latencies {
     static constexpr int kWindows = 10;
 
     std::vector<double> ms;
-    std::vector<double> writeMs;
+    std::map<std::string, std::vector<double>> byService;  // reads, writes, storage, functions
     std::vector<double> windowMs[kWindows];  // by when answered, in tenths of the run
     int failed = 0;
     std::map<int, int> failures;  // by status, 0 for a dropped connection
@@ -202,11 +225,9 @@ struct Latencies {
         return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
     }
     double percentile(double p) { return percentile(ms, p); }
-    void add(qint64 atMs, double latencyMs, bool write) {
+    void add(qint64 atMs, double latencyMs, const std::string& service) {
         ms.push_back(latencyMs);
-        if (write) {
-            writeMs.push_back(latencyMs);
-        }
+        byService[service].push_back(latencyMs);
         windowMs[std::clamp<qint64>(atMs * kWindows / kRunMs, 0, kWindows - 1)].push_back(latencyMs);
     }
     // The p99 of each tenth of the run: whether the slow answers came with the attack's start or all along.
@@ -214,6 +235,14 @@ struct Latencies {
         QString text;
         for (std::vector<double>& window : windowMs) {
             text += QStringLiteral(" %1").arg(percentile(window, 0.99), 0, 'f', 1);
+        }
+        return text;
+    }
+    // The p99 of each service's answers.
+    QString serviceText() {
+        QString text;
+        for (auto& [service, values] : byService) {
+            text += QStringLiteral(" %1 %2").arg(QString::fromStdString(service)).arg(percentile(values, 0.99), 0, 'f', 1);
         }
         return text;
     }
@@ -227,28 +256,41 @@ struct Latencies {
 };
 
 // The ordinary clients: each reads its own profile and the staff, contacts and calls, writes its
-// presence and asks who it is signed in as (auth), one request at a time with a pause between. Their first kWarmUpMs (connecting, the first
-// statements of each connection) are not counted; `beside` starts with the counted part.
+// presence, asks who it is signed in as (auth), lists a bucket and, with the telephony stand-in, asks for
+// its softphone token, one request at a time with a pause between. Their first kWarmUpMs (connecting, the
+// first statements of each connection) are not counted; `beside` starts with the counted part.
 Latencies runOrdinary(const OwnGateway& gateway, const std::vector<QByteArray>& tokens, const std::function<void()>& beside) {
+    struct Step {
+        std::string service;
+        QByteArray method;
+        QByteArray target;
+        QByteArray body;
+    };
+    std::vector<Step> steps{
+        {"reads", "GET", "/rest/v1/profiles?select=id,full_name,role&limit=20", {}},
+        {"reads", "GET", "/rest/v1/contacts?select=id,full_name,company&order=full_name&limit=20", {}},
+        {"writes", "POST", "/rest/v1/rpc/set_presence", R"({"p_presence":"available"})"},
+        {"reads", "GET", "/rest/v1/call_logs?select=id,status,contacts(full_name)&order=started_at.desc&limit=10", {}},
+        {"reads", "GET", "/rest/v1/feature_permissions?select=role,route_path,enabled", {}},
+        {"auth", "GET", "/auth/v1/user", {}},
+        {"storage", "POST", "/storage/v1/object/list/uploads", R"({"prefix":"","limit":5})"},
+    };
+    if (OwnGateway::withProvider()) {
+        steps.push_back({"functions", "POST", "/functions/v1/get-webrtc-token", "{}"});
+    }
     Latencies result;
     QElapsedTimer counted;
     std::vector<std::unique_ptr<Loop>> clients;
     for (int i = 0; i < kClients; ++i) {
-        auto step = std::make_shared<int>(i);
+        auto step = std::make_shared<size_t>(size_t(i));
         const QByteArray token = tokens[size_t(i)];
         clients.push_back(std::make_unique<Loop>(
             gateway.port, QHostAddress::LocalHost, kThinkMs,
-            [&gateway, token, step] {
-                switch ((*step)++ % 6) {
-                case 0: return request("GET", "/rest/v1/profiles?select=id,full_name,role&limit=20", gateway.anonKey, token);
-                case 1: return request("GET", "/rest/v1/contacts?select=id,full_name,company&order=full_name&limit=20", gateway.anonKey, token);
-                case 2: return request("POST", "/rest/v1/rpc/set_presence", gateway.anonKey, token, R"({"p_presence":"available"})");
-                case 3: return request("GET", "/rest/v1/call_logs?select=id,status,contacts(full_name)&order=started_at.desc&limit=10", gateway.anonKey, token);
-                case 4: return request("GET", "/auth/v1/user", gateway.anonKey, token);
-                default: return request("GET", "/rest/v1/feature_permissions?select=role,route_path,enabled", gateway.anonKey, token);
-                }
+            [&gateway, &steps, token, step] {
+                const Step& next = steps[(*step)++ % steps.size()];
+                return request(next.method, next.target, gateway.anonKey, token, next.body);
             },
-            [&result, &counted, step](int status, double ms) {
+            [&result, &counted, &steps, step](int status, double ms) {
                 if (!counted.isValid()) {
                     return;
                 }
@@ -256,7 +298,7 @@ Latencies runOrdinary(const OwnGateway& gateway, const std::vector<QByteArray>& 
                     ++result.failed;
                     ++result.failures[status];
                 } else {
-                    result.add(counted.elapsed(), ms, (*step - 1) % 6 == 2);
+                    result.add(counted.elapsed(), ms, steps[(*step - 1) % steps.size()].service);
                 }
             }));
     }
@@ -274,13 +316,15 @@ Latencies runOrdinary(const OwnGateway& gateway, const std::vector<QByteArray>& 
 class HostileUser {
 public:
     // ZELMO_HOSTILE_ATTACKS picks some of the attacks (reads, sizes, deletes, storage, signins, sockets,
-    // channels, bindings, backlog, bodies, unread, descriptors, signin-flood, long-emails; all when unset), to
-    // see what each costs the others.
-    HostileUser(const OwnGateway& gateway, QByteArray token, QString email)
-        : m_gateway(gateway), m_token(std::move(token)), m_email(std::move(email)),
+    // channels, bindings, backlog, bodies, unread, descriptors, signin-flood, long-emails, anonymous, writes,
+    // provider; all when unset), to see what each costs the others.
+    // `writers`: the tokens of the staff accounts whose writes are slow.
+    HostileUser(const OwnGateway& gateway, QByteArray token, QString email, std::vector<QByteArray> writers)
+        : m_gateway(gateway), m_token(std::move(token)), m_email(std::move(email)), m_writers(std::move(writers)),
           m_attacks(qEnvironmentVariable("ZELMO_HOSTILE_ATTACKS",
                                          QStringLiteral("reads,sizes,deletes,storage,signins,sockets,channels,bindings,backlog,"
-                                                        "bodies,unread,descriptors,signin-flood,long-emails"))
+                                                        "bodies,unread,descriptors,signin-flood,long-emails,anonymous,writes,"
+                                                        "provider"))
                         .split(QLatin1Char(','))) {
         if (m_attacks.contains(QLatin1String("backlog"))) {
             openUnreadSockets();
@@ -309,13 +353,10 @@ public:
     void start() {
         const quint16 port = m_gateway.port;
         const QStringList& attacks = m_attacks;
-        const auto loop = [&](int count, std::function<QByteArray(int)> make) {
-            for (int i = 0; i < count; ++i) {
-                auto n = std::make_shared<int>(0);
-                m_loops.push_back(std::make_unique<Loop>(port, kHostileAddress, 0, [make, n] { return make((*n)++); },
-                                                         [this](int status, double) { ++m_answers[status]; }));
-            }
-        };
+        const auto loop = [&](int count, std::function<QByteArray(int)> make) { loops(kHostileAddress, count, std::move(make)); };
+        floodWithoutAUser();
+        writeSlowly();
+        callTheProviderSlowly();
         const QByteArray key = m_gateway.anonKey;
         const QByteArray token = m_token;
         const QByteArray deep = "id," + QByteArray("call_logs(id,contacts(id,").repeated(3) + "id" + QByteArray("))").repeated(3);
@@ -413,6 +454,69 @@ public:
         m_socket.abort();
         m_filters.abort();
         m_unread.clear();
+    }
+
+    // `count` connections from `from`, each sending what `make` makes of its n-th request.
+    void loops(const QHostAddress& from, int count, const std::function<QByteArray(int)>& make) {
+        for (int i = 0; i < count; ++i) {
+            auto n = std::make_shared<int>(0);
+            m_loops.push_back(std::make_unique<Loop>(m_gateway.port, from, 0, [make, n] { return make((*n)++); },
+                                                     [this](int status, double) { ++m_answers[status]; }));
+        }
+    }
+
+    // Callers without a user (the public key alone) from several addresses: 2 MB arrays posted as
+    // contacts, and softphone-token, function and storage calls, as fast as they are answered.
+    void floodWithoutAUser() {
+        if (!m_attacks.contains(QLatin1String("anonymous"))) {
+            return;
+        }
+        const QByteArray key = m_gateway.anonKey;
+        QByteArray rows = "[";
+        while (rows.size() < 1900 * 1024) {
+            rows += R"({"full_name":")" + QByteArray(1000, 'n') + "\"},";
+        }
+        rows.back() = ']';
+        for (int a = 0; a < kAnonymousAddresses; ++a) {
+            const QHostAddress from(QStringLiteral("127.0.0.%1").arg(10 + a));
+            loops(from, kAnonymousConnectionsPerAddress, [key, rows](int n) {
+                switch (n % 4) {
+                case 0: return request("POST", "/rest/v1/contacts", key, key, rows);
+                case 1: return request("POST", "/functions/v1/get-webrtc-token", key, key, "{}");
+                case 2: return request("POST", "/functions/v1/password-reset-request", key, key,
+                                       R"({"email":"nobody-)" + QByteArray::number(n) + R"(@bench.zelmo.local"})");
+                default: return request("POST", "/storage/v1/object/list/uploads", key, key, R"({"prefix":""})");
+                }
+            });
+        }
+    }
+
+    // Staff accounts, two connections each, whose updates filter a long text they wrote with a pattern
+    // that takes the database long to match: each write runs until the write time-out cuts it off.
+    void writeSlowly() {
+        if (!m_attacks.contains(QLatin1String("writes"))) {
+            return;
+        }
+        const QByteArray key = m_gateway.anonKey;
+        for (const QByteArray& writer : m_writers) {
+            loops(kHostileAddress, 2, [key, writer](int) {
+                return request("PATCH", "/rest/v1/contacts?custom_fields->>note=match." + QUrl::toPercentEncoding(kSlowPattern), key,
+                               writer, R"({"source":"slow"})");
+            });
+        }
+    }
+
+    // Provider calls of one staff account (a super admin, who may search numbers), many at once and
+    // without pause, each waiting on the provider.
+    void callTheProviderSlowly() {
+        if (!m_attacks.contains(QLatin1String("provider")) || !OwnGateway::withProvider() || m_writers.empty()) {
+            return;
+        }
+        const QByteArray key = m_gateway.anonKey;
+        const QByteArray token = m_writers.front();
+        loops(kHostileAddress, 24, [key, token](int) {
+            return request("POST", "/functions/v1/search-numbers", key, token, R"({"country_code":"US","limit":50})");
+        });
     }
 
     QString summary() const {
@@ -552,6 +656,7 @@ private:
     const OwnGateway& m_gateway;
     const QByteArray m_token;
     const QString m_email;
+    const std::vector<QByteArray> m_writers;
     const QStringList m_attacks;
     QByteArrayList m_oversized;
     std::vector<std::unique_ptr<Loop>> m_loops;
@@ -573,11 +678,11 @@ private:
 class HostileThread {
 public:
     // Makes the hostile user and what it sends before the measured run begins.
-    HostileThread(const OwnGateway& gateway, const QByteArray& token, const QString& email) {
+    HostileThread(const OwnGateway& gateway, const QByteArray& token, const QString& email, const std::vector<QByteArray>& writers) {
         m_home.moveToThread(&m_thread);
         m_thread.start();
         QMetaObject::invokeMethod(
-            &m_home, [this, &gateway, &token, &email] { m_user = std::make_unique<HostileUser>(gateway, token, email); },
+            &m_home, [this, &gateway, &token, &email, &writers] { m_user = std::make_unique<HostileUser>(gateway, token, email, writers); },
             Qt::BlockingQueuedConnection);
     }
     ~HostileThread() {
@@ -607,6 +712,34 @@ private:
     QObject m_home;
     std::unique_ptr<HostileUser> m_user;  // made, run and destroyed on m_thread
 };
+
+// The slow writers' accounts (super admins) and the long note their writes scan, made for the run; and, for
+// the softphone tokens the ordinary clients ask for, the demo agent's telephony credential on each of
+// their profiles. Returns the writers' tokens.
+std::vector<QByteArray> makeSlowWriters(zelmo::gateway::PgConnection& owner, const OwnGateway& gateway) {
+    owner.exec(QStringLiteral(
+                   "insert into auth.users (id, email, encrypted_password, email_confirmed_at) "
+                   "select gen_random_uuid(), 'writer-' || g || '@bench.zelmo.local', 'x', now() from generate_series(1, %1) g "
+                   "where not exists (select from auth.users where email = 'writer-' || g || '@bench.zelmo.local');"
+                   "insert into public.profiles (id, full_name, email, role) select id, 'Writer ' || email, email, 'super_admin' "
+                   "from auth.users where email like 'writer-%@bench.zelmo.local' on conflict (id) do nothing;"
+                   "insert into public.contacts (full_name, custom_fields) select 'Slow writes bench', "
+                   "jsonb_build_object('note', repeat('a', %2)) where not exists "
+                   "(select from public.contacts where full_name = 'Slow writes bench');"
+                   "update public.profiles set telnyx_credential_id = (select telnyx_credential_id from public.profiles "
+                   "where email = 'agent@zelmo.local') where email like 'load-%@bench.zelmo.local' and role = 'agent'")
+                   .arg(kSlowWriters)
+                   .arg(kLongNoteChars));
+    std::vector<QByteArray> tokens;
+    const QStringList ids =
+        owner.exec(QStringLiteral("select string_agg(id::text, ',') from auth.users where email like 'writer-%@bench.zelmo.local'"))
+            .text(0, 0)
+            .split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString& id : ids) {
+        tokens.push_back(gateway.token(id));
+    }
+    return tokens;
+}
 
 void BM_OrdinaryClientsBesideAHostileUser(benchmark::State& state) {
     const QString ownerDb = qEnvironmentVariable("ZELMO_BACKEND_DB");
@@ -652,12 +785,13 @@ void BM_OrdinaryClientsBesideAHostileUser(benchmark::State& state) {
     for (int i = 0; i < kClients; ++i) {
         tokens.push_back(gateway.token(ids[i], sessions.value(i)));
     }
+    const std::vector<QByteArray> writers = makeSlowWriters(owner, gateway);
     for (auto _ : state) {
         const double startMb = gateway.residentMb();
         Latencies clean = runOrdinary(gateway, tokens, [] {});
         zelmo::testing::pumpUntil([] { return false; }, 3000);
         const double beforeMb = gateway.residentMb();
-        HostileThread hostile(gateway, gateway.token(ids[kClients]), QStringLiteral("load-%1@bench.zelmo.local").arg(kClients));
+        HostileThread hostile(gateway, gateway.token(ids[kClients]), QStringLiteral("load-%1@bench.zelmo.local").arg(kClients), writers);
         Latencies attacked = runOrdinary(gateway, tokens, [&hostile] { hostile.start(); });
         const double duringMb = gateway.residentMb();
         const QString hostileSummary = hostile.stop();
@@ -678,9 +812,9 @@ void BM_OrdinaryClientsBesideAHostileUser(benchmark::State& state) {
         state.counters["rss_after_attack_mb"] = afterMb;
         const std::pair<const char*, Latencies*> runs[] = {{"clean", &clean}, {"beside the hostile user", &attacked}};
         for (const auto& [name, run] : runs) {
-            std::printf("ordinary clients, %s: median %.1f ms, p99 %.1f ms (writes: p99 %.1f ms), %zu answered, %d failed%s\n", name,
-                        run->percentile(0.5), run->percentile(0.99), Latencies::percentile(run->writeMs, 0.99), run->ms.size(),
-                        run->failed, qPrintable(run->failureText()));
+            std::printf("ordinary clients, %s: median %.1f ms, p99 %.1f ms, %zu answered, %d failed%s\n", name,
+                        run->percentile(0.5), run->percentile(0.99), run->ms.size(), run->failed, qPrintable(run->failureText()));
+            std::printf("  p99 by service (ms):%s\n", qPrintable(run->serviceText()));
             std::printf("  p99 by tenth of the run (ms):%s\n", qPrintable(run->windowText()));
         }
         std::printf("gateway resident memory: %.1f MB at start, %.1f before the attack, %.1f during, %.1f after\n", startMb,
@@ -693,6 +827,9 @@ void BM_OrdinaryClientsBesideAHostileUser(benchmark::State& state) {
     try {
         owner.exec(QStringLiteral("delete from public.profiles where email like 'load-%@bench.zelmo.local';"
                                   "delete from auth.users where email like 'load-%@bench.zelmo.local'"));
+        owner.exec(QStringLiteral("delete from public.contacts where full_name = 'Slow writes bench';"
+                                  "delete from public.profiles where email like 'writer-%@bench.zelmo.local';"
+                                  "delete from auth.users where email like 'writer-%@bench.zelmo.local'"));
     } catch (const zelmo::gateway::DbError& error) {
         std::fprintf(stderr, "hostile_user_bench: the run's accounts stay: %s\n", qPrintable(error.message()));
     }

@@ -1,17 +1,24 @@
 // The gateway's REST read rate beside the database's own rate for the same work, in one run, against
 // the running local backend (backend/run start DIR; source DIR/env; gateway_read_throughput_bench):
-//   - the gateway: 100 keep-alive connections reading 50 contacts as the demo agent
-//     (GET /rest/v1/contacts?select=*&limit=50, each request answered before the next is sent);
+//   - the gateway: a call centre of 100 agents, each on one keep-alive connection, reading 50 contacts
+//     (GET /rest/v1/contacts?select=*&limit=50, each request answered before the next is sent). The
+//     agents are made for the run and removed after it; their tokens are signed with the backend's
+//     key (its state folder, beside ZELMO_SECRETS_DIR), as its sign-in would sign them;
 //   - the database: pgbench with 100 clients running the transaction the gateway runs for that request
-//     (begin read only, the caller's role and claims, the same select, commit) as the gateway's own
+//     (begin read only, an agent's role and claims, the same select, commit) as the gateway's own
 //     database user, so the same row rules apply.
 // Both run twice, alternating, so drift evens out; the figure is the gateway's rate as a share of the
-// database's. Loopback only; every run lasts a fixed time. When the agent sees fewer than 50 contacts,
-// the missing ones are added for the run and removed afterwards.
+// database's. Loopback only; every run lasts a fixed time. When agents see fewer than 50 contacts, the
+// missing ones are added for the run and removed afterwards.
+#include "auth/jwt.h"
+#include "auth/key_store.h"
+
 #include <QByteArray>
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonArray>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -19,6 +26,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QUuid>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -41,6 +49,7 @@ constexpr int kRows = 50;
 constexpr int kSeconds = 10;
 constexpr int kRounds = 2;
 const QByteArray kSeedName = "Read throughput bench contact";
+const QString kAgentEmails = QStringLiteral("read-%@bench.zelmo.local");
 
 // One blocking keep-alive HTTP/1.1 connection to the gateway.
 class Connection {
@@ -123,34 +132,38 @@ QString psql(const Backend& backend, const QString& sql) {
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
-QByteArray agentToken(const Backend& backend) {
-    QFile file(qEnvironmentVariable("ZELMO_BACKEND_ACCOUNTS"));
-    if (!file.open(QIODevice::ReadOnly)) {
+// The run's agents (made when missing), one per gateway connection, as their access tokens.
+std::vector<QByteArray> agentTokens(const Backend& backend) {
+    psql(backend, QStringLiteral(
+                      "insert into auth.users (id, email, encrypted_password, email_confirmed_at) "
+                      "select gen_random_uuid(), 'read-' || g || '@bench.zelmo.local', 'x', now() from generate_series(1, %1) g "
+                      "where not exists (select from auth.users where email = 'read-' || g || '@bench.zelmo.local');"
+                      "insert into public.profiles (id, full_name, email, role) select id, 'Read ' || email, email, 'agent' "
+                      "from auth.users where email like '%2' on conflict (id) do nothing")
+                      .arg(kConnections)
+                      .arg(kAgentEmails));
+    const QStringList ids = psql(backend, QStringLiteral("select string_agg(id::text, ',') from auth.users where email like '%1'")
+                                              .arg(kAgentEmails))
+                                .split(QLatin1Char(','), Qt::SkipEmptyParts);
+    // The backend's state folder holds its secrets folder and its signing key.
+    const QString state = QFileInfo(qEnvironmentVariable("ZELMO_SECRETS_DIR")).absolutePath();
+    if (ids.size() != kConnections || !QFile::exists(QDir(state).filePath(QStringLiteral("jwt_secret")))) {
         return {};
     }
-    QString password;
-    for (const QJsonValue& account : QJsonDocument::fromJson(file.readAll()).array()) {
-        if (account[QStringLiteral("email")].toString() == QLatin1String("agent@zelmo.local")) {
-            password = account[QStringLiteral("password")].toString();
-        }
+    const zelmo::gateway::KeyStore keys(state);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    std::vector<QByteArray> tokens;
+    for (const QString& id : ids) {
+        const zelmo::Json claims{{"sub", id.toStdString()}, {"aud", "authenticated"}, {"role", "authenticated"}, {"iat", now},
+                                 {"exp", now + 3600}, {"session_id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()}};
+        tokens.push_back(zelmo::gateway::Jwt::sign(claims, keys.signingKey()));
     }
-    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("email"), QStringLiteral("agent@zelmo.local")},
-                                                      {QStringLiteral("password"), password}})
-                                .toJson(QJsonDocument::Compact);
-    Connection connection(backend.port);
-    QByteArray answer;
-    const int status = connection.exchange("POST /auth/v1/token?grant_type=password HTTP/1.1\r\nHost: bench\r\napikey: " +
-                                               backend.anonKey + "\r\nContent-Type: application/json\r\nContent-Length: " +
-                                               QByteArray::number(body.size()) + "\r\n\r\n" + body,
-                                           &answer);
-    return status == 200 ? QJsonDocument::fromJson(answer)[QStringLiteral("access_token")].toString().toUtf8() : QByteArray();
+    return tokens;
 }
 
-// Requests answered per second by the gateway, or -1 when a request failed.
-double gatewayRate(const Backend& backend, const QByteArray& token) {
-    const QByteArray request = "GET /rest/v1/contacts?select=*&limit=" + QByteArray::number(kRows) +
-                               " HTTP/1.1\r\nHost: bench\r\napikey: " + backend.anonKey +
-                               "\r\nAuthorization: Bearer " + token + "\r\n\r\n";
+// Requests answered per second by the gateway, each connection reading as its own agent, or -1 when a
+// request failed.
+double gatewayRate(const Backend& backend, const std::vector<QByteArray>& tokens) {
     std::atomic<long long> answered{0};
     std::atomic<bool> failed{false};
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kSeconds);
@@ -158,7 +171,10 @@ double gatewayRate(const Backend& backend, const QByteArray& token) {
     clock.start();
     std::vector<std::thread> clients;
     for (int i = 0; i < kConnections; ++i) {
-        clients.emplace_back([&] {
+        const QByteArray request = "GET /rest/v1/contacts?select=*&limit=" + QByteArray::number(kRows) +
+                                   " HTTP/1.1\r\nHost: bench\r\napikey: " + backend.anonKey +
+                                   "\r\nAuthorization: Bearer " + tokens[size_t(i)] + "\r\n\r\n";
+        clients.emplace_back([&, request] {
             Connection connection(backend.port);
             long long mine = 0;
             while (std::chrono::steady_clock::now() < deadline) {
@@ -235,11 +251,12 @@ int main() {
         std::fprintf(stderr, "backend not running (source the env of backend/run start)\n");
         return 2;
     }
-    const QByteArray token = agentToken(backend);
-    if (token.isEmpty()) {
-        std::fprintf(stderr, "cannot sign in as the demo agent\n");
+    const std::vector<QByteArray> tokens = agentTokens(backend);
+    if (tokens.empty()) {
+        std::fprintf(stderr, "cannot make the run's agents or read the backend's key (ZELMO_SECRETS_DIR)\n");
         return 2;
     }
+    const QByteArray& token = tokens.front();
     const int existing = psql(backend, QStringLiteral("select count(*) from public.contacts where member_id is null")).toInt();
     const int added = std::max(0, kRows - existing);
     if (added > 0) {
@@ -259,13 +276,13 @@ int main() {
         "select current_setting('max_connections')::int - current_setting('superuser_reserved_connections')::int "
         "- (select count(*) from pg_stat_activity where backend_type = 'client backend') - 2")).toInt();
     const int databaseClients = std::clamp(freeSlots, 1, kConnections);
-    std::printf("50-row contacts read as an agent, %d s per run: gateway %d connections, pgbench %d clients\n", kSeconds,
-                kConnections, databaseClients);
+    std::printf("50-row contacts read by agents, %d s per run: gateway %d agents on a connection each, pgbench %d clients\n",
+                kSeconds, kConnections, databaseClients);
     double gatewaySum = 0;
     double databaseSum = 0;
     bool ok = true;
     for (int round = 1; round <= kRounds && ok; ++round) {
-        const double gateway = gatewayRate(backend, token);
+        const double gateway = gatewayRate(backend, tokens);
         const double database = databaseRate(backend, script, token, databaseClients);
         ok = gateway > 0 && database > 0;
         std::printf("round %d: gateway %.0f req/s, pgbench %.0f tps\n", round, gateway, database);
@@ -275,6 +292,8 @@ int main() {
     if (added > 0) {
         psql(backend, QStringLiteral("delete from public.contacts where full_name like '%1 %'").arg(QString::fromUtf8(kSeedName)));
     }
+    psql(backend, QStringLiteral("delete from public.profiles where email like '%1'; delete from auth.users where email like '%1'")
+                      .arg(kAgentEmails));
     if (!ok) {
         std::fprintf(stderr, "a run failed\n");
         return 1;

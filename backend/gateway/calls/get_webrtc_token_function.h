@@ -9,7 +9,9 @@
 namespace zelmo::gateway {
 
 // "get-webrtc-token": a short-lived telephony login for the caller's provisioned credential, with
-// the caller ID their calls go out with: their own active number, else the shared line.
+// the caller ID their calls go out with: their own active number, else the shared line. Without it
+// the softphone places and takes no call, so its calls have lanes of their own (and the gateway gives
+// it a provider client of its own): they never wait behind other functions' slow provider calls.
 class GetWebrtcTokenFunction final : public EdgeFunction {
 public:
     GetWebrtcTokenFunction(CallLogStore& store, TelephonyProvider& provider, Clock& clock)
@@ -17,6 +19,7 @@ public:
 
     QString name() const override { return QStringLiteral("get-webrtc-token"); }
     bool requiresUser() const override { return true; }
+    bool hasOwnLanes() const override { return true; }
     QCoro::Task<HttpReply> invoke(FunctionCall call) override;
 
 private:

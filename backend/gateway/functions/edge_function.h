@@ -37,6 +37,9 @@ public:
     // some other way (webhooks check a signature), are reachable without the project key, and get
     // the body as parsed (null when it is not JSON) to check after the caller.
     virtual bool verifiesJwt() const { return true; }
+    // Whether its calls take turns on lanes of their own instead of those every other function shares
+    // (see FunctionsService): for a call that must never wait behind others' slow ones.
+    virtual bool hasOwnLanes() const { return false; }
     virtual QCoro::Task<HttpReply> invoke(FunctionCall call) = 0;
 
     // Failures are {"error": <text shown to people>, "code": <machine code>}.

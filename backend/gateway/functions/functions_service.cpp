@@ -11,13 +11,14 @@ namespace zelmo::gateway {
 
 void FunctionsService::add(std::unique_ptr<EdgeFunction> function) {
     const QString name = function->name();
-    m_functions[name] = std::move(function);
+    auto ownLanes = function->hasOwnLanes() ? std::make_unique<CallerLanes>(m_laneLimits) : nullptr;
+    m_functions[name] = Registered{std::move(function), std::move(ownLanes)};
 }
 
 QStringList FunctionsService::pathsWithoutToken() const {
     QStringList paths;
-    for (const auto& [name, function] : m_functions) {
-        if (!function->verifiesJwt()) {
+    for (const auto& [name, registered] : m_functions) {
+        if (!registered.function->verifiesJwt()) {
             paths.append(QLatin1Char('/') + name);
         }
     }
@@ -29,7 +30,8 @@ QCoro::Task<HttpReply> FunctionsService::handle(HttpRequest request) {
     if (it == m_functions.end()) {
         co_return EdgeFunction::error(404, "not_found", QStringLiteral("That function does not exist."));
     }
-    EdgeFunction& function = *it->second;
+    EdgeFunction& function = *it->second.function;
+    CallerLanes& lanes = it->second.ownLanes ? *it->second.ownLanes : m_lanes;
     if (request.method != QLatin1String("POST")) {
         co_return EdgeFunction::error(405, "method_not_allowed", QStringLiteral("Only POST is supported."));
     }
@@ -57,7 +59,9 @@ QCoro::Task<HttpReply> FunctionsService::handle(HttpRequest request) {
     }
     try {
         // Arguments are built outside the co_await expression: g++ 12 mishandles temporaries there.
-        QCoro::Task<HttpReply> running = function.invoke(FunctionCall{std::move(request), std::move(identity), std::move(body)});
+        QCoro::Task<HttpReply> running = lanes.run(request, [&]() -> QCoro::Task<HttpReply> {
+            return function.invoke(FunctionCall{std::move(request), std::move(identity), std::move(body)});
+        });
         co_return co_await std::move(running);
     } catch (const FunctionFailure& failure) {
         co_return failure.reply();

@@ -23,7 +23,10 @@ QCoro::Task<std::optional<HttpReply>> CallerTimeBudget::holdBack(QString key, co
                                                                  std::chrono::milliseconds deadline) {
     const std::chrono::milliseconds pause = wait(key);
     if (pause > deadline) {
-        co_return HttpReply::busy();
+        // Asked again at once, it would be refused again: one that keeps asking is answered after a pause.
+        HttpReply refused = HttpReply::busy();
+        refused.refusal = true;
+        co_return refused;
     }
     if (pause.count() > 0) {
         co_await m_clock.sleep(pause);

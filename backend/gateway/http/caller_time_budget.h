@@ -17,12 +17,13 @@
 
 namespace zelmo::gateway {
 
-// The time each signed-in user has lately taken of a service that answers a few requests at a time
-// (the read connections, a service's thread): on average a user may hold it for `perSecond` of each
-// second, and a burst of `burst` more passes unchecked; past that, the user's next request waits,
-// holding nothing, until its average is back within its due. A page's requests, however heavy, go
-// straight through, while a user who keeps the service busy without pause is slowed to its due
-// instead of keeping the database's processors busy for everyone else. Thread-safe.
+// The time each caller (a signed-in user, else an address: callers without a user are budgeted
+// together by address) has lately taken of a service that answers a few requests at a time (the REST
+// connections, a service's thread): on average a caller may hold it for `perSecond` of each second,
+// and a burst of `burst` more passes unchecked; past that, the caller's next request waits, holding
+// nothing, until its average is back within its due. A page's requests, however heavy, go straight
+// through, while a caller who keeps the service busy without pause is slowed to its due instead of
+// keeping the database's processors busy for everyone else. Thread-safe.
 class CallerTimeBudget {
 public:
     struct Limits {
@@ -37,7 +38,8 @@ public:
     // How long `key`'s next request waits before it may start (zero while within its due).
     std::chrono::milliseconds wait(const QString& key);
     // Holds `request`, of `key`, back for that long. Answers for a request that may not go on: 503 when
-    // the wait would pass `deadline`, 499 when its client left meanwhile.
+    // the wait would pass `deadline` (a paced refusal, see HttpReply::refusal), 499 when its client left
+    // meanwhile.
     QCoro::Task<std::optional<HttpReply>> holdBack(QString key, const HttpRequest& request, std::chrono::milliseconds deadline);
     // Counts `used`, the time a request of `key` held the service.
     void charge(const QString& key, std::chrono::microseconds used);

@@ -148,6 +148,7 @@ std::variant<HttpReply, QCoro::Task<HttpReply>> GatewayServer::dispatch(HttpRequ
     }
     const auto caller = m_authenticator.authenticate(request);
     request.callerIsUser = caller.identity && !caller.identity->userId().isEmpty();
+    request.callerIsService = caller.identity && caller.identity->role == QLatin1String("service_role");
     request.caller = request.callerIsUser ? caller.identity->userId() : request.remoteAddress;
     if (!needsNoApiKey(request)) {
         switch (m_authenticator.checkApiKey(request)) {

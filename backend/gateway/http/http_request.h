@@ -25,9 +25,13 @@ struct HttpRequest {
     std::shared_ptr<const ClientPresence> client;
     // Whom the request counts against where requests wait their turn: its verified user, else its address.
     QString caller;
-    // Whether `caller` is a signed-in user (whose time on a busy service is budgeted), not an address.
+    // Whether `caller` is a signed-in user, not an address.
     bool callerIsUser = false;
+    // Whether the caller holds the service key: the operator's own scripts, trusted and not budgeted.
+    bool callerIsService = false;
 
+    // A caller without a user: anyone holding the public key (or none), known only by its address.
+    bool anonymousCaller() const { return !callerIsUser && !callerIsService; }
     bool clientGone() const { return client && client->gone(); }
     QByteArray header(const QByteArray& lowerName) const { return headers.value(lowerName); }
     QString queryValue(const QString& key) const {

@@ -4,7 +4,6 @@
 #include <QPromise>
 #include <QThread>
 
-#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -36,7 +35,7 @@ QCoro::Task<HttpReply> ServiceRelay::answerHere(HttpRequest request) {
 }
 
 QCoro::Task<HttpReply> ServiceRelay::handle(HttpRequest request) {
-    if (m_budget && request.callerIsUser) {
+    if (m_budget && !request.callerIsService) {
         if (std::optional<HttpReply> refused = co_await m_budget->holdBack(request.caller, request, m_bounds.deadline)) {
             co_return std::move(*refused);
         }
@@ -47,54 +46,37 @@ QCoro::Task<HttpReply> ServiceRelay::handle(HttpRequest request) {
     auto promise = std::make_shared<QPromise<HttpReply>>();
     QFuture<HttpReply> reply = promise->future();
     promise->start();
-    {
-        QMutexLocker lock(&m_mutex);
-        if (m_waiting >= m_bounds.maxWaiting) {
-            co_return HttpReply::busy();
-        }
-        ++m_waiting;
-        auto turn = std::find_if(m_turns.begin(), m_turns.end(), [&](const Turn& t) { return t.caller == request.caller; });
-        if (turn == m_turns.end()) {
-            turn = m_turns.insert(m_turns.end(), Turn{request.caller, {}});
-        }
-        turn->requests.push_back(Waiting{std::move(request), promise, m_bounds.clock->now()});
+    const QString caller = request.caller;
+    const bool anonymous = request.anonymousCaller();
+    // The job runs in the request's turn (on whichever thread gave the last slot back) and hands the
+    // request to the service's thread, which gives the slot back once the request is answered there.
+    auto inTurn = [this, promise, request = std::move(request), queuedAt = m_bounds.clock->now()] {
+        QMetaObject::invokeMethod(
+            &m_home, [this, promise, request, queuedAt] { answerInTurn(request, promise, queuedAt); }, Qt::QueuedConnection);
+    };
+    if (!m_turns.submit(caller, anonymous, std::move(inTurn))) {
+        co_return HttpReply::busy();
     }
-    // One call per request: each answers whichever request's turn it is by then.
-    QMetaObject::invokeMethod(&m_home, [this] { answerNext(); }, Qt::QueuedConnection);
     co_return co_await std::move(reply);
 }
 
-void ServiceRelay::answerNext() {
-    Waiting next;
-    {
-        QMutexLocker lock(&m_mutex);
-        if (m_turns.empty()) {
-            return;
-        }
-        const auto turn = m_turns.begin();
-        next = std::move(turn->requests.front());
-        turn->requests.pop_front();
-        if (turn->requests.empty()) {
-            m_turns.erase(turn);
-        } else {
-            m_turns.splice(m_turns.end(), m_turns, turn);  // the other callers' turn first
-        }
-        --m_waiting;
-    }
-    if (next.request.clientGone()) {
-        settleWith(*next.promise, HttpReply::empty(499));  // nobody to answer, and nothing is started
-    } else if (next.queuedAt.msecsTo(m_bounds.clock->now()) > m_bounds.deadline.count()) {
-        settleWith(*next.promise, HttpReply::busy());
+void ServiceRelay::answerInTurn(HttpRequest request, const std::shared_ptr<QPromise<HttpReply>>& promise, const QDateTime& queuedAt) {
+    const QString caller = request.caller;
+    if (request.clientGone()) {
+        settleWith(*promise, HttpReply::empty(499));  // nobody to answer, and nothing is started
+    } else if (queuedAt.msecsTo(m_bounds.clock->now()) > m_bounds.deadline.count()) {
+        settleWith(*promise, HttpReply::busy());
     } else {
         // What the service takes of this thread is what runs before the answer first waits.
-        const QString caller = next.request.callerIsUser && m_budget ? next.request.caller : QString();
+        const bool charged = m_budget && !request.callerIsService;
         QElapsedTimer held;
         held.start();
-        settle(answerHere(std::move(next.request)), next.promise);
-        if (!caller.isEmpty()) {
+        settle(answerHere(std::move(request)), promise);
+        if (charged) {
             m_budget->charge(caller, held);
         }
     }
+    m_turns.finished(caller);
 }
 
 }  // namespace zelmo::gateway

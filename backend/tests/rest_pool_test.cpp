@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QNetworkReply>
+#include <QUrl>
 
 #include <libpq-fe.h>
 
@@ -20,8 +22,8 @@ namespace {
 
 // Two tables of their own on a gateway that knows them: one a test locks, one it reads and writes
 // meanwhile. The gateway has four read connections, of which one caller may hold two, and lets a read
-// wait on the lock as long as a test holds it.
-class RestReadPoolTest : public ::testing::Test {
+// wait on the lock as long as a test holds it; a write may wait three seconds.
+class RestPoolTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (!BackendClient::configured()) {
@@ -34,11 +36,12 @@ protected:
             "create table public.read_pool_locked (id integer primary key);"
             "create table public.read_pool_notes (id integer primary key, note text);"
             "grant select on public.read_pool_locked to anon, service_role;"
-            "grant select, insert, update on public.read_pool_notes to anon;"
+            "grant select, insert, update on public.read_pool_notes to anon, service_role;"
             "insert into public.read_pool_locked select generate_series(1, 3)"));
         gateway = std::make_unique<FixtureGateway>(
             owner, QStringList{QStringLiteral("--read-connections"), QStringLiteral("4"), QStringLiteral("--read-share"), QStringLiteral("2"),
-                               QStringLiteral("--read-timeout-ms"), QStringLiteral("60000")});
+                               QStringLiteral("--read-timeout-ms"), QStringLiteral("60000"), QStringLiteral("--write-timeout-ms"),
+                               QStringLiteral("3000")});
     }
     static void TearDownTestSuite() {
         gateway.reset();
@@ -79,7 +82,7 @@ protected:
     static inline std::unique_ptr<FixtureGateway> gateway;
 };
 
-TEST_F(RestReadPoolTest, AReadWaitingOnALockHoldsUpNeitherOtherReadsNorWrites) {
+TEST_F(RestPoolTest, AReadWaitingOnALockHoldsUpNeitherOtherReadsNorWrites) {
     // Another session holds the table, so a read of it waits inside the database until it lets go.
     PGconn* holder = PQconnectdb(owner.db.toUtf8().constData());
     ASSERT_EQ(PQstatus(holder), CONNECTION_OK);
@@ -104,7 +107,38 @@ TEST_F(RestReadPoolTest, AReadWaitingOnALockHoldsUpNeitherOtherReadsNorWrites) {
     EXPECT_EQ(late.headers.value("content-range"), "0-2/3");
 }
 
-TEST_F(RestReadPoolTest, AReadSentAfterAWriteAnsweredSeesIt) {
+// A write whose filter costs the database long (a pattern with back-references, over a long text) holds
+// one write connection: other callers' writes and reads go on meanwhile, and the database cancels it
+// at the write time-out.
+TEST_F(RestPoolTest, ACostlyWriteHoldsUpNoOtherCallersWritesAndEndsAtTheWriteTimeOut) {
+    owner.sql(QStringLiteral("insert into public.read_pool_notes values (99, repeat('a', 4001))"));
+    QElapsedTimer waited;
+    waited.start();
+    QNetworkReply* costly = gateway->client.start(
+        "PATCH", QStringLiteral("/rest/v1/read_pool_notes?note=match.") + QUrl::toPercentEncoding(QStringLiteral(R"(^(a*)(a*)\1\2$)")),
+        R"({"note":"matched"})", {}, gateway->client.serviceKey);
+    EXPECT_TRUE(zelmo::testing::pumpUntil([&] {
+        return owner.sql(QStringLiteral("select count(*) from pg_stat_activity where state = 'active' "
+                                        "and query like 'update%read_pool_notes%'"))
+                   .value(0)
+                   .value(0)
+                   .toInt() == 1;
+    })) << "the write never ran";
+
+    for (int round = 0; round < 6; ++round) {
+        const std::string note = "beside a costly write " + std::to_string(round);
+        EXPECT_EQ(writeThenRead(round % 2 + 1, note), note);
+    }
+    EXPECT_FALSE(costly->isFinished()) << "the costly write answered before its time-out";
+
+    const auto late = zelmo::backend_tests::awaitReply(costly);
+    EXPECT_EQ(late.status, 500) << late.body.constData();
+    EXPECT_EQ(late.json()["code"], "57014") << "not cancelled by the statement time-out";
+    EXPECT_GE(waited.elapsed(), 3000);
+    EXPECT_LT(waited.elapsed(), 10000);
+}
+
+TEST_F(RestPoolTest, AReadSentAfterAWriteAnsweredSeesIt) {
     // More rounds than the gateway has read connections, so each of them answers one.
     for (int round = 0; round < 12; ++round) {
         const std::string note = "round " + std::to_string(round);
@@ -112,7 +146,7 @@ TEST_F(RestReadPoolTest, AReadSentAfterAWriteAnsweredSeesIt) {
     }
 }
 
-TEST_F(RestReadPoolTest, ACallerFloodingThePoolWithSlowReadsHoldsOnlyItsShareAndOthersAreStillServed) {
+TEST_F(RestPoolTest, ACallerFloodingThePoolWithSlowReadsHoldsOnlyItsShareAndOthersAreStillServed) {
     PGconn* holder = PQconnectdb(owner.db.toUtf8().constData());
     ASSERT_EQ(PQstatus(holder), CONNECTION_OK);
     PQclear(PQexec(holder, "begin; lock table public.read_pool_locked in access exclusive mode"));

@@ -1,0 +1,115 @@
+#include "http/fair_share_queue.h"
+
+#include <algorithm>
+
+namespace zelmo::gateway {
+
+FairShareQueue::FairShareQueue(int capacity, int share, const QueueBounds& bounds)
+    : m_share(std::max(share, 1)), m_maxWaiting(bounds.maxWaiting), m_maxWaitingPerKey(bounds.maxWaitingPerCaller),
+      m_maxWaitingAnonymous(bounds.maxWaitingAnonymous), m_anonymousSlots(std::max(capacity / 2, 1)), m_free(capacity) {}
+
+void FairShareQueue::takeSlotLocked(const QString& key, bool anonymous) {
+    --m_free;
+    Held& held = m_running[key];
+    ++held.count;
+    held.anonymous = anonymous;
+    m_runningAnonymous += anonymous ? 1 : 0;
+}
+
+FairShareQueue::Turns::iterator FairShareQueue::findLocked(const QString& key, Turns*& turns) {
+    for (Turns* group : {&m_users, &m_anonymous}) {
+        const auto found = std::find_if(group->begin(), group->end(), [&key](const Waiting& w) { return w.key == key; });
+        if (found != group->end()) {
+            turns = group;
+            return found;
+        }
+    }
+    turns = nullptr;
+    return {};
+}
+
+bool FairShareQueue::submit(const QString& key, bool anonymous, Job job) {
+    {
+        QMutexLocker lock(&m_mutex);
+        Turns* turns = nullptr;
+        const auto queued = findLocked(key, turns);
+        // Work of a key that already waits queues behind it, so a key's requests keep their order.
+        if (m_free > 0 && m_running.value(key).count < m_share && turns == nullptr &&
+            (!anonymous || m_runningAnonymous < m_anonymousSlots)) {
+            takeSlotLocked(key, anonymous);
+        } else {
+            if (m_waiting >= m_maxWaiting || (anonymous && m_waitingAnonymous >= m_maxWaitingAnonymous) ||
+                (turns != nullptr && int(queued->jobs.size()) >= m_maxWaitingPerKey)) {
+                return false;
+            }
+            ++m_waiting;
+            m_waitingAnonymous += anonymous ? 1 : 0;
+            Turns& group = anonymous ? m_anonymous : m_users;
+            (turns != nullptr ? *queued : group.emplace_back(Waiting{key, {}})).jobs.push_back(std::move(job));
+            return true;
+        }
+    }
+    job();
+    return true;
+}
+
+void FairShareQueue::finished(const QString& key) {
+    Job next;
+    {
+        QMutexLocker lock(&m_mutex);
+        ++m_free;
+        if (const auto running = m_running.find(key); running != m_running.end()) {
+            m_runningAnonymous -= running->anonymous ? 1 : 0;
+            if (--running->count <= 0) {
+                m_running.erase(running);
+            }
+        }
+        // The key that just had a slot waits behind the others for its next one.
+        Turns* turns = nullptr;
+        if (const auto queued = findLocked(key, turns); turns != nullptr) {
+            turns->splice(turns->end(), *turns, queued);
+        }
+        next = nextLocked();
+    }
+    if (next) {
+        next();
+    }
+}
+
+FairShareQueue::Job FairShareQueue::nextLocked() {
+    if (m_free <= 0) {
+        return {};
+    }
+    for (const bool anonymous : {m_anonymousNext, !m_anonymousNext}) {
+        if (Job job = takeLocked(anonymous ? m_anonymous : m_users, anonymous)) {
+            m_anonymousNext = !anonymous;
+            return job;
+        }
+    }
+    return {};
+}
+
+FairShareQueue::Job FairShareQueue::takeLocked(Turns& turns, bool anonymous) {
+    if (anonymous && m_runningAnonymous >= m_anonymousSlots) {
+        return {};
+    }
+    for (auto turn = turns.begin(); turn != turns.end(); ++turn) {
+        if (m_running.value(turn->key).count >= m_share) {
+            continue;
+        }
+        Job job = std::move(turn->jobs.front());
+        turn->jobs.pop_front();
+        --m_waiting;
+        m_waitingAnonymous -= anonymous ? 1 : 0;
+        takeSlotLocked(turn->key, anonymous);
+        if (turn->jobs.empty()) {
+            turns.erase(turn);
+        } else {
+            turns.splice(turns.end(), turns, turn);  // the others' turn first
+        }
+        return job;
+    }
+    return {};
+}
+
+}  // namespace zelmo::gateway

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "http/queue_bounds.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <list>
+
+namespace zelmo::gateway {
+
+// Hands out a fixed number of slots (database connections, a service's thread, provider lanes) among
+// callers, each identified by a key (the user, or the address of a caller without one): no key holds
+// more than its share of the slots at once, however much it asks for, so a caller flooding the slots
+// with slow work leaves the others to everyone else. Work beyond a key's share, or while every slot is
+// busy, waits; a freed slot goes to the next key in turn that is below its share, the key that just
+// gave one back last. Callers without a user take turns apart from the others, the two groups
+// alternately, and together hold at most half of the slots (at least one), so however many addresses
+// flood it, signed-in users always find slots and wait for at most one of theirs per turn. What waits
+// is bounded (QueueBounds): in all, per key, and for callers without a user together. Thread-safe.
+class FairShareQueue {
+public:
+    // A job holds its slot until finished() is called for its key.
+    using Job = std::function<void()>;
+
+    // `capacity` slots in all, at most `share` of them per key.
+    FairShareQueue(int capacity, int share, const QueueBounds& bounds);
+
+    // Runs `job` now (on the calling thread) or once a slot is free for `key`. False, and `job`
+    // dropped, when as much already waits as the bounds allow. `anonymous`: the key is the address of a
+    // caller without a user.
+    bool submit(const QString& key, bool anonymous, Job job);
+    // Gives back the slot of a job of `key`, and starts the next job that may have it.
+    void finished(const QString& key);
+
+private:
+    struct Waiting {
+        QString key;
+        std::deque<Job> jobs;
+    };
+    // Counts a slot taken by `key`.
+    void takeSlotLocked(const QString& key, bool anonymous);
+    using Turns = std::list<Waiting>;  // keys with waiting jobs, the next in turn first
+
+    // The next job that may take a free slot, taken off its queue and counted as running.
+    Job nextLocked();
+    Job takeLocked(Turns& turns, bool anonymous);
+    Turns::iterator findLocked(const QString& key, Turns*& turns);
+
+    const int m_share;
+    const int m_maxWaiting;
+    const int m_maxWaitingPerKey;
+    const int m_maxWaitingAnonymous;
+    const int m_anonymousSlots;
+    QMutex m_mutex;
+    int m_free;
+    int m_waiting = 0;
+    int m_waitingAnonymous = 0;
+    int m_runningAnonymous = 0;
+    struct Held {
+        int count = 0;
+        bool anonymous = false;
+    };
+    QHash<QString, Held> m_running;
+    Turns m_users;
+    Turns m_anonymous;
+    bool m_anonymousNext = false;  // whose group's turn it is when both wait
+};
+
+}  // namespace zelmo::gateway

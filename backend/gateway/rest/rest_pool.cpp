@@ -1,0 +1,111 @@
+#include "rest/rest_pool.h"
+
+#include <QCoroFuture>
+#include <QPromise>
+
+namespace zelmo::gateway {
+namespace {
+
+constexpr qsizetype kLargeReplyBytes = 1024 * 1024;
+
+}  // namespace
+
+RestPool::RestPool(const QByteArray& conninfo, const SchemaCatalog& catalog, const RequestAuthenticator& authenticator, int maxRows,
+                   int connections, const RestPoolLimits& limits, CallerTimeBudget& budget)
+    : m_authenticator(authenticator), m_limits(limits), m_queue(connections, limits.share, limits.bounds), m_budget(budget) {
+    for (int i = 0; i < connections; ++i) {
+        auto member = std::make_unique<Member>(conninfo, limits.statementTimeout, catalog, authenticator, maxRows);
+        member->connection.open();
+        m_idle.push_back(member.get());
+        m_members.push_back(std::move(member));
+    }
+    m_threads.setMaxThreadCount(std::max(connections, 1));
+    m_threads.setExpiryTimeout(-1);
+}
+
+RestPool::~RestPool() {
+    // Requests still running use the connections about to go.
+    m_threads.waitForDone();
+}
+
+QCoro::Task<HttpReply> RestPool::handle(HttpRequest request) {
+    const auto auth = m_authenticator.authenticate(request);
+    if (!auth.identity) {
+        co_return RestService::refusal(auth);
+    }
+    const QString userId = auth.identity->userId();
+    // Callers without a user (the project keys) are told apart by role and address.
+    const QString key = userId.isEmpty() ? auth.identity->role + QLatin1Char(' ') + request.remoteAddress : userId;
+    const bool anonymous = userId.isEmpty() && auth.identity->role != QLatin1String("service_role");
+    // Time is budgeted as on the relays: by user, else by address; the service key's holder is trusted.
+    const QString budgetKey = userId.isEmpty() ? request.remoteAddress : userId;
+    const bool budgeted = auth.identity->role != QLatin1String("service_role");
+    if (budgeted) {
+        if (std::optional<HttpReply> refused = co_await m_budget.holdBack(budgetKey, request, m_limits.bounds.deadline)) {
+            co_return std::move(*refused);
+        }
+    }
+    auto promise = std::make_shared<QPromise<HttpReply>>();
+    QFuture<HttpReply> reply = promise->future();
+    promise->start();
+    const QDateTime queuedAt = m_limits.bounds.clock->now();
+    auto answer = [this, promise, key, budgetKey, budgeted, queuedAt, request = std::move(request), identity = *auth.identity] {
+        // Runs on a pool thread with a connection held for `key` until finished().
+        if (request.clientGone()) {
+            promise->addResult(HttpReply::empty(499));
+        } else if (queuedAt.msecsTo(m_limits.bounds.clock->now()) > m_limits.bounds.deadline.count()) {
+            promise->addResult(HttpReply::busy());
+        } else {
+            QElapsedTimer held;
+            held.start();
+            try {
+                promise->addResult(answerOnMember(request, identity));
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
+            if (budgeted) {
+                m_budget.charge(budgetKey, held);
+            }
+        }
+        promise->finish();
+        m_queue.finished(key);
+    };
+    if (!m_queue.submit(key, anonymous, [this, answer = std::move(answer)] { m_threads.start(answer); })) {
+        co_return HttpReply::busy();
+    }
+    co_return co_await std::move(reply);
+}
+
+HttpReply RestPool::answerOnMember(const HttpRequest& request, const Identity& identity) {
+    Member* member = nullptr;
+    {
+        QMutexLocker lock(&m_mutex);
+        // The queue starts no more requests than there are connections, so one is idle unless a thread
+        // is just giving its connection back.
+        while (m_idle.empty()) {
+            m_returned.wait(&m_mutex);
+        }
+        member = m_idle.back();
+        m_idle.pop_back();
+    }
+    const auto giveBack = [this, member] {
+        QMutexLocker lock(&m_mutex);
+        m_idle.push_back(member);
+        m_returned.wakeOne();
+    };
+    try {
+        HttpReply reply = member->service.answer(request, identity);
+        // libpq keeps its input buffer as large as the largest row it has read (a large reply is one
+        // row): a fresh connection gives that memory back.
+        if (reply.body.size() >= kLargeReplyBytes) {
+            member->connection.open();
+        }
+        giveBack();
+        return reply;
+    } catch (...) {
+        giveBack();
+        throw;
+    }
+}
+
+}  // namespace zelmo::gateway
