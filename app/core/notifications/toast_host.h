@@ -20,7 +20,8 @@ class Clock;
 class ToastLane;
 
 // The place a window shows its toasts: one at a time, floating at the bottom of the window (in the
-// lane the page keeps free for them, when it has one), gone after four seconds. The root window creates one; AppToast finds it from any widget inside.
+// lane the page keeps free for them, when it has one), or at the top of a modal dialog open over the
+// window, gone after four seconds. The root window creates one; AppToast finds it from any widget inside.
 class ToastHost : public QObject {
     Q_OBJECT
 public:
