@@ -218,8 +218,10 @@ void AppShell::clearScrollAreas() {
         }
         const QWidget* viewport = scroller->viewport();
         const QRect shown(viewport->mapTo(m_pageArea, QPoint(0, 0)), viewport->size());
-        // Every area the corner lies over can lift its end above the corner's top edge.
-        const bool covered = scroller->isVisible() && shown.intersects(panel);
+        // Every area the corner lies over, with content reaching under it, can lift its end above the
+        // corner's top edge.
+        const bool covered = scroller->isVisible() && shown.intersects(panel) &&
+                             ScrollClearance::reaches(scroller, panel.top() - shown.top());
         ScrollClearance::set(scroller, covered ? shown.bottom() - panel.top() + 1 : 0);
     }
 }

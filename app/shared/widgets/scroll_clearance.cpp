@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QHeaderView>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
 
@@ -30,6 +31,24 @@ void ScrollClearance::set(QAbstractScrollArea* area, int pixels) {
 int ScrollClearance::of(const QAbstractScrollArea* area) {
     const auto* clearance = area->findChild<ScrollClearance*>(QString(), Qt::FindDirectChildrenOnly);
     return clearance ? clearance->m_pixels : 0;
+}
+
+bool ScrollClearance::reaches(const QAbstractScrollArea* area, int depth) {
+    const auto* clearance = area->findChild<ScrollClearance*>(QString(), Qt::FindDirectChildrenOnly);
+    if ((clearance ? clearance->m_natural : area->verticalScrollBar()->maximum()) > 0) {
+        return true;  // it scrolls, so its end passes the whole viewport
+    }
+    // Content that fits: rows end where the last one does, a scrolled widget where it does.
+    int height = area->viewport()->height();
+    if (const auto* table = qobject_cast<const QTableView*>(area)) {
+        height = table->verticalHeader()->length();
+    } else if (const auto* view = qobject_cast<const QAbstractItemView*>(area); view && view->model()) {
+        const int rows = view->model()->rowCount(view->rootIndex());
+        height = rows > 0 ? view->visualRect(view->model()->index(rows - 1, 0, view->rootIndex())).bottom() + 1 : 0;
+    } else if (const auto* scroller = qobject_cast<const QScrollArea*>(area); scroller && scroller->widget()) {
+        height = scroller->widget()->height();
+    }
+    return height > depth;
 }
 
 void ScrollClearance::setPixels(int pixels) {

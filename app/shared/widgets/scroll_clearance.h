@@ -18,6 +18,9 @@ public:
     static void set(QAbstractScrollArea* area, int pixels);
     // The room given to `area`, in pixels.
     static int of(const QAbstractScrollArea* area);
+    // Whether the content of `area`, scrolled to its own end, reaches further down than `depth`
+    // pixels below the top of its viewport.
+    static bool reaches(const QAbstractScrollArea* area, int depth);
 
 private:
     explicit ScrollClearance(QAbstractScrollArea* area);

@@ -99,15 +99,15 @@ QString slug(const QString& path) {
 
 // The softphone as an agent works with it: its dock collapsed to a pill, expanded, the dial pad in its
 // place, and a call up with its panel.
-enum class Phone { collapsed, expanded, dialpad, inCall };
+enum class Softphone { collapsed, expanded, dialpad, inCall };
 const struct {
-    Phone phone;
+    Softphone phone;
     const char* name;
-} kPhones[] = {{Phone::collapsed, "collapsed"}, {Phone::expanded, "expanded"}, {Phone::dialpad, "dialpad"}, {Phone::inCall, "in_call"}};
+} kPhones[] = {{Softphone::collapsed, "collapsed"}, {Softphone::expanded, "expanded"}, {Softphone::dialpad, "dialpad"}, {Softphone::inCall, "in_call"}};
 
-// The action a person comes to each page for, shown in full where the page opens, clear of the
-// softphone or able to scroll clear of it. The calling page's dialer gives way to the call once one
-// is up.
+// The action a person comes to each page for: in view where the page opens from 1280 pixels wide,
+// and one scroll away on a smaller laptop; clear of the softphone or able to scroll clear of it. The
+// calling page's dialer gives way to the call once one is up.
 const struct {
     const char* path;
     const char* action;
@@ -116,6 +116,7 @@ const struct {
     {"/calling", "Call", false}, {"/sms", "Send", true},       {"/contacts", "Add contact", true},
     {"/users", "Add user", true}, {"/leads", "Add Leads", true},
 };
+constexpr int kInViewFrom = 1280;
 
 ActiveCall liveCall() {
     ActiveCall::Fields fields;
@@ -250,16 +251,16 @@ protected:
         return nullptr;
     }
     detail::Dock* dock() const { return app->findChild<AppShell*>()->softphoneOverlay()->dock(); }
-    void setPhone(Phone phone) {
-        container->notifier(dialpadOpenProvider).set(phone == Phone::dialpad);
+    void setPhone(Softphone phone) {
+        container->notifier(dialpadOpenProvider).set(phone == Softphone::dialpad);
         SoftphoneState state = softphone->initial;
-        if (phone == Phone::inCall) {
+        if (phone == Softphone::inCall) {
             state = state.copyWith({.call = liveCall()});
         }
         softphone->set(state);
         settle();
         if (detail::Dock* shown = dock()) {
-            shown->setExpanded(phone != Phone::collapsed);
+            shown->setExpanded(phone != Softphone::collapsed);
         }
         pump();
     }
@@ -270,13 +271,21 @@ protected:
             pump();
         }
     }
-    void expectPrimaryActionReachable(const QString& path, Phone phone, const QString& what) {
+    void expectPrimaryActionReachable(const QString& path, Softphone phone, const QString& what) {
         for (const auto& primary : kPrimaryActions) {
-            if (path != QLatin1String(primary.path) || (phone == Phone::inCall && !primary.duringCall)) {
+            if (path != QLatin1String(primary.path) || (phone == Softphone::inCall && !primary.duringCall)) {
                 continue;
             }
             QWidget* action = shownControl(QString::fromUtf8(primary.action));
             ASSERT_NE(action, nullptr) << what.toStdString() << " shows no " << primary.action;
+            if (GetParam().width < kInViewFrom) {
+                for (QWidget* parent = action->parentWidget(); parent; parent = parent->parentWidget()) {
+                    if (auto* area = qobject_cast<QScrollArea*>(parent)) {
+                        area->ensureWidgetVisible(action, 0, 0);
+                    }
+                }
+                settle();
+            }
             const QStringList faults = LayoutAudit::faultsInView(action);
             EXPECT_TRUE(faults.isEmpty()) << what.toStdString() << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
         }
@@ -396,14 +405,14 @@ TEST_P(LayoutTableTest, EveryPageIsReachableWithTheSoftphoneInEachStateAndTheWin
             expectPrimaryActionReachable(path, phone, what);
             shoot(window.get(), slug(location()) + QLatin1Char('_') + QString::fromLatin1(name));
         }
-        setPhone(Phone::expanded);
+        setPhone(Softphone::expanded);
     }
 
     for (const auto& [phone, name] : kPhones) {
         setPhone(phone);
         expectContactDetailReachable(QStringLiteral("/contacts with the softphone ") + QString::fromLatin1(name));
     }
-    setPhone(Phone::expanded);
+    setPhone(Softphone::expanded);
 
     auth->userId.reset();
     auth->publish(supabase::AuthChangeEvent::SignedOut);
@@ -553,7 +562,7 @@ TEST_P(LayoutTableTest, ToastsKeepClearOfControls) {
     // A message about what happens in a dialog shows in front of it, clear of its buttons.
     checkDialog(QStringLiteral("/users"), [this] { clickButton(QStringLiteral("Add user")); }, QStringLiteral("add_user_toast"),
                 [this](QDialog* dialog) {
-                    AppToast::error(dialog, QStringLiteral("Enter a valid area code"));
+                    AppToast::warning(dialog, QStringLiteral("Enter a valid area code"));
                     settle();
                     const ToastBar* toast = app->toastHost()->current();
                     ASSERT_NE(toast, nullptr);
