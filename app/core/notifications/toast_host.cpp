@@ -13,14 +13,14 @@
 namespace zelmo {
 namespace {
 
-// The modal dialog open over `window`, if any: a toast shown meanwhile is about what happens in it.
+// The modal dialog open over `window` (or over a dialog of it), if any: a toast shown meanwhile is about what happens in it.
 QDialog* openDialogOver(const QWidget* window) {
     auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     if (!dialog || !dialog->isVisible()) {
         return nullptr;
     }
     for (const QWidget* owner = dialog->parentWidget(); owner; owner = owner->parentWidget()) {
-        if (owner->window() == window) {
+        if (owner == window) {
             return dialog;
         }
     }
