@@ -5,7 +5,6 @@
 #include "shared/widgets/breakpoints.h"
 #include "shared/widgets/toast_lane.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QWidget>
@@ -13,9 +12,9 @@
 namespace zelmo {
 namespace {
 
-// The modal dialog open over `window` (or over a dialog of it), if any: a toast shown meanwhile is about what happens in it.
-QDialog* openDialogOver(const QWidget* window) {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+// The dialog of `window` (or of a dialog of it) that `context` lies in, while it is shown.
+QDialog* dialogOf(const QWidget* context, const QWidget* window) {
+    auto* dialog = context ? qobject_cast<QDialog*>(context->window()) : nullptr;
     if (!dialog || !dialog->isVisible()) {
         return nullptr;
     }
@@ -45,10 +44,10 @@ ToastHost* ToastHost::of(const QWidget* context) {
     return nullptr;
 }
 
-void ToastHost::show(ToastKind kind, const QString& message, const ToastAction& action) {
+void ToastHost::show(ToastKind kind, const QString& message, const ToastAction& action, const QWidget* context) {
     dismiss();
-    // Over an open dialog the toast shows in the dialog, above its content, where it can be seen.
-    QWidget* over = openDialogOver(m_window);
+    // A message about a dialog shows in the dialog, above its content, where it can be seen.
+    QWidget* over = dialogOf(context, m_window);
     m_current = new ToastBar(kind, message, action.label, over ? over : m_window);
     // The press closes the toast, then runs the action (which may put up another). The bar is deleted
     // later: the press is still under way inside it.
