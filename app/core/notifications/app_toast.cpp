@@ -40,7 +40,7 @@ void AppToast::error(const QWidget* context, std::exception_ptr error) {
 
 void AppToast::show(const QWidget* context, ToastKind kind, const QString& message, const ToastAction& action) {
     if (ToastHost* host = ToastHost::of(context)) {
-        host->show(kind, message, action);
+        host->show(kind, message, action, context);
     }
 }
 

@@ -5,10 +5,28 @@
 #include "shared/widgets/breakpoints.h"
 #include "shared/widgets/toast_lane.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QWidget>
 
 namespace zelmo {
+namespace {
+
+// The dialog of `window` (or of a dialog of it) that `context` lies in, while it is shown.
+QDialog* dialogOf(const QWidget* context, const QWidget* window) {
+    auto* dialog = context ? qobject_cast<QDialog*>(context->window()) : nullptr;
+    if (!dialog || !dialog->isVisible()) {
+        return nullptr;
+    }
+    for (const QWidget* owner = dialog->parentWidget(); owner; owner = owner->parentWidget()) {
+        if (owner == window) {
+            return dialog;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 ToastHost::ToastHost(QWidget* window, Clock* clock)
     : QObject(window), m_window(window), m_clock(clock ? *clock : Clock::system()) {
@@ -26,9 +44,11 @@ ToastHost* ToastHost::of(const QWidget* context) {
     return nullptr;
 }
 
-void ToastHost::show(ToastKind kind, const QString& message, const ToastAction& action) {
+void ToastHost::show(ToastKind kind, const QString& message, const ToastAction& action, const QWidget* context) {
     dismiss();
-    m_current = new ToastBar(kind, message, action.label, m_window);
+    // A message about a dialog shows in the dialog, above its content, where it can be seen.
+    QWidget* over = dialogOf(context, m_window);
+    m_current = new ToastBar(kind, message, action.label, over ? over : m_window);
     // The press closes the toast, then runs the action (which may put up another). The bar is deleted
     // later: the press is still under way inside it.
     connect(m_current, &ToastBar::actionTriggered, this, [this, bar = m_current, run = action.run] {
@@ -57,12 +77,19 @@ void ToastHost::dismiss() {
     // the toast's place stays drawn as it was until something else paints over it.
     const QRect drawn = m_current->geometry().marginsAdded(QMargins(kShadowReach, kShadowReach, kShadowReach, kShadowReach));
     // Deleted now, not later: a replaced toast must be gone before its successor appears.
+    QWidget* owner = m_current->parentWidget();
     delete m_current.data();
-    m_window->update(drawn);
+    owner->update(drawn);
 }
 
 void ToastHost::place() {
     if (!m_current) {
+        return;
+    }
+    if (QWidget* dialog = m_current->parentWidget(); dialog != m_window) {
+        // At the top of a dialog, where it hides no button of the dialog's own.
+        const int width = qMax(0, qMin(kBarWidth, dialog->width() - 2 * kMargin));
+        m_current->setGeometry((dialog->width() - width) / 2, kMargin, width, m_current->heightForWidth(width));
         return;
     }
     // Where the page keeps a lane free of controls the toast goes there; elsewhere (the sign-in page)

@@ -20,7 +20,8 @@ class Clock;
 class ToastLane;
 
 // The place a window shows its toasts: one at a time, floating at the bottom of the window (in the
-// lane the page keeps free for them, when it has one), gone after four seconds. The root window creates one; AppToast finds it from any widget inside.
+// lane the page keeps free for them, when it has one), or at the top of a modal dialog open over the
+// window when what it is about lies in that dialog, gone after four seconds. The root window creates one; AppToast finds it from any widget inside.
 class ToastHost : public QObject {
     Q_OBJECT
 public:
@@ -36,8 +37,9 @@ public:
     // The host of the window `context` is shown in, if that window has one.
     static ToastHost* of(const QWidget* context);
 
-    // Replaces the toast on screen, if any, at once. Pressing the action's button closes the toast.
-    void show(ToastKind kind, const QString& message, const ToastAction& action = {});
+    // Replaces the toast on screen, if any, at once. Pressing the action's button closes the toast. A
+    // toast about something in a dialog of the window (`context` lies in it) shows in that dialog.
+    void show(ToastKind kind, const QString& message, const ToastAction& action = {}, const QWidget* context = nullptr);
     ToastBar* current() const { return m_current; }
     // Takes the toast on screen away at once, e.g. when the user it spoke to signs out.
     void dismiss();

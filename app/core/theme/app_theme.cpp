@@ -97,6 +97,9 @@ QLabel[role="error"] { color: %error; }
 QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QSpinBox, QDateEdit {
   background: %inputFill; border: 1px solid %line; border-radius: 4px; padding: 6px 12px; }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border: 2px solid %primary; padding: 5px 11px; }
+QComboBox { combobox-popup: 0; }
+QComboBox QAbstractItemView { background: %surface; border: 1px solid %line; outline: 0; }
+QComboBox QAbstractItemView::item { min-height: 30px; padding: 0 10px; }
 QPushButton { min-height: 36px; padding: 0 16px; border-radius: 4px; font-weight: 600;
   background: %primary; color: %onPrimary; border: none; }
 QPushButton:hover { background: %primaryHover; }

@@ -11,7 +11,8 @@ AppCheckBox::AppCheckBox(const QString& label, QWidget* parent) : QCheckBox(labe
 
 QSize AppCheckBox::sizeHint() const {
     const QFontMetrics metrics(font());
-    return {kBox + kGap + metrics.horizontalAdvance(text()) + 2, qMax(kBox + 6, metrics.height() + 6)};
+    const int label = text().isEmpty() ? 0 : kGap + metrics.horizontalAdvance(text());
+    return {kBox + label + 2, qMax(kBox + 6, metrics.height() + 6)};
 }
 
 void AppCheckBox::paintEvent(QPaintEvent*) {
@@ -34,7 +35,10 @@ void AppCheckBox::paintEvent(QPaintEvent*) {
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(tick);
     } else {
-        painter.setPen(QPen(hasFocus() ? accent : palette().color(QPalette::Mid).darker(125), 1.5));
+        // The text colour, softened, stands out from the field in the light and the dark theme alike.
+        QColor edge = palette().color(QPalette::WindowText);
+        edge.setAlpha(150);
+        painter.setPen(QPen(hasFocus() ? accent : edge, 1.5));
         painter.setBrush(palette().color(QPalette::Base));
         painter.drawRoundedRect(box, 4, 4);
     }

@@ -5,8 +5,9 @@
 #include "shared/providers/mobile_navigation_provider.h"
 #include "features/softphone/presentation/widgets/corner_switcher.h"
 #include "shared/widgets/breakpoints.h"
-#include "shared/widgets/corner_inset.h"
+#include "shared/widgets/dialog_backdrop.h"
 #include "shared/widgets/fit_to_window.h"
+#include "shared/widgets/scroll_clearance.h"
 #include "shared/widgets/shell/app_sidebar.h"
 #include "shared/widgets/shell/mobile_nav.h"
 #include "shared/widgets/shell/nav_drawer.h"
@@ -18,6 +19,8 @@
 
 #include "routing/router.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -47,6 +50,7 @@ AppShell::AppShell(state::ProviderContainer& container, routing::Router& router,
     setObjectName(QStringLiteral("appShell"));
     WheelToPage::install();
     FitToWindow::install();
+    DialogBackdrop::install();
     // The whole frame, drawer and bottom navigation included, lies under the softphone's layers.
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -69,6 +73,8 @@ AppShell::AppShell(state::ProviderContainer& container, routing::Router& router,
     new WindowWidthWatcher(this, [this](int width) { applyWidth(width); });
     m_pageArea->installEventFilter(this);
     m_softphone->corner()->installEventFilter(this);
+    // Pages build their scroll areas when their data arrives, long after they were set.
+    qApp->installEventFilter(this);
 }
 
 AppShell::Layout AppShell::layoutFor(int windowWidth) {
@@ -78,7 +84,10 @@ AppShell::Layout AppShell::layoutFor(int windowWidth) {
     return Breakpoints::isWide(windowWidth) ? Layout::wide : Layout::narrow;
 }
 
-void AppShell::setPage(QWidget* page, const routing::RouteState&) { m_pageLayout->addWidget(page); }
+void AppShell::setPage(QWidget* page, const routing::RouteState&) {
+    m_pageLayout->addWidget(page);
+    scheduleClearance();
+}
 
 void AppShell::applyWidth(int windowWidth) {
     const Layout layout = layoutFor(windowWidth);
@@ -167,28 +176,54 @@ void AppShell::landOnCallingPage() {
 }
 
 void AppShell::keepPageClear() {
-    QMargins inset;
     const QRect area = m_pageArea->rect();
-    const QWidget* corner = m_softphone->corner();
-    QRect panel;
-    if (m_layout != Layout::phone) {
-        if (corner->isVisibleTo(m_softphone)) {
-            panel = QRect(m_pageArea->mapFrom(m_softphone, corner->pos()), corner->size());
-            inset = CornerInset::clearing(area, panel);
-        }
-        inset.setBottom(std::max(inset.bottom(), ToastLane::kHeight));
-    }
+    const QRect panel = cornerInPageArea();
+    const QMargins inset = m_layout == Layout::phone ? QMargins() : QMargins(0, 0, 0, ToastLane::kHeight);
     if (m_pageLayout->contentsMargins() != inset) {
         m_pageLayout->setContentsMargins(inset);
     }
-    // The lane runs along the bottom up to the corner, or up to the strip the corner keeps free.
-    QRect lane(area.left() + inset.left(), area.bottom() - inset.bottom() + 1,
-               area.width() - inset.left() - inset.right(), inset.bottom());
+    // The lane runs along the bottom up to the corner.
+    QRect lane(area.left(), area.bottom() - inset.bottom() + 1, area.width(), inset.bottom());
     if (panel.intersects(lane)) {
         lane.setRight(std::min(lane.right(), panel.left() - 1));
     }
     m_toastLane->setGeometry(lane);
     m_toastLane->setVisible(!lane.isEmpty());
+    scheduleClearance();
+}
+
+QRect AppShell::cornerInPageArea() const {
+    const QWidget* corner = m_softphone->corner();
+    if (m_layout == Layout::phone || !corner->isVisibleTo(m_softphone) || corner->size().isEmpty()) {
+        return {};
+    }
+    const int shadow = SoftphoneOverlay::kShadow;
+    return QRect(m_pageArea->mapFrom(m_softphone, corner->pos()), corner->size()).adjusted(shadow, shadow, -shadow, -shadow);
+}
+
+void AppShell::scheduleClearance() {
+    if (m_clearancePending) {
+        return;
+    }
+    m_clearancePending = true;
+    QMetaObject::invokeMethod(this, &AppShell::clearScrollAreas, Qt::QueuedConnection);
+}
+
+void AppShell::clearScrollAreas() {
+    m_clearancePending = false;
+    const QRect panel = cornerInPageArea();
+    for (QAbstractScrollArea* scroller : m_pageArea->findChildren<QAbstractScrollArea*>()) {
+        if (scroller->window() != window()) {
+            continue;  // in a dialog of the page
+        }
+        const QWidget* viewport = scroller->viewport();
+        const QRect shown(viewport->mapTo(m_pageArea, QPoint(0, 0)), viewport->size());
+        // Every area the corner lies over, with content reaching under it, can lift its end above the
+        // corner's top edge.
+        const bool covered = scroller->isVisible() && shown.intersects(panel) &&
+                             ScrollClearance::reaches(scroller, panel.top() - shown.top());
+        ScrollClearance::set(scroller, covered ? shown.bottom() - panel.top() + 1 : 0);
+    }
 }
 
 bool AppShell::eventFilter(QObject* watched, QEvent* event) {
@@ -197,7 +232,12 @@ bool AppShell::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Resize:
     case QEvent::Show:
     case QEvent::Hide:
-        keepPageClear();
+        if (watched == m_pageArea || watched == m_softphone->corner()) {
+            keepPageClear();
+        } else if (auto* widget = qobject_cast<QAbstractScrollArea*>(watched); widget && m_pageArea->isAncestorOf(widget)) {
+            // A scroll area of the page came, went or changed its size.
+            scheduleClearance();
+        }
         break;
     default:
         break;

@@ -26,8 +26,9 @@ class TopBar;
 // The frame around every signed-in page. By window width: below 600 a compact top bar and the bottom
 // navigation; from 600 the sidebar in a drawer opened from the top bar's menu button; from 900 the
 // sidebar inline at the left. On a phone-width window an arrival at "/" moves on to the calling page.
-// From 600 the page keeps clear of the softphone's corner and of a lane for toasts at the bottom, so
-// that neither ever lies over a control of the page.
+// From 600 the page keeps clear of a lane for toasts at the bottom, so that a toast never lies over a
+// control of the page. The softphone's corner floats over the page's own corner only: every scroll
+// area of the page that passes under it can scroll its end up clear of it.
 class AppShell : public routing::RouteShell {
     Q_OBJECT
 public:
@@ -58,6 +59,9 @@ private:
     void refresh();
     void landOnCallingPage();
     void keepPageClear();
+    QRect cornerInPageArea() const;
+    void scheduleClearance();
+    void clearScrollAreas();
 
     state::ProviderContainer& m_container;
     routing::Router& m_router;
@@ -65,6 +69,7 @@ private:
     bool m_built = false;
     // Set once the phone layout has moved on from the current arrival at "/".
     bool m_landed = false;
+    bool m_clearancePending = false;
 
     QWidget* m_frame;
     SoftphoneOverlay* m_softphone;

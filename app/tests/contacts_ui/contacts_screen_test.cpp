@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -223,6 +224,31 @@ TEST_F(ContactsScreenTest, SelectingARowFillsTheDetailColumnAndCloseEmptiesIt) {
     EXPECT_EQ(container->read(selectedContactProvider), std::nullopt);
     EXPECT_EQ(desktop->detailPanel(), nullptr);
     EXPECT_TRUE(table->selectedKeys().isEmpty());
+}
+
+TEST_F(ContactsScreenTest, WithoutADetailColumnAChosenContactOpensInADialogThatOpensAgainAfterItCloses) {
+    auto* contactsScreen = open<ContactsScreen>(1024);
+    ContactsDesktop* desktop = contactsScreen->desktop();
+    ASSERT_FALSE(desktop->hasDetailColumn());
+    DataTable* table = desktop->table()->table();
+    const QModelIndex index = table->model()->index(table->model()->rowOf(QStringLiteral("c1")), 0);
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time);
+        QTest::mouseClick(table->view()->viewport(), Qt::LeftButton, {}, table->view()->visualRect(index).center());
+        settleLoads();
+        QPointer<ContactDetailDialog> dialog;
+        for (ContactDetailDialog* found : window->findChildren<ContactDetailDialog*>()) {
+            if (found->isVisible()) {
+                dialog = found;
+            }
+        }
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->panel()->contactId(), QStringLiteral("c1"));
+        dialog->reject();
+        settleLoads();
+        EXPECT_EQ(container->read(selectedContactProvider), std::nullopt);
+        EXPECT_TRUE(!dialog || !dialog->isVisible());
+    }
 }
 
 TEST_F(ContactsScreenTest, ThePhoneListSortsUnderLetterHeadingsAndKeepsItsCount) {

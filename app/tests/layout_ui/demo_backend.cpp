@@ -14,7 +14,13 @@ Json profiles() {
     Json rows = Json::array({{{"id", DemoBackend::kOwnId}, {"full_name", "Sam Rivera"}, {"email", "sam@zelmo.local"},
                               {"role", "super_admin"}, {"presence", "available"}, {"is_active", true},
                               {"extension", "100"}, {"assigned_number_id", "n1"},
-                              {"phone_numbers", {{"phone_number", DemoBackend::kOwnNumber}}}}});
+                              {"sms_threads",
+         Json::array({{{"id", "t-1"}, {"our_number", DemoBackend::kOwnNumber}, {"contact_number", "+12125550101"},
+                       {"contact_id", "c-1"}, {"assigned_user_id", DemoBackend::kOwnId},
+                       {"last_message_at", "2026-03-05T14:40:00Z"},
+                       {"last_message_preview", "Could we move the consultation to Thursday morning?"},
+                       {"unread_count", 2}, {"contact", {{"full_name", "Zara Montgomery-Villanueva"}, {"sms_opted_out", false}}}}})},
+        {"phone_numbers", {{"phone_number", DemoBackend::kOwnNumber}}}}});
     const char* names[] = {"Ana Reyes", "Bo Cruz", "Cy Tan", "Dee Santos", "Eli Navarro"};
     const char* roles[] = {"agent", "agent", "admin", "agent", "member"};
     const char* presence[] = {"available", "busy", "away", "offline", "available"};
@@ -104,6 +110,12 @@ const std::map<QString, Json>& tables() {
                        {"body", "Hi {name},\nyour booking is confirmed.\nDate: {date} at {time}\nPlace: 12 Harbour Road\n"
                                 "Reply STOP to opt out."},
                        {"booking_category_id", "cat-1"}, {"booking_categories", {{"name", "Consultation"}}}}})},
+        {"sms_threads",
+         Json::array({{{"id", "t-1"}, {"our_number", DemoBackend::kOwnNumber}, {"contact_number", "+12125550101"},
+                       {"contact_id", "c-1"}, {"assigned_user_id", DemoBackend::kOwnId},
+                       {"last_message_at", "2026-03-05T14:40:00Z"},
+                       {"last_message_preview", "Could we move the consultation to Thursday morning?"},
+                       {"unread_count", 2}, {"contact", {{"full_name", "Zara Montgomery-Villanueva"}, {"sms_opted_out", false}}}}})},
         {"phone_numbers",
          Json::array({{{"id", "n1"}, {"phone_number", DemoBackend::kOwnNumber}, {"assigned_user_id", DemoBackend::kOwnId},
                        {"supports_voice", true}, {"supports_sms", true}, {"status", "active"}}})},

@@ -7,8 +7,8 @@
 namespace zelmo::test {
 
 // A backend with a working day's worth of rows, as the demo stack has them: agents, contacts with
-// long names, bookings in every stage, audit entries with before and after values, templates and
-// settings. Every other table is empty, every function answers an empty object, and writes succeed.
+// long names, bookings in every stage, audit entries with before and after values, a text
+// conversation, templates and settings. Every other table is empty, every function answers an empty object, and writes succeed.
 class DemoBackend {
 public:
     static constexpr const char* kOwnId = "u-sam";

@@ -6,9 +6,12 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTabBar>
+#include <QTableView>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -52,9 +55,58 @@ QString nameOf(const QWidget* widget) {
 
 QRect rectIn(const QWidget* window, const QWidget* widget) { return {widget->mapTo(window, QPoint(0, 0)), widget->size()}; }
 
+bool isCorner(const QWidget* layer) {
+    return QLatin1String(layer->metaObject()->className()) == QLatin1String("zelmo::detail::CornerSwitcher");
+}
+
+// How far the areas around `widget` (and, for a view, its own rows) can still scroll its content up.
+int roomToLift(const QWidget* widget) {
+    int room = 0;
+    const auto pixelsLeft = [](const QAbstractScrollArea* area) {
+        const QScrollBar* bar = area->verticalScrollBar();
+        return bar->maximum() - bar->value();  // every scrolling part of the application scrolls by pixel
+    };
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(widget)) {
+        room += pixelsLeft(view);
+    }
+    for (const QWidget* parent = widget->parentWidget(); parent && !parent->isWindow(); parent = parent->parentWidget()) {
+        const auto* area = qobject_cast<const QAbstractScrollArea*>(parent);
+        if (area && area->viewport()->isAncestorOf(widget)) {
+            room += pixelsLeft(area);
+        }
+    }
+    return room;
+}
+
+// Whether a table shows, or scrolls to, its last column and its last row.
+QString tableEnd(const QTableView* table) {
+    const QWidget* viewport = table->viewport();
+    const struct {
+        const char* what;
+        int length;
+        int room;
+        const QScrollBar* bar;
+        Qt::ScrollBarPolicy policy;
+    } ends[] = {
+        {"its last column", table->horizontalHeader()->length(), viewport->width(), table->horizontalScrollBar(),
+         table->horizontalScrollBarPolicy()},
+        {"its last row", table->verticalHeader()->length(), viewport->height(), table->verticalScrollBar(),
+         table->verticalScrollBarPolicy()},
+    };
+    for (const auto& end : ends) {
+        const bool scrolls = end.policy != Qt::ScrollBarAlwaysOff && end.room + end.bar->maximum() >= end.length;
+        if (end.length > end.room && !scrolls) {
+            return QString::fromLatin1(end.what);
+        }
+    }
+    return {};
+}
+
+using Layers = std::vector<std::pair<const QWidget*, QRect>>;
+
 // The layers that float over pages, with the part of each that hides what lies below.
-std::vector<std::pair<const QWidget*, QRect>> layersOf(QWidget* window) {
-    std::vector<std::pair<const QWidget*, QRect>> layers;
+Layers layersOf(QWidget* window) {
+    Layers layers;
     for (QWidget* widget : window->findChildren<QWidget*>()) {
         if (!widget->isVisible() || widget->size().isEmpty()) {
             continue;
@@ -70,47 +122,77 @@ std::vector<std::pair<const QWidget*, QRect>> layersOf(QWidget* window) {
     return layers;
 }
 
+// What keeps a person from working `widget` in `window`, as drawn now; with `whole`, a part of it
+// scrolled out of view counts too.
+QStringList faultsOf(QWidget* window, const QWidget* widget, const Layers& layers, bool whole) {
+    QStringList found;
+    const QRect full = rectIn(window, widget);
+    QRect shown = full;
+    QString cut;
+    for (const QWidget* parent = widget->parentWidget(); parent && parent != window; parent = parent->parentWidget()) {
+        const QRect room = rectIn(window, parent);
+        const auto* area = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget());
+        if (area && area->viewport() == parent) {
+            shown = shown.intersected(room);
+        } else if (!room.marginsAdded(QMargins(kSlack, kSlack, kSlack, kSlack)).contains(shown) && cut.isEmpty()) {
+            cut = QString::fromLatin1(parent->metaObject()->className());
+        }
+    }
+    if (whole && shown != full) {
+        found << QStringLiteral("scrolled out of view: %1").arg(nameOf(widget));
+    }
+    if (shown.isEmpty()) {
+        return found;  // scrolled out of view
+    }
+    if (!window->rect().contains(shown)) {
+        found << QStringLiteral("outside the window: %1 at %2,%3 %4x%5")
+                     .arg(nameOf(widget))
+                     .arg(shown.x())
+                     .arg(shown.y())
+                     .arg(shown.width())
+                     .arg(shown.height());
+    } else if (!cut.isEmpty()) {
+        found << QStringLiteral("cut off by %1: %2").arg(cut, nameOf(widget));
+    }
+    if (const auto* table = qobject_cast<const QTableView*>(widget)) {
+        if (const QString end = tableEnd(table); !end.isEmpty()) {
+            found << QStringLiteral("cannot scroll to %1: %2").arg(end, nameOf(widget));
+        }
+    }
+    for (const auto& [layer, hides] : layers) {
+        if (layer == widget || layer->isAncestorOf(widget) || !hides.intersects(shown)) {
+            continue;
+        }
+        // The page passes under the softphone's corner: what lies there must scroll up clear of it.
+        // A scroll bar is worked from the part beside the corner.
+        if (isCorner(layer) && (roomToLift(widget) > shown.bottom() - hides.top() ||
+                                (qobject_cast<const QScrollBar*>(widget) && !hides.contains(shown)))) {
+            continue;
+        }
+        found << QStringLiteral("covered by %1: %2").arg(QString::fromLatin1(layer->metaObject()->className()), nameOf(widget));
+    }
+    return found;
+}
+
 }  // namespace
 
 QStringList LayoutAudit::faults(QWidget* window) {
     QStringList found;
-    const auto layers = layersOf(window);
+    const Layers layers = layersOf(window);
     for (QWidget* widget : window->findChildren<QWidget*>()) {
-        if (!isControl(widget) || !widget->isVisible() || widget->size().isEmpty() || widget->window() != window) {
-            continue;
-        }
-        QRect shown = rectIn(window, widget);
-        QString cut;
-        for (const QWidget* parent = widget->parentWidget(); parent && parent != window; parent = parent->parentWidget()) {
-            const QRect room = rectIn(window, parent);
-            const auto* area = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget());
-            if (area && area->viewport() == parent) {
-                shown = shown.intersected(room);
-            } else if (!room.marginsAdded(QMargins(kSlack, kSlack, kSlack, kSlack)).contains(shown) && cut.isEmpty()) {
-                cut = QString::fromLatin1(parent->metaObject()->className());
-            }
-        }
-        if (shown.isEmpty()) {
-            continue;  // scrolled out of view
-        }
-        if (!window->rect().contains(shown)) {
-            found << QStringLiteral("outside the window: %1 at %2,%3 %4x%5")
-                         .arg(nameOf(widget))
-                         .arg(shown.x())
-                         .arg(shown.y())
-                         .arg(shown.width())
-                         .arg(shown.height());
-        } else if (!cut.isEmpty()) {
-            found << QStringLiteral("cut off by %1: %2").arg(cut, nameOf(widget));
-        }
-        for (const auto& [layer, hides] : layers) {
-            if (layer != widget && !layer->isAncestorOf(widget) && hides.intersects(shown)) {
-                found << QStringLiteral("covered by %1: %2")
-                             .arg(QString::fromLatin1(layer->metaObject()->className()), nameOf(widget));
-            }
+        if (isControl(widget) && widget->isVisible() && !widget->size().isEmpty() && widget->window() == window) {
+            found << faultsOf(window, widget, layers, false);
         }
     }
     return found;
+}
+
+QStringList LayoutAudit::faultsInView(QWidget* control) {
+    QWidget* window = control->window();
+    if (!control->isVisible() || control->size().isEmpty()) {
+        return {QStringLiteral("not shown: %1").arg(nameOf(control))};
+    }
+    return faultsOf(window, control, layersOf(window), true);
 }
 
 bool LayoutAudit::inside(const QWidget* outer, const QRect& inner) {

@@ -1,24 +1,31 @@
 #include "../widgets/widget_fixture.h"
 
-#include "shared/widgets/corner_inset.h"
+#include "core/theme/app_theme.h"
 #include "shared/widgets/busy_button.h"
+#include "shared/widgets/dropdown_combo.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/fit_to_window.h"
 #include "shared/widgets/form_scaffold_dialog.h"
 #include "shared/widgets/popup_placement.h"
+#include "shared/widgets/scroll_clearance.h"
 #include "shared/widgets/shell/confirm_dialog.h"
 #include "shared/widgets/wheel_to_page.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -27,23 +34,47 @@
 namespace zelmo::test {
 namespace {
 
-TEST(CornerInset, ThePageGivesUpTheStripBelowThePanelOrBesideATallOne) {
-    const QRect page(0, 0, 1000, 600);
+TEST(ScrollClearance, AnAreaScrollsItsEndClearOfTheCornerAndKeepsThatRoomWhenItsContentChanges) {
+    auto* content = new QWidget;
+    content->setMinimumHeight(1000);
+    QScrollArea page;
+    page.setWidgetResizable(true);
+    page.setWidget(content);
+    QStandardItemModel rows(50, 3);
+    QTableView table;
+    table.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table.setModel(&rows);
+    QTableView byRow;
+    byRow.setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    byRow.setModel(&rows);
     const struct {
         const char* name;
-        QRect panel;
-        QMargins inset;
+        QAbstractScrollArea* area;
+        std::function<void()> grow;
+        int step;
     } cases[] = {
-        {"a short, wide pill takes a strip at the bottom", QRect(850, 540, 150, 60), QMargins(0, 0, 0, 60)},
-        {"a panel up to half the page's height takes the bottom", QRect(850, 300, 150, 300), QMargins(0, 0, 0, 300)},
-        {"a taller panel takes a strip at the right", QRect(650, 100, 350, 500), QMargins(0, 0, 350, 0)},
-        {"a panel in the top-left corner takes the top", QRect(0, 0, 200, 100), QMargins(0, 100, 0, 0)},
-        {"a panel reaching past the page costs only what lies inside", QRect(900, 560, 300, 100), QMargins(0, 0, 0, 40)},
-        {"a panel beside the page costs nothing", QRect(1000, 0, 300, 600), QMargins()},
-        {"no panel costs nothing", QRect(), QMargins()},
+        {"a page", &page, [content] { content->setMinimumHeight(1400); }, 1},
+        {"a table", &table, [&rows] { rows.insertRows(0, 20); }, 1},
+        {"a table scrolling by row", &byRow, [&rows] { rows.insertRows(0, 20); },
+         byRow.verticalHeader()->defaultSectionSize()},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(CornerInset::clearing(page, c.panel), c.inset) << c.name;
+        SCOPED_TRACE(c.name);
+        c.area->resize(400, 300);
+        c.area->show();
+        QCoreApplication::processEvents();
+        QScrollBar* bar = c.area->verticalScrollBar();
+        const int natural = bar->maximum();
+        const int extra = (120 + c.step - 1) / c.step;
+        ScrollClearance::set(c.area, 120);
+        EXPECT_EQ(bar->maximum(), natural + extra);
+        c.grow();
+        QCoreApplication::processEvents();
+        const int grown = bar->maximum() - extra;
+        EXPECT_GT(grown, natural) << "the room comes on top of the content's own range";
+        ScrollClearance::set(c.area, 0);
+        EXPECT_EQ(bar->maximum(), grown);
+        c.area->hide();
     }
 }
 
@@ -169,6 +200,35 @@ TEST_F(LayoutRulesTest, AConfirmationCarryingAHugeNameKeepsItsButtonsAndTitleInT
         dialog->close();
         settle();
     }
+}
+
+// Laptops run the program maximised: a drop-down near the window's bottom is near the screen's too.
+TEST_F(LayoutRulesTest, ADropDownAtTheBottomOfTheScreenOpensWithEveryItemWhole) {
+    const QString sheet = qApp->styleSheet();
+    qApp->setStyleSheet(AppTheme::light().styleSheet());
+    auto* layout = new QVBoxLayout(window.get());
+    layout->addStretch(1);
+    auto* combo = new DropdownCombo;
+    combo->addItems({QStringLiteral("Simultaneous"), QStringLiteral("Sequential"), QStringLiteral("Round robin"),
+                     QStringLiteral("Longest idle"), QStringLiteral("Random")});
+    combo->setCurrentIndex(1);
+    layout->addWidget(combo);
+    const QRect screen = window->screen()->geometry();
+    resizeWindow(600, 400);
+    window->move(screen.left(), screen.bottom() + 1 - window->frameGeometry().height());
+    settle();
+    combo->showPopup();
+    settle();
+    QAbstractItemView* list = combo->view();
+    ASSERT_TRUE(list->isVisible());
+    for (int row = 0; row < combo->count(); ++row) {
+        const QRect item = list->visualRect(combo->model()->index(row, 0));
+        EXPECT_TRUE(list->viewport()->rect().contains(item)) << combo->itemText(row).toStdString() << " is cut";
+    }
+    EXPECT_TRUE(screen.contains(list->window()->geometry()));
+    combo->hidePopup();
+    settle();
+    qApp->setStyleSheet(sheet);
 }
 
 TEST_F(LayoutRulesTest, TheWheelOverAnUnfocusedValueControlScrollsThePageAndLeavesTheValue) {

@@ -12,17 +12,24 @@
 #include "core/utils/phone/phone.h"
 #include "features/auth/application/session_controller.h"
 #include "features/booking/presentation/booking_detail_panel.h"
+#include "features/contacts/application/contacts_providers.h"
+#include "features/contacts/presentation/contact_detail_panel.h"
+#include "features/sms/presentation/sms_center_screen.h"
 #include "features/sms/domain/sms_template.h"
 #include "features/sms/presentation/template_picker_dialog.h"
 #include "features/sms/presentation/template_picker_option.h"
 #include "features/softphone/application/softphone_controller.h"
 #include "features/softphone/presentation/dialpad_open_notifier.h"
+#include "features/softphone/presentation/softphone_overlay.h"
+#include "features/softphone/presentation/widgets/dock.h"
 #include "main/marlinvox_app.h"
 #include "shared/providers/app_clock_provider.h"
 #include "shared/providers/database_revision_provider.h"
 #include "shared/providers/supabase_client_provider.h"
 #include "shared/providers/ui_clock_provider.h"
+#include "shared/widgets/app_shell.h"
 #include "shared/widgets/data_table.h"
+#include "shared/widgets/dialog_backdrop.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/fit_to_window.h"
 #include "shared/widgets/shell/app_close_request.h"
@@ -89,6 +96,27 @@ QString slug(const QString& path) {
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
     return name.isEmpty() ? QStringLiteral("dashboard") : name;
 }
+
+// The softphone as an agent works with it: its dock collapsed to a pill, expanded, the dial pad in its
+// place, and a call up with its panel.
+enum class Softphone { collapsed, expanded, dialpad, inCall };
+const struct {
+    Softphone phone;
+    const char* name;
+} kPhones[] = {{Softphone::collapsed, "collapsed"}, {Softphone::expanded, "expanded"}, {Softphone::dialpad, "dialpad"}, {Softphone::inCall, "in_call"}};
+
+// The action a person comes to each page for: in view where the page opens from 1280 pixels wide,
+// and one scroll away on a smaller laptop; clear of the softphone or able to scroll clear of it. The
+// calling page's dialer gives way to the call once one is up.
+const struct {
+    const char* path;
+    const char* action;
+    bool duringCall;
+} kPrimaryActions[] = {
+    {"/calling", "Call", false}, {"/sms", "Send", true},       {"/contacts", "Add contact", true},
+    {"/users", "Add user", true}, {"/leads", "Add Leads", true},
+};
+constexpr int kInViewFrom = 1280;
 
 ActiveCall liveCall() {
     ActiveCall::Fields fields;
@@ -213,6 +241,76 @@ protected:
         ASSERT_NE(found, nullptr) << location().toStdString() << " has no " << text.toStdString();
         found->click();
     }
+    // The shown control of the page with that text, tool tip or accessible name, enabled or not.
+    QWidget* shownControl(const QString& name) const {
+        for (QAbstractButton* found : app->findChildren<QAbstractButton*>()) {
+            if ((found->text() == name || found->toolTip() == name || found->accessibleName() == name) && found->isVisible()) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    detail::Dock* dock() const { return app->findChild<AppShell*>()->softphoneOverlay()->dock(); }
+    void setPhone(Softphone phone) {
+        container->notifier(dialpadOpenProvider).set(phone == Softphone::dialpad);
+        SoftphoneState state = softphone->initial;
+        if (phone == Softphone::inCall) {
+            state = state.copyWith({.call = liveCall()});
+        }
+        softphone->set(state);
+        settle();
+        if (detail::Dock* shown = dock()) {
+            shown->setExpanded(phone != Softphone::collapsed);
+        }
+        pump();
+    }
+    // Opens what a page is for: a conversation on the text messages page.
+    void prepare(const QString& path) {
+        if (path == QLatin1String("/sms")) {
+            container->notifier(SmsCenterScreen::_selectedThreadProvider).set(QStringLiteral("t-1"));
+            pump();
+        }
+    }
+    void expectPrimaryActionReachable(const QString& path, Softphone phone, const QString& what) {
+        for (const auto& primary : kPrimaryActions) {
+            if (path != QLatin1String(primary.path) || (phone == Softphone::inCall && !primary.duringCall)) {
+                continue;
+            }
+            QWidget* action = shownControl(QString::fromUtf8(primary.action));
+            ASSERT_NE(action, nullptr) << what.toStdString() << " shows no " << primary.action;
+            if (GetParam().width < kInViewFrom) {
+                for (QWidget* parent = action->parentWidget(); parent; parent = parent->parentWidget()) {
+                    if (auto* area = qobject_cast<QScrollArea*>(parent)) {
+                        area->ensureWidgetVisible(action, 0, 0);
+                    }
+                }
+                settle();
+            }
+            const QStringList faults = LayoutAudit::faultsInView(action);
+            EXPECT_TRUE(faults.isEmpty()) << what.toStdString() << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+        }
+    }
+    // The chosen contact's details open beside the table or, where the window has no room for that
+    // column, over the page, and everything in them can be reached.
+    void expectContactDetailReachable(const QString& what) {
+        go(QStringLiteral("/contacts"));
+        clickFirstRow();
+        pump();
+        ContactDetailPanel* panel = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            for (ContactDetailPanel* found : top->findChildren<ContactDetailPanel*>()) {
+                if (found->isVisible()) {
+                    panel = found;
+                }
+            }
+        }
+        ASSERT_NE(panel, nullptr) << what.toStdString() << ": no contact detail";
+        expectReachable(panel->window(), what + QStringLiteral(": the contact detail"));
+        shoot(panel->window(), QStringLiteral("contact_detail"));
+        closeDialogs();
+        container->notifier(selectedContactProvider).set(std::nullopt);
+        pump();
+    }
     // Clicks the first row of the page's first shown table.
     void clickFirstRow() {
         QTableView* table = nullptr;
@@ -247,6 +345,9 @@ protected:
         QDialog* dialog = dialogs.last();
         EXPECT_TRUE(LayoutAudit::inside(window.get(), dialog->frameGeometry())) << name.toStdString();
         expectReachable(dialog, name);
+        const QWidget* backdrop = DialogBackdrop::of(dialog);
+        EXPECT_TRUE(backdrop && backdrop->isVisible() && backdrop->geometry() == window->rect())
+            << name.toStdString() << ": the window behind it is dimmed";
         // A dialog shorter than the window allows shows all it holds: nothing of it waits in a
         // scrolling part of its own.
         const int room = FitToWindow::boundsFor(dialog).height() - 2 * FitToWindow::kMargin;
@@ -291,31 +392,27 @@ protected:
     QSize size;
 };
 
-TEST_P(LayoutTableTest, EveryPageIsReachableAndTheWindowKeepsItsSizeThroughACallAndASignOut) {
+TEST_P(LayoutTableTest, EveryPageIsReachableWithTheSoftphoneInEachStateAndTheWindowKeepsItsSizeThroughASignOut) {
     ASSERT_EQ(location(), QStringLiteral("/"));
     for (const QString& path : routes()) {
         go(path);
-        expectReachable(window.get(), path + QStringLiteral(" (at ") + location() + QLatin1Char(')'));
-        shoot(window.get(), slug(location()));
+        prepare(path);
+        for (const auto& [phone, name] : kPhones) {
+            setPhone(phone);
+            const QString what = path + QStringLiteral(" (at ") + location() + QStringLiteral(") with the softphone ") +
+                                 QString::fromLatin1(name);
+            expectReachable(window.get(), what);
+            expectPrimaryActionReachable(path, phone, what);
+            shoot(window.get(), slug(location()) + QLatin1Char('_') + QString::fromLatin1(name));
+        }
+        setPhone(Softphone::expanded);
     }
 
-    go(QStringLiteral("/"));
-    container->notifier(dialpadOpenProvider).set(true);
-    pump();
-    expectReachable(window.get(), QStringLiteral("/ with the dial pad open"));
-    shoot(window.get(), QStringLiteral("dashboard_dialpad"));
-    container->notifier(dialpadOpenProvider).set(false);
-    pump();
-
-    // A chosen contact: its row is marked and its details show beside the table.
-    go(QStringLiteral("/contacts"));
-    clickFirstRow();
-    softphone->set(SoftphoneState(SoftphoneState::Fields{.status = SoftphoneStatus::registered, .call = liveCall()}));
-    pump();
-    expectReachable(window.get(), QStringLiteral("/contacts during a call"));
-    shoot(window.get(), QStringLiteral("contacts_in_call"));
-    softphone->set(softphone->initial);
-    pump();
+    for (const auto& [phone, name] : kPhones) {
+        setPhone(phone);
+        expectContactDetailReachable(QStringLiteral("/contacts with the softphone ") + QString::fromLatin1(name));
+    }
+    setPhone(Softphone::expanded);
 
     auth->userId.reset();
     auth->publish(supabase::AuthChangeEvent::SignedOut);
@@ -461,6 +558,25 @@ TEST_P(LayoutTableTest, ToastsKeepClearOfControls) {
     ASSERT_NE(app->toastHost()->current(), nullptr);
     expectReachable(window.get(), QStringLiteral("/telnyx-settings with a toast"));
     shoot(window.get(), QStringLiteral("telnyx-settings_toast"));
+
+    // A message about what happens in a dialog shows in front of it, clear of its buttons.
+    checkDialog(QStringLiteral("/users"), [this] { clickButton(QStringLiteral("Add user")); }, QStringLiteral("add_user_toast"),
+                [this](QDialog* dialog) {
+                    AppToast::warning(dialog, QStringLiteral("Enter a valid area code"));
+                    settle();
+                    const ToastBar* toast = app->toastHost()->current();
+                    ASSERT_NE(toast, nullptr);
+                    EXPECT_EQ(toast->window(), dialog);
+                    EXPECT_TRUE(toast->isVisible());
+                    EXPECT_TRUE(dialog->rect().contains(toast->geometry()));
+                    for (const QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                        if (button->isVisible()) {
+                            EXPECT_FALSE(toast->geometry().intersects(QRect(button->mapTo(dialog, QPoint(0, 0)), button->size())))
+                                << button->text().toStdString();
+                        }
+                    }
+                    shootScreen(QStringLiteral("add_user_toast_over_dialog"));
+                });
 }
 
 TEST_P(LayoutTableTest, TheWheelOverAnUnfocusedDropDownScrollsThePage) {

@@ -217,6 +217,7 @@ TEST_F(PayrollScreenTest, ANewRunIsCreatedForThePickedPeriodAndShown) {
     auto* dialog = dialogOf<NewPayrollDialog>(screen);
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->period()->combo()->currentText(), QStringLiteral("Mar 16, 2026 - Mar 31, 2026   (pay Apr 5, 2026)"));
+    EXPECT_GE(dialog->period()->combo()->width(), dialog->period()->combo()->sizeHint().width()) << "the pay day is cut";
     choose(dialog->period(), 1);
     reply("GET payroll_runs", 200, Json::array({runRow("run-2", "draft", 0), runRow("run-1", "paid", 1)}));
     dialog->actionButton()->click();

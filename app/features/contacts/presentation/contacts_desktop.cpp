@@ -6,6 +6,7 @@
 #include "features/contacts/application/contact_picker_provider.h"
 #include "features/contacts/application/contact_repository_provider.h"
 #include "features/contacts/application/contacts_providers.h"
+#include "features/contacts/presentation/contact_detail_dialog.h"
 #include "features/contacts/presentation/contact_detail_panel.h"
 #include "features/contacts/presentation/contact_form_dialog.h"
 #include "features/contacts/presentation/contacts_filter_bar.h"
@@ -123,7 +124,14 @@ void ContactsDesktop::present(const state::AsyncValue<std::vector<Contact>>& con
 
 void ContactsDesktop::showSelected(const std::optional<QString>& contactId) {
     m_table->setSelected(contactId);
-    if (!m_detailColumn || (m_panel && contactId && m_panel->contactId() == *contactId)) {
+    if (!m_detailColumn) {
+        // Only a choice made on the shown page opens it, not one carried over from a wider layout.
+        if (contactId && isVisible()) {
+            openDetailDialog(*contactId);
+        }
+        return;
+    }
+    if (m_panel && contactId && m_panel->contactId() == *contactId) {
         return;
     }
     if (m_detailContent) {
@@ -141,6 +149,26 @@ void ContactsDesktop::showSelected(const std::optional<QString>& contactId) {
                                           QMargins(16, 16, 16, 16), QStringLiteral("Detail"), {}, true);
     }
     m_detailLayout->addWidget(m_detailContent);
+}
+
+void ContactsDesktop::openDetailDialog(const QString& contactId) {
+    if (m_dialog && m_dialog->panel()->contactId() == contactId) {
+        return;
+    }
+    if (m_dialog) {
+        m_dialog->close();
+    }
+    QString name;
+    for (const Contact& contact : m_container.read(contactsProvider).valueOrNull().value_or(std::vector<Contact>{})) {
+        if (contact.id == contactId) {
+            name = contact.displayName();
+        }
+    }
+    m_dialog = new ContactDetailDialog(m_container, m_router, contactId, name, window());
+    m_dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Closed, the contact is no longer chosen, so that a click on its row opens it again.
+    connect(m_dialog, &QDialog::finished, this, [this] { m_container.notifier(selectedContactProvider).set(std::nullopt); });
+    m_dialog->open();
 }
 
 void ContactsDesktop::reload() { m_container.invalidate(contactsProvider); }

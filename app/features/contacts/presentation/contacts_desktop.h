@@ -6,6 +6,7 @@
 #include "state/provider_container.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -21,6 +22,7 @@ class Router;
 
 namespace zelmo {
 
+class ContactDetailDialog;
 class ContactDetailPanel;
 class ContactsFilterBar;
 class ContactsTable;
@@ -28,6 +30,7 @@ class PlainLabel;
 
 // The contacts page from 600 pixels on: header, filter bar and the contacts card; with `detailColumn`
 // (from 1200) the table is compact and a 400-pixel column beside it shows the selected contact.
+// Without that column the selected contact's detail opens in a dialog over the page.
 class ContactsDesktop : public QWidget {
     Q_OBJECT
 public:
@@ -55,6 +58,7 @@ private:
     QWidget* buildCard();
     void present(const state::AsyncValue<std::vector<Contact>>& contacts);
     void showSelected(const std::optional<QString>& contactId);
+    void openDetailDialog(const QString& contactId);
     void reload();
 
     state::ProviderContainer& m_container;
@@ -72,6 +76,7 @@ private:
     QVBoxLayout* m_detailLayout = nullptr;
     QWidget* m_detailContent = nullptr;
     ContactDetailPanel* m_panel = nullptr;
+    QPointer<ContactDetailDialog> m_dialog;
     state::ProviderSubscription m_contacts;
     state::ProviderSubscription m_selected;
 };

@@ -27,8 +27,9 @@ NewPayrollDialog::NewPayrollDialog(const std::vector<PayPeriodOption>& periods, 
     for (const PayPeriodOption& period : periods) {
         m_period->addItem(periodText(period), period.id);
     }
-    m_period->setFixedWidth(380);
-    m_period->combo()->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // As wide as the longest period, whose pay day comes last.
+    m_period->setMinimumWidth(380);
+    m_period->combo()->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     body()->addWidget(m_period);
 
     auto* column = new QVBoxLayout(m_existing);

@@ -123,7 +123,7 @@ void SoftphoneOverlay::refresh() {
 void SoftphoneOverlay::placeCorner() {
     // Both panels keep a margin for their frame's shadow. The corner is the top layer, above the
     // incoming-call view.
-    const int inset = kEdge - 12;
+    const int inset = kEdge - kShadow;
     m_corner->setAnchor(QPoint(width() - inset - 1, height() - inset - 1));
 }
 

@@ -26,6 +26,8 @@ class SoftphoneOverlay : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kEdge = 20;
+    // The margin the dock and the dial pad keep around them for their shadow; it hides nothing.
+    static constexpr int kShadow = 12;
 
     SoftphoneOverlay(state::ProviderContainer& container, QWidget* child, QWidget* parent = nullptr);
     ~SoftphoneOverlay() override;

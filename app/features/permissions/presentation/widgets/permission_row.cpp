@@ -4,12 +4,12 @@
 #include "core/utils/async/while_alive.h"
 #include "features/permissions/application/permission_providers.h"
 #include "features/permissions/data/permissions_repository.h"
+#include "shared/widgets/app_check_box.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
 #include "state/provider_container.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -42,7 +42,7 @@ PermissionRow::PermissionRow(PermissionEntry entry, state::ProviderContainer& co
 
     for (std::size_t column = 0; column < m_switches.size(); ++column) {
         const AppRole role = roleColumns()[column];
-        auto* toggleSwitch = new QCheckBox(this);
+        auto* toggleSwitch = new AppCheckBox(QString(), this);
         toggleSwitch->setObjectName(role.wire());
         toggleSwitch->setAccessibleName(QStringLiteral("%1: %2").arg(m_entry.label, role.label()));
         connect(toggleSwitch, &QCheckBox::clicked, this, [this, toggleSwitch, role](bool enabled) {

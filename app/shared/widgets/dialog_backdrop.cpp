@@ -1,0 +1,85 @@
+#include "shared/widgets/dialog_backdrop.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QWidget>
+
+namespace zelmo {
+namespace {
+
+// Covers its window and follows its size; drawn over everything in it, the softphone included.
+class Backdrop final : public QWidget {
+public:
+    Backdrop(const QDialog* dialog, QWidget* window) : QWidget(window), m_dialog(dialog) {
+        setObjectName(QStringLiteral("dialogBackdrop"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        window->installEventFilter(this);
+        connect(dialog, &QObject::destroyed, this, &QObject::deleteLater);
+        setGeometry(window->rect());
+        raise();
+        show();
+    }
+
+    const QDialog* dialog() const { return m_dialog; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), QColor(0, 0, 0, DialogBackdrop::kDimAlpha));
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parent() && event->type() == QEvent::Resize) {
+            setGeometry(parentWidget()->rect());
+        }
+        return false;
+    }
+
+private:
+    QPointer<const QDialog> m_dialog;
+};
+
+// Only this application's own modal dialogs, opened over a window.
+bool dims(const QObject* object) {
+    const auto* dialog = qobject_cast<const QDialog*>(object);
+    return dialog && dialog->isWindow() && dialog->isModal() && dialog->parentWidget() &&
+           QLatin1String(dialog->metaObject()->className()).startsWith(QLatin1String("zelmo::"));
+}
+
+}  // namespace
+
+void DialogBackdrop::install() {
+    if (qApp && !qApp->findChild<DialogBackdrop*>(QString(), Qt::FindDirectChildrenOnly)) {
+        qApp->installEventFilter(new DialogBackdrop(qApp));
+    }
+}
+
+QWidget* DialogBackdrop::of(const QDialog* dialog) {
+    if (!dialog->parentWidget()) {
+        return nullptr;
+    }
+    for (Backdrop* backdrop : dialog->parentWidget()->window()->findChildren<Backdrop*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (backdrop->dialog() == dialog) {
+            return backdrop;
+        }
+    }
+    return nullptr;
+}
+
+bool DialogBackdrop::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Show || type == QEvent::Hide) && dims(watched)) {
+        const auto* dialog = static_cast<const QDialog*>(watched);
+        QWidget* backdrop = of(dialog);
+        if (type == QEvent::Show && !backdrop) {
+            new Backdrop(dialog, dialog->parentWidget()->window());
+        } else if (type == QEvent::Hide && backdrop) {
+            backdrop->hide();
+            backdrop->deleteLater();
+        }
+    }
+    return false;
+}
+
+}  // namespace zelmo
