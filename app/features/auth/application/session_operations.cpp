@@ -1,0 +1,104 @@
+#include "features/auth/application/session_operations.h"
+
+#include "features/auth/application/session_controller.h"
+#include "shared/providers/ui_clock_provider.h"
+
+#include <QCoroSignal>
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <utility>
+
+namespace zelmo {
+namespace {
+
+Q_LOGGING_CATEGORY(lcSessionOperations, "zelmo.actions")
+
+std::optional<QString> ownerIdOf(const std::optional<Profile>& profile) {
+    return profile ? std::optional(profile->id()) : std::nullopt;
+}
+
+}  // namespace
+
+SessionOperations::SessionOperations(Clock& clock) : m_clock(clock) {}
+
+SessionOperations::~SessionOperations() {
+    stopRunning();
+    emit settled();  // a sign-out still waiting goes on
+}
+
+std::shared_ptr<SessionOperation> SessionOperations::start(QString what) {
+    auto operation = std::make_shared<SessionOperation>(*this, std::move(what));
+    m_running.push_back(operation.get());
+    return operation;
+}
+
+void SessionOperations::finished(SessionOperation* operation) {
+    std::erase(m_running, operation);
+    if (m_running.empty()) {
+        emit settled();
+    }
+}
+
+QStringList SessionOperations::stopRunning() {
+    QStringList whats;
+    for (SessionOperation* operation : m_running) {
+        if (!operation->stopped()) {
+            whats << operation->what();
+            operation->stop();
+        }
+    }
+    return whats;
+}
+
+QCoro::Task<QString> SessionOperations::settle() {
+    if (m_running.empty()) {
+        co_return QString();
+    }
+    emit finishing(running());
+    const std::unique_ptr<Timer> deadline = m_clock.singleShot(kGrace, [this] { emit settled(); });
+    auto settling = qCoro(this, &SessionOperations::settled);
+    co_await whileAlive(this, std::move(settling));
+    const QStringList stopped = stopRunning();
+    if (stopped.isEmpty()) {
+        co_return QString();
+    }
+    qCInfo(lcSessionOperations).noquote() << "Stopped at sign-out:" << stopped.join(QStringLiteral("; "));
+    co_return stoppedNotice(stopped);
+}
+
+void SessionOperations::stopAll() {
+    const QStringList stopped = stopRunning();
+    if (!stopped.isEmpty()) {
+        qCWarning(lcSessionOperations).noquote() << "Stopped with the end of their session:" << stopped.join(QStringLiteral("; "));
+    }
+}
+
+QString SessionOperations::finishingNotice(int count) {
+    return count == 1 ? QStringLiteral("Finishing 1 action…") : QStringLiteral("Finishing %1 actions…").arg(count);
+}
+
+QString SessionOperations::stoppedNotice(const QStringList& whats) {
+    const QString head = whats.size() == 1 ? QStringLiteral("1 action did not finish and was stopped")
+                                           : QStringLiteral("%1 actions did not finish and were stopped").arg(whats.size());
+    return head + QStringLiteral(": ") + whats.join(QStringLiteral("; ")) + QStringLiteral(".");
+}
+
+const state::Provider<std::shared_ptr<SessionOperations>> sessionOperationsProvider{
+    "sessionOperations",
+    [](state::Ref& ref) {
+        auto operations = std::make_shared<SessionOperations>(*ref.read(uiClockProvider));
+        // Whoever signs in next, or a session refused meanwhile, finds nothing of the last one running.
+        auto owner = std::make_shared<std::optional<QString>>(ownerIdOf(ref.read(currentProfileProvider)));
+        ref.listen(currentProfileProvider, [weak = std::weak_ptr(operations), owner](const std::optional<Profile>& profile) {
+            const std::optional<QString> previous = std::exchange(*owner, ownerIdOf(profile));
+            const auto live = weak.lock();
+            if (live && previous != *owner) {
+                live->stopAll();
+            }
+        });
+        return operations;
+    },
+    state::global};
+
+}  // namespace zelmo
