@@ -16,6 +16,7 @@
 #include "features/leads/application/lead_import_action.h"
 #include "features/payroll/application/payroll_actions.h"
 #include "features/softphone/application/call_outcome_save.h"
+#include "features/softphone/application/due_callbacks_provider.h"
 #include "features/sms/application/sms_send.h"
 #include "shared/providers/app_clock_provider.h"
 #include "shared/providers/database_revision_provider.h"
@@ -36,6 +37,7 @@
 #include <QUrlQuery>
 #include <QWidget>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <map>
@@ -75,7 +77,12 @@ public:
         if (isSessionRequest(request)) {
             co_return answerSession(request);
         }
-        co_await m_clock.sleep(hold);
+        if (hold.count() > 0) {
+            co_await m_clock.sleep(hold);
+        }
+        if (!refuseActions) {
+            co_return supabase::test::jsonReply(200, Json::array());
+        }
         co_return supabase::test::jsonReply(500, {{"code", "XX000"}, {"message", "the disk is full"}});
     }
 
@@ -91,6 +98,7 @@ public:
     }
 
     std::chrono::milliseconds hold{0};
+    bool refuseActions = true;
     std::vector<supabase::HttpRequest> sent;
 
 private:
@@ -243,9 +251,9 @@ struct SeenToast {
 
 // The desk: the real session controller and backend client over DeskBackend, and a window with its toasts
 // that, as the application's window does, gives each session an audience of its own.
-class SessionActions : public ::testing::TestWithParam<Case> {
+class Desk : public ::testing::Test {
 protected:
-    SessionActions() : backend(std::make_shared<DeskBackend>(clock)) {
+    Desk() : backend(std::make_shared<DeskBackend>(clock)) {
         clock.setNow(QDateTime(QDate(2026, 3, 5), QTime(15, 0), Qt::UTC));
         client = std::make_unique<supabase::SupabaseClient>(
             QUrl(QStringLiteral("http://backend.test")), QStringLiteral("key"),
@@ -274,7 +282,7 @@ protected:
         });
     }
 
-    ~SessionActions() override {
+    ~Desk() override {
         delete page;
         m_session.reset();
         pump();
@@ -332,6 +340,8 @@ private:
     const ToastBar* m_lastToast = nullptr;
 };
 
+class SessionActions : public Desk, public ::testing::WithParamInterface<Case> {};
+
 // The page awaits the action for its own UI and shows a failure itself while it lives, as pages do.
 QCoro::Task<> awaitOnPage(QWidget* page, QCoro::Task<> action) {
     try {
@@ -378,16 +388,45 @@ TEST_P(SessionActions, CarryTheirUsersCredentialsAndTellThatUserAlone) {
     EXPECT_EQ(tokens.count(kAda.token), tokens.size()) << tokens.join(u", ").toStdString();
 
     // Outcome: Ada sees the failure whenever the action ended in her session, from the page or, once that
-    // has gone, from the window; an action that outlasted the wait was stopped, and the sign-in page says so.
+    // has gone, from the window, and the sign-in page names it again if she had signed out meanwhile; an
+    // action that outlasted the wait was stopped, which the sign-in page says, and Bea sees nothing of it.
     const std::vector<SeenToast> failures = failuresSeen();
-    if (c.signOut == SignOut::actionOutlastsTheWait) {
-        EXPECT_TRUE(failures.empty()) << failures.front().seenBy.toStdString() << ": " << failures.front().message.toStdString();
-        EXPECT_EQ(signInPageSays, QStringLiteral("1 action did not finish and was stopped: ") + c.action->what + u'.');
-    } else {
+    switch (c.signOut) {
+    case SignOut::never:
         ASSERT_EQ(failures.size(), 1u);
         EXPECT_EQ(failures.front().seenBy, kAda.id) << failures.front().message.toStdString();
-        EXPECT_NE(signInPageSays.value_or(QString()), QStringLiteral("1 action did not finish and was stopped: ") + c.action->what + u'.');
+        break;
+    case SignOut::actionEndsWithinTheWait:
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures.front().seenBy, kAda.id) << failures.front().message.toStdString();
+        EXPECT_EQ(signInPageSays, QStringLiteral("1 action failed: ") + c.action->what + u'.');
+        break;
+    case SignOut::actionOutlastsTheWait:
+        EXPECT_TRUE(failures.empty()) << failures.front().seenBy.toStdString() << ": " << failures.front().message.toStdString();
+        EXPECT_EQ(signInPageSays, QStringLiteral("1 action did not finish and was stopped: ") + c.action->what + u'.');
+        break;
     }
+}
+
+// A callback set with a call's outcome is on the lists of due callbacks (the dashboard's, the dock's) at
+// once, not at the next sign-in.
+TEST_F(Desk, ACallbackSetWithTheOutcomeIsDueAtOnce) {
+    signIn(kAda);
+    backend->refuseActions = false;
+    const auto reads = [this] {
+        return std::count_if(backend->sent.begin(), backend->sent.end(), [](const supabase::HttpRequest& request) {
+            return request.method == "GET" && request.url.path() == QLatin1String("/rest/v1/callbacks");
+        });
+    };
+    const state::ProviderSubscription shown =
+        container->listen(dueCallbacksProvider, [](const state::AsyncValue<std::vector<DueCallback>>&) {});
+    pump();
+    ASSERT_EQ(reads(), 1);
+    zelmo::testing::await(CallOutcomeSave::save(
+        *container, {.callLogId = QStringLiteral("call-1"), .disposition = callBack(),
+                     .callbackAt = QDateTime(QDate(2026, 3, 6), QTime(10, 0), Qt::UTC)}));
+    pump();
+    EXPECT_EQ(reads(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(ActionsPagesAndSignOuts, SessionActions, ::testing::ValuesIn(allCases()), nameOf);

@@ -5,6 +5,7 @@
 
 #include <QCoroSignal>
 #include <QLoggingCategory>
+#include <QMetaObject>
 
 #include <algorithm>
 #include <utility>
@@ -33,10 +34,18 @@ std::shared_ptr<SessionOperation> SessionOperations::start(QString what) {
     return operation;
 }
 
-void SessionOperations::finished(SessionOperation* operation) {
+void SessionOperations::finished(SessionOperation* operation, bool failed) {
+    if (failed && !operation->stopped() && m_failedWhileSettling) {
+        m_failedWhileSettling->append(operation->what());
+    }
     std::erase(m_running, operation);
     if (m_running.empty()) {
-        emit settled();
+        // Once the action's outcome has reached its page or window: the handle goes before that.
+        QMetaObject::invokeMethod(this, [this] {
+            if (m_running.empty()) {
+                emit settled();
+            }
+        }, Qt::QueuedConnection);
     }
 }
 
@@ -56,15 +65,16 @@ QCoro::Task<QString> SessionOperations::settle() {
         co_return QString();
     }
     emit finishing(running());
+    m_failedWhileSettling.emplace();
     const std::unique_ptr<Timer> deadline = m_clock.singleShot(kGrace, [this] { emit settled(); });
     auto settling = qCoro(this, &SessionOperations::settled);
     co_await whileAlive(this, std::move(settling));
+    const QStringList failed = *std::exchange(m_failedWhileSettling, std::nullopt);
     const QStringList stopped = stopRunning();
-    if (stopped.isEmpty()) {
-        co_return QString();
+    if (!stopped.isEmpty()) {
+        qCInfo(lcSessionOperations).noquote() << "Stopped at sign-out:" << stopped.join(QStringLiteral("; "));
     }
-    qCInfo(lcSessionOperations).noquote() << "Stopped at sign-out:" << stopped.join(QStringLiteral("; "));
-    co_return stoppedNotice(stopped);
+    co_return settledNotice(failed, stopped);
 }
 
 void SessionOperations::stopAll() {
@@ -78,10 +88,20 @@ QString SessionOperations::finishingNotice(int count) {
     return count == 1 ? QStringLiteral("Finishing 1 action…") : QStringLiteral("Finishing %1 actions…").arg(count);
 }
 
-QString SessionOperations::stoppedNotice(const QStringList& whats) {
-    const QString head = whats.size() == 1 ? QStringLiteral("1 action did not finish and was stopped")
-                                           : QStringLiteral("%1 actions did not finish and were stopped").arg(whats.size());
-    return head + QStringLiteral(": ") + whats.join(QStringLiteral("; ")) + QStringLiteral(".");
+QString SessionOperations::settledNotice(const QStringList& failed, const QStringList& stopped) {
+    QStringList sentences;
+    if (!failed.isEmpty()) {
+        const QString head = failed.size() == 1 ? QStringLiteral("1 action failed")
+                                                : QStringLiteral("%1 actions failed").arg(failed.size());
+        sentences << head + QStringLiteral(": ") + failed.join(QStringLiteral("; ")) + QLatin1Char('.');
+    }
+    if (!stopped.isEmpty()) {
+        const QString head = stopped.size() == 1
+                                 ? QStringLiteral("1 action did not finish and was stopped")
+                                 : QStringLiteral("%1 actions did not finish and were stopped").arg(stopped.size());
+        sentences << head + QStringLiteral(": ") + stopped.join(QStringLiteral("; ")) + QLatin1Char('.');
+    }
+    return sentences.join(QLatin1Char(' '));
 }
 
 const state::Provider<std::shared_ptr<SessionOperations>> sessionOperationsProvider{

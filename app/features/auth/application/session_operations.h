@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -43,16 +44,17 @@ public:
     int running() const { return int(m_running.size()); }
 
     // For a sign-out: waits until the running actions have finished, at most kGrace (announcing
-    // finishing() meanwhile), then stops the rest. Gives the message that names what was stopped, or an
-    // empty one when everything finished.
+    // finishing() meanwhile), then stops the rest. Gives the message for the sign-in page that names what
+    // failed meanwhile and what was stopped, or an empty one when everything went through.
     QCoro::Task<QString> settle();
     // The session has ended: stops every running action now, logging what was stopped.
     void stopAll();
 
     // "Finishing 2 actions…"
     static QString finishingNotice(int count);
-    // "1 action did not finish and was stopped: Saving the call outcome."
-    static QString stoppedNotice(const QStringList& whats);
+    // "1 action failed: Sending the message. 1 action did not finish and was stopped: Saving the call
+    // outcome."
+    static QString settledNotice(const QStringList& failed, const QStringList& stopped);
 
 signals:
     // The sign-out waits for `count` running actions.
@@ -63,19 +65,23 @@ signals:
 private:
     friend class SessionOperation;
     template <typename T>
-    static QCoro::Task<T> tracked(std::shared_ptr<SessionOperation> operation, QCoro::Task<T> work) {
+    static QCoro::Task<T> tracked(std::shared_ptr<SessionOperation> started, QCoro::Task<T> work) {
+        // A local, not the parameter: a failure unwinds it, which tells the registry the action failed.
+        const std::shared_ptr<SessionOperation> operation = std::move(started);
         if constexpr (std::is_void_v<T>) {
             co_await operation->step(std::move(work));
         } else {
             co_return co_await operation->step(std::move(work));
         }
     }
-    void finished(SessionOperation* operation);
+    void finished(SessionOperation* operation, bool failed);
     // Stops every running action; gives what they were.
     QStringList stopRunning();
 
     Clock& m_clock;
     std::vector<SessionOperation*> m_running;
+    // While a sign-out waits: the actions that failed meanwhile.
+    std::optional<QStringList> m_failedWhileSettling;
 };
 
 // Global: the actions outlive the session's providers by the sign-out's wait, and the registry follows
