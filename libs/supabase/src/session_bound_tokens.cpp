@@ -27,10 +27,10 @@ QCoro::Task<std::optional<QString>> SessionBoundTokens::accessToken() {
     if (m_auth.sessionSerial() != serial) {
         throw AuthSessionEndedError();
     }
+    // Signed out, the request goes without a user's token, as the client's own would; only a token of
+    // another session is refused.
     if (token) {
         claim(serial);
-    } else if (m_serial) {
-        throw AuthSessionEndedError();
     }
     co_return token;
 }

@@ -235,7 +235,7 @@ TEST_F(AuthFixture, SignOutDropsTheSessionEvenWhenTheServerNoLongerKnowsIt) {
 }
 
 // A client bound to a session speaks for it alone: made before anyone signed in it takes the first
-// session, and once that has ended its requests fail unsent, also after the next sign-in.
+// session; once that has ended it speaks for nobody, and after the next sign-in its requests fail unsent.
 TEST_F(AuthFixture, ASessionBoundClientNeverSpeaksForTheNextSession) {
     auto client = makeClient();
     SupabaseClient& early = client->sessionBound();
@@ -254,13 +254,13 @@ TEST_F(AuthFixture, ASessionBoundClientNeverSpeaksForTheNextSession) {
     await(early.from("notes").execute());
     await(first.from("notes").execute());
     await(client->auth().signOut());
-    EXPECT_THROW(await(first.from("notes").execute()), AuthSessionEndedError);
+    await(first.from("notes").execute());
     await(client->auth().signInWithPassword("ann@example.com", "right"));
     EXPECT_THROW(await(early.from("notes").execute()), AuthSessionEndedError);
     EXPECT_THROW(await(first.from("notes").execute()), AuthSessionEndedError);
     await(client->sessionBound().from("notes").execute());
     await(client->from("notes").execute());
-    EXPECT_EQ(bearers(), QStringList({"", "Bearer access-1", "Bearer access-1", "Bearer access-2", "Bearer access-2"}));
+    EXPECT_EQ(bearers(), QStringList({"", "Bearer access-1", "Bearer access-1", "", "Bearer access-2", "Bearer access-2"}));
 }
 
 TEST_F(AuthFixture, UpdateUserReplacesTheUserAndAnnouncesIt) {

@@ -61,8 +61,8 @@ public:
     AuthSessionMissingError() : AuthError(QStringLiteral("Auth session missing!"), 400, QStringLiteral("session_not_found")) {}
 };
 
-// A request of a client bound to one session, made after that session ended: it was never sent, so that
-// no request goes out with the credentials of whoever signed in next.
+// A request of a client bound to one session, made after another session began: it was never sent, so
+// that no request goes out with the credentials of whoever signed in next.
 class AuthSessionEndedError : public AuthError {
 public:
     AuthSessionEndedError()

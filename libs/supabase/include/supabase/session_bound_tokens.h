@@ -11,9 +11,9 @@ namespace zelmo::supabase {
 class AuthClient;
 
 // The tokens of one session of `auth`: the session current when it is made, or, when nobody is signed in
-// then, the first one it hands a token of. Once that session has ended every token asked for fails with
-// AuthSessionEndedError, so a request made for one user never goes out as the next; before any session it
-// hands none, like the client itself.
+// then, the first one it hands a token of. Once another session has begun, every token asked for fails
+// with AuthSessionEndedError, so a request made for one user never goes out as the next; while nobody is
+// signed in it hands none, like the client itself (the ended session's token is revoked by then).
 class SessionBoundTokens final : public AccessTokenSource {
 public:
     explicit SessionBoundTokens(AuthClient& auth);

@@ -57,7 +57,7 @@ public:
                                         TableStream::ErrorCallback onError = {});
 
     // A client over this one whose requests all carry the credentials of one session (see
-    // SessionBoundTokens) and fail, unsent, once it has ended. It shares this client's auth and realtime
+    // SessionBoundTokens) and fail, unsent, once another has begun. It shares this client's auth and realtime
     // and is owned by it, so it lives as long as this client whoever still holds it.
     SupabaseClient& sessionBound();
 
