@@ -19,6 +19,12 @@ std::optional<QString> ownerIdOf(const std::optional<Profile>& profile) {
     return profile ? std::optional(profile->id()) : std::nullopt;
 }
 
+// The actions not stopped yet: a stopped one lingers until the step in hand comes back, and that is no
+// longer anyone's to wait for.
+int unstoppedAmong(const std::vector<SessionOperation*>& running) {
+    return int(std::count_if(running.begin(), running.end(), [](const SessionOperation* operation) { return !operation->stopped(); }));
+}
+
 }  // namespace
 
 SessionOperations::SessionOperations(Clock& clock) : m_clock(clock) {}
@@ -39,10 +45,10 @@ void SessionOperations::finished(SessionOperation* operation, bool failed) {
         m_failedWhileSettling->append(operation->what());
     }
     std::erase(m_running, operation);
-    if (m_running.empty()) {
+    if (unstoppedAmong(m_running) == 0) {
         // Once the action's outcome has reached its page or window: the handle goes before that.
         QMetaObject::invokeMethod(this, [this] {
-            if (m_running.empty()) {
+            if (unstoppedAmong(m_running) == 0) {
                 emit settled();
             }
         }, Qt::QueuedConnection);
@@ -61,10 +67,11 @@ QStringList SessionOperations::stopRunning() {
 }
 
 QCoro::Task<QString> SessionOperations::settle() {
-    if (m_running.empty()) {
+    const int unstopped = unstoppedAmong(m_running);
+    if (unstopped == 0) {
         co_return QString();
     }
-    emit finishing(running());
+    emit finishing(unstopped);
     m_failedWhileSettling.emplace();
     const std::unique_ptr<Timer> deadline = m_clock.singleShot(kGrace, [this] { emit settled(); });
     auto settling = qCoro(this, &SessionOperations::settled);
