@@ -4,6 +4,7 @@
 #include "core/router/app_router.h"
 #include "core/theme/theme_transition.h"
 #include "features/auth/application/session_controller.h"
+#include "features/auth/application/session_operations.h"
 #include "features/softphone/presentation/softphone_provider_host.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/auth_busy_overlay.h"
@@ -27,6 +28,9 @@ MarlinVoxApp::MarlinVoxApp(state::ProviderContainer& container, QWidget* parent)
     m_session = container.listen(sessionControllerProvider,
                                  [this](const SessionState& session) { followSession(session); });
     m_owner = ownerOf(container.read(sessionControllerProvider));
+    // A sign-out waiting for the session's actions says so.
+    connect(container.read(sessionOperationsProvider).get(), &SessionOperations::finishing, m_toasts,
+            [this](int count) { m_toasts->show(ToastKind::info, SessionOperations::finishingNotice(count)); });
     showSession();
 }
 
@@ -64,7 +68,7 @@ void MarlinVoxApp::endSession() {
         m_pages->deleteLater();
         connect(m_pages, &QObject::destroyed, [router = m_router] {});
     }
-    m_toasts->dismiss();
+    m_toasts->endSession();
     m_themeMode.reset();
     m_container.endSession();
 }

@@ -44,6 +44,15 @@ public:
     // Takes the toast on screen away at once, e.g. when the user it spoke to signs out.
     void dismiss();
 
+    // Who the window speaks to: changes with every session (see endSession), so that what was started
+    // for one user is never told to the next.
+    int audience() const { return m_audience; }
+    // The session shown so far has ended: takes its toast away and starts a new audience.
+    void endSession() {
+        dismiss();
+        ++m_audience;
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -55,6 +64,7 @@ private:
     QPointer<ToastBar> m_current;
     QPointer<ToastLane> m_lane;
     std::unique_ptr<Timer> m_hideTimer;
+    int m_audience = 0;
 };
 
 }  // namespace zelmo

@@ -6,7 +6,8 @@
 
 namespace zelmo {
 
-// The process-wide backend client; every repository provider watches it. Tests override it.
+// The process-wide backend client; the session controller watches it, and the session's repositories
+// watch it through sessionClientProvider. Tests override it.
 inline const state::Provider<supabase::SupabaseClient*> supabaseClientProvider{
     "supabaseClient", [](state::Ref&) { return &SupabaseInstance::client(); }, state::global};
 

@@ -30,6 +30,7 @@ const std::map<QString, const char*> kLivesOnBetweenUsers{
     {"supabaseClient", "the backend client: one per process, it signs users in and out"},
     {"authRepository", "the session controller's way to the authentication service; it holds no user data"},
     {"sessionController", "the session itself: it decides when a session begins and ends"},
+    {"sessionOperations", "the actions a session has running: a sign-out lets them finish, the next session finds none"},
     {"currentProfile", "the profile of the current session, derived from it at every change"},
     {"currentProfile.select", "who is signed in and their role, derived from the session at every change"},
     {"signedOutAnswers", "where the backend client reports that the backend has ended the session"},

@@ -162,6 +162,9 @@ QCoro::Task<> AuthClient::keep(Session session) {
 }
 
 QCoro::Task<> AuthClient::forget() {
+    if (m_session) {
+        ++m_sessionSerial;
+    }
     m_session.reset();
     if (m_store && !co_await m_store->clear()) {
         qCWarning(lcAuth) << "Secure storage is unavailable; could not remove the stored session";
@@ -173,6 +176,7 @@ QCoro::Task<Session> AuthClient::signInWithPassword(const QString& email, const 
     Json credentials = Json{{"email", email.toStdString()}, {"password", password.toStdString()}};
     const QString grantType = QStringLiteral("password");
     Session session = co_await requestToken(grantType, std::move(credentials));
+    ++m_sessionSerial;
     co_await keep(session);
     announce(AuthChangeEvent::SignedIn);
     co_return session;
@@ -222,6 +226,7 @@ QCoro::Task<Session> AuthClient::exchangeCodeForSession(QString authCode) {
     if (refusal) {
         std::rethrow_exception(refusal);
     }
+    ++m_sessionSerial;
     co_await keep(*session);
     announce(AuthChangeEvent::SignedIn);
     co_return *session;

@@ -18,11 +18,13 @@ std::shared_ptr<HttpTransport> transportOf(const ClientOptions& options) {
 SupabaseClient::SupabaseClient(QUrl url, QString publishableKey, ClientOptions options)
     : m_clock(clockOf(options)),
       m_executor(transportOf(options), url, publishableKey),
-      m_auth(std::make_unique<AuthClient>(m_executor, options.sessionStore, m_clock, options.links)),
-      m_realtime(std::make_unique<RealtimeClient>(url, publishableKey, m_executor.projectKeyIsJwt(), m_clock)),
+      m_ownAuth(std::make_unique<AuthClient>(m_executor, options.sessionStore, m_clock, options.links)),
+      m_ownRealtime(std::make_unique<RealtimeClient>(url, publishableKey, m_executor.projectKeyIsJwt(), m_clock)),
+      m_auth(m_ownAuth.get()),
+      m_realtime(m_ownRealtime.get()),
       m_storage(m_executor),
       m_functions(m_executor) {
-    m_executor.setTokenSource(m_auth.get());
+    m_executor.setTokenSource(m_auth);
     m_tokenForwarding = m_auth->onAuthStateChange([this](const AuthState& state) {
         m_realtime->setAccessToken(state.session ? std::optional<QString>(state.session->accessToken) : std::nullopt);
     });
@@ -32,9 +34,28 @@ SupabaseClient::SupabaseClient(QUrl url, QString publishableKey, ClientOptions o
     }
 }
 
+SupabaseClient::SupabaseClient(SupabaseClient& base, std::unique_ptr<SessionBoundTokens> tokens)
+    : m_clock(base.m_clock),
+      m_executor(base.m_executor),
+      m_auth(base.m_auth),
+      m_realtime(base.m_realtime),
+      m_boundTokens(std::move(tokens)),
+      m_storage(m_executor),
+      m_functions(m_executor) {
+    m_executor.setTokenSource(m_boundTokens.get());
+}
+
 SupabaseClient::~SupabaseClient() {
+    m_sessionBound.clear();
     m_tokenForwarding.cancel();
-    m_auth->stopAutoRefresh();
+    if (m_ownAuth) {
+        m_ownAuth->stopAutoRefresh();
+    }
+}
+
+SupabaseClient& SupabaseClient::sessionBound() {
+    auto bound = std::unique_ptr<SupabaseClient>(new SupabaseClient(*this, std::make_unique<SessionBoundTokens>(*m_auth)));
+    return *m_sessionBound.emplace_back(std::move(bound));
 }
 
 QueryBuilder SupabaseClient::from(const QString& table) {

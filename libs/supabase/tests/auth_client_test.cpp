@@ -41,7 +41,7 @@ protected:
                     return jsonReply(400, {{"code", "invalid_credentials"}, {"message", "Invalid login credentials"}},
                                      {{"X-Supabase-Api-Version", "2024-01-01"}});
                 }
-                return jsonReply(200, session("1"));
+                return jsonReply(200, session(QString::number(++signIns)));
             }
             if (request.url.path() == "/auth/v1/token" && grant == "refresh_token") {
                 if (!refreshFailures.empty()) {
@@ -69,6 +69,9 @@ protected:
             }
             if (request.url.path() == "/auth/v1/logout") {
                 return jsonReply(logoutStatus, Json::object());
+            }
+            if (request.url.path() == "/rest/v1/notes") {
+                return jsonReply(200, Json::array());
             }
             if (request.url.path() == "/auth/v1/user") {
                 Json user = {{"id", "user-1"}, {"user_metadata", Json::parse(request.body.toStdString())["data"]}};
@@ -100,6 +103,7 @@ protected:
     std::shared_ptr<MemorySessionStore> store = std::make_shared<MemorySessionStore>();
     std::vector<int> refreshFailures;
     int refreshes = 0;
+    int signIns = 0;
     int logoutStatus = 204;
     int pkceStatus = 200;
     std::optional<QString> expectedChallenge;  // what the last link request carried
@@ -228,6 +232,35 @@ TEST_F(AuthFixture, SignOutDropsTheSessionEvenWhenTheServerNoLongerKnowsIt) {
     EXPECT_EQ(seen.back(), AuthChangeEvent::SignedOut);
     EXPECT_EQ(test::headerOf(transport->sentTo("/auth/v1/logout").front(), "Authorization"), "Bearer access-1");
     EXPECT_THROW(await(client->auth().updateUser({{"data", {{"x", 1}}}})), AuthSessionMissingError);
+}
+
+// A client bound to a session speaks for it alone: made before anyone signed in it takes the first
+// session; once that has ended it speaks for nobody, and after the next sign-in its requests fail unsent.
+TEST_F(AuthFixture, ASessionBoundClientNeverSpeaksForTheNextSession) {
+    auto client = makeClient();
+    SupabaseClient& early = client->sessionBound();
+    const auto bearers = [this] {
+        QStringList sent;
+        for (const HttpRequest& request : transport->requests) {
+            if (request.url.path() == "/rest/v1/notes") {
+                sent << QString::fromUtf8(test::headerOf(request, "Authorization"));
+            }
+        }
+        return sent;
+    };
+    await(early.from("notes").execute());
+    await(client->auth().signInWithPassword("ann@example.com", "right"));
+    SupabaseClient& first = client->sessionBound();
+    await(early.from("notes").execute());
+    await(first.from("notes").execute());
+    await(client->auth().signOut());
+    await(first.from("notes").execute());
+    await(client->auth().signInWithPassword("ann@example.com", "right"));
+    EXPECT_THROW(await(early.from("notes").execute()), AuthSessionEndedError);
+    EXPECT_THROW(await(first.from("notes").execute()), AuthSessionEndedError);
+    await(client->sessionBound().from("notes").execute());
+    await(client->from("notes").execute());
+    EXPECT_EQ(bearers(), QStringList({"", "Bearer access-1", "Bearer access-1", "", "Bearer access-2", "Bearer access-2"}));
 }
 
 TEST_F(AuthFixture, UpdateUserReplacesTheUserAndAnnouncesIt) {

@@ -1,13 +1,13 @@
 #include "features/ai_assistant/application/ai_assistant_providers.h"
 
 #include "shared/providers/app_clock_provider.h"
-#include "shared/providers/supabase_client_provider.h"
+#include "shared/providers/session_client_provider.h"
 
 namespace zelmo {
 
 const state::Provider<std::shared_ptr<AiAssistantRepository>> aiAssistantRepositoryProvider{
     "aiAssistantRepository", [](state::Ref& ref) {
-        return std::make_shared<AiAssistantRepository>(*ref.watch(supabaseClientProvider), *ref.read(appClockProvider));
+        return std::make_shared<AiAssistantRepository>(*ref.watch(sessionClientProvider), *ref.read(appClockProvider));
     }};
 
 const state::FutureProviderFamily<std::optional<ConversationAi>, QString> callAiAnalysisProvider{

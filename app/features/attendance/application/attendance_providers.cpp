@@ -3,7 +3,7 @@
 #include "features/auth/application/signed_in_user.h"
 #include "shared/providers/app_clock_provider.h"
 #include "shared/providers/database_revision_provider.h"
-#include "shared/providers/supabase_client_provider.h"
+#include "shared/providers/session_client_provider.h"
 
 #include "state/select.h"
 
@@ -47,7 +47,7 @@ QCoro::Task<QDateTime> businessDayOf(std::shared_ptr<AttendanceRepository> repos
 }
 
 std::shared_ptr<AttendanceRepository> repositoryOf(state::Ref& ref) {
-    return std::make_shared<AttendanceRepository>(*ref.watch(supabaseClientProvider), *ref.read(appClockProvider));
+    return std::make_shared<AttendanceRepository>(*ref.watch(sessionClientProvider), *ref.read(appClockProvider));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "core/errors/app_failure.h"
 #include "core/errors/as_app_failure.h"
 #include "features/auth/application/signed_in_user.h"
-#include "shared/providers/supabase_client_provider.h"
+#include "shared/providers/session_client_provider.h"
 
 #include "supabase/order_direction.h"
 
@@ -38,7 +38,7 @@ const state::FutureProvider<std::vector<Profile>> monitoredUsersProvider{
         if (!signedIn || (signedIn->role != AppRole::admin && signedIn->role != AppRole::superAdmin)) {
             return noProfiles();
         }
-        return loadActiveProfiles(ref.watch(supabaseClientProvider));
+        return loadActiveProfiles(ref.watch(sessionClientProvider));
     }};
 
 }  // namespace zelmo

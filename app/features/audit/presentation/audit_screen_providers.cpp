@@ -4,7 +4,7 @@
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
 #include "core/errors/as_app_failure.h"
-#include "shared/providers/supabase_client_provider.h"
+#include "shared/providers/session_client_provider.h"
 
 #include "supabase/order_direction.h"
 #include "supabase/supabase_client.h"
@@ -55,7 +55,7 @@ const state::NotifierProvider<ValueNotifier<bool>> sensitiveOnlyProvider{
 
 const state::FutureProvider<std::vector<AuditEntry>> auditEntriesProvider{
     "auditEntries", [](state::Ref& ref) {
-        return load(ref.watch(supabaseClientProvider), ref.watch(areaFilterProvider), ref.watch(actionSearchProvider),
+        return load(ref.watch(sessionClientProvider), ref.watch(areaFilterProvider), ref.watch(actionSearchProvider),
                     ref.watch(sensitiveOnlyProvider));
     }};
 

@@ -1,6 +1,7 @@
 #include "features/auth/application/session_controller.h"
 
 #include "core/notifications/push_notification_service.h"
+#include "features/auth/application/session_operations.h"
 #include "shared/providers/signed_out_answers.h"
 
 #include <QMetaObject>
@@ -149,7 +150,15 @@ QCoro::Task<> SessionController::signIn(QString email, QString password) {
 
 QCoro::Task<> SessionController::signOut() {
     const auto alive = keepAlive();
-    const int generation = showSignedOut();  // drops an adoption still loading
+    // The session's running actions finish first, or are stopped, while its credentials still hold and
+    // its window still shows what they report.
+    const bool wasSignedOut = state().isSignedOut();
+    const std::shared_ptr<SessionOperations> operations = ref().read(sessionOperationsProvider);
+    const QString stopped = co_await operations->settle();
+    if (!isMounted() || (!wasSignedOut && state().isSignedOut())) {
+        co_return;  // the session ended otherwise meanwhile
+    }
+    const int generation = showSignedOut(stopped.isEmpty() ? std::nullopt : std::optional(stopped));  // drops an adoption still loading
     const std::shared_ptr<AuthRepository> auth = repository();
     try {
         co_await auth->setPresence(AgentPresence::offline);  // the backend session is still valid here

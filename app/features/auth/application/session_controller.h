@@ -30,7 +30,8 @@ public:
 
     // Fails with the AppFailure of the sign-in; the signed-in event then adopts the session.
     QCoro::Task<> signIn(QString email, QString password);
-    // Never fails; always leaves the state signed out.
+    // Never fails; always leaves the state signed out. The session's running actions get a few seconds
+    // to finish first (see SessionOperations); the sign-in page names those stopped.
     QCoro::Task<> signOut();
     // Shows the new presence at once; when the write fails, puts the old presence back and fails.
     QCoro::Task<> setPresence(AgentPresence presence);

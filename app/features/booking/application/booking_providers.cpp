@@ -4,7 +4,7 @@
 #include "features/auth/application/signed_in_user.h"
 #include "shared/providers/app_clock_provider.h"
 #include "shared/providers/database_revision_provider.h"
-#include "shared/providers/supabase_client_provider.h"
+#include "shared/providers/session_client_provider.h"
 
 #include <optional>
 #include <utility>
@@ -22,7 +22,7 @@ QCoro::Task<std::vector<BookingCategory>> loadCategories(std::shared_ptr<Booking
 // Counts the signals of `changes` into `sink`, from 0.
 void countChanges(state::Ref& ref, state::StreamSink<int> sink,
                   std::optional<std::pair<QString, supabase::FilterValue>> equals) {
-    supabase::SupabaseClient* client = ref.watch(supabaseClientProvider);
+    supabase::SupabaseClient* client = ref.watch(sessionClientProvider);
     auto count = std::make_shared<int>(0);
     auto changes = std::make_shared<TableChanges>(
         *client, kBookings, std::move(equals), [sink, count] { sink.add((*count)++); },
@@ -35,7 +35,7 @@ void countChanges(state::Ref& ref, state::StreamSink<int> sink,
 const state::Provider<std::shared_ptr<BookingRepository>> bookingRepositoryProvider{
     "bookingRepository", [](state::Ref& ref) {
         ref.watch(databaseRevisionProvider);
-        return std::make_shared<BookingRepository>(ref.watch(supabaseClientProvider), *ref.read(appClockProvider));
+        return std::make_shared<BookingRepository>(ref.watch(sessionClientProvider), *ref.read(appClockProvider));
     }};
 
 const state::FutureProvider<std::vector<BookingCategory>> bookingCategoriesProvider{

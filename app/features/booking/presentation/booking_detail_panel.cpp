@@ -7,6 +7,7 @@
 #include "core/utils/async/dialog_end.h"
 #include "core/utils/async/while_alive.h"
 #include "features/auth/application/session_controller.h"
+#include "features/auth/application/session_operations.h"
 #include "features/booking/application/booking_providers.h"
 #include "features/booking/application/booking_stage_actions.h"
 #include "features/booking/presentation/booking_detail_action_row.h"
@@ -219,7 +220,9 @@ QCoro::Task<> BookingDetailPanel::_run(QCoro::Task<BookingStageActions::Outcome>
     std::optional<BookingStageActions::Outcome> outcome;
     std::exception_ptr failure;
     try {
-        QCoro::Task<BookingStageActions::Outcome> reported = ActionReporter::forPage(this, std::move(action), std::move(what));
+        QCoro::Task<BookingStageActions::Outcome> tracked =
+            m_container.read(sessionOperationsProvider)->track(what, std::move(action));
+        QCoro::Task<BookingStageActions::Outcome> reported = ActionReporter::forPage(this, std::move(tracked), std::move(what));
         outcome = co_await whileAlive(this, std::move(reported));
     } catch (...) {
         failure = std::current_exception();

@@ -2,7 +2,7 @@
 
 #include "features/client_sheet/data/zelmo_repository.h"
 #include "shared/providers/database_revision_provider.h"
-#include "shared/providers/supabase_client_provider.h"
+#include "shared/providers/session_client_provider.h"
 
 #include "state/provider.h"
 
@@ -15,7 +15,7 @@ namespace zelmo {
 inline const state::Provider<std::shared_ptr<ZelmoRepository>> zelmoRepositoryProvider{
     "zelmoRepository", [](state::Ref& ref) {
         ref.watch(databaseRevisionProvider);
-        return std::make_shared<ZelmoRepository>(ref.watch(supabaseClientProvider));
+        return std::make_shared<ZelmoRepository>(ref.watch(sessionClientProvider));
     }};
 
 }  // namespace zelmo

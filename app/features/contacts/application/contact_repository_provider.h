@@ -2,7 +2,7 @@
 
 #include "features/contacts/data/contact_repository.h"
 #include "shared/providers/database_revision_provider.h"
-#include "shared/providers/supabase_client_provider.h"
+#include "shared/providers/session_client_provider.h"
 
 #include "state/provider.h"
 
@@ -14,7 +14,7 @@ namespace zelmo {
 inline const state::Provider<std::shared_ptr<ContactRepository>> contactRepositoryProvider{
     "contactRepository", [](state::Ref& ref) {
         ref.watch(databaseRevisionProvider);
-        return std::make_shared<ContactRepository>(ref.watch(supabaseClientProvider));
+        return std::make_shared<ContactRepository>(ref.watch(sessionClientProvider));
     }};
 
 }  // namespace zelmo

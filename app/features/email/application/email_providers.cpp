@@ -2,7 +2,7 @@
 
 #include "features/auth/application/signed_in_user.h"
 #include "shared/providers/app_clock_provider.h"
-#include "shared/providers/supabase_client_provider.h"
+#include "shared/providers/session_client_provider.h"
 
 namespace zelmo {
 namespace {
@@ -22,7 +22,7 @@ QCoro::Task<std::optional<SmtpSettings>> loadSettings(std::shared_ptr<EmailRepos
 
 const state::Provider<std::shared_ptr<EmailRepository>> emailRepositoryProvider{
     "emailRepository", [](state::Ref& ref) {
-        return std::make_shared<EmailRepository>(ref.watch(supabaseClientProvider), *ref.read(appClockProvider));
+        return std::make_shared<EmailRepository>(ref.watch(sessionClientProvider), *ref.read(appClockProvider));
     }};
 
 const state::FutureProvider<std::vector<EmailTemplate>> emailTemplatesProvider{

@@ -3,7 +3,7 @@
 #include "features/leads/data/lead_repository.h"
 #include "shared/providers/app_clock_provider.h"
 #include "shared/providers/database_revision_provider.h"
-#include "shared/providers/supabase_client_provider.h"
+#include "shared/providers/session_client_provider.h"
 
 #include "state/provider.h"
 
@@ -15,7 +15,7 @@ namespace zelmo {
 inline const state::Provider<std::shared_ptr<LeadRepository>> leadRepositoryProvider{
     "leadRepository", [](state::Ref& ref) {
         ref.watch(databaseRevisionProvider);
-        return std::make_shared<LeadRepository>(ref.watch(supabaseClientProvider), *ref.read(appClockProvider));
+        return std::make_shared<LeadRepository>(ref.watch(sessionClientProvider), *ref.read(appClockProvider));
     }};
 
 }  // namespace zelmo

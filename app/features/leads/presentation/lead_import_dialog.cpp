@@ -1,6 +1,7 @@
 #include "features/leads/presentation/lead_import_dialog.h"
 
 #include "core/errors/app_failure.h"
+#include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/dialog_end.h"
@@ -9,7 +10,7 @@
 #include "core/utils/export/file_exporter.h"
 #include "features/attendance/application/monitored_users_provider.h"
 #include "features/leads/application/lead_import_categories_provider.h"
-#include "features/leads/application/lead_repository_provider.h"
+#include "features/leads/application/lead_import_action.h"
 #include "features/leads/data/lead_error_report.h"
 #include "features/leads/presentation/lead_import_agent_picker.h"
 #include "features/leads/presentation/lead_import_field.h"
@@ -400,13 +401,13 @@ QCoro::Task<> LeadImportDialog::commit() {
     const LeadImportMapping mapping = m_mapping;
     const std::vector<QString> agents = assignedAgents();
     const std::optional<QString> categoryId = m_categoryId;
-    const std::shared_ptr<LeadRepository> repository = m_container.read(leadRepositoryProvider);
     m_progress->showImporting(0, int(sheet.data->rows.size()));
     try {
-        QCoro::Task<std::vector<LeadImportRow>> building = LeadImportRows::build(sheet.data, mapping, phoneCheck());
-        std::vector<LeadImportRow> rows = co_await whileAlive(this, std::move(building));
-        QCoro::Task<LeadImportResult> importing = repository->import(
-            agents, name, categoryId, mapping.stored(sheet.data->headers), sheet.fileName, std::move(rows),
+        // One action from here: closing the dialog while the rows are built still imports them.
+        QCoro::Task<LeadImportResult> importing = LeadImportAction::run(
+            m_container, ActionReporter(this), LeadImportRows::build(sheet.data, mapping, phoneCheck()),
+            {.agentIds = agents, .name = name, .categoryId = categoryId, .columnMapping = mapping.stored(sheet.data->headers),
+             .fileName = sheet.fileName},
             [self](int done, int total) {
                 if (self) {
                     self->m_progress->showImporting(done, total);

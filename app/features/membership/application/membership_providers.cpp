@@ -2,7 +2,7 @@
 
 #include "features/auth/application/signed_in_user.h"
 #include "shared/providers/app_clock_provider.h"
-#include "shared/providers/supabase_client_provider.h"
+#include "shared/providers/session_client_provider.h"
 
 namespace zelmo {
 namespace {
@@ -40,7 +40,7 @@ QCoro::Task<QHash<QString, int>> readSummary(std::shared_ptr<MembershipRepositor
 
 const state::Provider<std::shared_ptr<MembershipRepository>> membershipRepositoryProvider{
     "membershipRepository",
-    [](state::Ref& ref) { return std::make_shared<MembershipRepository>(*ref.watch(supabaseClientProvider), *ref.read(appClockProvider)); }};
+    [](state::Ref& ref) { return std::make_shared<MembershipRepository>(*ref.watch(sessionClientProvider), *ref.read(appClockProvider)); }};
 
 const state::FutureProvider<Json> memberBillsProvider = memberRead("memberBills", &MembershipRepository::myBills);
 const state::FutureProvider<Json> memberSubscriptionProvider = memberRead("memberSubscription", &MembershipRepository::mySubscription);

@@ -2,13 +2,13 @@
 
 #include "features/auth/application/signed_in_user.h"
 #include "shared/providers/app_clock_provider.h"
-#include "shared/providers/supabase_client_provider.h"
+#include "shared/providers/session_client_provider.h"
 
 namespace zelmo {
 
 const state::Provider<std::shared_ptr<PayrollRepository>> payrollRepositoryProvider{
     "payrollRepository", [](state::Ref& ref) {
-        return std::make_shared<PayrollRepository>(*ref.watch(supabaseClientProvider), *ref.read(appClockProvider));
+        return std::make_shared<PayrollRepository>(*ref.watch(sessionClientProvider), *ref.read(appClockProvider));
     }};
 
 const state::Provider<std::optional<QString>> payrollUserIdProvider{"payrollUserId", [](state::Ref& ref) {

@@ -1,7 +1,7 @@
 #include "features/payroll/application/payroll_security_providers.h"
 
 #include "features/payroll/application/payroll_providers.h"
-#include "shared/providers/supabase_client_provider.h"
+#include "shared/providers/session_client_provider.h"
 
 namespace zelmo {
 namespace {
@@ -15,7 +15,7 @@ QCoro::Task<bool> readPasscodeExists(std::shared_ptr<PayrollSecurityRepository> 
 
 const state::Provider<std::shared_ptr<PayrollSecurityRepository>> payrollSecurityRepositoryProvider{
     "payrollSecurityRepository",
-    [](state::Ref& ref) { return std::make_shared<PayrollSecurityRepository>(*ref.watch(supabaseClientProvider)); }};
+    [](state::Ref& ref) { return std::make_shared<PayrollSecurityRepository>(*ref.watch(sessionClientProvider)); }};
 
 const state::FutureProvider<bool> payrollPasscodeExistsProvider{"payrollPasscodeExists", [](state::Ref& ref) {
                                                                      ref.watch(payrollUserIdProvider);

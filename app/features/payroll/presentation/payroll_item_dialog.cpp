@@ -1,10 +1,12 @@
 #include "features/payroll/presentation/payroll_item_dialog.h"
 
 #include "core/errors/app_failure.h"
+#include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/dialog_end.h"
 #include "core/utils/async/while_alive.h"
+#include "features/payroll/application/payroll_actions.h"
 #include "features/payroll/application/payroll_providers.h"
 #include "features/payroll/domain/payroll_amount.h"
 #include "shared/providers/ui_clock_provider.h"
@@ -29,7 +31,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <functional>
 
 namespace zelmo {
 namespace {
@@ -75,14 +76,6 @@ QLabel* addTotal(QVBoxLayout* column, const QString& text, bool bold, bool large
     layout->addWidget(amount);
     column->addWidget(row);
     return amount;
-}
-
-// Re-reads the run's items and totals after a change to them, whether or not the dialog is still open.
-std::function<void()> rereadRun(state::ProviderContainer& container, const QString& runId) {
-    return [&container, runId] {
-        container.invalidate(payrollItemsProvider(runId));
-        container.invalidate(payrollRunsProvider);
-    };
 }
 
 }  // namespace
@@ -242,11 +235,12 @@ QCoro::Task<> PayrollItemDialog::save() {
         co_return;
     }
     setBusy(true);
-    const std::shared_ptr<PayrollRepository> repository = m_container.read(payrollRepositoryProvider);
     try {
-        QCoro::Task<> saving = followedBy(
-            repository->saveItem(m_item ? std::optional<QString>(m_item->id) : std::nullopt, m_runId, *m_userId, amounts()),
-            rereadRun(m_container, m_runId));
+        QCoro::Task<> saving = ActionReporter::forPage(
+            this,
+            PayrollActions::saveItem(m_container, m_item ? std::optional<QString>(m_item->id) : std::nullopt, m_runId, *m_userId,
+                                     amounts()),
+            QStringLiteral("Saving the payroll line"));
         co_await whileAlive(this, std::move(saving));
     } catch (...) {
         AppToast::error(this, std::current_exception());
@@ -262,9 +256,9 @@ QCoro::Task<> PayrollItemDialog::remove() {
         co_return;
     }
     setBusy(true);
-    const std::shared_ptr<PayrollRepository> repository = m_container.read(payrollRepositoryProvider);
     try {
-        QCoro::Task<> removing = followedBy(repository->deleteItem(m_item->id, m_runId), rereadRun(m_container, m_runId));
+        QCoro::Task<> removing = ActionReporter::forPage(this, PayrollActions::deleteItem(m_container, m_item->id, m_runId),
+                                                         QStringLiteral("Removing the payroll line"));
         co_await whileAlive(this, std::move(removing));
     } catch (...) {
         AppToast::error(this, std::current_exception());

@@ -1,8 +1,10 @@
 #include "features/payroll/presentation/payroll_run_detail.h"
 
 #include "core/errors/app_failure.h"
+#include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
+#include "features/payroll/application/payroll_actions.h"
 #include "features/payroll/application/payroll_providers.h"
 #include "features/payroll/domain/payroll_amount.h"
 #include "features/payroll/presentation/payroll_item_dialog.h"
@@ -163,9 +165,8 @@ QCoro::Task<> PayrollRunDetail::moveStatus() {
         co_return;
     }
     try {
-        const std::shared_ptr<PayrollRepository> repository = container.read(payrollRepositoryProvider);
-        QCoro::Task<> moving =
-            followedBy(repository->setStatus(runId, move->target), [&container] { container.invalidate(payrollRunsProvider); });
+        QCoro::Task<> moving = ActionReporter::forPage(this, PayrollActions::moveRun(container, runId, move->target),
+                                                       QStringLiteral("Moving the payroll run"));
         co_await whileAlive(this, std::move(moving));
         AppToast::success(this, move->label + QStringLiteral(" done."));
     } catch (...) {

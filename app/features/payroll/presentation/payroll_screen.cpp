@@ -1,8 +1,10 @@
 #include "features/payroll/presentation/payroll_screen.h"
 
 #include "core/errors/app_failure.h"
+#include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
+#include "features/payroll/application/payroll_actions.h"
 #include "features/payroll/application/payroll_providers.h"
 #include "features/payroll/application/payroll_unlock_controller.h"
 #include "features/payroll/presentation/new_payroll_dialog.h"
@@ -203,12 +205,10 @@ QCoro::Task<> PayrollScreen::createRun(std::vector<PayPeriodOption> periods) {
         co_return;
     }
     try {
-        const std::shared_ptr<PayrollRepository> repository = container.read(payrollRepositoryProvider);
-        QCoro::Task<QString> creating = followedBy(repository->createRun(choice->id), [&container](const QString& runId) {
-            container.invalidate(payrollRunsProvider);
-            container.notifier(selectedRunProvider).set(runId);
-        });
-        co_await whileAlive(this, std::move(creating));
+        QCoro::Task<QString> creating = ActionReporter::forPage(this, PayrollActions::createRun(container, choice->id),
+                                                                QStringLiteral("Creating the payroll run"));
+        const QString runId = co_await whileAlive(this, std::move(creating));
+        container.notifier(selectedRunProvider).set(runId);
     } catch (...) {
         AppToast::error(this, std::current_exception());
     }

@@ -2,7 +2,7 @@
 
 #include "core/data/table_changes.h"
 #include "features/permissions/data/permissions_repository.h"
-#include "shared/providers/supabase_client_provider.h"
+#include "shared/providers/session_client_provider.h"
 
 #include <memory>
 
@@ -12,7 +12,7 @@ namespace {
 // Counts the changes of the stored overrides; the first count comes once the feed is live, so
 // changes made before it joined are read too.
 void countChanges(state::Ref& ref, state::StreamSink<int> sink) {
-    auto changes = std::make_shared<TableChanges>(*ref.watch(supabaseClientProvider), QStringLiteral("feature_permissions"),
+    auto changes = std::make_shared<TableChanges>(*ref.watch(sessionClientProvider), QStringLiteral("feature_permissions"),
                                                   std::nullopt, [sink, count = 0]() mutable {
                                                       if (sink.isActive()) {
                                                           sink.add(++count);

@@ -2,7 +2,7 @@
 
 #include "features/auth/domain/app_role.h"
 #include "features/permissions/domain/route_access.h"
-#include "shared/providers/supabase_client_provider.h"
+#include "shared/providers/session_client_provider.h"
 
 #include "state/provider.h"
 
@@ -32,6 +32,6 @@ private:
 
 inline const state::Provider<std::shared_ptr<PermissionsRepository>> permissionsRepositoryProvider{
     "permissionsRepository",
-    [](state::Ref& ref) { return std::make_shared<PermissionsRepository>(*ref.watch(supabaseClientProvider)); }};
+    [](state::Ref& ref) { return std::make_shared<PermissionsRepository>(*ref.watch(sessionClientProvider)); }};
 
 }  // namespace zelmo

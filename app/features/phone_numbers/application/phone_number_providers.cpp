@@ -2,7 +2,7 @@
 
 #include "features/auth/application/signed_in_user.h"
 #include "shared/providers/database_revision_provider.h"
-#include "shared/providers/supabase_client_provider.h"
+#include "shared/providers/session_client_provider.h"
 
 namespace zelmo {
 namespace {
@@ -22,7 +22,7 @@ QCoro::Task<std::vector<AssignableUser>> loadUsers(std::shared_ptr<PhoneNumberRe
 const state::Provider<std::shared_ptr<PhoneNumberRepository>> phoneNumberRepositoryProvider{
     "phoneNumberRepository", [](state::Ref& ref) {
         ref.watch(databaseRevisionProvider);
-        return std::make_shared<PhoneNumberRepository>(*ref.watch(supabaseClientProvider));
+        return std::make_shared<PhoneNumberRepository>(*ref.watch(sessionClientProvider));
     }};
 
 const state::FutureProvider<std::vector<OwnedNumber>> ownedNumbersProvider{

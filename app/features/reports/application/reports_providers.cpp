@@ -1,12 +1,12 @@
 #include "features/reports/application/reports_providers.h"
 
-#include "shared/providers/supabase_client_provider.h"
+#include "shared/providers/session_client_provider.h"
 
 namespace zelmo {
 
 const state::Provider<std::shared_ptr<ReportsRepository>> reportsRepositoryProvider{
     "reportsRepository",
-    [](state::Ref& ref) { return std::make_shared<ReportsRepository>(ref.watch(supabaseClientProvider)); }};
+    [](state::Ref& ref) { return std::make_shared<ReportsRepository>(ref.watch(sessionClientProvider)); }};
 
 QCoro::Task<std::vector<DailyPoint>> readCallsByDay(std::shared_ptr<ReportsRepository> repository, QDateTime from,
                                                    QDateTime to) {

@@ -2,7 +2,7 @@
 
 #include "features/auth/application/signed_in_user.h"
 #include "shared/providers/app_clock_provider.h"
-#include "shared/providers/supabase_client_provider.h"
+#include "shared/providers/session_client_provider.h"
 
 namespace zelmo {
 namespace {
@@ -17,7 +17,7 @@ QCoro::Task<List> load(std::shared_ptr<RoutingRepository> repository, QCoro::Tas
 
 const state::Provider<std::shared_ptr<RoutingRepository>> routingRepositoryProvider{
     "routingRepository", [](state::Ref& ref) {
-        return std::make_shared<RoutingRepository>(*ref.watch(supabaseClientProvider), *ref.read(appClockProvider));
+        return std::make_shared<RoutingRepository>(*ref.watch(sessionClientProvider), *ref.read(appClockProvider));
     }};
 
 const state::FutureProvider<std::vector<NumberRouting>> routableNumbersProvider{

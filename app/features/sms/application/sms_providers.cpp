@@ -3,7 +3,7 @@
 #include "features/auth/application/signed_in_user.h"
 #include "shared/providers/app_clock_provider.h"
 #include "shared/providers/database_revision_provider.h"
-#include "shared/providers/supabase_client_provider.h"
+#include "shared/providers/session_client_provider.h"
 
 namespace zelmo {
 namespace {
@@ -23,7 +23,7 @@ QCoro::Task<std::vector<SmsTemplate>> loadTemplates(std::shared_ptr<SmsRepositor
 const state::Provider<std::shared_ptr<SmsRepository>> smsRepositoryProvider{
     "smsRepository", [](state::Ref& ref) {
         ref.watch(databaseRevisionProvider);
-        return std::make_shared<SmsRepository>(ref.watch(supabaseClientProvider), *ref.read(appClockProvider));
+        return std::make_shared<SmsRepository>(ref.watch(sessionClientProvider), *ref.read(appClockProvider));
     }};
 
 const state::FutureProvider<std::vector<SmsThread>> smsThreadsProvider{

@@ -2,12 +2,14 @@
 
 #include "base/clock.h"
 #include "core/errors/app_failure.h"
+#include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "core/utils/text/field_limits.h"
 #include "features/email/domain/merge_fields.h"
 #include "features/sms/application/sms_providers.h"
+#include "features/sms/application/sms_send.h"
 #include "features/sms/application/template_fill.h"
 #include "features/sms/presentation/date_time_picker_provider.h"
 #include "features/sms/presentation/template_picker_dialog.h"
@@ -259,10 +261,10 @@ QCoro::Task<> MessageComposer::_send() {
         co_return;
     }
     setSending(true);
-    const std::shared_ptr<SmsRepository> repository = m_container.read(smsRepositoryProvider);
     try {
-        QCoro::Task<SendResult> send =
-            repository->send(*m_contactNumber, m_text->toPlainText(), m_ourNumber, {}, m_scheduledFor);
+        QCoro::Task<SendResult> send = SmsSend::send(
+            m_container, ActionReporter(this),
+            {.to = *m_contactNumber, .body = m_text->toPlainText(), .fromNumber = m_ourNumber, .scheduledFor = m_scheduledFor});
         const SendResult result = co_await whileAlive(this, std::move(send));
         if (result.sent > 0 || result.scheduled > 0) {
             m_text->clear();

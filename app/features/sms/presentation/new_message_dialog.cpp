@@ -1,5 +1,6 @@
 #include "features/sms/presentation/new_message_dialog.h"
 
+#include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/dialog_end.h"
@@ -8,6 +9,7 @@
 #include "core/utils/text/field_limits.h"
 #include "features/auth/application/signed_in_user.h"
 #include "features/sms/application/sms_providers.h"
+#include "features/sms/application/sms_send.h"
 #include "features/sms/presentation/sendable_numbers_provider.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
@@ -207,9 +209,9 @@ QCoro::Task<> NewMessageDialog::_send() {
     }
     m_sending = true;
     refresh();
-    const std::shared_ptr<SmsRepository> repository = m_container.read(smsRepositoryProvider);
     try {
-        QCoro::Task<SendResult> send = repository->send(*to, m_message->toPlainText(), chosenSender());
+        QCoro::Task<SendResult> send = SmsSend::send(m_container, ActionReporter(this),
+                                                     {.to = *to, .body = m_message->toPlainText(), .fromNumber = chosenSender()});
         const SendResult result = co_await whileAlive(this, std::move(send));
         if (result.sent < 1) {
             m_sending = false;

@@ -3,7 +3,7 @@
 #include "features/auth/application/signed_in_user.h"
 #include "features/sms/presentation/sms_history_reader.h"
 #include "shared/providers/app_clock_provider.h"
-#include "shared/providers/supabase_client_provider.h"
+#include "shared/providers/session_client_provider.h"
 
 namespace zelmo {
 
@@ -15,7 +15,7 @@ const state::NotifierProvider<ValueNotifier<QString>> smsHistorySearchProvider{
 const state::FutureProvider<std::vector<SmsMessage>> smsHistoryProvider{
     "smsHistory", [](state::Ref& ref) -> QCoro::Task<std::vector<SmsMessage>> {
         const std::optional<SignedInUser> signedIn = ref.watch(signedInUserProvider);
-        supabase::SupabaseClient* client = ref.watch(supabaseClientProvider);
+        supabase::SupabaseClient* client = ref.watch(sessionClientProvider);
         const SmsHistoryFilter filter = ref.watch(smsHistoryFilterProvider);
         const QString search = ref.watch(smsHistorySearchProvider);
         if (!signedIn) {
@@ -29,7 +29,7 @@ const state::FutureProvider<std::vector<SmsMessage>> smsHistoryProvider{
 const state::FutureProvider<double> smsHistoryCostProvider{
     "smsHistoryCost", [](state::Ref& ref) -> QCoro::Task<double> {
         ref.watch(signedInUserProvider);
-        const SmsHistoryReader reader(ref.watch(supabaseClientProvider), *ref.read(appClockProvider));
+        const SmsHistoryReader reader(ref.watch(sessionClientProvider), *ref.read(appClockProvider));
         QCoro::Task<double> read = reader.costTotal();
         co_return co_await std::move(read);
     }};

@@ -3,7 +3,7 @@
 #include "features/contacts/domain/contact_status.h"
 #include "features/softphone/domain/call_disposition.h"
 #include "features/softphone/domain/due_callback.h"
-#include "shared/providers/supabase_client_provider.h"
+#include "shared/providers/session_client_provider.h"
 
 #include "base/clock.h"
 #include "state/future_provider.h"
@@ -43,7 +43,7 @@ private:
 
 inline const state::Provider<std::shared_ptr<DispositionRepository>> dispositionRepositoryProvider{
     "dispositionRepository",
-    [](state::Ref& ref) { return std::make_shared<DispositionRepository>(*ref.watch(supabaseClientProvider)); }};
+    [](state::Ref& ref) { return std::make_shared<DispositionRepository>(*ref.watch(sessionClientProvider)); }};
 
 // Loaded once, on first read, and kept (or kept failed) for the rest of the run.
 extern const state::FutureProvider<std::vector<CallDisposition>> dispositionsProvider;

@@ -6,7 +6,7 @@
 #include "features/softphone/domain/outbound_intent.h"
 #include "features/softphone/domain/webrtc_credentials.h"
 #include "shared/providers/app_clock_provider.h"
-#include "shared/providers/supabase_client_provider.h"
+#include "shared/providers/session_client_provider.h"
 
 #include "state/provider.h"
 #include "supabase/subscription.h"
@@ -61,7 +61,7 @@ inline const state::Provider<std::shared_ptr<SoftphoneRepository>> softphoneRepo
     "softphoneRepository",
     [](state::Ref& ref) {
         // The clock is fixed for the run; only a new backend client makes a new repository.
-        return std::make_shared<SoftphoneRepository>(ref.watch(supabaseClientProvider), *ref.read(appClockProvider));
+        return std::make_shared<SoftphoneRepository>(ref.watch(sessionClientProvider), *ref.read(appClockProvider));
     }};
 
 }  // namespace zelmo

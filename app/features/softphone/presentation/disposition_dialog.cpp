@@ -1,10 +1,12 @@
 #include "features/softphone/presentation/disposition_dialog.h"
 
+#include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "core/utils/phone/phone.h"
 #include "core/utils/text/field_limits.h"
+#include "features/softphone/application/call_outcome_save.h"
 #include "features/softphone/data/disposition_repository.h"
 #include "features/softphone/presentation/widgets/calling_choice_chip.h"
 #include "shared/providers/ui_clock_provider.h"
@@ -277,8 +279,10 @@ QCoro::Task<> DispositionDialog::submit() {
         notes = trimmed;
     }
     const std::optional<QDateTime> callback = m_callback;
-    const std::shared_ptr<DispositionRepository> repository = m_container.read(dispositionRepositoryProvider);
-    co_await whileAlive(this, repository->save(*m_call.callLogId(), *m_disposition, notes, callback, m_status));
+    QCoro::Task<> saving = CallOutcomeSave::save(
+        m_container, {.callLogId = *m_call.callLogId(), .disposition = *m_disposition, .notes = notes, .callbackAt = callback,
+                      .contactStatus = m_status});
+    co_await whileAlive(this, ActionReporter::forPage(this, std::move(saving), QStringLiteral("Saving the call outcome")));
     const QString message = callback
                                 ? QStringLiteral("Saved, callback set for ") + Fmt::dateTime(callback) + QLatin1Char('.')
                                 : QStringLiteral("Disposition saved.");

@@ -1,7 +1,7 @@
 #include "features/telnyx_settings/application/telnyx_settings_providers.h"
 
 #include "features/auth/application/signed_in_user.h"
-#include "shared/providers/supabase_client_provider.h"
+#include "shared/providers/session_client_provider.h"
 
 namespace zelmo {
 namespace {
@@ -15,7 +15,7 @@ QCoro::Task<TelnyxSettings> loadSettings(std::shared_ptr<TelnyxSettingsRepositor
 
 const state::Provider<std::shared_ptr<TelnyxSettingsRepository>> telnyxSettingsRepositoryProvider{
     "telnyxSettingsRepository",
-    [](state::Ref& ref) { return std::make_shared<TelnyxSettingsRepository>(*ref.watch(supabaseClientProvider)); }};
+    [](state::Ref& ref) { return std::make_shared<TelnyxSettingsRepository>(*ref.watch(sessionClientProvider)); }};
 
 const state::FutureProvider<TelnyxSettings> telnyxSettingsProvider{
     "telnyxSettings", [](state::Ref& ref) {

@@ -1,13 +1,13 @@
 #include "features/voicemail/application/voicemail_providers.h"
 
 #include "shared/providers/app_clock_provider.h"
-#include "shared/providers/supabase_client_provider.h"
+#include "shared/providers/session_client_provider.h"
 
 namespace zelmo {
 
 const state::Provider<std::shared_ptr<VoicemailRepository>> voicemailRepositoryProvider{
     "voicemailRepository", [](state::Ref& ref) {
-        return std::make_shared<VoicemailRepository>(*ref.watch(supabaseClientProvider), *ref.read(appClockProvider));
+        return std::make_shared<VoicemailRepository>(*ref.watch(sessionClientProvider), *ref.read(appClockProvider));
     }};
 
 const state::StreamProvider<std::vector<Voicemail>> voicemailStreamProvider{

@@ -1,7 +1,7 @@
 #include "shared/widgets/shell/navigation_badges.h"
 
 #include "core/data/table_changes.h"
-#include "shared/providers/supabase_client_provider.h"
+#include "shared/providers/session_client_provider.h"
 #include "shared/widgets/shell/badge_count.h"
 
 #include "supabase/supabase_client.h"
@@ -53,7 +53,7 @@ QCoro::Task<> recount(std::shared_ptr<PendingCount> state) {
 }
 
 void countPendingBookings(state::Ref& ref, state::StreamSink<int> sink) {
-    auto state = std::make_shared<PendingCount>(PendingCount{ref.watch(supabaseClientProvider), sink});
+    auto state = std::make_shared<PendingCount>(PendingCount{ref.watch(sessionClientProvider), sink});
     auto changes = std::make_shared<TableChanges>(*state->client, kBookings, std::nullopt, [state] { recount(state); });
     ref.onDispose([state, changes] {
         state->stopped = true;
@@ -63,7 +63,7 @@ void countPendingBookings(state::Ref& ref, state::StreamSink<int> sink) {
 
 state::StreamProvider<int>::Builder sumOf(const char* table, int (*count)(const Json&)) {
     return [table, count](state::Ref& ref, state::StreamSink<int> sink) {
-        supabase::SupabaseClient* client = ref.watch(supabaseClientProvider);
+        supabase::SupabaseClient* client = ref.watch(sessionClientProvider);
         supabase::StreamOptions options;
         options.table = QString::fromLatin1(table);
         // A failure keeps the last count on the badge, so errors are not passed on.

@@ -63,6 +63,9 @@ public:
     QCoro::Task<Session> refreshSession();
 
     const std::optional<Session>& currentSession() const { return m_session; }
+    // Changes whenever a session begins or ends, and only then: a refreshed token keeps it. Requests that
+    // must belong to one session compare it (see SessionBoundTokens).
+    quint64 sessionSerial() const { return m_sessionSerial; }
     // The signed-in user, or null.
     Json currentUser() const;
     std::optional<QString> currentUserId() const;
@@ -92,6 +95,7 @@ private:
     AuthLinkOptions m_linkOptions;
     std::optional<QString> m_codeVerifier;
     std::optional<Session> m_session;
+    quint64 m_sessionSerial = 0;
     EventStream<AuthState> m_events;
     SingleFlight<bool> m_initFlight;
     SingleFlight<Session> m_refreshFlight;

@@ -61,6 +61,14 @@ public:
     AuthSessionMissingError() : AuthError(QStringLiteral("Auth session missing!"), 400, QStringLiteral("session_not_found")) {}
 };
 
+// A request of a client bound to one session, made after another session began: it was never sent, so
+// that no request goes out with the credentials of whoever signed in next.
+class AuthSessionEndedError : public AuthError {
+public:
+    AuthSessionEndedError()
+        : AuthError(QStringLiteral("The session this request belongs to has ended"), 0, QStringLiteral("session_ended")) {}
+};
+
 // A file-storage failure. statusCode is the body's semantic status ("404", "409", ...), when given.
 class StorageError : public SupabaseError {
 public:

@@ -6,6 +6,7 @@
 #include "supabase/query_builder.h"
 #include "supabase/realtime_client.h"
 #include "supabase/request_executor.h"
+#include "supabase/session_bound_tokens.h"
 #include "supabase/session_store.h"
 #include "supabase/storage_client.h"
 #include "supabase/table_stream.h"
@@ -15,6 +16,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <vector>
 
 namespace zelmo::supabase {
 
@@ -54,14 +56,25 @@ public:
     std::unique_ptr<TableStream> stream(StreamOptions options, TableStream::DataCallback onData,
                                         TableStream::ErrorCallback onError = {});
 
+    // A client over this one whose requests all carry the credentials of one session (see
+    // SessionBoundTokens) and fail, unsent, once another has begun. It shares this client's auth and realtime
+    // and is owned by it, so it lives as long as this client whoever still holds it.
+    SupabaseClient& sessionBound();
+
 private:
+    SupabaseClient(SupabaseClient& base, std::unique_ptr<SessionBoundTokens> tokens);
+
     Clock& m_clock;
     RequestExecutor m_executor;
-    std::unique_ptr<AuthClient> m_auth;
-    std::unique_ptr<RealtimeClient> m_realtime;
+    std::unique_ptr<AuthClient> m_ownAuth;
+    std::unique_ptr<RealtimeClient> m_ownRealtime;
+    AuthClient* m_auth;
+    RealtimeClient* m_realtime;
+    std::unique_ptr<SessionBoundTokens> m_boundTokens;
     StorageClient m_storage;
     FunctionsClient m_functions;
     Subscription m_tokenForwarding;
+    std::vector<std::unique_ptr<SupabaseClient>> m_sessionBound;
 };
 
 }  // namespace zelmo::supabase
