@@ -49,6 +49,10 @@ void ToastHost::show(ToastKind kind, const QString& message, const ToastAction& 
     // A message about a dialog shows in the dialog, above its content, where it can be seen.
     QWidget* over = dialogOf(context, m_window);
     m_current = new ToastBar(kind, message, action.label, over ? over : m_window);
+    if (over) {
+        // A dialog that closes (a step done, "Password changed") leaves its message to the window.
+        over->installEventFilter(this);
+    }
     // The press closes the toast, then runs the action (which may put up another). The bar is deleted
     // later: the press is still under way inside it.
     connect(m_current, &ToastBar::actionTriggered, this, [this, bar = m_current, run = action.run] {
@@ -110,10 +114,26 @@ void ToastHost::place() {
     m_current->setGeometry(x, room.bottom() + 1 - kMargin - height, width, height);
 }
 
+void ToastHost::bringBackToTheWindow() {
+    const QRect drawn = m_current->geometry().marginsAdded(QMargins(kShadowReach, kShadowReach, kShadowReach, kShadowReach));
+    QWidget* dialog = m_current->parentWidget();
+    dialog->removeEventFilter(this);
+    m_current->setParent(m_window);
+    dialog->update(drawn);
+    place();
+    m_current->show();
+    m_current->raise();
+}
+
 bool ToastHost::eventFilter(QObject* watched, QEvent* event) {
+    if (m_current && watched == m_current->parentWidget() && watched != m_window &&
+        (event->type() == QEvent::Hide || event->type() == QEvent::Close)) {
+        bringBackToTheWindow();
+        return false;
+    }
     const bool moved = event->type() == QEvent::Resize || event->type() == QEvent::Move ||
                        event->type() == QEvent::Show || event->type() == QEvent::Hide;
-    if (moved && (watched == m_window || watched == m_lane)) {
+    if (moved && (watched == m_window || watched == m_lane || (m_current && watched == m_current->parentWidget()))) {
         place();
     }
     return false;

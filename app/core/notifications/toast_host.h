@@ -57,6 +57,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The dialog the toast was shown in went away before the toast: it goes on in the window.
+    void bringBackToTheWindow();
+
     void place();
 
     QWidget* m_window;
