@@ -59,8 +59,11 @@ QWidget* DialogBackdrop::of(const QDialog* dialog) {
     if (!dialog->parentWidget()) {
         return nullptr;
     }
-    for (Backdrop* backdrop : dialog->parentWidget()->window()->findChildren<Backdrop*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (backdrop->dialog() == dialog) {
+    // Backdrop has no meta-object of its own, so qobject_cast (and findChildren) would take any widget
+    // for one: only a real type check tells it apart.
+    for (QObject* child : dialog->parentWidget()->window()->children()) {
+        auto* backdrop = dynamic_cast<Backdrop*>(child);
+        if (backdrop && backdrop->dialog() == dialog) {
             return backdrop;
         }
     }
