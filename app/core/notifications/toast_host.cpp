@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QMetaObject>
 #include <QWidget>
 
 namespace zelmo {
@@ -126,9 +127,17 @@ void ToastHost::bringBackToTheWindow() {
 }
 
 bool ToastHost::eventFilter(QObject* watched, QEvent* event) {
-    if (m_current && watched == m_current->parentWidget() && watched != m_window &&
-        (event->type() == QEvent::Hide || event->type() == QEvent::Close)) {
-        bringBackToTheWindow();
+    if (m_current && watched == m_current->parentWidget() && watched != m_window && event->type() == QEvent::Hide) {
+        // Once the hiding is over: a dialog also hides while it, or the page holding it, is being
+        // destroyed, and then the toast goes with it.
+        QMetaObject::invokeMethod(
+            this,
+            [this, bar = m_current] {
+                if (bar && bar == m_current && bar->parentWidget() != m_window && !bar->parentWidget()->isVisible()) {
+                    bringBackToTheWindow();
+                }
+            },
+            Qt::QueuedConnection);
         return false;
     }
     const bool moved = event->type() == QEvent::Resize || event->type() == QEvent::Move ||
