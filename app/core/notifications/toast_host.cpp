@@ -80,11 +80,15 @@ void ToastHost::dismiss() {
     }
     // The shadow reaches past the toast's own rectangle, so the window repaints all of that: otherwise
     // the toast's place stays drawn as it was until something else paints over it.
-    const QRect drawn = m_current->geometry().marginsAdded(QMargins(kShadowReach, kShadowReach, kShadowReach, kShadowReach));
+    const QRect drawn = drawnArea();
     // Deleted now, not later: a replaced toast must be gone before its successor appears.
     QWidget* owner = m_current->parentWidget();
     delete m_current.data();
     owner->update(drawn);
+}
+
+QRect ToastHost::drawnArea() const {
+    return m_current->geometry().marginsAdded(QMargins(kShadowReach, kShadowReach, kShadowReach, kShadowReach));
 }
 
 void ToastHost::place() {
@@ -116,7 +120,7 @@ void ToastHost::place() {
 }
 
 void ToastHost::bringBackToTheWindow() {
-    const QRect drawn = m_current->geometry().marginsAdded(QMargins(kShadowReach, kShadowReach, kShadowReach, kShadowReach));
+    const QRect drawn = drawnArea();
     QWidget* dialog = m_current->parentWidget();
     dialog->removeEventFilter(this);
     m_current->setParent(m_window);

@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 
 #include <chrono>
 #include <memory>
@@ -61,6 +62,8 @@ private:
     void bringBackToTheWindow();
 
     void place();
+    // The toast's rectangle with its shadow: what must be repainted where it was.
+    QRect drawnArea() const;
 
     QWidget* m_window;
     Clock& m_clock;
