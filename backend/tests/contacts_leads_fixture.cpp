@@ -10,6 +10,7 @@ void ContactsLeadsTest::SetUp() {
         GTEST_SKIP() << "backend not running";
     }
     tag = QString::number(QRandomGenerator::global()->bounded(20000, 99999));
+    m_startedAt = value(QStringLiteral("select clock_timestamp()"));
 }
 
 void ContactsLeadsTest::TearDown() {
@@ -19,11 +20,12 @@ void ContactsLeadsTest::TearDown() {
     for (const QString& id : m_batches) {
         client.sql(QStringLiteral("delete from lead_batches where id = '%1'").arg(id));
     }
+    // Five digits also turn up inside the demo data's numbers: only rows made since the test began are its own.
     const QString pattern = QStringLiteral("%") + tag + QStringLiteral("%");
-    client.sql(QStringLiteral("delete from contacts where coalesce(phone_primary_e164, '') || coalesce(phone_mobile_e164, '') "
-                              "|| coalesce(phone_alt_e164, '') || coalesce(full_name, '') like '%1'")
-                   .arg(pattern));
-    client.sql(QStringLiteral("delete from dnc_list where phone_number like '%1'").arg(pattern));
+    client.sql(QStringLiteral("delete from contacts where created_at >= '%2' and coalesce(phone_primary_e164, '') "
+                              "|| coalesce(phone_mobile_e164, '') || coalesce(phone_alt_e164, '') || coalesce(full_name, '') like '%1'")
+                   .arg(pattern, m_startedAt));
+    client.sql(QStringLiteral("delete from dnc_list where created_at >= '%2' and phone_number like '%1'").arg(pattern, m_startedAt));
 }
 
 const ContactsLeadsTest::Session& ContactsLeadsTest::session(const QString& who) {

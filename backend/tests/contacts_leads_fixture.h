@@ -65,6 +65,7 @@ private:
 
     QHash<QString, Session> m_sessions;
     QStringList m_batches;
+    QString m_startedAt;  // the database's clock when the test began
 };
 
 }  // namespace zelmo::backend_tests

@@ -92,8 +92,8 @@ TEST_F(ZelmoRepositoryBackendTest, CellsOfEveryTypeAreStoredAndLeaveHistoryInOrd
     const auto agent = signedIn(QStringLiteral("agent"));
     const QString agentId = agent->auth().currentUserId().value_or(QString());
 
-    const ZelmoRow added = await(m_sheet->addRow(m_dayId, false, 10));
-    EXPECT_EQ(added.sortOrder, 10);
+    const ZelmoRow added = await(m_sheet->addRow(m_dayId, false));
+    EXPECT_EQ(added.sortOrder, 0) << "the first row of an empty day";
     EXPECT_TRUE(added.updatedByName) << "the server names the writer";
     const struct {
         const char* key;
@@ -139,7 +139,7 @@ TEST_F(ZelmoRepositoryBackendTest, CellsOfEveryTypeAreStoredAndLeaveHistoryInOrd
 TEST_F(ZelmoRepositoryBackendTest, WholeObjectWritesOnAStaleRowFailAndKeepTheOtherChange) {
     const auto other = signedIn(QStringLiteral("super_admin"));
     const ZelmoRepository otherSheet(other.get());
-    const ZelmoRow added = await(m_sheet->addRow(m_dayId, false, 0));
+    const ZelmoRow added = await(m_sheet->addRow(m_dayId, false));
     await(m_sheet->setCellHighlight(QStringLiteral("red"), QStringLiteral("zip"), *reread(added)));
 
     const ZelmoRow adminCopy = *reread(added);
@@ -173,7 +173,7 @@ TEST_F(ZelmoRepositoryBackendTest, WholeObjectWritesOnAStaleRowFailAndKeepTheOth
     EXPECT_EQ(failureOf(m_sheet->setRowColor(added.id, QStringLiteral("red"))), kRowChanged);
 
     // A selection holding it colours the rows still there and names the one that is gone.
-    const ZelmoRow kept = await(m_sheet->addRow(m_dayId, false, 10));
+    const ZelmoRow kept = await(m_sheet->addRow(m_dayId, false));
     EXPECT_EQ(await(m_sheet->setRowsColor({added.id, kept.id}, QStringLiteral("green"))), QStringList{added.id});
     EXPECT_EQ(reread(kept)->rowColor, "green");
 }
@@ -183,7 +183,7 @@ TEST_F(ZelmoRepositoryBackendTest, ADayPastTheServerCapIsReadAndCountedWhole) {
     const QString emptyDay = addDay(QStringLiteral("-03-07"));
     insertRows(m_dayId, 1234);
     insertRows(quietDay, 2, QStringLiteral("Lovelace"));
-    await(m_sheet->addRow(quietDay, true, 30));
+    const ZelmoRow spacer = await(m_sheet->addRow(quietDay, true));
 
     const std::vector<ZelmoRow> rows = await(m_sheet->rows(m_dayId));
     ASSERT_EQ(rows.size(), 1234u);
@@ -201,6 +201,14 @@ TEST_F(ZelmoRepositoryBackendTest, ADayPastTheServerCapIsReadAndCountedWhole) {
     EXPECT_EQ(await(m_sheet->rows(quietDay, QStringLiteral("lovelace"))).size(), 2u);
     EXPECT_EQ(await(m_sheet->rows(quietDay, QStringLiteral("%"))).size(), 0u);
     EXPECT_EQ(await(m_sheet->rows(m_dayId, QStringLiteral("Row 123"))).size(), 6u);  // 123 and 1230 to 1234
+
+    // Added rows go to the end of their day, each after the one added before it.
+    EXPECT_EQ(spacer.sortOrder, -9);
+    const ZelmoRow last = await(m_sheet->addRow(quietDay, false));
+    const std::vector<ZelmoRow> quiet = await(m_sheet->rows(quietDay));
+    ASSERT_EQ(quiet.size(), 4u);
+    EXPECT_EQ(quiet[2].id, spacer.id);
+    EXPECT_EQ(quiet[3].id, last.id);
 }
 
 TEST_F(ZelmoRepositoryBackendTest, TheCalendarIsGrownByAdminsOnly) {

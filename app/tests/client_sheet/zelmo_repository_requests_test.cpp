@@ -192,9 +192,16 @@ TEST_F(ZelmoRepositoryRequests, CreatesStoreWhatTheSheetExpects) {
     EXPECT_EQ(await(repository.createYear(2027)).year, 2027);
     EXPECT_EQ(bodyOf(transport->requests.back()), (Json{{"year", 2027}, {"created_by", nullptr}})) << "nobody signed in";
 
-    reply(QStringLiteral("zelmo_clients"), clientRow("r9"));
-    EXPECT_EQ(await(repository.addRow(QStringLiteral("d1"), true, 40)).id, "r9");
-    EXPECT_EQ(bodyOf(transport->requests.back()), (Json{{"day_id", "d1"}, {"is_spacer", true}, {"sort_order", 40}}));
+    // A new row goes below the day's lowest sort order.
+    replies[QStringLiteral("/zelmo_clients")] = [](const HttpRequest& request) {
+        return request.method == "GET" ? jsonReply(200, Json::array({{{"sort_order", -30}}})) : jsonReply(201, clientRow("r9"));
+    };
+    EXPECT_EQ(await(repository.addRow(QStringLiteral("d1"), true)).id, "r9");
+    const HttpRequest& lowest = transport->requests[transport->requests.size() - 2];
+    EXPECT_EQ(param(lowest, "day_id"), "eq.d1");
+    EXPECT_EQ(param(lowest, "order"), "sort_order.asc.nullslast");
+    EXPECT_EQ(param(lowest, "limit"), "1");
+    EXPECT_EQ(bodyOf(transport->requests.back()), (Json{{"day_id", "d1"}, {"is_spacer", true}, {"sort_order", -40}}));
 }
 
 TEST_F(ZelmoRepositoryRequests, CellWritesSendTheirColumnsAndGuardWholeObjects) {

@@ -232,21 +232,30 @@ TEST_F(ZelmoLiveGridTest, AnotherUsersChangeReachesTheOpenGridAndTheEditorOpensW
     editor->cancelButton()->click();
 }
 
-TEST_F(ZelmoGridTest, NewRowsFollowTheLastShownRow) {
+TEST_F(ZelmoGridTest, ANewRowGoesBelowTheDaysLowestAndASecondPressAddsNoSecondRow) {
     const struct {
         const char* name;
         bool empty;
         bool spacer;
         int sortOrder;
     } cases[] = {
-        {"after the last row", false, false, 20},
-        {"spacer after the last row", false, true, 20},
+        {"after the last row", false, false, -30},
+        {"spacer after the last row", false, true, -30},
         {"first row of an empty day", true, false, 0},
     };
     for (const auto& c : cases) {
         if (c.empty) {
             rows.clear();
         }
+        // The day's lowest row as the server holds it, whatever the grid has loaded.
+        transport->handler = [&c](const supabase::HttpRequest& request) {
+            if (request.url.path().endsWith(QStringLiteral("/zelmo_clients"))) {
+                return request.method == "POST" ? supabase::test::jsonReply(201, rowMap("new", "", "", 0))
+                       : c.empty                ? supabase::test::jsonReply(200, Json::array())
+                                                : supabase::test::jsonReply(200, Json::array({{{"sort_order", -20}}}));
+            }
+            return supabase::test::jsonReply(200, Json::array());
+        };
         container->invalidate(zelmoRowsProvider);
         ZelmoGrid* grid = open<ZelmoGrid>(1280, 520);
         ASSERT_TRUE(waitFor([&] { return grid->model()->rowCount() == int(rows.size()) && rowLoads > 0; })) << c.name;
@@ -256,8 +265,16 @@ TEST_F(ZelmoGridTest, NewRowsFollowTheLastShownRow) {
             EXPECT_FALSE(grid->showsSheet()) << c.name;
             EXPECT_TRUE(labelTexts(grid).contains(QStringLiteral("No rows for this day"))) << c.name;
         }
-        (c.spacer ? grid->toolbar()->spacerButton() : grid->toolbar()->addRowButton())->click();
+        QPushButton* button = c.spacer ? grid->toolbar()->spacerButton() : grid->toolbar()->addRowButton();
+        const int reloads = rowLoads;
+        // The second press comes while the first row is still being added.
+        holdRequests();
+        button->click();
+        button->click();
+        releaseRequests();
         ASSERT_TRUE(waitFor([&] { return sent(QStringLiteral("/zelmo_clients"), "POST").size() > before; })) << c.name;
+        ASSERT_TRUE(waitFor([&] { return rowLoads > reloads; })) << c.name;
+        EXPECT_EQ(sent(QStringLiteral("/zelmo_clients"), "POST").size(), before + 1) << c.name;
         const Json body = bodyOf(sent(QStringLiteral("/zelmo_clients"), "POST").back());
         const Json& inserted = body.is_array() ? body[0] : body;
         EXPECT_EQ(inserted.value("sort_order", -1), c.sortOrder) << c.name << body.dump();

@@ -20,6 +20,8 @@ const QString kClients = QStringLiteral("zelmo_clients");
 const QString kId = QStringLiteral("id");
 const QString kMonthSelect = QStringLiteral("id, year_id, name, month_number, sort_order");
 const QString kDaySelect = QStringLiteral("id, month_id, day_date, day_label, sort_order");
+// The gap between a day's last row and a row added after it.
+constexpr int kRowSortStep = 10;
 
 const QStringList kDaySearchColumns = {"first_name", "last_name", "primary_number", "email", "status", "note_a"};
 const QStringList kSearchAllColumns = {"first_name", "last_name", "primary_number", "secondary_number", "email"};
@@ -250,8 +252,18 @@ QCoro::Task<std::vector<ZelmoRow>> ZelmoRepository::searchAll(QString text) cons
     });
 }
 
-QCoro::Task<ZelmoRow> ZelmoRepository::addRow(QString dayId, bool isSpacer, int sortOrder) const {
-    return asAppFailure([this, dayId = std::move(dayId), isSpacer, sortOrder]() mutable -> QCoro::Task<ZelmoRow> {
+QCoro::Task<ZelmoRow> ZelmoRepository::addRow(QString dayId, bool isSpacer) const {
+    return asAppFailure([this, dayId = std::move(dayId), isSpacer]() mutable -> QCoro::Task<ZelmoRow> {
+        // The day's rows read highest sort order first: a new row goes below the lowest, so it shows at the
+        // end of the day whatever the search narrows the grid to.
+        QCoro::Task<Json> readLowest = m_client->from(kClients)
+                                           .select(QStringLiteral("sort_order"))
+                                           .eq(QStringLiteral("day_id"), dayId)
+                                           .order(QStringLiteral("sort_order"), supabase::ascending)
+                                           .limit(1)
+                                           .maybeSingle();
+        const Json lowest = co_await std::move(readLowest);
+        const int sortOrder = lowest.is_object() ? lowest.value("sort_order", 0) - kRowSortStep : 0;
         Json values{{"day_id", dayId.toStdString()}, {"is_spacer", isSpacer}, {"sort_order", sortOrder}};
         QCoro::Task<Json> insert =
             m_client->from(kClients).insert(std::move(values)).select(QString::fromLatin1(kRowSelect)).single();

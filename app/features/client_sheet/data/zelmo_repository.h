@@ -83,7 +83,8 @@ public:
     // Every row of any day matching `text`, most recently updated first; a blank text gives none
     // without asking the backend.
     QCoro::Task<std::vector<ZelmoRow>> searchAll(QString text) const;
-    QCoro::Task<ZelmoRow> addRow(QString dayId, bool isSpacer, int sortOrder) const;
+    // A new row at the end of the day: its sort order is below every row the day holds (0 for the first).
+    QCoro::Task<ZelmoRow> addRow(QString dayId, bool isSpacer) const;
     QCoro::Task<> deleteRows(QStringList ids) const;
     // The three writes below fail with kRowChangedMessage when the row is no longer there to update.
     QCoro::Task<> setRowColor(QString rowId, QString colorKey) const;

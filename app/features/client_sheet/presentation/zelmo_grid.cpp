@@ -278,18 +278,19 @@ void ZelmoGrid::openHighlightMenu(int row, int column, const QPoint& globalPos) 
 QCoro::Task<> ZelmoGrid::_addRow(bool isSpacer) {
     state::ProviderContainer& container = m_container;
     const std::optional<QString> dayId = container.read(selectedDayProvider);
-    if (!dayId) {
+    // A second press while a row is being added would add a second row, not the one the user waits for.
+    if (!dayId || m_addingRow) {
         co_return;
     }
-    const std::vector<ZelmoRow> rows = container.read(zelmoRowsProvider).valueOrNull().value_or(std::vector<ZelmoRow>{});
-    const int sortOrder = rows.empty() ? 0 : rows.back().sortOrder + 10;
+    m_addingRow = true;
     QCoro::Task<bool> writing = _write(
-        [dayId = *dayId, isSpacer, sortOrder](ZelmoRepository& repository) -> QCoro::Task<> {
-            QCoro::Task<ZelmoRow> adding = repository.addRow(dayId, isSpacer, sortOrder);
+        [dayId = *dayId, isSpacer](ZelmoRepository& repository) -> QCoro::Task<> {
+            QCoro::Task<ZelmoRow> adding = repository.addRow(dayId, isSpacer);
             co_await std::move(adding);
         },
         [&container] { container.invalidate(zelmoDaysProvider); });
     co_await whileAlive(this, std::move(writing));
+    m_addingRow = false;
 }
 
 QCoro::Task<> ZelmoGrid::_deleteSelected() {

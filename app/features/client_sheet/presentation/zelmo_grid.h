@@ -106,6 +106,7 @@ private:
     ShownResult<std::vector<ZelmoRow>, RowsQuery> m_shownRows;
     // Where the day's rows stand (the rows themselves live in the model).
     bool m_rowsLoading = true;
+    bool m_addingRow = false;
     std::exception_ptr m_rowsError;
     state::ProviderSubscription m_columnsSubscription;
     state::ProviderSubscription m_rowsSubscription;
