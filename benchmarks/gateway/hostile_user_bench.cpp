@@ -825,6 +825,9 @@ void BM_OrdinaryClientsBesideAHostileUser(benchmark::State& state) {
         }
     }
     try {
+        // What the run stored: left behind, it would make every later run's listings slower than this one's.
+        owner.exec(QStringLiteral("delete from storage.objects where owner in (select id from auth.users "
+                                  "where email like 'load-%@bench.zelmo.local')"));
         owner.exec(QStringLiteral("delete from public.profiles where email like 'load-%@bench.zelmo.local';"
                                   "delete from auth.users where email like 'load-%@bench.zelmo.local'"));
         owner.exec(QStringLiteral("delete from public.contacts where full_name = 'Slow writes bench';"
