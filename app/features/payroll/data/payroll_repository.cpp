@@ -25,8 +25,8 @@ std::vector<Record> records(const Json& rows, const QString& table) {
     return read;
 }
 
-// A refused item write; an employee already in the run is named as such.
-AppFailure writeFailure(std::exception_ptr error) {
+// A refused new line; one refused because its employee already has a line in the run says so.
+AppFailure addFailure(std::exception_ptr error) {
     AppFailure failure = AppFailure::from(error);
     if (failure.code() == QLatin1String("23505")) {
         return AppFailure(QStringLiteral("This employee is already in this payroll run. Open their line to change it."), failure.code(),
@@ -151,7 +151,10 @@ QCoro::Task<> PayrollRepository::saveItem(std::optional<QString> itemId, QString
             QCoro::Task<Json> writing = write.execute();
             co_await std::move(writing);
         } catch (...) {
-            throw writeFailure(std::current_exception());
+            if (itemId) {
+                throw;
+            }
+            throw addFailure(std::current_exception());
         }
         QCoro::Task<> recount = _refreshRunTotals(runId);
         co_await std::move(recount);
