@@ -65,7 +65,14 @@ protected:
     size_t sentCount(const QString& path, const QByteArray& method) const { return sent(path, method).size(); }
 };
 
-TEST_F(MemberPagesTest, TheDashboardShowsThePlanAndTheFirstBillNotSettled) {
+// "Amount due" is everything still to pay: every bill neither settled nor already paid and awaiting
+// its review, which "Current bill" names (or counts).
+TEST_F(MemberPagesTest, TheDashboardShowsThePlanAndWhatIsStillToPay) {
+    const Json gold = Json::array({{{"status", "active"}, {"subscription_plans", {{"name", "Gold"}}}}});
+    const auto awaiting = [](Json row, const char* proof) {
+        row["bill_payment_submissions"] = Json::array({{{"status", "rejected"}}, {{"status", proof}}});
+        return row;
+    };
     struct Case {
         const char* name;
         Json subscription;
@@ -76,6 +83,15 @@ TEST_F(MemberPagesTest, TheDashboardShowsThePlanAndTheFirstBillNotSettled) {
          Json::array({{{"status", "payment_due"}, {"price", 1499.5}, {"subscription_plans", {{"name", "Gold"}}}}}),
          Json::array({bill("b-2", "B-2", "paid", 2000), bill("b-1", "B-1", "overdue", 1234.5)}),
          {"Gold", "Payment Due", "PHP 1,234.50", "B-1"}},
+        {"newest paid and awaiting review, older overdue", gold,
+         Json::array({awaiting(bill("b-3", "B-3", "unpaid", 1500), "submitted"), bill("b-2", "B-2", "overdue", 1500),
+                      bill("b-1", "B-1", "paid", 1500)}),
+         {"PHP 1,500.00", "B-2"}},
+        {"unpaid, overdue and rejected all count", gold,
+         Json::array({awaiting(bill("b-3", "B-3", "unpaid", 1500), "rejected"), bill("b-2", "B-2", "overdue", 1500),
+                      bill("b-1", "B-1", "rejected", 250.5), awaiting(bill("b-0", "B-0", "overdue", 99), "under_review")}),
+         {"PHP 3,250.50", "3 bills"}},
+        // Last: the subscription page below is opened on it.
         {"no subscription, all settled", Json::array(), Json::array({bill("b-2", "B-2", "cancelled", 10), bill("b-1", "B-1", "paid", 10)}),
          {"No plan", "Unknown", "PHP 0.00", "None"}},
     };

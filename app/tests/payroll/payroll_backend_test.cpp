@@ -95,7 +95,7 @@ protected:
                                .value(0);
 };
 
-// A run from creation to release: items replace per employee, the run counts them, and the agent sees
+// A run from creation to release: one item per employee, the run counts them, and the agent sees
 // the payslip only once the run is approved.
 TEST_F(PayrollRepositoryBackendTest, ARunIsFilledApprovedAndReachesItsEmployee) {
     const auto admin = signedIn(QStringLiteral("super_admin"));
@@ -106,8 +106,24 @@ TEST_F(PayrollRepositoryBackendTest, ARunIsFilledApprovedAndReachesItsEmployee) 
     await(PayrollSecurityRepository(*admin).verify(seededPasscode()));
 
     const QString runId = await(repository.createRun(m_period.value(0)));
-    await(repository.saveItem(std::nullopt, runId, userId(QStringLiteral("agent")), amounts("1000.10")));
-    await(repository.saveItem(std::nullopt, runId, userId(QStringLiteral("agent")), amounts("2000")));
+    const QString agentId = userId(QStringLiteral("agent"));
+    await(repository.saveItem(std::nullopt, runId, agentId, amounts("1000.10")));
+    // A second add for the same employee is refused and leaves their line as it was; their line is
+    // changed by its id.
+    try {
+        await(repository.saveItem(std::nullopt, runId, agentId, amounts("2000")));
+        ADD_FAILURE() << "a second line was added for the agent";
+    } catch (const AppFailure& failure) {
+        EXPECT_EQ(failure.message(), "This employee is already in this payroll run. Open their line to change it.");
+    }
+    const auto agentLine = [&] {
+        const std::vector<PayrollItem> lines = await(repository.items(runId));
+        const auto line = std::find_if(lines.begin(), lines.end(), [&](const PayrollItem& item) { return item.userId == agentId; });
+        return line == lines.end() ? std::optional<PayrollItem>() : std::optional(*line);
+    };
+    ASSERT_TRUE(agentLine());
+    EXPECT_EQ(agentLine()->basicPay, *PayrollAmount::parse(u"1000.10"));
+    await(repository.saveItem(agentLine()->id, runId, agentId, amounts("2000")));
     await(repository.saveItem(std::nullopt, runId, userId(QStringLiteral("admin")), amounts("500", "700.005")));
     const std::vector<PayrollItem> items = await(repository.items(runId));
     ASSERT_EQ(items.size(), 2u);

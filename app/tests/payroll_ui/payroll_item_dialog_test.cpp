@@ -2,6 +2,7 @@
 #include "screen_fixture.h"
 
 #include "features/payroll/presentation/payroll_item_dialog.h"
+#include "core/notifications/toast_bar.h"
 #include "shared/widgets/app_dropdown.h"
 #include "shared/widgets/busy_button.h"
 #include "shared/widgets/info_note.h"
@@ -32,7 +33,10 @@ protected:
                                                                    {{"id", "u-1"}, {"full_name", "Ana Reyes"}, {"role", nullptr}}}));
             }
             if (path.endsWith(QLatin1String("/payroll_items")) && request.method == "POST") {
-                return supabase::test::jsonReply(saveStatus, saveStatus < 300 ? Json::array() : Json{{"message", "down"}});
+                return supabase::test::jsonReply(saveStatus, saveStatus < 300 ? Json::array() : saveError);
+            }
+            if (path.endsWith(QLatin1String("/payroll_items")) && request.method == "GET") {
+                return supabase::test::jsonReply(200, runItems);
             }
             return supabase::test::jsonReply(200, Json::array());
         };
@@ -46,16 +50,18 @@ protected:
         closeScreen();
     }
 
-    PayrollItemDialog* openDialog(std::optional<PayrollItem> item = std::nullopt) {
+    PayrollItemDialog* openDialog(std::optional<PayrollItem> item = std::nullopt, int offered = 2) {
         dialog = new PayrollItemDialog(*container, QStringLiteral("run-1"), std::move(item), shownScreen());
         dialog->open();
-        EXPECT_TRUE(waitFor([&] { return dialog->employee()->combo()->count() == 2; }));
+        EXPECT_TRUE(waitFor([&] { return dialog->employee()->combo()->count() == offered; }));
         return dialog;
     }
     void type(int field, const char* text) { dialog->amountField(field)->setText(QString::fromUtf8(text)); }
 
     QPointer<PayrollItemDialog> dialog;
     int saveStatus = 201;
+    Json saveError = Json{{"message", "down"}};
+    Json runItems = Json::array();
 };
 
 TEST_F(PayrollItemDialogTest, TotalsFollowTheTypingAndOnlyPlainAmountsPass) {
@@ -140,6 +146,35 @@ TEST_F(PayrollItemDialogTest, AnExistingItemKeepsItsEmployeeAndCanBeRemoved) {
     zelmo::testing::await(dialog->remove());
     EXPECT_FALSE(sent(QStringLiteral("/payroll_items"), "DELETE").empty());
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
+}
+
+// A new line is never written over an employee's existing one: whoever is in the run already is not
+// offered, and an add the backend refuses as a second line (another admin added them meanwhile) says so
+// and keeps everything typed.
+TEST_F(PayrollItemDialogTest, AnAddNeverReplacesALineAlreadyInTheRun) {
+    runItems = Json::array({{{"id", "i-1"}, {"run_id", "run-1"}, {"user_id", "u-1"}, {"basic_pay", 20000},
+                             {"profiles", {{"full_name", "Ana Reyes"}}}}});
+    openDialog(std::nullopt, 1);
+    EXPECT_EQ(dialog->employee()->combo()->itemData(0).toString(), QStringLiteral("u-2"));
+
+    choose(dialog->employee(), 0);
+    type(4, "1,000");
+    saveStatus = 409;
+    saveError = Json{{"code", "23505"}, {"message", "duplicate key value violates unique constraint \"payroll_items_run_id_user_id_key\""}};
+    zelmo::testing::await(dialog->save());
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->amountField(4)->text(), QStringLiteral("1,000"));
+    ASSERT_FALSE(toasts().isEmpty());
+    EXPECT_EQ(toasts().last()->message(), QStringLiteral("This employee is already in this payroll run. Open their line to change it."));
+
+    // The add went as a plain insert, which the run's key refuses instead of merging.
+    const auto saves = sent(QStringLiteral("/payroll_items"), "POST");
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_FALSE(saves[0].url.query().contains(QLatin1String("on_conflict")));
+    for (const auto& [name, value] : saves[0].headers) {
+        EXPECT_FALSE(value.contains("resolution")) << name.constData();
+    }
 }
 
 }  // namespace

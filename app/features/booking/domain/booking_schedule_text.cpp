@@ -62,9 +62,40 @@ private:
     const QString& m_text;
 };
 
-// Day `day` of the month, running on into the next months past the month's end (February 30 is
-// March 2), as calendar arithmetic does.
-QDate dayOf(int year, int month, int day) { return QDate(year, month, 1).addDays(day - 1); }
+// Day `day` of the month; none when the month has no such day (February 30).
+std::optional<QDate> dayOf(int year, int month, int day) {
+    const QDate date(year, month, day);
+    return date.isValid() ? std::optional(date) : std::nullopt;
+}
+
+// A day written without a year: its next occurrence on or after `earliest` (this year's, else next
+// year's); none when neither year has that day.
+std::optional<QDate> nextOccurrence(int month, int day, QDate earliest) {
+    for (const int year : {earliest.year(), earliest.year() + 1}) {
+        const std::optional<QDate> date = dayOf(year, month, day);
+        if (date && *date >= earliest) {
+            return date;
+        }
+    }
+    return std::nullopt;
+}
+
+// A four-digit year standing as a word after a month-name date's day and a comma ("aug 1, 2027"),
+// and not a time ("aug 1, 1030 am").
+std::optional<int> yearAfter(const Text& text, qsizetype at) {
+    if (text.at(at) != u',') {
+        return std::nullopt;
+    }
+    const qsizetype yearAt = text.skipSpaces(at + 1);
+    if (text.digitRun(yearAt, 5) != 4 || text.wordAt(yearAt + 4)) {
+        return std::nullopt;
+    }
+    const qsizetype markAt = text.skipSpaces(yearAt + 4);
+    if ((text.at(markAt) == u'a' || text.at(markAt) == u'p') && text.at(markAt + 1) == u'm' && !text.wordAt(markAt + 2)) {
+        return std::nullopt;
+    }
+    return text.number(yearAt, 4);
+}
 
 std::optional<QString> timezoneOf(const Text& text) {
     for (const char* zone : {"pst", "est", "cst", "mst"}) {
@@ -133,7 +164,8 @@ std::optional<QTime> timeOf(const Text& text) {
 }
 
 // The first "word number" pair: a word of 3 to 9 letters, blanks, and a number of one or two digits
-// ending a word. None when there is no pair or its word names no month.
+// ending a word, with the year when one follows. None when there is no pair, its word names no month
+// or the month has no such day. Without a year, a day already past is next year's.
 std::optional<QDate> monthNameDateOf(const Text& text, QDate today) {
     static constexpr std::array<const char*, 12> kMonths = {"jan", "feb", "mar", "apr", "may", "jun",
                                                             "jul", "aug", "sep", "oct", "nov", "dec"};
@@ -156,9 +188,9 @@ std::optional<QDate> monthNameDateOf(const Text& text, QDate today) {
         const QString word = QString(text.at(i)) + text.at(i + 1) + text.at(i + 2);
         const int day = text.number(numberAt, digits);
         for (int month = 1; month <= 12; ++month) {
-            if (word == QLatin1String(kMonths[month - 1]) && day >= 1 && day <= 31) {
-                const QDate date = dayOf(today.year(), month, day);
-                return date < today ? dayOf(today.year() + 1, month, day) : date;
+            if (word == QLatin1String(kMonths[month - 1])) {
+                const std::optional<int> year = yearAfter(text, numberAt + digits);
+                return year ? dayOf(*year, month, day) : nextOccurrence(month, day, today);
             }
         }
         return std::nullopt;
@@ -166,7 +198,9 @@ std::optional<QDate> monthNameDateOf(const Text& text, QDate today) {
     return std::nullopt;
 }
 
-// The first "m/d" or "m-d", optionally followed by "/yy" or "/yyyy", standing as whole words.
+// The first "m/d" or "m-d", optionally followed by "/yy" or "/yyyy", standing as whole words; none
+// when the month has no such day. Without a year, a day further back than a booking may lie is next
+// year's.
 std::optional<QDate> numericDateOf(const Text& text, QDate today) {
     const auto isDash = [](QChar c) { return c == u'/' || c == u'-'; };
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -194,14 +228,13 @@ std::optional<QDate> numericDateOf(const Text& text, QDate today) {
         }
         const int month = text.number(i, monthDigits);
         const int day = text.number(dayAt, dayDigits);
-        if (month < 1 || month > 12 || day < 1 || day > 31) {
+        if (month < 1 || month > 12) {
             return std::nullopt;
         }
-        int fullYear = year.value_or(today.year());
-        if (fullYear < 100) {
-            fullYear += 2000;
+        if (!year) {
+            return nextOccurrence(month, day, today.addDays(-BookingScheduleText::kDaysBack));
         }
-        return dayOf(fullYear, month, day);
+        return dayOf(*year < 100 ? *year + 2000 : *year, month, day);
     }
     return std::nullopt;
 }

@@ -15,7 +15,11 @@ struct BookingScheduleText {
     std::optional<QTime> time;
     std::optional<QString> timezone;
 
-    // `today` is the local date the relative words and a month-name date's year are read against.
+    // How many days before today a booking's date may lie: the form offers no earlier day, and a
+    // pasted numeric date without a year further back than that is next year's.
+    static constexpr int kDaysBack = 30;
+
+    // `today` is the local date the relative words and a date without a year are read against.
     static BookingScheduleText read(const QString& text, QDate today);
 };
 

@@ -3,6 +3,7 @@
 #include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "core/utils/locale/app_locale.h"
+#include "features/booking/domain/booking_schedule_text.h"
 #include "features/booking/presentation/booking_form_captioned.h"
 #include "features/booking/presentation/booking_form_choice_field.h"
 #include "features/booking/presentation/booking_form_choices.h"
@@ -17,7 +18,6 @@
 namespace zelmo {
 namespace {
 
-constexpr int kDaysBack = 30;
 constexpr int kDaysAhead = 365;
 
 // A button in the look of the form's inputs (40 pixels high, as they are); grey while it shows its
@@ -76,7 +76,7 @@ void BookingFormSchedule::setTimezone(const QString& zone) { m_zone->setValue(zo
 
 BookingFormSchedule::DateRange BookingFormSchedule::dateRange(const QDateTime& now) const {
     const QDate today = now.toLocalTime().date();
-    DateRange range{m_date.value_or(now.toLocalTime().addSecs(24 * 3600).date()), today.addDays(-kDaysBack),
+    DateRange range{m_date.value_or(now.toLocalTime().addSecs(24 * 3600).date()), today.addDays(-BookingScheduleText::kDaysBack),
                     today.addDays(kDaysAhead)};
     range.first = qMin(range.first, range.initial);
     range.last = qMax(range.last, range.initial);

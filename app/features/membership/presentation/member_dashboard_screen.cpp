@@ -1,5 +1,6 @@
 #include "features/membership/presentation/member_dashboard_screen.h"
 
+#include "core/utils/formatters/fmt.h"
 #include "features/membership/application/membership_providers.h"
 #include "features/membership/presentation/membership_display.h"
 #include "features/membership/presentation/widgets/body_state.h"
@@ -34,33 +35,49 @@ MemberDashboardScreen::MemberDashboardScreen(state::ProviderContainer& container
     refresh();
 }
 
-const Json* MemberDashboardScreen::currentBill(const Json& bills) {
+std::vector<const Json*> MemberDashboardScreen::billsDue(const Json& bills) {
+    std::vector<const Json*> due;
     if (!bills.is_array()) {
-        return nullptr;
+        return due;
     }
     for (const Json& bill : bills) {
         const std::optional<QString> status = Display::text(bill, "status");
-        if (status != QLatin1String("paid") && status != QLatin1String("cancelled")) {
-            return &bill;
+        if (status != QLatin1String("paid") && status != QLatin1String("cancelled") && !Display::billAwaitingReview(bill)) {
+            due.push_back(&bill);
         }
     }
-    return nullptr;
+    return due;
+}
+
+QString MemberDashboardScreen::billsDueText(const std::vector<const Json*>& due) {
+    if (due.empty()) {
+        return QStringLiteral("None");
+    }
+    if (due.size() == 1) {
+        if (const std::optional<QString> number = Display::text(*due.front(), "bill_number")) {
+            return *number;
+        }
+    }
+    return due.size() == 1 ? QStringLiteral("1 bill") : QStringLiteral("%1 bills").arg(qsizetype(due.size()));
 }
 
 void MemberDashboardScreen::refresh() {
     const state::AsyncValue<Json> subscription = m_container.read(memberSubscriptionProvider);
     // Bills still loading, or failed, leave no bill due.
     const Json bills = m_container.read(memberBillsProvider).valueOrNull().value_or(Json());
-    const Json* bill = currentBill(bills);
+    const std::vector<const Json*> due = billsDue(bills);
+    Money amountDue = Display::amount(Json());  // PHP 0.00
+    for (const Json* bill : due) {
+        amountDue += Display::amount(Display::field(*bill, "amount"));
+    }
     QWidget* body = subscription.when(
-        [bill](const Json& row) -> QWidget* {
+        [&](const Json& row) -> QWidget* {
             return new MetricGrid({
                 {QStringLiteral("Current plan"), Display::text(row, "subscription_plans", "name").value_or(QStringLiteral("No plan")),
                  icon(u"card_membership")},
                 {QStringLiteral("Subscription"), Display::label(Display::field(row, "status")), icon(u"verified")},
-                {QStringLiteral("Amount due"), Display::money(bill ? Display::field(*bill, "amount") : Json()), icon(u"payments")},
-                {QStringLiteral("Current bill"), Display::text(bill ? *bill : Json(), "bill_number").value_or(QStringLiteral("None")),
-                 icon(u"receipt_long")},
+                {QStringLiteral("Amount due"), Fmt::moneyWithCode(amountDue), icon(u"payments")},
+                {QStringLiteral("Current bill"), billsDueText(due), icon(u"receipt_long")},
             });
         },
         [](std::exception_ptr error) { return BodyState::failed(Display::failureText(error)); },

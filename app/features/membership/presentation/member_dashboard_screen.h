@@ -3,7 +3,10 @@
 #include "base/json.h"
 #include "state/provider_container.h"
 
+#include <QString>
 #include <QWidget>
+
+#include <vector>
 
 namespace zelmo::routing {
 class Router;
@@ -13,7 +16,7 @@ namespace zelmo {
 
 class MembershipPage;
 
-// The member's home page: the plan, the subscription's status and the bill that is due.
+// The member's home page: the plan, the subscription's status, and what the member owes.
 class MemberDashboardScreen : public QWidget {
     Q_OBJECT
 public:
@@ -21,9 +24,11 @@ public:
 
     MembershipPage* page() const { return m_page; }
 
-    // The bill to pay: the first of `bills` (newest first) that is neither paid nor cancelled; none
-    // when all are settled.
-    static const Json* currentBill(const Json& bills);
+    // The bills still to pay, in the order of `bills`: neither paid nor cancelled, and with no proof of
+    // payment waiting for review. "Amount due" is their sum.
+    static std::vector<const Json*> billsDue(const Json& bills);
+    // What "Current bill" says of them: "None", the one bill's number, or how many they are ("2 bills").
+    static QString billsDueText(const std::vector<const Json*>& due);
 
 private:
     void refresh();

@@ -25,6 +25,16 @@ std::vector<Record> records(const Json& rows, const QString& table) {
     return read;
 }
 
+// A refused new line; one refused because its employee already has a line in the run says so.
+AppFailure addFailure(std::exception_ptr error) {
+    AppFailure failure = AppFailure::from(error);
+    if (failure.code() == QLatin1String("23505")) {
+        return AppFailure(QStringLiteral("This employee is already in this payroll run. Open their line to change it."), failure.code(),
+                          error);
+    }
+    return failure;
+}
+
 bool released(const QString& status) {
     return status == QLatin1String("approved") || status == QLatin1String("paid") || status == QLatin1String("locked");
 }
@@ -129,9 +139,23 @@ QCoro::Task<> PayrollRepository::saveItem(std::optional<QString> itemId, QString
     row["user_id"] = userId.toStdString();
     row.update(amounts.toRow());
     co_return co_await asAppFailure([&]() -> QCoro::Task<> {
-        QCoro::Task<Json> upsert =
-            m_client.from(kItems).upsert(std::move(row), supabase::UpsertOptions{{QStringLiteral("run_id"), QStringLiteral("user_id")}}).execute();
-        co_await std::move(upsert);
+        // A new line is only ever inserted: the run's one-line-per-employee key then refuses a second
+        // line for someone already in the run, where an upsert would overwrite their figures.
+        supabase::QueryBuilder write = m_client.from(kItems);
+        if (itemId) {
+            write.upsert(std::move(row), supabase::UpsertOptions{{QStringLiteral("run_id"), QStringLiteral("user_id")}});
+        } else {
+            write.insert(std::move(row));
+        }
+        try {
+            QCoro::Task<Json> writing = write.execute();
+            co_await std::move(writing);
+        } catch (...) {
+            if (itemId) {
+                throw;
+            }
+            throw addFailure(std::current_exception());
+        }
         QCoro::Task<> recount = _refreshRunTotals(runId);
         co_await std::move(recount);
     });

@@ -41,7 +41,8 @@ public:
     // A new draft run of the period; its id.
     QCoro::Task<QString> createRun(QString payPeriodId) const;
     QCoro::Task<> setStatus(QString runId, QString status) const;
-    // Adds or replaces the employee's item of the run, then recounts the run.
+    // Adds the employee's item to the run (refused when they already have one) or, given its id,
+    // changes it; then recounts the run.
     QCoro::Task<> saveItem(std::optional<QString> itemId, QString runId, QString userId, PayrollItemAmounts amounts) const;
     QCoro::Task<> deleteItem(QString itemId, QString runId) const;
     // Active profiles, names from Z to A.

@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 
 
@@ -119,6 +120,10 @@ PayrollItemDialog::PayrollItemDialog(state::ProviderContainer& container, QStrin
     });
     m_payable = container.listen(
         payableUsersProvider, [this](const state::AsyncValue<std::vector<PayableUser>>&) { fillEmployees(); }, true);
+    if (!m_item) {
+        m_runItems = container.listen(
+            payrollItemsProvider(m_runId), [this](const state::AsyncValue<std::vector<PayrollItem>>&) { fillEmployees(); }, true);
+    }
     updateTotals();
 }
 
@@ -174,9 +179,20 @@ QWidget* PayrollItemDialog::buildForm() {
 
 void PayrollItemDialog::fillEmployees() {
     const std::vector<PayableUser> users = m_container.read(payableUsersProvider).valueOrNull().value_or(std::vector<PayableUser>{});
+    // A new line is for someone not yet in the run: their line is edited from the run's list. While the
+    // run's lines are unknown everyone is offered, and the backend refuses a second line.
+    QSet<QString> inRun;
+    if (!m_item) {
+        for (const PayrollItem& item : m_container.read(payrollItemsProvider(m_runId)).valueOrNull().value_or(std::vector<PayrollItem>{})) {
+            inRun.insert(item.userId);
+        }
+    }
     m_employee->clear();
     const QFontMetrics metrics(m_employee->font());
     for (const PayableUser& user : users) {
+        if (inRun.contains(user.id)) {
+            continue;
+        }
         const QString text = user.name + QStringLiteral("   (") + user.role + QLatin1Char(')');
         m_employee->addItem(metrics.elidedText(text, Qt::ElideRight, kWidth - 120), user.id);
     }
@@ -184,6 +200,9 @@ void PayrollItemDialog::fillEmployees() {
     m_employee->combo()->setCurrentIndex(-1);
     if (m_userId) {
         m_employee->combo()->setCurrentIndex(m_employee->combo()->findData(*m_userId));
+    }
+    if (!m_item && m_employee->combo()->currentIndex() < 0) {
+        m_userId.reset();
     }
 }
 

@@ -21,9 +21,10 @@ class BusyButton;
 class InfoNote;
 class TextField;
 
-// One employee's figures in one payroll run: picking the employee (new items only), the five
-// earnings and five deductions with live totals, saving, and removing an existing item. Amounts are
-// plain decimal text (commas allowed as grouping); anything else is refused before it is sent.
+// One employee's figures in one payroll run: picking the employee (new items only, among those not yet
+// in the run), the five earnings and five deductions with live totals, saving, and removing an
+// existing item. Amounts are plain decimal text (commas allowed as grouping); anything else is refused
+// before it is sent.
 class PayrollItemDialog : public QDialog {
     Q_OBJECT
 public:
@@ -79,6 +80,7 @@ private:
     bool m_busy = false;
     bool m_cancelled = false;
     state::ProviderSubscription m_payable;
+    state::ProviderSubscription m_runItems;
 };
 
 }  // namespace zelmo
