@@ -141,7 +141,16 @@ TEST_F(RoutingDestinationTest, ClosedNumbersUseTheirAfterHoursRoutingAndBrokenTa
         {"forward", QStringLiteral("routing_type = 'forward', forward_number = '+13125550199', ring_timeout = 45"), open,
          {"forward", "", "+13125550199", "45", "t"}},
         {"forward without a number", QStringLiteral("routing_type = 'forward'"), open, {"voicemail", "", "", "", "t"}},
-        {"after-hours forward has no number of its own",
+        // As the routing dialog stores it: one forward number, read in and out of hours.
+        {"after hours forwarded, as saved",
+         QStringLiteral("routing_type = 'user', routing_target = '%1', forward_number = '+13125550188', after_hours_routing = 'forward'")
+             .arg(agent),
+         closed, {"forward", "", "+13125550188", "20", "f"}},
+        {"within hours of an after-hours forward",
+         QStringLiteral("routing_type = 'user', routing_target = '%1', forward_number = '+13125550188', after_hours_routing = 'forward'")
+             .arg(agent),
+         open, {"user", agent, "", "20", "t"}},
+        {"after-hours forward without a number",
          QStringLiteral("routing_type = 'voicemail', after_hours_routing = 'forward'"), closed, {"voicemail", "", "", "", "f"}},
         {"a user without target", QStringLiteral("routing_type = 'user'"), open, {"voicemail", "", "", "", "t"}},
         {"a user who is gone", QStringLiteral("routing_type = 'user', routing_target = '%1'").arg(gone), open,

@@ -1,5 +1,6 @@
 // Row rules of business hours, ring groups, their members and holidays per caller, the time-zone
-// check, and an assignment taking the user's previous number off them, against the running backend.
+// check, an assignment taking the user's previous number off them and the routing that moves with a
+// holder, against the running backend.
 #include "routing_fixture.h"
 
 using zelmo::Json;
@@ -135,8 +136,7 @@ TEST_F(RoutingRulesTest, AssigningANumberMovesTheUsersPreviousNumberOffThem) {
     const QString grouped = routedNumber(3, QStringLiteral("UTC"));
     const QString fourth = routedNumber(4, QStringLiteral("UTC"));
     const auto assign = [&](const QString& numberId, const QString& userId) {
-        return rest("PATCH", QStringLiteral("phone_numbers?select=id&id=eq.") + numberId,
-                    {{"assigned_user_id", userId.toStdString()}, {"routing_type", "user"}, {"routing_target", userId.toStdString()}},
+        return rest("PATCH", QStringLiteral("phone_numbers?select=id&id=eq.") + numberId, {{"assigned_user_id", userId.toStdString()}},
                     QStringLiteral("super-admin"));
     };
     const auto state = [&](const QString& numberId) {
@@ -175,8 +175,65 @@ TEST_F(RoutingRulesTest, AssigningANumberMovesTheUsersPreviousNumberOffThem) {
     // Written from the profile's side, the move is the same.
     exec(QStringLiteral("update profiles set assigned_number_id = '%1' where id = '%2'").arg(first, holder));
     EXPECT_EQ(state(second), (QStringList{"", "voicemail", ""}));
-    EXPECT_EQ(state(first), (QStringList{holder, "voicemail", ""}));
+    EXPECT_EQ(state(first), (QStringList{holder, "user", holder}));
     exec(QStringLiteral("update profiles set assigned_number_id = null where id in ('%1', '%2')").arg(holder, other));
+}
+
+// The write of the Assign dialog names the holder and the caller-ID name only; the routing moves with
+// the holder only where it followed the holder.
+TEST_F(RoutingRulesTest, AnAssignmentMovesTheRoutingOnlyOfANumberThatFollowedItsHolder) {
+    const QString a = userId(QStringLiteral("agent4"));
+    const QString b = userId(QStringLiteral("admin3"));
+    const QString sales = ringGroup(QStringLiteral("Sales"), {userId(QStringLiteral("agent3"))});
+    const struct {
+        const char* what;
+        QStringList before;  // owner-side updates of the number's holder and routing, in turn
+        Json write;
+        QStringList after;  // holder, routing type, routing target
+    } cases[] = {
+        {"a shared line routed to a group, only named", {QStringLiteral("routing_type = 'ring_group', routing_target = '%1'").arg(sales)},
+         {{"assigned_user_id", nullptr}, {"caller_id_name", "Zelmo"}}, {"", "ring_group", sales}},
+        {"a group's line given to someone for caller ID", {QStringLiteral("routing_type = 'ring_group', routing_target = '%1'").arg(sales)},
+         {{"assigned_user_id", a.toStdString()}}, {a, "ring_group", sales}},
+        {"a forward changing hands",
+         {QStringLiteral("assigned_user_id = '%1', routing_type = 'forward', forward_number = '+13125550199'").arg(a)},
+         {{"assigned_user_id", b.toStdString()}}, {b, "forward", ""}},
+        {"a line ringing its holder rings the next one",
+         {QStringLiteral("assigned_user_id = '%1', routing_type = 'user', routing_target = '%1'").arg(a)},
+         {{"assigned_user_id", b.toStdString()}}, {b, "user", b}},
+        {"a line ringing its holder goes to voicemail without one",
+         {QStringLiteral("assigned_user_id = '%1', routing_type = 'user', routing_target = '%1'").arg(a)}, {{"assigned_user_id", nullptr}},
+         {"", "voicemail", ""}},
+        {"voicemail for want of a holder rings the one it gets", {}, {{"assigned_user_id", a.toStdString()}}, {a, "user", a}},
+        {"voicemail by choice stays",
+         {QStringLiteral("assigned_user_id = '%1'").arg(a), QStringLiteral("routing_type = 'voicemail', routing_target = null")},
+         {{"assigned_user_id", b.toStdString()}}, {b, "voicemail", ""}},
+        {"a line ringing someone else keeps ringing them",
+         {QStringLiteral("assigned_user_id = '%1', routing_type = 'user', routing_target = '%2'").arg(a, b)}, {{"assigned_user_id", nullptr}},
+         {"", "user", b}},
+        {"a write changing the routing is taken as written", {},
+         {{"assigned_user_id", a.toStdString()}, {"routing_type", "ring_group"}, {"routing_target", sales.toStdString()}},
+         {a, "ring_group", sales}},
+    };
+    int n = 1;
+    QString sharedLine;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString id = routedNumber(n++, QStringLiteral("UTC"));
+        for (const QString& assignments : c.before) {
+            exec(QStringLiteral("update phone_numbers set %1 where id = '%2'").arg(assignments, id));
+        }
+        sharedLine = sharedLine.isEmpty() ? id : sharedLine;
+        ASSERT_EQ(outcome(rest("PATCH", byId("phone_numbers", id), c.write, QStringLiteral("super-admin"))), 1);
+        EXPECT_EQ(exec(QStringLiteral("select coalesce(assigned_user_id::text, ''), routing_type, coalesce(routing_target::text, '') "
+                                      "from phone_numbers where id = '%1'")
+                           .arg(id))
+                      .value(0),
+                  c.after);
+    }
+    // Calls to the shared line still ring the group.
+    EXPECT_EQ(destination(sharedLine, QStringLiteral("2026-07-13T15:00:00Z")).value(0), QStringLiteral("ring_group"));
+    exec(QStringLiteral("update profiles set assigned_number_id = null where id in ('%1', '%2')").arg(a, b));
 }
 
 }  // namespace

@@ -102,15 +102,17 @@ TEST_F(PhoneNumberRepositoryTest, ListsEveryNumberNotReleasedInTheBackendsOrder)
     EXPECT_EQ(failureOf(repository.owned()), kGeneric);
 }
 
-TEST_F(PhoneNumberRepositoryTest, AssignWritesTheRoutingAndAsksForTheRowBack) {
+// The routing is the backend's to move with the holder: a number routed to a ring group or a forward
+// keeps it when only its caller-ID name, or nothing, changes.
+TEST_F(PhoneNumberRepositoryTest, AssignWritesTheHolderAndNameButNotTheRoutingAndAsksForTheRowBack) {
     const struct {
         std::optional<QString> callerId;
         std::optional<QString> user;
         const char* body;
     } cases[] = {
-        {QStringLiteral("Front desk"), QStringLiteral("u1"),
-         R"({"assigned_user_id":"u1","routing_type":"user","routing_target":"u1","caller_id_name":"Front desk"})"},
-        {std::nullopt, std::nullopt, R"({"assigned_user_id":null,"routing_type":"voicemail","routing_target":null})"},
+        {QStringLiteral("Front desk"), QStringLiteral("u1"), R"({"assigned_user_id":"u1","caller_id_name":"Front desk"})"},
+        {QStringLiteral("Zelmo"), std::nullopt, R"({"assigned_user_id":null,"caller_id_name":"Zelmo"})"},
+        {std::nullopt, std::nullopt, R"({"assigned_user_id":null})"},
     };
     for (const auto& c : cases) {
         reply = Json::parse(R"([{"id": "n1"}])");

@@ -265,7 +265,7 @@ TEST_F(PhoneNumbersScreenTest, AssigningWritesTheChoiceAndKeepsAnInactiveHolder)
     dialog->actionButton()->click();
     ASSERT_TRUE(waitFor([&] { return !sent(kNumbers, "PATCH").empty(); }));
     EXPECT_EQ(bodyOf(sent(kNumbers, "PATCH").back()),
-              Json::parse(R"({"assigned_user_id":"gone","routing_type":"user","routing_target":"gone"})"));
+              Json::parse(R"({"assigned_user_id":"gone"})"));
     ASSERT_TRUE(waitFor([&] { return toastText() == QLatin1String("Assignment updated."); }));
 
     answer(kNumbers, Json::array({numberRow("n2", "+12125550112", {{"assigned_user_id", "u2"}})}));
@@ -282,7 +282,7 @@ TEST_F(PhoneNumbersScreenTest, AssigningWritesTheChoiceAndKeepsAnInactiveHolder)
     dialog->actionButton()->click();
     ASSERT_TRUE(waitFor([&] { return sent(kNumbers, "PATCH").size() > before; }));
     EXPECT_EQ(bodyOf(sent(kNumbers, "PATCH").back()),
-              Json::parse(R"({"assigned_user_id":null,"routing_type":"voicemail","routing_target":null,"caller_id_name":"Front desk"})"));
+              Json::parse(R"({"assigned_user_id":null,"caller_id_name":"Front desk"})"));
     ASSERT_TRUE(waitFor([&] { return toastText() == QLatin1String("That record no longer exists."); }));
 
     answer(kNumbers, Json::array({numberRow("n2", "+12125550112")}));

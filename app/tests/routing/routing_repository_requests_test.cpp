@@ -60,10 +60,11 @@ protected:
 
     QCoro::Task<> saveRouting(RoutingType type, std::optional<QString> target, QString forward,
                               std::optional<RoutingType> afterHours = std::nullopt,
-                              std::optional<QString> afterHoursTarget = std::nullopt, QString greeting = {}) {
+                              std::optional<QString> afterHoursTarget = std::nullopt, QString afterHoursForward = {},
+                              QString greeting = {}) {
         return repository.saveRouting(QStringLiteral("n1"), type, std::move(target), std::move(forward), 25,
                                       QStringLiteral("Asia/Manila"), afterHours, std::move(afterHoursTarget),
-                                      std::move(greeting), QStringLiteral("  Sales call  "));
+                                      std::move(afterHoursForward), std::move(greeting), QStringLiteral("  Sales call  "));
     }
 
     std::shared_ptr<supabase::test::FakeTransport> transport;
@@ -115,25 +116,57 @@ TEST_F(RoutingRepositoryRequests, SaveRoutingChecksThenWritesOnlyWhatTheTypesUse
          "Choose which ring group receives these calls.", nullptr},
         {"agent without target", [&] { return saveRouting(RoutingType::user, std::nullopt, QString()); },
          "Choose which one agent receives these calls.", nullptr},
+        // After hours the backend would send such calls to voicemail.
+        {"after-hours forward without a number",
+         [&] { return saveRouting(RoutingType::user, QStringLiteral("u1"), QString(), RoutingType::forward); },
+         "Forwarding after hours needs a dialable number to forward to.", nullptr},
+        {"after-hours group without target",
+         [&] { return saveRouting(RoutingType::user, QStringLiteral("u1"), QString(), RoutingType::ringGroup); },
+         "Choose which ring group receives calls after hours.", nullptr},
+        {"after-hours agent without target",
+         [&] { return saveRouting(RoutingType::voicemail, std::nullopt, QString(), RoutingType::user); },
+         "Choose which one agent receives calls after hours.", nullptr},
+        {"two forward numbers",
+         [&] {
+             return saveRouting(RoutingType::forward, std::nullopt, QStringLiteral("(212) 555-0143"), RoutingType::forward,
+                                std::nullopt, QStringLiteral("(312) 555-0199"));
+         },
+         "Calls in and out of hours can be forwarded to one number only.", nullptr},
         {"forward typed loosely",
-         [&] { return saveRouting(RoutingType::forward, QStringLiteral("u9"), QStringLiteral("(212) 555-0143"), RoutingType::user); },
+         [&] {
+             return saveRouting(RoutingType::forward, QStringLiteral("u9"), QStringLiteral("(212) 555-0143"), RoutingType::user,
+                                QStringLiteral("u3"));
+         },
          "",
          {{"routing_type", "forward"}, {"routing_target", nullptr}, {"forward_number", "+12125550143"}, {"ring_timeout", 25},
-          {"timezone", "Asia/Manila"}, {"after_hours_routing", "user"}, {"after_hours_target", nullptr},
+          {"timezone", "Asia/Manila"}, {"after_hours_routing", "user"}, {"after_hours_target", "u3"},
+          {"voicemail_greeting", nullptr}, {"whisper_message", "Sales call"}}},
+        {"one forward number in and out of hours, typed two ways",
+         [&] {
+             return saveRouting(RoutingType::forward, std::nullopt, QStringLiteral("(212) 555-0143"), RoutingType::forward,
+                                std::nullopt, QStringLiteral("+1 212 555 0143"));
+         },
+         "",
+         {{"routing_type", "forward"}, {"routing_target", nullptr}, {"forward_number", "+12125550143"}, {"ring_timeout", 25},
+          {"timezone", "Asia/Manila"}, {"after_hours_routing", "forward"}, {"after_hours_target", nullptr},
           {"voicemail_greeting", nullptr}, {"whisper_message", "Sales call"}}},
         {"voicemail with a stale target",
          [&] {
              return saveRouting(RoutingType::voicemail, QStringLiteral("g1"), QStringLiteral("(212) 555-0143"),
-                                RoutingType::ringGroup, QStringLiteral("g2"), QStringLiteral("  Hello  "));
+                                RoutingType::ringGroup, QStringLiteral("g2"), QStringLiteral("(312) 555-0199"),
+                                QStringLiteral("  Hello  "));
          },
          "",
          {{"routing_type", "voicemail"}, {"routing_target", nullptr}, {"forward_number", nullptr}, {"ring_timeout", 25},
           {"timezone", "Asia/Manila"}, {"after_hours_routing", "ring_group"}, {"after_hours_target", "g2"},
           {"voicemail_greeting", "Hello"}, {"whisper_message", "Sales call"}}},
-        {"group after hours forward",
-         [&] { return saveRouting(RoutingType::ringGroup, QStringLiteral("g1"), QString(), RoutingType::forward, QStringLiteral("x"), QStringLiteral("   ")); },
+        {"group, after hours forwarded",
+         [&] {
+             return saveRouting(RoutingType::ringGroup, QStringLiteral("g1"), QStringLiteral("(212) 555-0143"), RoutingType::forward,
+                                QStringLiteral("x"), QStringLiteral("(312) 555-0199"), QStringLiteral("   "));
+         },
          "",
-         {{"routing_type", "ring_group"}, {"routing_target", "g1"}, {"forward_number", nullptr}, {"ring_timeout", 25},
+         {{"routing_type", "ring_group"}, {"routing_target", "g1"}, {"forward_number", "+13125550199"}, {"ring_timeout", 25},
           {"timezone", "Asia/Manila"}, {"after_hours_routing", "forward"}, {"after_hours_target", nullptr},
           {"voicemail_greeting", nullptr}, {"whisper_message", "Sales call"}}},
     };

@@ -1,5 +1,6 @@
 #include "routing_ui_fixture.h"
 
+#include "core/notifications/toast_bar.h"
 #include "features/routing/application/routing_providers.h"
 #include "features/routing/presentation/number_routing_dialog.h"
 #include "features/routing/presentation/ring_group_dialog.h"
@@ -155,6 +156,53 @@ TEST_F(RoutingDialogsTest, TheForwardLineFollowsTheTypingAndIsDroppedForVoicemai
     ASSERT_TRUE(press(dialog, QStringLiteral("Save routing")));
     ASSERT_TRUE(waitFor([&] { return !written(QStringLiteral("phone_numbers"), "PATCH").empty(); }));
     EXPECT_EQ(written(QStringLiteral("phone_numbers"), "PATCH")[0]["forward_number"], nullptr);
+}
+
+// Calls after hours with no group, no agent or no number to forward to would go to voicemail.
+TEST_F(RoutingDialogsTest, AnAfterHoursChoiceMustBeCompleteAndAForwardHasItsOwnNumber) {
+    Json row = numberRow(QStringLiteral("n1"), QStringLiteral("+12125550100"));
+    row["routing_type"] = "user";
+    row["routing_target"] = "u-ana";
+    NumberRoutingDialog* dialog = routingDialog(row);
+    dialog->afterHours()->chip(QStringLiteral("ring_group"))->click();
+    settle();
+    ASSERT_TRUE(press(dialog, QStringLiteral("Save routing")));
+    ASSERT_TRUE(waitFor([this] { return !toasts().isEmpty(); }));
+    EXPECT_EQ(toasts().back()->message(), QStringLiteral("Choose which ring group receives calls after hours."));
+    EXPECT_TRUE(dialog->isVisible());
+
+    dialog->afterHours()->chip(QStringLiteral("forward"))->click();
+    settle();
+    EXPECT_FALSE(dialog->forwardField()->isVisible());
+    ASSERT_TRUE(dialog->afterHoursForwardField()->isVisible());
+    ASSERT_TRUE(press(dialog, QStringLiteral("Save routing")));
+    EXPECT_EQ(dialog->afterHoursForwardField()->error(), QStringLiteral("Forwarding needs a dialable number to forward to."));
+    dialog->afterHoursForwardField()->setText(QStringLiteral("(312) 555-0199"));
+    EXPECT_EQ(dialog->afterHoursForwardField()->helper(), QStringLiteral("Forwards to +13125550199"));
+    EXPECT_TRUE(sent(QStringLiteral("/phone_numbers"), "PATCH").empty());
+
+    ASSERT_TRUE(press(dialog, QStringLiteral("Save routing")));
+    ASSERT_TRUE(waitFor([&] { return !written(QStringLiteral("phone_numbers"), "PATCH").empty(); }));
+    const Json update = written(QStringLiteral("phone_numbers"), "PATCH")[0];
+    EXPECT_EQ(update["routing_type"], "user");
+    EXPECT_EQ(update["routing_target"], "u-ana");
+    EXPECT_EQ(update["after_hours_routing"], "forward");
+    EXPECT_EQ(update["forward_number"], "+13125550199");
+
+    // Forwarded in and out of hours: one number, typed once.
+    dialog = routingDialog(row);
+    dialog->afterHours()->chip(QStringLiteral("forward"))->click();
+    dialog->duringHours()->chip(QStringLiteral("forward"))->click();
+    settle();
+    EXPECT_TRUE(dialog->forwardField()->isVisible());
+    EXPECT_FALSE(dialog->afterHoursForwardField()->isVisible());
+    dialog->forwardField()->setText(QStringLiteral("(212) 555-0143"));
+    ASSERT_TRUE(press(dialog, QStringLiteral("Save routing")));
+    ASSERT_TRUE(waitFor([&] { return written(QStringLiteral("phone_numbers"), "PATCH").size() == 2; }));
+    const Json both = written(QStringLiteral("phone_numbers"), "PATCH")[1];
+    EXPECT_EQ(both["routing_type"], "forward");
+    EXPECT_EQ(both["after_hours_routing"], "forward");
+    EXPECT_EQ(both["forward_number"], "+12125550143");
 }
 
 TEST_F(RoutingDialogsTest, ANewGroupStartsEmptyAndNeedsAName) {

@@ -89,6 +89,29 @@ TEST(TelnyxSettingsRecord, ReadsDefaultsCutsTheRetentionAndWritesTwelveKeys) {
               R"("spend_limit":500.5,"quiet_hours_enabled":true})");
 }
 
+// The account can spend down to minus its credit limit.
+TEST(TelnyxBalanceRecord, AvailableCreditIsTheBalancePlusTheCreditLimit) {
+    const struct {
+        const char* balance;
+        const char* creditLimit;
+        const char* currency;
+        const char* available;
+    } cases[] = {
+        {"125.40", "100.00", "USD", "225.40"},
+        {"-30.00", "100.00", "USD", "70.00"},
+        {"-130.5", "100", "USD", "-30.50"},
+        {"12.5", "0.00", "USD", "12.5"},   // no credit limit: the balance as sent
+        {"0", "0", "USD", "0"},
+        {"125.40", "n/a", "USD", "125.40"},  // nothing to add up
+        {"1.005", "1.00", "USD", "1.005"},
+        {"125.40", "100.00", "usd", "125.40"},
+    };
+    for (const auto& c : cases) {
+        const TelnyxBalance balance{QString::fromLatin1(c.balance), QString::fromLatin1(c.creditLimit), QString::fromLatin1(c.currency)};
+        EXPECT_EQ(balance.availableCredit(), QString::fromLatin1(c.available)) << c.balance << " + " << c.creditLimit;
+    }
+}
+
 TEST_F(TelnyxSettingsRepositoryTest, LoadRefreshesTheKeyFlagsFirstAndFallsBackToDefaults) {
     answer(QStringLiteral("/functions/v1/secrets-status"), Json{{"error", "down"}}, 500);
     EXPECT_EQ(await(repository.load()), TelnyxSettings{});

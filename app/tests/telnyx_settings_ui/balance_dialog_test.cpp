@@ -56,11 +56,17 @@ TEST_F(BalanceTest, ShowsTheAmountsAsTextAndTheHistoryNewestFirst) {
     EXPECT_FALSE(dialog->isCompact());
     EXPECT_EQ(dialog->width(), 620);
     const QStringList texts = labels(dialog);
-    for (const char* text : {"Available credit", "125.40 USD", "Current balance", "Credit limit", "100.00 USD",
-                             "Managed securely by Telnyx", "SMS to +13125550100", "-$0.02", "-$1.00"}) {
+    for (const char* text : {"Available credit", "Current balance", "Credit limit", "Managed securely by Telnyx",
+                             "SMS to +13125550100", "-$0.02", "-$1.00"}) {
         EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text << " in " << texts.join(u'|').toStdString();
     }
-    EXPECT_EQ(texts.count(QStringLiteral("125.40 USD")), 2);
+    // What can be spent (the balance and the credit limit), then the balance, then the limit.
+    const int available = texts.indexOf(QStringLiteral("225.40 USD"));
+    EXPECT_GT(available, texts.indexOf(QStringLiteral("Available credit")));
+    EXPECT_GT(texts.indexOf(QStringLiteral("125.40 USD")), texts.indexOf(QStringLiteral("Current balance")));
+    EXPECT_GT(texts.indexOf(QStringLiteral("100.00 USD")), texts.indexOf(QStringLiteral("Credit limit")));
+    EXPECT_LT(available, texts.indexOf(QStringLiteral("Current balance")));
+    EXPECT_EQ(texts.count(QStringLiteral("125.40 USD")), 1);
     EXPECT_LT(texts.indexOf(QStringLiteral("SMS to +13125550100")), texts.indexOf(QStringLiteral("Call to +14155550100")));
     EXPECT_EQ(dialog->amountField()->text(), "5");
     test::saveUiShot(dialog, kShots, QStringLiteral("balance_dialog"));

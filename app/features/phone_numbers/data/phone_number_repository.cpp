@@ -44,9 +44,9 @@ QCoro::Task<> PhoneNumberRepository::assign(std::optional<QString> callerIdName,
                                             std::optional<QString> userId) {
     return asAppFailure([this, callerIdName = std::move(callerIdName), numberId = std::move(numberId),
                          userId = std::move(userId)]() mutable -> QCoro::Task<> {
-        Json values{{"assigned_user_id", textOrNull(userId)},
-                    {"routing_type", userId ? "user" : "voicemail"},
-                    {"routing_target", textOrNull(userId)}};
+        // The backend moves the routing along with the holder where it followed the holder; a number routed
+        // to a ring group or a forward keeps its routing.
+        Json values{{"assigned_user_id", textOrNull(userId)}};
         if (callerIdName) {
             values["caller_id_name"] = callerIdName->toStdString();
         }

@@ -29,8 +29,10 @@ public:
 
     // Every number not released, by number from high to low.
     QCoro::Task<std::vector<OwnedNumber>> owned();
-    // Assigns the number to the user (none: unassigned, to voicemail); a caller-ID name of none keeps
-    // the stored one. Throws "That record no longer exists." when no row was changed.
+    // Assigns the number to the user (none: unassigned); a caller-ID name of none keeps the stored one.
+    // A number that rang its holder, or went to voicemail for want of one, rings the new holder (or
+    // goes to voicemail); any other routing stays. Throws "That record no longer exists." when no row
+    // was changed.
     QCoro::Task<> assign(std::optional<QString> callerIdName, QString numberId, std::optional<QString> userId);
     QCoro::Task<> release(QString numberId);
     // Blank area code and city are left out of the search.

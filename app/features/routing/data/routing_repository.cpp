@@ -66,7 +66,8 @@ QCoro::Task<std::vector<NumberRouting>> RoutingRepository::numbers() {
 QCoro::Task<> RoutingRepository::saveRouting(QString numberId, RoutingType type, std::optional<QString> target,
                                              QString forwardNumber, int ringTimeout, QString timezone,
                                              std::optional<RoutingType> afterHoursType,
-                                             std::optional<QString> afterHoursTarget, QString greeting, QString whisper) {
+                                             std::optional<QString> afterHoursTarget, QString afterHoursForwardNumber,
+                                             QString greeting, QString whisper) {
     const std::optional<QString> forward = Phone::toE164(forwardNumber);
     if (type == RoutingType::forward && !forward) {
         throw AppFailure(QStringLiteral("Forwarding needs a dialable number to forward to."));
@@ -74,11 +75,28 @@ QCoro::Task<> RoutingRepository::saveRouting(QString numberId, RoutingType type,
     if (type.needsTarget() && !target) {
         throw AppFailure(QStringLiteral("Choose which ") + type.label().toLower() + QStringLiteral(" receives these calls."));
     }
+    // After hours the same choices must be complete: the backend sends a call with no target or no
+    // number to voicemail.
+    const bool forwardsAfterHours = afterHoursType == RoutingType::forward;
+    const std::optional<QString> afterHoursForward = Phone::toE164(afterHoursForwardNumber);
+    if (forwardsAfterHours && !afterHoursForward) {
+        throw AppFailure(QStringLiteral("Forwarding after hours needs a dialable number to forward to."));
+    }
     const bool afterHoursNeedsTarget = afterHoursType && afterHoursType->needsTarget();
+    if (afterHoursNeedsTarget && !afterHoursTarget) {
+        throw AppFailure(QStringLiteral("Choose which ") + afterHoursType->label().toLower() +
+                         QStringLiteral(" receives calls after hours."));
+    }
+    // A number has one forward number, used in and out of hours.
+    if (type == RoutingType::forward && forwardsAfterHours && forward != afterHoursForward) {
+        throw AppFailure(QStringLiteral("Calls in and out of hours can be forwarded to one number only."));
+    }
+    const std::optional<QString> storedForward =
+        type == RoutingType::forward ? forward : forwardsAfterHours ? afterHoursForward : std::nullopt;
     Json values{
         {"routing_type", type.wire().toStdString()},
         {"routing_target", type.needsTarget() ? textOrNull(target) : Json(nullptr)},
-        {"forward_number", type == RoutingType::forward ? textOrNull(forward) : Json(nullptr)},
+        {"forward_number", textOrNull(storedForward)},
         {"ring_timeout", ringTimeout},
         {"timezone", timezone.toStdString()},
         {"after_hours_routing", afterHoursType ? text(afterHoursType->wire()) : Json(nullptr)},

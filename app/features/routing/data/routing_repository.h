@@ -34,13 +34,15 @@ public:
 
     // Active voice numbers, by number.
     QCoro::Task<std::vector<NumberRouting>> numbers();
-    // Checks first: a forward needs a dialable number, one agent or a ring group needs a target
-    // (the after-hours target is optional). Blank texts are stored as null, a target only for the
-    // types that use one, the forward number only for a daytime forward. A number that no longer
-    // exists fails with "That record no longer exists.".
+    // Checks first, in and out of hours alike: a forward needs a dialable number, one agent or a ring
+    // group needs a target; a forward in and out of hours goes to one number, the number's only one.
+    // Blank texts are stored as null, a target only for the types that use one, the forward number
+    // only while either routing forwards. A number that no longer exists fails with "That record no
+    // longer exists.".
     QCoro::Task<> saveRouting(QString numberId, RoutingType type, std::optional<QString> target, QString forwardNumber,
                               int ringTimeout, QString timezone, std::optional<RoutingType> afterHoursType,
-                              std::optional<QString> afterHoursTarget, QString greeting, QString whisper);
+                              std::optional<QString> afterHoursTarget, QString afterHoursForwardNumber, QString greeting,
+                              QString whisper);
     // All given days in one upsert on (number, weekday), each with `timezone`.
     QCoro::Task<> saveBusinessHours(std::vector<BusinessHours> days, QString numberId, QString timezone);
 

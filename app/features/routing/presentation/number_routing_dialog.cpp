@@ -29,6 +29,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace zelmo {
 namespace {
 
@@ -95,6 +97,7 @@ NumberRoutingDialog::NumberRoutingDialog(state::ProviderContainer& container, Nu
       m_duringHours(new DestinationPicker(false, groups)),
       m_afterHours(new DestinationPicker(true, groups)),
       m_forward(new TextField(forwardNumber())),
+      m_afterHoursForward(new TextField(forwardNumber())),
       m_ringFor(new SteppedSlider(kSliderMin, kSliderMax, kSliderStep, QStringLiteral("s"))),
       m_timezoneDropdown(new AppDropdown(QStringLiteral("Timezone"))),
       m_greeting(new TextArea(QStringLiteral("Voicemail greeting"), 2, QStringLiteral("Spoken to the caller before the beep"))),
@@ -111,8 +114,10 @@ NumberRoutingDialog::NumberRoutingDialog(state::ProviderContainer& container, Nu
 
     m_duringHours->setDestination(m_number.routingType, m_number.routingTarget);
     m_afterHours->setDestination(m_number.afterHoursRouting, m_number.afterHoursTarget);
-    m_forward->setText(m_number.forwardNumber.value_or(QString()));
-    m_forward->input()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    for (TextField* forward : {m_forward, m_afterHoursForward}) {
+        forward->setText(m_number.forwardNumber.value_or(QString()));
+        forward->input()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    }
     m_ringFor->setValue(m_number.ringTimeout);
     for (const QString& zone : kTimezones) {
         m_timezoneDropdown->addItem(zone, zone);
@@ -145,14 +150,19 @@ NumberRoutingDialog::NumberRoutingDialog(state::ProviderContainer& container, Nu
     column->addWidget(divider());
     column->addWidget(sectionLabel(QStringLiteral("OUTSIDE THOSE HOURS")));
     column->addWidget(m_afterHours);
+    column->addWidget(m_afterHoursForward);
     column->addWidget(m_greeting);
     column->addWidget(m_whisper);
     auto* scroll = new QuietScrollArea(content, Qt::Vertical);
     scroll->setMinimumHeight(ScrollingDialogHeight::of(content, parent, kScrollHeight));
     body()->addWidget(scroll, 1);
 
-    connect(m_duringHours, &DestinationPicker::typeChanged, this, &NumberRoutingDialog::showForward);
-    connect(m_forward->input(), &QLineEdit::textChanged, this, &NumberRoutingDialog::showForward);
+    for (DestinationPicker* picker : {m_duringHours, m_afterHours}) {
+        connect(picker, &DestinationPicker::typeChanged, this, &NumberRoutingDialog::showForward);
+    }
+    for (TextField* forward : {m_forward, m_afterHoursForward}) {
+        connect(forward->input(), &QLineEdit::textChanged, this, &NumberRoutingDialog::showForward);
+    }
     connect(m_timezoneDropdown, &AppDropdown::valueChanged, this, [this](const QVariant& zone) { m_timezone = zone.toString(); });
     showForward();
 
@@ -164,20 +174,29 @@ NumberRoutingDialog::NumberRoutingDialog(state::ProviderContainer& container, Nu
             m_afterHours->setAgents(offered);
         },
         true);
-    // The forwarding number is checked only while calls are forwarded.
+    // A forwarding number is checked only while calls are forwarded.
     addCheck([this] { return m_duringHours->type() != RoutingType::forward || m_forward->validate(); });
+    addCheck([this] { return !forwardsOnlyAfterHours() || m_afterHoursForward->validate(); });
     setSubmit([this] { return _save(); });
 }
 
+bool NumberRoutingDialog::forwardsOnlyAfterHours() const {
+    return m_afterHours->type() == RoutingType::forward && m_duringHours->type() != RoutingType::forward;
+}
+
 void NumberRoutingDialog::showForward() {
-    m_forward->setVisible(m_duringHours->type() == RoutingType::forward);
-    const QString typed = m_forward->text().trimmed();
-    if (typed.isEmpty()) {
-        m_forward->setHelper(QString(), {});
-    } else if (const std::optional<QString> e164 = Phone::toE164(typed)) {
-        m_forward->setHelper(QStringLiteral("Forwards to ") + *e164, AppColors::success());
-    } else {
-        m_forward->setHelper(QStringLiteral("Not a dialable number"), AppColors::danger());
+    const std::pair<TextField*, bool> fields[] = {{m_forward, m_duringHours->type() == RoutingType::forward},
+                                                  {m_afterHoursForward, forwardsOnlyAfterHours()}};
+    for (const auto& [forward, shown] : fields) {
+        forward->setVisible(shown);
+        const QString typed = forward->text().trimmed();
+        if (typed.isEmpty()) {
+            forward->setHelper(QString(), {});
+        } else if (const std::optional<QString> e164 = Phone::toE164(typed)) {
+            forward->setHelper(QStringLiteral("Forwards to ") + *e164, AppColors::success());
+        } else {
+            forward->setHelper(QStringLiteral("Not a dialable number"), AppColors::danger());
+        }
     }
 }
 
@@ -192,8 +211,9 @@ QCoro::Task<> NumberRoutingDialog::_save() {
     }
     QCoro::Task<> routing = repository->saveRouting(numberId, m_duringHours->type().value_or(RoutingType::voicemail),
                                                     m_duringHours->target(), m_forward->text(), m_ringFor->value(), timezone,
-                                                    m_afterHours->type(), m_afterHours->target(), m_greeting->text(),
-                                                    m_whisper->text());
+                                                    m_afterHours->type(), m_afterHours->target(),
+                                                    forwardsOnlyAfterHours() ? m_afterHoursForward->text() : m_forward->text(),
+                                                    m_greeting->text(), m_whisper->text());
     QCoro::Task<> saving = NumberRoutingSave::run(m_container, repository, std::move(routing), std::move(days), numberId, timezone);
     co_await whileAlive(this, std::move(saving));
 }

@@ -21,8 +21,9 @@ class TextArea;
 class TextField;
 
 // The whole routing of one voice number: where calls go during business hours (with the forward
-// number and ring time), the time zone and the hours of each weekday, where calls go after hours,
-// the greeting and the whisper. Saves the routing, then all seven days with the dialog's zone; a
+// number and ring time), the time zone and the hours of each weekday, where calls go after hours
+// (with its forward number when only after-hours calls are forwarded: a number has one), the
+// greeting and the whisper. Saves the routing, then all seven days with the dialog's zone; a
 // failure keeps the dialog open as entered.
 class NumberRoutingDialog : public FormScaffoldDialog {
     Q_OBJECT
@@ -37,6 +38,7 @@ public:
     DestinationPicker* duringHours() const { return m_duringHours; }
     DestinationPicker* afterHours() const { return m_afterHours; }
     TextField* forwardField() const { return m_forward; }
+    TextField* afterHoursForwardField() const { return m_afterHoursForward; }
     SteppedSlider* ringFor() const { return m_ringFor; }
     AppDropdown* timezoneDropdown() const { return m_timezoneDropdown; }
     const std::vector<DayHoursRow*>& dayRows() const { return m_days; }
@@ -45,6 +47,9 @@ public:
     QString timezone() const { return m_timezone; }
 
 private:
+    // Calls are forwarded after hours but not during them: the after-hours number is a field of its
+    // own. When both forward they share the one number of the field above.
+    bool forwardsOnlyAfterHours() const;
     void showForward();
     QCoro::Task<> _save();
 
@@ -54,6 +59,7 @@ private:
     DestinationPicker* m_duringHours;
     DestinationPicker* m_afterHours;
     TextField* m_forward;
+    TextField* m_afterHoursForward;
     SteppedSlider* m_ringFor;
     AppDropdown* m_timezoneDropdown;
     std::vector<DayHoursRow*> m_days;

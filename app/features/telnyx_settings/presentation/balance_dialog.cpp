@@ -88,7 +88,7 @@ BalanceDialog::BalanceDialog(state::ProviderContainer& container, TelnyxBalance 
     body->setContentsMargins(0, 0, 4, 0);
     body->setSpacing(10);
     const QString currency = QLatin1Char(' ') + balance.currency;
-    body->addWidget(_balanceRow(QStringLiteral("Available credit"), balance.balance + currency));
+    body->addWidget(_balanceRow(QStringLiteral("Available credit"), balance.availableCredit() + currency));
     body->addWidget(_balanceRow(QStringLiteral("Current balance"), balance.balance + currency));
     body->addWidget(_balanceRow(QStringLiteral("Credit limit"), balance.creditLimit + currency));
 
