@@ -401,10 +401,11 @@ TEST_F(ZelmoClientsScreenTest, SearchAcrossAllDays) {
     test::saveUiShot(dialog, ZELMO_UI_SHOTS_DIR "/client-sheet", QStringLiteral("search-before"));
 
     // A blank text asks nothing and matches nothing.
+    const std::size_t asked = sent(QStringLiteral("/zelmo_clients")).size();
     dialog->_search();
     settle();
     EXPECT_TRUE(labelTexts(dialog).contains(QStringLiteral("Nothing matched.")));
-    EXPECT_TRUE(sent(QStringLiteral("/zelmo_clients")).empty());
+    EXPECT_EQ(sent(QStringLiteral("/zelmo_clients")).size(), asked);
     test::saveUiShot(dialog, ZELMO_UI_SHOTS_DIR "/client-sheet", QStringLiteral("search-nothing"));
 
     dayPlaces["eq.d9"] = Json::array({Json{{"month_id", "m2"}, {"month", Json{{"year_id", "y26"}}}}});
