@@ -223,6 +223,9 @@ TEST_F(ZelmoRepositoryBackendTest, TheCalendarIsGrownByAdminsOnly) {
     EXPECT_EQ(day.date, QDateTime(QDate(m_year, 4, 2), QTime(0, 0)));
     EXPECT_FALSE(day.label.isEmpty());
     EXPECT_EQ(day.sortOrder, m_year * 10000 + 402);
+    // A found row's day is opened in its own month and year.
+    EXPECT_EQ(await(m_sheet->dayPlace(day.id)), (ZelmoRepository::DayPlace{.yearId = m_yearId, .monthId = april.id}));
+    EXPECT_EQ(await(m_sheet->dayPlace(QStringLiteral("00000000-0000-0000-0000-000000000000"))), std::nullopt);
 
     const auto agent = signedIn(QStringLiteral("agent"));
     const ZelmoRepository agentSheet(agent.get());

@@ -178,9 +178,22 @@ TEST_F(ZelmoRepositoryRequests, DaysCountTheirRowsPastTheCap) {
     }));
 }
 
+TEST_F(ZelmoRepositoryRequests, ADayIsPlacedInItsMonthAndYear) {
+    reply(QStringLiteral("zelmo_days"), Json::array({Json{{"month_id", "m1"}, {"month", Json{{"year_id", "y1"}}}}}));
+    EXPECT_EQ(await(repository.dayPlace(QStringLiteral("d1"))),
+              (ZelmoRepository::DayPlace{.yearId = QStringLiteral("y1"), .monthId = QStringLiteral("m1")}));
+    EXPECT_EQ(param(transport->requests.back(), QStringLiteral("id")), QStringLiteral("eq.d1"));
+    EXPECT_EQ(param(transport->requests.back(), QStringLiteral("select")), QStringLiteral("month_id,month:zelmo_months(year_id)"));
+
+    reply(QStringLiteral("zelmo_days"), Json::array());
+    EXPECT_EQ(await(repository.dayPlace(QStringLiteral("gone"))), std::nullopt);
+}
+
 TEST_F(ZelmoRepositoryRequests, CreatesStoreWhatTheSheetExpects) {
     reply(QStringLiteral("zelmo_months"), Json{{"id", "m1"}, {"year_id", "y1"}, {"name", "MARCH"}, {"month_number", 3}});
-    EXPECT_EQ(await(repository.createMonth(QStringLiteral("y1"), QStringLiteral("  march "), 3)).name, "MARCH");
+    const ZelmoMonth march = await(repository.createMonth(QStringLiteral("y1"), QStringLiteral("  march "), 3));
+    EXPECT_EQ(march.name, "MARCH");
+    EXPECT_EQ(march.firstDayIn(2027), QDate(2027, 3, 1));
     EXPECT_EQ(bodyOf(transport->requests.back()),
               (Json{{"year_id", "y1"}, {"name", "MARCH"}, {"month_number", 3}, {"sort_order", 3}}));
 

@@ -63,23 +63,28 @@ TEST_F(ZelmoCellEditorTest, SavesTheValueOfEachTypeOfEditor) {
     using Edit = std::function<void(ZelmoCellEditor&)>;
     const Edit nothing = [](ZelmoCellEditor&) {};
     const auto typeLine = [](const char* text) { return Edit([text](ZelmoCellEditor& e) { e.line()->setText(QString::fromUtf8(text)); }); };
+    // None where the text is refused and nothing may be saved.
     const struct {
         const char* name;
         ZelmoColumn column;
         Json stored;
         Edit edit;
-        Json saved;
+        std::optional<Json> saved;
     } cases[] = {
         {"text trimmed", column("text"), "old", [](ZelmoCellEditor& e) { e.textBox()->setPlainText(QStringLiteral("  Ann  ")); }, "Ann"},
         {"text blank", column("text"), "old", [](ZelmoCellEditor& e) { e.textBox()->setPlainText(QStringLiteral("   ")); }, nullptr},
         {"number with separators", column("number"), nullptr, typeLine("$1,250"), 1250},
         {"number decimal", column("number"), nullptr, typeLine("12.50"), 12.5},
         {"number negative", column("number"), nullptr, typeLine("-3"), -3},
-        {"number two points", column("number"), nullptr, typeLine("1.2.3"), nullptr},
-        {"number lone minus", column("number"), nullptr, typeLine("-"), nullptr},
+        {"number two points", column("number"), 7, typeLine("1.2.3"), std::nullopt},
+        {"number lone minus", column("number"), 7, typeLine("-"), std::nullopt},
+        {"number with a letter", column("number"), 7, typeLine("75k"), std::nullopt},
+        {"number range", column("number"), 700, typeLine("700-720"), std::nullopt},
+        {"number range spaced", column("number"), 700, typeLine("680 - 700"), std::nullopt},
         {"number blank", column("number"), 7, typeLine("  "), nullptr},
         {"phone as typed", column("phone"), nullptr, typeLine(" (212) 555-0101 "), "(212) 555-0101"},
         {"phone blank", column("phone"), "555", typeLine("   "), nullptr},
+        {"phone not dialable", column("phone"), "555", typeLine("555-12"), std::nullopt},
         {"dropdown unknown stored value kept", column("dropdown", {"Yes", "No"}), "Maybe", nothing, "Maybe"},
         {"dropdown picked", column("dropdown", {"Yes", "No"}), "Yes",
          [](ZelmoCellEditor& e) { e.choices()->setCurrentIndex(2); emit e.choices()->activated(2); }, "No"},
@@ -99,10 +104,42 @@ TEST_F(ZelmoCellEditorTest, SavesTheValueOfEachTypeOfEditor) {
     for (const auto& c : cases) {
         const auto shown = editor(c.column, rowWith(c.stored));
         c.edit(*shown);
-        const Json saved = shown->_save();
-        EXPECT_EQ(saved, c.saved) << c.name << ": " << saved.dump();
-        EXPECT_EQ(saved.is_number_integer(), c.saved.is_number_integer()) << c.name;
+        const std::optional<Json> saved = shown->_save();
+        ASSERT_EQ(saved.has_value(), c.saved.has_value()) << c.name;
+        if (saved) {
+            EXPECT_EQ(*saved, *c.saved) << c.name << ": " << saved->dump();
+            EXPECT_EQ(saved->is_number_integer(), c.saved->is_number_integer()) << c.name;
+        }
     }
+}
+
+// A number that does not read as one is refused with a note under the field: the dialog stays open
+// with the text, and the cell keeps its value.
+TEST_F(ZelmoCellEditorTest, ANumberThatDoesNotReadIsRefused) {
+    ZelmoCellEditor shown(*container, column("number"), rowWith(700));
+    std::optional<std::optional<ZelmoCellResult>> answer;
+    [](ZelmoCellEditor& dialog, auto& answer) -> QCoro::Task<> { answer = co_await dialog.ask(); }(shown, answer);
+    settle();
+    for (const char* typed : {"75k", "700-720"}) {
+        shown.line()->clear();
+        QTest::keyClicks(shown.line(), QString::fromLatin1(typed));
+        EXPECT_FALSE(shown.hint()->isHidden()) << typed;
+        EXPECT_EQ(shown.hint()->text(), QStringLiteral("Not a number. Type it in digits, like 75000 or 12.5")) << typed;
+        EXPECT_FALSE(shown.saveButton()->isEnabled()) << typed;
+        QTest::keyClick(shown.line(), Qt::Key_Return);
+        shown.saveButton()->click();
+        settle();
+        EXPECT_TRUE(shown.isVisible()) << typed;
+        EXPECT_EQ(shown.line()->text(), QString::fromLatin1(typed));
+        EXPECT_FALSE(answer) << typed;
+    }
+    shown.line()->setText(QStringLiteral("$75,000"));
+    EXPECT_TRUE(shown.hint()->isHidden());
+    ASSERT_TRUE(shown.saveButton()->isEnabled());
+    shown.saveButton()->click();
+    ASSERT_TRUE(waitFor([&] { return answer.has_value(); }));
+    ASSERT_TRUE(answer->has_value());
+    EXPECT_EQ((*answer)->value, Json(75000));
 }
 
 TEST_F(ZelmoCellEditorTest, ShowsChoicesDatesAndThePhoneHint) {

@@ -100,7 +100,7 @@ protected:
             answering(email_templates::logsProvider, {delivery("l1", "ana@example.com"), delivery("l2", "ben@example.com")}),
             answering(zelmoYearsProvider, {ZelmoYear{QStringLiteral("y26"), 2026}, ZelmoYear{QStringLiteral("y25"), 2025}}),
             state::overrideWithValue(zelmoColumnsProvider, std::vector<ZelmoColumn>{firstNameColumn()}),
-            state::overrideWithValue(zelmoMonthsProvider, std::vector<ZelmoMonth>{{QStringLiteral("m3"), QStringLiteral("MARCH")}}),
+            state::overrideWithValue(zelmoMonthsProvider, std::vector<ZelmoMonth>{{.id = QStringLiteral("m3"), .name = QStringLiteral("MARCH"), .yearId = QStringLiteral("y26"), .monthNumber = 3}}),
             state::overrideWithValue(zelmoDaysProvider, std::vector<ZelmoDay>{}),
             answering(zelmoRowsProvider, {sheetRow("r1", "Ana"), sheetRow("r2", "Ben"), sheetRow("r3", "Cy")},
                       [](state::Ref& ref) {

@@ -8,11 +8,14 @@
 #include "features/client_sheet/presentation/zelmo_sheet_actions.h"
 #include "features/client_sheet/presentation/zelmo_sheet_day_list.h"
 #include "features/client_sheet/presentation/zelmo_sheet_month_band.h"
+#include "features/client_sheet/presentation/zelmo_sheet_month_dialog.h"
 #include "features/client_sheet/presentation/zelmo_sheet_month_tab.h"
 #include "features/client_sheet/presentation/zelmo_row_detail.h"
 #include "features/client_sheet/presentation/zelmo_sheet_search_dialog.h"
 #include "features/client_sheet/presentation/zelmo_sheet_year_prompt.h"
 #include "shared/widgets/app_dropdown.h"
+#include "shared/widgets/date_picker_dialog.h"
+#include "shared/widgets/kit_calendar.h"
 #include "shared/widgets/fit_to_window.h"
 
 #include <QAbstractButton>
@@ -25,6 +28,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QUrlQuery>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -34,7 +38,9 @@ using namespace zelmo;
 namespace {
 
 Json year(const char* id, int number) { return {{"id", id}, {"year", number}}; }
-Json month(const char* id, const char* name) { return {{"id", id}, {"year_id", "y26"}, {"name", name}}; }
+Json month(const char* id, const char* name, int number) {
+    return {{"id", id}, {"year_id", "y26"}, {"name", name}, {"month_number", number}};
+}
 Json day(const char* id, const char* date, const char* label) {
     return {{"id", id}, {"month_id", "m3"}, {"day_date", date}, {"day_label", label}, {"sort_order", 0}};
 }
@@ -54,7 +60,7 @@ protected:
         startRouter({QStringLiteral("/"), QStringLiteral("/zelmo-clients")}, QStringLiteral("/zelmo-clients"));
         signIn(AppRole::admin);
         tables["zelmo_years"] = Json::array({year("y26", 2026), year("y25", 2025)});
-        tables["zelmo_months"] = Json::array({month("m3", "MARCH"), month("m2", "FEBRUARY")});
+        tables["zelmo_months"] = Json::array({month("m3", "MARCH", 3), month("m2", "FEBRUARY", 2)});
         tables["zelmo_days"] = Json::array({day("d5", "2026-03-05", "Thu, Mar 5"), day("d4", "2026-03-04", "Wed, Mar 4")});
     }
     ~ZelmoClientsScreenTest() override {
@@ -68,6 +74,17 @@ protected:
             const Json body = bodyOf(request);
             const Json sent = body.is_array() ? body.at(0) : body;
             return supabase::test::jsonReply(201, year("ynew", sent.value("year", 0)));
+        }
+        if (request.method == "POST" && table == QStringLiteral("zelmo_months")) {
+            return supabase::test::jsonReply(201, month("mnew", "APRIL", 4));
+        }
+        if (request.method == "POST" && table == QStringLiteral("zelmo_days")) {
+            const Json sent = bodyOf(request);
+            return supabase::test::jsonReply(201, day("dnew", sent.value("day_date", "").c_str(), "New day"));
+        }
+        // Where a day is filed: its month, with the month's year.
+        if (table == QStringLiteral("zelmo_days") && QUrlQuery(request.url).hasQueryItem(QStringLiteral("id"))) {
+            return supabase::test::jsonReply(200, dayPlaces.value(QUrlQuery(request.url).queryItemValue(QStringLiteral("id")), Json::array()));
         }
         if (table == QStringLiteral("zelmo_clients") && request.method == "HEAD") {  // a day's row count
             return supabase::test::jsonReply(200, Json::array(), {{"Content-Range", "*/3"}});
@@ -126,6 +143,8 @@ protected:
     void shot(QWidget* widget, const QString& name) { test::saveUiShot(widget, ZELMO_UI_SHOTS_DIR "/client-sheet", name); }
 
     QMap<QString, Json> tables;
+    // By "eq." and the day's id.
+    QMap<QString, Json> dayPlaces;
     Json found = Json::array();
     ZelmoClientsScreen* screen = nullptr;
 };
@@ -179,6 +198,70 @@ TEST_F(ZelmoClientsScreenTest, YearMonthAndDayNavigation) {
     EXPECT_FALSE(container->read(selectedDayProvider));
     EXPECT_TRUE(labelTexts(screen->dayList()).contains(QStringLiteral("Pick a month above to see its days.")));
     EXPECT_TRUE(labelTexts(screen->dayContent()).contains(QStringLiteral("Pick a day")));
+}
+
+TEST_F(ZelmoClientsScreenTest, ANewMonthOrYearLeavesNoDayOfAnotherOpen) {
+    openSheet();
+    pickMonthAndDay();
+    ASSERT_EQ(container->read(selectedDayProvider), QStringLiteral("d5"));
+
+    ASSERT_TRUE(press(screen->monthBand(), QStringLiteral("Month")));
+    auto* months = openDialog<ZelmoSheetMonthDialog>();
+    ASSERT_NE(months, nullptr);
+    ASSERT_TRUE(press(months, QStringLiteral("APRIL")));
+    ASSERT_TRUE(waitFor([this] { return container->read(selectedMonthProvider) == QStringLiteral("mnew"); }));
+    EXPECT_FALSE(container->read(selectedDayProvider));
+    EXPECT_TRUE(labelTexts(screen->dayContent()).contains(QStringLiteral("Pick a day")));
+
+    pickMonthAndDay();
+    ASSERT_TRUE(press(screen->monthBand(), QStringLiteral("Add year")));
+    auto* prompt = openDialog<ZelmoSheetYearPrompt>();
+    ASSERT_NE(prompt, nullptr);
+    prompt->field()->setText(QStringLiteral("2027"));
+    prompt->actionButton()->click();
+    ASSERT_TRUE(waitFor([this] { return container->read(selectedYearProvider) == QStringLiteral("ynew"); }));
+    EXPECT_FALSE(container->read(selectedMonthProvider));
+    EXPECT_FALSE(container->read(selectedDayProvider));
+    EXPECT_TRUE(labelTexts(screen->dayContent()).contains(QStringLiteral("Pick a day")));
+}
+
+TEST_F(ZelmoClientsScreenTest, AddDayOffersOnlyThePickedMonthsDates) {
+    const struct {
+        const char* month;
+        QDate opensOn;
+        QDate first;
+        QDate last;
+    } cases[] = {
+        // Today (5 March 2026) is in March; February opens on its first day.
+        {"MARCH", QDate(2026, 3, 5), QDate(2026, 3, 1), QDate(2026, 3, 31)},
+        {"FEBRUARY", QDate(2026, 2, 1), QDate(2026, 2, 1), QDate(2026, 2, 28)},
+    };
+    openSheet();
+    waitFor([this] { return !screen->monthBand()->tabs().empty(); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.month);
+        for (ZelmoSheetMonthTab* tab : screen->monthBand()->tabs()) {
+            if (tab->text() == QLatin1String(c.month)) {
+                tab->click();
+            }
+        }
+        ASSERT_TRUE(waitFor([this] { return buttonTexts(screen->dayList()).contains(QStringLiteral("Add day")); }));
+        const std::size_t created = sent(QStringLiteral("/zelmo_days"), "POST").size();
+        ASSERT_TRUE(press(screen->dayList(), QStringLiteral("Add day")));
+        auto* picker = openDialog<DatePickerDialog>();
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->date(), c.opensOn);
+        EXPECT_EQ(picker->calendar()->minimumDate(), c.first);
+        EXPECT_EQ(picker->calendar()->maximumDate(), c.last);
+        // A date of another month cannot be chosen: the day added lies in the picked month.
+        picker->calendar()->setSelectedDate(QDate(2026, 12, 14));
+        picker->actionButton()->click();
+        ASSERT_TRUE(waitFor([&] { return sent(QStringLiteral("/zelmo_days"), "POST").size() == created + 1; }));
+        const QDate added = QDate::fromString(
+            QString::fromStdString(bodyOf(sent(QStringLiteral("/zelmo_days"), "POST").back()).value("day_date", "")), Qt::ISODate);
+        EXPECT_TRUE(added >= c.first && added <= c.last) << added.toString(Qt::ISODate).toStdString();
+        settle();
+    }
 }
 
 TEST_F(ZelmoClientsScreenTest, DaySearchFollowsTypingAndIsKept) {
@@ -309,6 +392,7 @@ TEST_F(ZelmoClientsScreenTest, YearPromptAcceptsOnlyAWholeNumber) {
 
 TEST_F(ZelmoClientsScreenTest, SearchAcrossAllDays) {
     openSheet();
+    pickMonthAndDay();
     screen->_globalSearch();
     settle();
     auto* dialog = openDialog<ZelmoSheetSearchDialog>();
@@ -317,12 +401,14 @@ TEST_F(ZelmoClientsScreenTest, SearchAcrossAllDays) {
     test::saveUiShot(dialog, ZELMO_UI_SHOTS_DIR "/client-sheet", QStringLiteral("search-before"));
 
     // A blank text asks nothing and matches nothing.
+    const std::size_t asked = sent(QStringLiteral("/zelmo_clients")).size();
     dialog->_search();
     settle();
     EXPECT_TRUE(labelTexts(dialog).contains(QStringLiteral("Nothing matched.")));
-    EXPECT_TRUE(sent(QStringLiteral("/zelmo_clients")).empty());
+    EXPECT_EQ(sent(QStringLiteral("/zelmo_clients")).size(), asked);
     test::saveUiShot(dialog, ZELMO_UI_SHOTS_DIR "/client-sheet", QStringLiteral("search-nothing"));
 
+    dayPlaces["eq.d9"] = Json::array({Json{{"month_id", "m2"}, {"month", Json{{"year_id", "y26"}}}}});
     found = Json::array({row("r1", "d9", "Ann", "+12125550142", "BOOKED", "Dana Demo"),
                          row("r2", "d9", nullptr, nullptr, "", nullptr)});
     dialog->field()->setText(QStringLiteral("ann"));
@@ -334,7 +420,8 @@ TEST_F(ZelmoClientsScreenTest, SearchAcrossAllDays) {
     EXPECT_TRUE(labelTexts(dialog).contains(QStringLiteral("Unnamed row")));
     test::saveUiShot(dialog, ZELMO_UI_SHOTS_DIR "/client-sheet", QStringLiteral("search-results"));
 
-    // Opening a found row opens its day, closes the dialog and shows the row's detail.
+    // Opening a found row closes the dialog, opens its day in the day's own month and year (not the
+    // month picked before) and shows the row's detail.
     QPushButton* first = nullptr;
     for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
         if (button->property("rowId").toString() == QStringLiteral("r1")) {
@@ -344,11 +431,21 @@ TEST_F(ZelmoClientsScreenTest, SearchAcrossAllDays) {
     ASSERT_NE(first, nullptr);
     first->click();
     settle();
-    EXPECT_EQ(container->read(selectedDayProvider), QStringLiteral("d9"));
     EXPECT_EQ(openDialog<ZelmoSheetSearchDialog>(), nullptr);
     ZelmoRowDetail* detail = nullptr;
     ASSERT_TRUE(waitFor([&] { return (detail = openDialog<ZelmoRowDetail>()) != nullptr; }));
     EXPECT_EQ(detail->row().id, QStringLiteral("r1"));
+    EXPECT_EQ(container->read(selectedYearProvider), QStringLiteral("y26"));
+    EXPECT_EQ(container->read(selectedMonthProvider), QStringLiteral("m2"));
+    EXPECT_EQ(container->read(selectedDayProvider), QStringLiteral("d9"));
+    settle();
+    QStringList picked;
+    for (ZelmoSheetMonthTab* tab : screen->monthBand()->tabs()) {
+        if (tab->picked()) {
+            picked.append(tab->text());
+        }
+    }
+    EXPECT_EQ(picked, QStringList{QStringLiteral("FEBRUARY")});
     detail->closeButton()->click();
     settle();
 }

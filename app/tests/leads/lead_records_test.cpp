@@ -118,15 +118,20 @@ TEST(Lead, DefaultsAndDisplayName) {
     }
 }
 
-TEST(Lead, CallbackIsDueOnlyOnceItsTimeHasPassed) {
+TEST(Lead, CallbackIsDueOnlyWhileAwaitedAndOnceItsTimeHasPassed) {
     const QDateTime now(QDate(2026, 3, 5), QTime(14, 0));
     Lead lead;
-    EXPECT_FALSE(lead.isCallbackDue(now));
-    lead.callStatus = LeadCallStatus::booked;
-    lead.callbackAt = now.addSecs(-60);
-    EXPECT_TRUE(lead.isCallbackDue(now)) << "whatever the outcome";
+    lead.callStatus = LeadCallStatus::callback;
+    EXPECT_FALSE(lead.isCallbackDue(now)) << "no callback time";
     lead.callbackAt = now;
-    EXPECT_FALSE(lead.isCallbackDue(now));
+    EXPECT_FALSE(lead.isCallbackDue(now)) << "not yet past";
+    lead.callbackAt = now.addSecs(-60);
+    EXPECT_TRUE(lead.isCallbackDue(now));
+    // Any later outcome settles the callback, though its time stays stored.
+    for (const auto status : LeadCallStatus::all()) {
+        lead.callStatus = status;
+        EXPECT_EQ(lead.isCallbackDue(now), status == LeadCallStatus::callback) << lead.callStatus.wire().toStdString();
+    }
 }
 
 TEST(Lead, AValueOfTheWrongKindFailsTheRow) {

@@ -49,18 +49,20 @@ TEST_F(LeadFiguresScreenTest, EachFaceShowsItsCards) {
         LeadRow{.id = QStringLiteral("l1")}.toJson(),
         LeadRow{.id = QStringLiteral("l2"), .status = QStringLiteral("called"), .callbackAt = now.addSecs(-60)}.toJson(),
         LeadRow{.id = QStringLiteral("l3"), .status = QStringLiteral("callback"), .callbackAt = now.addSecs(3600)}.toJson(),
-        LeadRow{.id = QStringLiteral("l4"), .status = QStringLiteral("booked")}.toJson(),
+        LeadRow{.id = QStringLiteral("l4"), .status = QStringLiteral("booked"), .callbackAt = now.addSecs(-3600)}.toJson(),
+        LeadRow{.id = QStringLiteral("l5"), .status = QStringLiteral("callback"), .callbackAt = now.addSecs(-60)}.toJson(),
     });
     batchRows = Json::array({Json{{"id", "b1"}, {"name", "March list"}}, Json{{"id", "b2"}, {"name", "April list"}}});
 
     open();
     auto* cards = qobject_cast<StatCardRow*>(screen->figures());
     ASSERT_NE(cards, nullptr);
-    // A callback one minute past is due whatever the outcome; one an hour ahead is not.
-    EXPECT_EQ(statTexts(cards), (QStringList{"ASSIGNED|4", "WORKED|3|1 remaining", "BOOKED|1", "CALLBACKS DUE|1"}));
+    // Only the lead still waiting for its callback, past its time, is due: one an hour ahead is not,
+    // nor are those since called or booked whose old callback time has passed.
+    EXPECT_EQ(statTexts(cards), (QStringList{"ASSIGNED|5", "WORKED|4|1 remaining", "BOOKED|1", "CALLBACKS DUE|1"}));
 
     signIn(AppRole::admin);
-    const QStringList supervisor{"TOTAL LEADS|4", "WORKED|3|75% consumed", "BOOKED|1|33% of worked", "BATCHES|2"};
+    const QStringList supervisor{"TOTAL LEADS|5", "WORKED|4|80% consumed", "BOOKED|1|25% of worked", "BATCHES|2"};
     EXPECT_TRUE(waitFor([&] {
         auto* shown = qobject_cast<StatCardRow*>(screen->figures());
         return shown && statTexts(shown) == supervisor;

@@ -78,6 +78,11 @@ std::vector<Voicemail> sampleMailbox() {
             v.fromNumber = QStringLiteral("+13105550133");
             v.aiSummary.reset();
         }),
+        voicemail(QStringLiteral("called-back"), kNow.addSecs(-240), [](Voicemail& v) {
+            v.fromNumber = QStringLiteral("+13105550144");
+            v.callbackRequired = true;
+            v.status = QStringLiteral("completed");
+        }),
     };
 }
 
@@ -105,10 +110,11 @@ TEST_F(VoicemailScreenTest, SearchAndFilterDecideWhatIsListed) {
         QStringList ids;
     };
     const std::vector<Case> cases{
-        {MailboxFilter::all, "", {"unread", "refund", "pending"}},
+        {MailboxFilter::all, "", {"unread", "refund", "pending", "called-back"}},
         {MailboxFilter::unread, "", {"unread"}},
+        // A callback marked completed has been made: it leaves the queue.
         {MailboxFilter::callback, "", {"refund"}},
-        {MailboxFilter::completed, "", {"done"}},
+        {MailboxFilter::completed, "", {"done", "called-back"}},
         {MailboxFilter::archived, "", {"done"}},
         {MailboxFilter::all, " 555019 ", {"unread"}},
         {MailboxFilter::all, "REFUND", {"refund"}},

@@ -174,6 +174,26 @@ QCoro::Task<std::vector<ZelmoDay>> ZelmoRepository::days(QString monthId) const 
     });
 }
 
+QCoro::Task<std::optional<ZelmoRepository::DayPlace>> ZelmoRepository::dayPlace(QString dayId) const {
+    return asAppFailure([this, dayId = std::move(dayId)]() mutable -> QCoro::Task<std::optional<DayPlace>> {
+        QCoro::Task<Json> read = m_client->from(kDays)
+                                     .select(QStringLiteral("month_id, month:zelmo_months(year_id)"))
+                                     .eq(kId, dayId)
+                                     .maybeSingle();
+        const Json day = co_await std::move(read);
+        if (day.is_null()) {
+            co_return std::nullopt;
+        }
+        const RowReader reader(day, kDays);
+        const QString monthId = reader.requiredText("month_id");
+        const std::optional<QString> yearId = reader.embeddedText("month", "year_id");
+        if (!yearId) {
+            co_return std::nullopt;
+        }
+        co_return DayPlace{.yearId = *yearId, .monthId = monthId};
+    });
+}
+
 QCoro::Task<ZelmoDay> ZelmoRepository::createDay(QString monthId, QDateTime date) const {
     return asAppFailure([this, monthId = std::move(monthId),
                          date = std::move(date)]() mutable -> QCoro::Task<ZelmoDay> {

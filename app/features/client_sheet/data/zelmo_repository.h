@@ -58,6 +58,13 @@ public:
         bool operator==(const Agent&) const = default;
     };
 
+    // Where a day is filed: its month and that month's year.
+    struct DayPlace {
+        QString yearId;
+        QString monthId;
+        bool operator==(const DayPlace&) const = default;
+    };
+
     // `client` must outlive the repository and every operation it started.
     explicit ZelmoRepository(supabase::SupabaseClient* client) : m_client(client) {}
 
@@ -71,6 +78,8 @@ public:
     QCoro::Task<ZelmoMonth> createMonth(QString yearId, QString name, int monthNumber) const;
     // The month's days, latest date first, each with the number of rows it holds (spacers included).
     QCoro::Task<std::vector<ZelmoDay>> days(QString monthId) const;
+    // The day's month and year; none when the day is gone or out of reach.
+    QCoro::Task<std::optional<DayPlace>> dayPlace(QString dayId) const;
     // Stores the local calendar date of `date`; the backend adds the label and sort order.
     QCoro::Task<ZelmoDay> createDay(QString monthId, QDateTime date) const;
     // The visible columns, highest sort order first.

@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -51,22 +52,22 @@ void showLines(QPlainTextEdit* box, int lines) {
     box->setVerticalScrollBarPolicy(lines > kMaxTextLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
-// The number in `text` once everything but digits, the point and the minus sign is dropped: whole
-// without a point, decimal with one, none when what is left is not a number.
-Json numberOf(const QString& text) {
-    QString kept;
-    for (const QChar c : text) {
-        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('-')) {
-            kept.append(c);
-        }
+// The number `text` reads as once the currency sign and thousands commas are dropped ("$1,250"):
+// whole without a point, decimal with one. None for anything else ("75k", "700-720", "1.2.3", a
+// number too large to hold): such a text is refused rather than stored as another number or as none.
+std::optional<Json> numberOf(QString text) {
+    static const QRegularExpression plain(QStringLiteral("^-?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
+    text.remove(QLatin1Char('$')).remove(QLatin1Char(','));
+    if (!plain.match(text).hasMatch()) {
+        return std::nullopt;
     }
     bool ok = false;
-    if (!kept.contains(QLatin1Char('.'))) {
-        const qlonglong whole = kept.toLongLong(&ok);
-        return ok ? Json(static_cast<std::int64_t>(whole)) : Json();
+    if (!text.contains(QLatin1Char('.'))) {
+        const qlonglong whole = text.toLongLong(&ok);
+        return ok ? std::optional(Json(static_cast<std::int64_t>(whole))) : std::nullopt;
     }
-    const double decimal = kept.toDouble(&ok);
-    return ok ? Json(decimal) : Json();
+    const double decimal = text.toDouble(&ok);
+    return ok ? std::optional(Json(decimal)) : std::nullopt;
 }
 
 // A stored time's hour and minute: "9:30", "09:30:00"; 0 for a part that is not a whole number,
@@ -143,8 +144,10 @@ ZelmoCellEditor::ZelmoCellEditor(state::ProviderContainer& container, ZelmoColum
         accept();
     });
     connect(m_saveButton, &QPushButton::clicked, this, [this] {
-        m_result = ZelmoCellResult{_save()};
-        accept();
+        if (const std::optional<Json> value = _save()) {
+            m_result = ZelmoCellResult{*value};
+            accept();
+        }
     });
 }
 
@@ -178,14 +181,12 @@ void ZelmoCellEditor::_editor(QVBoxLayout* layout) {
                                                                              : Qt::ImhDialableCharactersOnly);
         layout->addWidget(m_line);
         m_line->setFocus();
-        if (m_column.type == ZelmoColumnType::phone) {
-            m_hint = mutedLabel(QString());
-            m_hint->setWordWrap(true);
-            m_hint->setMaximumHeight(m_hint->fontMetrics().lineSpacing() * 2 + 2);
-            layout->addWidget(m_hint);
-            connect(m_line, &QLineEdit::textChanged, this, [this] { showHint(); });
-            showHint();
-        }
+        m_hint = mutedLabel(QString());
+        m_hint->setWordWrap(true);
+        m_hint->setMaximumHeight(m_hint->fontMetrics().lineSpacing() * 2 + 2);
+        layout->addWidget(m_hint);
+        connect(m_line, &QLineEdit::textChanged, this, [this] { showHint(); });
+        showHint();
         break;
     case ZelmoColumnType::date:
     case ZelmoColumnType::time:
@@ -249,16 +250,21 @@ void ZelmoCellEditor::showChosen() {
 
 void ZelmoCellEditor::showHint() {
     const QString typed = m_line->text().trimmed();
-    if (typed.isEmpty()) {
+    const bool storable = _save().has_value();
+    m_saveButton->setEnabled(storable);
+    // A number that reads says nothing more; a phone number says how it will be dialled.
+    if (typed.isEmpty() || (storable && m_column.type == ZelmoColumnType::number)) {
         m_hint->clear();
         m_hint->hide();
-        m_saveButton->setEnabled(true);
         return;
     }
     m_hint->show();
-    // Only a valid number is stored: the sheet's numbers are called and texted from it.
+    if (m_column.type == ZelmoColumnType::number) {
+        m_hint->setText(QStringLiteral("Not a number. Type it in digits, like 75000 or 12.5"));
+        m_hint->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::danger().name()));
+        return;
+    }
     const std::optional<QString> e164 = Phone::toE164(typed);
-    m_saveButton->setEnabled(e164.has_value());
     if (e164) {
         m_hint->setText(QStringLiteral("Dialable as ") + *e164);
         m_hint->setStyleSheet(QStringLiteral("color: #15803D;"));
@@ -330,7 +336,7 @@ void ZelmoCellEditor::setChosenTime(std::optional<QTime> time) {
     showChosen();
 }
 
-Json ZelmoCellEditor::_save() const {
+std::optional<Json> ZelmoCellEditor::_save() const {
     switch (m_column.type) {
     case ZelmoColumnType::dropdown:
     case ZelmoColumnType::agent:
@@ -342,7 +348,15 @@ Json ZelmoCellEditor::_save() const {
                       : Json();
     case ZelmoColumnType::number: {
         const QString trimmed = text().trimmed();
-        return trimmed.isEmpty() ? Json() : numberOf(trimmed);
+        return trimmed.isEmpty() ? std::optional(Json()) : numberOf(trimmed);
+    }
+    case ZelmoColumnType::phone: {
+        // Only a valid number is stored: the sheet's numbers are called and texted from it.
+        const QString trimmed = text().trimmed();
+        if (trimmed.isEmpty()) {
+            return Json();
+        }
+        return Phone::toE164(trimmed) ? std::optional(Json(trimmed.toStdString())) : std::nullopt;
     }
     default: {
         const QString trimmed = text().trimmed();

@@ -32,8 +32,9 @@ class ProviderContainer;
 
 // The dialog that changes one sheet cell, with an editor that suits the column's type: text, number,
 // date and time (through the kit's pickers), a drop-down of the column's options, the agent list, or
-// a phone number with a hint whether it can be dialled. It refuses nothing: what cannot be read
-// becomes null. It writes nothing; the caller stores the answer.
+// a phone number with a hint whether it can be dialled. A number or phone number that does not read
+// as one is refused: a note under the field says so, "Save" is disabled and the text stays as typed.
+// It writes nothing; the caller stores the answer.
 class ZelmoCellEditor : public QDialog {
     Q_OBJECT
 public:
@@ -48,8 +49,8 @@ public:
     // Shows the dialog and waits for its answer.
     QCoro::Task<std::optional<ZelmoCellResult>> ask();
 
-    // The value the editor holds now, as "Save" stores it.
-    Json _save() const;
+    // The value the editor holds now, as "Save" stores it; none while the text is refused.
+    std::optional<Json> _save() const;
     QCoro::Task<> _pickDate();
     QCoro::Task<> _pickTime();
 

@@ -5,6 +5,7 @@
 #include "core/utils/async/dialog_end.h"
 #include "core/utils/async/while_alive.h"
 #include "features/auth/application/signed_in_user.h"
+#include "features/client_sheet/application/zelmo_day_selection.h"
 #include "features/client_sheet/application/zelmo_selection_providers.h"
 #include "features/client_sheet/application/zelmo_sheet_providers.h"
 #include "features/client_sheet/presentation/zelmo_grid.h"
@@ -159,8 +160,7 @@ QCoro::Task<> ZelmoClientsScreen::_globalSearch() {
     QPointer<ZelmoClientsScreen> self(this);
     QPointer<ZelmoSheetSearchDialog> dialog = new ZelmoSheetSearchDialog(m_container, this);
     std::optional<ZelmoRow> found;
-    connect(dialog, &ZelmoSheetSearchDialog::rowOpened, this, [this, dialog, &found](const ZelmoRow& row) {
-        m_container.notifier(selectedDayProvider).set(row.dayId);
+    connect(dialog, &ZelmoSheetSearchDialog::rowOpened, this, [dialog, &found](const ZelmoRow& row) {
         found = row;
         if (dialog) {
             dialog->reject();
@@ -169,6 +169,8 @@ QCoro::Task<> ZelmoClientsScreen::_globalSearch() {
     dialog->open();
     co_await whileAlive(this, deletedAfter(dialog, dialogEnd(dialog.data())));
     if (found && self) {
+        // Behind the row's detail the sheet shows the found row's day, in its own month and year.
+        co_await whileAlive(this, ZelmoDaySelection::pick(m_container, found->dayId));
         QCoro::Task<> showing = ZelmoRowDetail::show(self, self->m_container, self->m_router, *found);
         co_await whileAlive(this, std::move(showing));
     }

@@ -22,6 +22,22 @@ namespace {
 
 QDateTime now(state::ProviderContainer& container) { return container.read(uiClockProvider)->now().toLocalTime(); }
 
+// The first day of the month `monthId` as the loaded months and years place it; none while they are
+// not loaded or do not hold it.
+std::optional<QDate> firstDayOf(state::ProviderContainer& container, const QString& monthId) {
+    const std::optional<std::vector<ZelmoMonth>> months = container.read(zelmoMonthsProvider).valueOrNull();
+    const std::optional<std::vector<ZelmoYear>> years = container.read(zelmoYearsProvider).valueOrNull();
+    if (!months || !years) {
+        return std::nullopt;
+    }
+    const auto month = std::find_if(months->begin(), months->end(), [&](const ZelmoMonth& m) { return m.id == monthId; });
+    if (month == months->end()) {
+        return std::nullopt;
+    }
+    const auto year = std::find_if(years->begin(), years->end(), [&](const ZelmoYear& y) { return y.id == month->yearId; });
+    return year == years->end() ? std::nullopt : month->firstDayIn(year->year);
+}
+
 }  // namespace
 
 bool ZelmoSheetActions::canAdd(state::ProviderContainer& container) {
@@ -57,7 +73,10 @@ QCoro::Task<> ZelmoSheetActions::createYear(QWidget* page, state::ProviderContai
         QCoro::Task<ZelmoYear> creating = repository->createYear(year);
         const ZelmoYear created = co_await std::move(creating);
         container.invalidate(zelmoYearsProvider);
+        // A new year has no months or days yet: the grid must not go on showing a day of another year.
         container.notifier(selectedYearProvider).set(created.id);
+        container.notifier(selectedMonthProvider).set(std::nullopt);
+        container.notifier(selectedDayProvider).set(std::nullopt);
     } catch (...) {
         if (self) {
             AppToast::error(self, std::current_exception());
@@ -79,6 +98,7 @@ QCoro::Task<> ZelmoSheetActions::addMonth(QWidget* page, state::ProviderContaine
         const ZelmoMonth created = co_await std::move(creating);
         container.invalidate(zelmoMonthsProvider);
         container.notifier(selectedMonthProvider).set(created.id);
+        container.notifier(selectedDayProvider).set(std::nullopt);
     } catch (...) {
         if (self) {
             AppToast::error(self, std::current_exception());
@@ -88,9 +108,18 @@ QCoro::Task<> ZelmoSheetActions::addMonth(QWidget* page, state::ProviderContaine
 
 QCoro::Task<> ZelmoSheetActions::addDay(QWidget* page, state::ProviderContainer& container, QString monthId) {
     QPointer<QWidget> self(page);
+    // A day is filed under its own month: the picker offers that month's dates only, opening on
+    // today when today falls in it.
+    const std::optional<QDate> first = firstDayOf(container, monthId);
+    if (!first) {
+        AppToast::warning(page, QStringLiteral("The month is still loading. Try again in a moment."));
+        co_return;
+    }
+    const QDate last = first->addMonths(1).addDays(-1);
     const QDate today = now(container).date();
-    QCoro::Task<std::optional<QDate>> picking = DatePickerDialog::pick(
-        page, QStringLiteral("Add a day"), today, QDate(today.year() - 2, 1, 1), QDate(today.year() + 2, 1, 1));
+    const QDate initial = today >= *first && today <= last ? today : *first;
+    QCoro::Task<std::optional<QDate>> picking =
+        DatePickerDialog::pick(page, QStringLiteral("Add a day"), initial, *first, last);
     const std::optional<QDate> date = co_await std::move(picking);
     if (!date || !self) {
         co_return;

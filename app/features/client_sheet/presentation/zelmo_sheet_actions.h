@@ -32,7 +32,7 @@ public:
     // Adds `year` without asking.
     static QCoro::Task<> createYear(QWidget* page, state::ProviderContainer& container, int year);
     static QCoro::Task<> addMonth(QWidget* page, state::ProviderContainer& container, QString yearId);
-    // Asks for a date within two years either side of today.
+    // Asks for a date within the month (the months and years must be loaded) and adds it.
     static QCoro::Task<> addDay(QWidget* page, state::ProviderContainer& container, QString monthId);
 };
 

@@ -42,8 +42,11 @@ struct Lead {
 
     // The contact's name trimmed when it is not blank, else the phone as stored, else "Unnamed lead".
     QString displayName() const;
-    // A callback time before `now`, whatever the outcome.
-    bool isCallbackDue(const QDateTime& now) const { return callbackAt && *callbackAt < now; }
+    // A callback time before `now` while the outcome is still "callback": a lead since booked, called
+    // or closed keeps its old callback time, but nobody is waiting for that call any more.
+    bool isCallbackDue(const QDateTime& now) const {
+        return callStatus == LeadCallStatus::callback && callbackAt && *callbackAt < now;
+    }
 
     bool operator==(const Lead&) const = default;
 };

@@ -27,7 +27,8 @@ bool MailboxFilter::passes(const Voicemail& voicemail) const {
     case unread:
         return !voicemail.isRead && !voicemail.isArchived;
     case callback:
-        return voicemail.callbackRequired && !voicemail.isArchived;
+        // The queue of callers still waiting: a message marked completed has had its call.
+        return voicemail.callbackRequired && !voicemail.isCompleted() && !voicemail.isArchived;
     case completed:
         return voicemail.isCompleted();
     case archived:
