@@ -310,6 +310,7 @@ TEST_F(HostileClientTest, EveryProcedureRefusesWhoMayNotCallIt) {
         {"set_booking_status", {{"p_booking_id", idText("bookings")}, {"p_status", "calling"}, {"p_note", nullptr}}, kSupervisors},
         {"set_presence", {{"p_presence", "away"}}, kActive},
         {"sms_cost_total", Json::object(), kStaff, 0},
+        {"sms_unread_total", Json::object(), kStaff, 0},
     };
     for (const ProcedureRules& rules : procedures) {
         for (unsigned role = SuperAdmin; role <= Anonymous; role <<= 1) {

@@ -158,6 +158,22 @@ TEST_F(MessagingRulesTest, MarkingReadAndTheCostTotalKeepToWhatTheCallerReads) {
               (Json::array({{{"cost", 1.25}}})));
 }
 
+// The badge's total: unread messages summed over the conversations the caller reads, as a whole number.
+TEST_F(MessagingRulesTest, TheUnreadTotalSumsTheConversationsTheCallerReads) {
+    const auto total = [&](const char* who) {
+        const Reply reply = rpc("sms_unread_total", Json::object(), QString::fromLatin1(who));
+        EXPECT_TRUE(reply.json().is_number_integer()) << reply.body.constData();
+        return reply.json().is_number_integer() ? reply.json().get<int>() : -1;
+    };
+    const int agentBefore = total("agent2");
+    const int adminBefore = total("admin");
+    thread(1, QStringLiteral("agent2"), 3);
+    thread(2, QStringLiteral("agent3"), 5);
+    EXPECT_EQ(total("agent2") - agentBefore, 3);
+    EXPECT_EQ(total("admin") - adminBefore, 8);
+    EXPECT_EQ(total("member"), 0);
+}
+
 TEST_F(MessagingRulesTest, ADeletedMessageReachesItsConversationsStreamAsItsKeyAlone) {
     const QString held = thread(1, QStringLiteral("agent"));
     const QString elsewhere = thread(2, QStringLiteral("agent"));

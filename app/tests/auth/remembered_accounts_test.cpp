@@ -63,7 +63,7 @@ protected:
     RememberedAccounts accounts;
 };
 
-TEST_F(RememberedAccountsTest, KeepsFiveAccountsNewestFirstOnePerAddress) {
+TEST_F(RememberedAccountsTest, KeepsFiveAccountsNewestFirstOnePerAddressAndOnlyTheirPasswords) {
     remember(QStringLiteral("  Ada@Zelmo.LOCAL "), QStringLiteral(" pass word "));
     EXPECT_EQ(emails(), QStringList({"ada@zelmo.local"}));
     EXPECT_EQ(stored.value("remembered_pw_ada@zelmo.local"), " pass word ");
@@ -75,8 +75,10 @@ TEST_F(RememberedAccountsTest, KeepsFiveAccountsNewestFirstOnePerAddress) {
     EXPECT_EQ(emails(), QStringList({"ada@zelmo.local", "e@z.l", "d@z.l", "c@z.l", "b@z.l"}));
     EXPECT_EQ(zelmo::testing::await(accounts.passwordFor(QStringLiteral(" Ada@zelmo.local"))), QStringLiteral("new"));
 
-    remember(QStringLiteral("f@z.l"));  // a sixth address pushes the oldest out
+    remember(QStringLiteral("f@z.l"));  // a sixth address pushes the oldest out, with its password
     EXPECT_EQ(emails(), QStringList({"f@z.l", "ada@zelmo.local", "e@z.l", "d@z.l", "c@z.l"}));
+    EXPECT_EQ(zelmo::testing::await(accounts.passwordFor(QStringLiteral("b@z.l"))), std::nullopt);
+    EXPECT_EQ(stored.size(), 5);
 }
 
 TEST_F(RememberedAccountsTest, ForgetRemovesTheRecordAndThePassword) {

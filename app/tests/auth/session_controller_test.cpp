@@ -111,7 +111,7 @@ TEST_F(SessionControllerTest, AdoptionShowsThePresenceItSetsWithoutTheRowChange)
 
     // When that write fails, the row's presence is the true one.
     fake->failPresence = true;
-    fake->publish(AuthChangeEvent::UserUpdated, kUser);
+    fake->publish(AuthChangeEvent::SignedIn, kUser);
     settle();
     EXPECT_EQ(describe(state()), "active:available");
     clock.advance(100ms);
@@ -208,17 +208,24 @@ TEST_F(SessionControllerTest, ProfileRowChangesReloadTheProfile) {
     EXPECT_EQ(describe(state()), "signedOut:This account has been deactivated.");
 }
 
-TEST_F(SessionControllerTest, UserUpdatesReadoptWithoutRestoringAndTokenRefreshesAreIgnored) {
+// A user update (a password change) reloads the profile on screen and keeps the presence the user
+// chose, mid-call busy included: nothing marks them available for calls they did not ask for.
+TEST_F(SessionControllerTest, UserUpdatesReloadTheProfileAndKeepThePresenceAndTokenRefreshesAreIgnored) {
     signInActive();
 
     fake->publish(AuthChangeEvent::TokenRefreshed, kUser);
     settle();
     EXPECT_TRUE(history.isEmpty());
 
+    run(controller().setPresence(AgentPresence::away));
+    history.clear();
+    fake->presenceWrites.clear();
+    fake->profiles[kUser] = profileOf(kUser, true, "away", "Ada Renamed");
     fake->publish(AuthChangeEvent::UserUpdated, kUser);
     settle();
-    EXPECT_EQ(history, QStringList({"active:available"}));
-    EXPECT_EQ(fake->presenceWrites, QStringList({"available"}));
+    EXPECT_EQ(history, QStringList({"active:away"}));
+    EXPECT_EQ(state().profile()->fullName(), "Ada Renamed");
+    EXPECT_TRUE(fake->presenceWrites.isEmpty());
     EXPECT_EQ(fake->watchesOpened, 1);  // the open profile channel is kept
 }
 

@@ -58,7 +58,7 @@ protected:
     std::shared_ptr<std::optional<bool>> result;
 };
 
-TEST_F(DispositionDialogTest, ADoNotCallOutcomeSetsTheStatusAndShowsTheNotice) {
+TEST_F(DispositionDialogTest, ADoNotCallOutcomeSetsTheStatusUntilAnotherOutcomeIsChosen) {
     DispositionDialog* dialog = open(finishedCall());
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->summaryLine()->text(), Phone::format(QStringLiteral("+12125550101")) + QStringLiteral("  -  talk time 02:00"));
@@ -70,10 +70,22 @@ TEST_F(DispositionDialogTest, ADoNotCallOutcomeSetsTheStatusAndShowsTheNotice) {
     EXPECT_EQ(dialog->status(), ContactStatus::dnc);
     EXPECT_TRUE(dialog->statusChips()[3]->isChecked());
 
-    // Another outcome keeps the status; "Leave as is" clears it and keeps the outcome.
+    // Another outcome puts back the status from before the do-not-call one: a mis-tap lists nobody.
+    dialog->dispositionChips()[0]->click();
+    EXPECT_FALSE(dialog->status().has_value());
+    EXPECT_TRUE(dialog->statusChips()[0]->isChecked());
+    EXPECT_FALSE(dialog->dncNotice()->isVisibleTo(dialog));
+    dialog->chooseStatus(ContactStatus::active);
+    dialog->dispositionChips()[2]->click();
+    dialog->dispositionChips()[2]->click();
+    dialog->dispositionChips()[1]->click();
+    EXPECT_EQ(dialog->status(), ContactStatus::active);
+
+    // Do not call picked by hand stays whatever the outcome; "Leave as is" clears it and keeps the outcome.
+    dialog->dispositionChips()[2]->click();
+    dialog->statusChips()[3]->click();
     dialog->dispositionChips()[0]->click();
     EXPECT_EQ(dialog->status(), ContactStatus::dnc);
-    EXPECT_FALSE(dialog->dncNotice()->isVisibleTo(dialog));
     dialog->dispositionChips()[0]->click();
     EXPECT_TRUE(dialog->dispositionChips()[0]->isChecked());
     dialog->statusChips()[0]->click();

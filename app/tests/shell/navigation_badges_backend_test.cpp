@@ -93,4 +93,23 @@ TEST_F(NavigationBadgesBackendTest, UnreadMessagesSumTheThreadsLive) {
     EXPECT_EQ(waitFor(unreadSmsBadgeProvider, before), before);
 }
 
+// Past the backend's row cap a sum over one read of the threads leaves out whichever rows that read
+// did not return, the ones updated last most likely; the badge sums every thread.
+TEST_F(NavigationBadgesBackendTest, UnreadMessagesCountEveryThreadPastTheRowCap) {
+    using zelmo::testing::BackendDatabase;
+    struct Threads {
+        QString ourNumber;
+        ~Threads() { BackendDatabase::query("delete from public.sms_threads where our_number = $1", {ourNumber}); }
+    } threads{QStringLiteral("+1556") + uniqueTag()};
+    BackendDatabase::query("insert into public.sms_threads (our_number, contact_number) "
+                           "select $1, '+1557' || lpad(n::text, 7, '0') from generate_series(1, 1005) n",
+                           {threads.ourNumber});
+    BackendDatabase::query("update public.sms_threads set unread_count = 2 where our_number = $1 and contact_number in "
+                           "(select contact_number from public.sms_threads where our_number = $1 order by contact_number desc limit 5)",
+                           {threads.ourNumber});
+    const int expected = BackendDatabase::query("select coalesce(sum(unread_count), 0) from public.sms_threads").value(0).value(0).toInt();
+    ASSERT_GE(expected, 10);
+    EXPECT_EQ(waitFor(unreadSmsBadgeProvider, expected), expected);
+}
+
 }  // namespace

@@ -6,7 +6,6 @@
 #include "shared/widgets/app_shell.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/shell/app_sidebar.h"
-#include "shared/widgets/shell/badge_count.h"
 #include "shared/widgets/shell/nav_glyph.h"
 #include "shared/widgets/shell/sidebar_badge.h"
 #include "shared/widgets/shell/sidebar_collapsed_notifier.h"
@@ -151,13 +150,6 @@ TEST_F(SidebarTest, BadgesShowLiveCountsOnBookingAndSms) {
     toggleCollapsed();
     EXPECT_EQ(tile(QStringLiteral("/sms"))->badge()->text(), QStringLiteral("7")) << "the small badge in the collapsed sidebar";
     EXPECT_EQ(tile(QStringLiteral("/sms"))->toolTip(), QStringLiteral("SMS Center\n7 unread messages"));
-}
-
-TEST_F(SidebarTest, BadgeCountsReadTheStreamRows) {
-    const Json threads = Json::parse(R"([{"unread_count":3},{"unread_count":null},{},{"unread_count":2.9},
-        {"unread_count":""},{"unread_count":2147483647},{"unread_count":5}])");
-    EXPECT_EQ(BadgeCount::unreadMessages(threads), 2147483647) << "a huge sum saturates instead of wrapping";
-    EXPECT_EQ(BadgeCount::unreadMessages(Json::parse(R"([{"unread_count":3},{"unread_count":null},{},{"unread_count":2.9}])")), 5);
 }
 
 TEST_F(SidebarTest, SearchMatchesLabelSectionAndPathInAnyCase) {

@@ -77,14 +77,24 @@ TEST_F(CallLifetime, MicrophoneActivationGivesUpAfterFiftyTries) {
     EXPECT_FALSE(state().call()->isMuted());
 }
 
-TEST_F(CallLifetime, PresenceSetBusyByHandReturnsToTheOneBeforeTheEarlierCall) {
+// What the agent chose by hand outlasts the calls: busy set between calls comes back after the next
+// one, and a presence chosen during a call is not replaced at its end.
+TEST_F(CallLifetime, PresenceChosenByHandOutlastsTheCalls) {
     answeredCall();
     await(controller().hangup());
-    await(session().setPresence(AgentPresence::busy));  // by hand, between calls
+    await(session().setPresence(AgentPresence::busy));
     answeredCall();
     await(controller().hangup());
     EXPECT_EQ(presence->written, (std::vector<AgentPresence>{AgentPresence::busy, AgentPresence::away, AgentPresence::busy,
-                                                             AgentPresence::busy, AgentPresence::away}));
+                                                             AgentPresence::busy, AgentPresence::busy}));
+
+    presence->written.clear();
+    answeredCall();
+    await(session().setPresence(AgentPresence::away));
+    await(controller().hangup());
+    settle();
+    EXPECT_EQ(presence->written, (std::vector<AgentPresence>{AgentPresence::busy, AgentPresence::away}));
+    EXPECT_EQ(container->read(currentProfileProvider)->presence(), AgentPresence::away);
 }
 
 TEST_F(CallLifetime, HangingUpFinishesOnceAndLeavesTheCallForWrapUp) {

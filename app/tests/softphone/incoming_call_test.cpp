@@ -151,6 +151,29 @@ TEST_F(IncomingCallTest, ASecondCallerWhileAnInviteRingsLeavesTheFirstRinging) {
     EXPECT_TRUE(state().hasCall());
 }
 
+// Two callers within one registration round trip: the first rings and is the one answered, the
+// second goes to voicemail as it would during a call.
+TEST_F(IncomingCallTest, ASecondCallerWhileTheFirstIsRegisteredGoesToVoicemail) {
+    repository->gates[QStringLiteral("registerInboundInvitation")].close();
+    const QString first = ring(QStringLiteral("+12125550108"), false);
+    const QString second = ring(QStringLiteral("+12125550107"), false);
+    ASSERT_TRUE(waitFor([&] { return repository->countOf(QStringLiteral("registerInboundInvitation")) == 2; }));
+    repository->gates[QStringLiteral("registerInboundInvitation")].open();
+    ASSERT_TRUE(waitFor([&] { return repository->countOf(QStringLiteral("sendToVoicemail")) == 1; }));
+    settle();
+    ASSERT_TRUE(state().incoming());
+    EXPECT_EQ(state().incoming()->callId, first);
+    EXPECT_EQ(repository->requestsTo(QStringLiteral("sendToVoicemail"))[0].body["call_log_id"],
+              (repository->callLogPrefix + QStringLiteral("2")).toStdString());
+    EXPECT_TRUE(waitFor([&] { return server.calls().at(second).clientBye.has_value(); }));
+
+    await(controller().acceptIncoming());
+    ASSERT_TRUE(state().call());
+    EXPECT_EQ(state().call()->clientCallId(), first);
+    EXPECT_TRUE(waitFor([&] { return server.calls().at(first).answered; }));
+    EXPECT_FALSE(server.calls().at(second).answered);
+}
+
 TEST_F(IncomingCallTest, AnInviteLeftRingingGoesToVoicemailAfterAMinute) {
     const QString callId = ring(QStringLiteral("+12125550108"));
     advance(60s - 1ms);

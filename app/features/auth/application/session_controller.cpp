@@ -54,7 +54,12 @@ void SessionController::onAuthEvent(const supabase::AuthState& event) {
         if (!event.session) {
             setState(SessionState::signedOut());
         } else {
-            detachIgnoringFailure(adoptSession(event.session->userId()));
+            // A user update (such as a password change) of the session on screen keeps the presence
+            // the user has: only a sign-in or a restore marks them available.
+            const std::optional<Profile> shown = state().profile();
+            const bool keepPresence = event.event == supabase::AuthChangeEvent::UserUpdated && shown &&
+                                      shown->id() == event.session->userId();
+            detachIgnoringFailure(adoptSession(event.session->userId(), keepPresence));
         }
         break;
     case supabase::AuthChangeEvent::SignedOut:
@@ -88,7 +93,7 @@ void SessionController::onSignedOutAnswer() {
     }
 }
 
-QCoro::Task<> SessionController::adoptSession(QString userId) {
+QCoro::Task<> SessionController::adoptSession(QString userId, bool keepPresence) {
     const auto alive = keepAlive();
     const int generation = ++m_generation;
     if (!state().isActive()) {  // an active session stays on screen while its profile reloads
@@ -111,6 +116,11 @@ QCoro::Task<> SessionController::adoptSession(QString userId) {
         co_await forceSignOut(kAccountGone);
     } else if (!profile->isActive()) {
         co_await forceSignOut(kAccountDeactivated);
+    } else if (keepPresence) {
+        // The presence shown may be one whose write is still under way: it stays.
+        const std::optional<Profile> shown = state().profile();
+        setState(SessionState::active(shown ? profile->copyWith(shown->presence()) : *profile));
+        watchProfile(userId);
     } else {
         // The row still holds the presence of the last session, and the write below may land before
         // the profile channel has joined, so its change would never be seen: show what is being set.

@@ -20,7 +20,8 @@ namespace zelmo {
 
 // Turns the authentication events into the one SessionState: loads and watches the user's own
 // profile, forces a sign-out when it is missing, deactivated or unreadable, and marks the user
-// available on every adoption (shown at once: the profile channel may miss that write). A session
+// available on every sign-in and restore (shown at once: the profile channel may miss that write);
+// a user update of the active session reloads the profile and keeps the presence. A session
 // ended elsewhere (the backend refusing it, or the client dropping it) signs out with a message. Results that
 // arrive after a newer adoption or a sign-out are dropped by the generation counter, so once signed
 // out no late completion makes the session active again.
@@ -43,7 +44,9 @@ public:
 private:
     void onAuthEvent(const supabase::AuthState& event);
     void onSignedOutAnswer();
-    QCoro::Task<> adoptSession(QString userId);
+    // Loads the user's profile and makes the session active; marks the user available unless
+    // `keepPresence` (the session on screen is only reloaded).
+    QCoro::Task<> adoptSession(QString userId, bool keepPresence);
     QCoro::Task<> forceSignOut(QString message);
     // Shows the sign-in page now: drops adoptions still loading and stops watching the profile.
     // Returns the generation that a sign-out's later steps compare against.

@@ -31,6 +31,10 @@ QCoro::Task<> RememberedAccounts::remember(QString email, QString fullName, QStr
     accounts.prepend({key, fullName, role, m_clock.now().toLocalTime()});
     write(accounts.mid(0, kMaxAccounts));
     co_await m_secrets.write(passwordKey(key), password);
+    // An account no longer offered takes its password out of the store with it.
+    for (const RememberedAccount& dropped : accounts.mid(kMaxAccounts)) {
+        co_await m_secrets.remove(passwordKey(dropped.email));
+    }
 }
 
 QCoro::Task<> RememberedAccounts::forget(QString email) {

@@ -20,8 +20,9 @@ class PreferencesStore;
 class SecureStorageClient;
 
 // The accounts the login page offers: at most five records in the preferences, newest first, one per
-// e-mail, and each account's password in the system's secure store. E-mails are trimmed and lower-cased
-// before use. Store failures reach the caller.
+// e-mail, and each account's password in the system's secure store, which no longer holds it once its
+// record is dropped or forgotten. E-mails are trimmed and lower-cased before use. Store failures reach
+// the caller.
 class RememberedAccounts {
 public:
     RememberedAccounts(PreferencesStore& preferences, SecureStorageClient& secrets, Clock& clock = Clock::system());

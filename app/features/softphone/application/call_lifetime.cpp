@@ -328,7 +328,7 @@ QCoro::Task<> CallLifetime::_restorePresence() {
     if (!session) {
         co_return;
     }
-    QCoro::Task<> setting = m_presence->restore(*session);
+    QCoro::Task<> setting = m_presence->restore(*session, m_host.profile());
     co_await std::move(setting);
 }
 

@@ -11,16 +11,18 @@ namespace zelmo {
 
 class SessionController;
 
-// The agent's presence around calls: busy while a call is up, then back to the one from before the
-// call (an agent already busy by hand keeps the one from before the earlier call). Failures to
-// write it are ignored.
+// The agent's presence around calls: busy while a call is up, then back to the one the agent had
+// before the call, busy chosen by hand included. A presence the agent chooses during the call stays.
+// Failures to write it are ignored.
 class CallPresence {
 public:
     QCoro::Task<> setBusy(SessionController& session, std::optional<Profile> profile);
-    QCoro::Task<> restore(SessionController& session);
+    QCoro::Task<> restore(SessionController& session, std::optional<Profile> profile);
 
 private:
     AgentPresence m_presenceBeforeCall = AgentPresence::available;
+    // Whether the presence shown is the busy a call set: a later call does not take it for the agent's own.
+    bool m_busyFromCall = false;
 };
 
 }  // namespace zelmo

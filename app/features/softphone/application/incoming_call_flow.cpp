@@ -45,7 +45,8 @@ QCoro::Task<> IncomingCallFlow::_onIncomingInvite(ringlane::IncomingInviteParams
     if (!m_invites.markSeen(key)) {
         co_return;
     }
-    const bool busy = m_host.state().isBusy();
+    // An invite still being registered rings already: one arriving meanwhile finds the agent busy too.
+    const bool busy = m_host.state().isBusy() || m_invites.ringing().has_value();
     if (!busy) {
         m_invites.ring(invite);
         m_audio.startTone(CallTone::ring);
@@ -106,7 +107,8 @@ void IncomingCallFlow::onRingLimit(const QString& callId) {
 
 QCoro::Task<> IncomingCallFlow::accept() {
     const auto alive = m_host.hold();
-    if (!m_invites.ringing() || !m_host.state().incoming()) {
+    // Only the invite on screen is answered.
+    if (!m_host.state().incoming() || !m_invites.isRinging(m_host.state().incoming()->callId)) {
         co_return;
     }
     m_audio.stopTone();

@@ -193,14 +193,24 @@ void DispositionDialog::chooseDisposition(const QString& id) {
         return;
     }
     m_disposition = *found;
+    // The do-not-call outcome sets the status it implies; another outcome chosen after it gives the
+    // status back, unless the agent has picked one by hand meanwhile.
     if (found->isDnc()) {
+        if (!m_statusSetByDnc) {
+            m_statusBeforeDnc = m_status;
+            m_statusSetByDnc = true;
+        }
         m_status = ContactStatus::dnc;
+    } else if (m_statusSetByDnc) {
+        m_status = m_statusBeforeDnc;
+        m_statusSetByDnc = false;
     }
     refresh();
 }
 
 void DispositionDialog::chooseStatus(std::optional<ContactStatus> status) {
     m_status = status;
+    m_statusSetByDnc = false;
     refresh();
 }
 

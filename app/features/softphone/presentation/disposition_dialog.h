@@ -40,6 +40,8 @@ public:
 
     // The callback date, then time, pickers; a cancelled picker keeps what was chosen before.
     QCoro::Task<> pickCallback();
+    // A do-not-call outcome also chooses the do-not-call status; another outcome chosen after it puts
+    // back the status from before.
     void chooseDisposition(const QString& id);
     // None: leave the contact's status as it is.
     void chooseStatus(std::optional<ContactStatus> status);
@@ -73,6 +75,9 @@ private:
     std::vector<CallDisposition> m_dispositions;
     std::optional<CallDisposition> m_disposition;
     std::optional<ContactStatus> m_status;
+    // Whether the status is the one a do-not-call outcome set, and the status chosen before it.
+    bool m_statusSetByDnc = false;
+    std::optional<ContactStatus> m_statusBeforeDnc;
     std::optional<QDateTime> m_callback;
 
     QWidget* m_content = nullptr;

@@ -2,7 +2,6 @@
 
 #include "core/data/table_changes.h"
 #include "shared/providers/session_client_provider.h"
-#include "shared/widgets/shell/badge_count.h"
 
 #include "supabase/supabase_client.h"
 
@@ -11,23 +10,26 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 
 namespace zelmo {
 namespace {
 
-const QString kBookings = QStringLiteral("bookings");
+// Asks the backend for one badge's whole count.
+using CountQuery = QCoro::Task<qint64> (*)(supabase::SupabaseClient* client);
 
 // One count at a time: changes that arrive while a count is under way are covered by one more
 // count after it, so a burst of changes costs two requests and the last count is never stale.
-struct PendingCount {
+struct LiveCount {
     supabase::SupabaseClient* client;
+    CountQuery query;
     state::StreamSink<int> sink;
     bool running = false;
     bool again = false;
     bool stopped = false;
 };
 
-QCoro::Task<> recount(std::shared_ptr<PendingCount> state) {
+QCoro::Task<> recount(std::shared_ptr<LiveCount> state) {
     if (state->running) {
         state->again = true;
         co_return;
@@ -36,14 +38,10 @@ QCoro::Task<> recount(std::shared_ptr<PendingCount> state) {
     do {
         state->again = false;
         try {
-            // What the bookings' Pending list holds: the new ones and those returned to their agent.
-            QCoro::Task<qint64> count = state->client->from(kBookings)
-                                            .select(QStringLiteral("id"))
-                                            .in(QStringLiteral("booking_status"), {QStringLiteral("pending"), QStringLiteral("returned")})
-                                            .count();
-            const qint64 pending = co_await std::move(count);
+            QCoro::Task<qint64> count = state->query(state->client);
+            const qint64 total = co_await std::move(count);
             if (!state->stopped) {
-                state->sink.add(int(std::clamp<qint64>(pending, 0, std::numeric_limits<int>::max())));
+                state->sink.add(int(std::clamp<qint64>(total, 0, std::numeric_limits<int>::max())));
             }
         } catch (...) {
             // The badge keeps its last count; the next change counts again.
@@ -52,30 +50,39 @@ QCoro::Task<> recount(std::shared_ptr<PendingCount> state) {
     state->running = false;
 }
 
-void countPendingBookings(state::Ref& ref, state::StreamSink<int> sink) {
-    auto state = std::make_shared<PendingCount>(PendingCount{ref.watch(sessionClientProvider), sink});
-    auto changes = std::make_shared<TableChanges>(*state->client, kBookings, std::nullopt, [state] { recount(state); });
-    ref.onDispose([state, changes] {
-        state->stopped = true;
-        changes->cancel();
-    });
+// Counts again whenever the rows of `table` that the user may see change.
+state::StreamProvider<int>::Builder countOnChanges(const char* table, CountQuery query) {
+    return [table, query](state::Ref& ref, state::StreamSink<int> sink) {
+        auto state = std::make_shared<LiveCount>(LiveCount{ref.watch(sessionClientProvider), query, sink});
+        auto changes = std::make_shared<TableChanges>(*state->client, QString::fromLatin1(table), std::nullopt,
+                                                      [state] { recount(state); });
+        ref.onDispose([state, changes] {
+            state->stopped = true;
+            changes->cancel();
+        });
+    };
 }
 
-state::StreamProvider<int>::Builder sumOf(const char* table, int (*count)(const Json&)) {
-    return [table, count](state::Ref& ref, state::StreamSink<int> sink) {
-        supabase::SupabaseClient* client = ref.watch(sessionClientProvider);
-        supabase::StreamOptions options;
-        options.table = QString::fromLatin1(table);
-        // A failure keeps the last count on the badge, so errors are not passed on.
-        std::shared_ptr<supabase::TableStream> stream = client->stream(
-            options, [sink, count](const Json& rows) { sink.add(count(rows)); }, [](std::exception_ptr) {});
-        ref.onDispose([stream] { stream->cancel(); });
-    };
+// What the bookings' Pending list holds: the new ones and those returned to their agent.
+QCoro::Task<qint64> pendingBookings(supabase::SupabaseClient* client) {
+    return client->from(QStringLiteral("bookings"))
+        .select(QStringLiteral("id"))
+        .in(QStringLiteral("booking_status"), {QStringLiteral("pending"), QStringLiteral("returned")})
+        .count();
+}
+
+QCoro::Task<qint64> unreadMessages(supabase::SupabaseClient* client) {
+    QCoro::Task<Json> call = client->rpc(QStringLiteral("sms_unread_total")).execute();
+    const Json total = co_await std::move(call);
+    if (!total.is_number_integer()) {
+        throw std::runtime_error("the unread-message total is not a whole number");
+    }
+    co_return total.get<qint64>();
 }
 
 }  // namespace
 
-const state::StreamProvider<int> pendingBookingBadgeProvider{"pendingBookingBadge", countPendingBookings};
-const state::StreamProvider<int> unreadSmsBadgeProvider{"unreadSmsBadge", sumOf("sms_threads", &BadgeCount::unreadMessages)};
+const state::StreamProvider<int> pendingBookingBadgeProvider{"pendingBookingBadge", countOnChanges("bookings", pendingBookings)};
+const state::StreamProvider<int> unreadSmsBadgeProvider{"unreadSmsBadge", countOnChanges("sms_threads", unreadMessages)};
 
 }  // namespace zelmo
