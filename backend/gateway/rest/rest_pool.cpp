@@ -1,12 +1,16 @@
 #include "rest/rest_pool.h"
 
+#include "db/db_error.h"
+
 #include <QCoroFuture>
 #include <QPromise>
+
+#include <algorithm>
 
 namespace zelmo::gateway {
 namespace {
 
-constexpr qsizetype kLargeReplyBytes = 1024 * 1024;
+constexpr qsizetype kLargeMessageBytes = 1024 * 1024;
 
 }  // namespace
 
@@ -93,16 +97,24 @@ HttpReply RestPool::answerOnMember(const HttpRequest& request, const Identity& i
         m_idle.push_back(member);
         m_returned.wakeOne();
     };
+    // libpq keeps its buffers as large as the largest message it has read or sent (a large reply is one
+    // row, a large body one parameter, refused or not): a fresh connection gives that memory back. A
+    // connection that cannot be made now is made again before its next statement.
+    const auto renewIfLarge = [member](qsizetype bytes) {
+        if (bytes >= kLargeMessageBytes) {
+            try {
+                member->connection.open();
+            } catch (const DbError&) {
+            }
+        }
+    };
     try {
         HttpReply reply = member->service.answer(request, identity);
-        // libpq keeps its input buffer as large as the largest row it has read (a large reply is one
-        // row): a fresh connection gives that memory back.
-        if (reply.body.size() >= kLargeReplyBytes) {
-            member->connection.open();
-        }
+        renewIfLarge(std::max(request.body.size(), reply.body.size()));
         giveBack();
         return reply;
     } catch (...) {
+        renewIfLarge(request.body.size());
         giveBack();
         throw;
     }
