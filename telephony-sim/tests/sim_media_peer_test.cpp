@@ -93,6 +93,8 @@ TEST_F(SimMediaPeerTest, ARecordingKeepsWhatArrivesFromItsStart) {
     negotiate(false);
     ASSERT_TRUE(hears(callee));
     EXPECT_TRUE(callee.recordedPcm().empty()) << "kept before the recording started";
+    // Two seconds of the call go by unrecorded, more than the late hand-over below may carry over.
+    pumpUntil([] { return false; }, 2000);
 
     QElapsedTimer recording;
     recording.start();
@@ -100,12 +102,12 @@ TEST_F(SimMediaPeerTest, ARecordingKeepsWhatArrivesFromItsStart) {
     pumpUntil([] { return false; }, 1000);
     callee.close();
     // Decoded audio reaches the recording through the event loop, so a loaded machine hands it over
-    // late and in bursts: what queued up to a second before the start may count as arriving after it.
-    // A recording of the call from its very start would hold more.
+    // late and in bursts: what queued up to a second and a half before the start may count as arriving
+    // after it. A recording of the call from its very start would hold two seconds more.
     const double seconds = recording.elapsed() / 1000.0;
     const std::vector<std::int16_t>& pcm = callee.recordedPcm();
     EXPECT_GT(pcm.size(), std::size_t(ToneAudio::kRate / 2));
-    EXPECT_LT(pcm.size(), std::size_t(ToneAudio::kRate * (seconds + 1.0)));
+    EXPECT_LT(pcm.size(), std::size_t(ToneAudio::kRate * (seconds + 1.5)));
     // A sine crosses zero twice a period; the first samples may still be the decoder settling.
     int crossings = 0;
     const std::size_t from = pcm.size() / 4;
