@@ -54,11 +54,9 @@ QString MemberDashboardScreen::billsDueText(const std::vector<const Json*>& due)
         return QStringLiteral("None");
     }
     if (due.size() == 1) {
-        if (const std::optional<QString> number = Display::text(*due.front(), "bill_number")) {
-            return *number;
-        }
+        return Display::text(*due.front(), "bill_number").value_or(QStringLiteral("1 bill"));
     }
-    return due.size() == 1 ? QStringLiteral("1 bill") : QStringLiteral("%1 bills").arg(qsizetype(due.size()));
+    return QStringLiteral("%1 bills").arg(qsizetype(due.size()));
 }
 
 void MemberDashboardScreen::refresh() {
