@@ -22,6 +22,7 @@
 #include "functions/password_reset_request_function.h"
 #include "functions/secrets_status_function.h"
 #include "functions/webhook_function.h"
+#include "http/connection_pool.h"
 #include "http/keyed_quota.h"
 #include "http/gateway_server.h"
 #include "http/heap_trimmer.h"
@@ -228,10 +229,11 @@ int GatewayApp::run(const GatewayOptions& options) {
         functions.add(std::make_unique<CreateUserFunction>(db, sipCredentials));
         functions.add(std::make_unique<ProvisionSipCredentialFunction>(db, sipCredentials));
         ServiceRelay functionsRelay(functions, options.relays, &userTime);
-        // Listing a bucket and writing its files take their time on a thread of their own.
-        ServiceThread storageThread(QStringLiteral("storage"), conninfo);
-        StorageService& storage = storageThread.make<StorageService>(storageThread.connection(), authenticator, storageDir);
-        ServiceRelay& storageRelay = storageThread.make<ServiceRelay>(storage, options.relays, &userTime);
+        // Listing a bucket and writing its files take their time on connections of their own.
+        ConnectionPool storage(conninfo, options.storageConnections, options.storage, userTime,
+                               [&authenticator, &storageDir](PgConnection& connection) {
+                                   return std::make_unique<StorageService>(connection, authenticator, storageDir);
+                               });
         // Every subscriber's feed is sent from the realtime thread, in order, whichever thread took its
         // upgrade; a flood of changes and channels keeps that thread busy, not this one.
         ServiceThread realtimeThread(QStringLiteral("realtime"), conninfo);
@@ -254,7 +256,7 @@ int GatewayApp::run(const GatewayOptions& options) {
                                    server.addService(QStringLiteral("/auth/v1"), &authDoor);
                                    server.addService(QStringLiteral("/rest/v1"), &rest);
                                    server.addService(QStringLiteral("/functions/v1"), &functionsRelay);
-                                   server.addService(QStringLiteral("/storage/v1"), &storageRelay);
+                                   server.addService(QStringLiteral("/storage/v1"), &storage);
                                    server.allowWithoutApiKey(pathsWithoutKey);
                                    server.setWebSocketAcceptor(QStringLiteral("/realtime/v1/websocket"), realtimeAcceptor);
                                });

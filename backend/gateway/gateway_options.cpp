@@ -55,7 +55,7 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
                      std::move(set), least};
     };
     HttpLimits& http = options.http;
-    RestPoolLimits& reads = options.reads;
+    PoolLimits& reads = options.reads;
     const std::vector<Limit> limits{
         limit("max-json-body", http.maxJsonBodyBytes, [&http](qint64 v) { http.maxJsonBodyBytes = v; }, 1024),
         limit("max-request-line", http.maxRequestLineBytes, whole(http.maxRequestLineBytes), 256),
@@ -74,6 +74,7 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
         limit("read-timeout-ms", reads.statementTimeout.count(), ms(reads.statementTimeout), 10),
         limit("max-waiting-per-user", options.relays.maxWaitingPerCaller, whole(options.relays.maxWaitingPerCaller), 0),
         limit("write-connections", options.writeConnections, whole(options.writeConnections), 1),
+        limit("storage-connections", options.storageConnections, whole(options.storageConnections), 1),
         limit("write-timeout-ms", options.writes.statementTimeout.count(), ms(options.writes.statementTimeout), 10),
         limit("max-waiting", options.relays.maxWaiting, whole(options.relays.maxWaiting), 0),
         limit("queue-wait-ms", options.relays.deadline.count(), ms(options.relays.deadline), 10),
@@ -131,6 +132,7 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
     // The REST pools' queues keep the same bounds as the relays'.
     options.reads.bounds = options.relays;
     options.writes.bounds = options.relays;
+    options.storage.bounds = options.relays;
     if (options.command != QLatin1String("serve") && options.command != QLatin1String("keys")) {
         return QStringLiteral("command must be serve or keys");
     }
@@ -140,7 +142,7 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
     if (options.accessTokenLifetime < 1 || options.jwtLeeway < 0 || options.http.maxBodyBytes < 1024 || options.maxRows < 1 ||
         options.analysisStepMs < 1 || options.smsDispatchMs < 100 || options.telephonyTimeoutMs < 100 ||
         options.attendanceCloseMs < 100 || options.payrollUnlockSeconds < 1 || options.readConnections < 0 ||
-        options.readConnections > 32 || options.writeConnections > 32 || options.httpThreads < 0 || options.httpThreads > 32) {
+        options.readConnections > 32 || options.writeConnections > 32 || options.storageConnections > 32 || options.httpThreads < 0 || options.httpThreads > 32) {
         return QStringLiteral("option out of range");
     }
     if (!options.providerUrl.isEmpty()) {

@@ -4,7 +4,7 @@
 #include "http/http_limits.h"
 #include "http/queue_bounds.h"
 #include "realtime/realtime_limits.h"
-#include "rest/rest_pool_limits.h"
+#include "http/pool_limits.h"
 
 #include <QString>
 #include <QStringList>
@@ -51,8 +51,8 @@ namespace zelmo::gateway {
 // authenticate REST reads and write the replies, each watching all its connections at every wake-up,
 // so fewer connections per thread answer sooner under load.
 // The limits on connections, requests, queues, read connections and realtime channels are described
-// where they are kept: HttpLimits (--max-body, --max-json-body and the ten after it), RestPoolLimits
-// (--read-share, --read-timeout-ms, --write-timeout-ms), QueueBounds (--max-waiting, --max-waiting-per-user
+// where they are kept: HttpLimits (--max-body, --max-json-body and the ten after it), PoolLimits
+// (--read-share, --read-timeout-ms, --write-timeout-ms; --storage-connections sizes the storage pool), QueueBounds (--max-waiting, --max-waiting-per-user
 // and --queue-wait-ms, for the REST pools and for every service answered on a thread of its own),
 // ChannelQuota (--channels-per-socket, --channels-per-user) and RealtimeLimits (--bindings-per-channel and
 // the three after it); and CallerTimeBudget::Limits
@@ -76,11 +76,16 @@ struct GatewayOptions {
     int payrollUnlockSeconds = 900;
     int readConnections = 12;
     int writeConnections = 12;
+    // Uploads write files and listings sort a bucket: a few connections let one user's wait for none
+    // of another's.
+    int storageConnections = 4;
     int httpThreads = std::clamp(QThread::idealThreadCount(), 4, 16);
     HttpLimits http;
-    RestPoolLimits reads;
+    PoolLimits reads;
     // Writes: each user's one at a time, in the order sent; no longer than reads.
-    RestPoolLimits writes{.share = 1, .bounds = {}, .statementTimeout = std::chrono::milliseconds(5000)};
+    PoolLimits writes{.share = 1, .bounds = {}, .statementTimeout = std::chrono::milliseconds(5000)};
+    // Storage: each user's requests one after another, in the order sent.
+    PoolLimits storage{.share = 1, .bounds = {}, .statementTimeout = std::chrono::milliseconds(5000)};
     QueueBounds relays;
     CallerTimeBudget::Limits userTime;
     int channelsPerSocket = 20;

@@ -53,6 +53,18 @@ TEST(QueryParserTest, MalformedInputIsAParseError) {
     EXPECT_THROW(QueryParser::parseOrder(QStringLiteral("a.sideways")), RestError);
 }
 
+// A back-reference makes the database try every split of the text: refused, in a tree too; an escaped
+// backslash before a digit and other escapes are kept.
+TEST(QueryParserTest, PatternsThatReferBackToAGroupAreRefused) {
+    for (const char* bad : {R"(match.^(a*)(a*)\1\2$)", R"(imatch.(x)\9)", R"(not.match.(a)\\\1)"}) {
+        EXPECT_THROW(QueryParser::parseFilter(QStringLiteral("note"), QString::fromLatin1(bad)), RestError) << bad;
+    }
+    EXPECT_THROW(QueryParser::parseLogic(QStringLiteral(R"((note.match."(a)\\1"))"), false, false), RestError);
+    for (const char* good : {R"(match.^\d{3}-\w+$)", R"(imatch.a\\1)", R"(match.(a|b)+\0)", R"(eq.\1)", R"(like.*\1*)"}) {
+        EXPECT_NO_THROW(QueryParser::parseFilter(QStringLiteral("note"), QString::fromLatin1(good))) << good;
+    }
+}
+
 TEST(QueryParserTest, EmbedPrefixedKeysShapeTheEmbed) {
     const auto query = QueryParser::parse({{QStringLiteral("members.order"), QStringLiteral("joined_at.desc.nullslast")},
                                            {QStringLiteral("members.role"), QStringLiteral("eq.lead")},

@@ -1,6 +1,8 @@
 #include "backend_client.h"
 #include "fixture_gateway.h"
 
+#include "db/pg_connection.h"
+
 #include <testing/event_loop.h>
 
 #include <gtest/gtest.h>
@@ -110,15 +112,18 @@ TEST_F(RestPoolTest, AReadWaitingOnALockHoldsUpNeitherOtherReadsNorWrites) {
 // A write whose filter costs the database long (a pattern with back-references, over a long text) holds
 // one write connection: other callers' writes and reads go on meanwhile, and the database cancels it
 // at the write time-out.
-TEST_F(RestPoolTest, ACostlyWriteHoldsUpNoOtherCallersWritesAndEndsAtTheWriteTimeOut) {
-    owner.sql(QStringLiteral("insert into public.read_pool_notes values (99, repeat('a', 4001))"));
+TEST_F(RestPoolTest, AWriteHeldUpInTheDatabaseHoldsUpNoOtherCallersWritesAndEndsAtTheWriteTimeOut) {
+    owner.sql(QStringLiteral("insert into public.read_pool_notes values (99, 'held')"));
+    // The row locked: the service key's update of it waits in the database.
+    zelmo::gateway::PgConnection holder(owner.db.toUtf8());
+    holder.open();
+    holder.exec(QStringLiteral("begin; select 1 from public.read_pool_notes where id = 99 for update"));
     QElapsedTimer waited;
     waited.start();
-    QNetworkReply* costly = gateway->client.start(
-        "PATCH", QStringLiteral("/rest/v1/read_pool_notes?note=match.") + QUrl::toPercentEncoding(QStringLiteral(R"(^(a*)(a*)\1\2$)")),
-        R"({"note":"matched"})", {}, gateway->client.serviceKey);
+    QNetworkReply* held = gateway->client.start("PATCH", QStringLiteral("/rest/v1/read_pool_notes?id=eq.99"), R"({"note":"changed"})",
+                                                {}, gateway->client.serviceKey);
     EXPECT_TRUE(zelmo::testing::pumpUntil([&] {
-        return owner.sql(QStringLiteral("select count(*) from pg_stat_activity where state = 'active' "
+        return owner.sql(QStringLiteral("select count(*) from pg_stat_activity where wait_event_type = 'Lock' "
                                         "and query like 'update%read_pool_notes%'"))
                    .value(0)
                    .value(0)
@@ -126,16 +131,17 @@ TEST_F(RestPoolTest, ACostlyWriteHoldsUpNoOtherCallersWritesAndEndsAtTheWriteTim
     })) << "the write never ran";
 
     for (int round = 0; round < 6; ++round) {
-        const std::string note = "beside a costly write " + std::to_string(round);
+        const std::string note = "beside a held write " + std::to_string(round);
         EXPECT_EQ(writeThenRead(round % 2 + 1, note), note);
     }
-    EXPECT_FALSE(costly->isFinished()) << "the costly write answered before its time-out";
+    EXPECT_FALSE(held->isFinished()) << "the held write answered before its time-out";
 
-    const auto late = zelmo::backend_tests::awaitReply(costly);
+    const auto late = zelmo::backend_tests::awaitReply(held);
     EXPECT_EQ(late.status, 500) << late.body.constData();
     EXPECT_EQ(late.json()["code"], "57014") << "not cancelled by the statement time-out";
     EXPECT_GE(waited.elapsed(), 3000);
     EXPECT_LT(waited.elapsed(), 10000);
+    holder.exec(QStringLiteral("rollback"));
 }
 
 TEST_F(RestPoolTest, AReadSentAfterAWriteAnsweredSeesIt) {

@@ -1,7 +1,7 @@
-// Sign-ins and storage run on threads of their own: a sign-in or a bucket listing held up in the
+// Sign-ins and storage run apart from the writes: a sign-in or a bucket listing held up in the
 // database (here by a lock, as by a flood of password checks or a huge bucket) holds up no one's
-// writes, and a sign-in waiting on its password check holds up no token refresh, against the running
-// gateway.
+// writes, one user's upload held up there holds up no other user's storage, and a sign-in waiting on
+// its password check holds up no token refresh, against the running gateway.
 #include "backend_client.h"
 
 #include "db/pg_connection.h"
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <testing/event_loop.h>
 
+#include <QDateTime>
 #include <QNetworkReply>
 
 using zelmo::backend_tests::awaitReply;
@@ -55,6 +56,37 @@ TEST(ServiceThreadsTest, ARequestHeldUpInTheDatabaseHoldsUpNoWrite) {
         owner.exec(QStringLiteral("rollback"));
         EXPECT_EQ(awaitReply(waiting).status, 200);
     }
+}
+
+TEST(ServiceThreadsTest, AnUploadHeldUpInTheDatabaseHoldsUpNoOtherUsersStorage) {
+    BackendClient client;
+    if (!BackendClient::configured()) {
+        GTEST_SKIP() << "backend not running";
+    }
+    const QByteArray agent = client.token("agent");
+    const QString path = QStringLiteral("/storage/v1/object/uploads/held-%1.txt").arg(QDateTime::currentMSecsSinceEpoch());
+    ASSERT_EQ(client.send("POST", path, "first", {}, agent).status, 200);
+    // The object's row locked: replacing it waits in the database.
+    PgConnection owner(client.db.toUtf8());
+    owner.open();
+    owner.exec(QStringLiteral("begin; select 1 from storage.objects where bucket_id = 'uploads' and name = '%1' for update")
+                   .arg(path.section(QLatin1Char('/'), -1)));
+    QNetworkReply* waiting = client.start("PUT", path, "second", {}, agent);
+    ASSERT_TRUE(pumpUntil([&] {
+        return client.sql(QStringLiteral("select exists (select from pg_stat_activity where wait_event_type = 'Lock' "
+                                         "and query like 'update storage.objects%')"))
+                   .value(0)
+                   .value(0) == QLatin1String("t");
+    }));
+    QNetworkReply* listed = client.start("POST", QStringLiteral("/storage/v1/object/list/uploads"), R"({"prefix":"","limit":5})", {},
+                                         client.token("admin"));
+    EXPECT_TRUE(pumpUntil([&] { return listed->isFinished(); }, 5000)) << "a listing waited behind another user's upload";
+    EXPECT_FALSE(waiting->isFinished());
+    owner.exec(QStringLiteral("rollback"));
+    EXPECT_EQ(awaitReply(listed).status, 200);
+    EXPECT_EQ(awaitReply(waiting).status, 200);
+    client.send("DELETE", QStringLiteral("/storage/v1/object/uploads"),
+                QByteArray::fromStdString(zelmo::Json{{"prefixes", {path.section(QLatin1Char('/'), -1).toStdString()}}}.dump()), {}, agent);
 }
 
 TEST(ServiceThreadsTest, ASignInHeldUpInTheDatabaseHoldsUpNoTokenRefresh) {

@@ -62,7 +62,8 @@ constexpr int kAnonymousConnectionsPerAddress = 5;
 // The staff accounts whose writes are slow, made for the run, and what makes them slow: a contact's
 // long note, which their updates filter with a pattern the database takes long to match against it.
 constexpr int kSlowWriters = 4;
-// Back-references make the database try every split of the note: 4,001 characters take it minutes.
+// Back-references would make the database try every split of the note (4,001 characters take it
+// minutes); the gateway refuses such patterns before they reach it.
 constexpr int kLongNoteChars = 4001;
 const QByteArray kSlowPattern = R"(^(a*)(a*)\1\2$)";
 

@@ -180,6 +180,22 @@ QStringList parseList(const QString& text) {
     return values;
 }
 
+// Whether a regular expression refers back to what a group matched ("\1" to "\9", outside an escaped
+// backslash). The database matches such a pattern by trying every way to split the text among the
+// groups: against a few thousand characters that takes minutes of a processor, where a pattern without
+// them is matched in one pass.
+bool hasBackReference(const QString& pattern) {
+    for (qsizetype i = 0; i + 1 < pattern.size(); ++i) {
+        if (pattern[i] == QLatin1Char('\\')) {
+            const QChar next = pattern[++i];
+            if (next >= QLatin1Char('1') && next <= QLatin1Char('9')) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // "[not.]op.value" for `column`; `inTree` reads a quoted value with escapes.
 FilterNode parseLeaf(const QString& column, const QString& text, bool inTree) {
     FilterNode node;
@@ -205,6 +221,9 @@ FilterNode parseLeaf(const QString& column, const QString& text, bool inTree) {
         node.value = value;
     } else {
         node.value = inTree ? QueryParser::unquote(value) : value;
+        if ((node.op == QLatin1String("match") || node.op == QLatin1String("imatch")) && hasBackReference(node.value)) {
+            throw RestError::parse(QStringLiteral("\"failed to parse filter (%1)\" (back-references are not allowed in patterns)").arg(text));
+        }
     }
     return node;
 }

@@ -1,123 +1,21 @@
 #include "rest/rest_pool.h"
 
-#include "db/db_error.h"
-
-#include <QCoroFuture>
-#include <QPromise>
-
-#include <algorithm>
+#include "rest/rest_service.h"
 
 namespace zelmo::gateway {
-namespace {
-
-constexpr qsizetype kLargeMessageBytes = 1024 * 1024;
-
-}  // namespace
 
 RestPool::RestPool(const QByteArray& conninfo, const SchemaCatalog& catalog, const RequestAuthenticator& authenticator, int maxRows,
-                   int connections, const RestPoolLimits& limits, CallerTimeBudget& budget)
-    : m_authenticator(authenticator), m_limits(limits), m_queue(connections, limits.share, limits.bounds), m_budget(budget) {
-    for (int i = 0; i < connections; ++i) {
-        auto member = std::make_unique<Member>(conninfo, limits.statementTimeout, catalog, authenticator, maxRows);
-        member->connection.open();
-        m_idle.push_back(member.get());
-        m_members.push_back(std::move(member));
-    }
-    m_threads.setMaxThreadCount(std::max(connections, 1));
-    m_threads.setExpiryTimeout(-1);
-}
-
-RestPool::~RestPool() {
-    // Requests still running use the connections about to go.
-    m_threads.waitForDone();
-}
+                   int connections, const PoolLimits& limits, CallerTimeBudget& budget)
+    : m_authenticator(authenticator),
+      m_pool(conninfo, connections, limits, budget, [&catalog, &authenticator, maxRows](PgConnection& connection) {
+          return std::make_unique<RestService>(connection, catalog, authenticator, maxRows);
+      }) {}
 
 QCoro::Task<HttpReply> RestPool::handle(HttpRequest request) {
-    const auto auth = m_authenticator.authenticate(request);
-    if (!auth.identity) {
+    if (const auto auth = m_authenticator.authenticate(request); !auth.identity) {
         co_return RestService::refusal(auth);
     }
-    const QString userId = auth.identity->userId();
-    // Callers without a user (the project keys) are told apart by role and address.
-    const QString key = userId.isEmpty() ? auth.identity->role + QLatin1Char(' ') + request.remoteAddress : userId;
-    const bool anonymous = userId.isEmpty() && auth.identity->role != QLatin1String("service_role");
-    // Time is budgeted as on the relays: by user, else by address; the service key's holder is trusted.
-    const QString budgetKey = userId.isEmpty() ? request.remoteAddress : userId;
-    const bool budgeted = auth.identity->role != QLatin1String("service_role");
-    if (budgeted) {
-        if (std::optional<HttpReply> refused = co_await m_budget.holdBack(budgetKey, request, m_limits.bounds.deadline)) {
-            co_return std::move(*refused);
-        }
-    }
-    auto promise = std::make_shared<QPromise<HttpReply>>();
-    QFuture<HttpReply> reply = promise->future();
-    promise->start();
-    const QDateTime queuedAt = m_limits.bounds.clock->now();
-    auto answer = [this, promise, key, budgetKey, budgeted, queuedAt, request = std::move(request), identity = *auth.identity] {
-        // Runs on a pool thread with a connection held for `key` until finished().
-        if (request.clientGone()) {
-            promise->addResult(HttpReply::empty(499));
-        } else if (queuedAt.msecsTo(m_limits.bounds.clock->now()) > m_limits.bounds.deadline.count()) {
-            promise->addResult(HttpReply::busy());
-        } else {
-            QElapsedTimer held;
-            held.start();
-            try {
-                promise->addResult(answerOnMember(request, identity));
-            } catch (...) {
-                promise->setException(std::current_exception());
-            }
-            if (budgeted) {
-                m_budget.charge(budgetKey, held);
-            }
-        }
-        promise->finish();
-        m_queue.finished(key);
-    };
-    if (!m_queue.submit(key, anonymous, [this, answer = std::move(answer)] { m_threads.start(answer); })) {
-        co_return HttpReply::busy();
-    }
-    co_return co_await std::move(reply);
-}
-
-HttpReply RestPool::answerOnMember(const HttpRequest& request, const Identity& identity) {
-    Member* member = nullptr;
-    {
-        QMutexLocker lock(&m_mutex);
-        // The queue starts no more requests than there are connections, so one is idle unless a thread
-        // is just giving its connection back.
-        while (m_idle.empty()) {
-            m_returned.wait(&m_mutex);
-        }
-        member = m_idle.back();
-        m_idle.pop_back();
-    }
-    const auto giveBack = [this, member] {
-        QMutexLocker lock(&m_mutex);
-        m_idle.push_back(member);
-        m_returned.wakeOne();
-    };
-    // libpq keeps its buffers as large as the largest message it has read or sent (a large reply is one
-    // row, a large body one parameter, refused or not): a fresh connection gives that memory back. A
-    // connection that cannot be made now is made again before its next statement.
-    const auto renewIfLarge = [member](qsizetype bytes) {
-        if (bytes >= kLargeMessageBytes) {
-            try {
-                member->connection.open();
-            } catch (const DbError&) {
-            }
-        }
-    };
-    try {
-        HttpReply reply = member->service.answer(request, identity);
-        renewIfLarge(std::max(request.body.size(), reply.body.size()));
-        giveBack();
-        return reply;
-    } catch (...) {
-        renewIfLarge(request.body.size());
-        giveBack();
-        throw;
-    }
+    co_return co_await m_pool.handle(std::move(request));
 }
 
 }  // namespace zelmo::gateway

@@ -1,0 +1,120 @@
+#include "http/connection_pool.h"
+
+#include "db/db_error.h"
+
+#include <QCoroFuture>
+#include <QPromise>
+
+#include <algorithm>
+
+namespace zelmo::gateway {
+namespace {
+
+constexpr qsizetype kLargeMessageBytes = 1024 * 1024;
+
+}  // namespace
+
+ConnectionPool::ConnectionPool(const QByteArray& conninfo, int connections, const PoolLimits& limits, CallerTimeBudget& budget,
+                               const MakeService& makeService)
+    : m_limits(limits), m_queue(connections, limits.share, limits.bounds), m_budget(budget) {
+    for (int i = 0; i < connections; ++i) {
+        auto member = std::make_unique<Member>(conninfo, limits.statementTimeout);
+        member->connection.open();
+        member->service = makeService(member->connection);
+        m_idle.push_back(member.get());
+        m_members.push_back(std::move(member));
+    }
+    m_threads.setMaxThreadCount(std::max(connections, 1));
+    m_threads.setExpiryTimeout(-1);
+}
+
+ConnectionPool::~ConnectionPool() {
+    // Requests still running use the connections about to go.
+    m_threads.waitForDone();
+}
+
+QCoro::Task<HttpReply> ConnectionPool::handle(HttpRequest request) {
+    // Callers without a user are told apart by address, those holding the service key from the others.
+    const QString key = request.callerIsUser ? request.caller
+                                             : (request.callerIsService ? QStringLiteral("service ") : QStringLiteral("anon ")) + request.caller;
+    const bool anonymous = request.anonymousCaller();
+    // Time is budgeted as on the relays: by user, else by address; the service key's holder is trusted.
+    const QString budgetKey = request.caller;
+    const bool budgeted = !request.callerIsService;
+    if (budgeted) {
+        if (std::optional<HttpReply> refused = co_await m_budget.holdBack(budgetKey, request, m_limits.bounds.deadline)) {
+            co_return std::move(*refused);
+        }
+    }
+    auto promise = std::make_shared<QPromise<HttpReply>>();
+    QFuture<HttpReply> reply = promise->future();
+    promise->start();
+    const QDateTime queuedAt = m_limits.bounds.clock->now();
+    auto answer = [this, promise, key, budgetKey, budgeted, queuedAt, request = std::move(request)] {
+        // Runs on a pool thread with a connection held for `key` until finished().
+        if (request.clientGone()) {
+            promise->addResult(HttpReply::empty(499));
+        } else if (queuedAt.msecsTo(m_limits.bounds.clock->now()) > m_limits.bounds.deadline.count()) {
+            promise->addResult(HttpReply::busy());
+        } else {
+            QElapsedTimer held;
+            held.start();
+            try {
+                promise->addResult(answerOnMember(request));
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
+            if (budgeted) {
+                m_budget.charge(budgetKey, held);
+            }
+        }
+        promise->finish();
+        m_queue.finished(key);
+    };
+    if (!m_queue.submit(key, anonymous, [this, answer = std::move(answer)] { m_threads.start(answer); })) {
+        co_return HttpReply::busy();
+    }
+    co_return co_await std::move(reply);
+}
+
+HttpReply ConnectionPool::answerOnMember(const HttpRequest& request) {
+    Member* member = nullptr;
+    {
+        QMutexLocker lock(&m_mutex);
+        // The queue starts no more requests than there are connections, so one is idle unless a thread
+        // is just giving its connection back.
+        while (m_idle.empty()) {
+            m_returned.wait(&m_mutex);
+        }
+        member = m_idle.back();
+        m_idle.pop_back();
+    }
+    const auto giveBack = [this, member] {
+        QMutexLocker lock(&m_mutex);
+        m_idle.push_back(member);
+        m_returned.wakeOne();
+    };
+    // libpq keeps its buffers as large as the largest message it has read or sent (a large reply is one
+    // row, a large body one parameter, refused or not): a fresh connection gives that memory back. A
+    // connection that cannot be made now is made again before its next statement.
+    const auto renewIfLarge = [member](qsizetype bytes) {
+        if (bytes >= kLargeMessageBytes) {
+            try {
+                member->connection.open();
+            } catch (const DbError&) {
+            }
+        }
+    };
+    try {
+        HttpReply reply = member->service->handle(request);
+        renewIfLarge(std::max(request.body.size(), reply.body.size()));
+        giveBack();
+        return reply;
+    } catch (...) {
+        renewIfLarge(request.body.size());
+        giveBack();
+        throw;
+    }
+}
+
+}  // namespace zelmo::gateway

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "db/pg_connection.h"
+#include "http/async_http_service.h"
+#include "http/caller_time_budget.h"
+#include "http/fair_share_queue.h"
+#include "http/http_service.h"
+#include "http/pool_limits.h"
+
+#include <QMutex>
+#include <QThreadPool>
+#include <QWaitCondition>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace zelmo::gateway {
+
+// Requests answered on a few threads, each with a database connection and a service of its own over
+// it, so that they overlap: a long statement, a bucket listed or a file written, no longer waits for
+// another's. The gateway keeps one pool for REST reads, one for REST writes and rpc (RestPool), and one
+// for storage.
+//
+// Each caller holds at most its share of the connections (FairShareQueue, by HttpRequest::caller:
+// a signed-in user, else the address, callers holding the service key apart from those without; those
+// without a user take turns apart from users), and every caller but the service key's holder takes at
+// most its due of their time (`budget`, by user, else by address: a request over it waits before it
+// joins the queue, holding nothing); what waits is bounded, and a request that waited past its deadline
+// is answered 503, one whose client has gone is dropped, both without reaching the database.
+//
+// handle() may be called from any thread that serves HTTP; a pool thread sees only the request, its
+// own connection and its own service.
+class ConnectionPool final : public AsyncHttpService {
+public:
+    // Makes the service that answers over `connection`, on whichever pool thread holds it.
+    using MakeService = std::function<std::unique_ptr<HttpService>(PgConnection& connection)>;
+
+    // Opens `connections` (at least one) connections at once.
+    ConnectionPool(const QByteArray& conninfo, int connections, const PoolLimits& limits, CallerTimeBudget& budget,
+                   const MakeService& makeService);
+    ~ConnectionPool() override;
+    ConnectionPool(const ConnectionPool&) = delete;
+    ConnectionPool& operator=(const ConnectionPool&) = delete;
+
+    QCoro::Task<HttpReply> handle(HttpRequest request) override;
+
+private:
+    struct Member {
+        Member(const QByteArray& conninfo, std::chrono::milliseconds statementTimeout) : connection(conninfo, statementTimeout) {}
+        PgConnection connection;
+        std::unique_ptr<HttpService> service;
+    };
+
+    HttpReply answerOnMember(const HttpRequest& request);
+
+    const PoolLimits m_limits;
+    std::vector<std::unique_ptr<Member>> m_members;
+    QMutex m_mutex;
+    QWaitCondition m_returned;
+    std::vector<Member*> m_idle;
+    FairShareQueue m_queue;
+    CallerTimeBudget& m_budget;
+    QThreadPool m_threads;
+};
+
+}  // namespace zelmo::gateway
