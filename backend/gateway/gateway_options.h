@@ -52,8 +52,9 @@ namespace zelmo::gateway {
 // so fewer connections per thread answer sooner under load.
 // The limits on connections, requests, queues, read connections and realtime channels are described
 // where they are kept: HttpLimits (--max-body, --max-json-body and the ten after it), PoolLimits
-// (--read-share, --read-timeout-ms, --write-timeout-ms; --storage-connections sizes the storage pool), QueueBounds (--max-waiting, --max-waiting-per-user
-// and --queue-wait-ms, for the REST pools and for every service answered on a thread of its own),
+// (--read-share, --read-timeout-ms, --write-timeout-ms; --storage-connections sizes the storage pool),
+// QueueBounds (--max-waiting, --max-waiting-per-user and --queue-wait-ms, for the connection pools and
+// for every service answered on a thread of its own),
 // ChannelQuota (--channels-per-socket, --channels-per-user) and RealtimeLimits (--bindings-per-channel and
 // the three after it); and CallerTimeBudget::Limits
 // (--user-ms-per-second, --user-burst-ms), for the read pool, the main thread and storage together.

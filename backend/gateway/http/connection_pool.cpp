@@ -35,8 +35,8 @@ ConnectionPool::~ConnectionPool() {
 
 QCoro::Task<HttpReply> ConnectionPool::handle(HttpRequest request) {
     // Callers without a user are told apart by address, those holding the service key from the others.
-    const QString key = request.callerIsUser ? request.caller
-                                             : (request.callerIsService ? QStringLiteral("service ") : QStringLiteral("anon ")) + request.caller;
+    const QString group = request.callerIsService ? QStringLiteral("service ") : QStringLiteral("anon ");
+    const QString key = request.callerIsUser ? request.caller : group + request.caller;
     const bool anonymous = request.anonymousCaller();
     // Time is budgeted as on the relays: by user, else by address; the service key's holder is trusted.
     const QString budgetKey = request.caller;
