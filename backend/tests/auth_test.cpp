@@ -75,7 +75,7 @@ TEST_F(AuthTest, AWrongPasswordIsARefusalToPaceAndARightOneIsNot) {
 // A field past its length is refused as such before the password is checked, so neither a failure count
 // nor a queue keeps a megabyte e-mail.
 TEST_F(AuthTest, ASignInFieldPastItsLengthIsRefusedBeforeTheCheck) {
-    for (const Json& fields : {Json{{"email", std::string(1900 * 1024, 'e') + "@zelmo.local"}, {"password", "x"}},
+    for (const Json& fields : {Json{{"email", std::string(40 * 1024, 'e') + "@zelmo.local"}, {"password", "x"}},
                                Json{{"email", client.email("member").toStdString()}, {"password", std::string(1025, 'p')}}}) {
         const auto reply = client.send("POST", "/auth/v1/token?grant_type=password", QByteArray::fromStdString(fields.dump()),
                                        {{"X-Supabase-Api-Version", "2024-01-01"}});

@@ -201,13 +201,15 @@ TEST_F(HostileInputTest, BrokenBodiesAndHeadersAreRefusedInTheServiceShape) {
         const Reply rpc = client.send("POST", QStringLiteral("/rest/v1/rpc/hostile_probe"), body, {}, admin);
         EXPECT_EQ(rpc.status, 400);
         EXPECT_TRUE(restShape(rpc)) << rpc.body.left(200).constData();
+        // A body past the sign-in's size is refused by the gateway before it is read.
         const Reply signIn = client.send("POST", QStringLiteral("/auth/v1/token?grant_type=password"), body);
-        EXPECT_EQ(signIn.status, 400);
-        EXPECT_TRUE(authShape(signIn)) << signIn.body.left(200).constData();
+        const bool oversized = body.size() > 64 * 1024;
+        EXPECT_EQ(signIn.status, oversized ? 413 : 400);
+        EXPECT_TRUE(oversized ? gatewayShape(signIn) : authShape(signIn)) << signIn.body.left(200).constData();
     }
 
     // JSON nested deeper than any real body is refused by the gateway itself, as an oversized one is,
-    // before a service reads (and copies) it level by level.
+    // before a service reads (and copies) it level by level (these are also too large for a sign-in).
     const QByteArray agent = client.token(QStringLiteral("agent"));
     const std::vector<std::pair<QByteArray, QString>> routes{
         {"POST", QStringLiteral("/rest/v1/dnc_list")},
@@ -223,7 +225,7 @@ TEST_F(HostileInputTest, BrokenBodiesAndHeadersAreRefusedInTheServiceShape) {
         for (const auto& [method, path] : routes) {
             SCOPED_TRACE(method.toStdString() + ' ' + path.toStdString());
             const Reply reply = client.send(method, path, deep, {}, agent);
-            EXPECT_EQ(reply.status, 400);
+            EXPECT_EQ(reply.status, path.startsWith(QLatin1String("/auth/v1/")) ? 413 : 400);
             EXPECT_TRUE(gatewayShape(reply)) << reply.body.left(200).constData();
         }
     }

@@ -155,28 +155,49 @@ TEST_F(RestTest, MalformedRequestsGetClientErrors) {
     }
 }
 
+// A write the public key's role may not make is refused before its body is read: a malformed one gets
+// the same 401 as a well-formed one, where a signed-in user's gets 400.
+TEST_F(RestTest, AWriteCallersWithoutAUserMayNotMakeIsRefusedBeforeItsBodyIsRead) {
+    for (const QByteArray& body : {QByteArray("{not json"), QByteArray(R"([{"full_name":"Nobody"}])")}) {
+        const auto reply = client.send("POST", QStringLiteral("/rest/v1/contacts"), body, {}, client.anonKey);
+        EXPECT_EQ(reply.status, 401) << reply.body.constData();
+        EXPECT_EQ(reply.json()["code"], "42501") << body.constData();
+    }
+    EXPECT_EQ(client.send("PATCH", QStringLiteral("/rest/v1/contacts?id=eq.00000000-0000-0000-0000-000000000000"), "{not json", {},
+                          client.anonKey).status, 401);
+    EXPECT_EQ(client.send("POST", QStringLiteral("/rest/v1/contacts"), "{not json", {}, admin).json()["code"], "PGRST102");
+}
+
 // Refused from its declared length: a client reading while it sends gets the 413 and the connection's
 // end however much it still has to send. (One that reads only after sending everything, as Qt's network
-// access does, finds the connection cut instead: the gateway reads nothing after a refusal.)
+// access does, finds the connection cut instead: the gateway reads nothing after a refusal.) Sign-ins and
+// the like carry a few hundred bytes, so their limit is far lower than other JSON bodies'.
 TEST_F(RestTest, OversizedBodiesAreRefusedBeforeTheyAreRead) {
-    QTcpSocket socket;
-    const QUrl url(client.url);
-    socket.connectToHost(url.host(), quint16(url.port()));
-    ASSERT_TRUE(socket.waitForConnected(5000));
-    socket.write("POST /rest/v1/feature_permissions HTTP/1.1\r\nHost: test\r\napikey: " + client.anonKey +
-                 "\r\nAuthorization: Bearer " + admin + "\r\nContent-Type: application/json\r\nContent-Length: " +
-                 QByteArray::number(13 * 1024 * 1024) + "\r\n\r\n" + QByteArray(4 * 1024 * 1024, 'x'));
-    QByteArray received;
-    QElapsedTimer waited;
-    waited.start();
-    while (socket.state() == QAbstractSocket::ConnectedState && waited.elapsed() < 10000) {
-        socket.waitForReadyRead(100);
+    const struct {
+        const char* target;
+        qint64 declared;
+    } cases[] = {{"/rest/v1/feature_permissions", 13 * 1024 * 1024}, {"/auth/v1/token?grant_type=password", 100 * 1024}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        QTcpSocket socket;
+        const QUrl url(client.url);
+        socket.connectToHost(url.host(), quint16(url.port()));
+        ASSERT_TRUE(socket.waitForConnected(5000));
+        socket.write(QByteArray("POST ") + c.target + " HTTP/1.1\r\nHost: test\r\napikey: " + client.anonKey +
+                     "\r\nAuthorization: Bearer " + admin + "\r\nContent-Type: application/json\r\nContent-Length: " +
+                     QByteArray::number(c.declared) + "\r\n\r\n" + QByteArray(c.declared / 3, 'x'));
+        QByteArray received;
+        QElapsedTimer waited;
+        waited.start();
+        while (socket.state() == QAbstractSocket::ConnectedState && waited.elapsed() < 10000) {
+            socket.waitForReadyRead(100);
+            received += socket.readAll();
+        }
         received += socket.readAll();
+        EXPECT_TRUE(received.startsWith("HTTP/1.1 413")) << received.left(200).constData();
+        EXPECT_TRUE(received.toLower().contains("connection: close"));
+        EXPECT_NE(socket.state(), QAbstractSocket::ConnectedState) << "the refused connection stayed open";
     }
-    received += socket.readAll();
-    EXPECT_TRUE(received.startsWith("HTTP/1.1 413")) << received.left(200).constData();
-    EXPECT_TRUE(received.toLower().contains("connection: close"));
-    EXPECT_NE(socket.state(), QAbstractSocket::ConnectedState) << "the refused connection stayed open";
 }
 
 }  // namespace

@@ -210,7 +210,9 @@ void ConnectionGuard::takeLine() {
         if (!line.isEmpty()) {
             m_lines = 1;  // empty lines before a request line are allowed and skipped
             const QByteArray target = line.mid(line.indexOf(' ') + 1);
-            m_maxBody = target.startsWith("/storage/v1/") ? m_limits.maxBodyBytes : m_limits.maxJsonBodyBytes;
+            m_maxBody = target.startsWith("/storage/v1/") ? m_limits.maxBodyBytes
+                        : target.startsWith("/auth/v1/")  ? m_limits.maxAuthBodyBytes
+                                                          : m_limits.maxJsonBodyBytes;
         }
         return;
     }

@@ -13,6 +13,9 @@ struct HttpLimits {
     // bodies are held to far less (the app's largest, a thousand imported leads, is a few hundred KiB).
     qint64 maxBodyBytes = 12 * 1024 * 1024;
     qint64 maxJsonBodyBytes = 2 * 1024 * 1024;
+    // Sign-ins, refreshes, sign-ups and password changes carry an e-mail, a password or a token: a few
+    // hundred bytes. Anyone holding the public key may send them, so megabyte bodies are not read.
+    qint64 maxAuthBodyBytes = 64 * 1024;
     // The request line (method, path and query string): a longer one is refused (414). The app's
     // longest reads (filters with a few hundred ids) stay well below 32 KiB.
     int maxRequestLineBytes = 32 * 1024;

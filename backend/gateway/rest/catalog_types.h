@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +37,9 @@ struct TableInfo {
     QStringList primaryKey;
     std::vector<QStringList> uniqueKeys;  // primary key included
     std::optional<RowDirectory> directory;
+    // The writes ("INSERT", "UPDATE", "DELETE") the role of callers without a user holds on it: one it
+    // lacks is refused before the request's body is read.
+    QSet<QString> anonymousWrites;
 
     const ColumnInfo* column(const QString& columnName) const {
         for (const auto& c : columns) {

@@ -7,6 +7,7 @@
 #include "rest/rest_error.h"
 #include "rest/row_window.h"
 
+#include <QHash>
 #include <QSet>
 #include <QUrl>
 
@@ -203,6 +204,15 @@ HttpReply RestService::read(const HttpRequest& request, const Identity& identity
 
 HttpReply RestService::write(const HttpRequest& request, const Identity& identity, const TableInfo& table,
                              const RestQuery& query) {
+    // Anyone holding the public key may post megabytes: what its role may not write is refused before
+    // the body is parsed and sent, as the database would refuse it.
+    static const QHash<QString, QString> kPrivileges{{QStringLiteral("POST"), QStringLiteral("INSERT")},
+                                                      {QStringLiteral("PATCH"), QStringLiteral("UPDATE")},
+                                                      {QStringLiteral("DELETE"), QStringLiteral("DELETE")}};
+    if (identity.role == QLatin1String("anon") && kPrivileges.contains(request.method) &&
+        !table.anonymousWrites.contains(kPrivileges.value(request.method))) {
+        throw RestError(401, QStringLiteral("42501"), QStringLiteral("permission denied for table %1").arg(table.name));
+    }
     PreferHeader prefer(request.header("prefer"));
     const bool representation = prefer.value(QStringLiteral("return")) == QLatin1String("representation");
     const bool singular = wantsObject(request);

@@ -35,6 +35,26 @@ void SchemaCatalog::load(PgConnection& connection, const QString& schema) {
         table.name = columns.text(i, 0);
         table.columns.push_back({columns.text(i, 1), columns.text(i, 2)});
     }
+    const PgResult grants = connection.exec(
+        QStringLiteral("select c.relname, has_any_column_privilege(r.oid, c.oid, 'INSERT'), "
+                       "has_any_column_privilege(r.oid, c.oid, 'UPDATE'), has_table_privilege(r.oid, c.oid, 'DELETE') "
+                       "from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                       "cross join (select oid from pg_roles where rolname = 'anon') r "
+                       "where n.nspname = %1 and c.relkind in ('r', 'v', 'm', 'p')")
+            .arg(s),
+        params);
+    for (int i = 0; i < grants.rows(); ++i) {
+        const auto table = m_tables.find(grants.text(i, 0));
+        if (table == m_tables.end()) {
+            continue;
+        }
+        const char* writes[] = {"INSERT", "UPDATE", "DELETE"};
+        for (int w = 0; w < 3; ++w) {
+            if (grants.boolean(i, w + 1)) {
+                table->anonymousWrites.insert(QLatin1String(writes[w]));
+            }
+        }
+    }
     // Key and unique constraints, plus unique indexes (e.g. partial ones), with columns in key order.
     const PgResult keys = connection.exec(
         QStringLiteral("select c.relname, i.indisprimary, array_agg(a.attname order by k.ord)::text "
