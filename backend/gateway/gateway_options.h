@@ -44,7 +44,8 @@ namespace zelmo::gateway {
 // answer REST writes and rpc (12, at least 1): each user's writes take one at a time, so a few users
 // whose writes are slow (a lock, a costly filter) hold a few, callers without a user at most half,
 // and the rest stay for everyone else; the main thread, which runs the edge functions and jobs, never
-// waits on a write.
+// waits on a write. --storage-connections is how many answer storage (4, at least 1), each user's
+// requests one at a time.
 // --http-threads is how many threads accept connections and serve HTTP, each on its own listener of
 // the one port (one per processor, at least 4 and at most 16; 0 serves on the main thread). Services
 // that are not thread-safe answer on a thread of their own; the serving threads parse, check keys,
@@ -52,12 +53,11 @@ namespace zelmo::gateway {
 // so fewer connections per thread answer sooner under load.
 // The limits on connections, requests, queues, read connections and realtime channels are described
 // where they are kept: HttpLimits (--max-body, --max-json-body and the ten after it), PoolLimits
-// (--read-share, --read-timeout-ms, --write-timeout-ms; --storage-connections sizes the storage pool),
-// QueueBounds (--max-waiting, --max-waiting-per-user and --queue-wait-ms, for the connection pools and
-// for every service answered on a thread of its own),
-// ChannelQuota (--channels-per-socket, --channels-per-user) and RealtimeLimits (--bindings-per-channel and
-// the three after it); and CallerTimeBudget::Limits
-// (--user-ms-per-second, --user-burst-ms), for the read pool, the main thread and storage together.
+// (--read-share, --read-timeout-ms, --write-timeout-ms), QueueBounds (--max-waiting,
+// --max-waiting-per-user and --queue-wait-ms, for the connection pools and for every service answered
+// on a thread of its own), ChannelQuota (--channels-per-socket, --channels-per-user) and RealtimeLimits
+// (--bindings-per-channel and the three after it); and CallerTimeBudget::Limits (--user-ms-per-second,
+// --user-burst-ms), for the connection pools and the main thread together.
 struct GatewayOptions {
     QString command;
     QString stateDir;

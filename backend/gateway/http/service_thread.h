@@ -12,8 +12,8 @@
 namespace zelmo::gateway {
 
 // A thread of its own, with a database connection of its own, for a service whose requests may take
-// long (hashing a password, listing a bucket, fanning a change out to every subscriber): they no longer
-// hold up the main thread's writes, nor wait behind them. What make() builds is built, used and, when
+// long (hashing a password, fanning a change out to every subscriber): they no longer hold up the main
+// thread's work, nor wait behind it. What make() builds is built, used and, when
 // the thread stops, destroyed on the thread, the last made first.
 class ServiceThread {
 public:
