@@ -53,11 +53,17 @@ TEST(QueryParserTest, MalformedInputIsAParseError) {
     EXPECT_THROW(QueryParser::parseOrder(QStringLiteral("a.sideways")), RestError);
 }
 
-// A back-reference makes the database try every split of the text: refused, in a tree too; an escaped
-// backslash before a digit and other escapes are kept.
+// A back-reference makes the database try every split of the text: refused (a refusal that is paced
+// when asked again and again), in a tree too; an escaped backslash before a digit and other escapes
+// are kept.
 TEST(QueryParserTest, PatternsThatReferBackToAGroupAreRefused) {
     for (const char* bad : {R"(match.^(a*)(a*)\1\2$)", R"(imatch.(x)\9)", R"(not.match.(a)\\\1)"}) {
-        EXPECT_THROW(QueryParser::parseFilter(QStringLiteral("note"), QString::fromLatin1(bad)), RestError) << bad;
+        try {
+            QueryParser::parseFilter(QStringLiteral("note"), QString::fromLatin1(bad));
+            ADD_FAILURE() << "accepted " << bad;
+        } catch (const RestError& refused) {
+            EXPECT_TRUE(refused.reply().paced()) << "a client looping on it would not be slowed";
+        }
     }
     EXPECT_THROW(QueryParser::parseLogic(QStringLiteral(R"((note.match."(a)\\1"))"), false, false), RestError);
     for (const char* good : {R"(match.^\d{3}-\w+$)", R"(imatch.a\\1)", R"(match.(a|b)+\0)", R"(eq.\1)", R"(like.*\1*)"}) {

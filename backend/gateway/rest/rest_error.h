@@ -17,17 +17,28 @@ public:
         : m_status(status), m_code(std::move(code)), m_message(std::move(message)), m_details(std::move(details)),
           m_hint(std::move(hint)) {}
 
+    // A request the gateway cannot read (a malformed select, filter or order). No client of ours sends
+    // one, so one sent again and again is a refusal its address is paced for (HttpReply::refusal).
     static RestError parse(const QString& message, const QString& details = {}) {
-        return RestError(400, QStringLiteral("PGRST100"), message,
-                         details.isEmpty() ? std::nullopt : std::optional<QString>(details));
+        RestError error(400, QStringLiteral("PGRST100"), message, details.isEmpty() ? std::nullopt : std::optional<QString>(details));
+        error.m_paced = true;
+        return error;
+    }
+    // Marks the error as a refusal its caller may keep asking for in a loop.
+    RestError& paced() {
+        m_paced = true;
+        return *this;
     }
 
     const char* what() const noexcept override { return "rest error"; }
     int status() const { return m_status; }
     HttpReply reply() const {
         const auto optional = [](const std::optional<QString>& v) { return v ? Json(v->toStdString()) : Json(); };
-        return HttpReply::json(m_status, Json{{"code", m_code.toStdString()}, {"details", m_detailsJson.is_null() ? optional(m_details) : m_detailsJson},
-                                              {"hint", optional(m_hint)}, {"message", m_message.toStdString()}});
+        HttpReply reply = HttpReply::json(m_status, Json{{"code", m_code.toStdString()},
+                                                         {"details", m_detailsJson.is_null() ? optional(m_details) : m_detailsJson},
+                                                         {"hint", optional(m_hint)}, {"message", m_message.toStdString()}});
+        reply.refusal = m_paced;
+        return reply;
     }
     RestError& withDetails(Json details) {
         m_detailsJson = std::move(details);
@@ -41,6 +52,7 @@ private:
     std::optional<QString> m_details;
     std::optional<QString> m_hint;
     Json m_detailsJson;
+    bool m_paced = false;
 };
 
 }  // namespace zelmo::gateway

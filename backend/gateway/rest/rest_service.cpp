@@ -211,7 +211,7 @@ HttpReply RestService::write(const HttpRequest& request, const Identity& identit
                                                       {QStringLiteral("DELETE"), QStringLiteral("DELETE")}};
     if (identity.role == QLatin1String("anon") && kPrivileges.contains(request.method) &&
         !table.anonymousWrites.contains(kPrivileges.value(request.method))) {
-        throw RestError(401, QStringLiteral("42501"), QStringLiteral("permission denied for table %1").arg(table.name));
+        throw RestError(401, QStringLiteral("42501"), QStringLiteral("permission denied for table %1").arg(table.name)).paced();
     }
     PreferHeader prefer(request.header("prefer"));
     const bool representation = prefer.value(QStringLiteral("return")) == QLatin1String("representation");
