@@ -120,19 +120,22 @@ int GatewayApp::run(const GatewayOptions& options) {
 
         const QByteArray conninfo = options.db.toUtf8();
         // The services below are not thread-safe: the threads serving HTTP reach them through relays
-        // that answer on the thread each service lives on, this one unless it has a thread of its own.
+        // that answer on the thread each service lives on, this one unless it has a thread of its own,
+        // or through a pool of connections each with a service of its own.
         // Sign-ins hash passwords, so they wait behind nobody's writes and hold up none; nor do they hold
-        // up token refreshes, which have a thread of their own (see SignInLane).
+        // up token refreshes and user lookups, which have connections of their own (see SignInLane).
+        // Those are not budgeted: a user busy elsewhere still keeps its session.
         const QString issuer = origin + QStringLiteral("/auth/v1");
-        ServiceThread authThread(QStringLiteral("auth"), conninfo);
-        AuthService& auth = authThread.make<AuthService>(authThread.connection(), authenticator, clock, options.accessTokenLifetime, issuer);
-        ServiceRelay& authRelay = authThread.make<ServiceRelay>(auth, options.relays);
+        ConnectionPool auth(conninfo, options.authConnections, options.auth, nullptr,
+                            [&authenticator, &clock, &options, &issuer](PgConnection& connection) {
+                                return std::make_unique<AuthService>(connection, authenticator, clock, options.accessTokenLifetime, issuer);
+                            });
         SignInThrottle signInThrottle(clock);
         ServiceThread signInThread(QStringLiteral("sign-in"), conninfo);
         PasswordSignIn& signIn = signInThread.make<PasswordSignIn>(signInThread.connection(), authenticator, clock,
                                                                    options.accessTokenLifetime, issuer, signInThrottle);
         ServiceRelay& signInRelay = signInThread.make<ServiceRelay>(signIn, options.relays);
-        SignInLane authDoor(authRelay, signInRelay, signInThrottle);
+        SignInLane authDoor(auth, signInRelay, signInThrottle);
         SchemaCatalog catalog;
         catalog.load(db, QStringLiteral("public"));
         // What each caller (a signed-in user, else an address) may take of the database's connections,
@@ -230,7 +233,7 @@ int GatewayApp::run(const GatewayOptions& options) {
         functions.add(std::make_unique<ProvisionSipCredentialFunction>(db, sipCredentials));
         ServiceRelay functionsRelay(functions, options.relays, &userTime);
         // Listing a bucket and writing its files take their time on connections of their own.
-        ConnectionPool storage(conninfo, options.storageConnections, options.storage, userTime,
+        ConnectionPool storage(conninfo, options.storageConnections, options.storage, &userTime,
                                [&authenticator, &storageDir](PgConnection& connection) {
                                    return std::make_unique<StorageService>(connection, authenticator, storageDir);
                                });

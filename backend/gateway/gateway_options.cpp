@@ -75,6 +75,7 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
         limit("max-waiting-per-user", options.relays.maxWaitingPerCaller, whole(options.relays.maxWaitingPerCaller), 0),
         limit("write-connections", options.writeConnections, whole(options.writeConnections), 1),
         limit("storage-connections", options.storageConnections, whole(options.storageConnections), 1),
+        limit("auth-connections", options.authConnections, whole(options.authConnections), 1),
         limit("write-timeout-ms", options.writes.statementTimeout.count(), ms(options.writes.statementTimeout), 10),
         limit("max-waiting", options.relays.maxWaiting, whole(options.relays.maxWaiting), 0),
         limit("queue-wait-ms", options.relays.deadline.count(), ms(options.relays.deadline), 10),
@@ -133,6 +134,7 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
     options.reads.bounds = options.relays;
     options.writes.bounds = options.relays;
     options.storage.bounds = options.relays;
+    options.auth.bounds = options.relays;
     if (options.command != QLatin1String("serve") && options.command != QLatin1String("keys")) {
         return QStringLiteral("command must be serve or keys");
     }
@@ -142,7 +144,7 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
     if (options.accessTokenLifetime < 1 || options.jwtLeeway < 0 || options.http.maxBodyBytes < 1024 || options.maxRows < 1 ||
         options.analysisStepMs < 1 || options.smsDispatchMs < 100 || options.telephonyTimeoutMs < 100 ||
         options.attendanceCloseMs < 100 || options.payrollUnlockSeconds < 1 || options.readConnections < 0 ||
-        options.readConnections > 32 || options.writeConnections > 32 || options.storageConnections > 32 || options.httpThreads < 0 || options.httpThreads > 32) {
+        options.readConnections > 32 || options.writeConnections > 32 || options.storageConnections > 32 || options.authConnections > 32 || options.httpThreads < 0 || options.httpThreads > 32) {
         return QStringLiteral("option out of range");
     }
     if (!options.providerUrl.isEmpty()) {

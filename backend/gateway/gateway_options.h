@@ -44,8 +44,8 @@ namespace zelmo::gateway {
 // answer REST writes and rpc (12, at least 1): each user's writes take one at a time, so a few users
 // whose writes are slow (a lock, a costly filter) hold a few, callers without a user at most half,
 // and the rest stay for everyone else; the main thread, which runs the edge functions and jobs, never
-// waits on a write. --storage-connections is how many answer storage (4, at least 1), each user's
-// requests one at a time.
+// waits on a write. --storage-connections and --auth-connections are how many answer storage and
+// /auth/v1 but sign-ins (4 each, at least 1), each user's requests one at a time.
 // --http-threads is how many threads accept connections and serve HTTP, each on its own listener of
 // the one port (one per processor, at least 4 and at most 16; 0 serves on the main thread). Services
 // that are not thread-safe answer on a thread of their own; the serving threads parse, check keys,
@@ -80,6 +80,9 @@ struct GatewayOptions {
     // Uploads write files and listings sort a bucket: a few connections let one user's wait for none
     // of another's.
     int storageConnections = 4;
+    // Token refreshes, user lookups and sign-outs: each a statement or two, many at once when an office
+    // starts its shift.
+    int authConnections = 4;
     int httpThreads = std::clamp(QThread::idealThreadCount(), 4, 16);
     HttpLimits http;
     PoolLimits reads;
@@ -87,6 +90,8 @@ struct GatewayOptions {
     PoolLimits writes{.share = 1, .bounds = {}, .statementTimeout = std::chrono::milliseconds(5000)};
     // Storage: each user's requests one after another, in the order sent.
     PoolLimits storage{.share = 1, .bounds = {}, .statementTimeout = std::chrono::milliseconds(5000)};
+    // Auth: each user's (or address's) one at a time, as a session's refreshes must be.
+    PoolLimits auth{.share = 1, .bounds = {}, .statementTimeout = std::chrono::milliseconds(5000)};
     QueueBounds relays;
     CallerTimeBudget::Limits userTime;
     int channelsPerSocket = 20;

@@ -1,7 +1,8 @@
 // Sign-ins and storage run apart from the writes: a sign-in or a bucket listing held up in the
 // database (here by a lock, as by a flood of password checks or a huge bucket) holds up no one's
-// writes, one user's upload held up there holds up no other user's storage, and a sign-in waiting on
-// its password check holds up no token refresh, against the running gateway.
+// writes, one user's upload or token refresh held up there holds up no other user's storage or user
+// lookup, and a sign-in waiting on its password check holds up no token refresh, against the running
+// gateway.
 #include "backend_client.h"
 
 #include "db/pg_connection.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <testing/event_loop.h>
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QNetworkReply>
 
@@ -87,6 +89,34 @@ TEST(ServiceThreadsTest, AnUploadHeldUpInTheDatabaseHoldsUpNoOtherUsersStorage) 
     EXPECT_EQ(awaitReply(waiting).status, 200);
     client.send("DELETE", QStringLiteral("/storage/v1/object/uploads"),
                 QByteArray::fromStdString(zelmo::Json{{"prefixes", {path.section(QLatin1Char('/'), -1).toStdString()}}}.dump()), {}, agent);
+}
+
+TEST(ServiceThreadsTest, ARefreshHeldUpInTheDatabaseHoldsUpNoOtherUsersLookup) {
+    BackendClient client;
+    if (!BackendClient::configured()) {
+        GTEST_SKIP() << "backend not running";
+    }
+    const zelmo::Json session = client.signIn(QStringLiteral("agent"));
+    const QByteArray token = QByteArray::fromStdString(session.value("refresh_token", std::string()));
+    const QByteArray refresh = QByteArray::fromStdString(zelmo::Json{{"refresh_token", token.toStdString()}}.dump());
+    // The refresh token locked: rotating it waits in the database.
+    PgConnection owner(client.db.toUtf8());
+    owner.open();
+    owner.exec(QStringLiteral("begin; select 1 from auth.refresh_tokens where token_hash = '%1' for update")
+                   .arg(QString::fromLatin1(QCryptographicHash::hash(token, QCryptographicHash::Sha256).toHex())));
+    QNetworkReply* waiting = client.start("POST", QStringLiteral("/auth/v1/token?grant_type=refresh_token"), refresh);
+    ASSERT_TRUE(pumpUntil([&] {
+        return client.sql(QStringLiteral("select exists (select from pg_stat_activity where wait_event_type = 'Lock' "
+                                         "and query like '%auth.refresh_tokens%for update%')"))
+                   .value(0)
+                   .value(0) == QLatin1String("t");
+    }));
+    QNetworkReply* lookup = client.start("GET", QStringLiteral("/auth/v1/user"), {}, {}, client.token("admin"));
+    EXPECT_TRUE(pumpUntil([&] { return lookup->isFinished(); }, 5000)) << "a user lookup waited behind another's refresh";
+    EXPECT_FALSE(waiting->isFinished());
+    owner.exec(QStringLiteral("rollback"));
+    EXPECT_EQ(awaitReply(lookup).status, 200);
+    EXPECT_EQ(awaitReply(waiting).status, 200);
 }
 
 TEST(ServiceThreadsTest, ASignInHeldUpInTheDatabaseHoldsUpNoTokenRefresh) {

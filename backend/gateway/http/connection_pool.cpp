@@ -14,7 +14,7 @@ constexpr qsizetype kLargeMessageBytes = 1024 * 1024;
 
 }  // namespace
 
-ConnectionPool::ConnectionPool(const QByteArray& conninfo, int connections, const PoolLimits& limits, CallerTimeBudget& budget,
+ConnectionPool::ConnectionPool(const QByteArray& conninfo, int connections, const PoolLimits& limits, CallerTimeBudget* budget,
                                const MakeService& makeService)
     : m_limits(limits), m_queue(connections, limits.share, limits.bounds), m_budget(budget) {
     for (int i = 0; i < connections; ++i) {
@@ -40,9 +40,9 @@ QCoro::Task<HttpReply> ConnectionPool::handle(HttpRequest request) {
     const bool anonymous = request.anonymousCaller();
     // Time is budgeted as on the relays: by user, else by address; the service key's holder is trusted.
     const QString budgetKey = request.caller;
-    const bool budgeted = !request.callerIsService;
+    const bool budgeted = m_budget != nullptr && !request.callerIsService;
     if (budgeted) {
-        if (std::optional<HttpReply> refused = co_await m_budget.holdBack(budgetKey, request, m_limits.bounds.deadline)) {
+        if (std::optional<HttpReply> refused = co_await m_budget->holdBack(budgetKey, request, m_limits.bounds.deadline)) {
             co_return std::move(*refused);
         }
     }
@@ -65,7 +65,7 @@ QCoro::Task<HttpReply> ConnectionPool::handle(HttpRequest request) {
                 promise->setException(std::current_exception());
             }
             if (budgeted) {
-                m_budget.charge(budgetKey, held);
+                m_budget->charge(budgetKey, held);
             }
         }
         promise->finish();

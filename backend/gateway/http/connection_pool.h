@@ -24,9 +24,9 @@ namespace zelmo::gateway {
 //
 // Each caller holds at most its share of the connections (FairShareQueue, by HttpRequest::caller:
 // a signed-in user, else the address, callers holding the service key apart from those without; those
-// without a user take turns apart from users), and every caller but the service key's holder takes at
-// most its due of their time (`budget`, by user, else by address: a request over it waits before it
-// joins the queue, holding nothing); what waits is bounded, and a request that waited past its deadline
+// without a user take turns apart from users), and with a `budget` every caller but the service key's
+// holder takes at most its due of their time (by user, else by address: a request over it waits before
+// it joins the queue, holding nothing); what waits is bounded, and a request that waited past its deadline
 // is answered 503, one whose client has gone is dropped, both without reaching the database.
 //
 // handle() may be called from any thread that serves HTTP; a pool thread sees only the request, its
@@ -37,7 +37,7 @@ public:
     using MakeService = std::function<std::unique_ptr<HttpService>(PgConnection& connection)>;
 
     // Opens `connections` (at least one) connections at once.
-    ConnectionPool(const QByteArray& conninfo, int connections, const PoolLimits& limits, CallerTimeBudget& budget,
+    ConnectionPool(const QByteArray& conninfo, int connections, const PoolLimits& limits, CallerTimeBudget* budget,
                    const MakeService& makeService);
     ~ConnectionPool() override;
     ConnectionPool(const ConnectionPool&) = delete;
@@ -60,7 +60,7 @@ private:
     QWaitCondition m_returned;
     std::vector<Member*> m_idle;
     FairShareQueue m_queue;
-    CallerTimeBudget& m_budget;
+    CallerTimeBudget* const m_budget;
     QThreadPool m_threads;
 };
 

@@ -7,7 +7,7 @@ namespace zelmo::gateway {
 RestPool::RestPool(const QByteArray& conninfo, const SchemaCatalog& catalog, const RequestAuthenticator& authenticator, int maxRows,
                    int connections, const PoolLimits& limits, CallerTimeBudget& budget)
     : m_authenticator(authenticator),
-      m_pool(conninfo, connections, limits, budget, [&catalog, &authenticator, maxRows](PgConnection& connection) {
+      m_pool(conninfo, connections, limits, &budget, [&catalog, &authenticator, maxRows](PgConnection& connection) {
           return std::make_unique<RestService>(connection, catalog, authenticator, maxRows);
       }) {}
 
