@@ -21,6 +21,14 @@ using zelmo::testing::pumpUntil;
 
 namespace {
 
+// Whether a statement like `statement` (a LIKE pattern) waits on a lock.
+bool waitsOnALock(const BackendClient& client, const char* statement) {
+    return client.sql(QStringLiteral("select exists (select from pg_stat_activity where wait_event_type = 'Lock' and query like '%1')")
+                          .arg(QLatin1String(statement)))
+               .value(0)
+               .value(0) == QLatin1String("t");
+}
+
 TEST(ServiceThreadsTest, ARequestHeldUpInTheDatabaseHoldsUpNoWrite) {
     BackendClient client;
     if (!BackendClient::configured()) {
@@ -74,12 +82,7 @@ TEST(ServiceThreadsTest, AnUploadHeldUpInTheDatabaseHoldsUpNoOtherUsersStorage) 
     owner.exec(QStringLiteral("begin; select 1 from storage.objects where bucket_id = 'uploads' and name = '%1' for update")
                    .arg(path.section(QLatin1Char('/'), -1)));
     QNetworkReply* waiting = client.start("PUT", path, "second", {}, agent);
-    ASSERT_TRUE(pumpUntil([&] {
-        return client.sql(QStringLiteral("select exists (select from pg_stat_activity where wait_event_type = 'Lock' "
-                                         "and query like 'update storage.objects%')"))
-                   .value(0)
-                   .value(0) == QLatin1String("t");
-    }));
+    ASSERT_TRUE(pumpUntil([&] { return waitsOnALock(client, "update storage.objects%"); }));
     QNetworkReply* listed = client.start("POST", QStringLiteral("/storage/v1/object/list/uploads"), R"({"prefix":"","limit":5})", {},
                                          client.token("admin"));
     EXPECT_TRUE(pumpUntil([&] { return listed->isFinished(); }, 5000)) << "a listing waited behind another user's upload";
@@ -105,12 +108,7 @@ TEST(ServiceThreadsTest, ARefreshHeldUpInTheDatabaseHoldsUpNoOtherUsersLookup) {
     owner.exec(QStringLiteral("begin; select 1 from auth.refresh_tokens where token_hash = '%1' for update")
                    .arg(QString::fromLatin1(QCryptographicHash::hash(token, QCryptographicHash::Sha256).toHex())));
     QNetworkReply* waiting = client.start("POST", QStringLiteral("/auth/v1/token?grant_type=refresh_token"), refresh);
-    ASSERT_TRUE(pumpUntil([&] {
-        return client.sql(QStringLiteral("select exists (select from pg_stat_activity where wait_event_type = 'Lock' "
-                                         "and query like '%auth.refresh_tokens%for update%')"))
-                   .value(0)
-                   .value(0) == QLatin1String("t");
-    }));
+    ASSERT_TRUE(pumpUntil([&] { return waitsOnALock(client, "%auth.refresh_tokens%for update%"); }));
     QNetworkReply* lookup = client.start("GET", QStringLiteral("/auth/v1/user"), {}, {}, client.token("admin"));
     EXPECT_TRUE(pumpUntil([&] { return lookup->isFinished(); }, 5000)) << "a user lookup waited behind another's refresh";
     EXPECT_FALSE(waiting->isFinished());
@@ -134,12 +132,7 @@ TEST(ServiceThreadsTest, ASignInHeldUpInTheDatabaseHoldsUpNoTokenRefresh) {
     owner.open();
     owner.exec(QStringLiteral("begin; select 1 from auth.users where email = '%1' for update").arg(client.email(QStringLiteral("member"))));
     QNetworkReply* waiting = client.start("POST", QStringLiteral("/auth/v1/token?grant_type=password"), signIn);
-    ASSERT_TRUE(pumpUntil([&] {
-        return client.sql(QStringLiteral("select exists (select from pg_stat_activity where wait_event_type = 'Lock' "
-                                         "and query like 'update auth.users set last_sign_in_at%')"))
-                   .value(0)
-                   .value(0) == QLatin1String("t");
-    }));
+    ASSERT_TRUE(pumpUntil([&] { return waitsOnALock(client, "update auth.users set last_sign_in_at%"); }));
     QNetworkReply* refreshed = client.start("POST", QStringLiteral("/auth/v1/token?grant_type=refresh_token"), refresh);
     EXPECT_TRUE(pumpUntil([&] { return refreshed->isFinished(); }, 5000)) << "a refresh waited behind a password check";
     EXPECT_FALSE(waiting->isFinished());
