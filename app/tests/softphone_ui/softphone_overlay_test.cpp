@@ -149,6 +149,31 @@ TEST_F(SoftphoneOverlayTest, ARingingCallSetsOpenDialogsAsideUntilItIsAnswered) 
     outcome->reject();
 }
 
+// One that opens while the call rings (the wrap-up's outcome, from the dock above the ringing call)
+// waits for the call as well; once the call is answered, dialogs open as usual.
+TEST_F(SoftphoneOverlayTest, ADialogOpenedWhileACallRingsWaitsForTheCall) {
+    signIn();
+    showOverlay(1100);
+    setState({.status = SoftphoneStatus::registered, .incoming = invite(QStringLiteral("c1"), std::nullopt, std::nullopt)});
+    ASSERT_NE(overlay->incomingOverlay(), nullptr);
+    auto* outcome = new QDialog(overlay);
+    outcome->setModal(true);
+    outcome->open();
+    settle();
+    EXPECT_FALSE(outcome->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "nothing keeps the clicks from Accept and Decline";
+    EXPECT_TRUE(overlay->incomingOverlay()->isVisible());
+
+    setState({.status = SoftphoneStatus::registered, .call = call(CallState::active)});
+    EXPECT_TRUE(outcome->isVisible());
+    auto* later = new QDialog(overlay);
+    later->open();
+    settle();
+    EXPECT_TRUE(later->isVisible());
+    later->reject();
+    outcome->reject();
+}
+
 TEST_F(SoftphoneOverlayTest, DockAndDialPadCrossFadeWhileTheCornerResizesFromItsBottomRight) {
     signIn();
     showOverlay(1100);
