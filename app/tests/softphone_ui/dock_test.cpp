@@ -178,8 +178,10 @@ TEST_F(DockTest, WrapUpShowsTalkTimeAndSkipClearsTheCall) {
     control(QStringLiteral("Add disposition"))->click();
     settle();
     const QList<DispositionDialog*> asked = dock()->findChildren<DispositionDialog*>();
-    EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [](const QDialog* shown) { return shown->isVisible(); }))
-        << "the next wrap-up asks again";
+    const auto again = std::find_if(asked.begin(), asked.end(), [](const QDialog* shown) { return shown->isVisible(); });
+    ASSERT_NE(again, asked.end()) << "the next wrap-up asks again";
+    (*again)->done(QDialog::Rejected);
+    settle();
 }
 
 // A placed call that never connected says why, with no talk time; an outcome is asked for only where
