@@ -8,6 +8,7 @@
 #include "features/softphone/presentation/widgets/dock.h"
 #include "features/softphone/presentation/widgets/fading_picture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QGraphicsOpacityEffect>
@@ -119,6 +120,38 @@ TEST_F(SoftphoneOverlayTest, EachNewInviteStartsRingingAndWideningKeepsTheAction
     setState({.status = SoftphoneStatus::registered});
     EXPECT_EQ(overlay->incomingOverlay(), nullptr);
     advance(std::chrono::seconds(1));  // the first answer completes after its overlay has gone
+}
+
+// The dock stays above the ringing call; on a window too small for both side by side at the middle,
+// the call's card moves beside the dock (or above it) so that Accept and Decline are never under it.
+TEST_F(SoftphoneOverlayTest, TheRingingCallsAnswersStayClearOfTheDock) {
+    const struct {
+        int width;
+        int height;
+    } windows[] = {{800, 600}, {1024, 700}, {1280, 720}, {700, 900}};
+    for (const auto& size : windows) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        signIn();
+        showOverlay(size.width, size.height);
+        setState({.status = SoftphoneStatus::registered,
+                  .call = call(CallState::done),
+                  .incoming = invite(QStringLiteral("c1"), std::nullopt, std::nullopt)});
+        advance(std::chrono::seconds(1));
+        ASSERT_NE(overlay->incomingOverlay(), nullptr);
+        ASSERT_NE(overlay->dock(), nullptr);
+        const QWidget* panel = overlay->dock()->findChild<QWidget*>(QStringLiteral("dockPanel"));
+        const QRect dock(panel->mapTo(overlay, QPoint(0, 0)), panel->size());
+        for (QAbstractButton* answer : overlay->incomingOverlay()->findChildren<QAbstractButton*>()) {
+            if (answer->isVisible() && (answer->text() == QLatin1String("Accept") || answer->text() == QLatin1String("Decline"))) {
+                const QRect shown(answer->mapTo(overlay, QPoint(0, 0)), answer->size());
+                EXPECT_FALSE(shown.intersects(dock)) << answer->text().toStdString();
+                EXPECT_TRUE(overlay->rect().contains(shown)) << answer->text().toStdString();
+            }
+        }
+        delete window->layout();
+        delete overlay;
+        signOut();
+    }
 }
 
 // A modal dialog (the outcome of the last call, say) would keep every click and key from the ringing
