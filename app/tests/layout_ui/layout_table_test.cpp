@@ -20,6 +20,7 @@
 #include "features/sms/presentation/template_picker_option.h"
 #include "features/softphone/application/softphone_controller.h"
 #include "features/softphone/presentation/dialpad_open_notifier.h"
+#include "features/softphone/presentation/disposition_dialog.h"
 #include "features/softphone/presentation/softphone_overlay.h"
 #include "features/softphone/presentation/widgets/corner_switcher.h"
 #include "features/softphone/presentation/widgets/dock.h"
@@ -444,6 +445,22 @@ TEST_P(LayoutTableTest, DialogsFitTheWindowAndScrollInside) {
     setPhone(Softphone::expanded);
     checkDialog(QStringLiteral("/telnyx-settings"), [this] { clickButton(QStringLiteral("Balance: $0.00")); },
                 QStringLiteral("balance"));
+    // The outcome of a call, whose six outcomes arrive after it has opened.
+    transport->handler = [](const supabase::HttpRequest& request) {
+        if (!request.url.path().endsWith(QStringLiteral("/call_dispositions"))) {
+            return DemoBackend::answer(request);
+        }
+        Json rows = Json::array();
+        for (const char* label : {"Interested", "Callback Requested", "Left Voicemail", "Not Interested", "Wrong Number", "Do Not Call"}) {
+            rows.push_back({{"id", label}, {"label", label}, {"color", "#0F6CBD"}});
+        }
+        return DemoBackend::reply(request, rows);
+    };
+    transport->clock = &clock;
+    transport->latency = 500ms;
+    checkDialog(QStringLiteral("/calling"), [this] { DispositionDialog::show(window.get(), *container, liveCall()); },
+                QStringLiteral("disposition"));
+    transport->latency = 0ms;
 }
 
 TEST_P(LayoutTableTest, TheTemplatePickerShowsTwoLinesOfEachTemplateAndCutsLongerOnes) {
