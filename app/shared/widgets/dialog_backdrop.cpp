@@ -40,11 +40,11 @@ private:
     QPointer<const QDialog> m_dialog;
 };
 
-// Only this application's own modal dialogs, opened over a window.
+// Every modal dialog opened over a window of this application, Qt's ready-made ones (the file
+// picker's) as well as its own.
 bool dims(const QObject* object) {
     const auto* dialog = qobject_cast<const QDialog*>(object);
-    return dialog && dialog->isWindow() && dialog->isModal() && dialog->parentWidget() &&
-           QLatin1String(dialog->metaObject()->className()).startsWith(QLatin1String("zelmo::"));
+    return dialog && dialog->isWindow() && dialog->isModal() && dialog->parentWidget();
 }
 
 }  // namespace

@@ -64,8 +64,8 @@ TEST(BookingPasteParser, ReadsTheHouseFormat) {
         {"NUMBER: 212555O1O1abc safe cl", {.number = "212555O1O1abc safe cl"}},
         {"NUMBER: 555 014 2277 5pm", {.number = "555 014 2277 5pm"}},
         {"NUMBER: ask front desk", {.number = "ask front desk"}},
-        // A numeric date without a year is this year's while the form could still take it (30 days back),
-        // otherwise next year's; a day the month does not have is no date.
+        // A date without a year, numeric or by month name, is this year's while the form could still
+        // take it (30 days back), otherwise next year's; a day the month does not have is no date.
         {"SCHEDULE: 3/14 10am EST", {.date = QDate(2027, 3, 14), .time = QTime(10, 0), .timezone = "EST"}},
         {"SCHEDULE: 5/16", {.date = QDate(2026, 5, 16)}},
         {"SCHEDULE: 5-15", {.date = QDate(2027, 5, 15)}},
@@ -92,6 +92,8 @@ TEST(BookingPasteParser, ReadsTheHouseFormat) {
         {"SCHEDULE: feb 30", {}},
         {"SCHEDULE: June 15", {.date = QDate(2026, 6, 15)}},
         {"SCHEDULE: jan 5", {.date = QDate(2027, 1, 5)}},
+        {"SCHEDULE: may 16 3pm", {.date = QDate(2026, 5, 16), .time = QTime(15, 0)}},
+        {"SCHEDULE: May 15", {.date = QDate(2027, 5, 15)}},
         {QStringLiteral("SCHEDULE: \u0663/\u0661\u0664 10am"), {.time = QTime(10, 0)}},
         {"STATUS: married w/ kids", {.civilStatus = "Married"}},
         {"STATUS: SINGLE", {.civilStatus = "Single"}},

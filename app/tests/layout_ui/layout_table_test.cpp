@@ -20,7 +20,9 @@
 #include "features/sms/presentation/template_picker_option.h"
 #include "features/softphone/application/softphone_controller.h"
 #include "features/softphone/presentation/dialpad_open_notifier.h"
+#include "features/softphone/presentation/disposition_dialog.h"
 #include "features/softphone/presentation/softphone_overlay.h"
+#include "features/softphone/presentation/widgets/corner_switcher.h"
 #include "features/softphone/presentation/widgets/dock.h"
 #include "main/marlinvox_app.h"
 #include "shared/providers/app_clock_provider.h"
@@ -338,6 +340,7 @@ protected:
     void checkDialog(const QString& path, const std::function<void()>& open, const QString& name,
                      const std::function<void(QDialog*)>& inspect = {}) {
         go(path);
+        const QColor softphone = softphoneColour();
         open();
         pump();
         const QList<QDialog*> dialogs = openDialogs();
@@ -348,6 +351,8 @@ protected:
         const QWidget* backdrop = DialogBackdrop::of(dialog);
         EXPECT_TRUE(backdrop && backdrop->isVisible() && backdrop->geometry() == window->rect())
             << name.toStdString() << ": the window behind it is dimmed";
+        EXPECT_LT(softphoneColour().lightness(), softphone.lightness())
+            << name.toStdString() << ": the softphone is dimmed with the window";
         // A dialog shorter than the window allows shows all it holds: nothing of it waits in a
         // scrolling part of its own.
         const int room = FitToWindow::boundsFor(dialog).height() - 2 * FitToWindow::kMargin;
@@ -361,6 +366,11 @@ protected:
             inspect(dialog);
         }
         closeDialogs();
+    }
+    // The colour the window shows in the middle of the softphone's corner.
+    QColor softphoneColour() const {
+        const QWidget* corner = app->findChild<AppShell*>()->softphoneOverlay()->corner();
+        return window->grab().toImage().pixelColor(corner->mapTo(window.get(), corner->rect().center()));
     }
     // Keeps a picture of the window as a person sees it: the page with its dialogs and menus over it.
     void shootScreen(const QString& name) {
@@ -427,6 +437,30 @@ TEST_P(LayoutTableTest, DialogsFitTheWindowAndScrollInside) {
     // A single click on an audit entry opens its details, as a double click does.
     checkDialog(QStringLiteral("/audit"), [this] { clickFirstRow(); }, QStringLiteral("audit_detail"));
     checkDialog(QStringLiteral("/booking"), [this] { activate(QStringLiteral("b-1")); }, QStringLiteral("booking_detail"));
+    // The top bar's balance, with the softphone open; the charges are none.
+    transport->handler = [](const supabase::HttpRequest& request) {
+        const bool charges = request.url.query().contains(QStringLiteral("cost"));
+        return charges ? DemoBackend::reply(request, Json::array()) : DemoBackend::answer(request);
+    };
+    setPhone(Softphone::expanded);
+    checkDialog(QStringLiteral("/telnyx-settings"), [this] { clickButton(QStringLiteral("Balance: $0.00")); },
+                QStringLiteral("balance"));
+    // The outcome of a call, whose six outcomes arrive after it has opened.
+    transport->handler = [](const supabase::HttpRequest& request) {
+        if (!request.url.path().endsWith(QStringLiteral("/call_dispositions"))) {
+            return DemoBackend::answer(request);
+        }
+        Json rows = Json::array();
+        for (const char* label : {"Interested", "Callback Requested", "Left Voicemail", "Not Interested", "Wrong Number", "Do Not Call"}) {
+            rows.push_back({{"id", label}, {"label", label}, {"color", "#0F6CBD"}});
+        }
+        return DemoBackend::reply(request, rows);
+    };
+    transport->clock = &clock;
+    transport->latency = 500ms;
+    checkDialog(QStringLiteral("/calling"), [this] { DispositionDialog::show(window.get(), *container, liveCall()); },
+                QStringLiteral("disposition"));
+    transport->latency = 0ms;
 }
 
 TEST_P(LayoutTableTest, TheTemplatePickerShowsTwoLinesOfEachTemplateAndCutsLongerOnes) {

@@ -134,6 +134,30 @@ TEST_F(VoicemailScreenTest, SearchAndFilterDecideWhatIsListed) {
     }
 }
 
+// A message marked completed has had its callback: its row and its details no longer ask for one.
+TEST_F(VoicemailScreenTest, OnlyAMessageStillOwedACallbackIsMarkedForOne) {
+    serveAudio();
+    const auto message = [](const char* id, bool callback, const char* status) {
+        return voicemail(QLatin1String(id), kNow, [=](Voicemail& v) {
+            v.callbackRequired = callback;
+            v.status = QLatin1String(status);
+        });
+    };
+    const std::vector<Voicemail> mailbox{message("owed", true, "new"), message("called-back", true, "completed"),
+                                         message("none", false, "new"), message("last", false, "new")};
+    VoicemailScreen* screen = openMailbox(mailbox);
+    const auto row = [&](int n) {
+        return screen->list()->viewport()->grab(screen->list()->visualRect(screen->model()->index(n))).toImage();
+    };
+    EXPECT_NE(row(0), row(2)) << "the owed callback is marked";
+    EXPECT_EQ(row(1), row(2)) << "the completed one is drawn as one that asked for none";
+
+    screen->_select(mailbox[0]);
+    EXPECT_TRUE(screen->detail()->shownTexts().contains(QStringLiteral("Callback required")));
+    screen->_select(mailbox[1]);
+    EXPECT_FALSE(screen->detail()->shownTexts().contains(QStringLiteral("Callback required")));
+}
+
 TEST_F(VoicemailScreenTest, OpeningAnUnreadMessageMarksItReadOnce) {
     VoicemailScreen* screen = openMailbox(sampleMailbox());
     screen->_select(Voicemail(screen->model()->message(1)));

@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 using namespace zelmo;
 
 namespace {
@@ -163,9 +165,23 @@ TEST_F(DockTest, WrapUpShowsTalkTimeAndSkipClearsTheCall) {
     auto* dialog = dock()->findChild<DispositionDialog*>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(softphone->clears, 1) << "the wrap-up stays while the outcome is being recorded";
+    // Set aside by a ringing call, the dialog leaves the button free: pressed again, it asks nothing new.
+    dialog->hide();
+    control(QStringLiteral("Add disposition"))->click();
+    settle();
+    EXPECT_EQ(dock()->findChildren<DispositionDialog*>().size(), 1);
     dialog->done(QDialog::Rejected);
     settle();
     EXPECT_EQ(softphone->clears, 2);
+
+    setState({.status = SoftphoneStatus::registered, .call = call(CallState::done)});
+    control(QStringLiteral("Add disposition"))->click();
+    settle();
+    const QList<DispositionDialog*> asked = dock()->findChildren<DispositionDialog*>();
+    const auto again = std::find_if(asked.begin(), asked.end(), [](const QDialog* shown) { return shown->isVisible(); });
+    ASSERT_NE(again, asked.end()) << "the next wrap-up asks again";
+    (*again)->done(QDialog::Rejected);
+    settle();
 }
 
 // A placed call that never connected says why, with no talk time; an outcome is asked for only where

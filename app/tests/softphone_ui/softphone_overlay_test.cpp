@@ -8,6 +8,7 @@
 #include "features/softphone/presentation/widgets/dock.h"
 #include "features/softphone/presentation/widgets/fading_picture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QGraphicsOpacityEffect>
@@ -121,6 +122,38 @@ TEST_F(SoftphoneOverlayTest, EachNewInviteStartsRingingAndWideningKeepsTheAction
     advance(std::chrono::seconds(1));  // the first answer completes after its overlay has gone
 }
 
+// The dock stays above the ringing call; on a window too small for both side by side at the middle,
+// the call's card moves beside the dock (or above it) so that Accept and Decline are never under it.
+TEST_F(SoftphoneOverlayTest, TheRingingCallsAnswersStayClearOfTheDock) {
+    const struct {
+        int width;
+        int height;
+    } windows[] = {{800, 600}, {1024, 700}, {1280, 720}, {700, 900}};
+    for (const auto& size : windows) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        signIn();
+        showOverlay(size.width, size.height);
+        setState({.status = SoftphoneStatus::registered,
+                  .call = call(CallState::done),
+                  .incoming = invite(QStringLiteral("c1"), std::nullopt, std::nullopt)});
+        advance(std::chrono::seconds(1));
+        ASSERT_NE(overlay->incomingOverlay(), nullptr);
+        ASSERT_NE(overlay->dock(), nullptr);
+        const QWidget* panel = overlay->dock()->findChild<QWidget*>(QStringLiteral("dockPanel"));
+        const QRect dock(panel->mapTo(overlay, QPoint(0, 0)), panel->size());
+        for (QAbstractButton* answer : overlay->incomingOverlay()->findChildren<QAbstractButton*>()) {
+            if (answer->isVisible() && (answer->text() == QLatin1String("Accept") || answer->text() == QLatin1String("Decline"))) {
+                const QRect shown(answer->mapTo(overlay, QPoint(0, 0)), answer->size());
+                EXPECT_FALSE(shown.intersects(dock)) << answer->text().toStdString();
+                EXPECT_TRUE(overlay->rect().contains(shown)) << answer->text().toStdString();
+            }
+        }
+        delete window->layout();
+        delete overlay;
+        signOut();
+    }
+}
+
 // A modal dialog (the outcome of the last call, say) would keep every click and key from the ringing
 // call: it steps aside while the call rings, keeps what was typed, and comes back afterwards; one
 // answered meanwhile stays closed.
@@ -146,6 +179,31 @@ TEST_F(SoftphoneOverlayTest, ARingingCallSetsOpenDialogsAsideUntilItIsAnswered) 
     EXPECT_TRUE(outcome->isVisible());
     EXPECT_EQ(notes->text(), QStringLiteral("Call back after five"));
     EXPECT_FALSE(closedMeanwhile->isVisible());
+    outcome->reject();
+}
+
+// One that opens while the call rings (the wrap-up's outcome, from the dock above the ringing call)
+// waits for the call as well; once the call is answered, dialogs open as usual.
+TEST_F(SoftphoneOverlayTest, ADialogOpenedWhileACallRingsWaitsForTheCall) {
+    signIn();
+    showOverlay(1100);
+    setState({.status = SoftphoneStatus::registered, .incoming = invite(QStringLiteral("c1"), std::nullopt, std::nullopt)});
+    ASSERT_NE(overlay->incomingOverlay(), nullptr);
+    auto* outcome = new QDialog(overlay);
+    outcome->setModal(true);
+    outcome->open();
+    settle();
+    EXPECT_FALSE(outcome->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "nothing keeps the clicks from Accept and Decline";
+    EXPECT_TRUE(overlay->incomingOverlay()->isVisible());
+
+    setState({.status = SoftphoneStatus::registered, .call = call(CallState::active)});
+    EXPECT_TRUE(outcome->isVisible());
+    auto* later = new QDialog(overlay);
+    later->open();
+    settle();
+    EXPECT_TRUE(later->isVisible());
+    later->reject();
     outcome->reject();
 }
 

@@ -4,6 +4,7 @@
 #include "shared/widgets/dialog_backdrop.h"
 
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QWidget>
 
@@ -47,6 +48,30 @@ TEST(DialogBackdropTest, ADialogOpenedOverAnotherDimsItAndItsDimmingGoesWithIt) 
     EXPECT_FALSE(DialogBackdrop::of(inner));
     EXPECT_EQ(DialogBackdrop::of(outer), behindOuter);
     delete outer;
+}
+
+// Qt's ready-made dialogs (the file picker) dim the window as the program's own do; one that is not
+// modal leaves it as it is.
+TEST(DialogBackdropTest, EveryModalDialogOverTheWindowDimsIt) {
+    DialogBackdrop::install();
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+
+    QFileDialog picker(&window);
+    picker.setOption(QFileDialog::DontUseNativeDialog);
+    picker.setModal(true);
+    picker.show();
+    const QWidget* behind = DialogBackdrop::of(&picker);
+    ASSERT_TRUE(behind);
+    EXPECT_EQ(behind->geometry(), window.rect());
+    picker.hide();
+
+    auto* aside = new Question(&window);
+    aside->setModal(false);
+    aside->show();
+    EXPECT_FALSE(DialogBackdrop::of(aside));
+    delete aside;
 }
 
 }  // namespace

@@ -165,7 +165,8 @@ std::optional<QTime> timeOf(const Text& text) {
 
 // The first "word number" pair: a word of 3 to 9 letters, blanks, and a number of one or two digits
 // ending a word, with the year when one follows. None when there is no pair, its word names no month
-// or the month has no such day. Without a year, a day already past is next year's.
+// or the month has no such day. Without a year, a day further back than a booking may lie is next
+// year's, as with numeric dates.
 std::optional<QDate> monthNameDateOf(const Text& text, QDate today) {
     static constexpr std::array<const char*, 12> kMonths = {"jan", "feb", "mar", "apr", "may", "jun",
                                                             "jul", "aug", "sep", "oct", "nov", "dec"};
@@ -190,7 +191,8 @@ std::optional<QDate> monthNameDateOf(const Text& text, QDate today) {
         for (int month = 1; month <= 12; ++month) {
             if (word == QLatin1String(kMonths[month - 1])) {
                 const std::optional<int> year = yearAfter(text, numberAt + digits);
-                return year ? dayOf(*year, month, day) : nextOccurrence(month, day, today);
+                return year ? dayOf(*year, month, day)
+                            : nextOccurrence(month, day, today.addDays(-BookingScheduleText::kDaysBack));
             }
         }
         return std::nullopt;

@@ -16,7 +16,7 @@ struct BookingScheduleText {
     std::optional<QString> timezone;
 
     // How many days before today a booking's date may lie: the form offers no earlier day, and a
-    // pasted numeric date without a year further back than that is next year's.
+    // pasted date without a year further back than that is next year's.
     static constexpr int kDaysBack = 30;
 
     // `today` is the local date the relative words and a date without a year are read against.

@@ -1,6 +1,7 @@
 #include "features/softphone/presentation/dialogs_set_aside.h"
 
 #include <QApplication>
+#include <QEvent>
 
 #include <algorithm>
 
@@ -17,6 +18,35 @@ int ancestorsOf(const QWidget* widget) {
 
 }  // namespace
 
+// Sets aside each dialog window of the program as it opens. Hidden once the show has run its
+// course, not from inside it.
+class DialogsSetAside::Opening final : public QObject {
+public:
+    explicit Opening(DialogsSetAside& owner) : m_owner(owner) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* dialog = event->type() == QEvent::Show ? qobject_cast<QDialog*>(watched) : nullptr;
+        if (dialog && dialog->isWindow()) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, opened = QPointer<QDialog>(dialog)] {
+                    if (opened && opened->isVisible()) {
+                        m_owner.setAside(opened);
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    DialogsSetAside& m_owner;
+};
+
+DialogsSetAside::DialogsSetAside() = default;
+DialogsSetAside::~DialogsSetAside() = default;
+
 void DialogsSetAside::hideOpenDialogs() {
     std::vector<QDialog*> open;
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -30,16 +60,26 @@ void DialogsSetAside::hideOpenDialogs() {
     std::stable_sort(open.begin(), open.end(),
                      [](const QDialog* a, const QDialog* b) { return ancestorsOf(a) < ancestorsOf(b); });
     for (QDialog* dialog : open) {
-        dialog->hide();
-        m_hidden.emplace_back(dialog);
-        // A dialog answered meanwhile (by its page, or a time-out) stays closed.
-        QObject::connect(dialog, &QDialog::finished, &m_watches, [this, dialog] {
-            std::erase(m_hidden, QPointer<QDialog>(dialog));
-        });
+        setAside(dialog);
+    }
+    if (!m_opening) {
+        m_opening = std::make_unique<Opening>(*this);
     }
 }
 
+void DialogsSetAside::setAside(QDialog* dialog) {
+    dialog->hide();
+    m_hidden.emplace_back(dialog);
+    // A dialog answered meanwhile (by its page, or a time-out) stays closed.
+    QObject::connect(dialog, &QDialog::finished, &m_watches, [this, dialog] {
+        std::erase(m_hidden, QPointer<QDialog>(dialog));
+    });
+}
+
+void DialogsSetAside::stopWatching() { m_opening.reset(); }
+
 void DialogsSetAside::forget() {
+    stopWatching();
     for (const QPointer<QDialog>& dialog : m_hidden) {
         if (dialog) {
             QObject::disconnect(dialog, &QDialog::finished, &m_watches, nullptr);
@@ -49,6 +89,7 @@ void DialogsSetAside::forget() {
 }
 
 void DialogsSetAside::restore() {
+    stopWatching();
     std::vector<QPointer<QDialog>> hidden;
     hidden.swap(m_hidden);
     QDialog* top = nullptr;

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
 #include <vector>
 
 namespace zelmo {
@@ -14,11 +15,13 @@ namespace zelmo {
 // answer, and it comes back, in its old stacking order, when the call has been answered or declined.
 class DialogsSetAside {
 public:
-    DialogsSetAside() = default;
+    DialogsSetAside();
+    ~DialogsSetAside();
     DialogsSetAside(const DialogsSetAside&) = delete;
     DialogsSetAside& operator=(const DialogsSetAside&) = delete;
 
-    // Hides the visible dialogs; ones opened meanwhile are hidden by the next call.
+    // Hides the visible dialogs, and each one that opens from then on, until restore() or forget():
+    // a dialog opened while the call rings (from the dock, a page or a timer) waits for it too.
     void hideOpenDialogs();
     // Shows again the dialogs hidden that still exist and were not closed meanwhile.
     void restore();
@@ -26,9 +29,16 @@ public:
     void forget();
 
 private:
+    class Opening;
+
+    void setAside(QDialog* dialog);
+    void stopWatching();
+
     std::vector<QPointer<QDialog>> m_hidden;
     // Holds the watches on the hidden dialogs' answers, so that none outlives this object.
     QObject m_watches;
+    // Watches for dialogs that open while set aside; none otherwise.
+    std::unique_ptr<Opening> m_opening;
 };
 
 }  // namespace zelmo

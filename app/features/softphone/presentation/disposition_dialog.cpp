@@ -12,6 +12,7 @@
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/date_picker_dialog.h"
+#include "shared/widgets/fit_to_window.h"
 #include "shared/widgets/info_note.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
@@ -249,6 +250,8 @@ void DispositionDialog::fitForm() {
     const int height = m_content->layout()->hasHeightForWidth() ? m_content->layout()->totalHeightForWidth(width)
                                                                 : m_content->sizeHint().height();
     m_scroll->setMinimumHeight(std::min(height + 16, kMaxFormHeight));  // room for the scroll bar's gutter
+    // Outcomes that arrive once the dialog is open make it taller, where the window has room.
+    FitToWindow::refit(this);
 }
 
 QCoro::Task<> DispositionDialog::pickCallback() {

@@ -44,6 +44,8 @@ constexpr qreal kBlurSigma = 6;
 constexpr int kCardMinWidth = 420;
 constexpr int kCardMaxWidth = 468;
 constexpr int kCardMaxHeight = 620;
+// The least room kept between the card and what it keeps clear of.
+constexpr int kCardGap = 16;
 
 // The card of the desktop layout: the surface with large rounded corners and a thin outline.
 class RaisedCard : public QWidget {
@@ -287,6 +289,35 @@ void IncomingCallOverlay::fitCard() {
     if (m_desktop && m_layer && m_content && height() > 0) {
         m_layer->setFixedHeight(qMin(m_content->sizeHint().height() + 4, qMin(kCardMaxHeight, qMax(0, height() - 32))));
     }
+    placeCard();
+}
+
+void IncomingCallOverlay::keepClearOf(const QRect& area) {
+    if (area != m_clearOf) {
+        m_clearOf = area;
+        placeCard();
+    }
+}
+
+void IncomingCallOverlay::placeCard() {
+    // In the middle of the window; where what lies above would cover part of the card (Accept is at its
+    // bottom right), in the middle of the room to the left of it, else of the room above it.
+    auto* outer = qobject_cast<QBoxLayout*>(layout());
+    if (!m_desktop || !m_layer || !outer) {
+        return;
+    }
+    const QSize card(qMax(m_layer->width(), kCardMinWidth), m_layer->height());
+    QRect centred(QPoint(), card);
+    centred.moveCenter(rect().center());
+    QMargins margins;
+    if (centred.intersects(m_clearOf)) {
+        if (m_clearOf.left() >= card.width() + 2 * kCardGap) {
+            margins.setRight(width() - m_clearOf.left());
+        } else if (m_clearOf.top() >= card.height() + 2 * kCardGap) {
+            margins.setBottom(height() - m_clearOf.top());
+        }
+    }
+    outer->setContentsMargins(margins);
 }
 
 void IncomingCallOverlay::resizeEvent(QResizeEvent* event) {

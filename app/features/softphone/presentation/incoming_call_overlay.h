@@ -50,6 +50,9 @@ public:
 
     // The name shown: a saved contact's, else "Unknown caller".
     QString displayedName() const;
+    // What lies above this overlay (the softphone's corner), in its coordinates: the card stands clear
+    // of it where the window has room.
+    void keepClearOf(const QRect& area);
 
     QCoro::Task<> accept();
     QCoro::Task<> decline();
@@ -73,6 +76,7 @@ private:
     void build();
     QWidget* buildContent();
     void fitCard();
+    void placeCard();
     void refresh();
     void pulse();
 
@@ -93,6 +97,7 @@ private:
     QImage m_blurredBackdrop;
     bool m_capturePending = false;
     QPointer<QWidget> m_layer;
+    QRect m_clearOf;
     QPointer<QWidget> m_content;
     QPointer<QLabel> m_status;
     QPointer<QLabel> m_errorLabel;

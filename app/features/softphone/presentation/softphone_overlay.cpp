@@ -11,6 +11,7 @@
 #include "shared/widgets/breakpoints.h"
 #include "shared/widgets/window_width_watcher.h"
 
+#include <QEvent>
 #include <QVBoxLayout>
 
 namespace zelmo {
@@ -35,6 +36,7 @@ SoftphoneOverlay::SoftphoneOverlay(state::ProviderContainer& container, QWidget*
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(child);
     m_corner = new detail::CornerSwitcher(*container.read(uiClockProvider), this);
+    m_corner->installEventFilter(this);
     m_subscriptions.push_back(container.listen(
         sessionControllerProvider,
         [this](const SessionState& session) {
@@ -79,6 +81,7 @@ void SoftphoneOverlay::refresh() {
         m_incoming = new IncomingCallOverlay(m_container, *incoming, m_child, this);
         m_incoming->setGeometry(rect());
         m_incoming->show();
+        keepCallClear();
     } else if (m_incoming) {
         m_incoming->setCall(*incoming);
     }
@@ -125,6 +128,24 @@ void SoftphoneOverlay::placeCorner() {
     // incoming-call view.
     const int inset = kEdge - kShadow;
     m_corner->setAnchor(QPoint(width() - inset - 1, height() - inset - 1));
+}
+
+void SoftphoneOverlay::keepCallClear() {
+    // The corner stays above the ringing call; the call's card keeps out from under its panel.
+    if (m_incoming) {
+        const int shadow = kShadow;
+        m_incoming->keepClearOf(m_corner->isVisible() ? m_corner->geometry().adjusted(shadow, shadow, -shadow, -shadow)
+                                                      : QRect());
+    }
+}
+
+bool SoftphoneOverlay::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (watched == m_corner &&
+        (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide)) {
+        keepCallClear();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SoftphoneOverlay::resizeEvent(QResizeEvent* event) {

@@ -40,10 +40,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();
     void placeCorner();
+    void keepCallClear();
 
     state::ProviderContainer& m_container;
     QWidget* m_child;

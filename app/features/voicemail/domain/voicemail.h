@@ -43,6 +43,8 @@ struct Voicemail {
     // as itself, anything else as its JSON text.
     QStringList actionItemLines() const;
     bool isCompleted() const { return status == QLatin1String("completed"); }
+    // The caller asked to be called back and the message is not yet marked completed.
+    bool needsCallback() const { return callbackRequired && !isCompleted(); }
     bool processingFailed() const { return processingStatus == QLatin1String("failed"); }
     // What the list says under the number: the summary, else whether processing failed or is still due.
     QString summaryLine() const;

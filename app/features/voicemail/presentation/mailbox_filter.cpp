@@ -28,7 +28,7 @@ bool MailboxFilter::passes(const Voicemail& voicemail) const {
         return !voicemail.isRead && !voicemail.isArchived;
     case callback:
         // The queue of callers still waiting: a message marked completed has had its call.
-        return voicemail.callbackRequired && !voicemail.isCompleted() && !voicemail.isArchived;
+        return voicemail.needsCallback() && !voicemail.isArchived;
     case completed:
         return voicemail.isCompleted();
     case archived:

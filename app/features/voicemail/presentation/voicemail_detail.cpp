@@ -152,7 +152,7 @@ void VoicemailDetail::fill() {
     if (v.sentiment) {
         wrap->addWidget(new AppPill(*v.sentiment, sentimentColor(*v.sentiment), {}, true));
     }
-    if (v.callbackRequired) {
+    if (v.needsCallback()) {
         wrap->addWidget(new AppPill(QStringLiteral("Callback required"), AppColors::warning(),
                                     MaterialIcons::icon(u"phone_callback"), true));
     }

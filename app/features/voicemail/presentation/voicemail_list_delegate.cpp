@@ -83,7 +83,7 @@ void VoicemailListDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->setPen(palette.color(QPalette::PlaceholderText));
     painter->drawText(QRect(trailingLeft, row.top() + kPadding, kTrailing, captionMetrics.height()),
                       Qt::AlignRight | Qt::AlignVCenter, age);
-    if (message.callbackRequired) {
+    if (message.needsCallback()) {
         MaterialIcons::icon(u"phone_callback", AppColors::warning())
             .paint(painter, QRect(row.right() - kEdge - kSmallIcon, row.top() + kPadding + captionMetrics.height() + 6,
                                   kSmallIcon, kSmallIcon));

@@ -8,7 +8,7 @@ class VoicemailListModel;
 
 // Paints a mailbox row without widgets: the envelope (unread) or voicemail icon, the caller's name
 // (heavier while unread), the number and the summary in at most three lines, and at the end the
-// message's age over a callback mark. The selected row is tinted.
+// message's age over a callback mark while one is still owed. The selected row is tinted.
 class VoicemailListDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:

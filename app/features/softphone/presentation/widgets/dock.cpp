@@ -105,6 +105,11 @@ QWidget* Dock::buildBody(QWidget* parent) {
 }
 
 QCoro::Task<> Dock::addDisposition(ActiveCall call) {
+    // One outcome per call: while a ringing call has set the dialog aside, the button can be pressed again.
+    if (m_askingOutcome) {
+        co_return;
+    }
+    m_askingOutcome = true;
     state::ProviderContainer& container = m_container;
     // Whatever the dialog's outcome, the wrap-up is over once it closes, whether or not the dock is still
     // there (the controller outlives it).
@@ -116,6 +121,7 @@ QCoro::Task<> Dock::addDisposition(ActiveCall call) {
     } catch (...) {
         // The dialog reported its own failure.
     }
+    m_askingOutcome = false;
 }
 
 void Dock::tick() {

@@ -58,6 +58,7 @@ private:
     Clock& m_clock;
     SoftphoneState m_state;
     bool m_expanded = true;
+    bool m_askingOutcome = false;
     // A rebuild asked for while one runs (reading the profile may report a change, synchronously)
     // runs after it instead of inside it, so one content is shown, never two.
     bool m_rebuilding = false;
