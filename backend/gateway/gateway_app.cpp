@@ -231,7 +231,10 @@ int GatewayApp::run(const GatewayOptions& options) {
         SipCredentials sipCredentials(provider);
         functions.add(std::make_unique<CreateUserFunction>(db, sipCredentials));
         functions.add(std::make_unique<ProvisionSipCredentialFunction>(db, sipCredentials));
-        ServiceRelay functionsRelay(functions, options.relays, &userTime);
+        // A function call also takes this thread's time when its provider answers (the reply read and
+        // rewritten, a few milliseconds): each counts as at least 10 ms of its caller's due, so a flood of
+        // calls to a quick provider is slowed to 50 a second once its burst is spent, and a person never is.
+        ServiceRelay functionsRelay(functions, options.relays, &userTime, std::chrono::milliseconds(10));
         // Listing a bucket and writing its files take their time on connections of their own.
         ConnectionPool storage(conninfo, options.storageConnections, options.storage, &userTime,
                                [&authenticator, &storageDir](PgConnection& connection) {

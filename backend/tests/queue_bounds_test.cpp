@@ -177,6 +177,27 @@ TEST_F(ServiceRelayBoundsTest, ACallerOverItsDueOfTheThreadsTimeWaitsWhileOthers
     EXPECT_EQ(service.callers, (std::vector<std::string>{"light", "10.0.0.3", "heavy", "10.0.0.2"}));
 }
 
+// An asynchronous service's calls count at least the relay's least charge, however quickly they return
+// the thread: a caller's flood of them waits once its burst is spent.
+TEST_F(ServiceRelayBoundsTest, QuickCallsOfAnAsynchronousServiceCountTheirLeastCharge) {
+    struct Quick final : AsyncHttpService {
+        QCoro::Task<HttpReply> handle(HttpRequest) override { co_return HttpReply::json(200, Json::object()); }
+    } quick;
+    CallerTimeBudget budget(clock, {100ms, 600ms});
+    ServiceRelay charged{quick, QueueBounds{8, 1000ms, &clock}, &budget, 50ms};
+    for (int i = 0; i < 4; ++i) {
+        askOf(charged, from("flood", true));  // 4 × 50 ms = 2 s of due: 1.4 s past the burst
+    }
+    ASSERT_TRUE(answered(4));
+    EXPECT_EQ(budget.wait(QStringLiteral("flood")), 1400ms);
+    askOf(charged, from("flood", true));
+    askOf(charged, from("person", true));
+    ASSERT_TRUE(answered(6));
+    const std::vector<int> statuses5 = statuses.taken();
+    EXPECT_EQ(std::count(statuses5.begin(), statuses5.end(), 503), 1) << "the flood's next call waits past its deadline";
+    EXPECT_EQ(budget.wait(QStringLiteral("person")), 0ms) << "one call stays within the burst";
+}
+
 // A user's due is paid off as time passes, a burst passes unchecked, a wait past the deadline is a paced
 // refusal, and paid-off users are forgotten.
 TEST(CallerTimeBudgetTest, ChargesWaitsAndForgets) {

@@ -4,6 +4,7 @@
 #include <QPromise>
 #include <QThread>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -73,7 +74,7 @@ void ServiceRelay::answerInTurn(HttpRequest request, const std::shared_ptr<QProm
         held.start();
         settle(answerHere(std::move(request)), promise);
         if (charged) {
-            m_budget->charge(caller, held);
+            m_budget->charge(caller, std::max(std::chrono::microseconds(held.nsecsElapsed() / 1000), m_leastCharge));
         }
     }
     m_turns.finished(caller);

@@ -28,13 +28,16 @@ namespace zelmo::gateway {
 // the service, and one whose client has gone by then is dropped unanswered, so a write the client gave
 // up on (and may retry) never runs. With a `budget`, every caller but the service key's holder (a
 // signed-in user, else its address) is charged the time its requests hold the service's thread, and
-// one over its due waits before it joins the turns.
+// one over its due waits before it joins the turns. A request is charged at least `leastCharge`: an
+// asynchronous service also takes the thread's time when what it waited for answers (a provider's
+// reply read and rewritten), which the relay does not see.
 class ServiceRelay final : public AsyncHttpService {
 public:
     explicit ServiceRelay(HttpService& service, QueueBounds bounds = {}, CallerTimeBudget* budget = nullptr)
         : m_service(&service), m_bounds(bounds), m_budget(budget), m_turns(1, 1, bounds) {}
-    explicit ServiceRelay(AsyncHttpService& service, QueueBounds bounds = {}, CallerTimeBudget* budget = nullptr)
-        : m_asyncService(&service), m_bounds(bounds), m_budget(budget), m_turns(1, 1, bounds) {}
+    explicit ServiceRelay(AsyncHttpService& service, QueueBounds bounds = {}, CallerTimeBudget* budget = nullptr,
+                          std::chrono::microseconds leastCharge = {})
+        : m_asyncService(&service), m_bounds(bounds), m_budget(budget), m_leastCharge(leastCharge), m_turns(1, 1, bounds) {}
 
     QCoro::Task<HttpReply> handle(HttpRequest request) override;
 
@@ -47,6 +50,7 @@ private:
     AsyncHttpService* m_asyncService = nullptr;
     const QueueBounds m_bounds;
     CallerTimeBudget* const m_budget;
+    const std::chrono::microseconds m_leastCharge{0};
     FairShareQueue m_turns;
     QObject m_home;  // lives on the service's thread
 };
