@@ -144,7 +144,8 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
     if (options.accessTokenLifetime < 1 || options.jwtLeeway < 0 || options.http.maxBodyBytes < 1024 || options.maxRows < 1 ||
         options.analysisStepMs < 1 || options.smsDispatchMs < 100 || options.telephonyTimeoutMs < 100 ||
         options.attendanceCloseMs < 100 || options.payrollUnlockSeconds < 1 || options.readConnections < 0 ||
-        options.readConnections > 32 || options.writeConnections > 32 || options.storageConnections > 32 || options.authConnections > 32 || options.httpThreads < 0 || options.httpThreads > 32) {
+        options.readConnections > 32 || options.writeConnections > 32 || options.storageConnections > 32 ||
+        options.authConnections > 32 || options.httpThreads < 0 || options.httpThreads > 32) {
         return QStringLiteral("option out of range");
     }
     if (!options.providerUrl.isEmpty()) {
