@@ -8,15 +8,16 @@
 #include "bookings/confirmation_store.h"
 #include "bookings/send_booking_confirmation_function.h"
 #include "calls/call_log_store.h"
-#include "calls/get_webrtc_token_function.h"
 #include "calls/hangup_call_function.h"
 #include "calls/register_inbound_invite_function.h"
 #include "calls/register_outbound_intent_function.h"
 #include "calls/send_to_voicemail_function.h"
+#include "calls/softphone_token_service.h"
 #include "calls/telephony_provider.h"
 #include "calls/voice_webhook_function.h"
 #include "db/db_error.h"
 #include "db/pg_connection.h"
+#include "functions/function_router.h"
 #include "functions/functions_service.h"
 #include "functions/password_reset_confirm_function.h"
 #include "functions/password_reset_request_function.h"
@@ -184,12 +185,6 @@ int GatewayApp::run(const GatewayOptions& options) {
         functions.add(std::make_unique<SendBookingConfirmationFunction>(confirmations, mailer, provider));
         CallLogStore callLogs(db);
         TelephonyProvider telephony(provider);
-        // The softphone's token has connections of its own to the provider: it never queues behind
-        // other calls there.
-        ProviderHttpClient tokenProvider(clock, secrets, QUrl(options.providerUrl), options.providerCa,
-                                         std::chrono::milliseconds(options.telephonyTimeoutMs));
-        TelephonyProvider tokenTelephony(tokenProvider);
-        functions.add(std::make_unique<GetWebrtcTokenFunction>(callLogs, tokenTelephony, clock));
         functions.add(std::make_unique<RegisterOutboundIntentFunction>(callLogs));
         functions.add(std::make_unique<RegisterInboundInviteFunction>(callLogs));
         functions.add(std::make_unique<SendToVoicemailFunction>(callLogs, telephony));
@@ -235,6 +230,15 @@ int GatewayApp::run(const GatewayOptions& options) {
         // rewritten, a few milliseconds): each counts as at least 10 ms of its caller's due, so a flood of
         // calls to a quick provider is slowed to 50 a second once its burst is spent, and a person never is.
         ServiceRelay functionsRelay(functions, options.relays, &userTime, std::chrono::milliseconds(10));
+        // The softphone's token is answered on a thread of its own, with its own database and provider
+        // connections: every agent's softphone needs it, and it waits behind no other function's work.
+        ServiceThread tokenThread(QStringLiteral("softphone-token"), conninfo);
+        SoftphoneTokenService& tokens = tokenThread.make<SoftphoneTokenService>(
+            tokenThread.connection(), authenticator, clock, secrets, QUrl(options.providerUrl), options.providerCa,
+            std::chrono::milliseconds(options.telephonyTimeoutMs), functionLanes);
+        ServiceRelay& tokenRelay = tokenThread.make<ServiceRelay>(tokens.functions(), options.relays, &userTime, std::chrono::milliseconds(10));
+        FunctionRouter functionsDoor(functionsRelay);
+        functionsDoor.route(QStringLiteral("get-webrtc-token"), tokenRelay);
         // Listing a bucket and writing its files take their time on connections of their own.
         ConnectionPool storage(conninfo, options.storageConnections, options.storage, &userTime,
                                [&authenticator, &storageDir](PgConnection& connection) {
@@ -261,7 +265,7 @@ int GatewayApp::run(const GatewayOptions& options) {
                                    server.setHeapTrimmer(&trimmer);
                                    server.addService(QStringLiteral("/auth/v1"), &authDoor);
                                    server.addService(QStringLiteral("/rest/v1"), &rest);
-                                   server.addService(QStringLiteral("/functions/v1"), &functionsRelay);
+                                   server.addService(QStringLiteral("/functions/v1"), &functionsDoor);
                                    server.addService(QStringLiteral("/storage/v1"), &storage);
                                    server.allowWithoutApiKey(pathsWithoutKey);
                                    server.setWebSocketAcceptor(QStringLiteral("/realtime/v1/websocket"), realtimeAcceptor);

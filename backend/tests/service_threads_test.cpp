@@ -1,8 +1,8 @@
 // Sign-ins and storage run apart from the writes: a sign-in or a bucket listing held up in the
 // database (here by a lock, as by a flood of password checks or a huge bucket) holds up no one's
 // writes, one user's upload or token refresh held up there holds up no other user's storage or user
-// lookup, and a sign-in waiting on its password check holds up no token refresh, against the running
-// gateway.
+// lookup, a sign-in waiting on its password check holds up no token refresh, and a function held up
+// there holds up no softphone token, against the running gateway.
 #include "backend_client.h"
 
 #include "db/pg_connection.h"
@@ -13,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QNetworkReply>
+#include <QUuid>
 
 using zelmo::backend_tests::awaitReply;
 using zelmo::backend_tests::BackendClient;
@@ -138,6 +139,29 @@ TEST(ServiceThreadsTest, ASignInHeldUpInTheDatabaseHoldsUpNoTokenRefresh) {
     EXPECT_FALSE(waiting->isFinished());
     owner.exec(QStringLiteral("rollback"));
     EXPECT_EQ(awaitReply(refreshed).status, 200);
+    EXPECT_EQ(awaitReply(waiting).status, 200);
+}
+
+TEST(ServiceThreadsTest, AFunctionHeldUpInTheDatabaseHoldsUpNoSoftphoneToken) {
+    BackendClient client;
+    if (!BackendClient::configured()) {
+        GTEST_SKIP() << "backend not running";
+    }
+    const QByteArray agent = client.token("agent");
+    // The call log locked: registering a call waits in the database.
+    PgConnection owner(client.db.toUtf8());
+    owner.open();
+    owner.exec(QStringLiteral("begin; lock table public.call_logs in access exclusive mode"));
+    const QByteArray intent = QByteArray::fromStdString(
+        zelmo::Json{{"client_call_id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()}, {"to_number", "+12125550177"}}.dump());
+    QNetworkReply* waiting = client.start("POST", QStringLiteral("/functions/v1/register-outbound-intent"), intent, {}, agent);
+    ASSERT_TRUE(pumpUntil([&] { return waitsOnALock(client, "%register_outbound_intent%"); }));
+    // The admin has no softphone credential: the answer says so once its line is read.
+    QNetworkReply* token = client.start("POST", QStringLiteral("/functions/v1/get-webrtc-token"), "{}", {}, client.token("admin"));
+    EXPECT_TRUE(pumpUntil([&] { return token->isFinished(); }, 5000)) << "a softphone token waited behind another function";
+    EXPECT_FALSE(waiting->isFinished());
+    owner.exec(QStringLiteral("rollback"));
+    EXPECT_EQ(awaitReply(token).status, 400);
     EXPECT_EQ(awaitReply(waiting).status, 200);
 }
 
