@@ -12,7 +12,7 @@ InProcessGateway::InProcessGateway(Clock& clock, const gateway::HttpLimits& limi
       m_connections(limits.maxConnectionsPerAddress), m_open(limits.maxConnections), m_bodies(limits.maxUnfinishedBodyBytes),
       m_refusals(clock), m_server(m_authenticator, limits.maxBodyBytes, m_refusals, clock),
       m_functions(m_authenticator, lanes) {
-    auto* tcp = new gateway::GuardedTcpServer(m_limits, m_connections, m_open, m_bodies, m_refusals, clock, &m_server);
+    auto* tcp = new gateway::GuardedTcpServer(m_limits, m_authenticator, m_connections, m_open, m_bodies, m_refusals, clock, &m_server);
     tcp->setListenBacklogSize(1024);  // as the real gateway: bursts of clients must not be dropped
     tcp->listen(QHostAddress::LocalHost, 0);
     m_server.bind(tcp);

@@ -173,19 +173,31 @@ TEST_F(RestTest, AWriteCallersWithoutAUserMayNotMakeIsRefusedBeforeItsBodyIsRead
 // access does, finds the connection cut instead: the gateway reads nothing after a refusal.) Sign-ins and
 // the like carry a few hundred bytes, so their limit is far lower than other JSON bodies'.
 TEST_F(RestTest, OversizedBodiesAreRefusedBeforeTheyAreRead) {
+    // Callers without a user (the public key alone, or no key at all) may send far less than users.
+    // A token that names a user but is not signed by the gateway counts as none.
+    const QByteArray forged = client.anonKey.left(client.anonKey.indexOf('.')) + '.' +
+                              QByteArray(R"({"sub":"00000000-0000-0000-0000-000000000001","role":"authenticated","exp":4102444800})")
+                                  .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals) +
+                              ".c2lnbmF0dXJl";
     const struct {
         const char* target;
         qint64 declared;
-    } cases[] = {{"/rest/v1/feature_permissions", 13 * 1024 * 1024}, {"/auth/v1/token?grant_type=password", 100 * 1024}};
+        QByteArray bearer;
+    } cases[] = {{"/rest/v1/feature_permissions", 13 * 1024 * 1024, admin},
+                 {"/auth/v1/token?grant_type=password", 100 * 1024, admin},
+                 {"/rest/v1/contacts", 100 * 1024, client.anonKey},
+                 {"/rest/v1/contacts", 100 * 1024, forged},
+                 {"/functions/v1/password-reset-request", 100 * 1024, {}}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.target);
+        SCOPED_TRACE(std::string(c.target) + (c.bearer == admin ? " as the admin" : " without a user"));
         QTcpSocket socket;
         const QUrl url(client.url);
         socket.connectToHost(url.host(), quint16(url.port()));
         ASSERT_TRUE(socket.waitForConnected(5000));
-        socket.write(QByteArray("POST ") + c.target + " HTTP/1.1\r\nHost: test\r\napikey: " + client.anonKey +
-                     "\r\nAuthorization: Bearer " + admin + "\r\nContent-Type: application/json\r\nContent-Length: " +
-                     QByteArray::number(c.declared) + "\r\n\r\n" + QByteArray(c.declared / 3, 'x'));
+        const QByteArray authorization = c.bearer.isEmpty() ? QByteArray() : "Authorization: Bearer " + c.bearer + "\r\n";
+        socket.write(QByteArray("POST ") + c.target + " HTTP/1.1\r\nHost: test\r\napikey: " + client.anonKey + "\r\n" +
+                     authorization + "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(c.declared) +
+                     "\r\n\r\n" + QByteArray(c.declared / 3, 'x'));
         QByteArray received;
         QElapsedTimer waited;
         waited.start();

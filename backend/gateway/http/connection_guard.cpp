@@ -29,9 +29,10 @@ QByteArray headerValue(const QByteArray& line, const char* lowerName) {
 
 }  // namespace
 
-ConnectionGuard::ConnectionGuard(QTcpSocket& socket, const HttpLimits& limits, RefusalPacing& pacing, OpenConnections& open,
-                                 BodyBudget& bodies, Clock& clock)
-    : QObject(&socket), m_socket(socket), m_limits(limits), m_pacing(pacing), m_open(open), m_bodies(bodies), m_clock(clock) {
+ConnectionGuard::ConnectionGuard(QTcpSocket& socket, const HttpLimits& limits, const RequestAuthenticator& authenticator,
+                                 RefusalPacing& pacing, OpenConnections& open, BodyBudget& bodies, Clock& clock)
+    : QObject(&socket), m_socket(socket), m_limits(limits), m_authenticator(authenticator), m_pacing(pacing), m_open(open),
+      m_bodies(bodies), m_clock(clock) {
     connect(&m_socket, &QTcpSocket::readyRead, this, &ConnectionGuard::inspect);
     connect(&m_socket, &QTcpSocket::bytesWritten, this, &ConnectionGuard::noteActivity);
     m_lastActivity = m_clock.now();
@@ -195,6 +196,8 @@ void ConnectionGuard::startHead() {
     m_lines = 0;
     m_headerBytes = 0;
     m_contentLength = 0;
+    m_authorization.clear();
+    m_apiKey.clear();
     m_lengthInvalid = false;
     m_chunked = false;
     m_upgrade = false;
@@ -235,7 +238,17 @@ void ConnectionGuard::takeLine() {
         m_chunked = true;
     } else if (headerValue(line, "upgrade").toLower() == "websocket") {
         m_upgrade = true;
+    } else if (const QByteArray authorization = headerValue(line, "authorization"); !authorization.isEmpty()) {
+        m_authorization = authorization;
+    } else if (const QByteArray key = headerValue(line, "apikey"); !key.isEmpty()) {
+        m_apiKey = key;
     }
+}
+
+bool ConnectionGuard::fromUserOrService() const {
+    const bool bearer = m_authorization.startsWith("Bearer ") || m_authorization.startsWith("bearer ");
+    const auto caller = m_authenticator.identityFromToken(bearer ? m_authorization.mid(7).trimmed() : m_apiKey);
+    return caller.identity && (!caller.identity->userId().isEmpty() || caller.identity->role == QLatin1String("service_role"));
 }
 
 void ConnectionGuard::endHead() {
@@ -246,6 +259,8 @@ void ConnectionGuard::endHead() {
         refuse(411, "Length Required", "Content-Length required", "Send the body with its length, not in chunks.");
     } else if (m_contentLength > m_maxBody) {
         refuse(413, "Payload Too Large", "Payload too large", "The request body exceeds the gateway's size limit.");
+    } else if (m_contentLength > m_limits.maxBodyWithoutUserBytes && !fromUserOrService()) {
+        refuse(413, "Payload Too Large", "Payload too large", "The request body exceeds what a caller without a signed-in user may send.");
     } else if (m_upgrade) {
         // From here on the connection carries WebSocket frames, watched by whoever accepts it.
         m_state = State::Upgraded;

@@ -4,6 +4,7 @@
 #include "http/http_limits.h"
 #include "http/open_connections.h"
 #include "http/refusal_pacing.h"
+#include "http/request_authenticator.h"
 
 #include <base/clock.h>
 
@@ -19,7 +20,8 @@ namespace zelmo::gateway {
 
 // Follows the HTTP framing of one connection ahead of the server's parser: every chunk that arrives is
 // looked at here first, so a request line, header block or declared body over its limit is refused
-// (414, 431, 413) before the server buffers it, headers or a body that take too long are cut off
+// (414, 431, 413; a body past what callers without a user may send, unless the headers carry a user's or
+// the service's token) before the server buffers it, headers or a body that take too long are cut off
 // (408), a body still arriving counts against the process's `bodies` (503 past it), and a connection
 // left idle is closed. A refused connection is read no further; its answer waits as long as `pacing`
 // says for its address. An upgraded connection is left to its WebSocket from the upgrade on. The
@@ -28,8 +30,8 @@ class ConnectionGuard final : public QObject {
 public:
     // Becomes a child of `socket`. Must be made before the server connects to the socket, so that it
     // sees each chunk before the server reads it.
-    ConnectionGuard(QTcpSocket& socket, const HttpLimits& limits, RefusalPacing& pacing, OpenConnections& open, BodyBudget& bodies,
-                    Clock& clock);
+    ConnectionGuard(QTcpSocket& socket, const HttpLimits& limits, const RequestAuthenticator& authenticator, RefusalPacing& pacing,
+                    OpenConnections& open, BodyBudget& bodies, Clock& clock);
     ~ConnectionGuard() override;
 
     // Learns, after each of the server's reads, what the server left unread. Called once the server
@@ -51,6 +53,8 @@ private:
     void startHead();
     void takeLine();
     void endHead();
+    // Whether the head read carries a signed-in user's token or the service's key.
+    bool fromUserOrService() const;
     // Answers `status` and closes: nothing more is read, and the connection ends once the client has
     // the reply.
     void refuse(int status, const char* reason, const char* message, const char* hint);
@@ -67,6 +71,7 @@ private:
 
     QTcpSocket& m_socket;
     const HttpLimits& m_limits;
+    const RequestAuthenticator& m_authenticator;
     RefusalPacing& m_pacing;
     OpenConnections& m_open;
     BodyBudget& m_bodies;
@@ -79,6 +84,8 @@ private:
     qint64 m_headerBytes = 0;
     qint64 m_contentLength = 0;
     qint64 m_maxBody = 0;  // for the request being read: storage's or the JSON services' limit
+    QByteArray m_authorization;  // of the head being read
+    QByteArray m_apiKey;
     bool m_lengthInvalid = false;
     bool m_chunked = false;
     bool m_upgrade = false;

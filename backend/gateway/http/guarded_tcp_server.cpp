@@ -13,9 +13,9 @@
 
 namespace zelmo::gateway {
 
-GuardedTcpServer::GuardedTcpServer(const HttpLimits& limits, KeyedQuota& quota, OpenConnections& open, BodyBudget& bodies,
-                                   RefusalPacing& pacing, Clock& clock, QObject* parent)
-    : QTcpServer(parent), m_limits(limits), m_quota(quota), m_open(open), m_bodies(bodies), m_pacing(pacing), m_clock(clock) {
+GuardedTcpServer::GuardedTcpServer(const HttpLimits& limits, const RequestAuthenticator& authenticator, KeyedQuota& quota,
+                                   OpenConnections& open, BodyBudget& bodies, RefusalPacing& pacing, Clock& clock, QObject* parent)
+    : QTcpServer(parent), m_limits(limits), m_authenticator(authenticator), m_quota(quota), m_open(open), m_bodies(bodies), m_pacing(pacing), m_clock(clock) {
     // Qt stops accepting for good after such a failure; the next try waits a little.
     connect(this, &QTcpServer::acceptError, this, [this] {
         pauseAccepting();
@@ -55,7 +55,7 @@ void GuardedTcpServer::incomingConnection(qintptr socketDescriptor) {
         quota->give(address);
         open->give();
     });
-    auto* guard = new ConnectionGuard(*socket, m_limits, m_pacing, m_open, m_bodies, m_clock);
+    auto* guard = new ConnectionGuard(*socket, m_limits, m_authenticator, m_pacing, m_open, m_bodies, m_clock);
     addPendingConnection(socket);
     // The server takes the socket once this returns and connects to it; the guard follows it after that.
     QMetaObject::invokeMethod(guard, &ConnectionGuard::followServer, Qt::QueuedConnection);

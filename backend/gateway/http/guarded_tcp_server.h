@@ -5,6 +5,7 @@
 #include "http/http_limits.h"
 #include "http/open_connections.h"
 #include "http/refusal_pacing.h"
+#include "http/request_authenticator.h"
 
 #include <base/clock.h>
 
@@ -26,14 +27,15 @@ class GuardedTcpServer final : public QTcpServer {
 public:
     static constexpr std::chrono::milliseconds kAcceptRetry{250};
 
-    GuardedTcpServer(const HttpLimits& limits, KeyedQuota& quota, OpenConnections& open, BodyBudget& bodies, RefusalPacing& pacing,
-                     Clock& clock, QObject* parent = nullptr);
+    GuardedTcpServer(const HttpLimits& limits, const RequestAuthenticator& authenticator, KeyedQuota& quota, OpenConnections& open,
+                     BodyBudget& bodies, RefusalPacing& pacing, Clock& clock, QObject* parent = nullptr);
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
 
 private:
     const HttpLimits& m_limits;
+    const RequestAuthenticator& m_authenticator;
     KeyedQuota& m_quota;
     OpenConnections& m_open;
     BodyBudget& m_bodies;

@@ -16,6 +16,11 @@ struct HttpLimits {
     // Sign-ins, refreshes, sign-ups and password changes carry an e-mail, a password or a token: a few
     // hundred bytes. Anyone holding the public key may send them, so megabyte bodies are not read.
     qint64 maxAuthBodyBytes = 64 * 1024;
+    // A caller without a user (the public key alone, or no key: the provider's webhooks) may write
+    // nothing but sign-ins, password resets and webhooks, a few kilobytes each; a larger body is refused
+    // from its declared length unless the request's token, checked with the headers, is a user's or
+    // the service's.
+    qint64 maxBodyWithoutUserBytes = 64 * 1024;
     // The request line (method, path and query string): a longer one is refused (414). The app's
     // longest reads (filters with a few hundred ids) stay well below 32 KiB.
     int maxRequestLineBytes = 32 * 1024;

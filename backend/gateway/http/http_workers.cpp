@@ -10,7 +10,7 @@ namespace zelmo::gateway {
 
 GatewayServer* HttpWorkers::makeServer(const RequestAuthenticator& authenticator, int descriptor, const SetUp& setUp) {
     auto* server = new GatewayServer(authenticator, m_limits.maxBodyBytes, m_pacing, m_clock);
-    auto* tcp = new GuardedTcpServer(m_limits, m_quota, m_open, m_bodies, m_pacing, m_clock, server);
+    auto* tcp = new GuardedTcpServer(m_limits, authenticator, m_quota, m_open, m_bodies, m_pacing, m_clock, server);
     if (!tcp->setSocketDescriptor(descriptor)) {
         std::fprintf(stderr, "zelmo-gateway: cannot serve on a listener: %s\n", qPrintable(tcp->errorString()));
         ::close(descriptor);
