@@ -136,7 +136,7 @@ int GatewayApp::run(const GatewayOptions& options) {
         PasswordSignIn& signIn = signInThread.make<PasswordSignIn>(signInThread.connection(), authenticator, clock,
                                                                    options.accessTokenLifetime, issuer, signInThrottle);
         ServiceRelay& signInRelay = signInThread.make<ServiceRelay>(signIn, options.relays);
-        SignInLane authDoor(auth, signInRelay, signInThrottle);
+        SignInLane authDoor(auth, signInRelay, signInThrottle, clock);
         SchemaCatalog catalog;
         catalog.load(db, QStringLiteral("public"));
         // What each caller (a signed-in user, else an address) may take of the database's connections,

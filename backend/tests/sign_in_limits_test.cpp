@@ -1,7 +1,7 @@
 // Sign-in keeps nothing huge, shares out its password checks and slows the guesser, not the owner:
 // fields past their length are refused before anything is kept; each address and account has only a
-// few checks at once, on a lane of their own that other auth requests never wait behind; wrong
-// passwords lock the guesser's address for the account, and lock the account and the address for
+// few checks at once, on a lane of their own that other auth requests never wait behind, and one
+// account's checks from one address are paced past a burst; wrong passwords lock the guesser's address for the account, and lock the account and the address for
 // others only briefly at first, never where the account signed in before.
 #include "auth/sign_in_lane.h"
 #include "auth/sign_in_request.h"
@@ -86,6 +86,16 @@ private:
     ManualClock& m_clock;
 };
 
+// A service answering at once, counting what it was asked.
+class QuickService final : public AsyncHttpService {
+public:
+    QCoro::Task<HttpReply> handle(HttpRequest) override {
+        ++asked;
+        co_return HttpReply::json(200, Json::object());
+    }
+    int asked = 0;
+};
+
 QCoro::Task<> signInAndNote(SignInLane& lane, HttpRequest request, std::vector<int>& statuses) {
     const HttpReply reply = co_await lane.handle(std::move(request));
     statuses.push_back(reply.status);
@@ -101,7 +111,7 @@ protected:
     SlowService auth{clock};
     SlowService checks{clock};
     SignInThrottle throttle{clock};
-    SignInLane lane{auth, checks, throttle};
+    SignInLane lane{auth, checks, throttle, clock};
     std::vector<int> statuses;
 };
 
@@ -166,6 +176,39 @@ TEST_F(SignInLaneTest, ASignInKeepsOnlyItsTwoFieldsAndOnePastTheirLengthIsRefuse
     ask(signIn(" Person-1@Zelmo.com", "pw", address(1), Json{{"padding", std::string(8 * 1024, 'x')}}));
     ASSERT_EQ(checks.bodies.size(), 1u);
     EXPECT_EQ(Json::parse(checks.bodies[0]), (Json{{"email", account(1)}, {"password", "pw"}}));
+}
+
+TEST(SignInPacingTest, OneAccountsChecksFromOneAddressArePacedPastABurstAndNobodyElsesAre) {
+    ManualClock clock;
+    QuickService auth;
+    QuickService checks;
+    SignInThrottle throttle(clock);
+    SignInLane lane(auth, checks, throttle, clock);
+    std::vector<int> statuses;
+    const auto ask = [&](const std::string& email, const QString& address) { signInAndNote(lane, signIn(email, "pw", address), statuses); };
+    const QString desk = QStringLiteral("10.0.0.1");
+    for (int i = 0; i <= SignInLane::kCheckBurst; ++i) {
+        ask("script@zelmo.com", desk);
+    }
+    EXPECT_EQ(checks.asked, SignInLane::kCheckBurst + 1);
+    ask("script@zelmo.com", desk);
+    EXPECT_EQ(checks.asked, SignInLane::kCheckBurst + 1) << "past its burst, a check waits its turn";
+    ask("script@zelmo.com", QStringLiteral("10.0.0.2"));
+    ask("colleague@zelmo.com", desk);
+    EXPECT_EQ(checks.asked, SignInLane::kCheckBurst + 3) << "the same account elsewhere and another account here wait for nothing";
+    clock.advance(std::chrono::milliseconds(1000 / SignInLane::kChecksPerSecond));
+    EXPECT_EQ(checks.asked, SignInLane::kCheckBurst + 4);
+
+    // Checks that would wait past the longest wait are refused; those within it are made in turn.
+    const int withinWait = int(SignInLane::kLongestWait.count()) * SignInLane::kChecksPerSecond;
+    statuses.clear();
+    for (int i = 0; i < 2 * withinWait; ++i) {
+        ask("script@zelmo.com", desk);
+    }
+    EXPECT_EQ(statuses, std::vector<int>(withinWait, 429));
+    clock.advance(SignInLane::kLongestWait);
+    EXPECT_EQ(checks.asked, SignInLane::kCheckBurst + 4 + withinWait);
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 200), withinWait);
 }
 
 TEST(SignInThrottleTest, TheGuessersAddressIsLockedForTheAccountAndItsOwnerElsewhereIsNot) {

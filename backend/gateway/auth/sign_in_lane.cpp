@@ -27,6 +27,11 @@ private:
 
 }  // namespace
 
+SignInLane::SignInLane(AsyncHttpService& auth, AsyncHttpService& passwordChecks, SignInThrottle& throttle, Clock& clock)
+    : m_auth(auth), m_passwordChecks(passwordChecks), m_throttle(throttle), m_perAccount(kChecksPerAccount),
+      m_perAddress(kChecksPerAddress), m_clock(clock),
+      m_accountAtAddress(clock, {std::chrono::seconds(1), std::chrono::milliseconds(kCheckBurst * 1000 / kChecksPerSecond)}) {}
+
 QCoro::Task<HttpReply> SignInLane::handle(HttpRequest request) {
     if (!SignInRequest::isPasswordGrant(request)) {
         co_return co_await m_auth.handle(std::move(request));
@@ -38,6 +43,19 @@ QCoro::Task<HttpReply> SignInLane::handle(HttpRequest request) {
     const SignInRequest& fields = std::get<SignInRequest>(read);
     if (!m_throttle.allows(fields.email, request.remoteAddress)) {
         co_return AuthError::tooManySignIns(request);
+    }
+    // The check's turn is taken before it waits for it, so the next one waits behind it.
+    const QString pair = request.remoteAddress + QLatin1Char('\n') + fields.email;
+    const std::chrono::milliseconds turn = m_accountAtAddress.wait(pair);
+    if (turn > kLongestWait) {
+        co_return AuthError::tooManySignIns(request);
+    }
+    m_accountAtAddress.charge(pair, std::chrono::milliseconds(1000 / kChecksPerSecond));
+    if (turn.count() > 0) {
+        co_await m_clock.sleep(turn);
+        if (request.clientGone()) {
+            co_return HttpReply::empty(499);
+        }
     }
     const QuotaPlace address(m_perAddress, request.remoteAddress);
     const QuotaPlace account(m_perAccount, fields.email);
