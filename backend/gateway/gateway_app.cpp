@@ -227,16 +227,18 @@ int GatewayApp::run(const GatewayOptions& options) {
         functions.add(std::make_unique<CreateUserFunction>(db, sipCredentials));
         functions.add(std::make_unique<ProvisionSipCredentialFunction>(db, sipCredentials));
         // A function call also takes this thread's time when its provider answers (the reply read and
-        // rewritten, a few milliseconds): each counts as at least 10 ms of its caller's due, so a flood of
-        // calls to a quick provider is slowed to 50 a second once its burst is spent, and a person never is.
-        ServiceRelay functionsRelay(functions, options.relays, &userTime, std::chrono::milliseconds(10));
+        // rewritten, a few milliseconds), and every caller's provider calls share the one API key's rate
+        // at the provider: each counts as at least 20 ms of its caller's due, so a flood of calls to a
+        // quick provider is slowed to 25 a second once a burst of 250 is spent, and a person never is.
+        const std::chrono::milliseconds leastFunctionCharge(20);
+        ServiceRelay functionsRelay(functions, options.relays, &userTime, leastFunctionCharge);
         // The softphone's token is answered on a thread of its own, with its own database and provider
         // connections: every agent's softphone needs it, and it waits behind no other function's work.
         ServiceThread tokenThread(QStringLiteral("softphone-token"), conninfo);
         SoftphoneTokenService& tokens = tokenThread.make<SoftphoneTokenService>(
             tokenThread.connection(), authenticator, clock, secrets, QUrl(options.providerUrl), options.providerCa,
             std::chrono::milliseconds(options.telephonyTimeoutMs), functionLanes);
-        ServiceRelay& tokenRelay = tokenThread.make<ServiceRelay>(tokens.functions(), options.relays, &userTime, std::chrono::milliseconds(10));
+        ServiceRelay& tokenRelay = tokenThread.make<ServiceRelay>(tokens.functions(), options.relays, &userTime, leastFunctionCharge);
         FunctionRouter functionsDoor(functionsRelay);
         functionsDoor.route(QStringLiteral("get-webrtc-token"), tokenRelay);
         // Listing a bucket and writing its files take their time on connections of their own.
