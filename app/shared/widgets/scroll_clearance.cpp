@@ -46,7 +46,11 @@ bool ScrollClearance::reaches(const QAbstractScrollArea* area, int depth) {
         const int rows = view->model()->rowCount(view->rootIndex());
         height = rows > 0 ? view->visualRect(view->model()->index(rows - 1, 0, view->rootIndex())).bottom() + 1 : 0;
     } else if (const auto* scroller = qobject_cast<const QScrollArea*>(area); scroller && scroller->widget()) {
-        height = scroller->widget()->height();
+        // Where what it holds ends: a widget resized to a roomy viewport may hold less, such as a
+        // message centred in it, which ends well above the widget's own bottom.
+        const QWidget* content = scroller->widget();
+        const QRect held = content->childrenRect();
+        height = held.isEmpty() ? content->height() : held.bottom() + 1;
     }
     return height > depth;
 }

@@ -78,6 +78,27 @@ TEST(ScrollClearance, AnAreaScrollsItsEndClearOfTheCornerAndKeepsThatRoomWhenIts
     }
 }
 
+TEST(ScrollClearance, AnAreaReachesAsFarAsWhatItHoldsNotItsRoomyWidget) {
+    // A message centred in an area taller than it, as an empty state lies in a card.
+    auto* content = new QWidget;
+    auto* centring = new QVBoxLayout(content);
+    centring->addStretch(1);
+    centring->addWidget(new QLabel(QStringLiteral("No call in progress")));
+    centring->addStretch(1);
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    area.setWidget(content);
+    area.resize(400, 300);
+    area.show();
+    QCoreApplication::processEvents();
+    const QLabel* message = content->findChild<QLabel*>();
+    const int end = message->geometry().bottom() + 1;
+    ASSERT_LT(end, 300);
+    EXPECT_TRUE(ScrollClearance::reaches(&area, end - 1)) << "a corner over the message";
+    EXPECT_FALSE(ScrollClearance::reaches(&area, end)) << "a corner below the message covers nothing";
+    area.hide();
+}
+
 TEST(PopupPlacement, APopupMovesTheLeastThatBringsItInside) {
     const QRect bounds(100, 100, 800, 600);
     const struct {
