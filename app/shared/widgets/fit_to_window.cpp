@@ -27,10 +27,20 @@ class DialogContentArea final : public QuietScrollArea {
 public:
     explicit DialogContentArea(QWidget* content, QWidget* parent) : QuietScrollArea(content, Qt::Vertical, parent) {}
 
+    // The width the dialog takes: content that wraps is measured at it, not at the width it would like
+    // (a wrapping label asks for a narrow one, and would ask for lines it never shows).
+    void measureAt(int width) {
+        if (width != m_width) {
+            m_width = width;
+            updateGeometry();
+        }
+    }
+
     QSize sizeHint() const override {
         QSize hint = widget()->sizeHint();
         if (widget()->hasHeightForWidth()) {
-            hint.setHeight(widget()->heightForWidth(hint.width()));
+            // Without its scroll bar the content takes the area's whole width.
+            hint.setHeight(widget()->heightForWidth(m_width > 0 ? m_width : hint.width()));
         }
         // Room for the scroll bar, so that showing it never cuts the content's right edge.
         return hint + QSize(verticalScrollBar()->sizeHint().width(), 0);
@@ -39,7 +49,19 @@ public:
         const QSize content = widget()->minimumSizeHint();
         return {content.width() + verticalScrollBar()->sizeHint().width(), std::min(content.height(), kShortestContent)};
     }
+
+private:
+    int m_width = 0;
 };
+
+// The scrolling area the rule put the dialog's content in (the first item of its frame), if any.
+DialogContentArea* contentAreaOf(const QDialog* dialog) {
+    if (!dialog->property(kScrollsInside).toBool()) {
+        return nullptr;
+    }
+    QLayoutItem* first = dialog->layout()->itemAt(0);
+    return first ? dynamic_cast<DialogContentArea*>(first->widget()) : nullptr;
+}
 
 // Only this application's own dialogs: Qt's ready-made ones size themselves.
 bool isOwnDialog(const QWidget* widget) {
@@ -118,10 +140,20 @@ void FitToWindow::fitDialog(QDialog* dialog) {
     dialog->setMinimumSize(dialog->minimumSize().boundedTo(bounds.size()));
     dialog->setMaximumSize(dialog->maximumSize().boundedTo(bounds.size()));
     // A size the dialog set itself counts, but its content is never given less than it asks for.
-    const QSize wanted = dialog->testAttribute(Qt::WA_Resized) ? dialog->size().expandedTo(dialog->sizeHint())
-                                                                : dialog->sizeHint();
-    const QSize size =
-        wanted.expandedTo(dialog->minimumSizeHint()).expandedTo(dialog->minimumSize()).boundedTo(bounds.size());
+    const auto fitted = [dialog, &bounds] {
+        const QSize wanted = dialog->testAttribute(Qt::WA_Resized) ? dialog->size().expandedTo(dialog->sizeHint())
+                                                                    : dialog->sizeHint();
+        return wanted.expandedTo(dialog->minimumSizeHint())
+            .expandedTo(dialog->minimumSize())
+            .boundedTo(dialog->maximumSize())
+            .boundedTo(bounds.size());
+    };
+    QSize size = fitted();
+    // The width settles first; the height is what the content needs at that width.
+    if (DialogContentArea* area = contentAreaOf(dialog)) {
+        area->measureAt(size.width());
+        size.setHeight(fitted().height());
+    }
     QRect placed(QPoint(), size);
     if (dialog->testAttribute(Qt::WA_Moved)) {
         placed.moveTopLeft(dialog->pos());
@@ -143,8 +175,8 @@ void FitToWindow::refit(QDialog* dialog) {
             if (!dialog || !dialog->isVisible()) {
                 return;
             }
-            if (QLayoutItem* area = dialog->layout()->itemAt(0); area && area->widget()) {
-                area->widget()->updateGeometry();
+            if (DialogContentArea* area = contentAreaOf(dialog)) {
+                area->updateGeometry();
             }
             fitDialog(dialog);
         },
