@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char* kScrollsInside = "zelmoScrollsInside";
 constexpr const char* kBelowContent = "zelmoBelowContent";
+constexpr const char* kFittedSize = "zelmoFittedSize";
 // However short the window, this much of a dialog's content shows between its scrolling edges.
 constexpr int kShortestContent = 120;
 
@@ -42,6 +43,8 @@ public:
             // Without its scroll bar the content takes the area's whole width.
             hint.setHeight(widget()->heightForWidth(m_width > 0 ? m_width : hint.width()));
         }
+        // The area never gives the content less than its least size, whatever it measures at.
+        hint = hint.expandedTo(widget()->minimumSizeHint().expandedTo(widget()->minimumSize()));
         // Room for the scroll bar, so that showing it never cuts the content's right edge.
         return hint + QSize(verticalScrollBar()->sizeHint().width(), 0);
     }
@@ -94,7 +97,11 @@ void scrollInside(QDialog* dialog) {
     auto* frame = new QVBoxLayout(dialog);
     frame->setContentsMargins(0, 0, 0, 0);
     frame->setSpacing(0);
-    frame->addWidget(new DialogContentArea(content, dialog), 1);
+    auto* area = new DialogContentArea(content, dialog);
+    frame->addWidget(area, 1);
+    // Shown at once, so the dialog is measured with its content as it opens: a new child of a shown
+    // dialog would only show once the event loop runs, and count for nothing until then.
+    area->show();
     if (footer) {
         // The footer keeps the side and bottom margins the whole layout had.
         own->setContentsMargins(margins.left(), margins.top(), margins.right(), 0);
@@ -103,6 +110,9 @@ void scrollInside(QDialog* dialog) {
         bar->addWidget(footer);
         frame->addLayout(bar);
     }
+    // From now on the dialog's minimum size is the frame's, not the one its own layout last gave it
+    // (the whole content's, measured before the dialog had its width).
+    frame->activate();
 }
 
 }  // namespace
@@ -139,10 +149,12 @@ void FitToWindow::fitDialog(QDialog* dialog) {
     }
     dialog->setMinimumSize(dialog->minimumSize().boundedTo(bounds.size()));
     dialog->setMaximumSize(dialog->maximumSize().boundedTo(bounds.size()));
-    // A size the dialog set itself counts, but its content is never given less than it asks for.
-    const auto fitted = [dialog, &bounds] {
-        const QSize wanted = dialog->testAttribute(Qt::WA_Resized) ? dialog->size().expandedTo(dialog->sizeHint())
-                                                                    : dialog->sizeHint();
+    // A size the dialog set itself counts, but its content is never given less than it asks for. The
+    // size this rule gave it last does not count: fitted again, it follows its content, shorter too.
+    const bool ownSize =
+        dialog->testAttribute(Qt::WA_Resized) && dialog->size() != dialog->property(kFittedSize).toSize();
+    const auto fitted = [dialog, &bounds, ownSize] {
+        const QSize wanted = ownSize ? dialog->size().expandedTo(dialog->sizeHint()) : dialog->sizeHint();
         return wanted.expandedTo(dialog->minimumSizeHint())
             .expandedTo(dialog->minimumSize())
             .boundedTo(dialog->maximumSize())
@@ -161,6 +173,7 @@ void FitToWindow::fitDialog(QDialog* dialog) {
         placed.moveCenter(bounds.center());
     }
     dialog->setGeometry(PopupPlacement::inside(bounds, placed));
+    dialog->setProperty(kFittedSize, dialog->size());
 }
 
 void FitToWindow::refit(QDialog* dialog) {
