@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char* kScrollsInside = "zelmoScrollsInside";
 constexpr const char* kBelowContent = "zelmoBelowContent";
+constexpr const char* kFittedSize = "zelmoFittedSize";
 // However short the window, this much of a dialog's content shows between its scrolling edges.
 constexpr int kShortestContent = 120;
 
@@ -27,11 +28,23 @@ class DialogContentArea final : public QuietScrollArea {
 public:
     explicit DialogContentArea(QWidget* content, QWidget* parent) : QuietScrollArea(content, Qt::Vertical, parent) {}
 
+    // The width the dialog takes: content that wraps is measured at it, not at the width it would like
+    // (a wrapping label asks for a narrow one, and would ask for lines it never shows).
+    void measureAt(int width) {
+        if (width != m_width) {
+            m_width = width;
+            updateGeometry();
+        }
+    }
+
     QSize sizeHint() const override {
         QSize hint = widget()->sizeHint();
         if (widget()->hasHeightForWidth()) {
-            hint.setHeight(widget()->heightForWidth(hint.width()));
+            // Without its scroll bar the content takes the area's whole width.
+            hint.setHeight(widget()->heightForWidth(m_width > 0 ? m_width : hint.width()));
         }
+        // The area never gives the content less than its least size, whatever it measures at.
+        hint = hint.expandedTo(widget()->minimumSizeHint().expandedTo(widget()->minimumSize()));
         // Room for the scroll bar, so that showing it never cuts the content's right edge.
         return hint + QSize(verticalScrollBar()->sizeHint().width(), 0);
     }
@@ -39,7 +52,19 @@ public:
         const QSize content = widget()->minimumSizeHint();
         return {content.width() + verticalScrollBar()->sizeHint().width(), std::min(content.height(), kShortestContent)};
     }
+
+private:
+    int m_width = 0;
 };
+
+// The scrolling area the rule put the dialog's content in (the first item of its frame), if any.
+DialogContentArea* contentAreaOf(const QDialog* dialog) {
+    if (!dialog->property(kScrollsInside).toBool()) {
+        return nullptr;
+    }
+    QLayoutItem* first = dialog->layout()->itemAt(0);
+    return first ? dynamic_cast<DialogContentArea*>(first->widget()) : nullptr;
+}
 
 // Only this application's own dialogs: Qt's ready-made ones size themselves.
 bool isOwnDialog(const QWidget* widget) {
@@ -72,7 +97,11 @@ void scrollInside(QDialog* dialog) {
     auto* frame = new QVBoxLayout(dialog);
     frame->setContentsMargins(0, 0, 0, 0);
     frame->setSpacing(0);
-    frame->addWidget(new DialogContentArea(content, dialog), 1);
+    auto* area = new DialogContentArea(content, dialog);
+    frame->addWidget(area, 1);
+    // Shown at once, so the dialog is measured with its content as it opens: a new child of a shown
+    // dialog would only show once the event loop runs, and count for nothing until then.
+    area->show();
     if (footer) {
         // The footer keeps the side and bottom margins the whole layout had.
         own->setContentsMargins(margins.left(), margins.top(), margins.right(), 0);
@@ -81,6 +110,9 @@ void scrollInside(QDialog* dialog) {
         bar->addWidget(footer);
         frame->addLayout(bar);
     }
+    // From now on the dialog's minimum size is the frame's, not the one its own layout last gave it
+    // (the whole content's, measured before the dialog had its width).
+    frame->activate();
 }
 
 }  // namespace
@@ -117,11 +149,23 @@ void FitToWindow::fitDialog(QDialog* dialog) {
     }
     dialog->setMinimumSize(dialog->minimumSize().boundedTo(bounds.size()));
     dialog->setMaximumSize(dialog->maximumSize().boundedTo(bounds.size()));
-    // A size the dialog set itself counts, but its content is never given less than it asks for.
-    const QSize wanted = dialog->testAttribute(Qt::WA_Resized) ? dialog->size().expandedTo(dialog->sizeHint())
-                                                                : dialog->sizeHint();
-    const QSize size =
-        wanted.expandedTo(dialog->minimumSizeHint()).expandedTo(dialog->minimumSize()).boundedTo(bounds.size());
+    // A size the dialog set itself counts, but its content is never given less than it asks for. The
+    // size this rule gave it last does not count: fitted again, it follows its content, shorter too.
+    const bool ownSize =
+        dialog->testAttribute(Qt::WA_Resized) && dialog->size() != dialog->property(kFittedSize).toSize();
+    const auto fitted = [dialog, &bounds, ownSize] {
+        const QSize wanted = ownSize ? dialog->size().expandedTo(dialog->sizeHint()) : dialog->sizeHint();
+        return wanted.expandedTo(dialog->minimumSizeHint())
+            .expandedTo(dialog->minimumSize())
+            .boundedTo(dialog->maximumSize())
+            .boundedTo(bounds.size());
+    };
+    QSize size = fitted();
+    // The width settles first; the height is what the content needs at that width.
+    if (DialogContentArea* area = contentAreaOf(dialog)) {
+        area->measureAt(size.width());
+        size.setHeight(fitted().height());
+    }
     QRect placed(QPoint(), size);
     if (dialog->testAttribute(Qt::WA_Moved)) {
         placed.moveTopLeft(dialog->pos());
@@ -129,6 +173,7 @@ void FitToWindow::fitDialog(QDialog* dialog) {
         placed.moveCenter(bounds.center());
     }
     dialog->setGeometry(PopupPlacement::inside(bounds, placed));
+    dialog->setProperty(kFittedSize, dialog->size());
 }
 
 void FitToWindow::refit(QDialog* dialog) {
@@ -143,8 +188,8 @@ void FitToWindow::refit(QDialog* dialog) {
             if (!dialog || !dialog->isVisible()) {
                 return;
             }
-            if (QLayoutItem* area = dialog->layout()->itemAt(0); area && area->widget()) {
-                area->widget()->updateGeometry();
+            if (DialogContentArea* area = contentAreaOf(dialog)) {
+                area->updateGeometry();
             }
             fitDialog(dialog);
         },

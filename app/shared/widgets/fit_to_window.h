@@ -25,8 +25,8 @@ public:
     // Puts the dialog's content into a scrolling area of its own (once) and sizes and places it inside
     // its bounds.
     static void fitDialog(QDialog* dialog);
-    // Fits a shown dialog again once its content grew (a message under a field), so its buttons stay
-    // in view; nothing for a dialog the rule has not fitted.
+    // Fits a shown dialog again once its content changed (a message under a field), so its buttons stay
+    // in view and no blank band stays under it; nothing for a dialog the rule has not fitted.
     static void refit(QDialog* dialog);
     // Marks the last widget of a dialog's layout (its row of buttons) to stay in view below the
     // scrolling content, so a form taller than the window can be saved without scrolling to its end.

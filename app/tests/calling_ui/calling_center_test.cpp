@@ -177,4 +177,28 @@ TEST_F(CallingCenterTest, CallPanelShowsEachStageOfTheCall) {
     EXPECT_EQ(screen->callPanel()->pills().value(1), QStringLiteral("02:03"));
 }
 
+// A placed call that never connected says why on the card, in the dock's words; a call that simply
+// ended says "Ended".
+TEST_F(CallingCenterTest, EndedCallSaysWhyItNeverConnected) {
+    openScreen(1280);
+    const struct {
+        std::optional<CallEndReason> notConnected;
+        const char* pill;
+    } cases[] = {
+        {CallEndReason::busy, "Line busy"},
+        {CallEndReason::noAnswer, "No answer"},
+        {CallEndReason::declined, "Call declined"},
+        {CallEndReason::failed, "Call failed"},
+        {std::nullopt, "Ended"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pill);
+        SoftphoneState ended = test::softphoneState(SoftphoneStatus::registered, CallState::done);
+        ended = ended.copyWith({.call = ended.call()->copyWith({.notConnected = c.notConnected})});
+        setState(ended);
+        EXPECT_EQ(screen->callPanel()->pills(), (QStringList{QStringLiteral("OUTBOUND"), QString::fromUtf8(c.pill)}));
+        EXPECT_TRUE(screen->callPanel()->doneButton()->isVisibleTo(screen));
+    }
+}
+
 }  // namespace

@@ -7,12 +7,15 @@
 #include "features/softphone/presentation/widgets/calling_choice_chip.h"
 #include "shared/widgets/busy_button.h"
 #include "shared/widgets/date_picker_dialog.h"
+#include "shared/widgets/fit_to_window.h"
 #include "shared/widgets/time_picker_dialog.h"
 #include "shared/widgets/plain_label.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimeEdit>
 #include <QToolButton>
 
@@ -197,6 +200,36 @@ TEST_F(DispositionDialogTest, AFailedSaveKeepsTheDialogOpenWithItsChoices) {
     dialog->cancelButton()->click();  // "Skip"
     settle();
     EXPECT_EQ(*result, std::optional(false));
+}
+
+// Outcomes already loaded when it opens: the form is measured at the width it is shown at, so the dialog
+// ends where its content does, with no blank band under the status chips, at the window sizes agents have.
+TEST_F(DispositionDialogTest, OpenedWithItsOutcomesLoadedItEndsWhereItsContentDoes) {
+    FitToWindow::install();
+    // The first scrolling area around `widget`, and how much of its view stays empty below `widget`.
+    const auto blankBelow = [](const QWidget* widget) {
+        const QScrollArea* area = nullptr;
+        for (const QWidget* up = widget->parentWidget(); up && !area; up = up->parentWidget()) {
+            area = qobject_cast<const QScrollArea*>(up);
+        }
+        const int bottom = widget->mapTo(area->viewport(), QPoint(0, widget->height())).y();
+        return std::pair(area, area->viewport()->height() - bottom);
+    };
+    for (const QSize size : {QSize(1024, 700), QSize(1280, 720)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        resizeWindow(size.width(), size.height());
+        DispositionDialog* dialog = open(finishedCall());
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_EQ(dialog->dispositionChips().size(), 3);
+        const auto [form, underChips] = blankBelow(dialog->statusChips().back());
+        EXPECT_EQ(form->verticalScrollBar()->maximum(), 0) << "the form scrolls while the window has room";
+        EXPECT_LE(underChips, 16 + 2) << "only the scroll bar's gutter under the last chips";
+        const auto [frame, underForm] = blankBelow(form);
+        EXPECT_EQ(frame->verticalScrollBar()->maximum(), 0);
+        EXPECT_LE(underForm, 14 + 4 + 2) << "only the form's spacing above the buttons";
+        dialog->cancelButton()->click();
+        settle();
+    }
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 #include "widget_fixture.h"
 
+#include "shared/widgets/call_blocked_dialog.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/fit_to_window.h"
+#include "shared/widgets/form_scaffold_dialog.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/section_card.h"
+#include "shared/widgets/shell/confirm_dialog.h"
 #include "shared/widgets/skeleton.h"
 #include "shared/widgets/stat_card.h"
 #include "shared/widgets/stat_card_row.h"
@@ -15,6 +20,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <functional>
 
 using namespace zelmo;
 
@@ -167,6 +174,59 @@ TEST_F(UiKitLayoutTest, OptionalPartsAppearOnlyWhenComplete) {
     SectionCard titled(new QLabel(QStringLiteral("content")), QMargins(16, 16, 16, 16), QStringLiteral("Recent calls"));
     EXPECT_NE(titled.header(), nullptr);
     EXPECT_EQ(dividers(titled), 1);
+}
+
+// A dialog is as tall as its content needs at the width it is shown at: text that wraps is measured
+// there, not at the narrower width it asks for alone, so no blank band shows under a short message and
+// nothing scrolls while the window has room.
+TEST_F(UiKitLayoutTest, DialogsAreAsTallAsTheirContentAtTheWidthTheyAreShownAt) {
+    FitToWindow::install();
+    const QString note = QStringLiteral("The number stays assigned to this user until it is released. Calls to it ring "
+                                        "their softphone, and texts to it land in their inbox.");
+    const struct {
+        const char* name;
+        std::function<QDialog*(QWidget*)> make;
+    } cases[] = {
+        {"a short confirmation",
+         [](QWidget* parent) {
+             return new ConfirmDialog(QStringLiteral("Sign out?"), QStringLiteral("You will stop receiving calls."),
+                                      QStringLiteral("Sign out"), parent);
+         }},
+        {"a confirmation that wraps",
+         [note](QWidget* parent) { return new ConfirmDialog(QStringLiteral("Release number?"), note, QStringLiteral("Release"), parent); }},
+        {"a wrapped reason",
+         [](QWidget* parent) {
+             return new CallBlockedDialog(QStringLiteral("The softphone is not connected yet. Reconnect it, then place the call again."),
+                                          QStringLiteral("Disconnected"), QStringLiteral("Reconnect"), parent);
+         }},
+        {"a form with a wrapped note",
+         [note](QWidget* parent) {
+             auto* form = new FormScaffoldDialog(QStringLiteral("Assign number"), QStringLiteral("Assign"), parent);
+             auto* text = new PlainLabel(note);
+             text->setWordWrap(true);
+             form->body()->addWidget(text);
+             return form;
+         }},
+    };
+    for (const QSize size : {QSize(1024, 700), QSize(1280, 720)}) {
+        resizeWindow(size.width(), size.height());
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
+            QDialog* dialog = c.make(window.get());
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->open();
+            settle();
+            auto* area = dialog->findChild<QScrollArea*>();
+            ASSERT_NE(area, nullptr);
+            const QWidget* content = area->widget();
+            const int needed = content->hasHeightForWidth() ? content->heightForWidth(content->width())
+                                                            : content->sizeHint().height();
+            EXPECT_EQ(area->verticalScrollBar()->maximum(), 0) << "it scrolls while the window has room";
+            EXPECT_LE(area->viewport()->height() - needed, 2) << "a blank band of " << area->viewport()->height() - needed;
+            dialog->close();
+            settle();
+        }
+    }
 }
 
 }  // namespace

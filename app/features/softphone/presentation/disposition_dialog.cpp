@@ -31,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -108,8 +109,12 @@ DispositionDialog::DispositionDialog(state::ProviderContainer& container, Active
     connect(m_clearCallback, &QToolButton::clicked, this, &DispositionDialog::clearCallback);
 
     column->addWidget(sectionLabel(QStringLiteral("UPDATE CONTACT STATUS"), content));
-    column->addWidget(buildStatusChips());
+    m_statusArea = buildStatusChips();
+    column->addWidget(m_statusArea);
     column->addStretch(1);
+    for (QWidget* chips : {m_chipArea, m_statusArea}) {
+        chips->installEventFilter(this);
+    }
 
     m_content = content;
     m_scroll = new QuietScrollArea(content, Qt::Vertical, this);
@@ -245,13 +250,26 @@ void DispositionDialog::refresh() {
 }
 
 void DispositionDialog::fitForm() {
-    // The whole form shows when the screen has room for it; a longer one scrolls.
-    const int width = kWidth - 48;
+    // The whole form shows when the screen has room for it; a longer one scrolls. It is measured at the
+    // width it is shown at (until it is shown, at the width it will have): its rows of chips wrap, and
+    // laid out at another width they hold that width's height.
+    const int width = m_content->isVisible() ? m_content->width() : kWidth - 48;
     const int height = m_content->layout()->hasHeightForWidth() ? m_content->layout()->totalHeightForWidth(width)
                                                                 : m_content->sizeHint().height();
     m_scroll->setMinimumHeight(std::min(height + 16, kMaxFormHeight));  // room for the scroll bar's gutter
     // Outcomes that arrive once the dialog is open make it taller, where the window has room.
     FitToWindow::refit(this);
+}
+
+bool DispositionDialog::eventFilter(QObject* watched, QEvent* event) {
+    // A row of chips laid out at a new width (the form's shown width, once it opens) holds a new height.
+    if (event->type() == QEvent::Resize && (watched == m_chipArea || watched == m_statusArea)) {
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        if (resize->size().width() != resize->oldSize().width()) {
+            fitForm();
+        }
+    }
+    return FormScaffoldDialog::eventFilter(watched, event);
 }
 
 QCoro::Task<> DispositionDialog::pickCallback() {

@@ -61,6 +61,9 @@ public:
     const QList<CallingChoiceChip*>& dispositionChips() const { return m_dispositionChips; }
     const QList<CallingChoiceChip*>& statusChips() const { return m_statusChips; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* buildSummary();
     QWidget* buildStatusChips();
@@ -91,6 +94,7 @@ private:
     QPushButton* m_callbackButton;
     QToolButton* m_clearCallback;
     QList<CallingChoiceChip*> m_statusChips;
+    QWidget* m_statusArea;
     state::ProviderSubscription m_dispositionsWatch;
 };
 

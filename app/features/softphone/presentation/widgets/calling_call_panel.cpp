@@ -2,6 +2,7 @@
 
 #include "core/utils/formatters/fmt.h"
 #include "core/utils/phone/phone.h"
+#include "features/softphone/domain/call_end_reason.h"
 #include "features/softphone/presentation/widgets/calling_avatar.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_pill.h"
@@ -138,7 +139,10 @@ void CallingCallPanel::render() {
     const CallState state = call.state();
     QList<std::pair<QString, QColor>> status;
     if (!call.isUp()) {
-        status.append({QStringLiteral("Ended"), AppColors::inactive()});
+        // A placed call that never connected says why, as the dock's wrap-up does.
+        const std::optional<CallEndReason>& notConnected = call.notConnected();
+        status.append({notConnected ? CallEndReasons::label(*notConnected) : QStringLiteral("Ended"),
+                       AppColors::inactive()});
     } else if (isLive(state)) {
         status.append({Fmt::callDuration(call.elapsed(m_clock)), AppColors::success()});
     } else if (state == CallState::connecting || state == CallState::ringing) {

@@ -20,8 +20,8 @@ class Clock;
 class PlainLabel;
 
 // The calling centre's "Active call" card: an empty state without a call; otherwise the direction,
-// who is on the line, how long, and the call's controls ("Done" once it has ended). Ticks once a second
-// while a call is up so the running time advances.
+// who is on the line, how long, and the call's controls ("Done" once it has ended, with why a placed
+// call never connected). Ticks once a second while a call is up so the running time advances.
 class CallingCallPanel : public QWidget {
     Q_OBJECT
 public:
