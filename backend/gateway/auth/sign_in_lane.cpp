@@ -25,12 +25,15 @@ private:
     const bool m_taken;
 };
 
+// What one check counts of the account's due at an address: a second shared by kChecksPerSecond.
+constexpr std::chrono::milliseconds kCheckCost(1000 / SignInLane::kChecksPerSecond);
+
 }  // namespace
 
 SignInLane::SignInLane(AsyncHttpService& auth, AsyncHttpService& passwordChecks, SignInThrottle& throttle, Clock& clock)
     : m_auth(auth), m_passwordChecks(passwordChecks), m_throttle(throttle), m_perAccount(kChecksPerAccount),
       m_perAddress(kChecksPerAddress), m_clock(clock),
-      m_accountAtAddress(clock, {std::chrono::seconds(1), std::chrono::milliseconds(kCheckBurst * 1000 / kChecksPerSecond)}) {}
+      m_accountAtAddress(clock, {std::chrono::seconds(1), kCheckBurst * kCheckCost}) {}
 
 QCoro::Task<HttpReply> SignInLane::handle(HttpRequest request) {
     if (!SignInRequest::isPasswordGrant(request)) {
@@ -50,7 +53,7 @@ QCoro::Task<HttpReply> SignInLane::handle(HttpRequest request) {
     if (turn > kLongestWait) {
         co_return AuthError::tooManySignIns(request);
     }
-    m_accountAtAddress.charge(pair, std::chrono::milliseconds(1000 / kChecksPerSecond));
+    m_accountAtAddress.charge(pair, kCheckCost);
     if (turn.count() > 0) {
         co_await m_clock.sleep(turn);
         if (request.clientGone()) {

@@ -45,7 +45,7 @@ private:
     KeyedQuota m_perAccount;
     KeyedQuota m_perAddress;
     Clock& m_clock;
-    CallerTimeBudget m_accountAtAddress;  // by address and account; each check counts 1/kChecksPerSecond s
+    CallerTimeBudget m_accountAtAddress;  // by address and account
 };
 
 }  // namespace zelmo::gateway

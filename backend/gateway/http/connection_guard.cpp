@@ -246,8 +246,7 @@ void ConnectionGuard::takeLine() {
 }
 
 bool ConnectionGuard::fromUserOrService() const {
-    const bool bearer = m_authorization.startsWith("Bearer ") || m_authorization.startsWith("bearer ");
-    const auto caller = m_authenticator.identityFromToken(bearer ? m_authorization.mid(7).trimmed() : m_apiKey);
+    const auto caller = m_authenticator.identityFromHeaders(m_authorization, m_apiKey);
     return caller.identity && (!caller.identity->userId().isEmpty() || caller.identity->role == QLatin1String("service_role"));
 }
 

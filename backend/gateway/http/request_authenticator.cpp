@@ -46,9 +46,13 @@ RequestAuthenticator::Outcome RequestAuthenticator::authenticate(const HttpReque
     if (const Failure failure = checkApiKey(request); failure != Failure::None) {
         return {std::nullopt, failure, {}};
     }
-    const QByteArray authorization = request.header("authorization");
+    return identityFromHeaders(request.header("authorization"), apiKey(request));
+}
+
+RequestAuthenticator::Outcome RequestAuthenticator::identityFromHeaders(const QByteArray& authorization,
+                                                                        const QByteArray& apiKey) const {
     if (authorization.isEmpty()) {
-        return identityFromToken(apiKey(request));
+        return identityFromToken(apiKey);
     }
     if (!authorization.startsWith("Bearer ") && !authorization.startsWith("bearer ")) {
         return {std::nullopt, Failure::BadToken, QStringLiteral("Authorization header must be a Bearer token")};

@@ -28,6 +28,9 @@ public:
     // Checks the project key only (header or query parameter).
     Failure checkApiKey(const HttpRequest& request) const;
     Outcome authenticate(const HttpRequest& request) const;
+    // The identity the Authorization header's bearer token gives, else the project key's; the key itself
+    // is not checked here.
+    Outcome identityFromHeaders(const QByteArray& authorization, const QByteArray& apiKey) const;
     // Verifies a token on its own (realtime access tokens, signed links).
     Outcome identityFromToken(const QByteArray& token) const;
     qint64 nowSeconds() const { return m_clock.now().toSecsSinceEpoch(); }
