@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -59,8 +60,13 @@ DataTable::DataTable(QList<DataColumn> columns, QWidget* parent, Clock* clock)
     heading->setSectionResizeMode(QHeaderView::Fixed);
     heading->setHighlightSections(false);
     heading->setFixedHeight(kHeadingHeight);
-    heading->setSectionsClickable(true);
+    // Headings answer the pointer only where a click sorts: a table without a sortable column has
+    // headings that neither light up nor press, and the hand shows over the sortable ones alone.
+    const QList<DataColumn>& declared = m_model->columns();
+    heading->setSectionsClickable(std::any_of(declared.begin(), declared.end(), [](const DataColumn& c) { return c.sortable; }));
     heading->setSortIndicatorShown(false);
+    heading->setMouseTracking(true);
+    heading->viewport()->installEventFilter(this);
     connect(heading, &QHeaderView::sectionClicked, this, &DataTable::sortBy);
     m_view->viewport()->installEventFilter(this);
     setSelection(Selection::none);
@@ -243,6 +249,17 @@ void DataTable::sortBy(int column) {
 bool DataTable::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_view->viewport() && event->type() == QEvent::Resize) {
         layoutColumns();
+    }
+    QHeaderView* heading = m_view->horizontalHeader();
+    if (watched == heading->viewport() && event->type() == QEvent::MouseMove) {
+        const int column = heading->logicalIndexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        const QList<DataColumn>& columns = m_model->columns();
+        const bool sortable = column >= 0 && column < columns.size() && columns[column].sortable;
+        if (sortable) {
+            heading->viewport()->setCursor(Qt::PointingHandCursor);
+        } else {
+            heading->viewport()->unsetCursor();
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

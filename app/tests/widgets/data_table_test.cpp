@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
@@ -112,6 +113,27 @@ TEST_F(DataTableTest, SortsByHeadingClicksAndKeepsTheOrderForNewRows) {
     // A new list is shown in the order in force.
     table->setRows({row(5, QStringLiteral("erin"), 3), row(2, QStringLiteral("Alice"), 12), row(4, QStringLiteral("dave"), 0)});
     EXPECT_EQ(keysInOrder(model), (QStringList{"k4", "k5", "k2"}));
+}
+
+// A heading looks clickable only where a click sorts: a table with no sortable column has headings
+// that do not press, and the hand shows over sortable headings alone.
+TEST_F(DataTableTest, OnlySortableHeadingsLookClickable) {
+    DataTable plain({DataColumn(QStringLiteral("When")), DataColumn(QStringLiteral("Who"))}, window.get(), &clock);
+    EXPECT_FALSE(plain.view()->horizontalHeader()->sectionsClickable());
+
+    table->setRows(manyRows(3));
+    settle();
+    QHeaderView* heading = table->view()->horizontalHeader();
+    EXPECT_TRUE(heading->sectionsClickable());
+    const auto cursorOver = [&](int column) {
+        const QPoint at(heading->sectionViewportPosition(column) + heading->sectionSize(column) / 2, heading->height() / 2);
+        QMouseEvent move(QEvent::MouseMove, at, heading->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(heading->viewport(), &move);
+        return heading->viewport()->cursor().shape();
+    };
+    EXPECT_EQ(cursorOver(0), Qt::PointingHandCursor);  // Name sorts
+    EXPECT_EQ(cursorOver(1), Qt::ArrowCursor);         // Phone does not
+    EXPECT_EQ(cursorOver(2), Qt::PointingHandCursor);  // Tries sorts
 }
 
 TEST_F(DataTableTest, ACutTextShowsWholeInItsToolTipAndOneThatFitsHasNone) {
