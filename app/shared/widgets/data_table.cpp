@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -124,8 +125,18 @@ void DataTable::setDelegate(DataTableDelegate* delegate) {
 }
 
 void DataTable::setRows(QList<DataRow> rows) {
+    // The placeholder stands in only for a first list or another query's: their rows start at the top.
+    const bool afterLoading = page() == Page::loading;
     m_model->setRows(std::move(rows));
     showPage(m_model->rowCount() == 0 ? Page::empty : Page::rows);
+    if (afterLoading) {
+        showFirstRows();
+    }
+}
+
+void DataTable::showFirstRows() {
+    m_view->verticalScrollBar()->setValue(0);
+    m_view->horizontalScrollBar()->setValue(0);
 }
 
 void DataTable::showLoading() {

@@ -206,6 +206,30 @@ TEST_F(DataTableTest, RefreshAppliesChangesByKeyAndKeepsSelectionAndScroll) {
     EXPECT_EQ(scroll->value(), 30 * DataTableDelegate::kRowHeight);
 }
 
+// Rows that come after the loading bars answer a new query: they start at the top, wherever the
+// previous rows were scrolled. A page can also say so itself.
+TEST_F(DataTableTest, RowsOfANewQueryStartAtTheTop) {
+    QScrollBar* scroll = table->view()->verticalScrollBar();
+    const auto scrolledDown = [&] {
+        table->setRows(manyRows(200));
+        settle();
+        scroll->setValue(150 * DataTableDelegate::kRowHeight);
+        settle();
+        return scroll->value() > 0;
+    };
+    ASSERT_TRUE(scrolledDown());
+    table->showLoading();
+    table->setRows(manyRows(190));
+    settle();
+    EXPECT_EQ(scroll->value(), 0);
+
+    ASSERT_TRUE(scrolledDown());
+    table->setRows(manyRows(190));
+    table->showFirstRows();
+    settle();
+    EXPECT_EQ(scroll->value(), 0);
+}
+
 TEST_F(DataTableTest, RepaintsOnlyRowsThatComeIntoSightOrChange) {
     auto* rows = new PaintedRows(*table->model(), table);
     table->setDelegate(rows);
