@@ -245,8 +245,42 @@ TEST_F(RoutingScreenTest, CancellingTheNameAddsNothingAndAFailedRemovalSaysSo) {
     screen->tabs()->setCurrentIndex(2);
     settle();
     ASSERT_TRUE(press(screen->holidaysTab()->rows().at(0), QStringLiteral("Remove")));
+    auto* asking = shownDialog<ConfirmDialog>();
+    ASSERT_NE(asking, nullptr);
+    asking->actionButton()->click();
     ASSERT_TRUE(waitFor([this] { return !toasts().isEmpty(); }));
     EXPECT_EQ(screen->holidaysTab()->rows().size(), 1u);
+}
+
+// The remove button asks first, naming the holiday: a double click on it removes nothing, and a
+// removal goes ahead only once confirmed.
+TEST_F(RoutingScreenTest, RemovingAHolidayAsksFirst) {
+    holidayRows = Json::array({{{"id", "h1"}, {"holiday_date", "2026-12-25"}, {"name", "Christmas"}, {"phone_number_id", nullptr}},
+                               {{"id", "h2"}, {"holiday_date", "2026-01-01"}, {"name", "New Year"}, {"phone_number_id", nullptr}}});
+    openRouting();
+    screen->tabs()->setCurrentIndex(2);
+    settle();
+    ASSERT_EQ(screen->holidaysTab()->rows().size(), 2u);
+    QToolButton* remove = screen->holidaysTab()->rows().at(0)->removeButton();
+    QTest::mouseClick(remove, Qt::LeftButton);
+    QTest::mouseDClick(remove, Qt::LeftButton);
+    settle();
+    auto* asking = shownDialog<ConfirmDialog>();
+    ASSERT_NE(asking, nullptr);
+    EXPECT_TRUE(labelTexts(asking).join(u'|').contains(QStringLiteral("Christmas (12/25/2026)"))) << labelTexts(asking).join(u'|').toStdString();
+    EXPECT_TRUE(sent(QStringLiteral("/holidays"), "DELETE").empty());
+    asking->dismissButton()->click();
+    settle();
+    EXPECT_TRUE(sent(QStringLiteral("/holidays"), "DELETE").empty());
+    EXPECT_EQ(screen->holidaysTab()->rows().size(), 2u);
+
+    ASSERT_TRUE(press(screen->holidaysTab()->rows().at(0), QStringLiteral("Remove")));
+    asking = shownDialog<ConfirmDialog>();
+    ASSERT_NE(asking, nullptr);
+    asking->actionButton()->click();
+    ASSERT_TRUE(waitFor([this] { return sent(QStringLiteral("/holidays"), "DELETE").size() == 1u; }));
+    settle();
+    EXPECT_EQ(sent(QStringLiteral("/holidays"), "DELETE").size(), 1u);
 }
 
 // A name of thousands of characters is cut to its row, whole in the tool tip, and every row keeps its

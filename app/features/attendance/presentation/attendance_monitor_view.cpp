@@ -117,6 +117,9 @@ AttendanceMonitorView::AttendanceMonitorView(state::ProviderContainer& container
             if (m_shownList.needsDrawing(list)) {
                 m_list = list;
                 showList();
+                if (m_shownList.drewAnotherQuery()) {
+                    m_table->showFirstRows();
+                }
             }
             showReloadFailure();
         },
