@@ -70,11 +70,13 @@ TEST(NumberCardText, DestinationsFactsAndWarningFollowTheNumber) {
         EXPECT_EQ(NumberCard(number(row), groups).duringHours().text, QString::fromUtf8(c.text)) << c.type << " " << c.target;
     }
 
-    // After hours has no forward number of its own; no hours at all means always open.
+    // After hours forwards to its own number, never the daytime one; no hours at all means always open.
     Json afterHours = base;
     afterHours["after_hours_routing"] = "forward";
+    EXPECT_EQ(NumberCard(number(afterHours), groups).afterHours().text, QStringLiteral("Forwarding, but no number is set"));
+    afterHours["after_hours_forward_number"] = "+14155552671";
     const NumberCard always(number(afterHours), groups);
-    EXPECT_EQ(always.afterHours().text, QStringLiteral("Forwarding, but no number is set"));
+    EXPECT_EQ(always.afterHours().text, QStringLiteral("Forward to (415) 555-2671"));
     EXPECT_EQ(always.facts().at(0).text, QStringLiteral("Always open"));
     EXPECT_TRUE(always.warnsOfUnusedAfterHours());
 
