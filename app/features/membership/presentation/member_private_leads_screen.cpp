@@ -91,9 +91,10 @@ QCoro::Task<> MemberPrivateLeadsScreen::deleteLead(QString leadId, QString title
         return followedBy(MembershipWrite::keepingText(container.read(membershipRepositoryProvider)->deletePrivateLead(leadId)),
                           [&container] { container.invalidate(privateMemberLeadsProvider); });
     };
-    co_await ConfirmedDelete::run(this, QStringLiteral("Delete \"%1\"?").arg(title),
-                                  QStringLiteral("The lead is removed from your private leads. Its number can be added again later."),
-                                  std::move(remove), QStringLiteral("Lead deleted."));
+    QCoro::Task<> deleting = ConfirmedDelete::run(this, QStringLiteral("Delete \"%1\"?").arg(title),
+                                                  QStringLiteral("The lead is removed from your private leads. Its number can be added again later."),
+                                                  std::move(remove), QStringLiteral("Lead deleted."));
+    co_await whileAlive(this, std::move(deleting));
 }
 
 QCoro::Task<> MemberPrivateLeadsScreen::_add() {
