@@ -151,7 +151,7 @@ TEST_F(ActiveCallsTest, EndingACallAsksFirstAndSurvivesAFailure) {
     ASSERT_TRUE(waitFor([&] { return cards().isEmpty(); })) << "the list is loaded again";
     const std::vector<supabase::HttpRequest> hangups = sent(QStringLiteral("/hangup-call"));
     ASSERT_EQ(hangups.size(), 2u) << "the one that could not get through, and this one";
-    EXPECT_EQ(Json::parse(hangups.back().body.toStdString()), (Json{{"call_log_id", "talking"}}));
+    EXPECT_EQ(Json::parse(hangups.back().body.toStdString()), (Json{{"call_log_id", "talking"}, {"from_live_board", true}}));
     EXPECT_GT(sent(QStringLiteral("/call_logs")).size(), loads);
 }
 
