@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace zelmo;
 
@@ -25,9 +26,13 @@ protected:
     KeyboardCallTest() {
         FocusRing::install();  // as the application's frame does
         signIn();
-        page = new QLineEdit;
+        frame = new QWidget;
+        page = new QLineEdit(frame);
         page->setObjectName(QStringLiteral("pageField"));
-        showOverlay(1100, 760, page);
+        auto* column = new QVBoxLayout(frame);
+        column->addWidget(page);
+        column->addStretch(1);
+        showOverlay(1100, 760, frame);
         setState({.status = SoftphoneStatus::registered, .callerIdNumber = QStringLiteral("+12125550111")});
         QApplication::setActiveWindow(window.get());
         page->setFocus();
@@ -58,6 +63,7 @@ protected:
         return false;
     }
 
+    QWidget* frame = nullptr;
     QLineEdit* page = nullptr;
 };
 
@@ -87,8 +93,14 @@ TEST_F(KeyboardCallTest, ACallRunsFromDialToOutcomeWithoutTheMouse) {
     press(CallKeys::mute());
     EXPECT_EQ(softphone->holds, 1);
     EXPECT_EQ(softphone->mutes, 1);
-    // The controls are in the Tab order and name their keys.
-    press(CallKeys::focusPhone());
+    // The controls come next in the Tab order after the page's first control, though the page made its
+    // other controls after them (a page builds its parts as its data arrives), and name their keys.
+    frame->layout()->addWidget(new QLineEdit(frame));
+    overlay->dock()->setExpanded(true);  // builds its controls anew
+    settle();
+    page->setFocus();
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(overlay->dock()->isAncestorOf(focused())) << "Tab from the page reaches the phone";
     for (const auto& [caption, key] : {std::pair{"Mute", CallKeys::mute()}, std::pair{"Hold", CallKeys::hold()},
                                        std::pair{"End", CallKeys::hangUp()}}) {
         ASSERT_TRUE(tabTo(QString::fromLatin1(caption))) << caption;

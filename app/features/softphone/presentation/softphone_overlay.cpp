@@ -121,6 +121,34 @@ void SoftphoneOverlay::focusPanel() {
     }
 }
 
+void SoftphoneOverlay::placeInTabOrder() {
+    QWidget* panel = m_corner->panel();
+    if (!panel) {
+        return;
+    }
+    // Right after the frame's first control (the screen search, say): Tab from the top of the window
+    // reaches the phone at once, wherever the page's own controls end.
+    const auto takesTab = [](const QWidget* widget) {
+        return (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && !widget->isHidden();
+    };
+    QWidget* previous = nullptr;
+    for (QWidget* widget = m_child->nextInFocusChain(); widget && widget != m_child; widget = widget->nextInFocusChain()) {
+        if (m_child->isAncestorOf(widget) && takesTab(widget)) {
+            previous = widget;
+            break;
+        }
+    }
+    if (!previous) {
+        return;
+    }
+    for (QWidget* control : panel->findChildren<QWidget*>()) {
+        if (takesTab(control)) {
+            QWidget::setTabOrder(previous, control);
+            previous = control;
+        }
+    }
+}
+
 SoftphoneOverlay::~SoftphoneOverlay() {
     // The window outlives the signed-in frame (the sign-in page takes its place): it keeps no column.
     // Given back once the frame has gone, since the frame around this overlay may be going down with
@@ -167,6 +195,8 @@ void SoftphoneOverlay::refresh() {
     if (showDock && !m_dock) {
         m_dock = new detail::Dock(m_container, m_corner);
         connect(m_dock, &detail::Dock::resized, m_corner, &detail::CornerSwitcher::panelResized);
+        // The dock builds its controls anew as the call moves on.
+        connect(m_dock, &detail::Dock::resized, this, &SoftphoneOverlay::placeInTabOrder);
         next = m_dock;
     }
     if (showDialpad && !m_dialpad) {
@@ -179,6 +209,7 @@ void SoftphoneOverlay::refresh() {
     }
     if (next || (!showDock && !showDialpad)) {
         m_corner->setPanel(next);
+        placeInTabOrder();
     }
     // A call that goes live puts the open dialogs aside as a ringing one does (the outcome of the last
     // call, a contact's details it was placed from), so that its controls can be worked; they come back

@@ -30,7 +30,8 @@ class Dock;
 // over the page's corner.
 //
 // Keys work the call from anywhere in the window (CallKeys): answer, hang up, hold, mute, and one that
-// moves the focus to the panel's controls.
+// moves the focus to the panel's controls, which also come right after the frame's first control in
+// the Tab order.
 class SoftphoneOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -62,6 +63,7 @@ private:
     void bindCallKeys();
     // Moves the keyboard's focus to the first control of the dock or the dial pad, expanding the dock.
     void focusPanel();
+    void placeInTabOrder();
     void keepCallClear();
 
     state::ProviderContainer& m_container;
