@@ -279,13 +279,15 @@ void DataTable::layoutColumns() {
     // Fixed columns take their width; the others share what is left, and below the minimum width the
     // table keeps its shape and scrolls sideways.
     const QList<DataColumn>& columns = m_model->columns();
-    const int available = qMax(m_view->viewport()->width(), m_minimumWidth);
     int fixed = 0;
     int shares = 0;
+    int least = 0;
     for (const DataColumn& column : columns) {
         fixed += column.width;
         shares += column.width > 0 ? 0 : qMax(1, column.stretch);
+        least += column.width > 0 ? column.width : column.least;
     }
+    const int available = qMax(m_view->viewport()->width(), qMax(m_minimumWidth, least));
     int left = qMax(0, available - fixed);
     QHeaderView* heading = m_view->horizontalHeader();
     for (int c = 0; c < columns.size(); ++c) {
@@ -295,9 +297,9 @@ void DataTable::layoutColumns() {
             continue;
         }
         const int share = qMax(1, column.stretch);
-        const int width = shares > 0 ? left * share / shares : 0;
+        const int width = qMax(shares > 0 ? left * share / shares : 0, column.least);
         heading->resizeSection(c, qMax(width, 40));
-        left -= width;
+        left = qMax(0, left - width);
         shares -= share;
     }
 }

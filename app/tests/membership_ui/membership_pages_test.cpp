@@ -381,4 +381,19 @@ TEST_F(MemberPagesTest, PrivateLeadsShowANameOrAPhoneAndAreAddedWithBoth) {
     EXPECT_EQ(lastQuery(QStringLiteral("/leads"), "DELETE"), QStringLiteral("id=eq.l-1"));
 }
 
+// However long a name was typed, the page keeps to the window: Add lead and the delete button stay in it.
+TEST_F(MemberPagesTest, AVeryLongLeadNameKeepsTheButtonsInTheWindow) {
+    auto* screen = open<MemberPrivateLeadsScreen>(1024, 700);
+    reply("GET leads", 200,
+          Json::array({{{"id", "l-1"}, {"contact", {{"full_name", std::string(5000, 'W')}, {"phone_primary_e164", "+639171234567"}}}}}));
+    reload();
+    QToolButton* remove = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (remove = screen->page()->body()->findChild<QToolButton*>()) != nullptr; }));
+    settle();
+    for (const QWidget* button : {static_cast<QWidget*>(screen->addButton()), static_cast<QWidget*>(remove)}) {
+        EXPECT_TRUE(window->rect().contains(QRect(button->mapTo(window.get(), QPoint(0, 0)), button->size())))
+            << button->accessibleName().toStdString() << " lies outside the window";
+    }
+}
+
 }  // namespace
