@@ -42,6 +42,10 @@ struct AttendanceRecord {
     std::chrono::milliseconds elapsed(const QDateTime& now) const;
     // The stored hours when the backend gave them; otherwise the elapsed time cut to whole minutes.
     double countableHours(const QDateTime& now) const;
+    // The whole minutes worked: those the stored hours stand for when the backend gave them (it rounds
+    // whole minutes to hundredths of an hour, so the minutes come back exactly); otherwise the elapsed
+    // time cut to whole minutes. Sums of these read as the rows do.
+    std::chrono::minutes workedMinutes(const QDateTime& now) const;
     // The stored hours as time worked, "h:mm" to the nearest minute ("7:30"), "--" when the backend gave none.
     QString storedHoursText() const;
     // The stored hours as payroll counts them, with two decimals ("7.50"), "--" when the backend gave none.
