@@ -17,7 +17,7 @@ namespace zelmo {
 
 // One attendance session. `date` is the business day the backend gave it, as that calendar day at
 // local midnight (start of day, so a zone that skips midnight still gets a valid time); the times are
-// instants shown in local time. The staff fields come only from an embedded "profiles" object.
+// instants, which the pages show on the company's attendance clock (AttendanceRules). The staff fields come only from an embedded "profiles" object.
 struct AttendanceRecord {
     QString id;
     QString userId;

@@ -7,7 +7,6 @@
 #include "features/attendance/presentation/correction_times.h"
 
 #include "core/errors/app_failure.h"
-
 #include "core/utils/formatters/fmt.h"
 #include "shared/widgets/app_check_box.h"
 #include "shared/widgets/app_colors.h"
@@ -80,7 +79,8 @@ AttendanceCorrectionDialog::AttendanceCorrectionDialog(const AttendanceRecord& r
       m_saveError(new FieldError(this)) {
     setFixedWidth(kWidth + 48);
     PlainLabel* day = mutedCaption(this);
-    day->setText(Fmt::date(record.date));
+    // The times below are on the company's attendance clock, whatever the desk's own zone.
+    day->setText(Fmt::date(record.date) + QStringLiteral(" · ") + m_rules.zoneCaption(m_clock.now()));
     body()->addWidget(day);
 
     // Only an explicit choice puts the time out on the day after the time in.
