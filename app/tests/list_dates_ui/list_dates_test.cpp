@@ -4,6 +4,7 @@
 
 #include "core/utils/formatters/fmt.h"
 #include "features/attendance/domain/attendance_record.h"
+#include "features/attendance/domain/attendance_rules.h"
 #include "features/attendance/presentation/attendance_rows.h"
 #include "features/calls/domain/call_log.h"
 #include "features/calls/presentation/call_history_table.h"
@@ -100,8 +101,8 @@ TEST_F(ListDatesTest, EveryRowOfAListSpanningDaysShowsItsDate) {
          }},
         {"SMS conversation", [&] { return QStringList{BubbleDelegate::stamp(SmsMessage::fromMap(text, clock))}; }},
         {"attendance monitor",
-         [&] { return cellTexts(AttendanceRows::monitorRows({AttendanceRecord::fromMap(session)}, {}).at(0)); }},
-        {"own attendance", [&] { return cellTexts(AttendanceRows::historyRows({AttendanceRecord::fromMap(session)}, clock.now()).at(0)); }},
+         [&] { return cellTexts(AttendanceRows::monitorRows({AttendanceRecord::fromMap(session)}, {}, AttendanceRules::desk()).at(0)); }},
+        {"own attendance", [&] { return cellTexts(AttendanceRows::historyRows({AttendanceRecord::fromMap(session)}, clock.now(), AttendanceRules::desk()).at(0)); }},
     };
     const QString date = Fmt::date(past);
     for (const auto& c : cases) {
