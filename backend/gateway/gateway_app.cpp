@@ -127,9 +127,11 @@ int GatewayApp::run(const GatewayOptions& options) {
         // up token refreshes and user lookups, which have connections of their own (see SignInLane).
         // Those are not budgeted: a user busy elsewhere still keeps its session.
         const QString issuer = origin + QStringLiteral("/auth/v1");
+        const QByteArray refreshKey = keys.derivedKey("refresh-token-successors");
         ConnectionPool auth(conninfo, options.authConnections, options.auth, nullptr,
-                            [&authenticator, &clock, &options, &issuer](PgConnection& connection) {
-                                return std::make_unique<AuthService>(connection, authenticator, clock, options.accessTokenLifetime, issuer);
+                            [&authenticator, &clock, &options, &issuer, &refreshKey](PgConnection& connection) {
+                                return std::make_unique<AuthService>(connection, authenticator, clock, options.accessTokenLifetime,
+                                                                     issuer, refreshKey);
                             });
         SignInThrottle signInThrottle(clock);
         ServiceThread signInThread(QStringLiteral("sign-in"), conninfo);
