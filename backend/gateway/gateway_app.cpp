@@ -103,7 +103,7 @@ int GatewayApp::run(const GatewayOptions& options) {
         Clock& clock = Clock::system();
         // Counts connections until the last one (a realtime socket) has gone.
         KeyedQuota connections(options.http.maxConnectionsPerAddress);
-        OpenConnections openConnections(options.http.maxConnections);
+        OpenConnections openConnections(options.http.maxConnections, clock);
         BodyBudget unfinishedBodies(options.http.maxUnfinishedBodyBytes);
         HeapTrimmer trimmer(clock, std::chrono::seconds(1));
         PgConnection db(options.db.toUtf8());
