@@ -250,6 +250,29 @@ TEST(FairShareQueueTest, NoKeyHoldsMoreThanItsShareAndFreedSlotsGoToTheKeysInTur
     EXPECT_EQ(started, (std::vector<std::string>{"a1", "a2", "b1", "b2", "c1", "a3", "a4"}));
 }
 
+// With a standing, a freed slot goes to the waiting key that has lately taken the least, whatever the
+// turns: a light user waits for one heavy job, not for every heavy user's; keys that stand alike keep
+// their turns.
+TEST(FairShareQueueTest, AFreedSlotGoesToTheWaitingKeyThatHasTakenTheLeast) {
+    ManualClock clock;
+    CallerTimeBudget budget(clock, {500ms, 5000ms});
+    FairShareQueue queue(1, 1, QueueBounds{}, [&budget](const QString& key) { return qint64(budget.owed(key).count()); });
+    std::vector<std::string> started;
+    const auto submit = [&](const char* key) {
+        return queue.submit(QString::fromLatin1(key), false, [&started, key] { started.emplace_back(key); });
+    };
+    for (const char* heavy : {"h1", "h2", "h3", "h4"}) {
+        budget.charge(QString::fromLatin1(heavy), 2s);
+        submit(heavy);
+    }
+    budget.charge(QStringLiteral("light"), 10ms);
+    submit("light");
+    queue.finished(QStringLiteral("h1"));
+    queue.finished(QStringLiteral("light"));
+    queue.finished(QStringLiteral("h2"));
+    EXPECT_EQ(started, (std::vector<std::string>{"h1", "light", "h2", "h3"}));
+}
+
 // However many addresses ask, callers without a user hold at most half the slots: the rest stay free for
 // signed-in users.
 TEST(FairShareQueueTest, CallersWithoutAUserHoldAtMostHalfTheSlots) {

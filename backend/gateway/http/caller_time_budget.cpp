@@ -49,6 +49,12 @@ void CallerTimeBudget::charge(const QString& key, std::chrono::microseconds used
     }
 }
 
+std::chrono::microseconds CallerTimeBudget::owed(const QString& key) {
+    const qint64 now = nowUs();
+    QMutexLocker lock(&m_mutex);
+    return std::chrono::microseconds(std::max<qint64>(0, m_paidUntil.value(key, 0) - now));
+}
+
 qsizetype CallerTimeBudget::keys() {
     QMutexLocker lock(&m_mutex);
     return m_paidUntil.size();

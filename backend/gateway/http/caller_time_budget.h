@@ -45,6 +45,9 @@ public:
     void charge(const QString& key, std::chrono::microseconds used);
     // Counts the time since `held` was started.
     void charge(const QString& key, const QElapsedTimer& held) { charge(key, std::chrono::microseconds(held.nsecsElapsed() / 1000)); }
+    // The time `key` has taken that its due has not yet paid off: nothing for a caller who asks now
+    // and then, up to its burst and more for one keeping the service busy.
+    std::chrono::microseconds owed(const QString& key);
     // How many keys are remembered (those over their due, and those charged since the last sweep).
     qsizetype keys();
 

@@ -4,8 +4,8 @@
 
 namespace zelmo::gateway {
 
-FairShareQueue::FairShareQueue(int capacity, int share, const QueueBounds& bounds)
-    : m_share(std::max(share, 1)), m_maxWaiting(bounds.maxWaiting), m_maxWaitingPerKey(bounds.maxWaitingPerCaller),
+FairShareQueue::FairShareQueue(int capacity, int share, const QueueBounds& bounds, Standing standing)
+    : m_share(std::max(share, 1)), m_standing(std::move(standing)), m_maxWaiting(bounds.maxWaiting), m_maxWaitingPerKey(bounds.maxWaitingPerCaller),
       m_maxWaitingAnonymous(bounds.maxWaitingAnonymous), m_anonymousSlots(std::max(capacity / 2, 1)), m_free(capacity) {}
 
 void FairShareQueue::takeSlotLocked(const QString& key, bool anonymous) {
@@ -93,23 +93,36 @@ FairShareQueue::Job FairShareQueue::takeLocked(Turns& turns, bool anonymous) {
     if (anonymous && m_runningAnonymous >= m_anonymousSlots) {
         return {};
     }
-    for (auto turn = turns.begin(); turn != turns.end(); ++turn) {
-        if (m_running.value(turn->key).count >= m_share) {
+    auto turn = turns.end();
+    qint64 least = 0;
+    for (auto candidate = turns.begin(); candidate != turns.end(); ++candidate) {
+        if (m_running.value(candidate->key).count >= m_share) {
             continue;
         }
-        Job job = std::move(turn->jobs.front());
-        turn->jobs.pop_front();
-        --m_waiting;
-        m_waitingAnonymous -= anonymous ? 1 : 0;
-        takeSlotLocked(turn->key, anonymous);
-        if (turn->jobs.empty()) {
-            turns.erase(turn);
-        } else {
-            turns.splice(turns.end(), turns, turn);  // the others' turn first
+        if (!m_standing) {
+            turn = candidate;
+            break;
         }
-        return job;
+        const qint64 standing = m_standing(candidate->key);
+        if (turn == turns.end() || standing < least) {
+            turn = candidate;
+            least = standing;
+        }
     }
-    return {};
+    if (turn == turns.end()) {
+        return {};
+    }
+    Job job = std::move(turn->jobs.front());
+    turn->jobs.pop_front();
+    --m_waiting;
+    m_waitingAnonymous -= anonymous ? 1 : 0;
+    takeSlotLocked(turn->key, anonymous);
+    if (turn->jobs.empty()) {
+        turns.erase(turn);
+    } else {
+        turns.splice(turns.end(), turns, turn);  // the others' turn first
+    }
+    return job;
 }
 
 }  // namespace zelmo::gateway

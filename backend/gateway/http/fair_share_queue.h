@@ -20,14 +20,18 @@ namespace zelmo::gateway {
 // gave one back last. Callers without a user take turns apart from the others, the two groups
 // alternately, and together hold at most half of the slots (at least one), so however many addresses
 // flood it, signed-in users always find slots and wait for at most one of theirs per turn. What waits
-// is bounded (QueueBounds): in all, per key, and for callers without a user together. Thread-safe.
+// is bounded (QueueBounds): in all, per key, and for callers without a user together. With a
+// `standing`, a freed slot goes to the waiting key that has lately taken the least (a caller who asks
+// now and then before the many keeping the slots busy); keys that stand alike go in turn. Thread-safe.
 class FairShareQueue {
 public:
     // A job holds its slot until finished() is called for its key.
     using Job = std::function<void()>;
+    // How much a key has lately taken (the less, the sooner its turn); called under the queue's lock.
+    using Standing = std::function<qint64(const QString& key)>;
 
     // `capacity` slots in all, at most `share` of them per key.
-    FairShareQueue(int capacity, int share, const QueueBounds& bounds);
+    FairShareQueue(int capacity, int share, const QueueBounds& bounds, Standing standing = {});
 
     // Runs `job` now (on the calling thread) or once a slot is free for `key`. False, and `job`
     // dropped, when as much already waits as the bounds allow. `anonymous`: the key is the address of a
@@ -51,6 +55,7 @@ private:
     Turns::iterator findLocked(const QString& key, Turns*& turns);
 
     const int m_share;
+    const Standing m_standing;
     const int m_maxWaiting;
     const int m_maxWaitingPerKey;
     const int m_maxWaitingAnonymous;
