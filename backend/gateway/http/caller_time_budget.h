@@ -45,10 +45,13 @@ public:
     void charge(const QString& key, std::chrono::microseconds used);
     // Counts the time since `held` was started.
     void charge(const QString& key, const QElapsedTimer& held) { charge(key, std::chrono::microseconds(held.nsecsElapsed() / 1000)); }
-    // The time `key` has taken that its due has not yet paid off: nothing for a caller who asks now
-    // and then, up to its burst and more for one keeping the service busy.
-    std::chrono::microseconds owed(const QString& key);
-    // How many keys are remembered (those over their due, and those charged since the last sweep).
+    // What `key` has lately taken: the time its due has not yet paid off, or the time its last request
+    // held the service, whichever is more. Little for a caller whose requests are quick and now and
+    // then; much for one keeping the service busy, and for one whose requests each take long, until it
+    // sends a quick one (or a minute passes).
+    std::chrono::microseconds standing(const QString& key);
+    // How many keys are remembered (those over their due or charged within a minute, and those charged
+    // since the last sweep).
     qsizetype keys();
 
 private:
@@ -58,7 +61,12 @@ private:
     const double m_factor;  // microseconds of due per microsecond used
     const qint64 m_burstUs;
     QMutex m_mutex;
-    QHash<QString, qint64> m_paidUntil;  // when the key's use so far is within its due, in µs since the epoch
+    struct Account {
+        qint64 paidUntilUs = 0;  // when the key's use so far is within its due, in µs since the epoch
+        qint64 lastUseUs = 0;    // how long its last request held the service
+        qint64 lastAtUs = 0;     // and when it was charged
+    };
+    QHash<QString, Account> m_accounts;
     qint64 m_lastSweepUs = 0;
 };
 

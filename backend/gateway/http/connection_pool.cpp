@@ -22,7 +22,11 @@ QString queueKey(const HttpRequest& request) {
 }
 
 // With a budget, a freed connection goes to the waiting caller who owes it the least time (the
-// service key's holder, trusted, owes none).
+// service key's holder, trusted, owes none), and half the connections are kept for callers who
+// hold none and owe under a quarter of a second: a page's quick statements, beside users each keeping
+// a connection busy with long ones.
+constexpr std::chrono::microseconds kLightOwed = std::chrono::milliseconds(250);
+
 FairShareQueue::Standing standingIn(CallerTimeBudget* budget) {
     if (budget == nullptr) {
         return {};
@@ -31,7 +35,7 @@ FairShareQueue::Standing standingIn(CallerTimeBudget* budget) {
         if (key.startsWith(kServiceKey)) {
             return 0;
         }
-        return budget->owed(key.startsWith(kAnonymousKey) ? key.mid(kAnonymousKey.size()) : key).count();
+        return budget->standing(key.startsWith(kAnonymousKey) ? key.mid(kAnonymousKey.size()) : key).count();
     };
 }
 
@@ -39,7 +43,8 @@ FairShareQueue::Standing standingIn(CallerTimeBudget* budget) {
 
 ConnectionPool::ConnectionPool(const QByteArray& conninfo, int connections, const PoolLimits& limits, CallerTimeBudget* budget,
                                const MakeService& makeService)
-    : m_limits(limits), m_queue(connections, limits.share, limits.bounds, standingIn(budget)), m_budget(budget) {
+    : m_limits(limits), m_queue(connections, limits.share, limits.bounds, standingIn(budget), connections / 2, kLightOwed.count()),
+      m_budget(budget) {
     for (int i = 0; i < connections; ++i) {
         auto member = std::make_unique<Member>(conninfo, limits.statementTimeout);
         member->connection.open();

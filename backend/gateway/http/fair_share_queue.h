@@ -22,7 +22,9 @@ namespace zelmo::gateway {
 // flood it, signed-in users always find slots and wait for at most one of theirs per turn. What waits
 // is bounded (QueueBounds): in all, per key, and for callers without a user together. With a
 // `standing`, a freed slot goes to the waiting key that has lately taken the least (a caller who asks
-// now and then before the many keeping the slots busy); keys that stand alike go in turn. Thread-safe.
+// now and then before the many keeping the slots busy); keys that stand alike go in turn. And the last
+// `lightSlots` free slots are kept for light keys (holding no slot, standing at most `lightUpTo`), so
+// however many keys each keep a slot busy with long work, a light caller finds one free. Thread-safe.
 class FairShareQueue {
 public:
     // A job holds its slot until finished() is called for its key.
@@ -31,7 +33,8 @@ public:
     using Standing = std::function<qint64(const QString& key)>;
 
     // `capacity` slots in all, at most `share` of them per key.
-    FairShareQueue(int capacity, int share, const QueueBounds& bounds, Standing standing = {});
+    FairShareQueue(int capacity, int share, const QueueBounds& bounds, Standing standing = {}, int lightSlots = 0,
+                   qint64 lightUpTo = 0);
 
     // Runs `job` now (on the calling thread) or once a slot is free for `key`. False, and `job`
     // dropped, when as much already waits as the bounds allow. `anonymous`: the key is the address of a
@@ -47,6 +50,8 @@ private:
     };
     // Counts a slot taken by `key`.
     void takeSlotLocked(const QString& key, bool anonymous);
+    // Whether `key` may have a free slot now: any while more are free than are kept for light keys.
+    bool mayTakeLocked(const QString& key) const;
     using Turns = std::list<Waiting>;  // keys with waiting jobs, the next in turn first
 
     // The next job that may take a free slot, taken off its queue and counted as running.
@@ -56,6 +61,8 @@ private:
 
     const int m_share;
     const Standing m_standing;
+    const int m_lightSlots;
+    const qint64 m_lightUpTo;
     const int m_maxWaiting;
     const int m_maxWaitingPerKey;
     const int m_maxWaitingAnonymous;

@@ -32,7 +32,7 @@ FairShareQueue::Standing ServiceRelay::standingIn(CallerTimeBudget* budget) {
     if (budget == nullptr) {
         return {};
     }
-    return [budget](const QString& caller) -> qint64 { return budget->owed(caller).count(); };
+    return [budget](const QString& caller) -> qint64 { return budget->standing(caller).count(); };
 }
 
 QCoro::Task<HttpReply> ServiceRelay::answerHere(HttpRequest request) {
