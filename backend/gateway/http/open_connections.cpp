@@ -24,24 +24,24 @@ constexpr qint64 kRoomCostMs = 1000 / OpenConnections::kMakeRoomPerSecond;
 
 OpenConnections::OpenConnections(int cap, Clock& clock) : m_cap(cap > 0 ? cap : belowDescriptorLimit()), m_clock(clock) {}
 
-bool OpenConnections::mayMakeRoomLocked(const QString& address) {
+bool OpenConnections::mayMakeRoomLocked(const QString& address) const {
+    const auto paidUntil = m_roomPaidUntilMs.constFind(address);
+    return paidUntil == m_roomPaidUntilMs.constEnd() || *paidUntil + kRoomCostMs <= m_clock.now().toMSecsSinceEpoch();
+}
+
+void OpenConnections::chargeRoomLocked(const QString& address) {
     const qint64 now = m_clock.now().toMSecsSinceEpoch();
     qint64& paidUntil = m_roomPaidUntilMs[address];
-    paidUntil = std::max(paidUntil, now - kMakeRoomBurst * kRoomCostMs);
-    if (paidUntil + kRoomCostMs > now) {
-        return false;
-    }
-    paidUntil += kRoomCostMs;
+    paidUntil = std::max(paidUntil, now - kMakeRoomBurst * kRoomCostMs) + kRoomCostMs;
     // Addresses that have not made room for a while are forgotten, so the map stays small.
     if (m_roomPaidUntilMs.size() > 4 * kCrowd) {
         m_roomPaidUntilMs.removeIf([now](const auto& entry) { return entry.value() < now - kMakeRoomBurst * kRoomCostMs; });
     }
-    return true;
 }
 
 ConnectionGuard* OpenConnections::victimLocked() const {
-    const auto crowd = std::max_element(m_perAddress.constBegin(), m_perAddress.constEnd());
-    const QString crowded = crowd != m_perAddress.constEnd() && *crowd >= kCrowd ? crowd.key() : QString();
+    const auto crowd = std::max_element(m_withoutUser.constBegin(), m_withoutUser.constEnd());
+    const QString crowded = crowd != m_withoutUser.constEnd() && *crowd >= kCrowd ? crowd.key() : QString();
     using Found = QHash<ConnectionGuard*, Entry>::const_iterator;
     const Found none = m_entries.constEnd();
     Found newestOfCrowd = none;
@@ -72,10 +72,12 @@ ConnectionGuard* OpenConnections::victimLocked() const {
 bool OpenConnections::take(const QString& address) {
     QMutexLocker lock(&m_mutex);
     if (m_count >= m_cap) {
-        ConnectionGuard* shed = victimLocked();
-        if (shed == nullptr || !mayMakeRoomLocked(address)) {
+        // The pace is looked at first: an address refused again and again costs no search.
+        ConnectionGuard* shed = mayMakeRoomLocked(address) ? victimLocked() : nullptr;
+        if (shed == nullptr) {
             return false;
         }
+        chargeRoomLocked(address);
         // Chosen once: it counts as busy until it is gone. Its destruction waits for this lock, and
         // takes the queued call with it.
         m_entries[shed].idleSinceMs = kBusy;
@@ -98,7 +100,7 @@ int OpenConnections::count() const {
 void OpenConnections::enrol(ConnectionGuard* guard, const QString& address, qint64 idleSinceMs) {
     QMutexLocker lock(&m_mutex);
     m_entries.insert(guard, Entry{address, idleSinceMs, ++m_enrolled, false});
-    ++m_perAddress[address];
+    ++m_withoutUser[address];
 }
 
 void OpenConnections::leave(ConnectionGuard* guard) {
@@ -107,8 +109,8 @@ void OpenConnections::leave(ConnectionGuard* guard) {
     if (entry == m_entries.end()) {
         return;
     }
-    if (const auto count = m_perAddress.find(entry->address); count != m_perAddress.end() && --*count <= 0) {
-        m_perAddress.erase(count);
+    if (!entry->user) {
+        forgetWithoutUserLocked(entry->address);
     }
     m_entries.erase(entry);
 }
@@ -122,8 +124,15 @@ void OpenConnections::markIdle(ConnectionGuard* guard, qint64 sinceMs) {
 
 void OpenConnections::markUsedByUser(ConnectionGuard* guard) {
     QMutexLocker lock(&m_mutex);
-    if (const auto entry = m_entries.find(guard); entry != m_entries.end()) {
+    if (const auto entry = m_entries.find(guard); entry != m_entries.end() && !entry->user) {
         entry->user = true;
+        forgetWithoutUserLocked(entry->address);
+    }
+}
+
+void OpenConnections::forgetWithoutUserLocked(const QString& address) {
+    if (const auto count = m_withoutUser.find(address); count != m_withoutUser.end() && --*count <= 0) {
+        m_withoutUser.erase(count);
     }
 }
 

@@ -17,9 +17,9 @@ class ConnectionGuard;
 // addresses of a thousand idle connections each cannot take every descriptor. At the cap, an idle
 // connection (between requests, nothing left to answer) is closed to make room, and a new connection
 // is refused only when none is idle. Which one goes does not favour a flood that reopens what it
-// loses: the newest idle connection of an address holding a crowd goes first, then the connection
-// idle the longest among those no signed-in user (or the service key) has used, and a signed-in
-// user's only when nothing else is idle. Each address may make room only so often (a burst, then a
+// loses: the newest idle connection of an address holding a crowd of connections no signed-in user
+// (or the service key) has used goes first, then the connection idle the longest among those no
+// signed-in user has used, and a signed-in user's only when nothing else is idle. Each address may make room only so often (a burst, then a
 // few a second): past that its new connection is refused instead of closing someone else's.
 // Thread-safe: the serving threads share one, and a connection is closed on its own thread.
 class OpenConnections {
@@ -28,8 +28,8 @@ public:
     // sent, WebSockets' timers and the process's own files need a few hundred; the rest is margin.
     static constexpr int kSpareDescriptors = 2048;
     static constexpr int kLeast = 64;
-    // An address holding this many connections is a crowd: an office behind one address keeps a few
-    // per person (a browser's six, the app's one or two), so a crowd's newest go before anyone else's.
+    // An address holding this many connections that no signed-in user has used is a crowd: people keep
+    // a few each and sign in on them, so a crowd's newest go before anyone else's.
     static constexpr int kCrowd = 64;
     // How often one address may have a connection closed to make room for its own: a burst of this
     // many, then this many a second.
@@ -66,7 +66,9 @@ private:
 
     // The idle connection to close, or nothing.
     ConnectionGuard* victimLocked() const;
-    bool mayMakeRoomLocked(const QString& address);
+    bool mayMakeRoomLocked(const QString& address) const;
+    void chargeRoomLocked(const QString& address);
+    void forgetWithoutUserLocked(const QString& address);
 
     const int m_cap;
     Clock& m_clock;
@@ -74,7 +76,7 @@ private:
     int m_count = 0;
     quint64 m_enrolled = 0;
     QHash<ConnectionGuard*, Entry> m_entries;
-    QHash<QString, int> m_perAddress;
+    QHash<QString, int> m_withoutUser;  // by address, its connections no signed-in user has used
     QHash<QString, qint64> m_roomPaidUntilMs;  // by address, as CallerTimeBudget keeps time
 };
 
