@@ -220,7 +220,7 @@ TEST(CallerTimeBudgetTest, ChargesWaitsAndForgets) {
     for (int i = 0; i < 1000; ++i) {
         budget.charge(QStringLiteral("once-%1").arg(i), 1ms);
     }
-    clock.advance(61s);  // past the minute a request's time counts in its caller's standing
+    clock.advance(2s);
     budget.charge(user, 1ms);
     EXPECT_EQ(budget.keys(), 1);
 }
@@ -277,7 +277,7 @@ TEST(FairShareQueueTest, AFreedSlotGoesToTheWaitingKeyThatHasTakenTheLeast) {
 // key holding none and owing little still starts at once; a heavy key's next work waits meanwhile.
 TEST(FairShareQueueTest, TheLastFreeSlotsAreKeptForKeysThatHoldNoneAndOweLittle) {
     ManualClock clock;
-    CallerTimeBudget budget(clock, {500ms, 5000ms});
+    CallerTimeBudget budget(clock, {500ms, 5000ms, 60s});
     FairShareQueue queue(4, 2, QueueBounds{}, [&budget](const QString& key) { return qint64(budget.standing(key).count()); }, 1,
                          qint64(std::chrono::microseconds(250ms).count()));
     std::vector<std::string> started;

@@ -3,16 +3,10 @@
 #include <algorithm>
 
 namespace zelmo::gateway {
-namespace {
-
-// How long a request's time counts in its caller's standing.
-constexpr qint64 kRememberLastUseUs = 60LL * 1000 * 1000;
-
-}  // namespace
 
 CallerTimeBudget::CallerTimeBudget(Clock& clock, Limits limits)
     : m_clock(clock), m_factor(1000.0 / double(std::max<qint64>(limits.perSecond.count(), 1))),
-      m_burstUs(limits.burst.count() * 1000) {}
+      m_burstUs(limits.burst.count() * 1000), m_lastUseKeptUs(qint64(limits.lastUseKept.count()) * 1000 * 1000) {}
 
 qint64 CallerTimeBudget::nowUs() const {
     return m_clock.now().toMSecsSinceEpoch() * 1000;
@@ -53,8 +47,9 @@ void CallerTimeBudget::charge(const QString& key, std::chrono::microseconds used
     // Once per burst, keys whose use is paid off are forgotten: each is looked at once a burst at most.
     if (now - m_lastSweepUs >= std::max<qint64>(m_burstUs, 1000000)) {
         m_lastSweepUs = now;
-        m_accounts.removeIf([now](const auto& entry) {
-            return entry.value().paidUntilUs <= now && entry.value().lastAtUs <= now - kRememberLastUseUs;
+        const qint64 keptSince = now - m_lastUseKeptUs;
+        m_accounts.removeIf([now, keptSince](const auto& entry) {
+            return entry.value().paidUntilUs <= now && entry.value().lastAtUs <= keptSince;
         });
     }
 }
@@ -66,7 +61,7 @@ std::chrono::microseconds CallerTimeBudget::standing(const QString& key) {
     if (account == m_accounts.constEnd()) {
         return {};
     }
-    const qint64 lastUse = account->lastAtUs > now - kRememberLastUseUs ? account->lastUseUs : 0;
+    const qint64 lastUse = account->lastAtUs > now - m_lastUseKeptUs ? account->lastUseUs : 0;
     return std::chrono::microseconds(std::max({qint64(0), account->paidUntilUs - now, lastUse}));
 }
 

@@ -31,6 +31,10 @@ public:
         // connections busy without pause is slowed to a quarter of what it took.
         std::chrono::milliseconds perSecond{500};
         std::chrono::milliseconds burst{5000};
+        // How long the time of a caller's last request counts in its standing (0: not at all, and a
+        // caller is forgotten once its use is paid off). The users' budget of the database pools keeps
+        // it a minute; one whose keys an attacker makes up (an address and any e-mail) keeps none.
+        std::chrono::seconds lastUseKept{0};
     };
 
     CallerTimeBudget(Clock& clock, Limits limits);
@@ -46,12 +50,12 @@ public:
     // Counts the time since `held` was started.
     void charge(const QString& key, const QElapsedTimer& held) { charge(key, std::chrono::microseconds(held.nsecsElapsed() / 1000)); }
     // What `key` has lately taken: the time its due has not yet paid off, or the time its last request
-    // held the service, whichever is more. Little for a caller whose requests are quick and now and
-    // then; much for one keeping the service busy, and for one whose requests each take long, until it
-    // sends a quick one (or a minute passes).
+    // held the service (within Limits::lastUseKept), whichever is more. Little for a caller whose
+    // requests are quick and now and then; much for one keeping the service busy, and for one whose
+    // requests each take long, until it sends a quick one.
     std::chrono::microseconds standing(const QString& key);
-    // How many keys are remembered (those over their due or charged within a minute, and those charged
-    // since the last sweep).
+    // How many keys are remembered (those over their due or whose last request's time is kept, and
+    // those charged since the last sweep).
     qsizetype keys();
 
 private:
@@ -60,6 +64,7 @@ private:
     Clock& m_clock;
     const double m_factor;  // microseconds of due per microsecond used
     const qint64 m_burstUs;
+    const qint64 m_lastUseKeptUs;
     QMutex m_mutex;
     struct Account {
         qint64 paidUntilUs = 0;  // when the key's use so far is within its due, in µs since the epoch
