@@ -103,7 +103,7 @@ int GatewayApp::run(const GatewayOptions& options) {
         Clock& clock = Clock::system();
         // Counts connections until the last one (a realtime socket) has gone.
         KeyedQuota connections(options.http.maxConnectionsPerAddress);
-        OpenConnections openConnections(options.http.maxConnections);
+        OpenConnections openConnections(options.http.maxConnections, clock);
         BodyBudget unfinishedBodies(options.http.maxUnfinishedBodyBytes);
         HeapTrimmer trimmer(clock, std::chrono::seconds(1));
         PgConnection db(options.db.toUtf8());
@@ -127,9 +127,11 @@ int GatewayApp::run(const GatewayOptions& options) {
         // up token refreshes and user lookups, which have connections of their own (see SignInLane).
         // Those are not budgeted: a user busy elsewhere still keeps its session.
         const QString issuer = origin + QStringLiteral("/auth/v1");
+        const QByteArray refreshKey = keys.derivedKey("refresh-token-successors");
         ConnectionPool auth(conninfo, options.authConnections, options.auth, nullptr,
-                            [&authenticator, &clock, &options, &issuer](PgConnection& connection) {
-                                return std::make_unique<AuthService>(connection, authenticator, clock, options.accessTokenLifetime, issuer);
+                            [&authenticator, &clock, &options, &issuer, &refreshKey](PgConnection& connection) {
+                                return std::make_unique<AuthService>(connection, authenticator, clock, options.accessTokenLifetime,
+                                                                     issuer, refreshKey);
                             });
         SignInThrottle signInThrottle(clock);
         ServiceThread signInThread(QStringLiteral("sign-in"), conninfo);

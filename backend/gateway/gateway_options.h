@@ -93,7 +93,9 @@ struct GatewayOptions {
     // Auth: each user's (or address's) one at a time, as a session's refreshes must be.
     PoolLimits auth{.share = 1, .bounds = {}, .statementTimeout = std::chrono::milliseconds(5000)};
     QueueBounds relays;
-    CallerTimeBudget::Limits userTime;
+    // Each user's time on the database and the services' threads; a user whose requests each take
+    // long is seen as such for a minute (the pools keep connections for those who are not).
+    CallerTimeBudget::Limits userTime{.lastUseKept = std::chrono::minutes(1)};
     int channelsPerSocket = 20;
     int channelsPerUser = 40;
     RealtimeLimits realtime;

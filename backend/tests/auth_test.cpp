@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -104,7 +106,9 @@ TEST_F(AuthTest, SessionCarriesClaimsAndUserEndpointsNeedIt) {
     EXPECT_EQ(after.json()["code"], "session_not_found");
 }
 
-TEST_F(AuthTest, RefreshTokensRotateAndReuseRevokesTheSession) {
+// A refresh token is spent once used; sent again within the reuse interval (a reply that was lost) it
+// is answered with the token that replaced it, and later it ends the session.
+TEST_F(AuthTest, RefreshTokensRotateAndLateReuseRevokesTheSession) {
     const Json session = client.signIn("member");
     const std::string first = session["refresh_token"];
     const auto refresh = [&](const std::string& token) {
@@ -117,12 +121,41 @@ TEST_F(AuthTest, RefreshTokensRotateAndReuseRevokesTheSession) {
     const std::string second = rotated.json()["refresh_token"];
     EXPECT_NE(second, first);
 
+    const auto retried = refresh(first);
+    ASSERT_EQ(retried.status, 200) << retried.body.constData();
+    EXPECT_EQ(retried.json()["refresh_token"], second);
+
+    const QByteArray firstHash = QCryptographicHash::hash(QByteArray::fromStdString(first), QCryptographicHash::Sha256).toHex();
+    client.sql(QStringLiteral("update auth.refresh_tokens set revoked_at = now() - interval '11 seconds' where token_hash = '%1'")
+                   .arg(QString::fromLatin1(firstHash)));
     const auto reused = refresh(first);
     EXPECT_EQ(reused.status, 400);
     EXPECT_EQ(reused.json()["code"], "refresh_token_already_used");
     // Reuse ended the session, so the newer token is dead too.
     EXPECT_EQ(refresh(second).json()["code"], "refresh_token_not_found");
     EXPECT_EQ(refresh("made-up").json()["code"], "refresh_token_not_found");
+}
+
+// Two refreshes of one token sent at once (two windows of the app waking together) are both answered,
+// with the same new refresh token, and the session goes on: that token refreshes and both access
+// tokens are good.
+TEST_F(AuthTest, TwoRefreshesOfOneTokenAtOnceAreBothAnsweredAndTheSessionGoesOn) {
+    const Json session = client.signIn("member");
+    const QByteArray body = QByteArray::fromStdString(Json{{"refresh_token", session["refresh_token"]}}.dump());
+    QNetworkReply* one = client.start("POST", "/auth/v1/token?grant_type=refresh_token", body);
+    QNetworkReply* two = client.start("POST", "/auth/v1/token?grant_type=refresh_token", body);
+    const auto first = zelmo::backend_tests::awaitReply(one);
+    const auto second = zelmo::backend_tests::awaitReply(two);
+    ASSERT_EQ(first.status, 200) << first.body.constData();
+    ASSERT_EQ(second.status, 200) << second.body.constData();
+    EXPECT_EQ(first.json()["refresh_token"], second.json()["refresh_token"]);
+    for (const auto* reply : {&first, &second}) {
+        const QByteArray access = QByteArray::fromStdString(reply->json()["access_token"].get<std::string>());
+        EXPECT_EQ(client.send("GET", "/auth/v1/user", {}, {}, access).status, 200);
+    }
+    const auto next = client.send("POST", "/auth/v1/token?grant_type=refresh_token",
+                                  QByteArray::fromStdString(Json{{"refresh_token", first.json()["refresh_token"]}}.dump()));
+    EXPECT_EQ(next.status, 200) << next.body.constData();
 }
 
 TEST_F(AuthTest, BadOrForeignTokensAreRejectedNeverDowngraded) {

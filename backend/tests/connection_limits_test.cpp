@@ -52,8 +52,9 @@ HttpLimits smallLimits() {
 // A raw client connection keeping everything the gateway sent.
 class Connection {
 public:
-    explicit Connection(const InProcessGateway& gateway) {
+    explicit Connection(const InProcessGateway& gateway, const QHostAddress& from = QHostAddress::LocalHost) {
         QObject::connect(&socket, &QTcpSocket::readyRead, [this] { received += socket.readAll(); });
+        socket.bind(from);
         socket.connectToHost(QHostAddress::LocalHost, quint16(gateway.url().port()));
         // A connection the gateway refuses may be closed again before this side sees it open.
         QObject::connect(&socket, &QTcpSocket::connected, [this] { wasConnected = true; });
@@ -372,6 +373,53 @@ TEST_F(ConnectionLimitsTest, AtTheConnectionCapTheLongestIdleMakesRoom) {
     EXPECT_TRUE(refused.awaitClose());
     EXPECT_EQ(refused.status(), 503);
     EXPECT_FALSE(idle.closed() || next.closed() || busy.closed());
+}
+
+// At the cap, a flood from one address that reopens every connection it loses neither closes a
+// signed-in user's connection, though it has been idle the longest, nor churns without end: the
+// crowd's newest connections make room, and past a burst the address is refused instead.
+TEST_F(ConnectionLimitsTest, AtTheCapAFloodMakesRoomWithItsOwnConnectionsAndOnlySoOften) {
+    using zelmo::gateway::OpenConnections;
+    HttpLimits limits = smallLimits();
+    limits.maxConnections = OpenConnections::kCrowd + 2;
+    limits.maxConnectionsPerAddress = 1000;
+    limits.idleTimeout = 1h;
+    InProcessGateway capped(clock, limits);
+    const auto open = [&](int count) { return pumpUntil([&] { return capped.openConnections().count() == count; }, 5000); };
+    const auto ask = [&](Connection& connection, const QByteArray& token) {
+        connection.received.clear();
+        connection.socket.write("GET /functions/v1/missing HTTP/1.1\r\nHost: test\r\napikey: " + capped.anonKey() +
+                                "\r\nAuthorization: Bearer " + token + "\r\n\r\n");
+        return pumpUntil([&] { return connection.status() != 0; });
+    };
+    Connection user(capped);
+    ASSERT_TRUE(ask(user, capped.userToken(QStringLiteral("00000000-0000-4000-8000-000000000001"))));
+    Connection stranger(capped);
+    ASSERT_TRUE(ask(stranger, capped.anonKey()));
+    clock.advance(1s);
+    const QHostAddress flooder(QStringLiteral("127.0.0.2"));
+    std::vector<std::unique_ptr<Connection>> flood;
+    for (int i = 0; i < OpenConnections::kCrowd; ++i) {
+        flood.push_back(std::make_unique<Connection>(capped, flooder));
+    }
+    ASSERT_TRUE(open(OpenConnections::kCrowd + 2));
+    settle();
+
+    int refused = 0;
+    for (int i = 0; i < OpenConnections::kMakeRoomBurst + 10; ++i) {
+        flood.push_back(std::make_unique<Connection>(capped, flooder));
+        settle();
+        refused += flood.back()->closed() && flood.back()->status() == 503 ? 1 : 0;
+    }
+    EXPECT_EQ(refused, 10) << "past its burst, the address is refused instead of making room";
+    EXPECT_FALSE(user.closed()) << "a signed-in user's connection made room for the flood";
+    EXPECT_FALSE(stranger.closed()) << "another address's connection made room while the flood held a crowd";
+    EXPECT_TRUE(ask(user, capped.userToken(QStringLiteral("00000000-0000-4000-8000-000000000001"))));
+
+    clock.advance(1s);
+    flood.push_back(std::make_unique<Connection>(capped, flooder));
+    settle();
+    EXPECT_FALSE(flood.back()->closed()) << "a second later the address may make room again";
 }
 
 // Accepting fails while the process has no descriptor left; the listener tries again a little later

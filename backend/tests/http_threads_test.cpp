@@ -103,7 +103,7 @@ protected:
     QThread* acceptedOn = nullptr;
     // Count connections until the last accepted socket has gone.
     KeyedQuota connections{HttpLimits{}.maxConnectionsPerAddress};
-    OpenConnections openConnections{HttpLimits{}.maxConnections};
+    OpenConnections openConnections{HttpLimits{}.maxConnections, Clock::system()};
     BodyBudget unfinishedBodies{HttpLimits{}.maxUnfinishedBodyBytes};
     std::vector<std::unique_ptr<QWebSocket>> accepted;
     SharedPortListeners listeners;

@@ -9,7 +9,7 @@ namespace zelmo::gateway_testing {
 
 InProcessGateway::InProcessGateway(Clock& clock, const gateway::HttpLimits& limits, const gateway::CallerLanes::Limits& lanes)
     : m_keys(m_state.path()), m_authenticator(m_keys, clock, 30), m_limits(limits),
-      m_connections(limits.maxConnectionsPerAddress), m_open(limits.maxConnections), m_bodies(limits.maxUnfinishedBodyBytes),
+      m_connections(limits.maxConnectionsPerAddress), m_open(limits.maxConnections, clock), m_bodies(limits.maxUnfinishedBodyBytes),
       m_refusals(clock), m_server(m_authenticator, limits.maxBodyBytes, m_refusals, clock),
       m_functions(m_authenticator, lanes) {
     auto* tcp = new gateway::GuardedTcpServer(m_limits, m_authenticator, m_connections, m_open, m_bodies, m_refusals, clock, &m_server);

@@ -250,6 +250,62 @@ TEST(FairShareQueueTest, NoKeyHoldsMoreThanItsShareAndFreedSlotsGoToTheKeysInTur
     EXPECT_EQ(started, (std::vector<std::string>{"a1", "a2", "b1", "b2", "c1", "a3", "a4"}));
 }
 
+// With a standing, a freed slot goes to the waiting key that has lately taken the least, whatever the
+// turns: a light user waits for one heavy job, not for every heavy user's; keys that stand alike keep
+// their turns.
+TEST(FairShareQueueTest, AFreedSlotGoesToTheWaitingKeyThatHasTakenTheLeast) {
+    ManualClock clock;
+    CallerTimeBudget budget(clock, {500ms, 5000ms});
+    FairShareQueue queue(1, 1, QueueBounds{}, [&budget](const QString& key) { return qint64(budget.standing(key).count()); });
+    std::vector<std::string> started;
+    const auto submit = [&](const char* key) {
+        return queue.submit(QString::fromLatin1(key), false, [&started, key] { started.emplace_back(key); });
+    };
+    for (const char* heavy : {"h1", "h2", "h3", "h4"}) {
+        budget.charge(QString::fromLatin1(heavy), 2s);
+        submit(heavy);
+    }
+    budget.charge(QStringLiteral("light"), 10ms);
+    submit("light");
+    queue.finished(QStringLiteral("h1"));
+    queue.finished(QStringLiteral("light"));
+    queue.finished(QStringLiteral("h2"));
+    EXPECT_EQ(started, (std::vector<std::string>{"h1", "light", "h2", "h3"}));
+}
+
+// The last free slots are kept for light keys: keys each keeping a slot busy fill the others, and a
+// key holding none and owing little still starts at once; a heavy key's next work waits meanwhile.
+TEST(FairShareQueueTest, TheLastFreeSlotsAreKeptForKeysThatHoldNoneAndOweLittle) {
+    ManualClock clock;
+    CallerTimeBudget budget(clock, {500ms, 5000ms, 60s});
+    FairShareQueue queue(4, 2, QueueBounds{}, [&budget](const QString& key) { return qint64(budget.standing(key).count()); }, 1,
+                         qint64(std::chrono::microseconds(250ms).count()));
+    std::vector<std::string> started;
+    const auto submit = [&](const char* key) {
+        return queue.submit(QString::fromLatin1(key), false, [&started, key] { started.emplace_back(key); });
+    };
+    for (const char* heavy : {"h1", "h2", "h3"}) {
+        budget.charge(QString::fromLatin1(heavy), 2s);
+    }
+    for (const char* job : {"h1", "h1", "h2", "h2", "h3"}) {
+        submit(job);
+    }
+    EXPECT_EQ(started, (std::vector<std::string>{"h1", "h1", "h2"})) << "a key already holding a slot, or owing much, waits";
+    submit("light");
+    EXPECT_EQ(started.back(), "light");
+    queue.finished(QStringLiteral("light"));
+    EXPECT_EQ(started.back(), "light") << "the kept slot stays free for the next light key";
+    queue.finished(QStringLiteral("h1"));
+    EXPECT_EQ(started, (std::vector<std::string>{"h1", "h1", "h2", "light", "h2"}));
+
+    // A key whose last request held its slot long stays out of the kept slots once its debt is paid,
+    // until it sends a quick one.
+    clock.advance(10s);
+    EXPECT_GE(budget.standing(QStringLiteral("h3")), 2s);
+    budget.charge(QStringLiteral("h3"), 1ms);
+    EXPECT_LT(budget.standing(QStringLiteral("h3")), 250ms);
+}
+
 // However many addresses ask, callers without a user hold at most half the slots: the rest stay free for
 // signed-in users.
 TEST(FairShareQueueTest, CallersWithoutAUserHoldAtMostHalfTheSlots) {

@@ -22,19 +22,31 @@ RawWebSocket::RawWebSocket(const BackendClient& client) {
 }
 
 void RawWebSocket::sendText(const QByteArray& payload, bool masked) {
-    QByteArray frame("\x81", 1);
-    const char maskBit = masked ? char(0x80) : char(0);
-    if (payload.size() < 126) {
-        frame += char(maskBit | payload.size());
+    QByteArray bytes = frame(0x1, true, payload);
+    if (!masked) {
+        bytes[1] = char(quint8(bytes[1]) & 0x7f);
+        bytes.remove(bytes.size() - payload.size() - 4, 4);
+    }
+    socket.write(bytes);
+}
+
+QByteArray RawWebSocket::frame(quint8 opcode, bool last, const QByteArray& payload, qint64 declaredLength) {
+    const qint64 length = declaredLength >= 0 ? declaredLength : payload.size();
+    QByteArray bytes(1, char((last ? 0x80 : 0) | opcode));
+    if (length < 126) {
+        bytes += char(0x80 | length);
+    } else if (length < 65536) {
+        bytes += char(0x80 | 126);
+        bytes += char((length >> 8) & 0xff);
+        bytes += char(length & 0xff);
     } else {
-        frame += char(maskBit | 126);
-        frame += char((payload.size() >> 8) & 0xff);
-        frame += char(payload.size() & 0xff);
+        bytes += char(0x80 | 127);
+        for (int shift = 56; shift >= 0; shift -= 8) {
+            bytes += char((length >> shift) & 0xff);
+        }
     }
-    if (masked) {
-        frame += QByteArray(4, '\0');
-    }
-    socket.write(frame + payload);
+    bytes += QByteArray(4, '\0');  // a zero mask leaves the payload as it is
+    return declaredLength >= 0 ? bytes : bytes + payload;
 }
 
 bool RawWebSocket::readUntil(const QByteArray& text) {

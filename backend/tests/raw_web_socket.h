@@ -15,6 +15,9 @@ public:
 
     // One client text frame, masked (with a zero key, which leaves the bytes as they are) or not.
     void sendText(const QByteArray& payload, bool masked = true);
+    // One masked client frame of any opcode (0 continues a message), last of its message or not; the
+    // header alone when `declaredLength` is given, which the payload sent after it must then fill.
+    static QByteArray frame(quint8 opcode, bool last, const QByteArray& payload, qint64 declaredLength = -1);
     // Reads until what was received contains `text`, or 15 s pass.
     bool readUntil(const QByteArray& text);
     // Reads everything that arrives until the gateway closes the connection, or `timeoutMs` passes.

@@ -167,4 +167,51 @@ TEST_F(RealtimeProtocolTest, AnUnmaskedClientFrameClosesTheConnection) {
         << "no close frame with code 1002: " << unmasked.received.toHex().constData();
 }
 
+// How a client cuts a message into fragments: a heartbeat in a few is answered; a message cut into a
+// flood of fragments, or one whose fragments' declared lengths pass the 1 MiB message limit, is refused
+// as its headers arrive (the second before the payload that would pass the limit is even sent), and a
+// new socket is answered at once meanwhile.
+TEST_F(RealtimeProtocolTest, AMessageIsRefusedAsItsFragmentsArriveOnceItIsCutTooFineOrGrowsPastTheLimit) {
+    const QByteArray heartbeat = R"({"topic":"phoenix","event":"heartbeat","payload":{},"ref":"hb"})";
+    RawWebSocket fragmented(client);
+    ASSERT_TRUE(fragmented.upgraded);
+    fragmented.socket.write(RawWebSocket::frame(0x1, false, heartbeat.left(20)) + RawWebSocket::frame(0x9, true, "ping") +
+                            RawWebSocket::frame(0x0, false, heartbeat.mid(20, 20)) + RawWebSocket::frame(0x0, true, heartbeat.mid(40)));
+    EXPECT_TRUE(fragmented.readUntil(R"("ref":"hb")"));
+    EXPECT_FALSE(fragmented.closed);
+
+    QByteArray flood = RawWebSocket::frame(0x1, false, "aaaaa");
+    for (int i = 0; i < 100000; ++i) {
+        flood += RawWebSocket::frame(0x0, false, "aaaaa");
+    }
+    const QByteArray half(600 * 1024, 'a');
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        quint16 closeCode;
+    } cases[] = {
+        {"100,000 five-byte fragments", flood, 1008},
+        {"a second 600 KiB fragment declared", RawWebSocket::frame(0x1, false, half) + RawWebSocket::frame(0x0, true, {}, half.size()), 1009},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawWebSocket attacker(client);
+        ASSERT_TRUE(attacker.upgraded);
+        QElapsedTimer timer;
+        timer.start();
+        attacker.socket.write(c.bytes);
+        EXPECT_TRUE(attacker.drainUntilClosed(10000)) << "still open";
+        std::cout << "[ figure ] " << c.name << ": closed after " << timer.elapsed() << " ms\n";
+        const qsizetype close = attacker.received.indexOf('\x88');
+        ASSERT_GE(close, 0) << "no close frame";
+        const QByteArray code = attacker.received.mid(close + 2, 2);
+        EXPECT_EQ(code.size() == 2 ? (quint8(code[0]) << 8 | quint8(code[1])) : 0, c.closeCode);
+
+        RawWebSocket other(client);
+        ASSERT_TRUE(other.upgraded);
+        other.sendText(heartbeat);
+        EXPECT_TRUE(other.readUntil(R"("ref":"hb")"));
+    }
+}
+
 }  // namespace

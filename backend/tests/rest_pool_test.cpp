@@ -111,7 +111,7 @@ TEST_F(RestPoolTest, AReadWaitingOnALockHoldsUpNeitherOtherReadsNorWrites) {
 
 // A write whose filter costs the database long (a pattern with back-references, over a long text) holds
 // one write connection: other callers' writes and reads go on meanwhile, and the database cancels it
-// at the write time-out.
+// at the write time-out, answered as a service short of time (503, to be tried again shortly).
 TEST_F(RestPoolTest, AWriteHeldUpInTheDatabaseHoldsUpNoOtherCallersWritesAndEndsAtTheWriteTimeOut) {
     owner.sql(QStringLiteral("insert into public.read_pool_notes values (99, 'held')"));
     // The row locked: the service key's update of it waits in the database.
@@ -137,7 +137,8 @@ TEST_F(RestPoolTest, AWriteHeldUpInTheDatabaseHoldsUpNoOtherCallersWritesAndEnds
     EXPECT_FALSE(held->isFinished()) << "the held write answered before its time-out";
 
     const auto late = zelmo::backend_tests::awaitReply(held);
-    EXPECT_EQ(late.status, 500) << late.body.constData();
+    EXPECT_EQ(late.status, 503) << late.body.constData();
+    EXPECT_EQ(late.headers.value("retry-after"), "1");
     EXPECT_EQ(late.json()["code"], "57014") << "not cancelled by the statement time-out";
     EXPECT_GE(waited.elapsed(), 3000);
     EXPECT_LT(waited.elapsed(), 10000);

@@ -83,7 +83,7 @@ TEST(ServiceThreadsTest, AnUploadHeldUpInTheDatabaseHoldsUpNoOtherUsersStorage) 
     owner.exec(QStringLiteral("begin; select 1 from storage.objects where bucket_id = 'uploads' and name = '%1' for update")
                    .arg(path.section(QLatin1Char('/'), -1)));
     QNetworkReply* waiting = client.start("PUT", path, "second", {}, agent);
-    ASSERT_TRUE(pumpUntil([&] { return waitsOnALock(client, "update storage.objects%"); }));
+    ASSERT_TRUE(pumpUntil([&] { return waitsOnALock(client, "%storage.objects%for update%update storage.objects%"); }));
     QNetworkReply* listed = client.start("POST", QStringLiteral("/storage/v1/object/list/uploads"), R"({"prefix":"","limit":5})", {},
                                          client.token("admin"));
     EXPECT_TRUE(pumpUntil([&] { return listed->isFinished(); }, 5000)) << "a listing waited behind another user's upload";

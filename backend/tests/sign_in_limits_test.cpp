@@ -86,14 +86,16 @@ private:
     ManualClock& m_clock;
 };
 
-// A service answering at once, counting what it was asked.
+// A service answering at once, counting what it was asked and noting whose turn each request took.
 class QuickService final : public AsyncHttpService {
 public:
-    QCoro::Task<HttpReply> handle(HttpRequest) override {
+    QCoro::Task<HttpReply> handle(HttpRequest request) override {
         ++asked;
+        callers.emplace_back(request.caller, request.callerIsUser);
         co_return HttpReply::json(200, Json::object());
     }
     int asked = 0;
+    std::vector<std::pair<QString, bool>> callers;
 };
 
 QCoro::Task<> signInAndNote(SignInLane& lane, HttpRequest request, std::vector<int>& statuses) {
@@ -209,6 +211,31 @@ TEST(SignInPacingTest, OneAccountsChecksFromOneAddressArePacedPastABurstAndNobod
     clock.advance(SignInLane::kLongestWait);
     EXPECT_EQ(checks.asked, SignInLane::kCheckBurst + 4 + withinWait);
     EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 200), withinWait);
+}
+
+// The password checks' queue keeps callers without a user (by address) apart from signed-in users: an
+// account signing in where it signed in before queues with the users, so strangers' guesses from any
+// number of addresses never crowd it out; the same account from a new address, and strangers, queue by
+// address.
+TEST(SignInPacingTest, AnAccountsOwnMachineQueuesApartFromStrangers) {
+    ManualClock clock;
+    QuickService auth;
+    QuickService checks;
+    SignInThrottle throttle(clock);
+    SignInLane lane(auth, checks, throttle, clock);
+    std::vector<int> statuses;
+    const QString desk = QStringLiteral("10.0.0.1");
+    throttle.succeeded(QStringLiteral("owner@zelmo.com"), desk);
+    for (const QString& address : {QStringLiteral("10.9.0.1"), QStringLiteral("10.9.0.2")}) {
+        throttle.failed(QStringLiteral("owner@zelmo.com"), address);
+        signInAndNote(lane, signIn("owner@zelmo.com", "guess", address), statuses);
+    }
+    signInAndNote(lane, signIn("owner@zelmo.com", "pw", desk), statuses);
+    signInAndNote(lane, signIn("someone@zelmo.com", "pw", desk), statuses);
+    EXPECT_EQ(checks.callers, (std::vector<std::pair<QString, bool>>{{QStringLiteral("10.9.0.1"), false},
+                                                                      {QStringLiteral("10.9.0.2"), false},
+                                                                      {QStringLiteral("sign-in:owner@zelmo.com"), true},
+                                                                      {desk, false}}));
 }
 
 TEST(SignInThrottleTest, TheGuessersAddressIsLockedForTheAccountAndItsOwnerElsewhereIsNot) {

@@ -85,4 +85,42 @@ TEST_F(StorageTest, NamesOutsideTheAllowedSetAreRejected) {
     EXPECT_EQ(client.send("POST", "/storage/v1/object/no-bucket/x.txt", "x", {}, agent).json()["statusCode"], "404");
 }
 
+// A replace that dies before its row commits (here the commit itself fails) leaves the object as it
+// was: the old bytes under the old metadata, never the new file under the old size. One that commits
+// shows the new bytes and size.
+TEST_F(StorageTest, AReplaceThatNeverCommitsLeavesTheOldObjectWhole) {
+    const QByteArray before(1000, 'o');
+    const QByteArray after(1500, 'n');
+    const QString object = QStringLiteral("/storage/v1/object/uploads/") + encoded;
+    const auto stored = [&] {
+        const auto download = client.send("GET", object, {}, {}, agent);
+        const auto size = client.sql(QStringLiteral("select metadata ->> 'size' from storage.objects where bucket_id = 'uploads' and name = '%1'")
+                                         .arg(name));
+        return std::make_pair(download.body, size.value(0).value(0).toInt());
+    };
+    const QString trigger = QStringLiteral("fail_commit_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+    client.sql(QStringLiteral("create function public.%1() returns trigger language plpgsql as $$ begin "
+                              "raise exception 'commit refused'; end $$; "
+                              "create constraint trigger %1 after update on storage.objects deferrable initially deferred "
+                              "for each row when (new.name = '%2') execute function public.%1()")
+                   .arg(trigger, name));
+    const struct {
+        const char* method;
+        BackendClient::Headers headers;
+    } replaces[] = {{"PUT", {}}, {"POST", {{"x-upsert", "true"}}}};
+    ASSERT_EQ(client.send("POST", object, before, {}, agent).status, 200);
+    for (const auto& replace : replaces) {
+        SCOPED_TRACE(replace.method);
+        EXPECT_NE(client.send(replace.method, object, after, replace.headers, agent).status, 200);
+        EXPECT_EQ(stored(), std::make_pair(before, 1000));
+    }
+    client.sql(QStringLiteral("drop trigger %1 on storage.objects; drop function public.%1()").arg(trigger));
+    for (const auto& replace : replaces) {
+        SCOPED_TRACE(replace.method);
+        const QByteArray bytes = after + replace.method;
+        EXPECT_EQ(client.send(replace.method, object, bytes, replace.headers, agent).status, 200);
+        EXPECT_EQ(stored(), std::make_pair(bytes, int(bytes.size())));
+    }
+}
+
 }  // namespace

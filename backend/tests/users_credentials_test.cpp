@@ -111,6 +111,20 @@ TEST_F(UserCredentialsTest, AFailingOrSilentProviderAnswers502AndTheProfileNames
     EXPECT_TRUE(users->providerCredentials().contains(kept));
 }
 
+// A provider that deletes the credential but answers after the gateway's limit has still deleted it:
+// the deactivation goes through and the profile names no credential.
+TEST_F(UserCredentialsTest, ADeletionAnsweredTooLateStillDeactivatesTheAccount) {
+    ASSERT_EQ(users->credential("provision", id).status, 200);
+    const std::string kept = credentialId();
+    users->scriptFailure(QStringLiteral("/v2/telephony_credentials/%1").arg(QString::fromStdString(kept)),
+                         {{"delay_ms", 11000}, {"apply_late", true}});
+    const Reply deactivation = users->manage({{"action", "set_active"}, {"user_id", id.toStdString()}, {"is_active", false}});
+    EXPECT_EQ(deactivation.status, 200) << deactivation.body.constData();
+    EXPECT_EQ(users->profile(id)["is_active"], false);
+    EXPECT_EQ(credentialId(), "");
+    EXPECT_FALSE(users->providerCredentials().contains(kept));
+}
+
 TEST_F(UserCredentialsTest, ProvisioningNeedsAConnectionAndAnActiveAccount) {
     users->sql(QStringLiteral("update telnyx_settings set connection_id = ' '"));
     const Reply noConnection = users->credential("provision", id);

@@ -7,11 +7,14 @@
 // unfinished, a pipeline of large downloads never read, idle connections from many addresses, its own
 // right password from hundreds of connections at once and sign-ins with megabyte e-mails; callers
 // without a user from several addresses posting 2 MB arrays and calling functions and storage; four
-// staff accounts whose writes scan a long text with a costly pattern; and floods of one staff account's
-// provider calls. With the backend's telephony stand-in (ZELMO_PROVIDER_URL), the ordinary clients also
-// ask for their softphone token. Reports the ordinary clients' median and 99th-percentile latency in both
-// runs, overall and by service, their failures, and the gateway's resident memory before and after the
-// hostile run.
+// staff accounts whose writes scan a long text with a costly pattern; floods of one staff account's
+// provider calls; realtime messages cut into a flood of tiny fragments; idle connections from many
+// addresses reopened as soon as they are closed; wrong passwords from many addresses; and ten super
+// admins' wide embeds and listings of a huge folder. With the backend's telephony stand-in
+// (ZELMO_PROVIDER_URL), the ordinary clients also ask for their softphone token. Reports the ordinary
+// clients' median and 99th-percentile latency in both runs, overall and by service (a person's sign-ins
+// and new realtime sockets among them), their failures, and the gateway's resident memory before, during,
+// and after the hostile run (5 s and a minute after).
 #include "auth/jwt.h"
 #include "auth/key_store.h"
 #include "db/db_error.h"
@@ -54,8 +57,10 @@ constexpr int kRunMs = 20000;
 constexpr int kWarmUpMs = 3000;
 constexpr int kThinkMs = 100;
 const QHostAddress kHostileAddress(QStringLiteral("127.0.0.2"));
-// The hostile user's own password (the ordinary clients' accounts have none that signs in).
+// The hostile user's own password, and the first ordinary client's, which a person signs in with
+// beside the clients (the other clients' accounts have none that signs in).
 constexpr char kHostilePassword[] = "hostile-bench-password";
+constexpr char kSignInProbeEmail[] = "load-0@bench.zelmo.local";
 // Callers without a user come from addresses of their own, several of them, as a botnet would.
 constexpr int kAnonymousAddresses = 4;
 constexpr int kAnonymousConnectionsPerAddress = 5;
@@ -66,6 +71,34 @@ constexpr int kSlowWriters = 4;
 // minutes); the gateway refuses such patterns before they reach it.
 constexpr int kLongNoteChars = 4001;
 const QByteArray kSlowPattern = R"(^(a*)(a*)\1\2$)";
+// Super admins whose requests are each heavy but within their own due: wide embeds of contacts that
+// carry a long note, with their calls and each call's contact again (a dozen megabytes an answer), and
+// listings of a folder of kHugeFolderObjects objects of a bucket only they read. Made for the run.
+constexpr int kHeavyAdmins = 10;
+constexpr int kEmbedContacts = 1000;
+constexpr int kEmbedCallsPerContact = 5;
+constexpr int kEmbedNoteChars = 2000;
+constexpr int kHugeFolderObjects = 300000;
+const QByteArray kWideEmbed = "/rest/v1/contacts?select=id,full_name,custom_fields,call_logs(id,status,notes,"
+                              "contacts(id,full_name,custom_fields))&full_name=eq.Embed%20bench";
+// Idle connections from many addresses, each opened again as soon as the gateway closes it, against a
+// gateway whose connection cap they pass.
+constexpr int kChurnAddresses = 50;
+constexpr int kChurnPerAddress = 80;
+constexpr int kChurnCap = 3000;
+
+// ZELMO_HOSTILE_ATTACKS picks some of the attacks (reads, sizes, deletes, storage, signins, sockets,
+// channels, bindings, backlog, bodies, unread, descriptors, signin-flood, long-emails, anonymous, writes,
+// provider, fragments, churn, sign-in-from-many-addresses, memory-after-embeds, many-users-heavy; all when
+// unset), to see what each costs the others.
+QStringList chosenAttacks() {
+    return qEnvironmentVariable("ZELMO_HOSTILE_ATTACKS",
+                                QStringLiteral("reads,sizes,deletes,storage,signins,sockets,channels,bindings,backlog,"
+                                               "bodies,unread,descriptors,signin-flood,long-emails,anonymous,writes,"
+                                               "provider,fragments,churn,sign-in-from-many-addresses,memory-after-embeds,"
+                                               "many-users-heavy"))
+        .split(QLatin1Char(','));
+}
 
 // A gateway process of the benchmark's own, so its memory can be read and tokens signed for it.
 class OwnGateway {
@@ -81,6 +114,9 @@ public:
         const QString portFile = m_state.filePath(QStringLiteral("port"));
         // ZELMO_HOSTILE_GATEWAY_ARGS adds options to the gateway's command line, to compare other limits.
         QStringList extra = qEnvironmentVariable("ZELMO_HOSTILE_GATEWAY_ARGS").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (chosenAttacks().contains(QLatin1String("churn"))) {
+            extra << QStringLiteral("--max-connections") << QString::number(kChurnCap);
+        }
         if (withProvider()) {
             extra << QStringLiteral("--provider-url") << qEnvironmentVariable("ZELMO_PROVIDER_URL");
             QDir(m_state.path()).mkpath(QStringLiteral("secrets"));
@@ -256,9 +292,53 @@ struct Latencies {
     }
 };
 
+// A new realtime socket every second, upgraded and answered a heartbeat: its time (service "realtime")
+// is what a user opening the app waits for its live updates. One not answered within kRunMs fails.
+class RealtimeProbe {
+public:
+    RealtimeProbe(quint16 port, const QByteArray& anonKey, std::function<void(int status, double ms)> answered)
+        : m_url(QStringLiteral("ws://127.0.0.1:%1/realtime/v1/websocket?apikey=%2&vsn=1.0.0").arg(port).arg(QString::fromLatin1(anonKey))),
+          m_answered(std::move(answered)) {
+        QObject::connect(&m_socket, &QWebSocket::connected, [this] {
+            m_socket.sendTextMessage(QStringLiteral(R"({"topic":"phoenix","event":"heartbeat","payload":{},"ref":"probe"})"));
+        });
+        QObject::connect(&m_socket, &QWebSocket::textMessageReceived, [this](const QString& text) {
+            if (m_waiting && text.contains(QLatin1String(R"("ref":"probe")"))) {
+                m_waiting = false;
+                m_answered(200, double(m_timer.nsecsElapsed()) / 1e6);
+                m_socket.close();
+            }
+        });
+        m_tick.start(1000);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            if (m_waiting && m_timer.elapsed() < kRunMs) {
+                return;
+            }
+            if (m_waiting) {
+                m_answered(0, double(m_timer.nsecsElapsed()) / 1e6);
+            }
+            m_socket.abort();
+            m_waiting = true;
+            m_timer.start();
+            m_socket.open(m_url);
+        });
+    }
+    ~RealtimeProbe() { m_socket.abort(); }
+
+private:
+    const QUrl m_url;
+    const std::function<void(int, double)> m_answered;
+    QWebSocket m_socket;
+    QTimer m_tick;
+    QElapsedTimer m_timer;
+    bool m_waiting = false;
+};
+
 // The ordinary clients: each reads its own profile and the staff, contacts and calls, writes its
 // presence, asks who it is signed in as (auth), lists a bucket and, with the telephony stand-in, asks for
-// its softphone token, one request at a time with a pause between. Their first kWarmUpMs (connecting, the
+// its softphone token, one request at a time with a pause between. Beside them, a person signs in with
+// the right password every second from the clients' address, where it signed in before ("signin"), and
+// a new realtime socket is opened every second ("realtime"). Their first kWarmUpMs (connecting, the
 // first statements of each connection) are not counted; `beside` starts with the counted part.
 Latencies runOrdinary(const OwnGateway& gateway, const std::vector<QByteArray>& tokens, const std::function<void()>& beside) {
     struct Step {
@@ -281,6 +361,17 @@ Latencies runOrdinary(const OwnGateway& gateway, const std::vector<QByteArray>& 
     }
     Latencies result;
     QElapsedTimer counted;
+    const auto note = [&result, &counted](int status, double ms, const std::string& service) {
+        if (!counted.isValid()) {
+            return;
+        }
+        if (status < 200 || status >= 300) {
+            ++result.failed;
+            ++result.failures[status];
+        } else {
+            result.add(counted.elapsed(), ms, service);
+        }
+    };
     std::vector<std::unique_ptr<Loop>> clients;
     for (int i = 0; i < kClients; ++i) {
         auto step = std::make_shared<size_t>(size_t(i));
@@ -291,18 +382,13 @@ Latencies runOrdinary(const OwnGateway& gateway, const std::vector<QByteArray>& 
                 const Step& next = steps[(*step)++ % steps.size()];
                 return request(next.method, next.target, gateway.anonKey, token, next.body);
             },
-            [&result, &counted, &steps, step](int status, double ms) {
-                if (!counted.isValid()) {
-                    return;
-                }
-                if (status < 200 || status >= 300) {
-                    ++result.failed;
-                    ++result.failures[status];
-                } else {
-                    result.add(counted.elapsed(), ms, steps[(*step - 1) % steps.size()].service);
-                }
-            }));
+            [&note, &steps, step](int status, double ms) { note(status, ms, steps[(*step - 1) % steps.size()].service); }));
     }
+    const auto probed = [&note](const std::string& service) { return [&note, service](int status, double ms) { note(status, ms, service); }; };
+    const QByteArray signIn = request("POST", "/auth/v1/token?grant_type=password", gateway.anonKey, gateway.anonKey,
+                                      QByteArray::fromStdString(Json{{"email", kSignInProbeEmail}, {"password", kHostilePassword}}.dump()));
+    Loop signInProbe(gateway.port, QHostAddress::LocalHost, 1000, [signIn] { return signIn; }, probed("signin"));
+    RealtimeProbe realtimeProbe(gateway.port, gateway.anonKey, probed("realtime"));
     zelmo::testing::pumpUntil([] { return false; }, kWarmUpMs);
     counted.start();
     beside();
@@ -310,23 +396,18 @@ Latencies runOrdinary(const OwnGateway& gateway, const std::vector<QByteArray>& 
     for (auto& client : clients) {
         client->stop();
     }
+    signInProbe.stop();
     return result;
 }
 
 // Everything the hostile user runs at once, from its own address, until it goes.
 class HostileUser {
 public:
-    // ZELMO_HOSTILE_ATTACKS picks some of the attacks (reads, sizes, deletes, storage, signins, sockets,
-    // channels, bindings, backlog, bodies, unread, descriptors, signin-flood, long-emails, anonymous, writes,
-    // provider; all when unset), to see what each costs the others.
-    // `writers`: the tokens of the staff accounts whose writes are slow.
-    HostileUser(const OwnGateway& gateway, QByteArray token, QString email, std::vector<QByteArray> writers)
+    // `writers`: the tokens of the staff accounts whose writes are slow; `heavy`: the heavy admins'.
+    HostileUser(const OwnGateway& gateway, QByteArray token, QString email, std::vector<QByteArray> writers,
+                std::vector<QByteArray> heavy)
         : m_gateway(gateway), m_token(std::move(token)), m_email(std::move(email)), m_writers(std::move(writers)),
-          m_attacks(qEnvironmentVariable("ZELMO_HOSTILE_ATTACKS",
-                                         QStringLiteral("reads,sizes,deletes,storage,signins,sockets,channels,bindings,backlog,"
-                                                        "bodies,unread,descriptors,signin-flood,long-emails,anonymous,writes,"
-                                                        "provider"))
-                        .split(QLatin1Char(','))) {
+          m_heavy(std::move(heavy)), m_attacks(chosenAttacks()) {
         if (m_attacks.contains(QLatin1String("backlog"))) {
             openUnreadSockets();
         }
@@ -358,6 +439,10 @@ public:
         floodWithoutAUser();
         writeSlowly();
         callTheProviderSlowly();
+        sendFragmentFloods();
+        churnIdleConnections();
+        guessFromManyAddresses();
+        beHeavyAdmins();
         const QByteArray key = m_gateway.anonKey;
         const QByteArray token = m_token;
         const QByteArray deep = "id," + QByteArray("call_logs(id,contacts(id,").repeated(3) + "id" + QByteArray("))").repeated(3);
@@ -441,8 +526,15 @@ public:
     }
 
     void stop() {
+        m_stopped = true;
         for (auto& loop : m_loops) {
             loop->stop();
+        }
+        for (auto& socket : m_fragmentSockets) {
+            socket->abort();
+        }
+        for (auto& socket : m_churn) {
+            socket->abort();
         }
         m_trickle.stop();
         for (auto& socket : m_idle) {
@@ -520,12 +612,111 @@ public:
         });
     }
 
+    // One realtime message of 1 MB cut into 200,000 five-byte fragments, sent whole right behind the
+    // upgrade from four sockets; each sent again on a new socket as soon as the gateway closes the last.
+    void sendFragmentFloods() {
+        if (!m_attacks.contains(QLatin1String("fragments"))) {
+            return;
+        }
+        using zelmo::backend_tests::RawWebSocket;
+        QByteArray flood = "GET /realtime/v1/websocket?vsn=1.0.0&apikey=" + m_gateway.anonKey +
+                           " HTTP/1.1\r\nHost: bench\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                           "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n" +
+                           RawWebSocket::frame(0x1, false, "aaaaa");
+        for (int i = 1; i < 200000; ++i) {
+            flood += RawWebSocket::frame(0x0, i == 199999, "aaaaa");
+        }
+        for (int i = 0; i < 4; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            QTcpSocket* raw = socket.get();
+            QObject::connect(raw, &QTcpSocket::connected, raw, [raw, flood] { raw->write(flood); });
+            QObject::connect(raw, &QTcpSocket::readyRead, raw, [raw] { raw->readAll(); });
+            QObject::connect(raw, &QAbstractSocket::stateChanged, raw, [this, raw](QAbstractSocket::SocketState state) {
+                if (state != QAbstractSocket::UnconnectedState || m_stopped) {
+                    return;
+                }
+                ++m_floodsClosed;
+                QTimer::singleShot(100, raw, [this, raw] {
+                    if (!m_stopped && raw->state() == QAbstractSocket::UnconnectedState) {
+                        raw->bind(kHostileAddress);
+                        raw->connectToHost(QHostAddress::LocalHost, m_gateway.port);
+                    }
+                });
+            });
+            raw->bind(kHostileAddress);
+            raw->connectToHost(QHostAddress::LocalHost, m_gateway.port);
+            m_fragmentSockets.push_back(std::move(socket));
+        }
+    }
+
+    // Idle connections from many addresses, each opened again as soon as it is closed (the gateway is
+    // started with a connection cap they pass, kChurnCap).
+    void churnIdleConnections() {
+        if (!m_attacks.contains(QLatin1String("churn"))) {
+            return;
+        }
+        for (int a = 0; a < kChurnAddresses; ++a) {
+            const QHostAddress from(QStringLiteral("127.0.3.%1").arg(a + 1));
+            for (int i = 0; i < kChurnPerAddress; ++i) {
+                auto socket = std::make_unique<QTcpSocket>();
+                QTcpSocket* raw = socket.get();
+                QObject::connect(raw, &QAbstractSocket::stateChanged, raw, [this, raw, from](QAbstractSocket::SocketState state) {
+                    if (state != QAbstractSocket::UnconnectedState || m_stopped) {
+                        return;
+                    }
+                    ++m_reopened;
+                    QTimer::singleShot(0, raw, [this, raw, from] {
+                        if (!m_stopped && raw->state() == QAbstractSocket::UnconnectedState) {
+                            raw->bind(from);
+                            raw->connectToHost(QHostAddress::LocalHost, m_gateway.port);
+                        }
+                    });
+                });
+                raw->bind(from);
+                raw->connectToHost(QHostAddress::LocalHost, m_gateway.port);
+                m_churn.push_back(std::move(socket));
+            }
+        }
+    }
+
+    // Wrong passwords for random accounts from 45 addresses, four connections each.
+    void guessFromManyAddresses() {
+        if (!m_attacks.contains(QLatin1String("sign-in-from-many-addresses"))) {
+            return;
+        }
+        const QByteArray key = m_gateway.anonKey;
+        for (int a = 0; a < 45; ++a) {
+            loops(QHostAddress(QStringLiteral("127.0.4.%1").arg(a + 1)), 4, [key](int) {
+                return request("POST", "/auth/v1/token?grant_type=password", key, key,
+                               QByteArray::fromStdString(Json{{"email", "guess-" + QUuid::createUuid().toString(QUuid::Id128).toStdString() +
+                                                                            "@example.com"},
+                                                              {"password", "wrong"}}.dump()));
+            });
+        }
+    }
+
+    // The heavy admins, each from an address of its own: a wide embed after another (memory-after-embeds);
+    // or two of them and a listing of the huge folder at once (many-users-heavy).
+    void beHeavyAdmins() {
+        const bool embeds = m_attacks.contains(QLatin1String("memory-after-embeds"));
+        const bool heavy = m_attacks.contains(QLatin1String("many-users-heavy"));
+        const QByteArray key = m_gateway.anonKey;
+        for (size_t i = 0; i < m_heavy.size(); ++i) {
+            const QHostAddress from(QStringLiteral("127.0.5.%1").arg(i + 1));
+            const QByteArray token = m_heavy[i];
+            loops(from, (embeds ? 1 : 0) + (heavy ? 2 : 0), [key, token](int) { return request("GET", kWideEmbed, key, token); });
+            loops(from, heavy ? 1 : 0, [key, token](int) {
+                return request("POST", "/storage/v1/object/list/email-attachments", key, token, R"({"prefix":"heavy-bench/","limit":100})");
+            });
+        }
+    }
+
     QString summary() const {
         QString text;
         for (auto it = m_answers.begin(); it != m_answers.end(); ++it) {
             text += QStringLiteral("%1:%2 ").arg(it->first).arg(it->second);
         }
-        return text + QStringLiteral("frames:%1").arg(m_frames);
+        return text + QStringLiteral("frames:%1 reopened:%2 fragment-floods-closed:%3").arg(m_frames).arg(m_reopened).arg(m_floodsClosed);
     }
 
 private:
@@ -658,7 +849,13 @@ private:
     const QByteArray m_token;
     const QString m_email;
     const std::vector<QByteArray> m_writers;
+    const std::vector<QByteArray> m_heavy;
     const QStringList m_attacks;
+    bool m_stopped = false;
+    std::vector<std::unique_ptr<QTcpSocket>> m_fragmentSockets;
+    std::vector<std::unique_ptr<QTcpSocket>> m_churn;
+    long m_reopened = 0;
+    long m_floodsClosed = 0;
     QByteArrayList m_oversized;
     std::vector<std::unique_ptr<Loop>> m_loops;
     std::vector<std::unique_ptr<QTcpSocket>> m_idle;
@@ -679,11 +876,13 @@ private:
 class HostileThread {
 public:
     // Makes the hostile user and what it sends before the measured run begins.
-    HostileThread(const OwnGateway& gateway, const QByteArray& token, const QString& email, const std::vector<QByteArray>& writers) {
+    HostileThread(const OwnGateway& gateway, const QByteArray& token, const QString& email, const std::vector<QByteArray>& writers,
+                  const std::vector<QByteArray>& heavy) {
         m_home.moveToThread(&m_thread);
         m_thread.start();
         QMetaObject::invokeMethod(
-            &m_home, [this, &gateway, &token, &email, &writers] { m_user = std::make_unique<HostileUser>(gateway, token, email, writers); },
+            &m_home,
+            [this, &gateway, &token, &email, &writers, &heavy] { m_user = std::make_unique<HostileUser>(gateway, token, email, writers, heavy); },
             Qt::BlockingQueuedConnection);
     }
     ~HostileThread() {
@@ -742,6 +941,43 @@ std::vector<QByteArray> makeSlowWriters(zelmo::gateway::PgConnection& owner, con
     return tokens;
 }
 
+// The heavy super admins, the contacts their embeds read and the folder they list, made for the run when an
+// attack of theirs is chosen. Returns the admins' tokens.
+std::vector<QByteArray> makeHeavyAdmins(zelmo::gateway::PgConnection& owner, const OwnGateway& gateway) {
+    const QStringList attacks = chosenAttacks();
+    if (!attacks.contains(QLatin1String("memory-after-embeds")) && !attacks.contains(QLatin1String("many-users-heavy"))) {
+        return {};
+    }
+    owner.exec(QStringLiteral(
+                   "insert into auth.users (id, email, encrypted_password, email_confirmed_at) "
+                   "select gen_random_uuid(), 'heavy-' || g || '@bench.zelmo.local', 'x', now() from generate_series(1, %1) g "
+                   "where not exists (select from auth.users where email = 'heavy-' || g || '@bench.zelmo.local');"
+                   "insert into public.profiles (id, full_name, email, role) select id, 'Heavy ' || email, email, 'super_admin' "
+                   "from auth.users where email like 'heavy-%@bench.zelmo.local' on conflict (id) do nothing;"
+                   "insert into public.contacts (full_name, custom_fields) select 'Embed bench', jsonb_build_object('note', repeat('n', %3)) "
+                   "from generate_series(1, %2) where not exists (select from public.contacts where full_name = 'Embed bench');"
+                   "insert into public.call_logs (contact_id, status, notes) select c.id, 'completed', 'embed bench call' "
+                   "from public.contacts c, generate_series(1, %4) where c.full_name = 'Embed bench' "
+                   "and not exists (select from public.call_logs where notes = 'embed bench call');"
+                   "insert into storage.objects (bucket_id, name, owner, metadata) select 'email-attachments', 'heavy-bench/' || g || '.txt', "
+                   "(select id from auth.users where email = 'heavy-1@bench.zelmo.local'), '{\"size\": 1}' "
+                   "from generate_series(1, %5) g where not exists (select from storage.objects where name = 'heavy-bench/1.txt')")
+                   .arg(kHeavyAdmins)
+                   .arg(kEmbedContacts)
+                   .arg(kEmbedNoteChars)
+                   .arg(kEmbedCallsPerContact)
+                   .arg(kHugeFolderObjects));
+    std::vector<QByteArray> tokens;
+    const QStringList ids =
+        owner.exec(QStringLiteral("select string_agg(id::text, ',') from auth.users where email like 'heavy-%@bench.zelmo.local'"))
+            .text(0, 0)
+            .split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString& id : ids) {
+        tokens.push_back(gateway.token(id));
+    }
+    return tokens;
+}
+
 void BM_OrdinaryClientsBesideAHostileUser(benchmark::State& state) {
     const QString ownerDb = qEnvironmentVariable("ZELMO_BACKEND_DB");
     zelmo::gateway::PgConnection owner(ownerDb.toUtf8());
@@ -759,7 +995,8 @@ void BM_OrdinaryClientsBesideAHostileUser(benchmark::State& state) {
         "insert into public.profiles (id, full_name, email, role) "
         "select id, 'Load ' || email, email, case when email = 'load-%1@bench.zelmo.local' then 'admin' else 'agent' end "
         "from auth.users where email like 'load-%@bench.zelmo.local' on conflict (id) do nothing;"
-        "update auth.users set encrypted_password = crypt('%2', gen_salt('bf', 10)) where email = 'load-%1@bench.zelmo.local'")
+        "update auth.users set encrypted_password = crypt('%2', gen_salt('bf', 10)) "
+        "where email in ('load-%1@bench.zelmo.local', 'load-0@bench.zelmo.local')")
                   .arg(kClients)
                   .arg(QLatin1String(kHostilePassword)));
     const QStringList ids =
@@ -787,17 +1024,21 @@ void BM_OrdinaryClientsBesideAHostileUser(benchmark::State& state) {
         tokens.push_back(gateway.token(ids[i], sessions.value(i)));
     }
     const std::vector<QByteArray> writers = makeSlowWriters(owner, gateway);
+    const std::vector<QByteArray> heavy = makeHeavyAdmins(owner, gateway);
     for (auto _ : state) {
         const double startMb = gateway.residentMb();
         Latencies clean = runOrdinary(gateway, tokens, [] {});
         zelmo::testing::pumpUntil([] { return false; }, 3000);
         const double beforeMb = gateway.residentMb();
-        HostileThread hostile(gateway, gateway.token(ids[kClients]), QStringLiteral("load-%1@bench.zelmo.local").arg(kClients), writers);
+        HostileThread hostile(gateway, gateway.token(ids[kClients]), QStringLiteral("load-%1@bench.zelmo.local").arg(kClients), writers,
+                              heavy);
         Latencies attacked = runOrdinary(gateway, tokens, [&hostile] { hostile.start(); });
         const double duringMb = gateway.residentMb();
         const QString hostileSummary = hostile.stop();
         zelmo::testing::pumpUntil([] { return false; }, 5000);
         const double afterMb = gateway.residentMb();
+        zelmo::testing::pumpUntil([] { return false; }, 55000);
+        const double minuteAfterMb = gateway.residentMb();
         state.SetIterationTime(2.0 * kRunMs / 1000.0);
         state.counters["clean_median_ms"] = clean.percentile(0.5);
         state.counters["clean_p99_ms"] = clean.percentile(0.99);
@@ -811,6 +1052,7 @@ void BM_OrdinaryClientsBesideAHostileUser(benchmark::State& state) {
         state.counters["rss_before_attack_mb"] = beforeMb;
         state.counters["rss_during_attack_mb"] = duringMb;
         state.counters["rss_after_attack_mb"] = afterMb;
+        state.counters["rss_minute_after_attack_mb"] = minuteAfterMb;
         const std::pair<const char*, Latencies*> runs[] = {{"clean", &clean}, {"beside the hostile user", &attacked}};
         for (const auto& [name, run] : runs) {
             std::printf("ordinary clients, %s: median %.1f ms, p99 %.1f ms, %zu answered, %d failed%s\n", name,
@@ -818,8 +1060,8 @@ void BM_OrdinaryClientsBesideAHostileUser(benchmark::State& state) {
             std::printf("  p99 by service (ms):%s\n", qPrintable(run->serviceText()));
             std::printf("  p99 by tenth of the run (ms):%s\n", qPrintable(run->windowText()));
         }
-        std::printf("gateway resident memory: %.1f MB at start, %.1f before the attack, %.1f during, %.1f after\n", startMb,
-                    beforeMb, duringMb, afterMb);
+        std::printf("gateway resident memory: %.1f MB at start, %.1f before the attack, %.1f during, %.1f after, %.1f a minute after\n",
+                    startMb, beforeMb, duringMb, afterMb, minuteAfterMb);
         std::printf("hostile user's answers (status:count): %s\n", qPrintable(hostileSummary));
         if (clean.failed + attacked.failed > 0) {
             state.SkipWithError("an ordinary client's request failed");
@@ -831,6 +1073,11 @@ void BM_OrdinaryClientsBesideAHostileUser(benchmark::State& state) {
                                   "where email like 'load-%@bench.zelmo.local')"));
         owner.exec(QStringLiteral("delete from public.profiles where email like 'load-%@bench.zelmo.local';"
                                   "delete from auth.users where email like 'load-%@bench.zelmo.local'"));
+        owner.exec(QStringLiteral("delete from storage.objects where name like 'heavy-bench/%';"
+                                  "delete from public.call_logs where notes = 'embed bench call';"
+                                  "delete from public.contacts where full_name = 'Embed bench';"
+                                  "delete from public.profiles where email like 'heavy-%@bench.zelmo.local';"
+                                  "delete from auth.users where email like 'heavy-%@bench.zelmo.local'"));
         owner.exec(QStringLiteral("delete from public.contacts where full_name = 'Slow writes bench';"
                                   "delete from public.profiles where email like 'writer-%@bench.zelmo.local';"
                                   "delete from auth.users where email like 'writer-%@bench.zelmo.local'"));

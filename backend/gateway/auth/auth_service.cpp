@@ -18,9 +18,9 @@ QString stringField(const Json& body, const char* name) {
 }  // namespace
 
 AuthService::AuthService(PgConnection& connection, const RequestAuthenticator& authenticator, Clock& clock,
-                         int accessTokenLifetime, QString issuer)
+                         int accessTokenLifetime, QString issuer, QByteArray refreshKey)
     : m_users(connection), m_flows(connection), m_sessions(m_users, authenticator, clock, accessTokenLifetime, std::move(issuer)),
-      m_authenticator(authenticator) {}
+      m_authenticator(authenticator), m_refreshKey(std::move(refreshKey)) {}
 
 HttpReply AuthService::handle(const HttpRequest& request) {
     Json body = Json::object();
@@ -66,7 +66,7 @@ HttpReply AuthService::refreshGrant(const HttpRequest& request, const Json& body
     if (token.isEmpty()) {
         return AuthError::reply(request, 400, "validation_failed", QStringLiteral("Refresh token is not valid"));
     }
-    const auto rotation = m_users.rotate(token);
+    const auto rotation = m_users.rotate(token, m_refreshKey);
     switch (rotation.outcome) {
     case UserStore::RefreshOutcome::NotFound:
         return AuthError::reply(request, 400, "refresh_token_not_found",

@@ -14,8 +14,9 @@ namespace zelmo::gateway {
 // PasswordSignIn, on a lane of their own (SignInLane), so refreshes never wait behind a password hash.
 class AuthService final : public HttpService {
 public:
+    // `refreshKey` makes each refresh token's successor (UserStore::rotate).
     AuthService(PgConnection& connection, const RequestAuthenticator& authenticator, Clock& clock,
-                int accessTokenLifetime, QString issuer);
+                int accessTokenLifetime, QString issuer, QByteArray refreshKey);
 
     HttpReply handle(const HttpRequest& request) override;
 
@@ -32,6 +33,7 @@ private:
     FlowStateStore m_flows;
     SessionIssuer m_sessions;
     const RequestAuthenticator& m_authenticator;
+    const QByteArray m_refreshKey;
 };
 
 }  // namespace zelmo::gateway

@@ -65,6 +65,13 @@ QCoro::Task<HttpReply> SignInLane::handle(HttpRequest request) {
     if (!address.taken() || !account.taken()) {
         co_return AuthError::tooManySignIns(request);
     }
+    // An account signing in where it signed in before takes its turns with the signed-in users, apart
+    // from callers without a user: strangers' guesses, however many addresses they come from, queue
+    // among themselves and hold up its check by one at most.
+    if (m_throttle.signedInFrom(fields.email, request.remoteAddress)) {
+        request.caller = QStringLiteral("sign-in:") + fields.email;
+        request.callerIsUser = true;
+    }
     // What waits for the lane is the two fields, not whatever else the body carried.
     request.body = QByteArray::fromStdString(Json{{"email", fields.email.toStdString()}, {"password", fields.password.toStdString()}}.dump());
     co_return co_await m_passwordChecks.handle(std::move(request));

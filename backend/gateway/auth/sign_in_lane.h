@@ -19,7 +19,10 @@ namespace zelmo::gateway {
 // by one check. One account's checks from one address are paced besides: past a burst, each waits its
 // turn of kChecksPerSecond (one that would wait over kLongestWait is refused, 429 paced), so a script
 // signing in without pause keeps the database hashing a fraction of one processor, not all of it, and
-// nobody else's sign-in is slowed. Fields past their length are refused here too. Everything else goes
+// nobody else's sign-in is slowed. An account signing in from an address where it signed in lately
+// queues for the lane with the signed-in users, so strangers' failures from many addresses, which
+// take their turns among callers without a user, never crowd its owner out. Fields past their length
+// are refused here too. Everything else goes
 // to `auth`.
 class SignInLane final : public AsyncHttpService {
 public:

@@ -55,6 +55,11 @@ bool SignInThrottle::allows(const QString& account, const QString& address) {
     return known(account, address) || (!locked(m_accounts, account, kAccount) && !locked(m_addresses, address, kAddress));
 }
 
+bool SignInThrottle::signedInFrom(const QString& account, const QString& address) const {
+    QMutexLocker lock(&m_mutex);
+    return known(account, address);
+}
+
 void SignInThrottle::failed(const QString& account, const QString& address) {
     const QDateTime now = m_clock.now();
     QMutexLocker lock(&m_mutex);

@@ -51,6 +51,8 @@ public:
     // Whether a password for `account` (its e-mail) from `address` may be checked now.
     bool allows(const QString& account, const QString& address);
     void failed(const QString& account, const QString& address);
+    // Whether `account` signed in from `address` lately: its owner's own machine.
+    bool signedInFrom(const QString& account, const QString& address) const;
     void succeeded(const QString& account, const QString& address);
     // How many counts and known addresses are kept.
     qsizetype remembered() const;

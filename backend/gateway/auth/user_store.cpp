@@ -3,6 +3,7 @@
 #include "db/transaction.h"
 
 #include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 
 namespace zelmo::gateway {
@@ -11,6 +12,14 @@ namespace {
 QByteArray tokenHash(const QByteArray& token) {
     return QCryptographicHash::hash(token, QCryptographicHash::Sha256).toHex();
 }
+
+QByteArray successorOf(const QByteArray& token, const QByteArray& key) {
+    return QMessageAuthenticationCode::hash(token, key, QCryptographicHash::Sha256)
+        .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
+// A session's tokens spent one after another within the reuse interval are few; the walk stops here.
+constexpr int kLongestSuccession = 16;
 
 // Whether the account of the auth.users row `u` may hold a session: its profile, when it has one, is
 // active and not deleted.
@@ -65,12 +74,16 @@ QByteArray UserStore::issueRefreshToken(const QString& sessionId) {
     QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(raw.data()),
                                          reinterpret_cast<quint32*>(raw.data() + raw.size()));
     const QByteArray token = raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    keepRefreshToken(token, sessionId);
+    return token;
+}
+
+void UserStore::keepRefreshToken(const QByteArray& token, const QString& sessionId) {
     SqlParams params;
     const QString h = params.add(QString::fromLatin1(tokenHash(token)));
     const QString s = params.add(sessionId);
     m_connection.exec(QStringLiteral("insert into auth.refresh_tokens (token_hash, session_id) values (%1, %2)").arg(h, s),
                       params);
-    return token;
 }
 
 std::pair<QString, QByteArray> UserStore::openSession(const QString& userId) {
@@ -84,33 +97,65 @@ std::pair<QString, QByteArray> UserStore::openSession(const QString& userId) {
     return {sessionId, token};
 }
 
-UserStore::Rotation UserStore::rotate(const QByteArray& refreshToken) {
+UserStore::Rotation UserStore::rotate(const QByteArray& refreshToken, const QByteArray& successorKey) {
     Transaction tx(m_connection, Identity::service(), false);
     SqlParams params;
     const QString h = params.add(QString::fromLatin1(tokenHash(refreshToken)));
     const PgResult found = tx.exec(
-        QStringLiteral("select r.revoked, r.session_id, s.user_id, %2 from auth.refresh_tokens r "
+        QStringLiteral("select r.revoked, r.session_id, s.user_id, %2, "
+                       "coalesce(r.revoked_at > now() - make_interval(secs => %3), false) "
+                       "from auth.refresh_tokens r "
                        "join auth.sessions s on s.id = r.session_id join auth.users u on u.id = s.user_id "
                        "where r.token_hash = %1 for update of r")
-            .arg(h, activeProfile()),
+            .arg(h, activeProfile())
+            .arg(kReuseIntervalSeconds),
         params);
     if (found.rows() == 0) {
         return {};
     }
     const QString sessionId = found.text(0, 1);
+    const QString userId = found.text(0, 2);
+    const bool spent = found.boolean(0, 0);
+    if (spent && found.boolean(0, 3) && found.boolean(0, 4)) {
+        if (const auto live = liveSuccessor(tx, refreshToken, successorKey, sessionId)) {
+            tx.commit();
+            return {RefreshOutcome::Rotated, userId, sessionId, *live};
+        }
+    }
     SqlParams sessionParam;
     const QString s = sessionParam.add(sessionId);
-    if (found.boolean(0, 0) || !found.boolean(0, 3)) {
-        // A spent token presented again: treat the session as stolen and end it. A deactivated account
-        // keeps no session either.
+    if (spent || !found.boolean(0, 3)) {
+        // A spent token presented again after the reuse interval: treat the session as stolen and end it.
+        // A deactivated account keeps no session either.
         tx.exec(QStringLiteral("delete from auth.sessions where id = %1").arg(s), sessionParam);
         tx.commit();
-        return {found.boolean(0, 0) ? RefreshOutcome::AlreadyUsed : RefreshOutcome::Inactive, {}, {}, {}};
+        return {spent ? RefreshOutcome::AlreadyUsed : RefreshOutcome::Inactive, {}, {}, {}};
     }
-    tx.exec(QStringLiteral("update auth.refresh_tokens set revoked = true where token_hash = %1").arg(h), params);
-    const QByteArray next = issueRefreshToken(sessionId);
+    tx.exec(QStringLiteral("update auth.refresh_tokens set revoked = true, revoked_at = now() where token_hash = %1").arg(h), params);
+    const QByteArray next = successorOf(refreshToken, successorKey);
+    keepRefreshToken(next, sessionId);
     tx.commit();
-    return {RefreshOutcome::Rotated, found.text(0, 2), sessionId, next};
+    return {RefreshOutcome::Rotated, userId, sessionId, next};
+}
+
+std::optional<QByteArray> UserStore::liveSuccessor(Transaction& tx, QByteArray spent, const QByteArray& key,
+                                                   const QString& sessionId) {
+    for (int step = 0; step < kLongestSuccession; ++step) {
+        const QByteArray next = successorOf(spent, key);
+        SqlParams params;
+        const QString h = params.add(QString::fromLatin1(tokenHash(next)));
+        const QString s = params.add(sessionId);
+        const PgResult found = tx.exec(
+            QStringLiteral("select revoked from auth.refresh_tokens where token_hash = %1 and session_id = %2").arg(h, s), params);
+        if (found.rows() == 0) {
+            return std::nullopt;
+        }
+        if (!found.boolean(0, 0)) {
+            return next;
+        }
+        spent = next;
+    }
+    return std::nullopt;
 }
 
 bool UserStore::sessionExists(const QString& sessionId) {

@@ -6,7 +6,7 @@ namespace zelmo::gateway {
 
 CallerTimeBudget::CallerTimeBudget(Clock& clock, Limits limits)
     : m_clock(clock), m_factor(1000.0 / double(std::max<qint64>(limits.perSecond.count(), 1))),
-      m_burstUs(limits.burst.count() * 1000) {}
+      m_burstUs(limits.burst.count() * 1000), m_lastUseKeptUs(qint64(limits.lastUseKept.count()) * 1000 * 1000) {}
 
 qint64 CallerTimeBudget::nowUs() const {
     return m_clock.now().toMSecsSinceEpoch() * 1000;
@@ -15,7 +15,7 @@ qint64 CallerTimeBudget::nowUs() const {
 std::chrono::milliseconds CallerTimeBudget::wait(const QString& key) {
     const qint64 now = nowUs();
     QMutexLocker lock(&m_mutex);
-    const qint64 paidUntil = m_paidUntil.value(key, 0);
+    const qint64 paidUntil = m_accounts.value(key).paidUntilUs;
     return std::chrono::milliseconds(std::max<qint64>(0, paidUntil - now - m_burstUs + 999) / 1000);
 }
 
@@ -40,18 +40,34 @@ QCoro::Task<std::optional<HttpReply>> CallerTimeBudget::holdBack(QString key, co
 void CallerTimeBudget::charge(const QString& key, std::chrono::microseconds used) {
     const qint64 now = nowUs();
     QMutexLocker lock(&m_mutex);
-    qint64& paidUntil = m_paidUntil[key];
-    paidUntil = std::max(paidUntil, now) + qint64(double(used.count()) * m_factor);
+    Account& account = m_accounts[key];
+    account.paidUntilUs = std::max(account.paidUntilUs, now) + qint64(double(used.count()) * m_factor);
+    account.lastUseUs = used.count();
+    account.lastAtUs = now;
     // Once per burst, keys whose use is paid off are forgotten: each is looked at once a burst at most.
     if (now - m_lastSweepUs >= std::max<qint64>(m_burstUs, 1000000)) {
         m_lastSweepUs = now;
-        m_paidUntil.removeIf([now](const auto& entry) { return entry.value() <= now; });
+        const qint64 keptSince = now - m_lastUseKeptUs;
+        m_accounts.removeIf([now, keptSince](const auto& entry) {
+            return entry.value().paidUntilUs <= now && entry.value().lastAtUs <= keptSince;
+        });
     }
+}
+
+std::chrono::microseconds CallerTimeBudget::standing(const QString& key) {
+    const qint64 now = nowUs();
+    QMutexLocker lock(&m_mutex);
+    const auto account = m_accounts.constFind(key);
+    if (account == m_accounts.constEnd()) {
+        return {};
+    }
+    const qint64 lastUse = account->lastAtUs > now - m_lastUseKeptUs ? account->lastUseUs : 0;
+    return std::chrono::microseconds(std::max({qint64(0), account->paidUntilUs - now, lastUse}));
 }
 
 qsizetype CallerTimeBudget::keys() {
     QMutexLocker lock(&m_mutex);
-    return m_paidUntil.size();
+    return m_accounts.size();
 }
 
 }  // namespace zelmo::gateway

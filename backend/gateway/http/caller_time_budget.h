@@ -31,6 +31,10 @@ public:
         // connections busy without pause is slowed to a quarter of what it took.
         std::chrono::milliseconds perSecond{500};
         std::chrono::milliseconds burst{5000};
+        // How long the time of a caller's last request counts in its standing (0: not at all, and a
+        // caller is forgotten once its use is paid off). The users' budget of the database pools keeps
+        // it a minute; one whose keys an attacker makes up (an address and any e-mail) keeps none.
+        std::chrono::seconds lastUseKept{0};
     };
 
     CallerTimeBudget(Clock& clock, Limits limits);
@@ -45,7 +49,13 @@ public:
     void charge(const QString& key, std::chrono::microseconds used);
     // Counts the time since `held` was started.
     void charge(const QString& key, const QElapsedTimer& held) { charge(key, std::chrono::microseconds(held.nsecsElapsed() / 1000)); }
-    // How many keys are remembered (those over their due, and those charged since the last sweep).
+    // What `key` has lately taken: the time its due has not yet paid off, or the time its last request
+    // held the service (within Limits::lastUseKept), whichever is more. Little for a caller whose
+    // requests are quick and now and then; much for one keeping the service busy, and for one whose
+    // requests each take long, until it sends a quick one.
+    std::chrono::microseconds standing(const QString& key);
+    // How many keys are remembered (those over their due or whose last request's time is kept, and
+    // those charged since the last sweep).
     qsizetype keys();
 
 private:
@@ -54,8 +64,14 @@ private:
     Clock& m_clock;
     const double m_factor;  // microseconds of due per microsecond used
     const qint64 m_burstUs;
+    const qint64 m_lastUseKeptUs;
     QMutex m_mutex;
-    QHash<QString, qint64> m_paidUntil;  // when the key's use so far is within its due, in µs since the epoch
+    struct Account {
+        qint64 paidUntilUs = 0;  // when the key's use so far is within its due, in µs since the epoch
+        qint64 lastUseUs = 0;    // how long its last request held the service
+        qint64 lastAtUs = 0;     // and when it was charged
+    };
+    QHash<QString, Account> m_accounts;
     qint64 m_lastSweepUs = 0;
 };
 

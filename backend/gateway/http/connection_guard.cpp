@@ -37,7 +37,7 @@ ConnectionGuard::ConnectionGuard(QTcpSocket& socket, const HttpLimits& limits, c
     connect(&m_socket, &QTcpSocket::bytesWritten, this, &ConnectionGuard::noteActivity);
     m_lastActivity = m_clock.now();
     armIdleCheck(m_limits.idleTimeout);
-    m_open.enrol(this, m_lastActivity.toMSecsSinceEpoch());
+    m_open.enrol(this, m_socket.peerAddress().toString(), m_lastActivity.toMSecsSinceEpoch());
 }
 
 ConnectionGuard::~ConnectionGuard() {
@@ -267,6 +267,10 @@ void ConnectionGuard::endHead() {
         publishIdleness();
         disconnect(&m_socket, nullptr, this, nullptr);
     } else {
+        if (!m_usedByUser && fromUserOrService()) {
+            m_usedByUser = true;
+            m_open.markUsedByUser(this);  // kept over a flood's connections when room must be made
+        }
         m_bodyLeft = m_contentLength;
         m_state = m_bodyLeft > 0 ? State::Body : State::BetweenRequests;
         if (m_bodyLeft > 0) {

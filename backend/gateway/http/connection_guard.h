@@ -93,6 +93,7 @@ private:
     qint64 m_bodyCharged = 0;  // of the body arriving, counted in `m_bodies`
     bool m_held = false;
     bool m_idle = true;  // as last told to `m_open`
+    bool m_usedByUser = false;  // told to `m_open` once
     QDateTime m_lastActivity;
     QDateTime m_lingerEnd;  // of a refused connection
     bool m_shut = false;

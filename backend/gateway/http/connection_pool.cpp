@@ -12,11 +12,39 @@ namespace {
 
 constexpr qsizetype kLargeMessageBytes = 1024 * 1024;
 
+// The queue's keys: a signed-in user as it is, callers without a user by address apart from those
+// holding the service key.
+const QString kAnonymousKey = QStringLiteral("anon ");
+const QString kServiceKey = QStringLiteral("service ");
+
+QString queueKey(const HttpRequest& request) {
+    return request.callerIsUser ? request.caller : (request.callerIsService ? kServiceKey : kAnonymousKey) + request.caller;
+}
+
+// With a budget, a freed connection goes to the waiting caller who owes it the least time (the
+// service key's holder, trusted, owes none), and half the connections are kept for callers who
+// hold none and owe under a quarter of a second: a page's quick statements, beside users each keeping
+// a connection busy with long ones.
+constexpr std::chrono::microseconds kLightOwed = std::chrono::milliseconds(250);
+
+FairShareQueue::Standing standingIn(CallerTimeBudget* budget) {
+    if (budget == nullptr) {
+        return {};
+    }
+    return [budget](const QString& key) -> qint64 {
+        if (key.startsWith(kServiceKey)) {
+            return 0;
+        }
+        return budget->standing(key.startsWith(kAnonymousKey) ? key.mid(kAnonymousKey.size()) : key).count();
+    };
+}
+
 }  // namespace
 
 ConnectionPool::ConnectionPool(const QByteArray& conninfo, int connections, const PoolLimits& limits, CallerTimeBudget* budget,
                                const MakeService& makeService)
-    : m_limits(limits), m_queue(connections, limits.share, limits.bounds), m_budget(budget) {
+    : m_limits(limits), m_queue(connections, limits.share, limits.bounds, standingIn(budget), connections / 2, kLightOwed.count()),
+      m_budget(budget) {
     for (int i = 0; i < connections; ++i) {
         auto member = std::make_unique<Member>(conninfo, limits.statementTimeout);
         member->connection.open();
@@ -34,9 +62,7 @@ ConnectionPool::~ConnectionPool() {
 }
 
 QCoro::Task<HttpReply> ConnectionPool::handle(HttpRequest request) {
-    // Callers without a user are told apart by address, those holding the service key from the others.
-    const QString group = request.callerIsService ? QStringLiteral("service ") : QStringLiteral("anon ");
-    const QString key = request.callerIsUser ? request.caller : group + request.caller;
+    const QString key = queueKey(request);
     const bool anonymous = request.anonymousCaller();
     // Time is budgeted as on the relays: by user, else by address; the service key's holder is trusted.
     const QString budgetKey = request.caller;

@@ -26,8 +26,12 @@ namespace zelmo::gateway {
 // a signed-in user, else the address, callers holding the service key apart from those without; those
 // without a user take turns apart from users), and with a `budget` every caller but the service key's
 // holder takes at most its due of their time (by user, else by address: a request over it waits before
-// it joins the queue, holding nothing); what waits is bounded, and a request that waited past its deadline
-// is answered 503, one whose client has gone is dropped, both without reaching the database.
+// it joins the queue, holding nothing); a freed connection goes to the waiting caller who owes the
+// least of it, and half of them are kept for callers who hold none and owe little, so many users
+// each within their due but together keeping the other connections busy with long statements leave
+// another, who asks now and then, a connection free; what waits is bounded, and a request that waited
+// past its deadline is answered 503, one whose client has gone is dropped, both without reaching the
+// database.
 //
 // handle() may be called from any thread that serves HTTP; a pool thread sees only the request, its
 // own connection and its own service.

@@ -4,9 +4,15 @@
 
 namespace zelmo::gateway {
 
-FairShareQueue::FairShareQueue(int capacity, int share, const QueueBounds& bounds)
-    : m_share(std::max(share, 1)), m_maxWaiting(bounds.maxWaiting), m_maxWaitingPerKey(bounds.maxWaitingPerCaller),
+FairShareQueue::FairShareQueue(int capacity, int share, const QueueBounds& bounds, Standing standing, int lightSlots,
+                               qint64 lightUpTo)
+    : m_share(std::max(share, 1)), m_standing(std::move(standing)), m_lightSlots(m_standing ? std::clamp(lightSlots, 0, capacity - 1) : 0),
+      m_lightUpTo(lightUpTo), m_maxWaiting(bounds.maxWaiting), m_maxWaitingPerKey(bounds.maxWaitingPerCaller),
       m_maxWaitingAnonymous(bounds.maxWaitingAnonymous), m_anonymousSlots(std::max(capacity / 2, 1)), m_free(capacity) {}
+
+bool FairShareQueue::mayTakeLocked(const QString& key) const {
+    return m_free > m_lightSlots || (m_free > 0 && !m_running.contains(key) && m_standing(key) <= m_lightUpTo);
+}
 
 void FairShareQueue::takeSlotLocked(const QString& key, bool anonymous) {
     --m_free;
@@ -34,7 +40,7 @@ bool FairShareQueue::submit(const QString& key, bool anonymous, Job job) {
         Turns* turns = nullptr;
         const auto queued = findLocked(key, turns);
         // Work of a key that already waits queues behind it, so a key's requests keep their order.
-        if (m_free > 0 && m_running.value(key).count < m_share && turns == nullptr &&
+        if (mayTakeLocked(key) && m_running.value(key).count < m_share && turns == nullptr &&
             (!anonymous || m_runningAnonymous < m_anonymousSlots)) {
             takeSlotLocked(key, anonymous);
         } else {
@@ -93,23 +99,36 @@ FairShareQueue::Job FairShareQueue::takeLocked(Turns& turns, bool anonymous) {
     if (anonymous && m_runningAnonymous >= m_anonymousSlots) {
         return {};
     }
-    for (auto turn = turns.begin(); turn != turns.end(); ++turn) {
-        if (m_running.value(turn->key).count >= m_share) {
+    auto turn = turns.end();
+    qint64 least = 0;
+    for (auto candidate = turns.begin(); candidate != turns.end(); ++candidate) {
+        if (m_running.value(candidate->key).count >= m_share) {
             continue;
         }
-        Job job = std::move(turn->jobs.front());
-        turn->jobs.pop_front();
-        --m_waiting;
-        m_waitingAnonymous -= anonymous ? 1 : 0;
-        takeSlotLocked(turn->key, anonymous);
-        if (turn->jobs.empty()) {
-            turns.erase(turn);
-        } else {
-            turns.splice(turns.end(), turns, turn);  // the others' turn first
+        if (!m_standing) {
+            turn = candidate;
+            break;
         }
-        return job;
+        const qint64 standing = m_standing(candidate->key);
+        if (turn == turns.end() || standing < least) {
+            turn = candidate;
+            least = standing;
+        }
     }
-    return {};
+    if (turn == turns.end() || !mayTakeLocked(turn->key)) {
+        return {};
+    }
+    Job job = std::move(turn->jobs.front());
+    turn->jobs.pop_front();
+    --m_waiting;
+    m_waitingAnonymous -= anonymous ? 1 : 0;
+    takeSlotLocked(turn->key, anonymous);
+    if (turn->jobs.empty()) {
+        turns.erase(turn);
+    } else {
+        turns.splice(turns.end(), turns, turn);  // the others' turn first
+    }
+    return job;
 }
 
 }  // namespace zelmo::gateway

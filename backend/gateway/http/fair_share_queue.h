@@ -20,14 +20,21 @@ namespace zelmo::gateway {
 // gave one back last. Callers without a user take turns apart from the others, the two groups
 // alternately, and together hold at most half of the slots (at least one), so however many addresses
 // flood it, signed-in users always find slots and wait for at most one of theirs per turn. What waits
-// is bounded (QueueBounds): in all, per key, and for callers without a user together. Thread-safe.
+// is bounded (QueueBounds): in all, per key, and for callers without a user together. With a
+// `standing`, a freed slot goes to the waiting key that has lately taken the least (a caller who asks
+// now and then before the many keeping the slots busy); keys that stand alike go in turn. And the last
+// `lightSlots` free slots are kept for light keys (holding no slot, standing at most `lightUpTo`), so
+// however many keys each keep a slot busy with long work, a light caller finds one free. Thread-safe.
 class FairShareQueue {
 public:
     // A job holds its slot until finished() is called for its key.
     using Job = std::function<void()>;
+    // How much a key has lately taken (the less, the sooner its turn); called under the queue's lock.
+    using Standing = std::function<qint64(const QString& key)>;
 
     // `capacity` slots in all, at most `share` of them per key.
-    FairShareQueue(int capacity, int share, const QueueBounds& bounds);
+    FairShareQueue(int capacity, int share, const QueueBounds& bounds, Standing standing = {}, int lightSlots = 0,
+                   qint64 lightUpTo = 0);
 
     // Runs `job` now (on the calling thread) or once a slot is free for `key`. False, and `job`
     // dropped, when as much already waits as the bounds allow. `anonymous`: the key is the address of a
@@ -43,6 +50,8 @@ private:
     };
     // Counts a slot taken by `key`.
     void takeSlotLocked(const QString& key, bool anonymous);
+    // Whether `key` may have a free slot now: any while more are free than are kept for light keys.
+    bool mayTakeLocked(const QString& key) const;
     using Turns = std::list<Waiting>;  // keys with waiting jobs, the next in turn first
 
     // The next job that may take a free slot, taken off its queue and counted as running.
@@ -51,6 +60,9 @@ private:
     Turns::iterator findLocked(const QString& key, Turns*& turns);
 
     const int m_share;
+    const Standing m_standing;
+    const int m_lightSlots;
+    const qint64 m_lightUpTo;
     const int m_maxWaiting;
     const int m_maxWaitingPerKey;
     const int m_maxWaitingAnonymous;

@@ -49,16 +49,24 @@ void FrameCheckingSocket::inspect() {
     const qint64 unread = bytesAvailable();
     m_received += quint64(std::max<qint64>(unread - m_unread, 0));
     m_unread = unread;
+    if (m_nextFrame >= m_received) {
+        return;  // within a payload: no header to look at
+    }
+    // One look at what is unread for every arrival that holds a header, whatever the number of frames
+    // in it: the WebSocket reads every whole frame behind this, so what is unread is at most the frame
+    // it waits for and what came since.
     const quint64 bufferStart = m_received - quint64(unread);
+    const QByteArray buffer = peek(unread);
     while (m_nextFrame < m_received) {
-        const qint64 offset = qint64(m_nextFrame - bufferStart);
-        const QByteArray header = peek(offset + kLongestHeader).mid(offset);
+        const qsizetype offset = qsizetype(m_nextFrame - bufferStart);
+        const QByteArrayView header = QByteArrayView(buffer).sliced(offset).first(std::min<qsizetype>(buffer.size() - offset, kLongestHeader));
         if (header.size() < 2) {
             return;
         }
+        const auto first = quint8(header[0]);
         const auto second = quint8(header[1]);
         if ((second & 0x80) == 0) {
-            fail();
+            fail(QWebSocketProtocol::CloseCodeProtocolError, QStringLiteral("Unmasked client frame"));
             return;
         }
         const int lengthBytes = (second & 0x7f) == 126 ? 2 : (second & 0x7f) == 127 ? 8 : 0;
@@ -72,16 +80,48 @@ void FrameCheckingSocket::inspect() {
                 length = (length << 8) | quint8(header[2 + i]);
             }
         }
+        if (!countInMessage(first, length)) {
+            return;
+        }
         // The WebSocket refuses a frame this long by its own size limit and reads nothing after it.
         constexpr quint64 kFarAhead = std::numeric_limits<quint64>::max() / 2;
         m_nextFrame = length >= kFarAhead ? std::numeric_limits<quint64>::max() : m_nextFrame + 2 + lengthBytes + 4 + length;
     }
 }
 
-void FrameCheckingSocket::fail() {
+bool FrameCheckingSocket::countInMessage(quint8 first, quint64 length) {
+    const quint8 opcode = first & 0x0f;
+    if (opcode >= 0x8) {
+        return true;  // control frames come between fragments and belong to no message
+    }
+    if (opcode != 0) {
+        m_messageBytes = 0;
+        m_messageFrames = 0;
+    }
+    m_messageBytes += std::min<quint64>(length, std::numeric_limits<quint64>::max() / 2);
+    ++m_messageFrames;
+    // The WebSocket's own limit, set by whoever took the socket; counted from the headers, so a message
+    // that would pass it is refused before the rest of it is sent, however it is cut.
+    const auto limit = quint64(m_socket->maxAllowedIncomingMessageSize());
+    if (m_messageBytes > limit) {
+        fail(QWebSocketProtocol::CloseCodeTooMuchData, QStringLiteral("Message too big"));
+        return false;
+    }
+    if (m_messageFrames > kMostFramesPerMessage) {
+        fail(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Message in too many fragments"));
+        return false;
+    }
+    if ((first & 0x80) != 0) {
+        m_messageBytes = 0;
+        m_messageFrames = 0;
+    }
+    return true;
+}
+
+void FrameCheckingSocket::fail(QWebSocketProtocol::CloseCode code, const QString& reason) {
     m_failed = true;
     skip(bytesAvailable());
-    m_socket->close(QWebSocketProtocol::CloseCodeProtocolError, QStringLiteral("Unmasked client frame"));
+    m_socket->close(code, reason);
     disconnectFromHost();
 }
 

@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QTcpSocket>
+#include <QWebSocketProtocol>
 
 class QWebSocket;
 
@@ -18,6 +19,10 @@ namespace zelmo::gateway {
 // each frame's header as its bytes arrive, before the WebSocket reads them, and a second one, behind
 // the WebSocket's, notes what it left unread. On an unmasked frame the unread bytes are dropped, so the
 // WebSocket sees nothing of that frame or after it, and the connection closes with "protocol error".
+// The same look adds up each message's fragments from their headers: a message whose declared lengths
+// pass the WebSocket's message size limit is refused ("too much data") as soon as the header that
+// passes it arrives, and one cut into more fragments than any client needs is refused as well, before
+// the WebSocket spends time joining them.
 class FrameCheckingSocket final : public QTcpSocket {
 public:
     using QTcpSocket::QTcpSocket;
@@ -34,9 +39,15 @@ private:
     // A header is at most 2 bytes, 8 of extended length and 4 of mask.
     static constexpr qint64 kLongestHeader = 14;
 
+    // A message cut finer than this is a flood: 1 MiB in 1,024 fragments is 1 KiB each, while clients
+    // send a message whole or in a few large fragments.
+    static constexpr quint64 kMostFramesPerMessage = 1024;
+
     void connectInspection();
     void inspect();
-    void fail();
+    // Counts a data frame in its message; false (and the connection failed) past a limit.
+    bool countInMessage(quint8 first, quint64 length);
+    void fail(QWebSocketProtocol::CloseCode code, const QString& reason);
 
     bool m_armed = false;
     bool m_connecting = false;
@@ -45,6 +56,8 @@ private:
     qint64 m_unread = 0;      // what was unread when last looked at
     quint64 m_received = 0;   // frame bytes that arrived, in all
     quint64 m_nextFrame = 0;  // where the next frame's header starts among them
+    quint64 m_messageBytes = 0;   // the declared payload of the message being received so far
+    quint64 m_messageFrames = 0;  // and its frames
     bool m_failed = false;
 };
 

@@ -30,7 +30,7 @@ void GuardedTcpServer::incomingConnection(qintptr socketDescriptor) {
     ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length);
     const QString address = QHostAddress(reinterpret_cast<const sockaddr*>(&peer)).toString();
     const bool admitted = m_quota.take(address);
-    if (!admitted || !m_open.take()) {
+    if (!admitted || !m_open.take(address)) {
         if (admitted) {
             m_quota.give(address);
         }

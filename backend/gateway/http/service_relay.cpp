@@ -28,6 +28,13 @@ void settleWith(QPromise<HttpReply>& promise, HttpReply reply) {
 
 }  // namespace
 
+FairShareQueue::Standing ServiceRelay::standingIn(CallerTimeBudget* budget) {
+    if (budget == nullptr) {
+        return {};
+    }
+    return [budget](const QString& caller) -> qint64 { return budget->standing(caller).count(); };
+}
+
 QCoro::Task<HttpReply> ServiceRelay::answerHere(HttpRequest request) {
     if (m_asyncService) {
         co_return co_await m_asyncService->handle(std::move(request));

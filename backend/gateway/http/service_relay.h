@@ -28,20 +28,23 @@ namespace zelmo::gateway {
 // the service, and one whose client has gone by then is dropped unanswered, so a write the client gave
 // up on (and may retry) never runs. With a `budget`, every caller but the service key's holder (a
 // signed-in user, else its address) is charged the time its requests hold the service's thread, and
-// one over its due waits before it joins the turns. A request is charged at least `leastCharge`: an
-// asynchronous service also takes the thread's time when what it waited for answers (a provider's
-// reply read and rewritten), which the relay does not see.
+// one over its due waits before it joins the turns, where the caller who owes the least goes first. A
+// request is charged at least `leastCharge`: an asynchronous service also takes the thread's time when
+// what it waited for answers (a provider's reply read and rewritten), which the relay does not see.
 class ServiceRelay final : public AsyncHttpService {
 public:
     explicit ServiceRelay(HttpService& service, QueueBounds bounds = {}, CallerTimeBudget* budget = nullptr)
-        : m_service(&service), m_bounds(bounds), m_budget(budget), m_turns(1, 1, bounds) {}
+        : m_service(&service), m_bounds(bounds), m_budget(budget), m_turns(1, 1, bounds, standingIn(budget)) {}
     explicit ServiceRelay(AsyncHttpService& service, QueueBounds bounds = {}, CallerTimeBudget* budget = nullptr,
                           std::chrono::microseconds leastCharge = {})
-        : m_asyncService(&service), m_bounds(bounds), m_budget(budget), m_leastCharge(leastCharge), m_turns(1, 1, bounds) {}
+        : m_asyncService(&service), m_bounds(bounds), m_budget(budget), m_leastCharge(leastCharge),
+          m_turns(1, 1, bounds, standingIn(budget)) {}
 
     QCoro::Task<HttpReply> handle(HttpRequest request) override;
 
 private:
+    // The next turn goes to the waiting caller who owes the budget the least time.
+    static FairShareQueue::Standing standingIn(CallerTimeBudget* budget);
     QCoro::Task<HttpReply> answerHere(HttpRequest request);
     // Runs on the service's thread, in the request's turn: answers it, or turns it away.
     void answerInTurn(HttpRequest request, const std::shared_ptr<QPromise<HttpReply>>& promise, const QDateTime& queuedAt);

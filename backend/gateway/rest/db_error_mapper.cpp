@@ -15,9 +15,11 @@ RestError DbErrorMapper::map(const DbError& error, bool anonymous) {
         status = 405;
     } else if (code.startsWith(QLatin1String("PT")) && code.mid(2).toInt() >= 100) {
         status = code.mid(2).toInt();
-    } else if (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("53"))) {
+    } else if (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("53")) || code == QLatin1String("57014")) {
+        // The database unreachable, out of room, or the statement cancelled at its time-out: nothing wrong
+        // with the request, worth sending again shortly.
         status = 503;
-    } else if (code == QLatin1String("57014") || code.startsWith(QLatin1String("XX")) || code.startsWith(QLatin1String("58"))) {
+    } else if (code.startsWith(QLatin1String("XX")) || code.startsWith(QLatin1String("58"))) {
         status = 500;
     } else if (code == QLatin1String("40001") || code == QLatin1String("40P01")) {
         status = 409;

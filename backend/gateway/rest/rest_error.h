@@ -38,6 +38,9 @@ public:
                                                          {"details", m_detailsJson.is_null() ? optional(m_details) : m_detailsJson},
                                                          {"hint", optional(m_hint)}, {"message", m_message.toStdString()}});
         reply.refusal = m_paced;
+        if (m_status == 503) {
+            reply.with("Retry-After", "1");  // the service is short of something for now, not the request wrong
+        }
         return reply;
     }
     RestError& withDetails(Json details) {

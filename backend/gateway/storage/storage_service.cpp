@@ -171,27 +171,31 @@ HttpReply StorageService::upload(const HttpRequest& request, const Identity& ide
         return std::move(*refused);
     }
     const QString meta = params.add(QString::fromStdString(metadata.dump()));
-    QString sql;
-    if (replace) {
-        sql = QStringLiteral("update storage.objects set metadata = %3::jsonb, updated_at = now() "
-                             "where bucket_id = %1 and name = %2 returning id").arg(bucket, name, meta);
-    } else {
-        sql = QStringLiteral("insert into storage.objects (bucket_id, name, metadata) values (%1, %2, %3::jsonb)").arg(bucket, name, meta);
-        if (request.header("x-upsert") == "true") {
-            sql += QStringLiteral(" on conflict (bucket_id, name) do update set metadata = excluded.metadata, updated_at = now()");
-        }
-        sql += QStringLiteral(" returning id");
-    }
-    PgResult row = [&] {
+    // A replaced object takes a new id, and so a new file beside the old one: the row's commit switches
+    // file and metadata together, and the old file goes after it. Killed before the commit, the object
+    // is still the old file under the old metadata.
+    const QString replaceSql =
+        QStringLiteral("with old as (select id from storage.objects where bucket_id = %1 and name = %2 for update) "
+                       "update storage.objects o set id = gen_random_uuid(), metadata = %3::jsonb, updated_at = now() "
+                       "from old where o.id = old.id returning o.id, old.id")
+            .arg(bucket, name, meta);
+    const bool upsert = !replace && request.header("x-upsert") == "true";
+    PgResult row = replace || upsert ? tx.exec(replaceSql, params) : PgResult(nullptr);
+    if (!replace && row.rows() == 0) {
+        const QString insertSql =
+            QStringLiteral("insert into storage.objects (bucket_id, name, metadata) values (%1, %2, %3::jsonb)%4 returning id, null")
+                .arg(bucket, name, meta, upsert ? QStringLiteral(" on conflict (bucket_id, name) do nothing") : QString());
         try {
-            return tx.exec(sql, params);
+            row = tx.exec(insertSql, params);
         } catch (const DbError& error) {
             if (error.code() != QLatin1String("23505")) {
                 throw;
             }
-            return PgResult(nullptr);
         }
-    }();
+        if (upsert && row.rows() == 0) {
+            row = tx.exec(replaceSql, params);  // stored meanwhile by another upload
+        }
+    }
     if (row.rows() == 0) {
         return replace ? StorageError::notFound()
                        : StorageError::reply("409", "Duplicate", QStringLiteral("The resource already exists"), "ResourceAlreadyExists");
@@ -201,7 +205,15 @@ HttpReply StorageService::upload(const HttpRequest& request, const Identity& ide
     if (!file.open(QIODevice::WriteOnly) || file.write(payload->bytes) != payload->bytes.size() || !file.commit()) {
         return StorageError::reply("500", "internal", QStringLiteral("Internal Server Error"), "InternalError");
     }
-    tx.commit();
+    try {
+        tx.commit();
+    } catch (const DbError&) {
+        QFile::remove(filePath(id));
+        throw;
+    }
+    if (!row.isNull(0, 1)) {
+        QFile::remove(filePath(row.text(0, 1)));
+    }
     return HttpReply::json(200, Json{{"Key", path.key().toStdString()}, {"Id", id.toStdString()}});
 }
 

@@ -48,8 +48,22 @@ QCoro::Task<SipCredentials::Credential> SipCredentials::create(QString connectio
 }
 
 QCoro::Task<> SipCredentials::remove(QString credentialId) {
-    QCoro::Task<ProviderReply> sending = exchange(m_client, "DELETE", credentialPath(credentialId), {});
-    const ProviderReply reply = co_await std::move(sending);
+    // A deletion that got no answer may have been done all the same: asked once more, a provider that
+    // did it answers "not found". Only a provider that answers neither time leaves the credential in
+    // doubt, and then nothing is changed here.
+    ProviderReply reply;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            QCoro::Task<ProviderReply> sending = m_client.send("DELETE", credentialPath(credentialId), {});
+            reply = co_await std::move(sending);
+            break;
+        } catch (const OutboundError& failure) {
+            std::fprintf(stderr, "zelmo-gateway: telephony credentials: %s\n", qPrintable(failure.message()));
+            if (attempt == 2) {
+                throw notResponding();
+            }
+        }
+    }
     if (!reply.ok() && reply.status != 404) {
         std::fprintf(stderr, "zelmo-gateway: telephony credentials: deletion answered %d\n", reply.status);
         throw notResponding();

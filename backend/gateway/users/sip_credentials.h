@@ -22,7 +22,8 @@ public:
 
     // A new credential on the connection, named `name`.
     QCoro::Task<Credential> create(QString connectionId, QString name);
-    // Deletes a credential; one the provider no longer knows (404) counts as deleted.
+    // Deletes a credential; one the provider no longer knows (404) counts as deleted. A deletion left
+    // unanswered is sent once more before it counts as failed.
     QCoro::Task<> remove(QString credentialId);
 
 private:
