@@ -20,6 +20,7 @@ namespace state {
 class ProviderContainer;
 }
 class AppDropdown;
+class SmsLengthLine;
 class Spinner;
 class TextField;
 
@@ -41,6 +42,7 @@ public:
 
     TextField* toField() const { return m_to; }
     QPlainTextEdit* messageEdit() const { return m_message; }
+    SmsLengthLine* lengthLine() const { return m_length; }
     QStackedWidget* senderArea() const { return m_sender; }
     AppDropdown* fromMenu() const { return m_from; }
     QPushButton* cancelButton() const { return m_cancel; }
@@ -65,6 +67,7 @@ private:
     QWidget* m_senderNone;
     AppDropdown* m_from;
     QPlainTextEdit* m_message;
+    SmsLengthLine* m_length;
     QPushButton* m_cancel;
     QPushButton* m_sendButton;
     Spinner* m_spinner;
