@@ -6,6 +6,7 @@
 -- code; each is restated as it stood, with a hint added to those refusals by their SQL state:
 --   42501 forbidden, P0002 not_found, 22023 invalid, 23514 not_allowed, 22001 too_long,
 --   40001 retry, 55000 conflict, PT409 locked, 23505 taken, and refused where the state is not fixed.
+-- A lead import's row refusals, answered in its reply rather than raised, carry such a code as well.
 -- The unknown time zone's refusal now says so in a sentence. Every refusal is raised with one of the
 -- client's codes (a test reads them all from the database).
 
@@ -285,7 +286,8 @@ begin
 
   return json_build_object(
     'answers', coalesce((select json_agg(case when code is not null
-                                              then json_build_object('code', code, 'message', message, 'details', null)
+                                              then json_build_object('code', code, 'message', message, 'details', null,
+                                                                 'hint', case code when '22001' then 'too_long' else 'invalid' end)
                                               else to_json(answer) end order by idx)
                            from lead_chunk), '[]'::json),
     'turn', p_turn + v_imported);
