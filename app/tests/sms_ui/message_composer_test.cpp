@@ -344,6 +344,17 @@ TEST_F(NewMessageDialogTest, TheNumberHintDecidesWhereItGoes) {
     EXPECT_EQ(answered, std::optional<std::optional<bool>>(true));
 }
 
+TEST_F(NewMessageDialogTest, ALeftOverPlaceholderOfAnyShapeIsNamedAndNotSent) {
+    NewMessageDialog* dialog = openDialog(QStringLiteral("+14155552671"));
+    dialog->messageEdit()->setPlainText(QStringLiteral("Hi {{first name}}, {{}}"));
+    EXPECT_FALSE(dialog->leftOverLabel()->isHidden());
+    EXPECT_EQ(dialog->leftOverLabel()->text(), QStringLiteral("Fill in or remove before sending: {{first name}}, {{}}"));
+    EXPECT_FALSE(dialog->sendButton()->isEnabled());
+    dialog->messageEdit()->setPlainText(QStringLiteral("Hi {Mary}"));
+    EXPECT_TRUE(dialog->leftOverLabel()->isHidden());
+    EXPECT_TRUE(dialog->sendButton()->isEnabled());
+}
+
 TEST_F(NewMessageDialogTest, ATextPastTenSegmentsCannotBeSent) {
     NewMessageDialog* dialog = openDialog(QStringLiteral("+14155552671"));
     dialog->messageEdit()->setPlainText(QString(671, u'ж'));
