@@ -39,7 +39,10 @@ TEST(MergeTemplateTest, NamesThePlaceholdersAValueCannotFill) {
         {"Hi {{first_name}}, {{ first_name }}!", {}},
         {"Hi {{nope}} {{first_name}} {{nope}} {{Nope}}", {"nope", "Nope"}},
         {"{{company_name}}", {"company_name"}},  // a blank value fills nothing
-        {"{first_name} {{first-name}} {{ }}", {}},
+        // Whatever stands between the braces is a placeholder, and one no value fills.
+        {"{first_name} {{first-name}} {{ }} {{first name}} {{first_name\u200b}}",
+         {"first-name", "", "first name", QString::fromUtf8("first_name\u200b")}},
+        {"{first_name} }}{{", {}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MergeTemplate::unfilled(QString::fromUtf8(c.text), values), c.unfilled) << c.text;

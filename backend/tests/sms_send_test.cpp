@@ -143,7 +143,9 @@ TEST_F(SmsSendTest, ATextStillHoldingAPlaceholderIsBlockedBeforeAnythingIsWritte
          "The message still holds {{first_name}}, {{company_name}}: fill in or remove each before sending."},
         {"for later", {{"body", "See you {{\nappointment_date }}"}, {"scheduled_for", "2099-01-01T10:00:00Z"}},
          "The message still holds {{appointment_date}}: fill in or remove each before sending."},
-        {"braces that are no placeholder", {{"body", "Reply {YES} or {{ not one }}"}}, nullptr},
+        {"whatever stands between the braces", {{"body", "Reply {YES} or {{ not one }}{{}}"}},
+         "The message still holds {{not one}}, {{}}: fill in or remove each before sending."},
+        {"braces that are no placeholder", {{"body", "Reply {YES} or {NO} }}{{"}}, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

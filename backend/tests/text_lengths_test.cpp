@@ -5,6 +5,8 @@
 
 #include "supabase_testing/backend_database.h"
 
+#include <fields/extension_rule.h>
+
 #include <QUuid>
 
 namespace zelmo::backend_tests {
@@ -69,9 +71,12 @@ TEST_F(TextLengthsTest, AnExtensionIsTwoToSixDigits) {
         QString extension;
         bool stored;
     } cases[] = {{QStringLiteral("12ab12ab"), false}, {QStringLiteral("1234567"), false}, {QStringLiteral("7"), false},
-                 {QStringLiteral("20 1"), false},    {QStringLiteral("9") + tag, true}};
+                 {QStringLiteral("20 1"), false},    {QStringLiteral(u"١٢٣"), false},     {QStringLiteral(u"１２３"), false},
+                 {QStringLiteral("9") + tag, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.extension.toStdString());
+        // The user form's check and the table's are one rule.
+        EXPECT_EQ(!ExtensionRule::problem(c.extension), c.stored);
         client.sql(QStringLiteral("update profiles set extension = '%1' where id = '%2'").arg(c.extension, id));
         const QString now = value(QStringLiteral("select coalesce(extension, '') from profiles where id = '%1'").arg(id));
         EXPECT_EQ(now == c.extension, c.stored) << now.toStdString();

@@ -84,7 +84,7 @@ AppFailure AppFailure::classify(const std::exception& error, std::exception_ptr 
         return AppFailure(texts::auth(auth->code(), auth->httpStatus(), auth->message()), QStringLiteral("auth"), std::move(cause));
     }
     if (const auto* db = dynamic_cast<const PostgrestError*>(&error)) {
-        return AppFailure(texts::database(db->code(), db->message(), db->details()), db->code(), std::move(cause));
+        return AppFailure(texts::database(db->code(), db->message(), db->details(), db->hint()), db->code(), std::move(cause));
     }
     if (const auto* storage = dynamic_cast<const StorageError*>(&error)) {
         return AppFailure(texts::storage(storage->message()), storage->statusCode(), std::move(cause));

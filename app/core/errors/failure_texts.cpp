@@ -1,5 +1,7 @@
 #include "core/errors/failure_texts.h"
 
+#include "core/errors/server_messages.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -11,21 +13,6 @@ namespace zelmo::failure_texts {
 namespace {
 
 using Pair = std::pair<const char*, const char*>;
-
-// Server messages written for people start with one of these; anything else is technical.
-bool isHumanReadable(const QString& serverMessage) {
-    static const std::array prefixes = {"Only ", "You ", "Not ", "Call records ", "That ", "This "};
-    for (const char* prefix : prefixes) {
-        if (serverMessage.startsWith(QLatin1String(prefix))) {
-            return true;
-        }
-    }
-    return false;
-}
-
-QString passThroughOr(const QString& serverMessage, const char* fallback) {
-    return isHumanReadable(serverMessage) ? serverMessage : QString::fromUtf8(fallback);
-}
 
 QString jsonAsText(const Json& value) {
     if (value.is_string()) {
@@ -71,7 +58,8 @@ std::optional<QString> tooLongField(const QString& serverMessage) {
 // A refused value names its field and the rule it broke when the constraint is one a form can reach;
 // the others keep the general sentence.
 QString checkViolation(const QString& serverMessage, const Json& details) {
-    static const std::array<Pair, 10> constraints = {{
+    static const std::array<Pair, 11> constraints = {{
+        {"profiles_extension_digits", "Use 2 to 6 digits for the extension"},
         {"telnyx_settings_spend_limit_check", "Monthly spend limit cannot be negative."},
         {"phone_numbers_forward_needs_number", "Forwarding needs a dialable number to forward to."},
         {"phone_numbers_after_hours_forward_needs_number", "Forwarding after hours needs a dialable number to forward to."},
@@ -152,15 +140,23 @@ QString auth(const std::optional<QString>& code, int httpStatus, const QString& 
     return QStringLiteral("Sign-in failed. Please try again.");
 }
 
-QString database(const std::optional<QString>& code, const QString& serverMessage, const Json& details) {
-    static const std::array<Pair, 4> fixed = {{
+QString database(const std::optional<QString>& code, const QString& serverMessage, const Json& details,
+                 const std::optional<QString>& hint) {
+    static const std::array<Pair, 5> fixed = {{
         {"23503", "That record is still referenced elsewhere and cannot be removed."},
         {"23502", "A required field was left empty."},
         {"P0002", "That record no longer exists."},
         {"PGRST116", "No matching record was found."},
+        {"22001", "One of the values entered is too long."},
     }};
+    // A refusal the server raised on purpose names its kind in the hint.
+    if (hint) {
+        if (std::optional<QString> words = ServerMessages::forHint(*hint, serverMessage)) {
+            return *words;
+        }
+    }
     if (code == QLatin1String("42501") || code == QLatin1String("PGRST301")) {
-        return passThroughOr(serverMessage, "You do not have permission to do that.");
+        return QStringLiteral("You do not have permission to do that.");
     }
     if (code == QLatin1String("23505")) {
         return uniqueViolation(serverMessage, details);
@@ -173,7 +169,7 @@ QString database(const std::optional<QString>& code, const QString& serverMessag
             return QString::fromUtf8(text);
         }
     }
-    return passThroughOr(serverMessage, "The server rejected that request. Review the form and try again.");
+    return QStringLiteral("The server rejected that request. Review the form and try again.");
 }
 
 QString storage(const QString& serverMessage) {

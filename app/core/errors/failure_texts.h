@@ -17,7 +17,9 @@ inline constexpr auto kNotDialable = "Not a dialable number";
 
 // By the auth server's error code and status; an answer without a known code is read by its message.
 QString auth(const std::optional<QString>& code, int httpStatus, const QString& serverMessage);
-QString database(const std::optional<QString>& code, const QString& serverMessage, const Json& details);
+// By the code the server gave the refusal in its hint (ServerMessages), else by its SQL state.
+QString database(const std::optional<QString>& code, const QString& serverMessage, const Json& details,
+                 const std::optional<QString>& hint = std::nullopt);
 QString storage(const QString& serverMessage);
 QString edgeFunction(int status, const Json& details);
 QString edgeFunctionCode(const Json& details);

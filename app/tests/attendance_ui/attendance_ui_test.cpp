@@ -102,7 +102,7 @@ TEST_F(AttendanceUiTest, ClockActionsFollowTheOpenSessionAndStayBusyUntilTheRelo
 
     // A refusal keeps the backend's words.
     session = nullptr;
-    timeInReply = Json{{"code", "22023"}, {"message", "You are already timed in."}};
+    timeInReply = Json{{"code", "22023"}, {"message", "You are already timed in."}, {"hint", "invalid"}};
     zelmo::testing::await(actions->timeIn());
     settle();
     EXPECT_EQ(toastText(), QStringLiteral("You are already timed in."));

@@ -23,7 +23,7 @@ supabase::HttpResponse refused() {
     return supabase::test::jsonReply(403, Json{{"code", "42501"},
                                                {"message", "This booking is locked. Request an edit first."},
                                                {"details", nullptr},
-                                               {"hint", nullptr}});
+                                               {"hint", "forbidden"}});
 }
 
 Json bookingRow(const QString& id, const QString& stage, bool editRequested, const QString& agentId) {

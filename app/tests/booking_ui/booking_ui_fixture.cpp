@@ -195,7 +195,7 @@ supabase::HttpResponse BookingUiFixture::answer(const supabase::HttpRequest& req
             return supabase::test::jsonReply(403, Json{{"code", "42501"},
                                                        {"message", "Only supervisors can move bookings."},
                                                        {"details", nullptr},
-                                                       {"hint", nullptr}});
+                                                       {"hint", "forbidden"}});
         }
         return supabase::test::jsonReply(200, nullptr);
     }

@@ -207,7 +207,7 @@ TEST_F(DispositionDialogTest, CallbackPickersStartTomorrowAndACancelKeepsTheChoi
 
 TEST_F(DispositionDialogTest, AFailedSaveKeepsTheDialogOpenWithItsChoices) {
     transport->handler = [](const supabase::HttpRequest&) {
-        return supabase::test::jsonReply(403, Json{{"code", "42501"}, {"message", "You can only record outcomes of your own calls."}});
+        return supabase::test::jsonReply(403, Json{{"code", "42501"}, {"message", "You can only record outcomes of your own calls."}, {"hint", "forbidden"}});
     };
     DispositionDialog* dialog = open(finishedCall());
     dialog->chooseDisposition(QStringLiteral("d1"));

@@ -118,12 +118,20 @@ TEST(AppFailure, DatabaseErrors) {
         QString message;
         Json details;
         QString text;
+        std::optional<QString> hint = std::nullopt;
     };
     const QString rejected = QStringLiteral("The server rejected that request. Review the form and try again.");
     const QString denied = QStringLiteral("You do not have permission to do that.");
     const std::vector<Case> cases = {
+        // A refusal raised on purpose is worded by the code in its hint, not by how its text begins.
         {QStringLiteral("42501"), QStringLiteral("Only admins can do that."), nullptr,
-         QStringLiteral("Only admins can do that.")},
+         QStringLiteral("Only admins can do that."), QStringLiteral("forbidden")},
+        {QStringLiteral("22023"), QStringLiteral("Select at least one agent to assign the leads to."), nullptr,
+         QStringLiteral("Select at least one agent to assign the leads to."), QStringLiteral("invalid")},
+        {QStringLiteral("23514"), QStringLiteral("Too many segments"), nullptr,
+         QStringLiteral("The message is longer than 10 SMS segments."), QStringLiteral("sms_too_long")},
+        {QStringLiteral("42501"), QStringLiteral("Only admins can do that."), nullptr, denied},
+        {QStringLiteral("42501"), QStringLiteral("Only admins can do that."), nullptr, denied, QStringLiteral("Try x")},
         {QStringLiteral("42501"), QStringLiteral("new row violates row-level security policy"), nullptr, denied},
         {QStringLiteral("PGRST301"), QStringLiteral("Nothing to see"), nullptr, denied},
         {QStringLiteral("PGRST301"), QStringLiteral("not allowed"), nullptr, denied},
@@ -157,15 +165,19 @@ TEST(AppFailure, DatabaseErrors) {
         {QStringLiteral("23502"), QStringLiteral("null value"), nullptr, QStringLiteral("A required field was left empty.")},
         {QStringLiteral("P0002"), QStringLiteral("no data"), nullptr, QStringLiteral("That record no longer exists.")},
         {QStringLiteral("PGRST116"), QStringLiteral("0 rows"), nullptr, QStringLiteral("No matching record was found.")},
-        {std::nullopt, QStringLiteral("This booking is locked."), nullptr, QStringLiteral("This booking is locked.")},
+        {std::nullopt, QStringLiteral("This booking is locked."), nullptr, QStringLiteral("This booking is locked."),
+         QStringLiteral("locked")},
+        {std::nullopt, QStringLiteral("This booking is locked."), nullptr, rejected},
         {std::nullopt, QStringLiteral("syntax error"), nullptr, rejected},
-        {QStringLiteral("22P02"), QStringLiteral("Call records are kept for a year."), nullptr,
-         QStringLiteral("Call records are kept for a year.")},
-        {QStringLiteral("22P02"), QStringLiteral("ThisIsNot a sentence"), nullptr, rejected},
+        {QStringLiteral("22P02"), QStringLiteral("Call records are kept for a year."), nullptr, rejected},
+        {QStringLiteral("22001"), QStringLiteral("value too long for type character varying(20)"), nullptr,
+         QStringLiteral("One of the values entered is too long.")},
+        {QStringLiteral("23514"), QStringLiteral("violates check constraint \"profiles_extension_digits\""), nullptr,
+         QStringLiteral("Use 2 to 6 digits for the extension")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message.toStdString());
-        expectMapsTo(mapThrown(PostgrestError(c.message, c.code, c.details)), {c.text, c.code});
+        expectMapsTo(mapThrown(PostgrestError(c.message, c.code, c.details, c.hint)), {c.text, c.code});
     }
 }
 

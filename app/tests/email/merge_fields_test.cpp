@@ -17,13 +17,15 @@ TEST(MergeFields, PlaceholderSyntax) {
         {"{{\n\tname\r\n}}", {"name"}},
         {"{{Name}}", {"Name"}},
         {"{{first_name2}}", {"first_name2"}},
-        {"{{{name}}}", {"name"}},
-        {"{{first-name}}", {}},
+        // Whatever stands between the braces is a placeholder, and one no field fills.
+        {"{{{name}}}", {"{name"}},
+        {"{{first-name}}", {"first-name"}},
+        {"{{contact.first_name}}", {"contact.first_name"}},
+        {"{{}}", {""}},
+        {"{{ na me }}", {"na me"}},
+        {"{{ prénom }}", {"prénom"}},
         {"{name}", {}},
         {"{{ name }", {}},
-        {"{{}}", {}},
-        {"{{ na me }}", {}},
-        {"{{ prénom }}", {}},
         // Keys in order of first appearance, each once: what a template stores as its variables.
         {"Hi {{ first_name }}, see you {{appointment_date}}. {{first_name}}!", {"first_name", "appointment_date"}},
     };

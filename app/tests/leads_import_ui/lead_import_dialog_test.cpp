@@ -387,7 +387,7 @@ TEST_F(LeadImportDialogTest, AFailedImportKeepsTheMappingForAnotherTry) {
     choose(kAgentA);
     const auto handler = transport->handler;
     transport->handler = [](const supabase::HttpRequest&) {
-        return supabase::test::jsonReply(403, {{"code", "42501"}, {"message", "Only admins can import leads."}});
+        return supabase::test::jsonReply(403, {{"code", "42501"}, {"message", "Only admins can import leads."}, {"hint", "forbidden"}});
     };
     commit();
     EXPECT_TRUE(toastText().has_value());

@@ -358,7 +358,7 @@ TEST_F(PayrollScreenTest, FailuresShowAsToastsOrPanels) {
     closeToasts();
 
     // A refused status move.
-    reply("PATCH payroll_runs", 409, Json{{"message", "That payroll run is locked and can no longer change."}});
+    reply("PATCH payroll_runs", 409, Json{{"code", "PT409"}, {"message", "That payroll run is locked and can no longer change."}, {"hint", "locked"}});
     screen->runDetail()->moveButton()->click();
     dialogOf<PayrollStatusDialog>(screen)->actionButton()->click();
     ASSERT_TRUE(waitFor([&] { return toastText() == QLatin1String("That payroll run is locked and can no longer change."); }))

@@ -263,7 +263,7 @@ TEST_F(VoicemailScreenTest, AFailedActionIsShown) {
     serveAudio();
     replyTo(QStringLiteral("/voicemails"), [](const supabase::HttpRequest& request) {
         const std::string status = Json::parse(request.body.toStdString()).value("status", "");
-        return supabase::test::jsonReply(400, {{"code", "P0001"}, {"message", "This message cannot be " + status + "."}});
+        return supabase::test::jsonReply(400, {{"code", "P0001"}, {"message", "This message cannot be " + status + "."}, {"hint", "refused"}});
     });
     replyJson(QStringLiteral("/functions/v1/process-conversation-ai"), 503, {{"error", "The AI service is busy."}});
     const std::vector<Voicemail> mailbox{voicemail(QStringLiteral("v1"), kNow, [](Voicemail& v) { v.isRead = true; })};

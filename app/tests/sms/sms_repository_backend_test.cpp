@@ -6,9 +6,14 @@
 #include "testing/await.h"
 #include "testing/event_loop.h"
 
+#include "features/sms/application/sms_providers.h"
 #include "features/sms/data/sms_repository.h"
 
+#include "state/override.h"
+#include "state/provider_container.h"
+
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <algorithm>
 
@@ -39,6 +44,9 @@ protected:
     }
 
     void TearDown() override {
+        BackendDatabase::query("delete from public.sms_logs where thread_id in "
+                               "(select id from public.sms_threads where contact_number = $1)",
+                               {contactNumber});
         BackendDatabase::query("delete from public.sms_threads where contact_number = $1", {contactNumber});
         BackendDatabase::query("delete from public.sms_templates where name like $1", {tag + u'%'});
     }
@@ -184,6 +192,41 @@ TEST_F(SmsRepositoryBackendTest, OneActiveConfirmationTemplatePerCategory) {
                   .at(0)
                   .at(0),
               "0");
+}
+
+// A conversation longer than one read of the server: the stream's read stops at the cap, and the
+// list still holds every message, oldest included, and takes new ones on top.
+TEST_F(SmsRepositoryBackendTest, AConversationPastTheServersCapIsWholeAndStaysLive) {
+    const QString thread = insertThread(QStringLiteral("+14155550901"), QStringLiteral("2026-01-01T09:00:00Z"));
+    const int count = int(SmsRepository::kReadCap) + 150;
+    BackendDatabase::query(
+        "insert into public.sms_logs (thread_id, direction, from_number, to_number, body, status, created_at) "
+        "select $1, 'inbound', $2, '+14155550999', 'message ' || n, 'delivered', "
+        "timestamptz '2026-01-01 09:00' + n * interval '1 second' from generate_series(1, $3::int) n",
+        {thread, contactNumber, QString::number(count)});
+    const std::shared_ptr<SmsRepository> shared = std::make_shared<SmsRepository>(admin.get());
+    state::ProviderContainer container({state::overrideWithValue(smsRepositoryProvider, shared)});
+    std::vector<SmsMessage> latest;
+    const auto subscription = container.listen(
+        threadMessagesProvider(thread), [&](const state::AsyncValue<std::vector<SmsMessage>>& messages) {
+            if (messages.hasValue()) {
+                latest = messages.value();
+            }
+        },
+        true);
+    ASSERT_TRUE(pumpUntil([&] { return latest.size() == std::size_t(count); }, 20000)) << latest.size();
+    EXPECT_EQ(latest.front().body, QStringLiteral("message %1").arg(count));
+    EXPECT_EQ(latest.back().body, QStringLiteral("message 1"));
+    QSet<QString> ids;
+    for (const SmsMessage& message : latest) {
+        ids.insert(message.id);
+    }
+    EXPECT_EQ(ids.size(), count) << "each message once";
+
+    const QString reply = insertMessage(thread, QStringLiteral("a reply"));
+    ASSERT_TRUE(pumpUntil([&] { return latest.size() == std::size_t(count) + 1; }, 20000));
+    EXPECT_EQ(latest.front().id, reply);
+    EXPECT_EQ(latest.back().body, QStringLiteral("message 1"));
 }
 
 }  // namespace

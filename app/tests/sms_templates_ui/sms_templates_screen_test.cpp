@@ -144,6 +144,8 @@ TEST_F(SmsTemplatesScreenTest, TheDialogCountsWarnsAndPreviewsAsTheBodyIsTyped) 
         {"unknown keys", QStringLiteral("Hi {{ first_name }}, {{booking_reference}} {{ leads }} {{leads}} {{ nope }}"),
          "75 chars  -  1 segment",
          {"These variables will never fill and will send as literal text: {{leads}}, {{nope}}"}},
+        {"keys of any shape", QStringLiteral("Hi {{first name}} {{contact.first_name}} {{}}"), "45 chars  -  1 segment",
+         {"These variables will never fill and will send as literal text: {{first name}}, {{contact.first_name}}, {{}}"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,6 +4,7 @@
 #include "features/sms/application/sms_providers.h"
 #include "features/sms/presentation/message_composer.h"
 #include "features/sms/presentation/new_message_dialog.h"
+#include "features/sms/presentation/sms_length_line.h"
 #include "features/sms/presentation/sendable_numbers_provider.h"
 #include "features/sms/presentation/template_picker_dialog.h"
 #include "shared/widgets/app_dropdown.h"
@@ -55,6 +56,38 @@ TEST_F(MessageComposerTest, SendsTheTextAsTypedOnlyWhenThereIsSomeText) {
 
 // The box empties once sent, and Send goes grey with it: the keys stay in the text box, never passed
 // to the next field of the window (the dial pad's number, where typing would light Call).
+// The line under the box counts as the server counts, and past ten segments says what the server
+// would answer, before Send, which stays grey.
+TEST_F(MessageComposerTest, TheLengthLineCountsAsTheServerAndRefusesPastTenSegments) {
+    MessageComposer* box = composer();
+    const QString tooLong = QStringLiteral("The message is longer than 10 SMS segments.  (");
+    const struct {
+        QString body;
+        QString line;
+        bool canSend;
+    } cases[] = {
+        {QStringLiteral("Hi"), QStringLiteral("2 chars  -  1 segment"), true},
+        {QString(161, u'a'), QStringLiteral("161 chars  -  2 segments"), true},
+        {QString(670, u'ж'), QStringLiteral("670 chars  -  10 segments  -  unicode"), true},
+        {QString(671, u'ж'), tooLong + QStringLiteral("671 chars  -  11 segments  -  unicode)"), false},
+        {QString(1529, u'a') + QStringLiteral(u"€"), tooLong + QStringLiteral("1530 chars  -  11 segments)"), false},
+        {QString(669, u'a') + QStringLiteral(u"\U0001F600"), tooLong + QStringLiteral("671 chars  -  11 segments  -  unicode)"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        box->textEdit()->setPlainText(c.body);
+        EXPECT_FALSE(box->lengthLine()->isHidden());
+        EXPECT_EQ(box->lengthLine()->text(), c.line);
+        EXPECT_EQ(box->lengthLine()->tooLong(), !c.canSend);
+        EXPECT_EQ(box->sendButton()->isEnabled(), c.canSend);
+    }
+    box->sendButton()->click();
+    settle();
+    EXPECT_TRUE(sentMessages().empty());
+    box->textEdit()->clear();
+    EXPECT_TRUE(box->lengthLine()->isHidden());
+}
+
 TEST_F(MessageComposerTest, SendingKeepsTheKeysInTheTextBox) {
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
@@ -309,6 +342,28 @@ TEST_F(NewMessageDialogTest, TheNumberHintDecidesWhereItGoes) {
     EXPECT_EQ(sentMessages().back(),
               Json::parse(R"({"to": "+14155552671", "from_number": "+12125550111", "body": "Hi"})"));
     EXPECT_EQ(answered, std::optional<std::optional<bool>>(true));
+}
+
+TEST_F(NewMessageDialogTest, ALeftOverPlaceholderOfAnyShapeIsNamedAndNotSent) {
+    NewMessageDialog* dialog = openDialog(QStringLiteral("+14155552671"));
+    dialog->messageEdit()->setPlainText(QStringLiteral("Hi {{first name}}, {{}}"));
+    EXPECT_FALSE(dialog->leftOverLabel()->isHidden());
+    EXPECT_EQ(dialog->leftOverLabel()->text(), QStringLiteral("Fill in or remove before sending: {{first name}}, {{}}"));
+    EXPECT_FALSE(dialog->sendButton()->isEnabled());
+    dialog->messageEdit()->setPlainText(QStringLiteral("Hi {Mary}"));
+    EXPECT_TRUE(dialog->leftOverLabel()->isHidden());
+    EXPECT_TRUE(dialog->sendButton()->isEnabled());
+}
+
+TEST_F(NewMessageDialogTest, ATextPastTenSegmentsCannotBeSent) {
+    NewMessageDialog* dialog = openDialog(QStringLiteral("+14155552671"));
+    dialog->messageEdit()->setPlainText(QString(671, u'ж'));
+    EXPECT_EQ(dialog->lengthLine()->text(),
+              QStringLiteral("The message is longer than 10 SMS segments.  (671 chars  -  11 segments  -  unicode)"));
+    EXPECT_FALSE(dialog->sendButton()->isEnabled());
+    dialog->messageEdit()->setPlainText(QString(670, u'ж'));
+    EXPECT_EQ(dialog->lengthLine()->text(), QStringLiteral("670 chars  -  10 segments  -  unicode"));
+    EXPECT_TRUE(dialog->sendButton()->isEnabled());
 }
 
 TEST_F(NewMessageDialogTest, SenderStates) {

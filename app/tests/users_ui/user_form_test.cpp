@@ -88,16 +88,21 @@ TEST_F(UserFormTest, AnExtensionIsTwoToSixDigitsAndANameNoLongerThanANamesRoom) 
     form->nameField()->input()->insert(QString(5000, u'N'));
     EXPECT_EQ(form->nameField()->text().size(), 120);
     QLineEdit* extension = form->extensionField()->input();
-    // Letters typed or pasted do not go in; neither does a seventh digit.
+    // What is typed or pasted stays as it is, and the field says at once that it is no extension.
     QTest::keyClicks(extension, QStringLiteral("12ab12ab"));
-    EXPECT_EQ(extension->text(), QStringLiteral("1212"));
+    EXPECT_EQ(extension->text(), QStringLiteral("12ab12ab"));
+    EXPECT_EQ(form->extensionField()->error(), QStringLiteral("Use 2 to 6 digits"));
     extension->clear();
-    extension->insert(QStringLiteral("12ab12ab"));
-    EXPECT_EQ(extension->text(), QString());
-    QTest::keyClicks(extension, QStringLiteral("1234567"));
-    EXPECT_EQ(extension->text(), QStringLiteral("123456"));
-    // One digit, or letters stored before, are refused on saving.
-    for (const char* text : {"7", "12ab"}) {
+    EXPECT_EQ(form->extensionField()->error(), std::nullopt);
+    extension->insert(QStringLiteral("1234567"));
+    EXPECT_EQ(extension->text(), QStringLiteral("1234567"));
+    EXPECT_EQ(form->extensionField()->error(), QStringLiteral("Use 2 to 6 digits"));
+    extension->clear();
+    // A first digit is on its way to an extension: nothing is said until saving.
+    QTest::keyClicks(extension, QStringLiteral("7"));
+    EXPECT_EQ(form->extensionField()->error(), std::nullopt);
+    // One digit, letters or a seventh digit are refused on saving.
+    for (const char* text : {"7", "12ab12ab", "1234567"}) {
         SCOPED_TRACE(text);
         form->extensionField()->setText(QString::fromLatin1(text));
         form->saveButton()->click();

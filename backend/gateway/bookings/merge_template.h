@@ -7,9 +7,9 @@
 
 namespace zelmo::gateway {
 
-// Fills the {{ key }} placeholders of a template (letters, digits and underscores between double
-// braces, blanks allowed inside the braces). The text is scanned once, so a filled-in value is never
-// read as a placeholder itself; placeholders of unknown keys stay as written.
+// Fills the placeholders of a template (whatever stands between "{{" and "}}", read as Placeholders
+// reads them everywhere). The text is scanned once, so a filled-in value is never read as a
+// placeholder itself; placeholders of unknown keys stay as written.
 class MergeTemplate {
 public:
     using Values = QList<QPair<QString, QString>>;

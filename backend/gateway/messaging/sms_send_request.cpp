@@ -63,8 +63,8 @@ OutgoingSms SmsSendRequest::parse(const Json& body, const QString& userId, const
     if (sms.body.trimmed().isEmpty()) {
         throw FunctionFailure::badInput("empty_body", QStringLiteral("Type a message to send."));
     }
-    if (SmsSegments::count(sms.body).count > kMaxSegments) {
-        throw FunctionFailure::badInput("too_long", QStringLiteral("The message is longer than %1 SMS segments.").arg(kMaxSegments));
+    if (!SmsSegments::fits(sms.body)) {
+        throw FunctionFailure::badInput("too_long", QString::fromUtf8(SmsSegments::kTooLong));
     }
     const std::optional<QString> from =
         optionalText(body, "from_number", "invalid_sender", "The number to send from must be a phone number.");

@@ -13,7 +13,6 @@ namespace zelmo::gateway {
 // "scheduled_for" (optional ISO 8601 time)}. A time up to a minute ahead sends now.
 class SmsSendRequest {
 public:
-    static constexpr int kMaxSegments = 10;
     static constexpr qint64 kScheduleSlackSeconds = 60;
 
     SmsSendRequest() = delete;

@@ -34,9 +34,8 @@ QCoro::Task<SmsSender::Outcome> SmsSender::send(OutgoingSms sms) {
     if (const std::optional<QString> unfilled = SmsPlaceholderBlock::reason(sms.body)) {
         co_return Outcome{Outcome::Kind::blocked, *unfilled, {}};
     }
-    if (SmsSegments::count(sms.body).count > SmsSendRequest::kMaxSegments) {
-        co_return Outcome{Outcome::Kind::tooLong,
-                          QStringLiteral("The message is longer than %1 SMS segments.").arg(SmsSendRequest::kMaxSegments), {}};
+    if (!SmsSegments::fits(sms.body)) {
+        co_return Outcome{Outcome::Kind::tooLong, QString::fromUtf8(SmsSegments::kTooLong), {}};
     }
     SmsStore::Stored stored = m_store.store(sms);
     switch (stored.kind) {

@@ -2,6 +2,8 @@
 
 #include "functions/function_failure.h"
 
+#include <fields/extension_rule.h>
+
 #include <QRegularExpression>
 #include <QUuid>
 
@@ -74,8 +76,7 @@ AccountDetails UserAdminBody::account() const {
     if (m_body.contains("extension") && !m_body["extension"].is_null()) {
         const QString extension = text("extension").trimmed();
         if (!extension.isEmpty()) {
-            static const QRegularExpression digits(QStringLiteral("^[0-9]{2,6}$"));
-            if (!digits.match(extension).hasMatch()) {
+            if (ExtensionRule::problem(extension)) {
                 throw FunctionFailure::badInput("bad_request", QStringLiteral("Use 2 to 6 digits for the extension"));
             }
             account.extension = extension;

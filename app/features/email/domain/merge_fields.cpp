@@ -1,17 +1,12 @@
 #include "features/email/domain/merge_fields.h"
 
-#include <QRegularExpression>
+#include "fields/placeholders.h"
+
 #include <QSet>
 
+#include <optional>
+
 namespace zelmo {
-namespace {
-
-const QRegularExpression& placeholderPattern() {
-    static const QRegularExpression pattern(QStringLiteral(R"(\{\{\s*([a-zA-Z0-9_]+)\s*\}\})"));
-    return pattern;
-}
-
-}  // namespace
 
 const std::vector<MergeField>& MergeFields::emailFields() {
     static const std::vector<MergeField> fields = {
@@ -51,17 +46,7 @@ const std::vector<MergeField>& MergeFields::smsFields() {
     return fields;
 }
 
-QStringList MergeFields::placeholderKeys(const QString& text) {
-    QStringList keys;
-    auto matches = placeholderPattern().globalMatch(text);
-    while (matches.hasNext()) {
-        const QString key = matches.next().captured(1);
-        if (!keys.contains(key)) {
-            keys.append(key);
-        }
-    }
-    return keys;
-}
+QStringList MergeFields::placeholderKeys(const QString& text) { return Placeholders::keys(text); }
 
 QStringList MergeFields::unknownPlaceholders(const QString& text, const std::vector<MergeField>& fields) {
     QSet<QString> known;
@@ -73,30 +58,13 @@ QStringList MergeFields::unknownPlaceholders(const QString& text, const std::vec
     return unknown;
 }
 
-QString MergeFields::written(const QStringList& keys) {
-    QStringList written;
-    for (const QString& key : keys) {
-        written.append(QStringLiteral("{{") + key + QStringLiteral("}}"));
-    }
-    return written.join(QStringLiteral(", "));
-}
+QString MergeFields::written(const QStringList& keys) { return Placeholders::written(keys); }
 
 QString MergeFields::render(const QString& text, const QHash<QString, QString>& values) {
-    QString rendered;
-    qsizetype copied = 0;
-    auto matches = placeholderPattern().globalMatch(text);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        const auto value = values.constFind(match.captured(1));
-        if (value == values.constEnd()) {
-            continue;
-        }
-        rendered += QStringView(text).mid(copied, match.capturedStart() - copied);
-        rendered += *value;
-        copied = match.capturedEnd();
-    }
-    rendered += QStringView(text).mid(copied);
-    return rendered;
+    return Placeholders::render(text, [&values](const QString& key) -> std::optional<QString> {
+        const auto value = values.constFind(key);
+        return value == values.constEnd() ? std::nullopt : std::optional(*value);
+    });
 }
 
 QHash<QString, QString> MergeFields::samples(const std::vector<MergeField>& fields) {

@@ -10,9 +10,9 @@
 
 namespace zelmo {
 
-// The placeholders of e-mail and SMS templates: two braces, optional white space, a key of ASCII
-// letters, digits and underscores, optional white space, two braces ("{{ first_name }}"). Keys are
-// case-sensitive. Each template kind has its own fixed list of fields; the application fills in
+// The placeholders of e-mail and SMS templates: whatever stands between "{{" and "}}", its key
+// without the white space at either end ("{{ first_name }}"), read as Placeholders reads them on the
+// server too; "{{first name}}" or "{{}}" is a placeholder no field fills. Keys are case-sensitive. Each template kind has its own fixed list of fields; the application fills in
 // samples for previews only, and the backend fills in a booking's values when it sends.
 class MergeFields {
 public:

@@ -49,7 +49,7 @@ QString malformedAnswerMessage() {
     return AppFailure::from(RowTypeError(QStringLiteral("import_lead_rows.answers"), QStringLiteral("text"))).message();
 }
 
-// A row that failed inside the chunk: {code, message, details} as the database reported it.
+// A row that failed inside the chunk: {code, message, details, hint} as the database reported it.
 QString rowFailureMessage(const Json& answer) {
     const auto message = answer.find("message");
     if (message == answer.end() || !message->is_string()) {
@@ -59,9 +59,13 @@ QString rowFailureMessage(const Json& answer) {
     if (const auto it = answer.find("code"); it != answer.end() && it->is_string()) {
         code = QString::fromStdString(it->get<std::string>());
     }
+    std::optional<QString> hint;
+    if (const auto it = answer.find("hint"); it != answer.end() && it->is_string()) {
+        hint = QString::fromStdString(it->get<std::string>());
+    }
     const auto details = answer.find("details");
     return AppFailure::from(supabase::PostgrestError(QString::fromStdString(message->get<std::string>()), code,
-                                                     details != answer.end() ? *details : Json(nullptr)))
+                                                     details != answer.end() ? *details : Json(nullptr), hint))
         .message();
 }
 

@@ -1,6 +1,7 @@
 #include "features/sms/application/sms_providers.h"
 
 #include "features/auth/application/signed_in_user.h"
+#include "features/sms/application/thread_messages_feed.h"
 #include "shared/providers/app_clock_provider.h"
 #include "shared/providers/database_revision_provider.h"
 #include "shared/providers/session_client_provider.h"
@@ -34,11 +35,9 @@ const state::FutureProvider<std::vector<SmsThread>> smsThreadsProvider{
 
 const state::StreamProviderFamily<std::vector<SmsMessage>, QString> threadMessagesProvider{
     "threadMessages", [](state::Ref& ref, state::StreamSink<std::vector<SmsMessage>> sink, const QString& threadId) {
-        const std::shared_ptr<SmsRepository> repository = ref.watch(smsRepositoryProvider);
-        std::shared_ptr<supabase::TableStream> stream = repository->watchMessages(
-            threadId, [sink](std::vector<SmsMessage> messages) { sink.add(std::move(messages)); },
-            [sink](std::exception_ptr error) { sink.addError(std::move(error)); });
-        ref.onDispose([stream] { stream->cancel(); });
+        auto feed = std::make_shared<ThreadMessagesFeed>(ref.watch(smsRepositoryProvider), threadId, sink);
+        feed->start();
+        ref.onDispose([feed] { feed->stop(); });
     }};
 
 const state::FutureProvider<std::vector<SmsTemplate>> smsTemplatesProvider{

@@ -23,7 +23,7 @@ extern const state::Provider<std::shared_ptr<SmsRepository>> smsRepositoryProvid
 // changes and after every database revision; application-wide, never disposed.
 extern const state::FutureProvider<std::vector<SmsThread>> smsThreadsProvider;
 
-// One conversation's live messages, newest first, by thread id. Subscribes again after every
+// One conversation's live messages, newest first, every one of them (ThreadMessagesFeed), by thread id. Subscribes again after every
 // database revision (the old subscription is closed); never disposed.
 extern const state::StreamProviderFamily<std::vector<SmsMessage>, QString> threadMessagesProvider;
 

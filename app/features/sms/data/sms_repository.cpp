@@ -126,6 +126,25 @@ std::unique_ptr<supabase::TableStream> SmsRepository::watchMessages(
         onError);
 }
 
+QCoro::Task<std::vector<SmsMessage>> SmsRepository::messagesThrough(QString threadId, QDateTime through) const {
+    const Clock* clock = m_clock;
+    return asAppFailure([this, clock, threadId = std::move(threadId), through]() mutable -> QCoro::Task<std::vector<SmsMessage>> {
+        supabase::QueryBuilder query = m_client->from(kLogs).select();
+        query.eq(QStringLiteral("thread_id"), threadId);
+        // The wire's times are cut to the millisecond: below the next one holds the row itself.
+        query.lt(QStringLiteral("created_at"), through.addMSecs(1).toUTC().toString(Qt::ISODateWithMs));
+        query.order(QStringLiteral("created_at"), supabase::descending);
+        QCoro::Task<Json> read = PagedReader::readAll(std::move(query), kId);
+        const Json rows = co_await std::move(read);
+        std::vector<SmsMessage> messages;
+        messages.reserve(rows.size());
+        for (const RowReader& row : RowReader::rows(rows, kLogs)) {
+            messages.push_back(SmsMessage::fromMap(row.json(), *clock));
+        }
+        co_return messages;
+    });
+}
+
 QCoro::Task<SendResult> SmsRepository::send(QString to, QString body, std::optional<QString> fromNumber,
                                             QStringList mediaUrls, std::optional<QDateTime> scheduledFor) const {
     return asAppFailure([this, to = std::move(to), body = std::move(body), fromNumber = std::move(fromNumber),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/clock.h"
+#include "core/data/paged_reader.h"
 #include "features/sms/domain/send_result.h"
 #include "features/sms/domain/sms_message.h"
 #include "features/sms/domain/sms_template.h"
@@ -35,6 +36,8 @@ public:
     static constexpr const char* kTemplateSelect =
         "id, name, category, body, variables, is_active, booking_category_id, booking_categories(name)";
     static constexpr const char* kSendableSelect = "phone_number, assigned_user_id";
+    // The most rows the server returns to one read.
+    static constexpr std::size_t kReadCap = PagedReader::kPageSize;
     // `client` and `clock` must outlive the repository, its copies and every operation they start.
     explicit SmsRepository(supabase::SupabaseClient* client, Clock& clock = Clock::system())
         : m_client(client), m_clock(&clock) {}
@@ -50,10 +53,15 @@ public:
     QCoro::Task<> markRead(QString threadId, std::optional<QString> shownThrough = std::nullopt) const;
 
     // The conversation's messages, newest first: the whole list at the start and after every change
-    // to it. A malformed row reports its error instead of a list. Cancel or destroy the handle to stop.
+    // to it, though a read returns at most kReadCap rows (the newest), and the later ones come on top.
+    // A malformed row reports its error instead of a list. Cancel or destroy the handle to stop.
     std::unique_ptr<supabase::TableStream> watchMessages(const QString& threadId,
                                                          std::function<void(std::vector<SmsMessage>)> onData,
                                                          std::function<void(std::exception_ptr)> onError) const;
+
+    // Every message of the conversation created up to `through` (to the millisecond), newest first,
+    // read page by page past the server's cap.
+    QCoro::Task<std::vector<SmsMessage>> messagesThrough(QString threadId, QDateTime through) const;
 
     // Sends now, or stores for `scheduledFor` (sent as UTC). An empty `fromNumber` is still sent: the
     // backend then picks the sender.

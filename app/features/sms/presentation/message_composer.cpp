@@ -12,6 +12,7 @@
 #include "features/sms/application/sms_send.h"
 #include "features/sms/application/template_fill.h"
 #include "features/sms/presentation/date_time_picker_provider.h"
+#include "features/sms/presentation/sms_length_line.h"
 #include "features/sms/presentation/template_picker_dialog.h"
 #include "shared/providers/app_clock_provider.h"
 #include "shared/providers/ui_clock_provider.h"
@@ -91,6 +92,7 @@ MessageComposer::MessageComposer(state::ProviderContainer& container, std::optio
       m_sendNow(new QPushButton(QStringLiteral("Send now instead"))),
       m_leftOverLine(new QWidget),
       m_leftOverText(new PlainLabel),
+      m_length(new SmsLengthLine),
       m_template(iconButton(MaterialIcons::icon(u"description", AppColors::muted()),
                             QStringLiteral("Insert a template"))),
       m_schedule(iconButton(MaterialIcons::icon(u"schedule", AppColors::muted()), QStringLiteral("Schedule"))),
@@ -177,6 +179,8 @@ MessageComposer::MessageComposer(state::ProviderContainer& container, std::optio
     openColumn->addWidget(m_scheduleLine);
     openColumn->addWidget(m_leftOverLine);
     openColumn->addLayout(box);
+    m_length->setContentsMargins(96, 0, 12, 8);
+    openColumn->addWidget(m_length);
 
     m_pages->addWidget(m_open);
     m_pages->addWidget(m_locked);
@@ -202,7 +206,9 @@ QString MessageComposer::sendIconName() const {
 
 void MessageComposer::refresh() {
     m_pages->setCurrentWidget(m_optedOut ? m_locked : m_open);
-    const bool sendable = !m_sending && !m_text->toPlainText().trimmed().isEmpty();
+    const QString body = m_text->toPlainText();
+    m_length->setBody(body);
+    const bool sendable = !m_sending && !body.trimmed().isEmpty() && !m_length->tooLong();
     if (!sendable && m_send->hasFocus()) {
         // Disabled with the focus, the button would hand it to whatever comes next in the window
         // (the dial pad's number field), and the next keys typed would go there.
@@ -217,7 +223,7 @@ void MessageComposer::refresh() {
                   : MaterialIcons::icon(m_scheduledFor ? u"schedule_send" : u"send", iconColor));
     m_schedule->setIcon(MaterialIcons::icon(u"schedule", m_scheduledFor ? kScheduleBlue : AppColors::muted()));
     m_scheduleLine->setVisible(m_scheduledFor.has_value());
-    const std::optional<QString> leftOver = TemplateFill::leftOver(m_text->toPlainText());
+    const std::optional<QString> leftOver = TemplateFill::leftOver(body);
     m_leftOverText->setText(leftOver.value_or(QString()));
     m_leftOverLine->setVisible(leftOver.has_value());
     if (m_scheduledFor) {

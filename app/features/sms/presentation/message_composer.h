@@ -17,6 +17,7 @@ namespace zelmo {
 namespace state {
 class ProviderContainer;
 }
+class SmsLengthLine;
 class Spinner;
 
 // The reply box under an open conversation: sends from the conversation's number to its contact,
@@ -49,6 +50,8 @@ public:
     // The amber line naming the placeholders the text still holds; hidden when it holds none.
     QWidget* leftOverLine() const { return m_leftOverLine; }
     QLabel* leftOverLabel() const { return m_leftOverText; }
+    // Characters and segments of the text, or why it is too long to send.
+    SmsLengthLine* lengthLine() const { return m_length; }
     QWidget* lockedPanel() const { return m_locked; }
     bool isSending() const { return m_sending; }
     const std::optional<QDateTime>& scheduledFor() const { return m_scheduledFor; }
@@ -74,6 +77,7 @@ private:
     QPushButton* m_sendNow;
     QWidget* m_leftOverLine;
     QLabel* m_leftOverText;
+    SmsLengthLine* m_length;
     QPushButton* m_template;
     QPushButton* m_schedule;
     QPlainTextEdit* m_text;

@@ -10,7 +10,9 @@
 #include "features/auth/application/signed_in_user.h"
 #include "features/sms/application/sms_providers.h"
 #include "features/sms/application/sms_send.h"
+#include "features/sms/application/template_fill.h"
 #include "features/sms/presentation/sendable_numbers_provider.h"
+#include "features/sms/presentation/sms_length_line.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_dropdown.h"
@@ -54,6 +56,8 @@ NewMessageDialog::NewMessageDialog(state::ProviderContainer& container, const st
                        MaterialIcons::icon(u"error_outline", AppColors::warning()), AppColors::warning())),
       m_from(new AppDropdown(QStringLiteral("From"))),
       m_message(new QPlainTextEdit),
+      m_length(new SmsLengthLine),
+      m_leftOver(new PlainLabel),
       m_cancel(new QPushButton(QStringLiteral("Cancel"))),
       m_sendButton(new QPushButton(QStringLiteral("Send"))),
       m_spinner(new Spinner(16, Qt::white, m_sendButton, container.read(uiClockProvider))) {
@@ -94,6 +98,11 @@ NewMessageDialog::NewMessageDialog(state::ProviderContainer& container, const st
     messageBlock->setSpacing(6);
     messageBlock->addWidget(messageCaption);
     messageBlock->addWidget(m_message);
+    messageBlock->addWidget(m_length);
+    m_leftOver->setWordWrap(true);
+    Typography::setTextColor(m_leftOver, AppColors::warning());
+    m_leftOver->hide();
+    messageBlock->addWidget(m_leftOver);
     fields->addLayout(messageBlock);
     auto* scroll = new QuietScrollArea(form, Qt::Vertical);
 
@@ -184,7 +193,13 @@ void NewMessageDialog::refresh() {
         m_to->setHelper(QStringLiteral("Will send to ") + *to, AppColors::success());
     }
     m_cancel->setEnabled(!m_sending);
-    m_sendButton->setEnabled(!m_sending && to && !m_message->toPlainText().trimmed().isEmpty());
+    const QString body = m_message->toPlainText();
+    m_length->setBody(body);
+    // A placeholder left in the text is named before Send, as the server would refuse it.
+    const std::optional<QString> leftOver = TemplateFill::leftOver(body);
+    m_leftOver->setText(leftOver.value_or(QString()));
+    m_leftOver->setVisible(leftOver.has_value());
+    m_sendButton->setEnabled(!m_sending && to && !body.trimmed().isEmpty() && !m_length->tooLong() && !leftOver);
     m_sendButton->setIcon(m_sending ? QIcon() : MaterialIcons::icon(u"send", Qt::white));
     m_spinner->setVisible(m_sending);
     m_spinner->move(14, (m_sendButton->height() - m_spinner->height()) / 2);

@@ -20,6 +20,7 @@ namespace state {
 class ProviderContainer;
 }
 class AppDropdown;
+class SmsLengthLine;
 class Spinner;
 class TextField;
 
@@ -41,6 +42,9 @@ public:
 
     TextField* toField() const { return m_to; }
     QPlainTextEdit* messageEdit() const { return m_message; }
+    SmsLengthLine* lengthLine() const { return m_length; }
+    // The placeholders the text still holds, named; hidden when it holds none.
+    QLabel* leftOverLabel() const { return m_leftOver; }
     QStackedWidget* senderArea() const { return m_sender; }
     AppDropdown* fromMenu() const { return m_from; }
     QPushButton* cancelButton() const { return m_cancel; }
@@ -65,6 +69,8 @@ private:
     QWidget* m_senderNone;
     AppDropdown* m_from;
     QPlainTextEdit* m_message;
+    SmsLengthLine* m_length;
+    QLabel* m_leftOver;
     QPushButton* m_cancel;
     QPushButton* m_sendButton;
     Spinner* m_spinner;

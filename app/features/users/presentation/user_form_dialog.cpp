@@ -6,7 +6,6 @@
 #include "core/utils/text/field_limits.h"
 #include "features/users/application/user_repository_provider.h"
 #include "features/users/data/user_repository.h"
-#include "features/users/domain/extension_rule.h"
 #include "features/users/presentation/widgets/role_explainer.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_dropdown.h"
@@ -15,6 +14,7 @@
 #include "shared/widgets/switch_row.h"
 #include "shared/widgets/text_field.h"
 
+#include "fields/extension_rule.h"
 #include "state/provider_container.h"
 
 #include <QApplication>
@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -130,10 +129,13 @@ UserFormDialog::UserFormDialog(state::ProviderContainer& container, std::optiona
     });
     m_extension->setText(m_existing ? m_existing->extension().value_or(QString()) : QString());
     m_extension->input()->setInputMethodHints(Qt::ImhDigitsOnly);
-    // Digits only as typed or pasted; the check on saving asks for at least two.
-    m_extension->input()->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), m_extension->input()));
-    m_extension->setMaxLength(FieldLimits::extension);
+    // What was typed stays as typed, and the field says at once when it can be no extension (a letter,
+    // a seventh digit); too few digits are named on saving. Nothing is dropped to make it fit.
+    connect(m_extension->input(), &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (m_extension->error() || !ExtensionRule::couldBecomeValid(text.trimmed())) {
+            m_extension->validate();
+        }
+    });
     addCheck([this] { return m_extension->validate(); });
     auto* roleRow = new QHBoxLayout;
     roleRow->setSpacing(12);
