@@ -213,6 +213,8 @@ QCoro::Task<> AttendanceMonitorView::exportSessions() {
         const QString done = QString::number(records.size()) +
                              (records.size() == 1 ? QStringLiteral(" session exported") : QStringLiteral(" sessions exported"));
         ExportNotice::show(this, m_container.read(urlLauncherProvider), done, path);
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(this, std::current_exception());
     }
@@ -241,6 +243,8 @@ QCoro::Task<> AttendanceMonitorView::correct(QString id) {
             });
         co_await whileAlive(this, std::move(saving));
         AppToast::success(this, QStringLiteral("Correction saved."));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(this, std::current_exception());
     }

@@ -169,6 +169,8 @@ QCoro::Task<> PayrollRunDetail::moveStatus() {
                                                        QStringLiteral("Moving the payroll run"));
         co_await whileAlive(this, std::move(moving));
         AppToast::success(this, move->label + QStringLiteral(" done."));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(this, std::current_exception());
     }
