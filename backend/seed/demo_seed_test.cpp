@@ -353,7 +353,8 @@ TEST_F(DemoSeedTest, FillsEveryStateOnceAndOpensFreshLiveCallsAtEachRun) {
     EXPECT_GT(count("select count(*) from attendance where correction_reason is not null"), 0);
     EXPECT_EQ(count("select count(*) from pay_periods where extract(day from period_start) in (1, 16)"), 12);
     EXPECT_EQ(texts("select distinct status from payroll_runs"), (std::set<QString>{"draft", "approved", "paid", "locked"}));
-    EXPECT_EQ(count("select count(*) from payroll_runs r where (select count(*) from payroll_items i where i.run_id = r.id) <> 9"), 0);
+    EXPECT_EQ(count("select count(*) from payroll_runs r where (select count(*) from payroll_items i where i.run_id = r.id) <> 8"), 0);
+    EXPECT_EQ(count("select count(*) from payroll_items i join profiles p on p.id = i.user_id where p.role = 'member'"), 0);
     QFile accounts(stack->value("ZELMO_BACKEND_ACCOUNTS"));
     EXPECT_EQ(accounts.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
               QFileDevice::ReadOwner | QFileDevice::WriteOwner);

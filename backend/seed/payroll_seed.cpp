@@ -69,8 +69,9 @@ PayrollOutcome PayrollSeed::run(gateway::PgConnection& db, const QDateTime& now)
             const QString paidOn = params.add(payout.toString(Qt::ISODate));
             const QString creator = params.add(superAdmin);
             const QString variation = params.add(QString::number(index));
-            // Every demo account's pay by role, with a little overtime, night work and a loan that vary
-            // from period to period; deductions follow the statutory rates roughly.
+            // Every demo staff account's pay by role, with a little overtime, night work and a loan that
+            // vary from period to period; deductions follow the statutory rates roughly. Members are the
+            // company's customers and never on its payroll.
             const gateway::PgResult made = db.exec(
                 QStringLiteral(
                     "with period as (insert into public.pay_periods (period_start, period_end, payout_date) "
@@ -78,13 +79,13 @@ PayrollOutcome PayrollSeed::run(gateway::PgConnection& db, const QDateTime& now)
                     "run as (insert into public.payroll_runs (pay_period_id, created_by, created_at) "
                     "select id, %4::uuid, %2::date + time '18:00' from period returning id), "
                     "pay as (select p.id, case p.role when 'super_admin' then 60000 when 'admin' then 32000 "
-                    "when 'agent' then 17500 else 12000 end + 250 * ((%5::int + length(p.email)) % 4) as basic, "
+                    "else 17500 end + 250 * ((%5::int + length(p.email)) % 4) as basic, "
                     "case when p.role = 'agent' then 850 + 40 * (%5::int % 5) else 0 end as night, "
                     "case when (%5::int + length(p.email)) % 3 = 0 then 1200.50 else 0 end as overtime, "
                     "case when %5::int % 6 = 2 then 1500 else 0 end as holiday, "
                     "case when (%5::int + length(p.email)) % 7 = 0 then 2500 else 0 end as bonus, "
                     "case when p.email like 'agent2%' then 1800 else 0 end as loan "
-                    "from public.profiles p where p.is_active and p.email ~ '^(super-admin|admin[0-9]?|agent[0-9]?|member)@zelmo\\.local$') "
+                    "from public.profiles p where p.is_active and p.role <> 'member' and p.email ~ '^(super-admin|admin[0-9]?|agent[0-9]?)@zelmo\\.local$') "
                     "insert into public.payroll_items (run_id, user_id, basic_pay, night_differential, overtime_pay, holiday_pay, bonus, "
                     "sss_ee, philhealth_ee, pagibig_ee, withholding_tax, loan_deductions) "
                     "select run.id, pay.id, basic, night, overtime, holiday, bonus, least(round(basic * 0.045, 2), 1350), "

@@ -72,13 +72,13 @@ insert into public.dnc_list (phone_number, reason, source)
 values ('+12125550106', 'Asked not to be called again', 'manual')
 on conflict (phone_number) do nothing;
 
-insert into public.call_dispositions (label, color, sort_order) values
-  ('Interested', '#15803D', 60),
-  ('Callback Requested', '#1D4ED8', 50),
-  ('Left Voicemail', '#6D28D9', 40),
-  ('Not Interested', '#94A3B8', 30),
-  ('Wrong Number', '#B45309', 20),
-  ('Do Not Call', '#B91C1C', 10)
+insert into public.call_dispositions (label, color, sort_order, lead_status) values
+  ('Interested', '#15803D', 60, 'called'),
+  ('Callback Requested', '#1D4ED8', 50, 'callback'),
+  ('Left Voicemail', '#6D28D9', 40, 'voicemail'),
+  ('Not Interested', '#94A3B8', 30, 'called'),
+  ('Wrong Number', '#B45309', 20, 'called'),
+  ('Do Not Call', '#B91C1C', 10, 'dnc')
 on conflict (label) do nothing;
 
 -- Twenty past calls of the agent, spread over the last days, with the usual mix of outcomes.

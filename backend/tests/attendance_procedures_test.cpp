@@ -88,7 +88,13 @@ TEST_F(AttendanceProceduresTest, BusinessDayFollowsTheCompanyZoneAndDayStart) {
 
 TEST_F(AttendanceProceduresTest, TheGatewayJobClosesSessionsOpenTooLongAtTwelveHours) {
     const QString forgotten = session(QStringLiteral("agent"), QStringLiteral("now() - interval '13 hours'"));
+    const QString late = session(QStringLiteral("agent4"), QStringLiteral("now() - interval '14 hours'"));
     const QString working = session(QStringLiteral("agent2"), QStringLiteral("now() - interval '11 hours'"));
+
+    // Timing out before the job comes round closes the session where the job would have.
+    EXPECT_EQ(rpc("attendance_time_out", Json::object(), QStringLiteral("agent4")).json(), 1);
+    EXPECT_EQ(column(late, QStringLiteral("status")), QStringLiteral("auto_closed"));
+    EXPECT_EQ(column(late, QStringLiteral("total_hours")), QStringLiteral("12.00"));
 
     zelmo::gateway::PgConnection db(client.authenticatorDb().toUtf8());
     db.open();
@@ -111,7 +117,8 @@ TEST_F(AttendanceProceduresTest, TheGatewayJobClosesSessionsOpenTooLongAtTwelveH
 
 TEST_F(AttendanceProceduresTest, ASupervisorWatchingFromYesterdaySeesAnotherUsersTimeIn) {
     const QString since = value(QStringLiteral("select (internal.business_day_of(now()) - 1)::text"));
-    const QString old = session(QStringLiteral("agent2"), QStringLiteral("now() - interval '3 days'"), QStringLiteral("now() - interval '2 days'"));
+    const QString old = session(QStringLiteral("agent2"), QStringLiteral("now() - interval '3 days'"),
+                                QStringLiteral("now() - interval '3 days' + interval '8 hours'"));
     PhoenixSocket admin(client, QStringLiteral("1.0.0"));
     PhoenixSocket agent2(client, QStringLiteral("1.0.0"));
     const Json bindings = Json::array({Json{{"event", "*"}, {"schema", "public"}, {"table", "attendance"},

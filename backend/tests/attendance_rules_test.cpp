@@ -153,8 +153,10 @@ TEST_F(AttendanceRulesTest, ACorrectionCannotInflateASessionButCanMendOne) {
 
     // The row an earlier correction inflated (23 h, ending tomorrow) still reads; touching only its
     // reason is refused, and putting the time out back on the right day mends it.
-    const QString wrong =
-        session(QStringLiteral("agent"), QStringLiteral("now() - interval '1 hour'"), QStringLiteral("now() + interval '22 hours'"));
+    const QString wrong = session(QStringLiteral("agent"), QStringLiteral("now() - interval '1 hour'"), QStringLiteral("now()"));
+    client.sql(QStringLiteral("set session_replication_role = replica; "
+                              "update attendance set time_out = now() + interval '22 hours', total_hours = 23 where id = '%1'")
+                   .arg(wrong));
     const QString path = QStringLiteral("attendance?select=total_hours&id=eq.") + wrong;
     const Reply read = rest("GET", path, nullptr, QStringLiteral("admin"));
     ASSERT_EQ(read.status, 200);
@@ -170,3 +172,72 @@ TEST_F(AttendanceRulesTest, ACorrectionCannotInflateASessionButCanMendOne) {
 }
 
 }  // namespace
+
+// The bounds of a session hold on the table, whoever writes: a supervisor's PATCH through REST and the
+// owner's own SQL (which the procedures, the job and any bulk write run as) meet the same refusals.
+TEST_F(AttendanceRulesTest, EveryWritePathMeetsTheSessionBounds) {
+    const char* tooLong = "That shift is longer than 12 hours, the longest a session may last.";
+    const char* reopened = "That session would have been open longer than 12 hours, the longest a session may last.";
+    const char* noReason = "That correction needs a reason.";
+    struct Case {
+        const char* name;
+        const char* timeIn;  // the session as it stands, UTC
+        const char* timeOut;
+        Json change;
+        const char* refusal;  // none: saved
+    } const cases[] = {
+        {"clearing the time out of a session from 2020", "2020-01-01 08:00Z", "2020-01-01 16:00Z", {{"time_out", nullptr}}, reopened},
+        {"a time in in 4713 BC", "2026-03-02 01:00Z", "2026-03-02 09:00Z", {{"time_in", "4713-11-24 00:00:00+00 BC"}},
+         "That time in is not a date a session can have."},
+        {"a time out at infinity", "2026-03-02 01:00Z", "2026-03-02 09:00Z", {{"time_out", "infinity"}},
+         "That time out is not a date a session can have."},
+        {"11:00 to 00:02 the next day", "2026-03-02 03:00Z", "2026-03-02 09:00Z",
+         {{"time_in", "2026-03-02T03:00:00Z"}, {"time_out", "2026-03-02T16:02:00Z"}}, tooLong},
+        {"a reason of a zero-width space", "2026-03-02 01:00Z", "2026-03-02 09:00Z", {{"correction_reason", "\u200b"}}, noReason},
+        {"a reason of joiners, marks and spaces", "2026-03-02 01:00Z", "2026-03-02 09:00Z",
+         {{"correction_reason", " \u200d\u2060\ufeff\u200e\u3000 "}}, noReason},
+        {"exactly the longest shift", "2026-03-02 01:00Z", "2026-03-02 09:00Z", {{"time_out", "2026-03-02T13:00:00Z"}}, nullptr},
+    };
+    for (const Case& c : cases) {
+        for (const bool rest_ : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (rest_ ? " (REST PATCH by an admin)" : " (the owner's SQL)"));
+            const QString id = session(QStringLiteral("agent"), QStringLiteral("'%1'").arg(QLatin1String(c.timeIn)),
+                                       QStringLiteral("'%1'").arg(QLatin1String(c.timeOut)));
+            QString refusal;
+            if (rest_) {
+                Json body = c.change;
+                if (!body.contains("correction_reason")) {
+                    body["correction_reason"] = "Fixed";
+                }
+                const Reply reply = rest("PATCH", QStringLiteral("attendance?id=eq.") + id, body, QStringLiteral("admin"));
+                refusal = reply.status == 400 ? QString::fromStdString(reply.json().value("message", std::string()))
+                                              : reply.status == 204 || reply.status == 200 ? QString() : QString::number(reply.status);
+            } else {
+                QStringList sets;
+                for (const auto& [column, v] : c.change.items()) {
+                    sets << QStringLiteral("%1 = %2").arg(QString::fromStdString(column),
+                                                          v.is_null() ? QStringLiteral("null")
+                                                                      : QStringLiteral("'%1'").arg(QString::fromStdString(v.get<std::string>())));
+                }
+                refusal = value(QStringLiteral("create function pg_temp.attempt() returns text language plpgsql as $$ begin "
+                                               "update attendance set %1 where id = '%2'; return ''; "
+                                               "exception when others then return sqlerrm; end $$; select pg_temp.attempt()")
+                                    .arg(sets.join(QStringLiteral(", ")), id));
+            }
+            EXPECT_EQ(refusal, QString::fromUtf8(c.refusal ? c.refusal : ""));
+            if (c.refusal) {
+                EXPECT_EQ(value(QStringLiteral("select time_out = '%1'::timestamptz from attendance where id = '%2'")
+                                    .arg(QLatin1String(c.timeOut), id)),
+                          QStringLiteral("t"));
+            }
+            client.sql(QStringLiteral("delete from attendance where id = '%1'").arg(id));
+        }
+    }
+
+    // A REST insert is no path at all; the procedures write the server's own times.
+    const Reply insert = rest("POST", QStringLiteral("attendance"),
+                              {{"user_id", userId(QStringLiteral("agent")).toStdString()}, {"date", "2026-01-01"},
+                               {"time_in", "4713-11-24 00:00:00+00 BC"}},
+                              QStringLiteral("admin"));
+    EXPECT_EQ(insert.status, 403);
+}

@@ -2,6 +2,8 @@
 // no E.164 form is ever made up from one; rows stored before keep their text with no E.164 form.
 #include "bookings_fixture.h"
 
+#include <functional>
+
 using zelmo::Json;
 using zelmo::backend_tests::BookingsTest;
 using zelmo::backend_tests::Reply;
@@ -90,6 +92,68 @@ TEST_F(DialableNumbersTest, AForwardingNumberMustBeDialable) {
     ASSERT_EQ(kept.status, 200) << kept.body.constData();
     EXPECT_EQ(kept.json()[0]["forward_number"], number(8).toStdString());
     client.sql(QStringLiteral("delete from phone_numbers where id = '%1'").arg(id));
+}
+
+// The rule holds on every column that keeps a number and on every way a client reaches it: a plain
+// insert, an upsert, a filtered update, and a procedure that runs with its owner's rights.
+TEST_F(DialableNumbersTest, EveryPathToANumberColumnMeetsTheRule) {
+    const QString line = value(QStringLiteral("insert into phone_numbers (phone_number, status) values ('%1', 'active') returning id").arg(number(7)));
+    const auto lead = [&](const std::string& phone, const std::string& email) {
+        return Json{{"p_full_name", "Lead " + tag.toStdString()}, {"p_phone", phone}, {"p_email", email}, {"p_notes", nullptr}};
+    };
+    const std::string own = userId(QStringLiteral("agent")).toStdString();
+    const struct {
+        const char* what;
+        std::function<Reply()> write;
+        const char* column;
+    } paths[] = {
+        {"member lead procedure, letters for zeros",
+         [&] { return rpc("create_private_member_lead", lead("212555O1O1abc", ""), QStringLiteral("member")); }, "phone_primary"},
+        {"member lead procedure, no such number",
+         [&] { return rpc("create_private_member_lead", lead("+15550001111", ""), QStringLiteral("member")); }, "phone_primary"},
+        {"member lead procedure, short", [&] { return rpc("create_private_member_lead", lead("12ab", ""), QStringLiteral("member")); },
+         "phone_primary"},
+        {"a line added",
+         [&] { return rest("POST", QStringLiteral("phone_numbers"), {{"phone_number", "+99912345678"}}, QStringLiteral("super-admin")); },
+         "phone_number"},
+        {"a line upserted",
+         [&] {
+             return rest("POST", QStringLiteral("phone_numbers?on_conflict=phone_number"), Json::array({{{"phone_number", "+15550001111"}}}),
+                         QStringLiteral("super-admin"));
+         },
+         "phone_number"},
+        {"a line renumbered",
+         [&] {
+             return rest("PATCH", QStringLiteral("phone_numbers?status=eq.active&id=eq.") + line, {{"phone_number", "+99912345678"}},
+                         QStringLiteral("super-admin"));
+         },
+         "phone_number"},
+        {"a person's contact number",
+         [&] {
+             return rest("PATCH", QStringLiteral("profiles?id=eq.") + QString::fromStdString(own), {{"contact_number", "212555O1O1abc"}},
+                         QStringLiteral("super-admin"));
+         },
+         "contact_number"},
+    };
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.what);
+        expectRefused(path.write(), path.column);
+    }
+    EXPECT_EQ(count(QStringLiteral("select 1 from contacts where full_name = 'Lead %1'").arg(tag)), 0);
+    EXPECT_EQ(value(QStringLiteral("select phone_number from phone_numbers where id = '%1'").arg(line)), number(7));
+
+    // The same procedure takes a valid number, and refuses an e-mail that is no address.
+    const Reply badEmail = rpc("create_private_member_lead", lead(typed(6).toStdString(), "not-an-email"), QStringLiteral("member"));
+    EXPECT_EQ(badEmail.status, 400) << badEmail.body.constData();
+    EXPECT_EQ(badEmail.json().value("message", std::string()), "Enter a valid email address") << badEmail.body.constData();
+    const Reply made = rpc("create_private_member_lead", lead(typed(6).toStdString(), "lead@example.com"), QStringLiteral("member"));
+    EXPECT_EQ(made.status, 200) << made.body.constData();
+    const Reply valid = rest("PATCH", QStringLiteral("profiles?id=eq.") + QString::fromStdString(own), {{"contact_number", typed(4).toStdString()}},
+                             QStringLiteral("super-admin"));
+    EXPECT_EQ(valid.status / 100, 2) << valid.body.constData();
+    client.sql(QStringLiteral("delete from contacts where full_name = 'Lead %1'; delete from phone_numbers where id = '%2'; "
+                              "update profiles set contact_number = null where id = '%3'")
+                   .arg(tag, line, QString::fromStdString(own)));
 }
 
 }  // namespace

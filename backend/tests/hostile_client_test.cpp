@@ -377,7 +377,7 @@ with
  voicemail_event as (insert into public.voicemail_events (voicemail_id, event_type) select id, 'played' from voicemail returning id),
  audit as (insert into public.audit_logs (action, entity_type) values ('hostile_probe', 'test') returning id),
  shift as (insert into public.attendance (user_id, date, time_in, time_out, status)
-           values (':agent2', date '2031-01-02', timestamptz '2031-01-02 09:00Z', timestamptz '2031-01-02 17:00Z', 'completed') returning id),
+           values (':agent2', date '2025-01-02', timestamptz '2025-01-02 09:00Z', timestamptz '2025-01-02 17:00Z', 'completed') returning id),
  plan as (insert into public.subscription_plans (name) values ('Hostile :tag') returning id),
  subscription as (insert into public.member_subscriptions (member_id, plan_id) select ':member2', id from plan returning id),
  bill as (insert into public.member_bills (bill_number, member_id, amount) values ('H:tag', ':member2', 10) returning id),

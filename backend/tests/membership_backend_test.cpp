@@ -9,6 +9,9 @@ namespace {
 
 class MembershipTest : public ContactsLeadsTest {
 protected:
+    // The first bytes of a PNG picture, which is what the proofs bucket looks at.
+    static inline const QByteArray kPicture = QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+
     void TearDown() override {
         for (const QString& name : m_objects) {
             client.send("DELETE", QStringLiteral("/storage/v1/object/payment-proofs"),
@@ -32,9 +35,9 @@ protected:
         m_bills << id;
         return id;
     }
-    // Uploads a proof as `who`; the HTTP status.
-    int upload(const QString& who, const QString& name) {
-        const Reply reply = client.send("POST", QStringLiteral("/storage/v1/object/payment-proofs/") + name, "proof",
+    // Uploads a proof as `who`, a picture unless `bytes` say otherwise; the HTTP status.
+    int upload(const QString& who, const QString& name, const QByteArray& bytes = kPicture) {
+        const Reply reply = client.send("POST", QStringLiteral("/storage/v1/object/payment-proofs/") + name, bytes,
                                         {{"Content-Type", "image/png"}}, client.token(roleOf(who)));
         if (reply.status == 200) {
             m_objects << name;
@@ -59,11 +62,12 @@ protected:
                          {"proof_path", proof.toStdString()}},
                     who);
     }
-    std::string review(const QString& bill, bool approve, const QString& who = "super-admin") {
+    std::string review(const QString& bill, bool approve, const QString& who = "super-admin",
+                       const std::string& reason = "The reference is not on the receipt.") {
         const QString id = value(
             QStringLiteral("select id from bill_payment_submissions where bill_id = '%1' order by submitted_at desc limit 1").arg(bill));
         return call(approve ? "approve-member-payment" : "reject-member-payment",
-                    Json{{"submission_id", id.toStdString()}, {"note", nullptr}}, who);
+                    Json{{"submission_id", id.toStdString()}, {"note", approve ? Json() : Json(reason)}}, who);
     }
     void SetUp() override {
         ContactsLeadsTest::SetUp();
@@ -123,6 +127,43 @@ TEST_F(MembershipTest, ProofsGoOnlyUnderTheMembersOwnBillsAndAreNeverReplaced) {
     }
 }
 
+// A proof is kept for what its bytes are, whatever it is called or declared as; the table refuses a
+// proof row that no such check has vouched for, whichever way it is written.
+TEST_F(MembershipTest, ProofsAreKeptOnlyWhenTheirBytesAreAPicture) {
+    const QString own = bill("member");
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool kept;
+    } files[] = {
+        {"png", kPicture, true},
+        {"jpeg", QByteArray("\xff\xd8\xff\xe0\0\x10JFIF", 10), true},
+        {"text named .png", "a 22-byte text file...", false},
+        {"pdf", "%PDF-1.7\n%", false},
+        {"empty", QByteArray(), false},
+    };
+    int n = 0;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.what);
+        const QString name = QStringLiteral("%1/%2/%3%4.png").arg(m_memberId, own).arg(QDateTime::currentMSecsSinceEpoch()).arg(++n);
+        EXPECT_EQ(upload("member", name, file.bytes) == 200, file.kept);
+        EXPECT_EQ(count(QStringLiteral("select 1 from storage.objects where bucket_id = 'payment-proofs' and name = '%1' "
+                                       "and metadata ->> 'kind' is not null")
+                            .arg(name)),
+                  file.kept ? 1 : 0);
+    }
+    // A row written by a request's role without the gateway's reading of the bytes.
+    const QString written = QStringLiteral("%1/%2/1.png").arg(m_memberId, own);
+    const QList<QStringList> refusal = client.sql(
+        QStringLiteral("do $$ begin set local role service_role; "
+                       "insert into storage.objects (bucket_id, name, metadata) values ('payment-proofs', '%1', '{\"mimetype\": \"image/png\"}'); "
+                       "exception when others then perform set_config('zelmo.probe', sqlerrm, false); end $$; "
+                       "select current_setting('zelmo.probe', true)")
+            .arg(written));
+    EXPECT_EQ(refusal.value(0).value(0), QStringLiteral("That file is not one this folder keeps."));
+    EXPECT_EQ(count(QStringLiteral("select 1 from storage.objects where name = '%1'").arg(written)), 0);
+}
+
 TEST_F(MembershipTest, APaymentIsRecordedOnceForTheBillsAmountAndReviewedOnce) {
     const QString own = bill("member");
     const QString foreign = bill("agent");
@@ -144,7 +185,13 @@ TEST_F(MembershipTest, APaymentIsRecordedOnceForTheBillsAmountAndReviewedOnce) {
     // Only super admins review. Rejected: the bill may be paid again; approved: both are paid, and a
     // second review is refused.
     EXPECT_EQ(review(own, true, "admin"), "403 Only super admins can review payments.");
+    EXPECT_EQ(review(own, false, "super-admin", " "), "400 Give the reason for rejecting the payment.");
     EXPECT_EQ(review(own, false), "");
+    // The member reads why.
+    const Reply mine = client.send("GET", QStringLiteral("/rest/v1/bill_payment_submissions?select=note&bill_id=eq.") + own, {}, {},
+                                   client.token(QStringLiteral("member")));
+    ASSERT_EQ(mine.status, 200) << mine.body.constData();
+    EXPECT_EQ(mine.json()[0]["note"], "The reference is not on the receipt.");
     EXPECT_EQ(value(QStringLiteral("select status from member_bills where id = '%1'").arg(own)), "rejected");
     EXPECT_EQ(submit(own, 499.5, proof), "");
     EXPECT_EQ(review(own, true), "");
@@ -203,6 +250,16 @@ TEST_F(MembershipTest, PrivateLeadsBelongToTheirMemberAlone) {
         {"member", "DELETE", QStringLiteral("leads?id=eq.") + leadId, nullptr, 1},
     };
     expectRules(rules);
+
+    // Its number is the member's to use again once the lead is gone; a lead that is there keeps it.
+    const Json again{{"p_full_name", "Ana Reyes"}, {"p_phone", typed(2).toStdString()}, {"p_email", "ana@example.com"}, {"p_notes", nullptr}};
+    const Reply readded = rpc("create_private_member_lead", again, "member");
+    ASSERT_EQ(readded.status, 200) << readded.body.constData();
+    EXPECT_EQ(value(QStringLiteral("select c.full_name || '|' || c.email from leads l join contacts c on c.id = l.contact_id "
+                                   "where l.id = '%1'")
+                        .arg(QString::fromStdString(readded.json().get<std::string>()))),
+              "Ana Reyes|ana@example.com");
+    EXPECT_EQ(rpc("create_private_member_lead", again, "member").status, 409);
 }
 
 }  // namespace

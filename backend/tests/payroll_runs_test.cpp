@@ -161,6 +161,56 @@ TEST_F(PayrollTest, LockedAndReversedRunsRefuseEveryChange) {
     }
 }
 
+// Once approved, a run's payslips are out: no path changes, adds or removes a line of it, nor
+// deletes it. An approved run is reopened (back to draft, its approval cleared) to be corrected; a
+// paid one stays as it is.
+TEST_F(PayrollTest, ReleasedRunsKeepTheirLinesUntilReopened) {
+    for (const char* status : {"approved", "paid"}) {
+        SCOPED_TRACE(status);
+        const QString runId = run(QLatin1String(status), {"agent"});
+        const QString draft = run("draft", {"agent3"});
+        const QString runPath = QStringLiteral("payroll_runs?id=eq.%1").arg(runId);
+        const QString itemPath = QStringLiteral("payroll_items?run_id=eq.%1").arg(runId);
+        const Reply replies[] = {
+            rest("PATCH", itemPath, Json{{"bonus", 500}}, "super-admin"),
+            rest("DELETE", itemPath, nullptr, "super-admin"),
+            saveItem(runId, "agent", amounts(1500)),
+            saveItem(runId, "agent2", amounts(10)),
+            // A line of another run moved into it.
+            rest("PATCH", QStringLiteral("payroll_items?run_id=eq.%1").arg(draft), Json{{"run_id", runId.toStdString()}}, "super-admin"),
+            rest("DELETE", runPath, nullptr, "super-admin"),
+        };
+        for (const Reply& reply : replies) {
+            EXPECT_EQ(reply.status, 409) << reply.body.constData();
+            EXPECT_TRUE(QString::fromStdString(reply.json().value("message", std::string())).startsWith(QStringLiteral("That payroll run is ")))
+                << reply.body.constData();
+        }
+        // The server's own statements (and so any procedure) meet the same rule.
+        for (const QString& statement :
+             {QStringLiteral("update payroll_items set bonus = 5 where run_id = '%1' returning 'changed'"),
+              QStringLiteral("insert into payroll_items (run_id, user_id, basic_pay) values ('%1', '%2', 1) returning 'added'"),
+              QStringLiteral("delete from payroll_items where run_id = '%1' returning 'removed'")}) {
+            EXPECT_EQ(value(statement.arg(runId, userId("agent2"))), QString()) << statement.toStdString();
+        }
+        EXPECT_EQ(totals(runId), "1 1000.00 100.00 900.00");
+    }
+
+    const QString approved = run("approved", {"agent"});
+    const QString path = QStringLiteral("payroll_runs?id=eq.%1").arg(approved);
+    ASSERT_EQ(outcome(rest("PATCH", path, Json{{"status", "draft"}}, "super-admin")), 1);
+    EXPECT_EQ(value(QStringLiteral("select concat_ws(' ', status, approved_by is null, approved_at is null) from payroll_runs where id = '%1'")
+                        .arg(approved)),
+              "draft t t");
+    EXPECT_EQ(value(QStringLiteral("select count(*) from audit_logs where action = 'reopen_payroll_run' and entity_id = '%1'").arg(approved)),
+              "1");
+    ASSERT_EQ(saveItem(approved, "agent", amounts(1500)).status, 200);
+    EXPECT_EQ(totals(approved), "1 1500.00 0.00 1500.00");
+    ASSERT_EQ(outcome(rest("PATCH", path, Json{{"status", "approved"}}, "super-admin")), 1);
+
+    const QString paid = run("paid", {"agent"});
+    EXPECT_EQ(outcome(rest("PATCH", QStringLiteral("payroll_runs?id=eq.%1").arg(paid), Json{{"status", "draft"}}, "super-admin")), -409);
+}
+
 TEST_F(PayrollTest, PayslipsReachOnlyTheirOwnEmployeeOnceReleased) {
     QStringList runs;
     for (const char* status : {"draft", "computed", "under_review", "approved", "paid", "locked"}) {

@@ -108,10 +108,10 @@ TEST_F(RestTest, SingularRequestsNeedExactlyOneRow) {
     EXPECT_EQ(one.json(), (Json{{"role", "agent"}}));
 
     // A singular write touching two rows changes nothing.
-    const auto patch = client.send("PATCH", "/rest/v1/profiles?role=in.(agent,member)", R"({"contact_number":"x"})",
+    const auto patch = client.send("PATCH", "/rest/v1/profiles?role=in.(agent,member)", R"({"contact_number":"+12125550147"})",
                                    {{"Accept", object}, {"Prefer", "return=representation"}}, admin);
     EXPECT_EQ(patch.status, 406);
-    EXPECT_TRUE(client.sql(QStringLiteral("select 1 from profiles where contact_number = 'x'")).isEmpty());
+    EXPECT_TRUE(client.sql(QStringLiteral("select 1 from profiles where contact_number = '+12125550147'")).isEmpty());
 }
 
 TEST_F(RestTest, UniqueViolationNamesTheConstraint) {

@@ -140,18 +140,24 @@ TEST_F(RoutingDestinationTest, ClosedNumbersUseTheirAfterHoursRoutingAndBrokenTa
          closed, {"ring_group", sales, "", "35", "f"}},
         {"forward", QStringLiteral("routing_type = 'forward', forward_number = '+13125550199', ring_timeout = 45"), open,
          {"forward", "", "+13125550199", "45", "t"}},
-        {"forward without a number", QStringLiteral("routing_type = 'forward'"), open, {"voicemail", "", "", "", "t"}},
-        // As the routing dialog stores it: one forward number, read in and out of hours.
-        {"after hours forwarded, as saved",
-         QStringLiteral("routing_type = 'user', routing_target = '%1', forward_number = '+13125550188', after_hours_routing = 'forward'")
+        {"after hours forwarded to its own number",
+         QStringLiteral("routing_type = 'user', routing_target = '%1', after_hours_routing = 'forward', "
+                        "after_hours_forward_number = '+13125550177'")
              .arg(agent),
-         closed, {"forward", "", "+13125550188", "20", "f"}},
+         closed, {"forward", "", "+13125550177", "20", "f"}},
         {"within hours of an after-hours forward",
-         QStringLiteral("routing_type = 'user', routing_target = '%1', forward_number = '+13125550188', after_hours_routing = 'forward'")
+         QStringLiteral("routing_type = 'user', routing_target = '%1', after_hours_routing = 'forward', "
+                        "after_hours_forward_number = '+13125550177'")
              .arg(agent),
          open, {"user", agent, "", "20", "t"}},
-        {"after-hours forward without a number",
-         QStringLiteral("routing_type = 'voicemail', after_hours_routing = 'forward'"), closed, {"voicemail", "", "", "", "f"}},
+        {"after hours never to the daytime forward number",
+         QStringLiteral("routing_type = 'forward', forward_number = '+13125550188', after_hours_routing = 'forward', "
+                        "after_hours_forward_number = '+13125550177'"),
+         closed, {"forward", "", "+13125550177", "20", "f"}},
+        {"a daytime forward number left behind is not used after hours",
+         QStringLiteral("routing_type = 'user', routing_target = '%1', forward_number = '+13125550188', after_hours_routing = 'voicemail'")
+             .arg(agent),
+         closed, {"voicemail", "", "", "", "f"}},
         {"a user without target", QStringLiteral("routing_type = 'user'"), open, {"voicemail", "", "", "", "t"}},
         {"a user who is gone", QStringLiteral("routing_type = 'user', routing_target = '%1'").arg(gone), open,
          {"voicemail", "", "", "", "t"}},

@@ -87,9 +87,9 @@ TEST_F(RoutingRulesTest, SuperAdminsKeepRoutingAdminsReadItOthersSeeNothing) {
         {"agent4", "GET", byId("phone_numbers", numberId), nullptr, 1},
         {"member", "GET", byId("phone_numbers", numberId), nullptr, 0},
         {"admin", "GET", byId("phone_numbers", numberId), nullptr, 1},
-        {"agent4", "PATCH", byId("phone_numbers", numberId), {{"routing_type", "forward"}}, 0},
-        {"admin", "PATCH", byId("phone_numbers", numberId), {{"routing_type", "forward"}}, 0},
-        {"super-admin", "PATCH", byId("phone_numbers", numberId), {{"routing_type", "forward"}}, 1},
+        {"agent4", "PATCH", byId("phone_numbers", numberId), {{"routing_type", "voicemail"}}, 0},
+        {"admin", "PATCH", byId("phone_numbers", numberId), {{"routing_type", "voicemail"}}, 0},
+        {"super-admin", "PATCH", byId("phone_numbers", numberId), {{"routing_type", "voicemail"}}, 1},
     };
     expectRules(numbers);
 }
@@ -179,9 +179,42 @@ TEST_F(RoutingRulesTest, AssigningANumberMovesTheUsersPreviousNumberOffThem) {
     exec(QStringLiteral("update profiles set assigned_number_id = null where id in ('%1', '%2')").arg(holder, other));
 }
 
-// The write of the Assign dialog names the holder and the caller-ID name only; the routing moves with
-// the holder only where it followed the holder.
-TEST_F(RoutingRulesTest, AnAssignmentMovesTheRoutingOnlyOfANumberThatFollowedItsHolder) {
+// A forward, in or out of hours, goes to a dialable number of its own: the routing dialog's rule, met
+// by every write.
+TEST_F(RoutingRulesTest, AForwardIsRefusedWithoutADialableNumberOfItsOwn) {
+    const QString id = routedNumber(1, QStringLiteral("UTC"));
+    const struct {
+        const char* what;
+        Json write;
+        const char* refusal;  // a word of the message, or nothing when the write is taken
+    } cases[] = {
+        {"daytime forward without a number", {{"routing_type", "forward"}, {"forward_number", nullptr}}, "phone_numbers_forward_needs_number"},
+        {"after-hours forward without a number", {{"after_hours_routing", "forward"}}, "phone_numbers_after_hours_forward_needs_number"},
+        {"after-hours forward to an undialable number", {{"after_hours_routing", "forward"}, {"after_hours_forward_number", "+15550100"}},
+         "Not a dialable number"},
+        {"after-hours forward to its own number",
+         {{"routing_type", "forward"}, {"forward_number", "+13125550188"}, {"after_hours_routing", "forward"},
+          {"after_hours_forward_number", "+13125550177"}},
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Reply reply = rest("PATCH", byId("phone_numbers", id), c.write, QStringLiteral("super-admin"));
+        if (c.refusal) {
+            EXPECT_EQ(reply.status, 400);
+            EXPECT_EQ(zelmo::backend_tests::text(reply.json(), "code"), "23514");
+            EXPECT_NE(reply.body.indexOf(c.refusal), -1) << reply.body.toStdString();
+        } else {
+            EXPECT_EQ(outcome(reply), 1);
+        }
+    }
+    EXPECT_EQ(exec(QStringLiteral("select forward_number, after_hours_forward_number from phone_numbers where id = '%1'").arg(id)).value(0),
+              (QStringList{"+13125550188", "+13125550177"}));
+}
+
+// The write of the Assign dialog names the holder and the caller-ID name only; a number ringing one
+// agent rings its new holder, and one routed to a group, a forward or voicemail by choice keeps it.
+TEST_F(RoutingRulesTest, AnAssignmentMovesTheRoutingOfANumberRingingOneAgent) {
     const QString a = userId(QStringLiteral("agent4"));
     const QString b = userId(QStringLiteral("admin3"));
     const QString sales = ringGroup(QStringLiteral("Sales"), {userId(QStringLiteral("agent3"))});
@@ -208,9 +241,12 @@ TEST_F(RoutingRulesTest, AnAssignmentMovesTheRoutingOnlyOfANumberThatFollowedIts
         {"voicemail by choice stays",
          {QStringLiteral("assigned_user_id = '%1'").arg(a), QStringLiteral("routing_type = 'voicemail', routing_target = null")},
          {{"assigned_user_id", b.toStdString()}}, {b, "voicemail", ""}},
-        {"a line ringing someone else keeps ringing them",
+        {"a shared line ringing one agent rings the one it is given",
+         {QStringLiteral("routing_type = 'user', routing_target = '%1'").arg(b)}, {{"assigned_user_id", a.toStdString()}},
+         {a, "user", a}},
+        {"a line ringing someone else goes to voicemail once nobody holds it",
          {QStringLiteral("assigned_user_id = '%1', routing_type = 'user', routing_target = '%2'").arg(a, b)}, {{"assigned_user_id", nullptr}},
-         {"", "user", b}},
+         {"", "voicemail", ""}},
         {"a write changing the routing is taken as written", {},
          {{"assigned_user_id", a.toStdString()}, {"routing_type", "ring_group"}, {"routing_target", sales.toStdString()}},
          {a, "ring_group", sales}},
@@ -233,6 +269,16 @@ TEST_F(RoutingRulesTest, AnAssignmentMovesTheRoutingOnlyOfANumberThatFollowedIts
     }
     // Calls to the shared line still ring the group.
     EXPECT_EQ(destination(sharedLine, QStringLiteral("2026-07-13T15:00:00Z")).value(0), QStringLiteral("ring_group"));
+
+    // After hours, a line that rang its holder rings the new one; one ringing someone else keeps them.
+    const QString nights = routedNumber(n++, QStringLiteral("UTC"),
+                                        QStringLiteral("assigned_user_id = '%1', routing_type = 'ring_group', routing_target = '%2', "
+                                                       "after_hours_routing = 'user', after_hours_target = '%1'")
+                                            .arg(a, sales));
+    hours(nights, {{1, "09:00", "17:00"}});
+    ASSERT_EQ(outcome(rest("PATCH", byId("phone_numbers", nights), {{"assigned_user_id", b.toStdString()}}, QStringLiteral("super-admin"))), 1);
+    EXPECT_EQ(destination(nights, QStringLiteral("2026-07-13T23:00:00Z")).mid(0, 2), (QStringList{"user", b}));
+    EXPECT_EQ(destination(nights, QStringLiteral("2026-07-13T15:00:00Z")).mid(0, 2), (QStringList{"ring_group", sales}));
     exec(QStringLiteral("update profiles set assigned_number_id = null where id in ('%1', '%2')").arg(a, b));
 }
 

@@ -39,7 +39,8 @@ protected:
     std::map<std::string, QString> ids;
 };
 
-TEST_F(SharedSchemaTest, StaffNamesAreSharedAndPrivateColumnsStayWithOwnerAndAdmins) {
+// Staff see one another's names; members, who are customers, see no staff at all.
+TEST_F(SharedSchemaTest, StaffNamesAreSharedAmongStaffAndPrivateColumnsStayWithOwnerAndAdmins) {
     const QString admin = ids["admin"];
     const QString before = client.sql(QStringLiteral("select coalesce(contact_number, '') from profiles where id = '%1'").arg(admin)).value(0).value(0);
     client.sql(QStringLiteral("update profiles set contact_number = '+15550001111' where id = '%1'").arg(admin));
@@ -51,6 +52,7 @@ TEST_F(SharedSchemaTest, StaffNamesAreSharedAndPrivateColumnsStayWithOwnerAndAdm
     const QString columns = QStringLiteral("/rest/v1/profiles?select=id,full_name,role,email,contact_number&order=id");
     for (const char* role : {"super_admin", "admin", "agent", "member"}) {
         const bool seesAll = std::string(role) == "super_admin" || std::string(role) == "admin";
+        const bool member = std::string(role) == "member";
         const auto rows = client.send("GET", columns, {}, {}, tokens[role]);
         ASSERT_EQ(rows.status, 200) << role << rows.body.constData();
         std::map<std::string, Json> byId;
@@ -58,6 +60,10 @@ TEST_F(SharedSchemaTest, StaffNamesAreSharedAndPrivateColumnsStayWithOwnerAndAdm
             byId[row["id"].get<std::string>()] = row;
         }
         for (const char* other : {"super_admin", "admin", "agent"}) {
+            if (member) {
+                EXPECT_FALSE(byId.count(id(other))) << "a member sees " << other;
+                continue;
+            }
             ASSERT_TRUE(byId.count(id(other))) << role << " does not see " << other;
             const Json& row = byId[id(other)];
             EXPECT_FALSE(row["full_name"].is_null()) << role << " " << other;
@@ -65,7 +71,9 @@ TEST_F(SharedSchemaTest, StaffNamesAreSharedAndPrivateColumnsStayWithOwnerAndAdm
             const bool own = std::string(role) == other;
             EXPECT_EQ(row["email"].is_null(), !(own || seesAll)) << role << " reading " << other;
         }
-        EXPECT_EQ(byId[id("admin")]["contact_number"].is_null(), !seesAll) << role;
+        if (!member) {
+            EXPECT_EQ(byId[id("admin")]["contact_number"].is_null(), !seesAll) << role;
+        }
         // Members are not staff: only admins and the member itself see the member's row.
         EXPECT_EQ(byId.count(id("member")) == 1, seesAll || std::string(role) == "member") << role;
 
@@ -77,8 +85,9 @@ TEST_F(SharedSchemaTest, StaffNamesAreSharedAndPrivateColumnsStayWithOwnerAndAdm
         const Json permissions = embedded.json();
         ASSERT_EQ(permissions.size(), 1u);
         const Json& author = permissions[0]["profiles"];
-        EXPECT_FALSE(author["full_name"].is_null()) << role;
-        EXPECT_EQ(author["email"].is_null(), !seesAll) << role;
+        const auto field = [&](const char* key) { return author.is_object() && author.contains(key) && !author[key].is_null(); };
+        EXPECT_EQ(field("full_name"), !member) << role;
+        EXPECT_EQ(field("email"), seesAll) << role;
         const auto probe = client.send("GET", QStringLiteral("/rest/v1/profiles?select=id&email=eq.") + client.email("admin"),
                                        {}, {{"Prefer", "count=exact"}}, tokens[role]);
         EXPECT_EQ(probe.json().size(), seesAll ? 1u : 0u) << role;

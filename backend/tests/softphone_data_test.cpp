@@ -121,6 +121,65 @@ TEST_F(SoftphoneDataTest, OutcomesAreRefusedForOtherUsersCallsAndUnknownValues) 
     client.sql(QStringLiteral("delete from call_dispositions where label = 'Retired outcome'"));
 }
 
+// The caller's lead of the person called follows the outcome: its status, its callback time and so the
+// leads page's "Worked" and "Callbacks due".
+TEST_F(SoftphoneDataTest, AnOutcomeMovesTheCallersLeadOfThatContactAsTheOutcomeSays) {
+    client.sql(QStringLiteral("insert into call_dispositions (label) values ('Spoke briefly') on conflict do nothing"));
+    const QString number = newContact(QStringLiteral("Lead Lena"));
+    const QString contact = client.sql(QStringLiteral("select id from contacts where phone_mobile = '%1'").arg(number)).value(0).value(0);
+    const QString agent = backend.userId(QStringLiteral("agent"));
+    const QString otherAgent =
+        client.sql(QStringLiteral("select id from profiles where role = 'agent' and id <> '%1' order by email limit 1").arg(agent)).value(0).value(0);
+    const QString lead = client.sql(QStringLiteral("insert into leads (contact_id, assigned_agent_id) values ('%1', '%2') returning id")
+                                        .arg(contact, agent))
+                             .value(0)
+                             .value(0);
+    const QString othersLead = client.sql(QStringLiteral("insert into leads (contact_id, assigned_agent_id) values ('%1', '%2') returning id")
+                                              .arg(contact, otherAgent))
+                                   .value(0)
+                                   .value(0);
+    const QString overdue = QStringLiteral("2020-01-01T09:00:00Z");
+    const struct {
+        const char* what;
+        const char* before;  // the lead's status
+        const char* outcome;
+        bool answered;
+        Json callbackAt;
+        QString after;  // status / callback time (UTC), empty when none
+    } cases[] = {
+        {"an overdue callback not interested", "callback", "Not Interested", true, nullptr, "called/"},
+        {"a new lead interested", "new", "Interested", true, nullptr, "called/"},
+        {"a voicemail left", "new", "Left Voicemail", false, nullptr, "voicemail/"},
+        {"a callback asked for", "called", "Callback Requested", true, "2030-01-01T13:30:00Z", "callback/2030-01-01T13:30:00Z"},
+        {"any outcome with a callback time", "new", "Interested", true, "2030-01-02T08:00:00Z", "callback/2030-01-02T08:00:00Z"},
+        {"an outcome of no status of its own, answered", "new", "Spoke briefly", true, nullptr, "called/"},
+        {"an outcome of no status of its own, unanswered", "callback", "Spoke briefly", false, nullptr, "no_answer/"},
+        {"a booked lead stays booked", "booked", "Not Interested", true, nullptr, "booked/"},
+        {"do not call", "booked", "Do Not Call", true, nullptr, "dnc/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        client.sql(QStringLiteral("update leads set call_status = '%1', callback_at = '%2' where id in ('%3', '%4')")
+                       .arg(QLatin1String(c.before), overdue, lead, othersLead));
+        const QString call = backend.outboundCall(QStringLiteral("agent"), number);
+        if (c.answered) {
+            client.sql(QStringLiteral("update call_logs set answered_at = now() where id = '%1'").arg(call));
+        }
+        ASSERT_EQ(save(call, c.outcome, nullptr, c.callbackAt, nullptr).status, 204);
+        const auto state = [this](const QString& id) {
+            return client.sql(QStringLiteral("select call_status || '/' || coalesce(to_char(callback_at at time zone 'UTC', "
+                                             "'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'), '') from leads where id = '%1'")
+                                  .arg(id))
+                .value(0)
+                .value(0);
+        };
+        EXPECT_EQ(state(lead).toStdString(), c.after.toStdString());
+        EXPECT_EQ(state(othersLead).toStdString(), c.before + ("/" + overdue.toStdString()));
+    }
+    client.sql(QStringLiteral("delete from dnc_list where phone_number = '%1'").arg(number));
+    client.sql(QStringLiteral("delete from call_dispositions where label = 'Spoke briefly'"));
+}
+
 TEST_F(SoftphoneDataTest, ADoNotCallOutcomeBlocksTheNumberInAnyCase) {
     client.sql(QStringLiteral("insert into call_dispositions (label) values ('Customer said: do NOT call') on conflict do nothing"));
     for (const char* direction : {"outbound", "inbound"}) {

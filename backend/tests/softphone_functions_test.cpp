@@ -59,13 +59,19 @@ TEST_F(SoftphoneFunctionsTest, OutboundIntentPicksAnAllowedLineMatchesTheContact
         const Json intent = reply.json();
         EXPECT_EQ(intent["from_number"], c.expected);
         EXPECT_EQ(intent["to_number"], "+12125550101");
-        EXPECT_EQ(intent["contact"]["full_name"], "Ada Answers");
+        // A member's call is matched to their own contacts only: the company's contact stays unnamed.
+        const bool member = std::string(c.role) == "member";
+        if (member) {
+            EXPECT_TRUE(intent["contact"].is_null()) << intent.dump();
+        } else {
+            EXPECT_EQ(intent["contact"]["full_name"], "Ada Answers");
+        }
         const Json row = backend.callLog(QString::fromStdString(intent["call_log_id"].get<std::string>()));
         EXPECT_EQ(row["user_id"], backend.userId(c.role).toStdString());
         EXPECT_EQ(row["direction"], "outbound");
         EXPECT_EQ(row["status"], "initiating");
         EXPECT_EQ(row["from_number"], c.expected);
-        EXPECT_EQ(row["contact_id"], intent["contact"]["id"]);
+        EXPECT_EQ(row["contact_id"], member ? Json() : intent["contact"]["id"]);
     }
 
     const Json body{{"client_call_id", SoftphoneBackend::newUuid().toStdString()}, {"to_number", "+12125550177"}};

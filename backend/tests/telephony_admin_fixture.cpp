@@ -71,7 +71,7 @@ void TelephonyAdminTest::TearDown() {
         client.sql(QStringLiteral("update telnyx_settings set (%1) = (select %1 from json_populate_record(null::telnyx_settings, "
                                   "$saved$%2$saved$))")
                        .arg(QLatin1String(kSettingsColumns), m_savedSettings));
-        client.sql(QStringLiteral("delete from phone_numbers where phone_number like '+1646%1%'").arg(tag));
+        client.sql(QStringLiteral("delete from phone_numbers where phone_number like '+1646%1%' or telnyx_number_id like 'pn-%1-%'").arg(tag));
         client.sql(QStringLiteral(
                        "update public.phone_numbers p set telnyx_number_id = s.telnyx_number_id, status = s.status, "
                        "number_type = s.number_type, country_code = s.country_code, supports_voice = s.supports_voice, "

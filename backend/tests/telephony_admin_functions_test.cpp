@@ -302,12 +302,15 @@ TEST_F(TelephonyAdminTest, SyncReadsEveryPageBeforeChangingAnythingInOneGo) {
     }
     account({}, owned);
     mirrorOtherNumbers();
-    // Enough numbers for two pages of 250 besides this test's.
+    // Enough numbers for two pages of 250 besides this test's, each a valid number (in three more New
+    // York area codes, as this test's own numbers fill 646).
     provider->account().update([this](Json& data) {
+        const char* areas[] = {"212", "718", "917"};
         for (int i = 0; i < 250; ++i) {
-            data["owned_numbers"].push_back(Json{{"id", QStringLiteral("pn-%1-x%2").arg(tag).arg(i).toStdString()},
-                                                 {"phone_number", QStringLiteral("+1646%1%2").arg(tag).arg(100 + i).toStdString()},
-                                                 {"status", "active"}, {"features", {"voice"}}});
+            data["owned_numbers"].push_back(
+                Json{{"id", QStringLiteral("pn-%1-x%2").arg(tag).arg(i).toStdString()},
+                     {"phone_number", QStringLiteral("+1%1%2%3").arg(QLatin1String(areas[i / 100]), tag).arg(i % 100, 2, 10, QLatin1Char('0')).toStdString()},
+                     {"status", "active"}, {"features", {"voice"}}});
         }
     });
     client.sql(QStringLiteral("insert into phone_numbers (phone_number, status) values ('%1', 'pending'), ('%2', 'active')")

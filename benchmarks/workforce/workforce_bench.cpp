@@ -141,7 +141,7 @@ void benchExport() {
     for (const auto& [count, target] : {std::pair{500, 60.0}, std::pair{10'000, 600.0}}) {
         const std::vector<AttendanceRecord> records = sessions(count, kAgents, now);
         const double ms = medianOf([&] {
-            if (AttendanceWorkbook::build(records).encode(scratch.path()).isEmpty()) {
+            if (AttendanceWorkbook::build(records, AttendanceRules::desk()).encode(scratch.path()).isEmpty()) {
                 std::fprintf(stderr, "%s: empty workbook\n", kProgram);
             }
         });

@@ -71,8 +71,10 @@ std::optional<QString> tooLongField(const QString& serverMessage) {
 // A refused value names its field and the rule it broke when the constraint is one a form can reach;
 // the others keep the general sentence.
 QString checkViolation(const QString& serverMessage, const Json& details) {
-    static const std::array<Pair, 8> constraints = {{
+    static const std::array<Pair, 10> constraints = {{
         {"telnyx_settings_spend_limit_check", "Monthly spend limit cannot be negative."},
+        {"phone_numbers_forward_needs_number", "Forwarding needs a dialable number to forward to."},
+        {"phone_numbers_after_hours_forward_needs_number", "Forwarding after hours needs a dialable number to forward to."},
         {"telnyx_settings_retention_check", "Retention (days) must be at least 1."},
         {"phone_numbers_ring_timeout_check", "The ring time must be between 1 and 600 seconds."},
         {"ring_groups_ring_timeout_check", "The ring time must be between 1 and 600 seconds."},

@@ -20,6 +20,7 @@
 #include "features/leads/presentation/leads_screen.h"
 #include "features/membership/presentation/member_bills_screen.h"
 #include "features/membership/presentation/member_dashboard_screen.h"
+#include "features/membership/presentation/member_payment_history_screen.h"
 #include "features/membership/presentation/member_private_leads_screen.h"
 #include "features/membership/presentation/member_subscription_screen.h"
 #include "features/membership/presentation/membership_admin_screen.h"
@@ -121,7 +122,7 @@ std::vector<routing::RouteNode> routes(const Mount& at) {
         route(u"/member/leads"_s, at.screen<MemberPrivateLeadsScreen>()),
         route(u"/member/subscription"_s, at.screen<MemberSubscriptionScreen>()),
         route(u"/member/bills"_s, at.screen<MemberBillsScreen>()),
-        route(u"/member/payment-history"_s, at.screen<MemberBillsScreen>()),
+        route(u"/member/payment-history"_s, at.screen<MemberPaymentHistoryScreen>()),
         route(u"/admin/members"_s, at.membershipAdmin(u"Member Management"_s)),
         route(u"/admin/subscription-plans"_s, at.membershipAdmin(u"Subscription Plans"_s)),
         route(u"/admin/subscriptions"_s, at.membershipAdmin(u"Subscriptions"_s)),

@@ -7,6 +7,7 @@
 #include "shared/widgets/breakpoints.h"
 #include "shared/widgets/dialog_backdrop.h"
 #include "shared/widgets/fit_to_window.h"
+#include "shared/widgets/focus_ring.h"
 #include "shared/widgets/scroll_clearance.h"
 #include "shared/widgets/shell/app_sidebar.h"
 #include "shared/widgets/shell/mobile_nav.h"
@@ -50,6 +51,7 @@ AppShell::AppShell(state::ProviderContainer& container, routing::Router& router,
     setObjectName(QStringLiteral("appShell"));
     WheelToPage::install();
     FitToWindow::install();
+    FocusRing::install();
     DialogBackdrop::install();
     // The whole frame, drawer and bottom navigation included, lies under the softphone's layers.
     auto* outer = new QVBoxLayout(this);

@@ -21,6 +21,7 @@ struct DataColumn {
     CellKind kind = CellKind::text;
     int width = 0;    // fixed width in pixels; 0 takes a share of what the fixed columns leave
     int stretch = 1;  // the share when the width is 0
+    int least = 0;    // shared: the width it keeps however narrow the table (the table scrolls sideways)
     Qt::Alignment alignment = Qt::AlignLeft;
     bool sortable = false;
     bool compact = false;  // pill: the small form
@@ -30,6 +31,7 @@ struct DataColumn {
 
     DataColumn& fixedWidth(int pixels) { width = pixels; return *this; }
     DataColumn& share(int parts) { stretch = parts; return *this; }
+    DataColumn& atLeast(int pixels) { least = pixels; return *this; }
     DataColumn& align(Qt::Alignment value) { alignment = value; return *this; }
     DataColumn& sortOnClick() { sortable = true; return *this; }
     DataColumn& compactPills() { compact = true; return *this; }

@@ -14,6 +14,8 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -59,8 +61,13 @@ DataTable::DataTable(QList<DataColumn> columns, QWidget* parent, Clock* clock)
     heading->setSectionResizeMode(QHeaderView::Fixed);
     heading->setHighlightSections(false);
     heading->setFixedHeight(kHeadingHeight);
-    heading->setSectionsClickable(true);
+    // Headings answer the pointer only where a click sorts: a table without a sortable column has
+    // headings that neither light up nor press, and the hand shows over the sortable ones alone.
+    const QList<DataColumn>& declared = m_model->columns();
+    heading->setSectionsClickable(std::any_of(declared.begin(), declared.end(), [](const DataColumn& c) { return c.sortable; }));
     heading->setSortIndicatorShown(false);
+    heading->setMouseTracking(true);
+    heading->viewport()->installEventFilter(this);
     connect(heading, &QHeaderView::sectionClicked, this, &DataTable::sortBy);
     m_view->viewport()->installEventFilter(this);
     setSelection(Selection::none);
@@ -118,8 +125,18 @@ void DataTable::setDelegate(DataTableDelegate* delegate) {
 }
 
 void DataTable::setRows(QList<DataRow> rows) {
+    // The placeholder stands in only for a first list or another query's: their rows start at the top.
+    const bool afterLoading = page() == Page::loading;
     m_model->setRows(std::move(rows));
     showPage(m_model->rowCount() == 0 ? Page::empty : Page::rows);
+    if (afterLoading) {
+        showFirstRows();
+    }
+}
+
+void DataTable::showFirstRows() {
+    m_view->verticalScrollBar()->setValue(0);
+    m_view->horizontalScrollBar()->setValue(0);
 }
 
 void DataTable::showLoading() {
@@ -244,6 +261,17 @@ bool DataTable::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_view->viewport() && event->type() == QEvent::Resize) {
         layoutColumns();
     }
+    QHeaderView* heading = m_view->horizontalHeader();
+    if (watched == heading->viewport() && event->type() == QEvent::MouseMove) {
+        const int column = heading->logicalIndexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        const QList<DataColumn>& columns = m_model->columns();
+        const bool sortable = column >= 0 && column < columns.size() && columns[column].sortable;
+        if (sortable) {
+            heading->viewport()->setCursor(Qt::PointingHandCursor);
+        } else {
+            heading->viewport()->unsetCursor();
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -251,13 +279,15 @@ void DataTable::layoutColumns() {
     // Fixed columns take their width; the others share what is left, and below the minimum width the
     // table keeps its shape and scrolls sideways.
     const QList<DataColumn>& columns = m_model->columns();
-    const int available = qMax(m_view->viewport()->width(), m_minimumWidth);
     int fixed = 0;
     int shares = 0;
+    int least = 0;
     for (const DataColumn& column : columns) {
         fixed += column.width;
         shares += column.width > 0 ? 0 : qMax(1, column.stretch);
+        least += column.width > 0 ? column.width : column.least;
     }
+    const int available = qMax(m_view->viewport()->width(), qMax(m_minimumWidth, least));
     int left = qMax(0, available - fixed);
     QHeaderView* heading = m_view->horizontalHeader();
     for (int c = 0; c < columns.size(); ++c) {
@@ -267,9 +297,9 @@ void DataTable::layoutColumns() {
             continue;
         }
         const int share = qMax(1, column.stretch);
-        const int width = shares > 0 ? left * share / shares : 0;
+        const int width = qMax(shares > 0 ? left * share / shares : 0, column.least);
         heading->resizeSection(c, qMax(width, 40));
-        left -= width;
+        left = qMax(0, left - width);
         shares -= share;
     }
 }

@@ -24,7 +24,8 @@ class ReloadFailureLine;
 // A list screen's table: columns declared once, rows painted by a delegate (any number of rows, no
 // widget per cell), sorting by a click on a sortable heading, row selection, a paging or "load
 // more" footer, and the loading, empty and failed states in its place. New rows are applied by key,
-// so a refresh keeps the selection and the scroll position and repaints only the rows that changed.
+// so a refresh keeps the selection and the scroll position and repaints only the rows that changed;
+// the page says when rows answer a new filter (showFirstRows), which starts again from the top.
 class DataTable : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +37,9 @@ public:
 
     // Shows `rows`, or the empty state when there are none.
     void setRows(QList<DataRow> rows);
+    // Scrolls back to the first rows: the rows in place answer another query (a new filter or search),
+    // whose first rows are what the user asked to see. A reload of the same query keeps the position.
+    void showFirstRows();
     // A placeholder of table bars stands in for the rows until the next setRows.
     void showLoading();
     // The failure's message and "Try again" in place of the rows.

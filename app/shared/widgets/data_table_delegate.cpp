@@ -146,7 +146,7 @@ void DataTableDelegate::paintText(QPainter& painter, const QStyleOptionViewItem&
         textArea.setLeft(area.left() + kTextIcon + 6);
     }
     painter.setFont(option.font);
-    painter.setPen(cell.color.isValid() ? cell.color : option.palette.color(QPalette::Text));
+    painter.setPen(cell.color.isValid() ? AppColors::asText(cell.color) : option.palette.color(QPalette::Text));
     painter.drawText(textArea, int(alignment | Qt::AlignVCenter),
                      option.fontMetrics.elidedText(cell.text, Qt::ElideRight, textArea.width()));
 }
@@ -161,7 +161,7 @@ void DataTableDelegate::paintTwoLines(QPainter& painter, const QStyleOptionViewI
     const int height = strongMetrics.height() + (cell.secondary.isEmpty() ? 0 : 2 + smallMetrics.height());
     const QRect first(area.left(), area.center().y() - height / 2 + 1, area.width(), strongMetrics.height());
     painter.setFont(strong);
-    painter.setPen(cell.color.isValid() ? cell.color : option.palette.color(QPalette::Text));
+    painter.setPen(cell.color.isValid() ? AppColors::asText(cell.color) : option.palette.color(QPalette::Text));
     painter.drawText(first, int(alignment | Qt::AlignVCenter), strongMetrics.elidedText(cell.text, Qt::ElideRight, area.width()));
     if (!cell.secondary.isEmpty()) {
         const QRect second(area.left(), first.bottom() + 3, area.width(), smallMetrics.height());
@@ -294,7 +294,7 @@ void DataTableDelegate::paintUndialable(QPainter& painter, const QStyleOptionVie
     const QRect textArea(area.left(), area.top(), textWidth, area.height());
     painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter, option.fontMetrics.elidedText(written, Qt::ElideRight, textWidth));
     painter.setFont(small);
-    painter.setPen(AppColors::danger());
+    painter.setPen(AppColors::asText(AppColors::danger()));
     const QRect markArea(textArea.right() + 1 + (textWidth > 0 ? gap : 0), area.top(),
                          area.right() - textArea.right() - (textWidth > 0 ? gap : 0), area.height());
     painter.drawText(markArea, Qt::AlignLeft | Qt::AlignVCenter, smallMetrics.elidedText(markText, Qt::ElideRight, markArea.width()));

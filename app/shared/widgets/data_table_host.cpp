@@ -17,6 +17,8 @@ DataTableHost::DataTableHost(QList<DataColumn> columns, Clock& clock, QWidget* p
 
 void DataTableHost::showLoading() { m_table->showLoading(); }
 
+void DataTableHost::showFirstRows() { m_table->showFirstRows(); }
+
 void DataTableHost::showError(const QString& message, std::function<void()> retry) {
     m_table->showError(message, std::move(retry));
 }

@@ -21,6 +21,7 @@ public:
     DataTable* table() const { return m_table; }
 
     void showLoading();
+    void showFirstRows();
     void showError(const QString& message, std::function<void()> retry);
     void showReloadFailure(std::exception_ptr failure, std::function<void()> retry);
 

@@ -3,8 +3,10 @@
 #include "shared/widgets/popup_placement.h"
 #include "shared/widgets/quiet_scroll_area.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QLayout>
 #include <QPointer>
 #include <QScreen>
@@ -76,20 +78,84 @@ bool isPopup(const QWidget* widget) { return widget->isWindow() && widget->windo
 
 QRect globalRect(const QWidget* window) { return {window->mapToGlobal(QPoint(0, 0)), window->size()}; }
 
+// A row of nothing but buttons (and the space between them): the dialog's actions.
+bool isButtonRow(QLayout* row) {
+    bool buttons = false;
+    for (int index = 0; index < row->count(); ++index) {
+        QLayoutItem* part = row->itemAt(index);
+        if (part->spacerItem()) {
+            continue;
+        }
+        if (!qobject_cast<QAbstractButton*>(part->widget())) {
+            return false;
+        }
+        buttons = true;
+    }
+    return buttons;
+}
+
+// The dialog's last part, when it is its actions: a part marked to stay below the content, or a row
+// of buttons, which is put into a part of its own. None otherwise.
+QWidget* takeFooter(QLayout* own) {
+    const int last = own->count() - 1;
+    if (last < 0) {
+        return nullptr;
+    }
+    QLayoutItem* item = own->itemAt(last);
+    if (QWidget* widget = item->widget(); widget && widget->property(kBelowContent).toBool()) {
+        own->removeWidget(widget);
+        return widget;
+    }
+    QLayout* row = item->layout();
+    if (!row || !isButtonRow(row)) {
+        return nullptr;
+    }
+    own->takeAt(last);
+    // A layout taken from another is still its child, and a widget takes only a layout of no one's.
+    row->setParent(nullptr);
+    auto* footer = new QWidget;
+    footer->setObjectName(QStringLiteral("dialogActions"));
+    // Takes the row over with its buttons.
+    footer->setLayout(row);
+    row->setContentsMargins(0, 0, 0, 0);
+    return footer;
+}
+
+// Fits the dialog again whenever its content asks for another size (a part shown or hidden, a
+// message under a field, a list that arrived), so its buttons stay in view and no blank band stays.
+class ContentWatch final : public QObject {
+public:
+    ContentWatch(QDialog* dialog, QWidget* content) : QObject(content), m_dialog(dialog) { content->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest && m_dialog && !m_pending) {
+            m_pending = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_pending = false;
+                    if (m_dialog) {
+                        FitToWindow::refit(m_dialog);
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QDialog> m_dialog;
+    bool m_pending = false;
+};
+
 void scrollInside(QDialog* dialog) {
     QLayout* own = dialog->layout();
     if (!own || dialog->property(kScrollsInside).toBool()) {
         return;
     }
     dialog->setProperty(kScrollsInside, true);
-    QWidget* footer = nullptr;
-    if (const int last = own->count() - 1; last >= 0) {
-        QWidget* widget = own->itemAt(last)->widget();
-        if (widget && widget->property(kBelowContent).toBool()) {
-            footer = widget;
-            own->removeWidget(footer);
-        }
-    }
+    QWidget* footer = takeFooter(own);
     const QMargins margins = own->contentsMargins();
     auto* content = new QWidget;
     // Takes the layout over with every widget in it.
@@ -99,6 +165,7 @@ void scrollInside(QDialog* dialog) {
     frame->setSpacing(0);
     auto* area = new DialogContentArea(content, dialog);
     frame->addWidget(area, 1);
+    new ContentWatch(dialog, content);
     // Shown at once, so the dialog is measured with its content as it opens: a new child of a shown
     // dialog would only show once the event loop runs, and count for nothing until then.
     area->show();

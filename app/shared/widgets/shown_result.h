@@ -53,6 +53,9 @@ public:
             }
             if (equalsDrawn(next)) {
                 m_drawnQuery = query;  // the same rows now answer this query too
+                if (m_rowsQuery) {
+                    m_rowsQuery = query;
+                }
                 return false;
             }
         } else if (m_drawn && m_drawn->isLoading()) {
@@ -61,8 +64,17 @@ public:
         m_drawn = next;
         m_drawnQuery = query;
         m_reloadFailure = nullptr;
+        m_anotherQuery = false;
+        if (next.hasValue()) {
+            m_anotherQuery = m_rowsQuery.has_value() && !(*m_rowsQuery == query);
+            m_rowsQuery = query;
+        }
         return true;
     }
+
+    // Whether the data just drawn answer another query than the data drawn before them: a page then
+    // shows them from their first row rather than where the previous query's rows were scrolled.
+    bool drewAnotherQuery() const { return m_anotherQuery; }
 
     // Whether data were drawn: the page then keeps them through every reload of the same query.
     bool hasDrawnData() const { return m_drawn && m_drawn->hasValue(); }
@@ -72,6 +84,8 @@ public:
     void forget() {
         m_drawn.reset();
         m_reloadFailure = nullptr;
+        m_rowsQuery.reset();
+        m_anotherQuery = false;
     }
 
 private:
@@ -90,6 +104,9 @@ private:
     QueryOf m_query;
     std::optional<state::AsyncValue<T>> m_drawn;
     Query m_drawnQuery{};
+    // The query of the data drawn last (loading and failures in between do not count).
+    std::optional<Query> m_rowsQuery;
+    bool m_anotherQuery = false;
     std::exception_ptr m_reloadFailure;
 };
 

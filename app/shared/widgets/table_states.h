@@ -30,13 +30,17 @@ public:
     }
 
     // Follows each result of the list's provider: `present` draws it when it changes what is on screen
-    // (through show() above), and a failed reload of the same query leaves the rows under the table's
-    // thin failure line. `Table` also offers showReloadFailure(failure, retry).
+    // (through show() above), rows of another query from their first row, and a failed reload of the
+    // same query leaves the rows under the table's thin failure line. `Table` also offers
+    // showReloadFailure(failure, retry) and showFirstRows().
     template <class Table, class Row, class Query, class Present>
     static void follow(Table& table, ShownResult<std::vector<Row>, Query>& shown,
                        const state::AsyncValue<std::vector<Row>>& rows, Present&& present, std::function<void()> retry) {
         if (shown.needsDrawing(rows)) {
             present(rows);
+            if (shown.drewAnotherQuery()) {
+                table.showFirstRows();
+            }
         }
         table.showReloadFailure(shown.reloadFailure(), std::move(retry));
     }

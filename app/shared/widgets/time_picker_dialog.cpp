@@ -3,6 +3,8 @@
 #include "core/utils/async/dialog_answer.h"
 #include "shared/widgets/typography.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -24,6 +26,30 @@ TimePickerDialog::TimePickerDialog(const QString& helpText, const QTime& initial
                                            "border-radius: 4px; padding: 4px 12px; }"
                                            "QTimeEdit:focus { border: 2px solid palette(highlight); padding: 3px 11px; }"));
     body()->addWidget(m_editor);
+    m_editor->installEventFilter(this);
+}
+
+bool TimePickerDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_editor && event->type() == QEvent::KeyPress) {
+        // The editor types into one part at a time; a key over a selection of several parts (the whole
+        // time, as it is when the picker opens) would otherwise mangle them all. It starts over at the hour.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QLineEdit* line = m_editor->findChild<QLineEdit*>();
+        const QString typed = key->text();
+        if (!line || typed.isEmpty() || !typed.at(0).isPrint()) {
+            return ActionDialog::eventFilter(watched, event);
+        }
+        if (line->hasSelectedText() && line->selectedText() != m_editor->sectionText(m_editor->currentSection())) {
+            m_editor->setSelectedSection(QDateTimeEdit::HourSection);
+        }
+        // A part that is full moves on to the next by itself, which it selects: the ":" or space a person
+        // types after it is already done, and typed over the next part it would blank that part.
+        const bool separator = !typed.at(0).isLetterOrNumber();
+        if (separator && line->hasSelectedText() && line->selectedText() == m_editor->sectionText(m_editor->currentSection())) {
+            return true;
+        }
+    }
+    return ActionDialog::eventFilter(watched, event);
 }
 
 QTime TimePickerDialog::time() const {

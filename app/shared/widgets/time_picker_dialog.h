@@ -10,7 +10,8 @@ class QTimeEdit;
 
 namespace zelmo {
 
-// Picks an hour and minute under a help text, with "Cancel" and "OK".
+// Picks an hour and minute under a help text, with "Cancel" and "OK". A time typed over the whole
+// selected time replaces it from the hour on ("12:00 AM" gives midnight), as a person expects.
 class TimePickerDialog : public ActionDialog {
     Q_OBJECT
 public:
@@ -21,6 +22,9 @@ public:
 
     QTime time() const;
     QTimeEdit* editor() const { return m_editor; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QTimeEdit* m_editor;

@@ -1,6 +1,7 @@
 #include "features/attendance/application/attendance_providers.h"
 #include "features/attendance/domain/attendance_filter.h"
 #include "features/attendance/domain/attendance_record.h"
+#include "features/attendance/domain/attendance_rules.h"
 #include "features/attendance/domain/attendance_summary.h"
 
 #include "core/errors/row_type_error.h"
@@ -156,10 +157,10 @@ TEST(AttendanceFilter, StartsSixCalendarDaysBackAndChangesOnlyWhatItIsTold) {
     const LocalZone zone("America/New_York");
     // Wednesday 12 June: Thursday 6 June to Wednesday 12 June. Across the March change of clocks the
     // window still holds seven calendar days.
-    const AttendanceFilter june = AttendanceFilter::initial(QDateTime(QDate(2024, 6, 12), QTime(9, 15)));
+    const AttendanceFilter june = AttendanceFilter::initial(QDate(2024, 6, 12));
     EXPECT_EQ(june.from, QDate(2024, 6, 6).startOfDay());
     EXPECT_EQ(june.to, QDate(2024, 6, 12).startOfDay());
-    const AttendanceFilter march = AttendanceFilter::initial(QDateTime(QDate(2024, 3, 12), QTime(0, 30)));
+    const AttendanceFilter march = AttendanceFilter::initial(QDate(2024, 3, 12));
     EXPECT_EQ(march.from, QDate(2024, 3, 6).startOfDay());
 
     AttendanceFilter withUser = june.copyWith({.userId = QStringLiteral("x"), .status = AttendanceStatus::active});
@@ -168,7 +169,7 @@ TEST(AttendanceFilter, StartsSixCalendarDaysBackAndChangesOnlyWhatItIsTold) {
     EXPECT_EQ(withUser.copyWith({.clearStatus = true}).status, std::nullopt);
     EXPECT_EQ(withUser.copyWith({.clearStatus = true}).userId, QStringLiteral("x"));
 
-    const AttendanceFilter again = AttendanceFilter::initial(QDateTime(QDate(2024, 6, 12), QTime(17, 0)))
+    const AttendanceFilter again = AttendanceFilter::initial(QDate(2024, 6, 12))
                                        .copyWith({.userId = QStringLiteral("x"), .status = AttendanceStatus::active});
     EXPECT_EQ(again, withUser);
     EXPECT_EQ(qHash(again), qHash(withUser));
@@ -176,15 +177,46 @@ TEST(AttendanceFilter, StartsSixCalendarDaysBackAndChangesOnlyWhatItIsTold) {
     EXPECT_NE(qHash(june), qHash(june.copyWith({.userId = QString()})));
 }
 
+// The business day is the company's, whatever the desk's zone: the same instants as the backend's
+// business_day_of, read from the rules it gives.
+TEST(AttendanceRules, TheBusinessDayIsTheCompanysWhateverTheDesksZone) {
+    struct Case {
+        const char* zone;
+        int dayStart;
+        const char* instant;
+        QDate day;
+    } const cases[] = {
+        {"Asia/Manila", 0, "2026-12-17T23:57:00Z", QDate(2026, 12, 18)},
+        {"Asia/Manila", 0, "2026-03-01T15:59:59Z", QDate(2026, 3, 1)},
+        {"Asia/Manila", 6, "2026-03-01T21:59:59Z", QDate(2026, 3, 1)},  // 05:59 in Manila: still the day before
+        {"Asia/Manila", 6, "2026-03-01T22:00:00Z", QDate(2026, 3, 2)},
+        {"America/Santiago", 0, "2022-09-11T04:00:00Z", QDate(2022, 9, 11)},  // clocks skip 00:00 to 01:00
+        {"UTC", 23, "2026-01-01T22:59:00Z", QDate(2025, 12, 31)},
+    };
+    for (const char* desk : {"UTC", "Asia/Manila", "America/New_York"}) {
+        const LocalZone zone(desk);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(desk) + " " + c.zone + " " + c.instant);
+            const AttendanceRules rules = AttendanceRules::fromMap(
+                Json{{"time_zone", c.zone}, {"day_start_hour", c.dayStart}, {"longest_session_minutes", 720}});
+            EXPECT_EQ(rules.businessDay(QDateTime::fromString(QString::fromLatin1(c.instant), Qt::ISODate)), c.day);
+        }
+    }
+    EXPECT_THROW(AttendanceRules::fromMap(Json{{"time_zone", "Mars/Olympus"}, {"day_start_hour", 0}, {"longest_session_minutes", 720}}),
+                 RowTypeError);
+    EXPECT_THROW(AttendanceRules::fromMap(Json{{"time_zone", "UTC"}, {"day_start_hour", 0}}), RowTypeError);
+}
+
 TEST(CorrectionTimes, AWallTimeTheClocksSkipMovesForward) {
     const LocalZone zone("America/Santiago");  // 2022-09-11: 00:00 is followed by 01:00
-    const QDateTime picked = CorrectionTimes::wallTime(QDate(2022, 9, 11), QTime(0, 30));
+    const QTimeZone santiago("America/Santiago");
+    const QDateTime picked = CorrectionTimes::wallTime(QDate(2022, 9, 11), QTime(0, 30), santiago);
     ASSERT_TRUE(picked.isValid());
     EXPECT_EQ(picked.date(), QDate(2022, 9, 11));
     EXPECT_GE(picked.time(), QTime(1, 0));
     // An open session from 23:30 closed at 00:30 that night, the next day chosen: an hour, not a gap.
     const QDateTime timeIn(QDate(2022, 9, 10), QTime(23, 30));
-    EXPECT_GT(CorrectionTimes::timeOut(timeIn, true, QTime(0, 30)), timeIn);
+    EXPECT_GT(CorrectionTimes::timeOut(timeIn, true, QTime(0, 30), santiago), timeIn);
 }
 
 TEST(AttendanceSearch, KeepsNamesContainingTheTrimmedTermInAnyCase) {

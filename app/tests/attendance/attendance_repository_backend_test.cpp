@@ -1,4 +1,6 @@
 #include "features/attendance/data/attendance_repository.h"
+#include "features/attendance/domain/correction_reason.h"
+#include "features/attendance/presentation/correction_times.h"
 
 #include "core/errors/app_failure.h"
 #include "supabase_testing/backend_database.h"
@@ -161,6 +163,53 @@ TEST_F(AttendanceRepositoryBackendTest, TheTimedInSetFollowsAnotherUsersTimeInAn
     await(own.timeOut());
     EXPECT_TRUE(zelmo::testing::pumpUntil([&] { return !latest.contains(agentId); }, 15000));
     EXPECT_FALSE(failure);
+}
+
+// The correction dialog's checks and the backend's bounds are one rule: the longest session comes
+// from the backend, and both sides refuse and accept the same corrections.
+TEST_F(AttendanceRepositoryBackendTest, TheDialogAndTheBackendAgreeOnEveryCorrection) {
+    const auto admin = signedIn(QStringLiteral("admin"));
+    AttendanceRepository repository(*admin);
+    const AttendanceRules rules = await(repository.rules());
+    const QString longest = BackendDatabase::query("select extract(epoch from auto_close_after)::int / 60 from internal.attendance_settings")
+                                .value(0)
+                                .value(0);
+    ASSERT_EQ(rules.longestSession, std::chrono::minutes(longest.toInt()));
+    EXPECT_EQ(rules.zone.id(), BackendDatabase::query("select time_zone from internal.attendance_settings").value(0).value(0).toUtf8());
+
+    const qint64 most = rules.longestSession->count();
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime base = now.addDays(-2);
+    const QString zeroWidth(QChar(0x200B));
+    struct Case {
+        const char* name;
+        qint64 inMinutes;                    // from `base`
+        std::optional<qint64> outMinutes;    // from `base`; none: left open
+        QString reason;
+        bool sound;
+    } const cases[] = {
+        {"an eight-hour shift", 0, 8 * 60, QStringLiteral("Forgot"), true},
+        {"exactly the longest", 0, most, QStringLiteral("Forgot"), true},
+        {"a minute longer", 0, most + 1, QStringLiteral("Forgot"), false},
+        {"11:00 to 12:02 the next day", 0, 13 * 60 + 2, QStringLiteral("Forgot"), most >= 13 * 60 + 2},
+        {"a zero-width space for a reason", 0, 8 * 60, zeroWidth, false},
+        {"joiners and marks for a reason", 0, 8 * 60, QString::fromUtf16(u" \u2060\uFEFF\u200E "), false},
+        {"a reason with a zero-width space inside", 0, 8 * 60, QStringLiteral("No") + zeroWidth + QStringLiteral("badge"), true},
+        {"a time out in the future", 0, 2 * 24 * 60 + 60, QStringLiteral("Forgot"), false},
+        {"still open from two days ago", 0, std::nullopt, QStringLiteral("Forgot"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = session(idOf("agent@zelmo.local"), 1);  // open, an hour old
+        const QDateTime timeIn = base.addSecs(c.inMinutes * 60);
+        const std::optional<QDateTime> timeOut = c.outMinutes ? std::optional(base.addSecs(*c.outMinutes * 60)) : std::nullopt;
+        const bool client = !CorrectionTimes::check(timeIn, timeOut, now, rules.longestSession).any() &&
+                            !CorrectionReason::visible(c.reason).isEmpty();
+        const QString refusal = failureOf(repository.correct(id, c.reason, timeIn, timeOut));
+        EXPECT_EQ(client, c.sound);
+        EXPECT_EQ(refusal.isEmpty(), c.sound) << refusal.toStdString();
+        BackendDatabase::query("delete from public.attendance where id = $1", {id});
+    }
 }
 
 }  // namespace

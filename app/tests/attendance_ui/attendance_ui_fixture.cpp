@@ -7,12 +7,24 @@
 #include "shared/providers/file_saver_provider.h"
 #include "state/override.h"
 
+#include <ctime>
+
 namespace zelmo::test {
 
 using supabase::HttpRequest;
 using supabase::HttpResponse;
 using supabase::test::decodedQuery;
 using supabase::test::jsonReply;
+
+DeskZone::DeskZone(const char* zone) : m_saved(qgetenv("TZ")) {
+    qputenv("TZ", zone);
+    tzset();
+}
+
+DeskZone::~DeskZone() {
+    m_saved.isNull() ? qunsetenv("TZ") : qputenv("TZ", m_saved);
+    tzset();
+}
 
 const QString AttendanceUiFixture::kOwnId = QStringLiteral("a0000000-0000-4000-8000-00000000000a");
 
@@ -25,6 +37,9 @@ AttendanceUiFixture::AttendanceUiFixture() : ScreenFixture(kOwnId) {
         const QString query = decodedQuery(request);
         if (path.endsWith(QLatin1String("/rpc/business_today"))) {
             return jsonReply(200, clock.now().toLocalTime().date().toString(Qt::ISODate).toStdString());
+        }
+        if (path.endsWith(QLatin1String("/rpc/attendance_rules"))) {
+            return rules.is_null() ? jsonReply(404, {{"message", "unexpected"}}) : jsonReply(200, rules);
         }
         if (path.endsWith(QLatin1String("/rpc/current_attendance_session"))) {
             return jsonReply(200, session.is_null() ? Json{{"id", nullptr}} : session);
@@ -47,7 +62,7 @@ AttendanceUiFixture::AttendanceUiFixture() : ScreenFixture(kOwnId) {
         }
         if (path.endsWith(QLatin1String("/attendance"))) {
             if (request.method == "PATCH") {
-                return jsonReply(200, Json::array());
+                return jsonReply(patchStatus, patchReply);
             }
             if (query.contains(QLatin1String("profiles!"))) {
                 return jsonReply(listStatus, listStatus == 200 ? list : Json{{"message", "upstream failure"}});

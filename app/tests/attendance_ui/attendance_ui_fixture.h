@@ -14,6 +14,18 @@
 
 namespace zelmo::test {
 
+// The desk's own time zone while it lives, put back after.
+class DeskZone {
+public:
+    explicit DeskZone(const char* zone);
+    ~DeskZone();
+    DeskZone(const DeskZone&) = delete;
+    DeskZone& operator=(const DeskZone&) = delete;
+
+private:
+    QByteArray m_saved;
+};
+
 // The attendance pages over a fake backend: the procedures answer from `session` (the open session,
 // null for none), `timeOutReply` and `timeInReply`; the supervisors' list, the personal history and
 // the day's rows come from the arrays below. The timed-in set is a fixed value; saved files land in
@@ -30,6 +42,9 @@ protected:
     // The text of the toast on screen, or none.
     std::optional<QString> toastText() const;
 
+    Json rules = nullptr;  // the backend's attendance rules; null: not to be had
+    Json patchReply = Json::array();
+    int patchStatus = 200;
     Json session = nullptr;
     Json timeInReply;      // null: the opened session (and `session` becomes it)
     Json timeOutReply = 1;

@@ -115,7 +115,7 @@ TEST_F(AttendanceShotsTest, EmptyAndFailedLists) {
 TEST_F(AttendanceShotsTest, CorrectionDialog) {
     start();
     AttendanceRecord record = AttendanceRecord::fromMap(list[1]);
-    AttendanceCorrectionDialog dialog(record, clock, window.get());
+    AttendanceCorrectionDialog dialog(record, AttendanceRules::desk(), clock, window.get());
     dialog.reasonField()->setPlainText(QStringLiteral("Agent forgot to time out"));
     dialog.pickTimeOut(dialog.timeIn().toLocalTime().time().addSecs(-3600));
     dialog.show();

@@ -11,10 +11,12 @@
 #include "features/attendance/presentation/attendance_workbook.h"
 #include "features/attendance/presentation/my_attendance_view.h"
 
+#include "core/errors/app_failure.h"
 #include "core/utils/formatters/fmt.h"
 #include "shared/widgets/data_table.h"
 #include "shared/widgets/field_error.h"
 #include "shared/widgets/fit_to_window.h"
+#include "shared/widgets/stat_card_row.h"
 #include "shared/widgets/data_table_delegate.h"
 #include "shared/widgets/data_table_model.h"
 #include "shared/widgets/text_field.h"
@@ -31,12 +33,14 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <functional>
 
 using namespace zelmo;
 using namespace std::chrono_literals;
 using test::AttendanceUiFixture;
+using test::DeskZone;
 
 namespace {
 
@@ -283,7 +287,7 @@ TEST_F(AttendanceUiTest, ACorrectionSavesOnlyTimesThatCouldHaveHappened) {
         record.timeIn = c.timeIn;
         record.timeOut = c.timeOut;
         record.date = c.timeIn.date().startOfDay();
-        AttendanceCorrectionDialog dialog(record, clock, window.get());
+        AttendanceCorrectionDialog dialog(record, AttendanceRules::desk(), clock, window.get());
         dialog.show();
         EXPECT_EQ(dialog.inDateLabel()->text(), Fmt::date(c.timeIn));
         c.steps(dialog);
@@ -302,7 +306,7 @@ TEST_F(AttendanceUiTest, ACorrectionWithoutAReasonSaysItIsRequired) {
     AttendanceRecord open;
     open.timeIn = clock.now().addSecs(-3600);
     open.date = open.timeIn.toLocalTime().date().startOfDay();
-    AttendanceCorrectionDialog dialog(open, clock, window.get());
+    AttendanceCorrectionDialog dialog(open, AttendanceRules::desk(), clock, window.get());
     EXPECT_EQ(dialog.outButton()->text(), QStringLiteral("Set out"));
     dialog.show();
     dialog.reasonField()->setPlainText(QStringLiteral("   "));
@@ -388,7 +392,7 @@ TEST(AttendanceWorkbookTest, WritesTenColumnsWithBlanksForOpenSessionsAndTheStor
     open.status = AttendanceStatus::active;
 
     QTemporaryDir scratch;
-    zelmo::xlsx::Workbook workbook(AttendanceWorkbook::build({closed, open}).encode(scratch.path()));
+    zelmo::xlsx::Workbook workbook(AttendanceWorkbook::build({closed, open}, AttendanceRules::desk()).encode(scratch.path()));
     std::optional<zelmo::xlsx::SheetReader> sheet = workbook.sheet(workbook.sheetNames().value(0));
     ASSERT_TRUE(sheet);
     std::vector<zelmo::xlsx::SheetReader::Row> rows;
@@ -430,7 +434,7 @@ TEST_F(AttendanceUiTest, AnErrorUnderATimeGrowsTheDialogSoItsButtonsStayInView) 
     AttendanceRecord open;
     open.timeIn = QDateTime(QDate(2025, 1, 2), QTime(1, 12));
     open.date = open.timeIn.date().startOfDay();
-    auto* dialog = new AttendanceCorrectionDialog(open, clock, window.get());
+    auto* dialog = new AttendanceCorrectionDialog(open, AttendanceRules::desk(), clock, window.get());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     settle();
@@ -441,6 +445,147 @@ TEST_F(AttendanceUiTest, AnErrorUnderATimeGrowsTheDialogSoItsButtonsStayInView) 
     const QRect save(dialog->actionButton()->mapTo(dialog, QPoint(0, 0)), dialog->actionButton()->size());
     EXPECT_TRUE(dialog->rect().contains(save)) << save.y() << " " << dialog->height();
     dialog->close();
+}
+
+}  // namespace
+
+namespace {
+
+const Json kManila{{"time_zone", "Asia/Manila"}, {"day_start_hour", 0}, {"longest_session_minutes", 720}};
+
+// An agent times in at 23:57 UTC: it is already the next day in Manila, the company's zone, where the
+// backend dates the session. Whatever the desk's own zone, the pages show that day and its times on
+// the company's clock, say which clock that is, and count "today" by the same day.
+TEST_F(AttendanceUiTest, EveryDeskShowsTheSessionsDayAndTimesOnTheCompanysClock) {
+    const QDateTime timeIn(QDate(2026, 3, 4), QTime(23, 57), QTimeZone::utc());
+    const QDateTime timeOut(QDate(2026, 3, 5), QTime(0, 23), QTimeZone::utc());
+    struct Case {
+        const char* desk;
+    } const cases[] = {{"UTC"}, {"Asia/Manila"}, {"America/New_York"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desk);
+        const DeskZone zone(c.desk);
+        clock.setNow(timeOut.addSecs(60));
+        rules = kManila;
+        Json row = sessionRow(QStringLiteral("s1"), kOwnId, timeIn, timeOut, 0.43, "completed", named("Dana Demo"));
+        row["date"] = "2026-03-05";
+        history = list = day = Json::array({row});
+        agents = Json::array({Json{{"id", kOwnId.toStdString()}, {"presence", "available"}}});
+        start();
+
+        signIn(AppRole::agent);
+        auto* mine = qobject_cast<MyAttendanceView*>(open<AttendanceScreen>(1280)->view());
+        ASSERT_NE(mine, nullptr);
+        // The range ends on the business day, and the session's row is read for it.
+        ASSERT_TRUE(waitFor([&] { return lastQuery(QStringLiteral("/attendance")).contains(QLatin1String("date=lte.2026-03-05")); }))
+            << lastQuery(QStringLiteral("/attendance")).toStdString();
+        ASSERT_TRUE(waitFor([&] { return mine->table()->model()->rowOf(QStringLiteral("s1")) >= 0; }));
+        EXPECT_EQ(container->read(myAttendanceRangeProvider).second, QDate(2026, 3, 5).startOfDay());
+        const DataRow& mineRow = mine->table()->model()->row(mine->table()->model()->rowOf(QStringLiteral("s1")));
+        EXPECT_EQ((QStringList{mineRow.cells[0].text, mineRow.cells[1].text, mineRow.cells[2].text}),
+                  (QStringList{"Mar 5, 2026", "7:57 AM", "8:23 AM"}));
+        EXPECT_EQ(mine->zoneLabel()->text(), QStringLiteral("Times in Asia/Manila (UTC+08:00)"));
+        closeScreen();
+
+        signIn(AppRole::admin);
+        auto* monitor = qobject_cast<AttendanceMonitorView*>(open<AttendanceScreen>(1280)->view());
+        ASSERT_NE(monitor, nullptr);
+        ASSERT_TRUE(waitFor([&] { return container->read(attendanceFilterProvider).to == QDate(2026, 3, 5).startOfDay(); }));
+        ASSERT_TRUE(waitFor([&] { return monitor->table()->model()->rowOf(QStringLiteral("s1")) >= 0; }));
+        const DataRow& listed = monitor->table()->model()->row(monitor->table()->model()->rowOf(QStringLiteral("s1")));
+        EXPECT_EQ((QStringList{listed.cells[AttendanceRows::date].text, listed.cells[AttendanceRows::timeIn].text,
+                               listed.cells[AttendanceRows::timeOut].text}),
+                  (QStringList{"Mar 5, 2026", "7:57 AM", "8:23 AM"}));
+        EXPECT_EQ(monitor->zoneLabel()->text(), QStringLiteral("Times in Asia/Manila (UTC+08:00)"));
+        // The session closed on the business day counts as timed out today.
+        ASSERT_TRUE(waitFor([&] { return container->read(attendanceSummaryProvider).hasValue(); }));
+        EXPECT_EQ(container->read(attendanceSummaryProvider).value().timedOutToday, 1);
+        EXPECT_EQ(AttendanceWorkbook::fileName(container->read(businessTodayProvider).value().date()),
+                  QStringLiteral("attendance-2026-03-05"));
+        closeScreen();
+    }
+}
+
+// The dialog knows the longest a session may last and says it before Save; a refusal from the backend
+// keeps the dialog open with what was typed and the backend's words. Enter in the reason saves.
+TEST_F(AttendanceUiTest, ACorrectionSaysTheLongestShiftAndARefusalKeepsWhatWasTyped) {
+    const DeskZone zone("Asia/Manila");
+    clock.setNow(QDateTime(QDate(2026, 3, 3), QTime(12, 0)));
+    AttendanceRecord record;
+    record.id = QStringLiteral("s1");
+    record.timeIn = QDateTime(QDate(2026, 3, 2), QTime(11, 0));
+    record.date = record.timeIn.date().startOfDay();
+    AttendanceCorrectionDialog dialog(record, AttendanceRules::fromMap(kManila), clock, window.get());
+    int saves = 0;
+    std::optional<AttendanceCorrectionDialog::Correction> saved;
+    bool refuse = true;
+    dialog.setSave([&](AttendanceCorrectionDialog::Correction correction) -> QCoro::Task<> {
+        ++saves;
+        saved = correction;
+        if (refuse) {
+            throw AppFailure(QStringLiteral("That time out is in the future."));
+        }
+        co_return;
+    });
+    dialog.show();
+    EXPECT_EQ(dialog.longestLabel()->text(), QStringLiteral("A session lasts at most 12 h."));
+
+    // 11:00 AM to 12:02 AM the next day: 13 h 2 m, said under the time out, and nothing is sent.
+    dialog.nextDayBox()->setChecked(true);
+    dialog.pickTimeOut(QTime(0, 2));
+    EXPECT_EQ(dialog.outError()->message(), QStringLiteral("A session lasts at most 12 h 0 m; this one is 13 h 2 m"));
+    dialog.reasonField()->setPlainText(QStringLiteral("Forgot"));
+    dialog.actionButton()->click();
+    EXPECT_EQ(saves, 0);
+    EXPECT_TRUE(dialog.isVisible());
+
+    // A reason of a zero-width space is no reason.
+    dialog.pickTimeOut(QTime(22, 0));
+    dialog.nextDayBox()->setChecked(false);
+    dialog.reasonField()->setPlainText(QString(QChar(0x200B)) + QStringLiteral(" "));
+    dialog.actionButton()->click();
+    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(dialog.reasonError()->message(), QStringLiteral("Reason is required"));
+
+    // Enter in the reason saves (Shift+Enter starts a line); the refusal keeps everything in place.
+    dialog.reasonField()->setPlainText(QStringLiteral("Forgot"));
+    dialog.reasonField()->moveCursor(QTextCursor::End);
+    QTest::keyClick(dialog.reasonField(), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(dialog.reasonField()->toPlainText(), QStringLiteral("Forgot\n"));
+    EXPECT_EQ(saves, 0);
+    QTest::keyClick(dialog.reasonField(), Qt::Key_Backspace);
+    QTest::keyClick(dialog.reasonField(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(saves, 1);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.saveError()->message(), QStringLiteral("That time out is in the future."));
+    EXPECT_EQ(dialog.reasonField()->toPlainText(), QStringLiteral("Forgot"));
+    EXPECT_EQ(dialog.timeOut(), QDateTime(QDate(2026, 3, 2), QTime(22, 0)));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->reason, QStringLiteral("Forgot"));
+
+    refuse = false;
+    dialog.actionButton()->click();
+    settle();
+    EXPECT_EQ(saves, 2);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+// The same session reads the same on the figures and on its row: time worked as h:mm.
+TEST_F(AttendanceUiTest, HoursReadAsTimeWorkedOnTheFiguresAndTheRows) {
+    const QDateTime now = clock.now();
+    // 10 h 2 m, which the backend stores as 10.03 hours.
+    history = Json::array({sessionRow(QStringLiteral("s1"), kOwnId, now.addSecs(-20 * 3600), now.addSecs(-20 * 3600 + 602 * 60), 10.03,
+                                      "completed")});
+    start();
+    signIn(AppRole::agent);
+    auto* view = qobject_cast<MyAttendanceView*>(open<AttendanceScreen>(1280)->view());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitFor([&] { return view->table()->model()->rowOf(QStringLiteral("s1")) >= 0; }));
+    EXPECT_EQ(view->table()->model()->row(0).cells[3].text, QStringLiteral("10:02"));
+    auto* figures = view->figures()->findChild<StatCardRow*>();
+    ASSERT_NE(figures, nullptr);
+    EXPECT_TRUE(statTexts(figures).value(0).contains(QLatin1String("|10:02|"))) << statTexts(figures).join(u',').toStdString();
 }
 
 }  // namespace

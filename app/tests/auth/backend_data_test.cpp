@@ -120,7 +120,8 @@ TEST_F(BackendTest, PermissionWritesOfNonSuperAdminsAreRefused) {
 
 TEST_F(BackendTest, AUniqueViolationNamesItsConstraint) {
     auto client = signedIn(QStringLiteral("super_admin"));
-    const QString number = QStringLiteral("+1555%1").arg(QRandomGenerator::global()->bounded(1000000, 9999999));
+    // A valid number, as every stored number is.
+    const QString number = QStringLiteral("+1646%1").arg(QRandomGenerator::global()->bounded(4100000, 4199999));
     auto insert = [&] {
         return client->from(QStringLiteral("phone_numbers")).insert({{"phone_number", number.toStdString()}}).execute();
     };

@@ -116,7 +116,7 @@ TEST_F(BookingFormTest, SavingChecksTheFieldsThenTheChoicesBeforeAnythingIsSent)
          "The confirmation email needs somewhere to go.", ok},
         {"no dot after @", "", "2125550188", "ann@example", "Ann", true, true, true, ok, ok,
          "That email address is not valid.", ok},
-        {"every field fails, no toast", "0", "", "x", "", false, false, false, "Enter a real age.",
+        {"every field fails, the first is said", "0", "", "x", "", false, false, false, "Enter a real age.",
          "A booking needs a callable number.", "That email address is not valid.", ok},
         {"no name", "", "2125550188", "ann@example.com", "  ", true, true, true, ok, ok, ok, "The client needs a name."},
         {"no category", "", "2125550188", "ann@example.com", "Ann", false, true, true, ok, ok, ok,
@@ -140,7 +140,12 @@ TEST_F(BookingFormTest, SavingChecksTheFieldsThenTheChoicesBeforeAnythingIsSent)
         form->schedule()->setDate(c.date ? std::optional(QDate(2026, 3, 12)) : std::nullopt);
         form->schedule()->setTime(c.time ? std::optional(QTime(10, 0)) : std::nullopt);
         save(form);
-        EXPECT_EQ(toastText(), c.toast);
+        // A field's refusal is said above the form too, the first one only, and its field is in sight.
+        const QString fieldError = !c.ageError.isEmpty() ? c.ageError : !c.numberError.isEmpty() ? c.numberError : c.emailError;
+        EXPECT_EQ(toastText(), fieldError.isEmpty() ? c.toast : fieldError);
+        if (fieldError == c.numberError && !fieldError.isEmpty()) {
+            EXPECT_FALSE(form->numberField()->visibleRegion().isEmpty());
+        }
         const bool passes = c.ageError.isEmpty() && c.numberError.isEmpty() && c.emailError.isEmpty() && c.toast.isEmpty();
         EXPECT_EQ(inserts().size(), insertsBefore + (passes ? 1 : 0));
         EXPECT_EQ(result, passes ? std::optional(true) : std::nullopt);

@@ -11,6 +11,7 @@
 #include "shared/widgets/time_picker_dialog.h"
 #include "shared/widgets/plain_label.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -41,12 +42,12 @@ protected:
         return nullptr;
     }
 
-    static ActiveCall finishedCall(bool answered = true, bool logged = true) {
+    static ActiveCall finishedCall(bool answered = true, bool logged = true, bool withContact = true) {
         ActiveCall call = *test::softphoneState(SoftphoneStatus::registered, answered ? CallState::active : CallState::ringing).call();
         ActiveCall::Fields fields{.clientCallId = call.clientCallId(),
                                   .callLogId = logged ? call.callLogId() : std::nullopt,
                                   .remoteNumber = call.remoteNumber(),
-                                  .contactName = call.contactName(),
+                                  .contactName = withContact ? call.contactName() : std::nullopt,
                                   .startedAt = call.startedAt(),
                                   .answeredAt = call.answeredAt(),
                                   .state = CallState::done};
@@ -145,6 +146,26 @@ TEST_F(DispositionDialogTest, SaveSendsEveryParameterAndNamesTheCallback) {
     EXPECT_EQ(sent["p_callback_at"], callback.toUTC().toString(Qt::ISODateWithMs).toStdString());
     EXPECT_EQ(sent["p_contact_status"], "active");
     EXPECT_EQ(toasts().front()->message(), QStringLiteral("Saved, callback set for Mar 6, 3:30 PM."));
+}
+
+// A call the server matched to no contact (a member's call to a number that is not one of their own
+// contacts) has no status to change: the dialog neither offers one nor sends one, and names no one.
+TEST_F(DispositionDialogTest, ACallWithoutItsOwnContactOffersNoContactStatus) {
+    DispositionDialog* dialog = open(finishedCall(true, true, false));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->statusArea()->isVisibleTo(dialog));
+    for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+        EXPECT_NE(label->text(), QStringLiteral("Ada Answers"));
+        EXPECT_FALSE(label->isVisibleTo(dialog) && label->text() == QStringLiteral("UPDATE CONTACT STATUS"));
+    }
+    dialog->dispositionChips()[2]->click();  // do not call
+    dialog->saveButton()->click();
+    settle();
+    EXPECT_TRUE(sentArguments()["p_contact_status"].is_null()) << sentArguments().dump();
+
+    transport->requests.clear();
+    dialog = open(finishedCall());
+    EXPECT_TRUE(dialog->statusArea()->isVisibleTo(dialog));
 }
 
 TEST_F(DispositionDialogTest, CallbackPickersStartTomorrowAndACancelKeepsTheChoice) {

@@ -70,7 +70,8 @@ TEST_F(CallRepositoryReplies, Hangup) {
     reply = {{"ok", true}, {"status", "completed"}};
     zelmo::testing::await(repository.hangup(call));
     EXPECT_TRUE(transport->requests.back().url.path().endsWith(QLatin1String("/functions/v1/hangup-call")));
-    EXPECT_EQ(sentBody(), Json({{"call_log_id", "log-1"}})) << "no answer time is sent";
+    // No answer time is sent; the ending is marked as the live board's, which the server records.
+    EXPECT_EQ(sentBody(), Json({{"call_log_id", "log-1"}, {"from_live_board", true}}));
 
     reply = {{"error", "You cannot end this call."}};
     EXPECT_EQ(failureOf(repository.hangup(call)), QStringLiteral("You cannot end this call."));

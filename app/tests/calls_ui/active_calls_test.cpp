@@ -9,7 +9,11 @@
 
 #include "core/notifications/toast_bar.h"
 
+#include <QApplication>
+#include <QEnterEvent>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QStackedWidget>
 
 using namespace zelmo;
@@ -147,7 +151,7 @@ TEST_F(ActiveCallsTest, EndingACallAsksFirstAndSurvivesAFailure) {
     ASSERT_TRUE(waitFor([&] { return cards().isEmpty(); })) << "the list is loaded again";
     const std::vector<supabase::HttpRequest> hangups = sent(QStringLiteral("/hangup-call"));
     ASSERT_EQ(hangups.size(), 2u) << "the one that could not get through, and this one";
-    EXPECT_EQ(Json::parse(hangups.back().body.toStdString()), (Json{{"call_log_id", "talking"}}));
+    EXPECT_EQ(Json::parse(hangups.back().body.toStdString()), (Json{{"call_log_id", "talking"}, {"from_live_board", true}}));
     EXPECT_GT(sent(QStringLiteral("/call_logs")).size(), loads);
 }
 
@@ -163,6 +167,60 @@ TEST_F(ActiveCallsTest, LiveChangesReloadAndFailuresOfferTryAgain) {
     pushLive({});
     ASSERT_TRUE(waitFor([&] { return labelTexts(board()).contains(QStringLiteral("Something went wrong")); }));
     EXPECT_EQ(statTexts(board()->totals()).value(1), QStringLiteral("RINGING|1")) << "the last list that loaded";
+}
+
+// A supervisor aiming at a card must hit that card: while the pointer is over the board a new call
+// joins at the end and an ended call's card stays in its place, disabled; the order is brought up to
+// date once the pointer leaves.
+TEST_F(ActiveCallsTest, CardsHoldTheirPlacesWhileThePointerIsOverTheBoard) {
+    liveRows = Json::array({live("b", 20, 10, "answered"), live("a", 60, 50, "answered")});
+    openBoard();
+    ASSERT_TRUE(waitFor([&] { return cards().size() == 2; }));
+    const auto ids = [&] {
+        QStringList order;
+        for (ActiveCallCard* card : cards()) {
+            order << card->call().id;
+        }
+        return order;
+    };
+    ActiveCallsBoard* grid = board()->board();
+    const QRect aPlace = card("a")->geometry();
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(grid, &enter);
+
+    liveRows = Json::array({live("c", 1, std::nullopt, "ringing"), live("a", 60, 50, "answered")});
+    pushLive({CallRow{.id = QStringLiteral("c"), .status = QStringLiteral("ringing"), .startedAt = clock.now()}.toCallLog(clock.now())});
+    ASSERT_TRUE(waitFor([&] { return cards().size() == 3; }));
+    EXPECT_EQ(ids(), (QStringList{"b", "a", "c"}));
+    settle();
+    // Still where the pointer aimed (a scroll bar coming in may narrow the board by its width).
+    EXPECT_TRUE(card("a")->geometry().contains(aPlace.center())) << "moved from " << aPlace.x() << "," << aPlace.y();
+    EXPECT_EQ(card("a")->geometry().top(), aPlace.top());
+    EXPECT_FALSE(card("b")->isEnabled()) << "an ended call's card cannot end anything";
+    EXPECT_TRUE(card("a")->isEnabled());
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(grid, &leave);
+    EXPECT_EQ(ids(), (QStringList{"c", "a"}));
+    EXPECT_TRUE(card("c")->isEnabled());
+}
+
+// Enter in the confirmation keeps the call; only the red button ends it.
+TEST_F(ActiveCallsTest, TheEndCallQuestionKeepsTheCallByDefault) {
+    liveRows = Json::array({live("talking", 120, 100, "answered")});
+    openBoard();
+    ASSERT_TRUE(waitFor([&] { return cards().size() == 1; }));
+    card("talking")->endButton()->click();
+    ConfirmDialog* dialog = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (dialog = window->findChild<ConfirmDialog*>()) != nullptr && dialog->isVisible(); }));
+    EXPECT_EQ(dialog->dismissButton()->text(), QStringLiteral("Keep call"));
+    EXPECT_TRUE(dialog->dismissButton()->isDefault());
+    EXPECT_FALSE(dialog->actionButton()->isDefault());
+    const QPointer<ConfirmDialog> asked = dialog;
+    QTest::keyClick(dialog, Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(asked && asked->isVisible());
+    EXPECT_TRUE(sent(QStringLiteral("/hangup-call")).empty());
 }
 
 TEST_F(ActiveCallsTest, PhoneWidthStacksTheCards) {

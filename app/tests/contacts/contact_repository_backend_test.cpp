@@ -4,6 +4,7 @@
 #include "testing/await.h"
 
 #include "core/errors/app_failure.h"
+#include "core/utils/phone/phone.h"
 #include "features/contacts/data/contact_repository.h"
 
 #include <QRandomGenerator>
@@ -234,7 +235,9 @@ TEST_F(ContactRepositoryBackendTest, SaveCreatesEditsAndRefusesATakenPrimaryNumb
     ContactRepository::Form twin = form;
     twin.id.reset();
     twin.fullName = QStringLiteral("Sam Twin");
-    EXPECT_EQ(failureOf(m_repository->save(twin)), "A contact with that phone number already exists.");
+    EXPECT_EQ(failureOf(m_repository->save(twin)),
+              QStringLiteral("Sam Saved already has the number ") + Phone::format(e164) + QLatin1Char('.'))
+        << "the refusal names the contact that has the number";
 }
 
 TEST_F(ContactRepositoryBackendTest, SetDncBothWaysAndAgain) {

@@ -234,6 +234,29 @@ TEST_F(ContactFormTest, AFailedSaveKeepsTheFormOpenWithEverythingTyped) {
     settleLoads();
 }
 
+// The server keeps one contact per primary number; the form says whose number it is, under the field
+// and above the form, and stays open with everything typed.
+TEST_F(ContactFormTest, ANumberAnotherContactHasIsRefusedNamingThatContact) {
+    contacts = {person(QStringLiteral("c-ada"), QStringLiteral("Ada Answers"), QStringLiteral("+12125550101"))};
+    insertRefusal = Json{{"code", "23505"},
+                         {"message", "duplicate key value violates unique constraint \"contacts_primary_e164_key\""},
+                         {"details", "Key (phone_primary_e164)=(+12125550101) already exists."}};
+    ContactFormDialog* form = openForm();
+    ASSERT_NE(form, nullptr);
+    form->fullNameField()->setText(QStringLiteral("Ben"));
+    form->primaryPhone()->setText(QStringLiteral("(212) 555-0101"));
+    form->saveButton()->click();
+    settleLoads();
+    const QString said = QStringLiteral("Ada Answers already has the number (212) 555-0101.");
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(result.has_value());
+    EXPECT_EQ(form->primaryPhone()->helper(), said);
+    ASSERT_FALSE(toasts().isEmpty());
+    EXPECT_EQ(toasts().back()->message(), said);
+    form->cancelButton()->click();
+    settleLoads();
+}
+
 TEST_F(ContactFormTest, BelowSixHundredPixelsTheFormCoversTheWindow) {
     resizeWindow(420, 800);
     ContactFormDialog* form = openForm();

@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -124,6 +125,35 @@ TEST_F(ContactsScreenTest, FiltersOutliveThePageAndResetEmptiesThem) {
     EXPECT_TRUE(bar->search()->text().isEmpty());
     EXPECT_EQ(bar->status()->combo()->currentText(), QStringLiteral("All statuses"));
     EXPECT_EQ(bar->tag()->combo()->currentText(), QStringLiteral("All tags"));
+}
+
+// With the list scrolled far down, a new search shows its first rows; a reload of the same search
+// keeps the place.
+TEST_F(ContactsScreenTest, ANewSearchShowsItsFirstRowsAndAReloadKeepsThePlace) {
+    contacts.clear();
+    for (int n = 0; n < 200; ++n) {
+        contacts.push_back(person(QStringLiteral("c%1").arg(n), QStringLiteral("Person %1").arg(n, 3, 10, QChar(u'0')),
+                                  QStringLiteral("+1212555%1").arg(n, 4, 10, QChar(u'0'))));
+    }
+    auto* contactsScreen = open<ContactsScreen>(1280, 720);
+    ContactsDesktop* desktop = contactsScreen->desktop();
+    ASSERT_EQ(desktop->countText(), QStringLiteral("200"));
+    QScrollBar* scroll = desktop->table()->table()->view()->verticalScrollBar();
+    const auto scrollDown = [&] {
+        scroll->setValue(scroll->maximum());
+        settleLoads();
+        return scroll->value() > 0;
+    };
+    ASSERT_TRUE(scrollDown());
+    desktop->refreshButton()->click();
+    settleLoads();
+    EXPECT_EQ(scroll->value(), scroll->maximum()) << "a reload keeps the place";
+
+    contacts.erase(contacts.begin() + 190, contacts.end());  // what the search finds
+    QTest::keyClicks(desktop->filterBar()->search()->input(), QStringLiteral("Person"));
+    settleLoads();
+    ASSERT_EQ(desktop->countText(), QStringLiteral("190"));
+    EXPECT_EQ(scroll->value(), 0);
 }
 
 TEST_F(ContactsScreenTest, TheTagChoiceAppearsOnlyOnceSomeContactHasATag) {

@@ -142,6 +142,9 @@ supabase::HttpResponse ContactsUiFixture::answer(const supabase::HttpRequest& re
             }
             return supabase::test::jsonReply(200, rows);
         }
+        if (request.method == "POST" && insertRefusal) {
+            return supabase::test::jsonReply(409, *insertRefusal);
+        }
         const Json row = writtenRow(request);
         return supabase::test::jsonReply(request.method == "POST" ? 201 : 200, object ? row : Json::array({row}));
     }

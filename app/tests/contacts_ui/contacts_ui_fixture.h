@@ -80,6 +80,8 @@ protected:
     Json notes = Json::array();
     // Paths that fail with a server error.
     QStringList failing;
+    // Set: the server's answer to a new contact, in place of storing it.
+    std::optional<Json> insertRefusal;
 
     FakeSoftphoneLine& line();
 

@@ -1,6 +1,7 @@
 #include "demo_backend.h"
 
 #include <QStringList>
+#include <QUrlQuery>
 
 #include <map>
 #include <string>
@@ -138,7 +139,19 @@ supabase::HttpResponse DemoBackend::answer(const supabase::HttpRequest& request)
     if (request.method != "GET") {
         return jsonReply(201, Json::array());
     }
-    return reply(request, DemoBackend::rows(path.section(QLatin1Char('/'), -1)));
+    Json rows = DemoBackend::rows(path.section(QLatin1Char('/'), -1));
+    // A read of one record by its id (a contact's details) finds that record.
+    const QString id = QUrlQuery(request.url).queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
+    if (id.startsWith(QLatin1String("eq."))) {
+        Json found = Json::array();
+        for (const Json& row : rows) {
+            if (row.contains("id") && row["id"].is_string() && row["id"].get<std::string>() == id.mid(3).toStdString()) {
+                found.push_back(row);
+            }
+        }
+        rows = std::move(found);
+    }
+    return reply(request, rows);
 }
 
 supabase::HttpResponse DemoBackend::reply(const supabase::HttpRequest& request, const Json& rows) {

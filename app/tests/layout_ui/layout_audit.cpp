@@ -124,7 +124,7 @@ Layers layersOf(QWidget* window) {
 
 // What keeps a person from working `widget` in `window`, as drawn now; with `whole`, a part of it
 // scrolled out of view counts too.
-QStringList faultsOf(QWidget* window, const QWidget* widget, const Layers& layers, bool whole) {
+QStringList faultsOf(QWidget* window, const QWidget* widget, const Layers& layers, bool whole, bool cornerFloats = true) {
     QStringList found;
     const QRect full = rectIn(window, widget);
     QRect shown = full;
@@ -165,7 +165,7 @@ QStringList faultsOf(QWidget* window, const QWidget* widget, const Layers& layer
         }
         // The page passes under the softphone's corner: what lies there must scroll up clear of it.
         // A scroll bar is worked from the part beside the corner.
-        if (isCorner(layer) && (roomToLift(widget) > shown.bottom() - hides.top() ||
+        if (isCorner(layer) && cornerFloats && (roomToLift(widget) > shown.bottom() - hides.top() ||
                                 (qobject_cast<const QScrollBar*>(widget) && !hides.contains(shown)))) {
             continue;
         }
@@ -176,12 +176,12 @@ QStringList faultsOf(QWidget* window, const QWidget* widget, const Layers& layer
 
 }  // namespace
 
-QStringList LayoutAudit::faults(QWidget* window) {
+QStringList LayoutAudit::faults(QWidget* window, bool cornerFloats) {
     QStringList found;
     const Layers layers = layersOf(window);
     for (QWidget* widget : window->findChildren<QWidget*>()) {
         if (isControl(widget) && widget->isVisible() && !widget->size().isEmpty() && widget->window() == window) {
-            found << faultsOf(window, widget, layers, false);
+            found << faultsOf(window, widget, layers, false, cornerFloats);
         }
     }
     return found;

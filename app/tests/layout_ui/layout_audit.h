@@ -13,9 +13,12 @@ namespace zelmo::test {
 // it; every control cut off by the window's edge or by a part around it that does not scroll; every
 // table that can neither show nor scroll to its last column or row. Controls scrolled out of view
 // inside a scrolling area are fine.
+//
+// Where the softphone's corner holds a column of its own (`cornerFloats` false), nothing of the page
+// may lie under it at all, scrollable or not.
 class LayoutAudit {
 public:
-    static QStringList faults(QWidget* window);
+    static QStringList faults(QWidget* window, bool cornerFloats = true);
     // What keeps a person from working `control` where the page stands now, without scrolling to it
     // first (scrolling it clear of the softphone's corner is fine).
     static QStringList faultsInView(QWidget* control);

@@ -12,6 +12,7 @@
 #include "core/utils/phone/phone.h"
 #include "features/auth/application/session_controller.h"
 #include "features/booking/presentation/booking_detail_panel.h"
+#include "features/calls/presentation/recording_player_dialog.h"
 #include "features/contacts/application/contacts_providers.h"
 #include "features/contacts/presentation/contact_detail_panel.h"
 #include "features/sms/presentation/sms_center_screen.h"
@@ -24,12 +25,14 @@
 #include "features/softphone/presentation/softphone_overlay.h"
 #include "features/softphone/presentation/widgets/corner_switcher.h"
 #include "features/softphone/presentation/widgets/dock.h"
+#include "features/users/presentation/users_table.h"
 #include "main/marlinvox_app.h"
 #include "shared/providers/app_clock_provider.h"
 #include "shared/providers/database_revision_provider.h"
 #include "shared/providers/supabase_client_provider.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_shell.h"
+#include "shared/widgets/app_switch.h"
 #include "shared/widgets/data_table.h"
 #include "shared/widgets/dialog_backdrop.h"
 #include "shared/widgets/elided_label.h"
@@ -47,6 +50,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QHeaderView>
 #include <QFontInfo>
 #include <QMenu>
 #include <QPainter>
@@ -208,7 +212,7 @@ protected:
     // The page (or dialog) as drawn is reachable everywhere and the window kept its size.
     void expectReachable(QWidget* shown, const QString& what) {
         EXPECT_EQ(window->size(), size) << what.toStdString() << " resized the window";
-        const QStringList faults = LayoutAudit::faults(shown);
+        const QStringList faults = LayoutAudit::faults(shown, GetParam().width >= SoftphoneOverlay::kFloatsFrom);
         EXPECT_TRUE(faults.isEmpty()) << what.toStdString() << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
     }
 
@@ -292,6 +296,20 @@ protected:
             EXPECT_TRUE(faults.isEmpty()) << what.toStdString() << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
         }
     }
+    // The users' names show as names, not as their first letters: where the page is narrow the table
+    // scrolls sideways rather than squeeze them.
+    void expectNamesReadable(const QString& path, const QString& what) {
+        if (path != QLatin1String("/users")) {
+            return;
+        }
+        UsersTable* table = app->findChild<UsersTable*>();
+        ASSERT_NE(table, nullptr) << what.toStdString();
+        const QFontMetrics metrics(table->view()->font());
+        // The avatar and the cell's padding take about 75 pixels of the column.
+        EXPECT_GE(table->view()->horizontalHeader()->sectionSize(UsersTable::name) - 75,
+                  metrics.horizontalAdvance(QStringLiteral("Zara Montgomery")))
+            << what.toStdString() << ": names are cut";
+    }
     // The chosen contact's details open beside the table or, where the window has no room for that
     // column, over the page, and everything in them can be reached.
     void expectContactDetailReachable(const QString& what) {
@@ -308,6 +326,14 @@ protected:
         }
         ASSERT_NE(panel, nullptr) << what.toStdString() << ": no contact detail";
         expectReachable(panel->window(), what + QStringLiteral(": the contact detail"));
+        // In the main window or over it, never a window of its own elsewhere, and with every control.
+        EXPECT_TRUE(panel->window() == window.get() || LayoutAudit::inside(window.get(), panel->window()->frameGeometry()))
+            << what.toStdString();
+        EXPECT_GE(panel->window()->width(), std::min(480, window->width())) << what.toStdString();
+        shoot(panel->window(), QStringLiteral("contact_detail"));
+        const AppSwitch* dnc = panel->findChild<AppSwitch*>();
+        ASSERT_NE(dnc, nullptr) << what.toStdString() << ": no Do Not Call switch";
+        EXPECT_TRUE(dnc->isVisible()) << what.toStdString();
         shoot(panel->window(), QStringLiteral("contact_detail"));
         closeDialogs();
         container->notifier(selectedContactProvider).set(std::nullopt);
@@ -348,6 +374,7 @@ protected:
         QDialog* dialog = dialogs.last();
         EXPECT_TRUE(LayoutAudit::inside(window.get(), dialog->frameGeometry())) << name.toStdString();
         expectReachable(dialog, name);
+        expectActionsInView(dialog, name);
         const QWidget* backdrop = DialogBackdrop::of(dialog);
         EXPECT_TRUE(backdrop && backdrop->isVisible() && backdrop->geometry() == window->rect())
             << name.toStdString() << ": the window behind it is dimmed";
@@ -366,6 +393,30 @@ protected:
             inspect(dialog);
         }
         closeDialogs();
+    }
+    // The buttons of the dialog itself, those of its own content included, show whole without a
+    // scroll: a dialog taller than the window scrolls its content above them. Buttons of a list or
+    // pane scrolling inside the content are that list's.
+    void expectActionsInView(QDialog* dialog, const QString& name) {
+        const QScrollArea* content = nullptr;
+        for (QScrollArea* area : dialog->findChildren<QScrollArea*>(Qt::FindDirectChildrenOnly)) {
+            content = area;
+        }
+        for (QPushButton* action : dialog->findChildren<QPushButton*>()) {
+            if (!action->isVisible()) {
+                continue;
+            }
+            bool ownArea = true;
+            for (QWidget* parent = action->parentWidget(); parent && parent != dialog; parent = parent->parentWidget()) {
+                auto* area = qobject_cast<QAbstractScrollArea*>(parent);
+                ownArea = ownArea && (!area || area == content);
+            }
+            if (!ownArea) {
+                continue;
+            }
+            const QStringList faults = LayoutAudit::faultsInView(action);
+            EXPECT_TRUE(faults.isEmpty()) << name.toStdString() << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+        }
     }
     // The colour the window shows in the middle of the softphone's corner.
     QColor softphoneColour() const {
@@ -413,6 +464,7 @@ TEST_P(LayoutTableTest, EveryPageIsReachableWithTheSoftphoneInEachStateAndTheWin
                                  QString::fromLatin1(name);
             expectReachable(window.get(), what);
             expectPrimaryActionReachable(path, phone, what);
+            expectNamesReadable(path, what);
             shoot(window.get(), slug(location()) + QLatin1Char('_') + QString::fromLatin1(name));
         }
         setPhone(Softphone::expanded);
@@ -461,6 +513,12 @@ TEST_P(LayoutTableTest, DialogsFitTheWindowAndScrollInside) {
     checkDialog(QStringLiteral("/calling"), [this] { DispositionDialog::show(window.get(), *container, liveCall()); },
                 QStringLiteral("disposition"));
     transport->latency = 0ms;
+    transport->handler = &DemoBackend::answer;
+    checkDialog(QStringLiteral("/leads"), [this] { clickButton(QStringLiteral("Add Leads")); }, QStringLiteral("add_leads"));
+    checkDialog(
+        QStringLiteral("/recordings"),
+        [this] { RecordingPlayerDialog::show(window.get(), *container, QStringLiteral("rec-1"), QStringLiteral("Call with Zara")); },
+        QStringLiteral("recording_player"));
 }
 
 TEST_P(LayoutTableTest, TheTemplatePickerShowsTwoLinesOfEachTemplateAndCutsLongerOnes) {

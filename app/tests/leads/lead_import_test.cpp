@@ -349,6 +349,17 @@ TEST_F(LeadImportTest, ANetworkFailureThatLastsStopsSending) {
     EXPECT_EQ(bodyOf(sent("/lead_batches", "PATCH")[0])["error_rows"], 2500);
 }
 
+// Rows carry where they stand in the sheet, blank lines before them counted: the report names those.
+TEST_F(LeadImportTest, ErrorsNameTheRowsTheSheetShows) {
+    std::vector<LeadImportRow> rows = {row("2125550101"), row(nullptr), row("12ab")};
+    rows[1].sheetRow = 799;
+    rows[2].sheetRow = 801;
+    const LeadImportResult result = import(std::move(rows));
+    ASSERT_EQ(result.errors.size(), 2U);
+    EXPECT_EQ(result.errors[0].row, 799);
+    EXPECT_EQ(result.errors[1].row, 801);
+}
+
 TEST_F(LeadImportTest, AChunkRefusedOutrightFailsOnlyItsRows) {
     fake.chunkReplies = {jsonReply(400, {{"code", "22023"}, {"message", "p_rows must be an array"}})};
 

@@ -154,18 +154,22 @@ TEST_F(LeadImportDialogTest, WalksFromUploadThroughMappingToTheResult) {
     EXPECT_EQ(dialog->outcome(), true);
 }
 
+// A refused Import says what is missing, and where the field or the choice to mend it is, the message
+// standing there until it is mended.
 TEST_F(LeadImportDialogTest, CommitChecksWarnWithoutTouchingTheBackend) {
     const struct {
         const char* what;
         bool withAgent;
         std::function<void()> arrange;
         const char* warning;
+        std::function<std::optional<QString>()> shownThere;
     } cases[] = {
         {"blank batch name", true, [this] { dialog->mapStep()->batchName()->setText("   "); },
-         "Give the batch a name, e.g. \"tam july\"."},
+         "Give the batch a name, e.g. \"tam july\".", [this] { return dialog->mapStep()->batchName()->error(); }},
         {"phone not mapped", true, [this] { mapField("phone", -1); },
-         "Map the phone column -- it is what a lead is matched on."},
-        {"no agent", false, [] {}, "Select at least one agent."},
+         "Map the phone column -- it is what a lead is matched on.", nullptr},
+        {"no agent", false, [] {}, "Select at least one agent.",
+         [this] { return dialog->mapStep()->agents()->problem(); }},
     };
     for (const auto& c : cases) {
         openWithSheet();
@@ -175,7 +179,14 @@ TEST_F(LeadImportDialogTest, CommitChecksWarnWithoutTouchingTheBackend) {
         c.arrange();
         commit();
         EXPECT_EQ(toastText(), QString(c.warning)) << c.what;
+        if (c.shownThere) {
+            EXPECT_EQ(c.shownThere(), QString(c.warning)) << c.what;
+        }
         EXPECT_EQ(dialog->step(), LeadImportDialog::Step::mapping) << c.what;
+        if (!c.withAgent) {
+            choose(kAgentA);
+            EXPECT_EQ(dialog->mapStep()->agents()->problem(), std::nullopt) << "choosing an agent mends it";
+        }
         delete dialog;
         dialog = nullptr;
     }
@@ -428,6 +439,8 @@ TEST_F(LeadImportDialogTest, TheErrorReportIsSavedUnderTheBatchName) {
     EXPECT_EQ(file.readAll(), QByteArray("Spreadsheet row,Reason\r\n2,\"Phone \"\"say \"\"hi\"\"\"\" is not dialable\""));
     const QString told = QStringLiteral("Error report saved to lead_import_errors_3f2a9c1d.csv in %1.").arg(QDir(downloads.path()).dirName());
     EXPECT_EQ(toastText(), told) << "the toast says where the report went";
+    EXPECT_TRUE(dialog->resultStep()->notes().contains(QStringLiteral("Error report saved to ") + QDir::toNativeSeparators(saved) + u'.'))
+        << "and so does the dialog, for as long as it is open";
 
     saverPlugin.reset();  // nobody answers the channel now
     zelmo::testing::await(dialog->downloadErrorReport());

@@ -19,7 +19,7 @@ using zelmo::testing::await;
 using Stored = std::vector<std::pair<QString, int>>;
 
 std::shared_ptr<const SheetData> sheetOf(QStringList headers, QList<QStringList> rows) {
-    return std::make_shared<const SheetData>(SheetData{std::move(headers), std::move(rows)});
+    return std::make_shared<const SheetData>(SheetData{std::move(headers), std::move(rows), {}});
 }
 
 TEST(LeadImportMapping, GuessesEachFieldAndKeepsTheRestAsExtraData) {
@@ -102,6 +102,12 @@ TEST(LeadImportRows, EachRowCarriesItsTrimmedCellsAndExtraDataInSheetOrder) {
     EXPECT_EQ(rows[2].phone, QString("12"));
     EXPECT_EQ(rows[2].phoneE164, std::nullopt);
     EXPECT_EQ(rows[2].email, std::nullopt) << "a short row";
+    EXPECT_EQ(rows[2].sheetRow, std::nullopt);
+
+    // A row keeps the number the file gave it.
+    auto numbered = std::make_shared<SheetData>(*sheet);
+    numbered->rowNumbers = {4, 9, 801};
+    EXPECT_EQ(await(LeadImportRows::build(numbered, mapping, phones))[2].sheetRow, 801);
 }
 
 // The check runs in slices on several threads; every row must be counted once, whatever the split.

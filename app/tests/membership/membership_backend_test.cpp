@@ -70,11 +70,12 @@ TEST_F(MembershipBackendTest, APaymentIsRecordedOnceAndARefusedOneLeavesNoProof)
     const QString bill = bills(1);
     const MembershipRepository payer(*member, Clock::system());
     const Money due = Money::ofMinor(49950, QStringLiteral("PHP"));
+    const QByteArray proof("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);  // the server keeps pictures only
 
-    EXPECT_EQ(failureOf(payer.submitPayment(Money::ofMinor(100, "PHP"), bill, "png", "proof", "123")), "The amount does not match the bill.");
+    EXPECT_EQ(failureOf(payer.submitPayment(Money::ofMinor(100, "PHP"), bill, "png", proof, "123")), "The amount does not match the bill.");
     EXPECT_EQ(proofsOf(bill), 0);
-    EXPECT_EQ(failureOf(payer.submitPayment(due, bill, "png", "proof", " 123 ")), "");
-    EXPECT_EQ(failureOf(payer.submitPayment(due, bill, "jpg", "proof", "123")), "That bill already has a payment awaiting review.");
+    EXPECT_EQ(failureOf(payer.submitPayment(due, bill, "png", proof, " 123 ")), "");
+    EXPECT_EQ(failureOf(payer.submitPayment(due, bill, "jpg", proof, "123")), "That bill already has a payment awaiting review.");
     EXPECT_EQ(proofsOf(bill), 1);
 
     const Json mine = await(payer.myBills());
@@ -87,7 +88,8 @@ TEST_F(MembershipBackendTest, APaymentIsRecordedOnceAndARefusedOneLeavesNoProof)
     const MembershipRepository reviewer(*admin, Clock::system());
     EXPECT_EQ(failureOf(payer.reviewPayment(QString::fromStdString(submission), true)), "Only super admins can review payments.");
     EXPECT_EQ(failureOf(reviewer.reviewPayment(QString::fromStdString(submission), true)), "");
-    EXPECT_EQ(failureOf(reviewer.reviewPayment(QString::fromStdString(submission), false)), "That payment has already been reviewed.");
+    EXPECT_EQ(failureOf(reviewer.reviewPayment(QString::fromStdString(submission), false, QStringLiteral("Blurred."))),
+              "That payment has already been reviewed.");
     EXPECT_EQ(BackendDatabase::query("select status from member_bills where id = $1", {bill}).value(0).value(0), "paid");
 }
 

@@ -6,6 +6,7 @@
 #include "features/membership/presentation/widgets/payment_review_dialog.h"
 #include "shared/widgets/busy_button.h"
 #include "shared/widgets/form_scaffold_dialog.h"
+#include "shared/widgets/reason_dialog.h"
 #include "shared/widgets/text_area.h"
 #include "shared/widgets/text_field.h"
 
@@ -14,6 +15,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -209,7 +211,8 @@ TEST_F(MembershipAdminTest, ASubmissionIsDecidedOnlyWithTheMemberTheBillTheAmoun
     EXPECT_EQ(bodyOf(sent(QStringLiteral("/approve-member-payment"), "POST").front()), (Json{{"submission_id", "2"}, {"note", nullptr}}));
     EXPECT_TRUE(waitFor([&] { return sent(QStringLiteral("/bill_payment_submissions"), "GET").size() > reads; }));
 
-    // A proof that cannot be shown cannot be approved; rejecting stays open, and a refusal is shown.
+    // A proof that cannot be shown cannot be approved; rejecting asks for the reason the member will
+    // read (giving up sends nothing), stays open, and a refusal is shown.
     storedObject = QByteArray("not a picture");
     reply("POST reject-member-payment", 409, {{"error", "That payment has already been reviewed."}});
     ASSERT_TRUE(shows(screen, QStringLiteral("B-1 — Ana Cruz")));
@@ -218,8 +221,26 @@ TEST_F(MembershipAdminTest, ASubmissionIsDecidedOnlyWithTheMemberTheBillTheAmoun
     EXPECT_FALSE(dialog->approveButton()->isEnabled());
     EXPECT_EQ(dialog->proofView()->text(), QStringLiteral("The payment proof could not be shown, so the payment cannot be approved."));
     dialog->rejectButton()->click();
+    const auto reasonDialog = [&] {
+        ReasonDialog* reason = nullptr;
+        waitFor([&] { return (reason = screen->findChild<ReasonDialog*>()) != nullptr && reason->isVisible(); });
+        return reason;
+    };
+    ReasonDialog* reason = reasonDialog();
+    ASSERT_NE(reason, nullptr);
+    reason->dismissButton()->click();
+    settle();
+    EXPECT_TRUE(sent(QStringLiteral("/reject-member-payment"), "POST").empty());
+    dialog = openReview(0);
+    ASSERT_TRUE(waitFor([&] { return dialog->rejectButton()->isEnabled(); }));
+    dialog->rejectButton()->click();
+    reason = reasonDialog();
+    ASSERT_NE(reason, nullptr);
+    reason->field()->setPlainText(QStringLiteral(" The reference is not on the receipt. "));
+    reason->actionButton()->click();
     ASSERT_TRUE(waitFor([&] { return toastText() == QStringLiteral("That payment has already been reviewed."); }));
-    EXPECT_EQ(bodyOf(sent(QStringLiteral("/reject-member-payment"), "POST").front()), (Json{{"submission_id", "1"}, {"note", nullptr}}));
+    EXPECT_EQ(bodyOf(sent(QStringLiteral("/reject-member-payment"), "POST").front()),
+              (Json{{"submission_id", "1"}, {"note", "The reference is not on the receipt."}}));
 }
 
 TEST_F(MembershipAdminTest, ANewPlanNeedsAPlainNumberForItsPrice) {

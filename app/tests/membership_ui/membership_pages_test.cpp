@@ -3,6 +3,7 @@
 #include "features/membership/application/membership_providers.h"
 #include "features/membership/presentation/member_bills_screen.h"
 #include "features/membership/presentation/member_dashboard_screen.h"
+#include "features/membership/presentation/member_payment_history_screen.h"
 #include "features/membership/presentation/member_private_leads_screen.h"
 #include "features/membership/presentation/member_subscription_screen.h"
 #include "features/membership/presentation/membership_display.h"
@@ -11,8 +12,10 @@
 #include "shared/widgets/busy_button.h"
 #include "shared/widgets/form_scaffold_dialog.h"
 #include "shared/widgets/section_card.h"
+#include "shared/widgets/shell/confirm_dialog.h"
 #include "shared/widgets/text_field.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -24,6 +27,8 @@
 using namespace zelmo;
 
 namespace {
+
+const QByteArray kPng("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
 
 Json bill(const char* id, const char* number, const char* status, Json amount, Json due = "2026-03-20") {
     return {{"id", id}, {"bill_number", number ? Json(number) : Json()}, {"status", status}, {"amount", std::move(amount)}, {"due_date", std::move(due)}};
@@ -66,7 +71,8 @@ protected:
 };
 
 // "Amount due" is everything still to pay: every bill neither settled nor already paid and awaiting
-// its review, which "Current bill" names (or counts).
+// its review, which "Current bill" names (or counts); what was paid and awaits its review is shown
+// apart, so a payment just sent does not read as nothing owed.
 TEST_F(MemberPagesTest, TheDashboardShowsThePlanAndWhatIsStillToPay) {
     const Json gold = Json::array({{{"status", "active"}, {"subscription_plans", {{"name", "Gold"}}}}});
     const auto awaiting = [](Json row, const char* proof) {
@@ -86,14 +92,14 @@ TEST_F(MemberPagesTest, TheDashboardShowsThePlanAndWhatIsStillToPay) {
         {"newest paid and awaiting review, older overdue", gold,
          Json::array({awaiting(bill("b-3", "B-3", "unpaid", 1500), "submitted"), bill("b-2", "B-2", "overdue", 1500),
                       bill("b-1", "B-1", "paid", 1500)}),
-         {"PHP 1,500.00", "B-2"}},
+         {"PHP 1,500.00", "B-2", "PHP 1,500.00 (B-3)"}},
         {"unpaid, overdue and rejected all count", gold,
          Json::array({awaiting(bill("b-3", "B-3", "unpaid", 1500), "rejected"), bill("b-2", "B-2", "overdue", 1500),
                       bill("b-1", "B-1", "rejected", 250.5), awaiting(bill("b-0", "B-0", "overdue", 99), "under_review")}),
-         {"PHP 3,250.50", "3 bills"}},
+         {"PHP 3,250.50", "3 bills", "PHP 99.00 (B-0)"}},
         // Last: the subscription page below is opened on it.
         {"no subscription, all settled", Json::array(), Json::array({bill("b-2", "B-2", "cancelled", 10), bill("b-1", "B-1", "paid", 10)}),
-         {"No plan", "Unknown", "PHP 0.00", "None"}},
+         {"No plan", "Unknown", "PHP 0.00", "None", "AWAITING REVIEW"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,24 +167,59 @@ TEST_F(MemberPagesTest, BillsOfferPayUntilTheyAreSettled) {
     }
     EXPECT_TRUE(buttonTexts(reviewed[2]).contains(QStringLiteral("Pay")));
 
+    // A rejection says why: the reviewer's reason of the latest proof.
+    Json rejected = bill("b-4", "B-4", "rejected", 10);
+    rejected["bill_payment_submissions"] = Json::array(
+        {{{"status", "rejected"}, {"note", "Old reason"}, {"submitted_at", "2026-03-01T10:00:00+00:00"}},
+         {{"status", "rejected"}, {"note", "The reference is not on the receipt."}, {"submitted_at", "2026-03-02T10:00:00+00:00"}}});
+    reply("GET member_bills", 200, Json::array({rejected}));
+    reload();
+    EXPECT_TRUE(shows(screen, QStringLiteral("Rejected: The reference is not on the receipt.")));
+    EXPECT_FALSE(labelTexts(screen).contains(QStringLiteral("Rejected: Old reason")));
+
     reply("GET member_bills", 200, Json::array());
     reload();
     EXPECT_TRUE(shows(screen, QStringLiteral("No bills yet.")));
+}
+
+// "Payment History" lists the payments sent, not the bills again: which bill, the reference, the
+// review's outcome with a rejection's reason, and the amount.
+TEST_F(MemberPagesTest, PaymentHistoryListsThePaymentsSentAndTheirReview) {
+    auto* screen = open<MemberPaymentHistoryScreen>(1280);
+    EXPECT_TRUE(shows(screen, QStringLiteral("No payments sent yet.")));
+    reply("GET bill_payment_submissions", 200,
+          Json::array({{{"id", "s-2"}, {"status", "submitted"}, {"amount", 1998}, {"reference_number", "0456"},
+                        {"submitted_at", "2026-03-02T10:00:00Z"}, {"member_bills", {{"bill_number", "B-3"}, {"amount", 1998}}}},
+                       {{"id", "s-1"}, {"status", "rejected"}, {"amount", 1998}, {"reference_number", "0123"}, {"note", "Blurred picture."},
+                        {"submitted_at", "2026-03-01T10:00:00Z"}, {"member_bills", {{"bill_number", "B-3"}, {"amount", 1998}}}}}));
+    container->invalidate(memberPaymentsProvider);
+    ASSERT_TRUE(shows(screen, QStringLiteral("Sent Mar 2, 2026 • Ref 0456 • Awaiting Review")));
+    EXPECT_TRUE(shows(screen, QStringLiteral("Sent Mar 1, 2026 • Ref 0123 • Rejected: Blurred picture.")));
+    EXPECT_EQ(labelTexts(screen).count(QStringLiteral("PHP 1,998.00")), 2);
+    EXPECT_EQ(lastQuery(QStringLiteral("/bill_payment_submissions"), "GET").contains(QStringLiteral("order=submitted_at.desc")), true);
+    shot(QStringLiteral("payment-history"));
 }
 
 TEST_F(MemberPagesTest, APaymentIsSentOnlyWithAProofOfAtMostTenMegabytesAndAReference) {
     QTemporaryDir folder;
     const QString proof = folder.filePath(QStringLiteral("proof.png"));
     const QString huge = folder.filePath(QStringLiteral("huge.jpg"));
+    const QString text = folder.filePath(QStringLiteral("notes.png"));
     {
+        QFile notes(text);
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("a 22-byte text file...");
         QFile file(proof);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("png-bytes");
+        file.write(kPng);
         QFile big(huge);
         ASSERT_TRUE(big.open(QIODevice::WriteOnly));
         ASSERT_TRUE(big.resize(PayBillDialog::kMaxProofBytes + 1));
     }
     reply("GET member_bills", 200, Json::array({bill("bill-1", "B-7", "unpaid", 1234.5)}));
+    reply("GET payment_settings", 200,
+          {{"payment_method", "gcash"}, {"account_name", "Zelmo Inc."}, {"account_number", "0917 123 4567"},
+           {"instructions", "Send the exact amount."}, {"is_active", true}});
     auto* screen = open<MemberBillsScreen>(1280);
     QPushButton* pay = nullptr;
     ASSERT_TRUE(waitFor([&] {
@@ -191,6 +232,11 @@ TEST_F(MemberPagesTest, APaymentIsSentOnlyWithAProofOfAtMostTenMegabytesAndARefe
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Pay B-7"));
     EXPECT_TRUE(labelTexts(dialog).contains(QStringLiteral("PHP 1,234.50")));
+    // Which account to pay: the office's GCash account, with its instructions.
+    for (const char* text : {"Pay to", "Zelmo Inc.", "GCash number", "0917 123 4567", "Send the exact amount."}) {
+        EXPECT_TRUE(waitFor([&] { return labelTexts(dialog->accountDetails()).contains(QString::fromUtf8(text)); }, 2000))
+            << text << " in " << labelTexts(dialog).join(u'|').toStdString();
+    }
     EXPECT_EQ(dialog->proofButton()->text(), QStringLiteral("Choose payment proof"));
 
     // Neither a proof nor a reference: nothing leaves, the dialog stays and says what is missing.
@@ -214,7 +260,15 @@ TEST_F(MemberPagesTest, APaymentIsSentOnlyWithAProofOfAtMostTenMegabytesAndARefe
     picker->path.reset();
     dialog->proofButton()->click();
     EXPECT_EQ(dialog->proofButton()->text(), QStringLiteral("proof.png"));
-    EXPECT_EQ(dialog->proof()->bytes, QByteArray("png-bytes"));
+    EXPECT_EQ(dialog->proof()->bytes, kPng);
+
+    // A file that is no picture, whatever its name, is refused as the server refuses it; the earlier
+    // proof stays.
+    picker->path = text;
+    dialog->proofButton()->click();
+    EXPECT_EQ(dialog->proofError()->text(),
+              QStringLiteral("That file is not a picture. Choose a PNG, JPEG, GIF, WebP or HEIC image of the payment."));
+    EXPECT_EQ(dialog->proofButton()->text(), QStringLiteral("proof.png"));
     EXPECT_EQ(sentCount(QStringLiteral("/submit-member-payment"), "POST") + sentCount(QStringLiteral(".png"), "POST"), 0u);
     dialog->referenceField()->setText(QStringLiteral(" 0123 "));
     shot(QStringLiteral("pay-dialog"), dialog);
@@ -270,22 +324,76 @@ TEST_F(MemberPagesTest, PrivateLeadsShowANameOrAPhoneAndAreAddedWithBoth) {
     EXPECT_EQ(fields[1]->error(), QStringLiteral("Phone number is required"));
     EXPECT_EQ(fields[0]->text(), QStringLiteral("Ben Uy"));
     EXPECT_TRUE(sent(QStringLiteral("/create_private_member_lead")).empty());
-    fields[1]->setText(QStringLiteral("0917 555 0000"));
+    // The number and the e-mail are checked under their fields as the server checks them.
+    const struct {
+        const char* phone;
+        const char* email;
+        const char* phoneError;
+        const char* emailError;
+    } checks[] = {
+        {"12ab", "", "Not a dialable number", ""},
+        {"212555O1O1abc", "", "Not a dialable number", ""},
+        {"+15550001111", "", "Not a dialable number", ""},
+        {"+63 917 123 4567", "not-an-email", "", "Enter a valid email address"},
+    };
+    for (const auto& c : checks) {
+        SCOPED_TRACE(c.phone);
+        fields[1]->setText(QString::fromLatin1(c.phone));
+        fields[2]->setText(QString::fromLatin1(c.email));
+        dialog->saveButton()->click();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(fields[1]->error().value_or(QString()), QString::fromLatin1(c.phoneError));
+        EXPECT_EQ(fields[2]->error().value_or(QString()), QString::fromLatin1(c.emailError));
+    }
+    EXPECT_TRUE(sent(QStringLiteral("/create_private_member_lead")).empty());
+    fields[1]->setText(QStringLiteral("+63 917 123 4567"));
+    fields[2]->setText(QString());
     shot(QStringLiteral("add-lead"), dialog);
     const size_t reads = sentCount(QStringLiteral("/leads"), "GET");
     dialog->saveButton()->click();
     ASSERT_TRUE(waitFor([&] { return screen->addDialog() == nullptr; }));
     EXPECT_EQ(bodyOf(sent(QStringLiteral("/create_private_member_lead"), "POST").front()),
-              (Json{{"p_full_name", "Ben Uy"}, {"p_phone", "0917 555 0000"}, {"p_email", ""}, {"p_notes", nullptr}}));
+              (Json{{"p_full_name", "Ben Uy"}, {"p_phone", "+63 917 123 4567"}, {"p_email", ""}, {"p_notes", nullptr}}));
     EXPECT_TRUE(waitFor([&] { return sentCount(QStringLiteral("/leads"), "GET") > reads; }));
 
-    // Deleting is at once; a failure says why.
+    // Deleting asks first: keeping the lead sends nothing; a failure says why.
     const auto deleteButtons = [&] { return screen->page()->body()->findChildren<QToolButton*>(); };
     ASSERT_TRUE(waitFor([&] { return deleteButtons().size() == 3; }));
+    const auto confirmation = [&] {
+        ConfirmDialog* asked = nullptr;
+        waitFor([&] { return (asked = screen->findChild<ConfirmDialog*>()) != nullptr && asked->isVisible(); });
+        return asked;
+    };
+    deleteButtons().front()->click();
+    ConfirmDialog* asked = confirmation();
+    ASSERT_NE(asked, nullptr);
+    EXPECT_TRUE(labelTexts(asked).contains(QStringLiteral("Delete \"Ana Cruz\"?"))) << labelTexts(asked).join(u'|').toStdString();
+    asked->dismissButton()->click();
+    settle();
+    EXPECT_TRUE(sent(QStringLiteral("/leads"), "DELETE").empty());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     reply("DELETE leads", 403, {{"code", "42501"}, {"message", "permission denied for table leads"}});
     deleteButtons().front()->click();
+    asked = confirmation();
+    ASSERT_NE(asked, nullptr);
+    asked->actionButton()->click();
     ASSERT_TRUE(waitFor([&] { return toastText() == QStringLiteral("permission denied for table leads"); }));
     EXPECT_EQ(lastQuery(QStringLiteral("/leads"), "DELETE"), QStringLiteral("id=eq.l-1"));
+}
+
+// However long a name was typed, the page keeps to the window: Add lead and the delete button stay in it.
+TEST_F(MemberPagesTest, AVeryLongLeadNameKeepsTheButtonsInTheWindow) {
+    auto* screen = open<MemberPrivateLeadsScreen>(1024, 700);
+    reply("GET leads", 200,
+          Json::array({{{"id", "l-1"}, {"contact", {{"full_name", std::string(5000, 'W')}, {"phone_primary_e164", "+639171234567"}}}}}));
+    reload();
+    QToolButton* remove = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (remove = screen->page()->body()->findChild<QToolButton*>()) != nullptr; }));
+    settle();
+    for (const QWidget* button : {static_cast<QWidget*>(screen->addButton()), static_cast<QWidget*>(remove)}) {
+        EXPECT_TRUE(window->rect().contains(QRect(button->mapTo(window.get(), QPoint(0, 0)), button->size())))
+            << button->accessibleName().toStdString() << " lies outside the window";
+    }
 }
 
 }  // namespace

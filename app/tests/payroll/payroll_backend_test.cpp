@@ -143,7 +143,70 @@ TEST_F(PayrollRepositoryBackendTest, ARunIsFilledApprovedAndReachesItsEmployee) 
     EXPECT_EQ(released[0].netPay, *PayrollAmount::parse(u"2000"));
 
     // A move the run may not make is refused by the backend.
-    EXPECT_THROW(await(repository.setStatus(runId, QStringLiteral("draft"))), AppFailure);
+    EXPECT_THROW(await(repository.setStatus(runId, QStringLiteral("locked"))), AppFailure);
+
+    // The released line holds until the run is reopened, which withdraws the payslip.
+    try {
+        await(repository.saveItem(agentLine()->id, runId, agentId, amounts("2500")));
+        ADD_FAILURE() << "an approved run's line changed";
+    } catch (const AppFailure& failure) {
+        EXPECT_EQ(failure.message(), "That payroll run is approved and its payslips are out. Reopen it to change its lines.");
+    }
+    await(repository.setStatus(runId, QStringLiteral("draft")));
+    EXPECT_TRUE(mine(agentRepository).empty());
+    await(repository.saveItem(agentLine()->id, runId, agentId, amounts("2500")));
+    EXPECT_EQ(agentLine()->basicPay, *PayrollAmount::parse(u"2500"));
+}
+
+// What a new run and its approval read: every pay period (not only the latest two dozen), and anyone
+// who has a line in another run of the same period (a reversed run pays nobody and does not count).
+TEST_F(PayrollRepositoryBackendTest, EveryPeriodIsOfferedAndEmployeesInAnotherRunOfThePeriodAreNamed) {
+    const auto admin = signedIn(QStringLiteral("super_admin"));
+    const PayrollRepository repository(*admin, Clock::system());
+    await(PayrollSecurityRepository(*admin).verify(seededPasscode()));
+    const QString period = m_period.value(0);
+    const QString first = await(repository.createRun(period));
+    const QString second = await(repository.createRun(period));
+    const QString reversed = await(repository.createRun(period));
+    const QString agentId = userId(QStringLiteral("agent"));
+    const QString adminId = userId(QStringLiteral("admin"));
+    await(repository.saveItem(std::nullopt, first, agentId, amounts("1000")));
+    await(repository.saveItem(std::nullopt, first, adminId, amounts("1000")));
+    await(repository.saveItem(std::nullopt, second, agentId, amounts("1000")));
+    await(repository.saveItem(std::nullopt, reversed, adminId, amounts("1000")));
+    BackendDatabase::query(QStringLiteral("update public.payroll_runs set status = 'reversed' where id = '%1'").arg(reversed).toUtf8().constData());
+    const QString agentName =
+        BackendDatabase::query("select full_name from public.profiles where id = $1", {agentId}).value(0).value(0);
+
+    EXPECT_EQ(await(repository.employeesInOtherRuns(first, period)), QStringList{agentName});
+    EXPECT_EQ(await(repository.employeesInOtherRuns(second, period)), QStringList{agentName});
+    // Runs of other periods do not count.
+    const QString elsewhere = BackendDatabase::query("insert into public.pay_periods (period_start, period_end, payout_date) "
+                                                     "values ('2039-01-01', '2039-01-15', '2039-01-20') returning id")
+                                  .value(0)
+                                  .value(0);
+    EXPECT_EQ(await(repository.employeesInOtherRuns(first, elsewhere)), QStringList());
+    BackendDatabase::query(QStringLiteral("delete from public.pay_periods where id = '%1'").arg(elsewhere).toUtf8().constData());
+
+    const QStringList added = [] {
+        QStringList ids;
+        for (const QStringList& row : BackendDatabase::query("insert into public.pay_periods (period_start, period_end, payout_date) "
+                                                             "select d::date, d::date + 14, d::date + 19 from generate_series(date '2070-01-01', "
+                                                             "date '2070-01-01' + 29 * 15, interval '15 days') d returning id")) {
+            ids << row.value(0);
+        }
+        return ids;
+    }();
+    ASSERT_EQ(added.size(), 30);
+    const std::vector<PayPeriodOption> periods = await(repository.payPeriods());
+    const auto offered = [&](const QString& id) {
+        return std::any_of(periods.begin(), periods.end(), [&](const PayPeriodOption& p) { return p.id == id; });
+    };
+    EXPECT_TRUE(std::all_of(added.begin(), added.end(), offered));
+    EXPECT_TRUE(offered(m_period.value(0)));
+    EXPECT_TRUE(std::is_sorted(periods.begin(), periods.end(),
+                               [](const PayPeriodOption& a, const PayPeriodOption& b) { return a.periodStart > b.periodStart; }));
+    BackendDatabase::query(QStringLiteral("delete from public.pay_periods where id in ('%1')").arg(added.join(QStringLiteral("', '"))).toUtf8().constData());
 }
 
 // The employee picker offers the company's active staff by name A to Z, never its members (customers).

@@ -13,6 +13,7 @@
 #include "features/payroll/presentation/payroll_tap_row.h"
 #include "shared/widgets/app_dropdown.h"
 #include "shared/widgets/app_pill.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/text_field.h"
 
 #include "testing/await.h"
@@ -21,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QUrl>
 
 #include <map>
 
@@ -113,15 +115,20 @@ protected:
     state::ProviderSubscription unlockHold;
 };
 
-TEST_F(PayrollScreenTest, EachStatusOffersItsMoveAndLockedRunsAreReadOnly) {
+TEST_F(PayrollScreenTest, EachStatusOffersItsMoveAndOnlyRunsNotYetApprovedTakeLineChanges) {
     struct Case {
         const char* status;
         std::optional<QString> move;
+        bool reopens;
         bool editable;
+        bool immutable;
     } const cases[] = {
-        {"draft", QStringLiteral("Approve"), true},      {"under_review", QStringLiteral("Approve"), true},
-        {"approved", QStringLiteral("Mark paid"), true}, {"paid", QStringLiteral("Lock"), true},
-        {"locked", std::nullopt, false},                 {"reversed", std::nullopt, false},
+        {"draft", QStringLiteral("Approve"), false, true, false},
+        {"under_review", QStringLiteral("Approve"), false, true, false},
+        {"approved", QStringLiteral("Mark paid"), true, false, false},
+        {"paid", QStringLiteral("Lock"), false, false, false},
+        {"locked", std::nullopt, false, false, true},
+        {"reversed", std::nullopt, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
@@ -133,9 +140,10 @@ TEST_F(PayrollScreenTest, EachStatusOffersItsMoveAndLockedRunsAreReadOnly) {
         PayrollRunDetail* detail = screen->runDetail();
         ASSERT_TRUE(waitFor([&] { return detail->itemRows().size() == 1; }));
         EXPECT_EQ(detail->moveButton() ? std::optional(detail->moveButton()->text()) : std::nullopt, c.move);
+        EXPECT_EQ(detail->reopenButton() != nullptr, c.reopens);
         EXPECT_EQ(detail->addButton() != nullptr, c.editable);
         EXPECT_EQ(detail->itemRows().front()->isTappable(), c.editable);
-        EXPECT_EQ(labelTexts(detail).contains(QStringLiteral("Immutable")), !c.editable);
+        EXPECT_EQ(labelTexts(detail).contains(QStringLiteral("Immutable")), c.immutable);
         EXPECT_TRUE(labelTexts(detail).contains(QStringLiteral("Gross ₱9,000.00   -   Deductions ₱400.00")));
         shot(QStringLiteral("runs-") + QLatin1String(c.status));
     }
@@ -270,6 +278,65 @@ TEST_F(PayrollScreenTest, APeriodThatHasARunOffersItAndMakesASecondOnlyWhenTicke
     ASSERT_TRUE(waitFor([&] { return container->read(selectedRunProvider) == QStringLiteral("run-2"); }));
     ASSERT_EQ(sent(QStringLiteral("/payroll_runs"), "POST").size(), 1u);
     EXPECT_EQ(bodyOf(sent(QStringLiteral("/payroll_runs"), "POST").front())["pay_period_id"], "p-1");
+}
+
+// Payslips are out once a run is approved: correcting one means reopening it, and the question says
+// that its employees have seen them.
+TEST_F(PayrollScreenTest, AnApprovedRunIsReopenedWithAWarning) {
+    reply("GET payroll_runs", 200, Json::array({runRow("run-1", "approved", 1)}));
+    PayrollScreen* screen = openPage();
+    ASSERT_NE(screen->runDetail()->reopenButton(), nullptr);
+    screen->runDetail()->reopenButton()->click();
+    auto* dialog = dialogOf<PayrollStatusDialog>(screen);
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(labelTexts(dialog).join(u'|').contains(QStringLiteral("already seen their payslips"))) << labelTexts(dialog).join(u'|').toStdString();
+    shot(QStringLiteral("reopen-confirmation"), dialog);
+    dialog->actionButton()->click();
+    ASSERT_TRUE(waitFor([&] { return toastText() == QLatin1String("Reopen done."); })) << toastText().value_or(QString()).toStdString();
+    ASSERT_EQ(sent(QStringLiteral("/payroll_runs"), "PATCH").size(), 1u);
+    EXPECT_EQ(bodyOf(sent(QStringLiteral("/payroll_runs"), "PATCH").front())["status"], "draft");
+}
+
+// Approving names anyone of the run who also has a line in another run of the same pay period.
+TEST_F(PayrollScreenTest, ApprovingWarnsOfEmployeesInAnotherRunOfThePeriod) {
+    reply("GET payroll_runs", 200, Json::array({runRow("run-1", "draft", 1)}));
+    reply("GET payroll_items", 200, Json::array({itemRow("draft")}));
+    Json others = Json::array();
+    const auto fallback = transport->handler;
+    transport->handler = [&](const supabase::HttpRequest& request) {
+        if (request.url.path().endsWith(QLatin1String("/payroll_items")) && request.url.query().contains(QLatin1String("run_id=neq."))) {
+            return supabase::test::jsonReply(200, others);
+        }
+        return fallback(request);
+    };
+    PayrollScreen* screen = openPage();
+    struct Case {
+        const char* name;
+        Json elsewhere;
+        std::optional<QString> warning;
+    } const cases[] = {
+        {"alone in the period", Json::array(), std::nullopt},
+        {"also in another run", Json::array({itemRow("paid")}),
+         QStringLiteral("Also in another run of this pay period: Dana Demo. Approving pays them in both.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        others = c.elsewhere;
+        screen->runDetail()->moveButton()->click();
+        auto* dialog = dialogOf<PayrollStatusDialog>(screen);
+        ASSERT_TRUE(dialog) << toastText().value_or(QString()).toStdString();
+        EXPECT_EQ(dialog->warningLabel() ? std::optional(dialog->warningLabel()->text()) : std::nullopt, c.warning);
+        if (c.warning) {
+            shot(QStringLiteral("approve-twice-warning"), dialog);
+        }
+        dialog->dismissButton()->click();
+        ASSERT_TRUE(waitFor([&] { return screen->findChild<PayrollStatusDialog*>() == nullptr; }));
+    }
+    const std::vector<supabase::HttpRequest> asked = sent(QStringLiteral("/payroll_items"));
+    ASSERT_FALSE(asked.empty());
+    const QString query = QUrl::fromPercentEncoding(asked.back().url.query().toUtf8());
+    EXPECT_TRUE(query.contains(QStringLiteral("payroll_runs.pay_period_id=eq.p-1"))) << query.toStdString();
+    EXPECT_TRUE(sent(QStringLiteral("/payroll_runs"), "PATCH").empty());
 }
 
 TEST_F(PayrollScreenTest, FailuresShowAsToastsOrPanels) {

@@ -94,13 +94,20 @@ TEST_F(PayrollGateTest, EnterSubmitsOnceAndOpensPayroll) {
 TEST_F(PayrollGateTest, ARefusedPasscodeStaysWithTheBackendsMessage) {
     auto* card = openCard<EnterPasscodeCard>();
     replies[QStringLiteral("payroll-passcode-verify")] = {401, Json{{"error", "That passcode is not correct."}}};
+    QLineEdit* input = card->passcodeField()->input();
+    input->setFocus();
     card->passcodeField()->setText(QStringLiteral(" wrong1 "));
-    card->unlockButton()->click();
+    QTest::keyClick(input, Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return card->passcodeField()->error().has_value(); }));
     EXPECT_EQ(*card->passcodeField()->error(), QStringLiteral("That passcode is not correct."));
     EXPECT_EQ(card->passcodeField()->text(), QStringLiteral(" wrong1 "));
     EXPECT_TRUE(card->unlockButton()->isEnabled());
     EXPECT_EQ(router->currentLocation().text(), QStringLiteral("/payroll/gate"));
+    // The next try goes into the field, over the refused passcode.
+    EXPECT_EQ(QApplication::focusWidget(), input);
+    EXPECT_EQ(input->selectedText(), QStringLiteral(" wrong1 "));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("right12"));
+    EXPECT_EQ(card->passcodeField()->text(), QStringLiteral("right12"));
 }
 
 TEST_F(PayrollGateTest, CreatingGoesThroughTheRulesTheAddressAndTheCode) {

@@ -4,6 +4,7 @@
 #include "features/contacts/presentation/contacts_screen.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/membership/presentation/member_bills_screen.h"
+#include "features/membership/presentation/member_payment_history_screen.h"
 #include "features/membership/presentation/member_dashboard_screen.h"
 #include "features/membership/presentation/member_private_leads_screen.h"
 #include "features/membership/presentation/member_subscription_screen.h"
@@ -51,11 +52,11 @@ TEST_F(AppRouterViewTest, MembershipPagesAreMountedForTheirRoles) {
     EXPECT_NE(qobject_cast<MemberPrivateLeadsScreen*>(view().page()), nullptr);
     ASSERT_EQ(go("/member/subscription"), "/member/subscription");
     EXPECT_NE(qobject_cast<MemberSubscriptionScreen*>(view().page()), nullptr);
-    // Payment history is the bills page itself.
-    for (const char* path : {"/member/bills", "/member/payment-history"}) {
-        ASSERT_EQ(go(QString::fromLatin1(path)), QString::fromLatin1(path));
-        EXPECT_NE(qobject_cast<MemberBillsScreen*>(view().page()), nullptr) << path;
-    }
+    // Payment history lists the payments sent, apart from the bills.
+    ASSERT_EQ(go("/member/bills"), "/member/bills");
+    EXPECT_NE(qobject_cast<MemberBillsScreen*>(view().page()), nullptr);
+    ASSERT_EQ(go("/member/payment-history"), "/member/payment-history");
+    EXPECT_NE(qobject_cast<MemberPaymentHistoryScreen*>(view().page()), nullptr);
 
     // Each administration route gives its title, which picks the section.
     signIn("super_admin");

@@ -126,12 +126,6 @@ TEST_F(RoutingRepositoryRequests, SaveRoutingChecksThenWritesOnlyWhatTheTypesUse
         {"after-hours agent without target",
          [&] { return saveRouting(RoutingType::voicemail, std::nullopt, QString(), RoutingType::user); },
          "Choose which one agent receives calls after hours.", nullptr},
-        {"two forward numbers",
-         [&] {
-             return saveRouting(RoutingType::forward, std::nullopt, QStringLiteral("(212) 555-0143"), RoutingType::forward,
-                                std::nullopt, QStringLiteral("(312) 555-0199"));
-         },
-         "Calls in and out of hours can be forwarded to one number only.", nullptr},
         {"forward typed loosely",
          [&] {
              return saveRouting(RoutingType::forward, QStringLiteral("u9"), QStringLiteral("(212) 555-0143"), RoutingType::user,
@@ -140,16 +134,16 @@ TEST_F(RoutingRepositoryRequests, SaveRoutingChecksThenWritesOnlyWhatTheTypesUse
          "",
          {{"routing_type", "forward"}, {"routing_target", nullptr}, {"forward_number", "+12125550143"}, {"ring_timeout", 25},
           {"timezone", "Asia/Manila"}, {"after_hours_routing", "user"}, {"after_hours_target", "u3"},
-          {"voicemail_greeting", nullptr}, {"whisper_message", "Sales call"}}},
-        {"one forward number in and out of hours, typed two ways",
+          {"after_hours_forward_number", nullptr}, {"voicemail_greeting", nullptr}, {"whisper_message", "Sales call"}}},
+        {"each period forwarding to its own number",
          [&] {
              return saveRouting(RoutingType::forward, std::nullopt, QStringLiteral("(212) 555-0143"), RoutingType::forward,
-                                std::nullopt, QStringLiteral("+1 212 555 0143"));
+                                std::nullopt, QStringLiteral("(312) 555-0199"));
          },
          "",
          {{"routing_type", "forward"}, {"routing_target", nullptr}, {"forward_number", "+12125550143"}, {"ring_timeout", 25},
           {"timezone", "Asia/Manila"}, {"after_hours_routing", "forward"}, {"after_hours_target", nullptr},
-          {"voicemail_greeting", nullptr}, {"whisper_message", "Sales call"}}},
+          {"after_hours_forward_number", "+13125550199"}, {"voicemail_greeting", nullptr}, {"whisper_message", "Sales call"}}},
         {"voicemail with a stale target",
          [&] {
              return saveRouting(RoutingType::voicemail, QStringLiteral("g1"), QStringLiteral("(212) 555-0143"),
@@ -159,16 +153,16 @@ TEST_F(RoutingRepositoryRequests, SaveRoutingChecksThenWritesOnlyWhatTheTypesUse
          "",
          {{"routing_type", "voicemail"}, {"routing_target", nullptr}, {"forward_number", nullptr}, {"ring_timeout", 25},
           {"timezone", "Asia/Manila"}, {"after_hours_routing", "ring_group"}, {"after_hours_target", "g2"},
-          {"voicemail_greeting", "Hello"}, {"whisper_message", "Sales call"}}},
+          {"after_hours_forward_number", nullptr}, {"voicemail_greeting", "Hello"}, {"whisper_message", "Sales call"}}},
         {"group, after hours forwarded",
          [&] {
              return saveRouting(RoutingType::ringGroup, QStringLiteral("g1"), QStringLiteral("(212) 555-0143"), RoutingType::forward,
                                 QStringLiteral("x"), QStringLiteral("(312) 555-0199"), QStringLiteral("   "));
          },
          "",
-         {{"routing_type", "ring_group"}, {"routing_target", "g1"}, {"forward_number", "+13125550199"}, {"ring_timeout", 25},
+         {{"routing_type", "ring_group"}, {"routing_target", "g1"}, {"forward_number", nullptr}, {"ring_timeout", 25},
           {"timezone", "Asia/Manila"}, {"after_hours_routing", "forward"}, {"after_hours_target", nullptr},
-          {"voicemail_greeting", nullptr}, {"whisper_message", "Sales call"}}},
+          {"after_hours_forward_number", "+13125550199"}, {"voicemail_greeting", nullptr}, {"whisper_message", "Sales call"}}},
     };
     for (const auto& c : cases) {
         transport->requests.clear();

@@ -187,22 +187,26 @@ TEST_F(RoutingDialogsTest, AnAfterHoursChoiceMustBeCompleteAndAForwardHasItsOwnN
     EXPECT_EQ(update["routing_type"], "user");
     EXPECT_EQ(update["routing_target"], "u-ana");
     EXPECT_EQ(update["after_hours_routing"], "forward");
-    EXPECT_EQ(update["forward_number"], "+13125550199");
+    EXPECT_EQ(update["after_hours_forward_number"], "+13125550199");
+    EXPECT_EQ(update["forward_number"], nullptr);
 
-    // Forwarded in and out of hours: one number, typed once.
+    // Forwarded in and out of hours, each to its own number, shown as stored.
+    row["routing_type"] = "forward";
+    row["forward_number"] = "+12125550143";
+    row["after_hours_routing"] = "forward";
+    row["after_hours_forward_number"] = "+13125550199";
     dialog = routingDialog(row);
-    dialog->afterHours()->chip(QStringLiteral("forward"))->click();
-    dialog->duringHours()->chip(QStringLiteral("forward"))->click();
     settle();
-    EXPECT_TRUE(dialog->forwardField()->isVisible());
-    EXPECT_FALSE(dialog->afterHoursForwardField()->isVisible());
-    dialog->forwardField()->setText(QStringLiteral("(212) 555-0143"));
+    ASSERT_TRUE(dialog->forwardField()->isVisible());
+    ASSERT_TRUE(dialog->afterHoursForwardField()->isVisible());
+    EXPECT_EQ(dialog->forwardField()->text(), QStringLiteral("+12125550143"));
+    EXPECT_EQ(dialog->afterHoursForwardField()->text(), QStringLiteral("+13125550199"));
+    dialog->afterHoursForwardField()->setText(QStringLiteral("(415) 555-2671"));
     ASSERT_TRUE(press(dialog, QStringLiteral("Save routing")));
     ASSERT_TRUE(waitFor([&] { return written(QStringLiteral("phone_numbers"), "PATCH").size() == 2; }));
     const Json both = written(QStringLiteral("phone_numbers"), "PATCH")[1];
-    EXPECT_EQ(both["routing_type"], "forward");
-    EXPECT_EQ(both["after_hours_routing"], "forward");
     EXPECT_EQ(both["forward_number"], "+12125550143");
+    EXPECT_EQ(both["after_hours_forward_number"], "+14155552671");
 }
 
 TEST_F(RoutingDialogsTest, ANewGroupStartsEmptyAndNeedsAName) {

@@ -70,11 +70,13 @@ TEST(NumberCardText, DestinationsFactsAndWarningFollowTheNumber) {
         EXPECT_EQ(NumberCard(number(row), groups).duringHours().text, QString::fromUtf8(c.text)) << c.type << " " << c.target;
     }
 
-    // After hours has no forward number of its own; no hours at all means always open.
+    // After hours forwards to its own number, never the daytime one; no hours at all means always open.
     Json afterHours = base;
     afterHours["after_hours_routing"] = "forward";
+    EXPECT_EQ(NumberCard(number(afterHours), groups).afterHours().text, QStringLiteral("Forwarding, but no number is set"));
+    afterHours["after_hours_forward_number"] = "+14155552671";
     const NumberCard always(number(afterHours), groups);
-    EXPECT_EQ(always.afterHours().text, QStringLiteral("Forwarding, but no number is set"));
+    EXPECT_EQ(always.afterHours().text, QStringLiteral("Forward to (415) 555-2671"));
     EXPECT_EQ(always.facts().at(0).text, QStringLiteral("Always open"));
     EXPECT_TRUE(always.warnsOfUnusedAfterHours());
 
@@ -245,8 +247,42 @@ TEST_F(RoutingScreenTest, CancellingTheNameAddsNothingAndAFailedRemovalSaysSo) {
     screen->tabs()->setCurrentIndex(2);
     settle();
     ASSERT_TRUE(press(screen->holidaysTab()->rows().at(0), QStringLiteral("Remove")));
+    auto* asking = shownDialog<ConfirmDialog>();
+    ASSERT_NE(asking, nullptr);
+    asking->actionButton()->click();
     ASSERT_TRUE(waitFor([this] { return !toasts().isEmpty(); }));
     EXPECT_EQ(screen->holidaysTab()->rows().size(), 1u);
+}
+
+// The remove button asks first, naming the holiday: a double click on it removes nothing, and a
+// removal goes ahead only once confirmed.
+TEST_F(RoutingScreenTest, RemovingAHolidayAsksFirst) {
+    holidayRows = Json::array({{{"id", "h1"}, {"holiday_date", "2026-12-25"}, {"name", "Christmas"}, {"phone_number_id", nullptr}},
+                               {{"id", "h2"}, {"holiday_date", "2026-01-01"}, {"name", "New Year"}, {"phone_number_id", nullptr}}});
+    openRouting();
+    screen->tabs()->setCurrentIndex(2);
+    settle();
+    ASSERT_EQ(screen->holidaysTab()->rows().size(), 2u);
+    QToolButton* remove = screen->holidaysTab()->rows().at(0)->removeButton();
+    QTest::mouseClick(remove, Qt::LeftButton);
+    QTest::mouseDClick(remove, Qt::LeftButton);
+    settle();
+    auto* asking = shownDialog<ConfirmDialog>();
+    ASSERT_NE(asking, nullptr);
+    EXPECT_TRUE(labelTexts(asking).join(u'|').contains(QStringLiteral("Christmas (12/25/2026)"))) << labelTexts(asking).join(u'|').toStdString();
+    EXPECT_TRUE(sent(QStringLiteral("/holidays"), "DELETE").empty());
+    asking->dismissButton()->click();
+    settle();
+    EXPECT_TRUE(sent(QStringLiteral("/holidays"), "DELETE").empty());
+    EXPECT_EQ(screen->holidaysTab()->rows().size(), 2u);
+
+    ASSERT_TRUE(press(screen->holidaysTab()->rows().at(0), QStringLiteral("Remove")));
+    asking = shownDialog<ConfirmDialog>();
+    ASSERT_NE(asking, nullptr);
+    asking->actionButton()->click();
+    ASSERT_TRUE(waitFor([this] { return sent(QStringLiteral("/holidays"), "DELETE").size() == 1u; }));
+    settle();
+    EXPECT_EQ(sent(QStringLiteral("/holidays"), "DELETE").size(), 1u);
 }
 
 // A name of thousands of characters is cut to its row, whole in the tool tip, and every row keeps its

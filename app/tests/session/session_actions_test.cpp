@@ -14,6 +14,7 @@
 #include "features/booking/application/booking_providers.h"
 #include "features/booking/application/booking_stage_actions.h"
 #include "features/leads/application/lead_import_action.h"
+#include "features/leads/presentation/leads_screen_providers.h"
 #include "features/payroll/application/payroll_actions.h"
 #include "features/softphone/application/call_outcome_save.h"
 #include "features/softphone/application/due_callbacks_provider.h"
@@ -411,24 +412,28 @@ TEST_P(SessionActions, CarryTheirUsersCredentialsAndTellThatUserAlone) {
 }
 
 // A callback set with a call's outcome is on the lists of due callbacks (the dashboard's, the dock's) at
-// once, not at the next sign-in.
-TEST_F(Desk, ACallbackSetWithTheOutcomeIsDueAtOnce) {
+// once, not at the next sign-in; the leads page shows the lead the outcome moved.
+TEST_F(Desk, ACallbackSetWithTheOutcomeIsDueAtOnceAndTheLeadsReadAgain) {
     signIn(kAda);
     backend->refuseActions = false;
-    const auto reads = [this] {
-        return std::count_if(backend->sent.begin(), backend->sent.end(), [](const supabase::HttpRequest& request) {
-            return request.method == "GET" && request.url.path() == QLatin1String("/rest/v1/callbacks");
+    const auto reads = [this](const char* table) {
+        return std::count_if(backend->sent.begin(), backend->sent.end(), [table](const supabase::HttpRequest& request) {
+            return request.method == "GET" && request.url.path() == QLatin1String("/rest/v1/") + QLatin1String(table);
         });
     };
     const state::ProviderSubscription shown =
         container->listen(dueCallbacksProvider, [](const state::AsyncValue<std::vector<DueCallback>>&) {});
+    const state::ProviderSubscription leads =
+        container->listen(detail::leadsProvider, [](const state::AsyncValue<std::vector<Lead>>&) {});
     pump();
-    ASSERT_EQ(reads(), 1);
+    ASSERT_EQ(reads("callbacks"), 1);
+    ASSERT_EQ(reads("leads"), 1);
     zelmo::testing::await(CallOutcomeSave::save(
         *container, {.callLogId = QStringLiteral("call-1"), .disposition = callBack(),
                      .callbackAt = QDateTime(QDate(2026, 3, 6), QTime(10, 0), Qt::UTC)}));
     pump();
-    EXPECT_EQ(reads(), 2);
+    EXPECT_EQ(reads("callbacks"), 2);
+    EXPECT_EQ(reads("leads"), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(ActionsPagesAndSignOuts, SessionActions, ::testing::ValuesIn(allCases()), nameOf);

@@ -116,7 +116,11 @@ TEST_F(SessionBackendTest, OverrideChangesReachASessionBeforeAndWhileItRuns) {
     zelmo::testing::await(permissions.setEnabled(false, AppRole::agent, kRecordings));
 
     signInAs(QStringLiteral("agent"));
-    ASSERT_TRUE(pumpUntil([&] { return sidebarLabels().contains(u"My Leads"); })) << sidebarLabels().join(u", ").toStdString();
+    // The sidebar may show the built-in pages while the session's overrides are still on their way.
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto overrides = container->read(featurePermissionsProvider);
+        return sidebarLabels().contains(u"My Leads") && overrides.hasValue() && !overrides.isRefreshing();
+    })) << sidebarLabels().join(u", ").toStdString();
     EXPECT_FALSE(sidebarLabels().contains(u"My Recordings"));
     app->router().go(kRecordings);
     EXPECT_EQ(location(), u"/");

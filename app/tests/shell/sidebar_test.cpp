@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QLineEdit>
+#include <QTest>
 #include <QToolButton>
 
 using namespace zelmo;
@@ -171,6 +172,22 @@ TEST_F(SidebarTest, SearchMatchesLabelSectionAndPathInAnyCase) {
     EXPECT_EQ(location(), QStringLiteral("/routing"));
     EXPECT_TRUE(sidebar()->searchField()->text().isEmpty()) << "choosing a match clears the search";
     EXPECT_EQ(shownPaths(), allPaths(AppRole::superAdmin));
+}
+
+TEST_F(SidebarTest, ReturnInTheSearchOpensTheFirstScreenFound) {
+    start(AppRole::superAdmin);
+    const struct {
+        const char* typed;
+        const char* opens;
+    } cases[] = {{"routing", "/routing"}, {"sms", "/sms"}, {"zebra", nullptr}};
+    for (const auto& c : cases) {
+        go(QStringLiteral("/"));
+        search(QString::fromUtf8(c.typed));
+        QTest::keyClick(sidebar()->searchField(), Qt::Key_Return);
+        settle();
+        EXPECT_EQ(location(), c.opens ? QString::fromUtf8(c.opens) : QStringLiteral("/")) << c.typed;
+        EXPECT_EQ(sidebar()->searchField()->text().isEmpty(), c.opens != nullptr) << c.typed << ": a screen opened clears the search";
+    }
 }
 
 TEST_F(SidebarTest, CollapsingHidesTheSearchAndShowsFoldedSectionsAsIcons) {

@@ -257,6 +257,27 @@ TEST_F(DockTest, CollapsedPillShowsTheCallAndExpandsAgain) {
     EXPECT_TRUE(dock()->isExpanded());
 }
 
+// The dock opens as its user last left it: folded away, it stays folded at their next sign-in, while
+// another user on the same computer finds their own choice.
+TEST_F(DockTest, OpensAsItsUserLastLeftItAtTheNextSignIn) {
+    const auto signInAs = [this](const QString& id) {
+        signOut();
+        auth->profiles[id] = test::profileOf(id, true, QStringLiteral("available"), id);
+        auth->userId = id;
+        auth->publish(supabase::AuthChangeEvent::SignedIn, id);
+        advance(std::chrono::milliseconds(0));
+    };
+    control(QStringLiteral("Collapse"))->click();
+    settle();
+    signInAs(QStringLiteral("agent-2"));
+    ASSERT_NE(dock(), nullptr);
+    EXPECT_TRUE(dock()->isExpanded()) << "another user's dock opens as they left it";
+
+    signInAs(QStringLiteral("agent-1"));
+    ASSERT_NE(dock(), nullptr);
+    EXPECT_FALSE(dock()->isExpanded()) << "folded, as it was left";
+}
+
 // One call, one panel: a call placed from the dock's own dial pad shows a single call panel in the
 // window, while it rings and once it is live, and the dial pad does not come back after the call.
 TEST_F(DockTest, ACallDialledFromTheDockDialPadShowsOnePanel) {

@@ -183,7 +183,8 @@ TEST_F(SoftphoneOverlayTest, ARingingCallSetsOpenDialogsAsideUntilItIsAnswered) 
 }
 
 // One that opens while the call rings (the wrap-up's outcome, from the dock above the ringing call)
-// waits for the call as well; once the call is answered, dialogs open as usual.
+// waits for the call as well, until the answered call is over, so that End can be clicked meanwhile;
+// a dialog opened during the live call opens as usual.
 TEST_F(SoftphoneOverlayTest, ADialogOpenedWhileACallRingsWaitsForTheCall) {
     signIn();
     showOverlay(1100);
@@ -198,13 +199,40 @@ TEST_F(SoftphoneOverlayTest, ADialogOpenedWhileACallRingsWaitsForTheCall) {
     EXPECT_TRUE(overlay->incomingOverlay()->isVisible());
 
     setState({.status = SoftphoneStatus::registered, .call = call(CallState::active)});
-    EXPECT_TRUE(outcome->isVisible());
+    EXPECT_FALSE(outcome->isVisible()) << "the live call's controls stay usable";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     auto* later = new QDialog(overlay);
     later->open();
     settle();
     EXPECT_TRUE(later->isVisible());
     later->reject();
+
+    setState({.status = SoftphoneStatus::registered, .call = call(CallState::done)});
+    EXPECT_TRUE(outcome->isVisible()) << "back once the call is over";
     outcome->reject();
+}
+
+// A call placed from a dialog (a contact's details, the outcome of the last call) puts it aside while
+// the call is live, and it comes back when the call ends.
+TEST_F(SoftphoneOverlayTest, ACallThatGoesLiveSetsOpenDialogsAsideUntilItEnds) {
+    signIn();
+    showOverlay(1100);
+    setState({.status = SoftphoneStatus::registered});
+    auto* details = new QDialog(overlay);
+    details->setModal(true);
+    details->open();
+    settle();
+    ASSERT_TRUE(details->isVisible());
+
+    setState({.status = SoftphoneStatus::registered, .call = call(CallState::connecting)});
+    EXPECT_FALSE(details->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "End can be clicked";
+    setState({.status = SoftphoneStatus::registered, .call = call(CallState::active)});
+    EXPECT_FALSE(details->isVisible());
+
+    setState({.status = SoftphoneStatus::registered});
+    EXPECT_TRUE(details->isVisible());
+    details->reject();
 }
 
 TEST_F(SoftphoneOverlayTest, DockAndDialPadCrossFadeWhileTheCornerResizesFromItsBottomRight) {

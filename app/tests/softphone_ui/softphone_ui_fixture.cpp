@@ -7,6 +7,7 @@
 #include "features/softphone/presentation/animations_disabled_provider.h"
 #include "features/softphone/presentation/softphone_overlay.h"
 #include "shared/providers/app_clock_provider.h"
+#include "shared/providers/preferences_store_provider.h"
 #include "shared/providers/ui_clock_provider.h"
 
 #include <QLabel>
@@ -33,6 +34,7 @@ SoftphoneUiFixture::SoftphoneUiFixture()
         state::overrideWith(contactPickerProvider,
                             [this](state::Ref&) -> QCoro::Task<std::vector<Contact>> { co_return contacts; }),
         state::overrideWith(animationsDisabledProvider, [this](state::Ref&) { return animationsDisabled; }),
+        state::overrideWithValue(preferencesStoreProvider, &preferences),
     });
     container->read(sessionControllerProvider);
     container->read(softphoneControllerProvider);  // built, so that the test can set its state at once

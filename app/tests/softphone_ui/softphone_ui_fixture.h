@@ -7,7 +7,10 @@
 #include "features/contacts/domain/contact.h"
 #include "features/softphone/domain/caller_id_option.h"
 
+#include "platform/preferences_store.h"
 #include "state/provider_container.h"
+
+#include <QTemporaryDir>
 
 #include <QAbstractButton>
 #include <QList>
@@ -44,6 +47,9 @@ protected:
     static IncomingCall invite(const QString& callId, std::optional<QString> name, std::optional<QString> contactId,
                                const QString& toNumber = QStringLiteral("+12125550111"));
 
+    // The signed-in user's preferences, in a file of the test's own.
+    QTemporaryDir preferencesFolder;
+    PreferencesStore preferences{preferencesFolder.filePath(QStringLiteral("preferences.ini"))};
     std::shared_ptr<FakeAuthRepository> auth;
     std::shared_ptr<FakeSoftphone> softphone;
     QList<CallerIdOption> callerIds;

@@ -84,3 +84,20 @@ TEST(CsvImport, CleansTheTable) {
         EXPECT_EQ(sheet.rows, c.rows) << c.what;
     }
 }
+
+// Rows are numbered as a spreadsheet program shows the file, so that a report can point at them.
+TEST(CsvImport, NumbersRowsAsTheSpreadsheetShowsThem) {
+    const struct {
+        const char* what;
+        QByteArray csv;
+        QList<qint64> rowNumbers;
+    } cases[] = {
+        {"no gaps", "a,b\n1,2\n3,4\n", {2, 3}},
+        {"blank lines before the header and between rows", "\n , \na,b\n\n,\n1,2\r\n\r\n3,4\n", {6, 8}},
+        {"a line break inside quotes stays in its row", "a,b\n\"x\ny\",1\n2,3\n", {2, 3}},
+        {"a sep line is no row", "sep=;\na;b\n\n1;2\n", {3}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(readCsv(c.csv).rowNumbers, c.rowNumbers) << c.what;
+    }
+}

@@ -69,6 +69,19 @@ TEST(WorkbookImport, TurnsEveryKindOfCellIntoText) {
     }
 }
 
+// Rows the sheet leaves out (blank ones) still count: a row keeps the number the sheet shows.
+TEST(WorkbookImport, NumbersRowsAsTheSheetShowsThem) {
+    const QByteArray bytes = WorkbookFixture()
+                                 .sheet("S", "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Phone</t></is></c></row>"
+                                             "<row r=\"3\"><c r=\"A3\"><v>1</v></c></row>"
+                                             "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t> </t></is></c></row>"
+                                             "<row r=\"801\"><c r=\"A801\"><v>2</v></c></row>")
+                                 .build();
+    const SheetData sheet = readWorkbook(bytes);
+    EXPECT_EQ(sheet.rows, QList<QStringList>({{"1"}, {"2"}}));
+    EXPECT_EQ(sheet.rowNumbers, QList<qint64>({3, 801}));
+}
+
 TEST(WorkbookImport, ReadsTheActiveSheetElseTheFirst) {
     const auto book = [](std::optional<int> activeTab) {
         WorkbookFixture fixture;

@@ -198,20 +198,21 @@ Json rows(int count, const char* target, const char* amount, const char* time, i
     Json list = Json::array();
     for (int n = 0; n < count; ++n) {
         const QDateTime at = QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).addSecs(qint64(n) * 3600 + dayOffset * 60);
-        list.push_back({{target, "+1555" + std::to_string(n)}, {amount, cost}, {time, at.toString(Qt::ISODate).toStdString()}});
+        list.push_back({{"id", std::string(target) + std::to_string(n)}, {target, "+1555" + std::to_string(n)}, {amount, cost},
+                        {time, at.toString(Qt::ISODate).toStdString()}});
     }
     return list;
 }
 
-TEST_F(TelnyxSettingsRepositoryTest, BillingHistoryMergesTheCostlyRowsNewestFirstUpTo150) {
-    Json numbers = Json::parse(R"([{"phone_number": "+12125550100", "monthly_cost": 1.5, "purchased_at": "2026-03-01T10:00:00Z"},
-                                   {"phone_number": "+12125550101", "monthly_cost": 0, "purchased_at": "2026-03-02T10:00:00Z"}])");
+TEST_F(TelnyxSettingsRepositoryTest, BillingHistoryMergesEveryCostlyRowNewestFirst) {
+    Json numbers = Json::parse(R"([{"id": "n1", "phone_number": "+12125550100", "monthly_cost": 1.5, "purchased_at": "2026-03-01T10:00:00Z"},
+                                   {"id": "n2", "phone_number": "+12125550101", "monthly_cost": 0, "purchased_at": "2026-03-02T10:00:00Z"}])");
     answer(QStringLiteral("/rest/v1/phone_numbers"), numbers);
     answer(QStringLiteral("/rest/v1/sms_logs"),
-           Json::parse(R"([{"to_number": "+13125550100", "cost": 0.004, "created_at": "2026-03-03T10:00:00Z"},
-                           {"to_number": "+13125550101", "cost": null, "created_at": "2026-03-04T10:00:00Z"}])"));
+           Json::parse(R"([{"id": "s1", "to_number": "+13125550100", "cost": 0.004, "created_at": "2026-03-03T10:00:00Z"},
+                           {"id": "s2", "to_number": "+13125550101", "cost": null, "created_at": "2026-03-04T10:00:00Z"}])"));
     answer(QStringLiteral("/rest/v1/call_logs"),
-           Json::parse(R"([{"to_number": "+14155550100", "cost": 0.02, "started_at": "2026-02-28T10:00:00Z"}])"));
+           Json::parse(R"([{"id": "c1", "to_number": "+14155550100", "cost": 0.02, "started_at": "2026-02-28T10:00:00Z"}])"));
     const std::vector<BillingEntry> entries = await(repository.billingHistory());
     QStringList lines;
     for (const BillingEntry& entry : entries) {
@@ -222,21 +223,21 @@ TEST_F(TelnyxSettingsRepositoryTest, BillingHistoryMergesTheCostlyRowsNewestFirs
                                   QStringLiteral("call|Call to +14155550100|0.02")}));
     EXPECT_EQ(entries[0].occurredAt, QDateTime(QDate(2026, 3, 3), QTime(10, 0), Qt::UTC).toLocalTime());
 
-    EXPECT_EQ(decodedQuery(transport->sentTo(QStringLiteral("/phone_numbers")).back()),
-              "select=phone_number,monthly_cost,purchased_at&purchased_at=not.is.null&monthly_cost=gt.0"
-              "&order=purchased_at.desc.nullslast&limit=150");
-    EXPECT_EQ(decodedQuery(transport->sentTo(QStringLiteral("/sms_logs")).back()),
-              "select=to_number,cost,created_at&cost=not.is.null&cost=gt.0&order=created_at.desc.nullslast&limit=150");
-    EXPECT_EQ(decodedQuery(transport->sentTo(QStringLiteral("/call_logs")).back()),
-              "select=to_number,cost,started_at&cost=not.is.null&cost=gt.0&order=started_at.desc.nullslast&limit=150");
+    // Each table is read in pages past the server's cap, not cut.
+    for (const char* table : {"/phone_numbers", "/sms_logs", "/call_logs"}) {
+        const QString query = decodedQuery(transport->sentTo(QString::fromLatin1(table)).back());
+        EXPECT_TRUE(query.contains(QStringLiteral("limit=1000"))) << table << " " << query.toStdString();
+    }
+    EXPECT_TRUE(decodedQuery(transport->sentTo(QStringLiteral("/call_logs")).back())
+                    .startsWith(QStringLiteral("select=id,to_number,cost,started_at&cost=not.is.null&cost=gt.0&order=started_at.desc.nullslast")));
 
     answer(QStringLiteral("/rest/v1/sms_logs"), rows(150, "to_number", "cost", "created_at", 1, 0.01));
     answer(QStringLiteral("/rest/v1/call_logs"), rows(150, "to_number", "cost", "started_at", 2, 0.02));
     const std::vector<BillingEntry> full = await(repository.billingHistory());
-    ASSERT_EQ(full.size(), 150U);
-    EXPECT_EQ(full.back().kind, "call");  // the newest 75 hours of calls, 74 of messages
+    ASSERT_EQ(full.size(), 301U);  // nothing cut at 150
     EXPECT_EQ(full.front().description, "Number +12125550100 monthly charge");
-    EXPECT_EQ(full.back().occurredAt, QDateTime(QDate(2026, 1, 4), QTime(3, 2), Qt::UTC).toLocalTime());
+    EXPECT_EQ(full.back().kind, "sms");  // the oldest: the first message, a minute before the first call
+    EXPECT_EQ(full.back().occurredAt, QDateTime(QDate(2026, 1, 1), QTime(0, 1), Qt::UTC).toLocalTime());
 
     answer(QStringLiteral("/rest/v1/call_logs"),
            Json::parse(R"([{"to_number": "+1", "cost": 1, "started_at": "yesterday"}])"));

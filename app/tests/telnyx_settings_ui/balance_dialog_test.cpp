@@ -15,6 +15,7 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -30,11 +31,11 @@ protected:
         EXPECT_FALSE(QFontInfo(QApplication::font()).family().isEmpty()) << "no font";
         answer(QStringLiteral("/telnyx-diagnostics"), kBalance);
         answer(QStringLiteral("/call_logs"),
-               Json::parse(R"([{"to_number": "+14155550100", "cost": 0.02, "started_at": "2026-03-04T10:00:00Z"}])"));
+               Json::parse(R"([{"id": "c-1", "to_number": "+14155550100", "cost": 0.02, "started_at": "2026-03-04T10:00:00Z"}])"));
         answer(QStringLiteral("/sms_logs"),
-               Json::parse(R"([{"to_number": "+13125550100", "cost": 0.004, "created_at": "2026-03-04T11:00:00Z"}])"));
+               Json::parse(R"([{"id": "s-1", "to_number": "+13125550100", "cost": 0.004, "created_at": "2026-03-04T11:00:00Z"}])"));
         answer(QStringLiteral("/phone_numbers"),
-               Json::parse(R"([{"phone_number": "+12125550100", "monthly_cost": 1, "purchased_at": "2026-03-01T10:00:00Z"}])"));
+               Json::parse(R"([{"id": "n-1", "phone_number": "+12125550100", "monthly_cost": 1, "purchased_at": "2026-03-01T10:00:00Z"}])"));
     }
     ~BalanceTest() override { AppTheme::light().applyTo(*qApp); }
 
@@ -73,6 +74,32 @@ TEST_F(BalanceTest, ShowsTheAmountsAsTextAndTheHistoryNewestFirst) {
     dialog->closeButton()->click();
     settle();
     EXPECT_EQ(openDialog<BalanceDialog>(), nullptr);
+}
+
+// The history reaches every charge: a page at a time, the rest a click away.
+TEST_F(BalanceTest, TheHistoryShowsEveryChargeAPageAtATime) {
+    Json calls = Json::array();
+    for (int n = 0; n < 200; ++n) {
+        const QDateTime at = QDateTime(QDate(2026, 2, 1), QTime(0, 0), Qt::UTC).addSecs(qint64(n) * 60);
+        calls.push_back({{"id", "c-" + std::to_string(n)}, {"to_number", "+1415555" + std::to_string(1000 + n)}, {"cost", 0.02},
+                         {"started_at", at.toString(Qt::ISODate).toStdString()}});
+    }
+    answer(QStringLiteral("/call_logs"), calls);
+    BalanceDialog* dialog = openBalance();
+    ASSERT_NE(dialog, nullptr);
+    const auto shownCalls = [&] {
+        return labels(dialog).filter(QRegularExpression(QStringLiteral("^Call to "))).size();
+    };
+    // Newest first: the sms and the number's charge, then 148 calls.
+    EXPECT_EQ(shownCalls(), BalanceDialog::kHistoryPage - 2);
+    EXPECT_TRUE(dialog->moreHistoryButton()->isVisibleTo(dialog));
+    EXPECT_EQ(dialog->moreHistoryButton()->text(), QStringLiteral("Show more (52 not shown)"));
+    EXPECT_FALSE(labels(dialog).contains(QStringLiteral("Call to +14155551000")));  // the oldest
+    dialog->moreHistoryButton()->click();
+    settle();
+    EXPECT_EQ(shownCalls(), 200);
+    EXPECT_TRUE(labels(dialog).contains(QStringLiteral("Call to +14155551000")));
+    EXPECT_FALSE(dialog->moreHistoryButton()->isVisibleTo(dialog));
 }
 
 TEST_F(BalanceTest, NarrowWindowsGetTheCompactLayoutAndAnEmptyHistoryItsNote) {

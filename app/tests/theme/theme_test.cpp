@@ -1,17 +1,21 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/chart_palette.h"
+#include "core/theme/contrast.h"
 #include "core/theme/theme_controller.h"
 #include "core/theme/theme_mode_controller.h"
 #include "core/theme/theme_transition.h"
 #include "base/manual_clock.h"
 #include "platform/preferences_store.h"
 #include "platform/system_color_scheme.h"
+#include "shared/widgets/app_colors.h"
+#include "shared/widgets/typography.h"
 #include "state/provider_container.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QWindow>
 #include <QImage>
+#include <QLabel>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -169,6 +173,65 @@ TEST_F(ThemeTest, ThemesCarryTheBrandPalette) {
         EXPECT_TRUE(c.theme.styleSheet().contains(c.primary.name())) << "buttons and focus use the brand colour";
         EXPECT_FALSE(c.theme.styleSheet().contains(QLatin1Char('%'))) << "every placeholder is filled";
     }
+}
+
+// Text reads at 4.5:1 on every surface it is drawn on, in both themes: the theme's own text roles,
+// and each colour of the application as text (late callbacks in red, a warning, a muted line).
+TEST_F(ThemeTest, EveryTextColourReadsOnTheThemesSurfaces) {
+    const struct {
+        const char* name;
+        AppTheme theme;
+    } themes[] = {{"light", AppTheme::light()}, {"dark", AppTheme::dark()}};
+    for (const auto& [themeName, theme] : themes) {
+        theme.applyTo(*qApp);
+        const AppTheme::Colors& c = theme.colors();
+        const struct {
+            const char* name;
+            QColor ink;
+        } inks[] = {
+            {"text", c.text},
+            {"muted text", c.mutedText},
+            {"link", c.primary},
+            {"error", AppColors::asText(c.error)},
+            {"danger", AppColors::asText(AppColors::danger())},
+            {"warning", AppColors::asText(AppColors::warning())},
+            {"success", AppColors::asText(AppColors::success())},
+            {"info", AppColors::asText(AppColors::info())},
+            {"brand", AppColors::asText(AppColors::brand())},
+            {"sms", AppColors::asText(AppColors::sms())},
+            {"inactive", AppColors::asText(AppColors::inactive())},
+            {"muted", AppColors::muted()},
+        };
+        for (const auto& [surfaceName, surface] : {std::pair{"surface", c.surface}, std::pair{"background", c.background},
+                                                   std::pair{"input", c.inputFill}}) {
+            for (const auto& ink : inks) {
+                EXPECT_GE(Contrast::ratio(ink.ink, surface), Contrast::kText)
+                    << themeName << ": " << ink.name << " on " << surfaceName;
+            }
+        }
+    }
+    AppTheme::light().applyTo(*qApp);
+    EXPECT_EQ(AppColors::asText(AppColors::danger()), AppColors::danger()) << "a colour that reads keeps its shade";
+}
+
+// A label coloured once reads on the theme shown now, and again after the theme changes under it.
+TEST_F(ThemeTest, ColouredTextFollowsTheTheme) {
+    QWidget card;
+    auto* late = new QLabel(QStringLiteral("Was due 2h ago"), &card);
+    const auto shownInk = [late] {
+        QCoreApplication::processEvents();
+        late->ensurePolished();
+        return late->palette().color(QPalette::WindowText);
+    };
+    AppTheme::dark().applyTo(*qApp);
+    Typography::setTextColor(late, AppColors::danger());
+    const QColor darkSurface = AppTheme::dark().colors().surface;
+    EXPECT_GE(Contrast::ratio(shownInk(), darkSurface), Contrast::kText);
+    AppTheme::light().applyTo(*qApp);
+    EXPECT_EQ(shownInk(), AppColors::danger());
+    AppTheme::dark().applyTo(*qApp);
+    EXPECT_GE(Contrast::ratio(shownInk(), darkSurface), Contrast::kText);
+    AppTheme::light().applyTo(*qApp);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
@@ -114,6 +115,27 @@ TEST_F(DataTableTest, SortsByHeadingClicksAndKeepsTheOrderForNewRows) {
     EXPECT_EQ(keysInOrder(model), (QStringList{"k4", "k5", "k2"}));
 }
 
+// A heading looks clickable only where a click sorts: a table with no sortable column has headings
+// that do not press, and the hand shows over sortable headings alone.
+TEST_F(DataTableTest, OnlySortableHeadingsLookClickable) {
+    DataTable plain({DataColumn(QStringLiteral("When")), DataColumn(QStringLiteral("Who"))}, window.get(), &clock);
+    EXPECT_FALSE(plain.view()->horizontalHeader()->sectionsClickable());
+
+    table->setRows(manyRows(3));
+    settle();
+    QHeaderView* heading = table->view()->horizontalHeader();
+    EXPECT_TRUE(heading->sectionsClickable());
+    const auto cursorOver = [&](int column) {
+        const QPoint at(heading->sectionViewportPosition(column) + heading->sectionSize(column) / 2, heading->height() / 2);
+        QMouseEvent move(QEvent::MouseMove, at, heading->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(heading->viewport(), &move);
+        return heading->viewport()->cursor().shape();
+    };
+    EXPECT_EQ(cursorOver(0), Qt::PointingHandCursor);  // Name sorts
+    EXPECT_EQ(cursorOver(1), Qt::ArrowCursor);         // Phone does not
+    EXPECT_EQ(cursorOver(2), Qt::PointingHandCursor);  // Tries sorts
+}
+
 TEST_F(DataTableTest, ACutTextShowsWholeInItsToolTipAndOneThatFitsHasNone) {
     const QString huge = QString(5000, u'L');
     table->setRows({row(1, huge, 1), row(2, QStringLiteral("Ann"), 2)});
@@ -182,6 +204,30 @@ TEST_F(DataTableTest, RefreshAppliesChangesByKeyAndKeepsSelectionAndScroll) {
     EXPECT_EQ(table->selectedKeys(), (QStringList{"k40", "k41", "k150"}));
     settle();
     EXPECT_EQ(scroll->value(), 30 * DataTableDelegate::kRowHeight);
+}
+
+// Rows that come after the loading bars answer a new query: they start at the top, wherever the
+// previous rows were scrolled. A page can also say so itself.
+TEST_F(DataTableTest, RowsOfANewQueryStartAtTheTop) {
+    QScrollBar* scroll = table->view()->verticalScrollBar();
+    const auto scrolledDown = [&] {
+        table->setRows(manyRows(200));
+        settle();
+        scroll->setValue(150 * DataTableDelegate::kRowHeight);
+        settle();
+        return scroll->value() > 0;
+    };
+    ASSERT_TRUE(scrolledDown());
+    table->showLoading();
+    table->setRows(manyRows(190));
+    settle();
+    EXPECT_EQ(scroll->value(), 0);
+
+    ASSERT_TRUE(scrolledDown());
+    table->setRows(manyRows(190));
+    table->showFirstRows();
+    settle();
+    EXPECT_EQ(scroll->value(), 0);
 }
 
 TEST_F(DataTableTest, RepaintsOnlyRowsThatComeIntoSightOrChange) {

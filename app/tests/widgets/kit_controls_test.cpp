@@ -12,10 +12,13 @@
 #include "shared/widgets/busy_button.h"
 #include "shared/widgets/range_calendar.h"
 #include "shared/widgets/text_field.h"
+#include "shared/widgets/time_picker_dialog.h"
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QTimeEdit>
 
 #include <QTest>
 
@@ -24,6 +27,23 @@ using namespace zelmo;
 namespace {
 
 using KitControlsTest = test::WidgetFixture;
+
+// A time typed over the whole selected time gives that time, whatever was there before.
+TEST_F(KitControlsTest, ATimeTypedOverTheSelectedTimeReplacesIt) {
+    struct Case {
+        const char* typed;
+        QTime time;
+    } const cases[] = {{"12:00 AM", QTime(0, 0)}, {"9:30 PM", QTime(21, 30)}, {"12:45 PM", QTime(12, 45)}, {"7:05 AM", QTime(7, 5)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TimePickerDialog picker(QStringLiteral("Time in"), QTime(9, 0), window.get());
+        picker.show();
+        picker.editor()->setFocus();
+        picker.editor()->findChild<QLineEdit*>()->selectAll();
+        QTest::keyClicks(picker.editor(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(picker.time(), c.time) << picker.editor()->text().toStdString();
+    }
+}
 
 TEST_F(KitControlsTest, SwitchFlipsOrOnlyAsks) {
     AppSwitch toggle(window.get());

@@ -48,6 +48,27 @@ TEST(ShownResultTest, AFailedReloadKeepsTheRowsOnlyForTheSameFilter) {
     EXPECT_EQ(shown.reloadFailure(), nullptr);
 }
 
+// Rows of another filter are told apart from a reload of the same one, so that the page shows them
+// from their first row; loading and failures in between change nothing of that.
+TEST(ShownResultTest, RowsOfAnotherFilterAreToldApartFromAReload) {
+    QString filter = QStringLiteral("all");
+    ShownResult<std::vector<QString>, QString> shown([&filter] { return filter; });
+    ASSERT_TRUE(shown.needsDrawing(rows({QStringLiteral("Ana"), QStringLiteral("Bo")})));
+    EXPECT_FALSE(shown.drewAnotherQuery()) << "the first rows";
+    ASSERT_TRUE(shown.needsDrawing(rows({QStringLiteral("Ana")})));
+    EXPECT_FALSE(shown.drewAnotherQuery()) << "a reload of the same filter";
+
+    filter = QStringLiteral("ana");
+    ASSERT_TRUE(shown.needsDrawing(Rows::loading()));
+    ASSERT_TRUE(shown.needsDrawing(rows({QStringLiteral("Ana"), QStringLiteral("Anabel")})));
+    EXPECT_TRUE(shown.drewAnotherQuery());
+
+    filter = QStringLiteral("bo");
+    ASSERT_TRUE(shown.needsDrawing(failure()));
+    ASSERT_TRUE(shown.needsDrawing(rows({QStringLiteral("Bo")})));
+    EXPECT_TRUE(shown.drewAnotherQuery()) << "after a failure of the new filter";
+}
+
 TEST_F(ReloadFailureTest, AListKeepsItsRowsUnderAThinLineWithRetryWhenAReloadFails) {
     int retries = 0;
     ListStateSlot<QString> slot({.list = [](const std::vector<QString>& names) { return new QLabel(names.front()); },

@@ -229,4 +229,38 @@ TEST_F(UiKitLayoutTest, DialogsAreAsTallAsTheirContentAtTheWidthTheyAreShownAt) 
     }
 }
 
+// What a dialog shows may grow after it opened (a player's controls once the recording loaded, a list
+// that arrived): the dialog grows with it while the window has room, and past that its buttons stay
+// in view below the scrolling content.
+TEST_F(UiKitLayoutTest, ADialogWhoseContentGrowsAfterItOpenedFitsItAgain) {
+    FitToWindow::install();
+    resizeWindow(1024, 700);
+    for (const int grownBy : {240, 1200}) {
+        SCOPED_TRACE(grownBy);
+        auto* form = new FormScaffoldDialog(QStringLiteral("Recording"), QStringLiteral("Close"), window.get());
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        auto* later = new QWidget;
+        later->setFixedHeight(grownBy);
+        later->hide();
+        form->body()->addWidget(new PlainLabel(QStringLiteral("Loading the recording")));
+        form->body()->addWidget(later);
+        form->open();
+        settle();
+        const int before = form->height();
+        later->show();
+        settle();
+        auto* area = form->findChild<QScrollArea*>();
+        ASSERT_NE(area, nullptr);
+        const int room = FitToWindow::boundsFor(form).height() - 2 * FitToWindow::kMargin;
+        if (form->height() < room) {
+            EXPECT_EQ(area->verticalScrollBar()->maximum(), 0) << "it scrolls while the window has room";
+        }
+        EXPECT_GT(form->height(), before) << "it grew with its content";
+        const QWidget* close = form->cancelButton();
+        EXPECT_TRUE(form->rect().contains(QRect(close->mapTo(form, QPoint(0, 0)), close->size()))) << "its button shows";
+        form->close();
+        settle();
+    }
+}
+
 }  // namespace

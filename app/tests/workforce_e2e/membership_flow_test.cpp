@@ -58,7 +58,7 @@ TEST_F(MembershipFlowTest, AnApprovedPaymentLeavesTheMembersBillPaid) {
     state::ProviderContainer& member = *m_member->container;
     EXPECT_EQ(rowWith(settled(member, memberBillsProvider), "id", billId).value("status", std::string()), "unpaid");
     await(member.read(membershipRepositoryProvider)
-              ->submitPayment(Money::ofMinor(125075, QStringLiteral("PHP")), billId, QStringLiteral("png"), QByteArray("\x89PNG proof", 10),
+              ->submitPayment(Money::ofMinor(125075, QStringLiteral("PHP")), billId, QStringLiteral("png"), QByteArray("\x89PNG\r\n\x1a\n proof", 14),
                               QStringLiteral(" 5012345678 ")));
     member.invalidate(memberBillsProvider);
     const Json submitted = rowWith(settled(member, memberBillsProvider), "id", billId);

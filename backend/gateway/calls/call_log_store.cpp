@@ -81,12 +81,14 @@ void CallLogStore::markVoicemail(const Identity& caller, const QString& callLogI
 }
 
 void CallLogStore::close(const Identity& caller, const QString& callLogId, const std::optional<QDateTime>& answeredAt,
-                         const QString& statusSeen, const HttpRequest& from) {
+                         const QString& statusSeen, bool fromLiveBoard, const HttpRequest& from) {
     SqlParams params;
     const QString id = params.add(callLogId);
     const QString answered = params.add(answeredAt ? std::optional(answeredAt->toString(Qt::ISODateWithMs).toUtf8()) : std::nullopt);
     const QString seen = params.add(statusSeen);
-    run(caller, QStringLiteral("select internal.end_call(%1::uuid, %2::timestamptz, %3::text)").arg(id, answered, seen), params, &from);
+    const QString board = params.add(fromLiveBoard ? QStringLiteral("true") : QStringLiteral("false"));
+    run(caller, QStringLiteral("select internal.end_call(%1::uuid, %2::timestamptz, %3::text, %4::boolean)").arg(id, answered, seen, board),
+        params, &from);
 }
 
 void CallLogStore::applyEvent(Transaction& tx, const Json& event) {

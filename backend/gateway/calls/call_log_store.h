@@ -44,9 +44,10 @@ public:
     Json callForAction(const Identity& caller, const QString& callLogId, bool adminsToo);
     void markVoicemail(const Identity& caller, const QString& callLogId);
     // Closes the call log unless it has ended already, and records a supervisor's ending of someone
-    // else's call that was `statusSeen` when they asked, even when the provider's event closed it first.
+    // else's call, or of any call ended from the live board, that was `statusSeen` when they asked,
+    // even when the provider's event closed it first.
     void close(const Identity& caller, const QString& callLogId, const std::optional<QDateTime>& answeredAt,
-               const QString& statusSeen, const HttpRequest& from);
+               const QString& statusSeen, bool fromLiveBoard, const HttpRequest& from);
     // Moves the call log a provider event names forward (see VoiceWebhookFunction for the event).
     static void applyEvent(Transaction& tx, const Json& event);
 

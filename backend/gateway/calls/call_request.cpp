@@ -47,6 +47,17 @@ void CallRequest::refuse(const char* key, const QString& expected) {
     throw FunctionFailure::badInput(QByteArray("invalid_") + key, QStringLiteral("\"%1\" must be %2.").arg(QLatin1String(key), expected));
 }
 
+bool CallRequest::flag(const char* key) const {
+    const auto it = m_body.find(key);
+    if (it == m_body.end() || it->is_null()) {
+        return false;
+    }
+    if (!it->is_boolean()) {
+        refuse(key, QStringLiteral("true or false"));
+    }
+    return it->get<bool>();
+}
+
 QString CallRequest::uuid(const char* key) const {
     const auto value = text(key);
     if (!value || !isUuid(*value)) {

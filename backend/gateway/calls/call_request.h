@@ -17,6 +17,8 @@ public:
     explicit CallRequest(const Json& body) : m_body(body) {}
 
     QString uuid(const char* key) const;
+    // A yes or no; absent or null read as no.
+    bool flag(const char* key) const;
     // A number to dial: in E.164 form and valid for its country.
     QString phone(const char* key) const;
     // A number in E.164 form (at most 15 digits), as the provider reports it; absent, null or empty

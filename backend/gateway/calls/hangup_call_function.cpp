@@ -11,6 +11,8 @@ QCoro::Task<HttpReply> HangupCallFunction::invoke(FunctionCall call) {
     // Any instant is taken: the database holds it within the call's start and the close, so a softphone
     // whose clock runs ahead still closes its call.
     const auto answeredAt = request.optionalTimestamp("answered_at");
+    // The live board's "End call" is a supervisor's action, recorded also for their own call.
+    const bool fromLiveBoard = request.flag("from_live_board");
     const Json target = [&] {
         try {
             return m_store.callForAction(call.identity, callLogId, true);
@@ -29,7 +31,7 @@ QCoro::Task<HttpReply> HangupCallFunction::invoke(FunctionCall call) {
         co_await std::move(ending);
     }
     m_store.close(call.identity, callLogId, answeredAt, QString::fromStdString(target.value("status", std::string())),
-                  call.request);
+                  fromLiveBoard, call.request);
     co_return HttpReply::json(200, Json{{"success", true}});
 }
 

@@ -1,6 +1,7 @@
 #include "storage/storage_service.h"
 
 #include "auth/jwt.h"
+#include "base/file_kind.h"
 #include "db/db_error.h"
 #include "http/file_span.h"
 #include "storage/byte_range.h"
@@ -48,6 +49,28 @@ std::optional<UploadPayload> payloadOf(const HttpRequest& request) {
     const QByteArray seconds = form->field("cacheControl").trimmed();
     return UploadPayload{file->body, printable(file->contentType) ? file->contentType : QByteArray(),
                          allDigits(seconds) ? "max-age=" + seconds : QByteArray()};
+}
+
+// A bucket that keeps only some kinds of file takes a payload by what its first bytes are, never by
+// its name or declared type; the kind and its content type go into the object's metadata in place of
+// what the request declared (the table checks the recorded kind). A refusal when it is none of them.
+std::optional<HttpReply> takeFileKind(Transaction& tx, const QString& bucket, const QByteArray& bytes, Json& metadata) {
+    SqlParams params;
+    const PgResult kinds = tx.exec(QStringLiteral("select array_to_json(allowed_kinds)::text from storage.buckets where id = %1")
+                                       .arg(params.add(bucket)),
+                                   params);
+    if (kinds.rows() == 0 || kinds.isNull(0, 0)) {
+        return std::nullopt;
+    }
+    const Json allowed = Json::parse(kinds.text(0, 0).toStdString());
+    const std::optional<FileKind> kind = FileKind::of(bytes);
+    if (!kind || std::find(allowed.begin(), allowed.end(), kind->name().toStdString()) == allowed.end()) {
+        return StorageError::reply("415", "invalid_mime_type", QStringLiteral("That file is not one this folder keeps."),
+                                   "InvalidMimeType");
+    }
+    metadata["kind"] = kind->name().toStdString();
+    metadata["mimetype"] = kind->contentType().toStdString();
+    return std::nullopt;
 }
 
 HttpReply rangeNotSatisfiable(qint64 size) {
@@ -141,9 +164,12 @@ HttpReply StorageService::upload(const HttpRequest& request, const Identity& ide
                                    "EntityTooLarge");
     }
     const QString name = params.add(path.name);
-    const Json metadata{{"mimetype", payload->contentType.isEmpty() ? "application/octet-stream" : payload->contentType.toStdString()},
+    Json metadata{{"mimetype", payload->contentType.isEmpty() ? "application/octet-stream" : payload->contentType.toStdString()},
                         {"size", payload->bytes.size()},
                         {"cacheControl", payload->cacheControl.isEmpty() ? "max-age=3600" : payload->cacheControl.toStdString()}};
+    if (std::optional<HttpReply> refused = takeFileKind(tx, path.bucket, payload->bytes, metadata)) {
+        return std::move(*refused);
+    }
     const QString meta = params.add(QString::fromStdString(metadata.dump()));
     QString sql;
     if (replace) {

@@ -31,7 +31,7 @@ QCoro::Task<HttpReply> BuyNumberFunction::invoke(FunctionCall call) {
     }
     QCoro::Task<ProviderNumber> ordering = order(offered, settings, *claim);
     const ProviderNumber bought = co_await std::move(ordering);
-    m_store.complete(claim->id, bought);
+    m_store.complete(claim->id, bought, call.identity.userId());
     co_return HttpReply::json(200, Json{{"message", QStringLiteral("Purchased %1.").arg(phoneNumber).toStdString()},
                                         {"phone_number_id", claim->id.toStdString()},
                                         {"phone_number", phoneNumber.toStdString()}});

@@ -17,6 +17,12 @@ void release(Transaction& tx, const QString& condition, const SqlParams& params)
     tx.exec(QStringLiteral("select internal.reset_number_routing(id) from public.phone_numbers where %1").arg(condition), params);
 }
 
+// The user the service acts for in this transaction, whom the table's audit entries name.
+void actFor(Transaction& tx, const QString& actor) {
+    SqlParams params;
+    tx.exec(QStringLiteral("select set_config('zelmo.acting_user', %1, true)").arg(params.add(actor)), params);
+}
+
 }  // namespace
 
 bool NumberStore::isSuperAdmin(const QString& userId) {
@@ -103,8 +109,9 @@ std::optional<NumberStore::Claim> NumberStore::claim(const ProviderNumber& offer
     return claim;
 }
 
-void NumberStore::complete(const QString& id, const ProviderNumber& bought) {
+void NumberStore::complete(const QString& id, const ProviderNumber& bought, const QString& actor) {
     Transaction tx(m_connection, Identity::service(), false);
+    actFor(tx, actor);
     SqlParams params;
     const QString rowId = params.add(id);
     const QString values = params.add(std::optional(QByteArray::fromStdString(bought.row().dump())));
@@ -127,8 +134,9 @@ void NumberStore::abandon(const Claim& claim) {
     tx.commit();
 }
 
-void NumberStore::markReleased(const QString& id) {
+void NumberStore::markReleased(const QString& id, const QString& actor) {
     Transaction tx(m_connection, Identity::service(), false);
+    actFor(tx, actor);
     SqlParams params;
     const QString condition = QStringLiteral("id = %1::uuid").arg(params.add(id));
     release(tx, condition, params);

@@ -50,12 +50,13 @@ public:
     // Marks `offer`'s number "pending" for its purchase; nothing when the account already holds it
     // (in any status but "released").
     std::optional<Claim> claim(const ProviderNumber& offer);
-    // The purchase went through: the row takes what the provider bought.
-    void complete(const QString& id, const ProviderNumber& bought);
+    // The purchase went through: the row takes what the provider bought. `actor` is the super admin
+    // who bought it, whom its audit entry names.
+    void complete(const QString& id, const ProviderNumber& bought, const QString& actor);
     // The provider refused the purchase: the row is as it was before the claim.
     void abandon(const Claim& claim);
-    // The number left the account: released, with no holder, target or provider id.
-    void markReleased(const QString& id);
+    // The number left the account: released, with no holder, target or provider id, by `actor`.
+    void markReleased(const QString& id, const QString& actor);
     // Makes the table agree with the provider's full list, in one transaction: rows for numbers new
     // to it, known rows updated where they differ, and rows the provider no longer has released.
     SyncCounts sync(const std::vector<ProviderNumber>& numbers);

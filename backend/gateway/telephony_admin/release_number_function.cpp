@@ -33,7 +33,7 @@ QCoro::Task<HttpReply> ReleaseNumberFunction::invoke(FunctionCall call) {
             m_provider.send("DELETE", QStringLiteral("/v2/phone_numbers/") + NumberProvider::encoded(providerId), nullptr, {404});
         co_await std::move(releasing);
     }
-    m_store.markReleased(stored->id);
+    m_store.markReleased(stored->id, call.identity.userId());
     co_return done;
 }
 

@@ -18,8 +18,9 @@ const QString kProfileColumns = QStringLiteral(
     "id, full_name, email, role, avatar_url, extension, agent_type, contact_number, presence, telnyx_credential_id, "
     "sip_username, assigned_number_id, is_active, last_seen_at, phone_numbers!profiles_assigned_number_fkey(phone_number)");
 
+// A valid number (numbers are stored only when they are), in a block of New York exchanges.
 QString randomE164() {
-    return QStringLiteral("+1555%1").arg(QRandomGenerator::global()->bounded(1000000, 9999999));
+    return QStringLiteral("+1646%1").arg(QRandomGenerator::global()->bounded(4000000, 4099999));
 }
 
 QString userIdOf(SupabaseClient& client) {

@@ -131,6 +131,18 @@ QString Fmt::time(const std::optional<QDateTime>& time) {
     return formatLocal(timePattern(), time);
 }
 
+QString Fmt::dateTime(const std::optional<QDateTime>& time, const QTimeZone& zone) {
+    return time && time->isValid() ? dateTimePattern().format(time->toTimeZone(zone)) : kAbsent;
+}
+
+QString Fmt::date(const std::optional<QDateTime>& time, const QTimeZone& zone) {
+    return time && time->isValid() ? datePattern().format(time->toTimeZone(zone)) : kAbsent;
+}
+
+QString Fmt::time(const std::optional<QDateTime>& time, const QTimeZone& zone) {
+    return time && time->isValid() ? timePattern().format(time->toTimeZone(zone)) : kAbsent;
+}
+
 QString Fmt::dateIso(const QDateTime& time) {
     return dateIsoPattern().format(time);
 }

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QTimeZone>
 
 #include <chrono>
 #include <cstdint>
@@ -23,6 +24,10 @@ public:
     static QString dateTime(const std::optional<QDateTime>& time);
     static QString date(const std::optional<QDateTime>& time);
     static QString time(const std::optional<QDateTime>& time);
+    // The same in `zone`'s wall-clock time, for pages that show another place's clock than the desk's.
+    static QString dateTime(const std::optional<QDateTime>& time, const QTimeZone& zone);
+    static QString date(const std::optional<QDateTime>& time, const QTimeZone& zone);
+    static QString time(const std::optional<QDateTime>& time, const QTimeZone& zone);
     // "yyyy-MM-dd" in the value's own time zone (a UTC value gives its UTC date).
     static QString dateIso(const QDateTime& time);
     // A calendar day as forms and sheets show it: "M/d/yyyy", e.g. "3/7/2026".

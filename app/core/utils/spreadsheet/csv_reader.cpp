@@ -131,6 +131,7 @@ bool CsvReader::next(QStringList& cells) {
 }
 
 void CsvReader::readRow(QStringList& cells) {
+    ++m_row;
     cells = QStringList();
     cells.reserve(m_width);
     const qsizetype size = m_bytes.size();

@@ -31,6 +31,9 @@ public:
 
     // Moves to the next row that has a non-empty cell and puts its cells in `cells`; false at the end.
     bool next(QStringList& cells);
+    // The row of the cells `next` gave last, counted from 1 as a spreadsheet program shows the file:
+    // blank lines count, a line break inside quotes does not, and a "sep=" line is no row.
+    qint64 rowNumber() const { return m_row; }
 
     // Scores comma, semicolon, tab and vertical bar over the first ten lines (empty ones skipped):
     // each line where a candidate occurs adds its count, plus 2 when the count repeats that of the
@@ -57,6 +60,7 @@ private:
     QByteArray m_delimiter;   // UTF-8 of one character
     std::array<bool, 256> m_stops = {};  // bytes that may end an unquoted field
     qsizetype m_width = 0;    // of the last row, to size the next
+    qint64 m_row = 0;
     QStringDecoder m_decoder;
     TextArena m_arena;
     std::vector<Recent> m_recent;

@@ -9,9 +9,10 @@ namespace zelmo {
 
 void SheetDataBuilder::reserve(qsizetype rows) {
     m_data.rows.reserve(rows);
+    m_data.rowNumbers.reserve(rows);
 }
 
-void SheetDataBuilder::addRow(QStringList cells) {
+void SheetDataBuilder::addRow(QStringList cells, qint64 sheetRow) {
     if (std::all_of(cells.cbegin(), cells.cend(), [](const QString& cell) { return cell.isEmpty(); })) {
         return;
     }
@@ -32,6 +33,7 @@ void SheetDataBuilder::addRow(QStringList cells) {
     }
     cells.resize(width);
     m_data.rows.append(std::move(cells));
+    m_data.rowNumbers.append(sheetRow);
 }
 
 SheetData SheetDataBuilder::build() && {

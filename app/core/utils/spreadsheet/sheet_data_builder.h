@@ -15,7 +15,8 @@ public:
 
     // Room for about this many rows, so the row list is not regrown (and copied) while reading.
     void reserve(qsizetype rows);
-    void addRow(QStringList cells);
+    // `sheetRow`: where the row stands in the file, counted from 1.
+    void addRow(QStringList cells, qint64 sheetRow);
     // Throws AppFailure "That file has no data rows." when every row was blank.
     SheetData build() &&;
 

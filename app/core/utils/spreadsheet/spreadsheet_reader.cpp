@@ -41,7 +41,7 @@ SheetData SpreadsheetReader::readCsv(const QByteArray& bytes) {
         builder.reserve(bytes.count('\n') + 1);  // no fewer than the rows there will be
         QStringList cells;
         while (csv.next(cells)) {
-            builder.addRow(std::move(cells));
+            builder.addRow(std::move(cells), csv.rowNumber());
         }
         return std::move(builder).build();
     });
@@ -66,7 +66,7 @@ SheetData SpreadsheetReader::readExcel(const QByteArray& bytes) {
                 // The rvalue overload trims in place, and hands back an already trimmed string as it is.
                 cells.append(WorkbookCellText::of(cell).trimmed());
             }
-            builder.addRow(std::move(cells));
+            builder.addRow(std::move(cells), sheet->rowIndex() + 1);
         } while (sheet->next());
         return std::move(builder).build();
     });

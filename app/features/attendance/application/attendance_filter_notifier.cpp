@@ -1,5 +1,6 @@
 #include "features/attendance/application/attendance_filter_notifier.h"
 
+#include "features/attendance/application/attendance_providers.h"
 #include "features/auth/application/signed_in_user.h"
 #include "shared/providers/app_clock_provider.h"
 
@@ -7,11 +8,12 @@ namespace zelmo {
 
 AttendanceFilter AttendanceFilterNotifier::build(state::Ref& ref) {
     ref.watch(signedInUserProvider);
+    m_rules = ref.watch(attendanceClockProvider);
     m_clock = ref.read(appClockProvider);
     return fresh();
 }
 
-AttendanceFilter AttendanceFilterNotifier::fresh() const { return AttendanceFilter::initial(m_clock->now()); }
+AttendanceFilter AttendanceFilterNotifier::fresh() const { return AttendanceFilter::initial(m_rules.businessDay(m_clock->now())); }
 
 void AttendanceFilterNotifier::setRange(const QDateTime& from, const QDateTime& to) { setState(state().copyWith({.from = from, .to = to})); }
 

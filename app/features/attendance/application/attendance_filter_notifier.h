@@ -1,14 +1,16 @@
 #pragma once
 
 #include "features/attendance/domain/attendance_filter.h"
+#include "features/attendance/domain/attendance_rules.h"
 
 #include "base/clock.h"
 #include "state/notifier.h"
 
 namespace zelmo {
 
-// The supervisors' list filter: the last seven days ending today at first, and again after reset()
-// (so after midnight the window has moved on) and for another user or a new role.
+// The supervisors' list filter: the last seven business days ending today on the company's clock at
+// first, and again after reset() (so after midnight the window has moved on), for another user or a
+// new role, and once the company's clock has arrived from the backend.
 class AttendanceFilterNotifier : public state::Notifier<AttendanceFilter> {
 public:
     AttendanceFilter build(state::Ref& ref) override;
@@ -24,6 +26,7 @@ private:
     AttendanceFilter fresh() const;
 
     Clock* m_clock = nullptr;
+    AttendanceRules m_rules;
 };
 
 }  // namespace zelmo

@@ -41,9 +41,23 @@ QCoro::Task<std::optional<AttendanceRecord>> sessionOf(std::shared_ptr<Attendanc
     co_return co_await std::move(read);
 }
 
-QCoro::Task<QDateTime> businessDayOf(std::shared_ptr<AttendanceRepository> repository) {
-    QCoro::Task<QDateTime> asked = repository->businessToday();
+QCoro::Task<AttendanceRules> rulesOf(std::shared_ptr<AttendanceRepository> repository) {
+    QCoro::Task<AttendanceRules> asked = repository->rules();
     co_return co_await std::move(asked);
+}
+
+QCoro::Task<QDateTime> businessDayOf(std::optional<AttendanceRules> rules, std::shared_ptr<AttendanceRepository> repository,
+                                     const Clock& clock) {
+    if (!rules) {
+        // The rules are still loading; this build gives way to the next once they arrive.
+        QCoro::Task<AttendanceRules> asked = repository->rules();
+        rules = co_await std::move(asked);
+    }
+    co_return rules->businessDay(clock.now()).startOfDay();
+}
+
+state::Provider<state::AsyncValue<AttendanceRules>> loadedRules() {
+    return state::select(attendanceRulesProvider, [](const AttendanceRules& rules) { return rules; });
 }
 
 std::shared_ptr<AttendanceRepository> repositoryOf(state::Ref& ref) {
@@ -69,8 +83,19 @@ const state::Provider<std::shared_ptr<AttendanceRepository>> attendanceRepositor
         return repositoryOf(ref);
     }};
 
+const state::FutureProvider<AttendanceRules> attendanceRulesProvider{
+    "attendanceRules", [](state::Ref& ref) { return rulesOf(ref.watch(attendanceRepositoryProvider)); }};
+
+const state::Provider<AttendanceRules> attendanceClockProvider{"attendanceClock", [](state::Ref& ref) {
+    return ref.watch(loadedRules()).valueOrNull().value_or(AttendanceRules::desk());
+}};
+
 const state::FutureProvider<QDateTime> businessTodayProvider{
-    "businessToday", [](state::Ref& ref) { return businessDayOf(ref.watch(attendanceRepositoryProvider)); },
+    "businessToday",
+    [](state::Ref& ref) {
+        const auto rules = ref.watch(loadedRules());
+        return businessDayOf(rules.valueOrNull(), ref.watch(attendanceRepositoryProvider), *ref.read(appClockProvider));
+    },
     state::autoDispose};
 
 state::Provider<state::AsyncValue<QDateTime>> businessDay() {

@@ -20,8 +20,14 @@ namespace zelmo {
 
 // A new repository on every database revision, so everything built on it loads again.
 extern const state::Provider<std::shared_ptr<AttendanceRepository>> attendanceRepositoryProvider;
-// The backend's business day (the local day when it cannot be had); never fails. Read while a page
-// shows attendance, again on every database revision.
+// The company's attendance clock and the longest session (AttendanceRules::desk() when they cannot be
+// had); never fails. Asked again on every database revision.
+extern const state::FutureProvider<AttendanceRules> attendanceRulesProvider;
+// The rules as a value: the desk's own clock until the backend's arrive. Rebuilds its watchers only
+// when the rules changed.
+extern const state::Provider<AttendanceRules> attendanceClockProvider;
+// The business day on the company's clock at the application clock's now, at local midnight; never
+// fails. Read while a page shows attendance, again on every database revision.
 extern const state::FutureProvider<QDateTime> businessTodayProvider;
 // Users with an open session dated from the day before the business day on (a session opened before
 // midnight and still open counts); the empty set while nobody is signed in. A live stream of its own,

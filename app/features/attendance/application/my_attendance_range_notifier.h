@@ -8,8 +8,9 @@
 
 namespace zelmo {
 
-// First and last day (both included, at local start of day) of the personal history: from the first
-// of the current month to today at first; the view replaces it with the range the user picks.
+// First and last business day (both included, at local start of day) of the personal history: from
+// the first of the current month to today on the company's clock at first, and again once that clock
+// has arrived from the backend; the view replaces it with the range the user picks.
 using AttendanceRange = std::pair<QDateTime, QDateTime>;
 
 class MyAttendanceRangeNotifier : public state::Notifier<AttendanceRange> {

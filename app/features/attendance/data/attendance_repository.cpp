@@ -50,6 +50,16 @@ QCoro::Task<QDateTime> AttendanceRepository::businessToday() {
     co_return fallback;
 }
 
+QCoro::Task<AttendanceRules> AttendanceRepository::rules() {
+    try {
+        QCoro::Task<Json> call = m_client.rpc(QStringLiteral("attendance_rules")).execute();
+        const Json reply = co_await std::move(call);
+        co_return AttendanceRules::fromMap(reply);
+    } catch (...) {
+    }
+    co_return AttendanceRules::desk();
+}
+
 QCoro::Task<std::optional<AttendanceRecord>> AttendanceRepository::timeIn() {
     return asAppFailure([this]() -> QCoro::Task<std::optional<AttendanceRecord>> {
         QCoro::Task<Json> call = m_client.rpc(QStringLiteral("attendance_time_in"), Json{{"p_device", "Manual attendance"}}).execute();

@@ -2,6 +2,7 @@
 
 #include "features/attendance/domain/attendance_filter.h"
 #include "features/attendance/domain/attendance_record.h"
+#include "features/attendance/domain/attendance_rules.h"
 #include "features/attendance/domain/attendance_summary.h"
 
 #include "base/clock.h"
@@ -31,6 +32,9 @@ public:
 
     // The backend's business day at local midnight; the local day when it cannot be had. Never fails.
     QCoro::Task<QDateTime> businessToday();
+    // The company's attendance clock and the longest session; the desk's own clock, with no known
+    // limit, when they cannot be had. Never fails.
+    QCoro::Task<AttendanceRules> rules();
     // The session opened, or none when the backend answered with no row.
     QCoro::Task<std::optional<AttendanceRecord>> timeIn();
     // True when a session was closed, false when the backend closed none. A failed call throws: a

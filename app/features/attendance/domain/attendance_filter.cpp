@@ -14,9 +14,8 @@ AttendanceFilter AttendanceFilter::copyWith(const Changes& changes) const {
     return next;
 }
 
-AttendanceFilter AttendanceFilter::initial(const QDateTime& now) {
+AttendanceFilter AttendanceFilter::initial(const QDate& today) {
     // Calendar days, not 6 × 86,400 s: across a change of clocks the latter lands on the wrong day.
-    const QDate today = now.toLocalTime().date();
     AttendanceFilter filter;
     filter.from = today.addDays(-6).startOfDay();
     filter.to = today.startOfDay();

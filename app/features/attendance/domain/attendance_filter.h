@@ -34,8 +34,8 @@ struct AttendanceFilter {
     // value given with it).
     AttendanceFilter copyWith(const Changes& changes) const;
 
-    // Seven calendar days ending on the local day of `now`, each at its start of day.
-    static AttendanceFilter initial(const QDateTime& now);
+    // Seven calendar days ending on `today`, each at its start of day.
+    static AttendanceFilter initial(const QDate& today);
 
     bool operator==(const AttendanceFilter&) const = default;
 };

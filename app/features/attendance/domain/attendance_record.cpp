@@ -49,6 +49,13 @@ double AttendanceRecord::countableHours(const QDateTime& now) const {
     return static_cast<double>(minutes.count()) / 60.0;
 }
 
+std::chrono::minutes AttendanceRecord::workedMinutes(const QDateTime& now) const {
+    if (totalHours) {
+        return std::chrono::minutes(std::llround(*totalHours * 60.0));
+    }
+    return std::chrono::duration_cast<std::chrono::minutes>(elapsed(now));
+}
+
 QString AttendanceRecord::storedHoursText() const {
     return totalHours ? Fmt::workedTime(std::chrono::minutes(std::llround(*totalHours * 60.0))) : QStringLiteral("--");
 }

@@ -17,7 +17,7 @@ namespace zelmo {
 
 // One attendance session. `date` is the business day the backend gave it, as that calendar day at
 // local midnight (start of day, so a zone that skips midnight still gets a valid time); the times are
-// instants shown in local time. The staff fields come only from an embedded "profiles" object.
+// instants, which the pages show on the company's attendance clock (AttendanceRules). The staff fields come only from an embedded "profiles" object.
 struct AttendanceRecord {
     QString id;
     QString userId;
@@ -42,6 +42,10 @@ struct AttendanceRecord {
     std::chrono::milliseconds elapsed(const QDateTime& now) const;
     // The stored hours when the backend gave them; otherwise the elapsed time cut to whole minutes.
     double countableHours(const QDateTime& now) const;
+    // The whole minutes worked: those the stored hours stand for when the backend gave them (it rounds
+    // whole minutes to hundredths of an hour, so the minutes come back exactly); otherwise the elapsed
+    // time cut to whole minutes. Sums of these read as the rows do.
+    std::chrono::minutes workedMinutes(const QDateTime& now) const;
     // The stored hours as time worked, "h:mm" to the nearest minute ("7:30"), "--" when the backend gave none.
     QString storedHoursText() const;
     // The stored hours as payroll counts them, with two decimals ("7.50"), "--" when the backend gave none.

@@ -11,6 +11,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
+#include "core/utils/formatters/fmt.h"
 #include "core/utils/export/export_notice.h"
 #include "core/utils/export/file_exporter.h"
 #include "shared/providers/file_saver_provider.h"
@@ -35,6 +36,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace zelmo {
 namespace {
 
@@ -53,6 +56,7 @@ AttendanceMonitorView::AttendanceMonitorView(state::ProviderContainer& container
       m_refresh(PageHeader::actionButton(MaterialIcons::icon(u"refresh", AppColors::brand()), QStringLiteral("Refresh"), true)),
       m_figures(new QWidget),
       m_count(new PlainLabel(QString())),
+      m_zone(new PlainLabel(QString())),
       m_filters(new AttendanceFilterBar(container)),
       m_table(new DataTable(AttendanceRows::monitorColumns(), nullptr, container.read(uiClockProvider))),
       m_delegate(new AttendanceTableDelegate(*m_table->model(), *container.read(uiClockProvider), m_table)),
@@ -62,8 +66,10 @@ AttendanceMonitorView::AttendanceMonitorView(state::ProviderContainer& container
     auto* header = new PageHeader(QStringLiteral("Attendance"), QStringLiteral("Who is at work, and who is taking calls"),
                                   {m_clockActions, m_export, m_refresh});
     WidgetSlot::layoutOf(m_figures);
-    m_count->setFont(Typography::caption());
-    Typography::setMuted(m_count);
+    for (QLabel* caption : {m_count, m_zone}) {
+        caption->setFont(Typography::caption());
+        Typography::setMuted(caption);
+    }
 
     m_table->setDelegate(m_delegate);
     m_table->setMinimumTableWidth(1000);
@@ -81,7 +87,7 @@ AttendanceMonitorView::AttendanceMonitorView(state::ProviderContainer& container
     bodyLayout->setSpacing(0);
     bodyLayout->addWidget(m_filters);
     bodyLayout->addWidget(m_table, 1);
-    auto* card = new SectionCard(body, QMargins(0, 4, 0, 4), QStringLiteral("Sessions"), {m_count}, true);
+    auto* card = new SectionCard(body, QMargins(0, 4, 0, 4), QStringLiteral("Sessions"), {m_zone, m_count}, true);
     auto* page = new PageBody({header, m_figures, card}, false, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -109,6 +115,13 @@ AttendanceMonitorView::AttendanceMonitorView(state::ProviderContainer& container
             showList();
         },
         true);
+    m_clockWatch = container.listen(
+        attendanceClockProvider,
+        [this](const AttendanceRules& rules) {
+            m_zone->setText(rules.zoneCaption(m_container.read(uiClockProvider)->now()));
+            showList();  // the same sessions on the new clock
+        },
+        true);
     m_listWatch = container.listen(
         attendanceListProvider,
         [this](const state::AsyncValue<std::vector<AttendanceRecord>>& list) {
@@ -117,6 +130,9 @@ AttendanceMonitorView::AttendanceMonitorView(state::ProviderContainer& container
             if (m_shownList.needsDrawing(list)) {
                 m_list = list;
                 showList();
+                if (m_shownList.drewAnotherQuery()) {
+                    m_table->showFirstRows();
+                }
             }
             showReloadFailure();
         },
@@ -141,7 +157,8 @@ void AttendanceMonitorView::showSummary(const state::AsyncValue<AttendanceSummar
             new StatCard(QStringLiteral("Absent Today"), QString::number(s.absentToday),
                          MaterialIcons::icon(u"timer", AppColors::warning()),
                          s.absentToday == 0 ? QColor(0xFF94A3B8) : QColor(0xFFB45309),
-                         QStringLiteral("Avg ") + QString::number(s.averageHours, 'f', 1) + QStringLiteral("h worked")),
+                         QStringLiteral("Avg ") + Fmt::workedTime(std::chrono::minutes(std::llround(s.averageHours * 60))) +
+                             QStringLiteral(" worked")),
         });
     } else if (summary.isLoading()) {
         next = new TableSkeleton(2, 4, nullptr, m_container.read(uiClockProvider));
@@ -160,7 +177,7 @@ void AttendanceMonitorView::showList() {
                 }
             }
             m_delegate->setOpenSince(std::move(openSince));
-            m_table->setRows(AttendanceRows::monitorRows(records, m_timedIn));
+            m_table->setRows(AttendanceRows::monitorRows(records, m_timedIn, m_container.read(attendanceClockProvider)));
             m_count->setText(plural(static_cast<qsizetype>(records.size()), "record"));
         },
         [this](std::exception_ptr error) {
@@ -206,9 +223,10 @@ QCoro::Task<> AttendanceMonitorView::exportSessions() {
         if (!saver) {
             throw AppFailure(QStringLiteral("Saving files is not available here."));
         }
-        const QDate today = m_container.read(uiClockProvider)->now().toLocalTime().date();
+        const AttendanceRules rules = m_container.read(attendanceClockProvider);
+        const QDate today = rules.businessDay(m_container.read(uiClockProvider)->now());
         FileExporter exporter(*saver);
-        QCoro::Task<QString> saving = exporter.save(AttendanceWorkbook::fileName(today), AttendanceWorkbook::build(records));
+        QCoro::Task<QString> saving = exporter.save(AttendanceWorkbook::fileName(today), AttendanceWorkbook::build(records, rules));
         const QString path = co_await whileAlive(this, std::move(saving));
         const QString done = QString::number(records.size()) +
                              (records.size() == 1 ? QStringLiteral(" session exported") : QStringLiteral(" sessions exported"));
@@ -226,27 +244,21 @@ QCoro::Task<> AttendanceMonitorView::correct(QString id) {
     if (found == records.end()) {
         co_return;
     }
-    QCoro::Task<std::optional<AttendanceCorrectionDialog::Correction>> asking =
-        AttendanceCorrectionDialog::askFor(*found, *m_container.read(uiClockProvider), this);
-    const std::optional<AttendanceCorrectionDialog::Correction> correction = co_await whileAlive(this, std::move(asking));
-    if (!correction) {
-        co_return;
-    }
-    try {
-        // The lists load again once the correction is in, whether or not this page is still shown.
-        state::ProviderContainer& container = m_container;
-        QCoro::Task<> saving = followedBy(
-            container.read(attendanceRepositoryProvider)->correct(id, correction->reason, correction->timeIn, correction->timeOut),
+    // The correction is written from the dialog, which stays open with what was typed when it is
+    // refused; the lists load again once it is in, whether or not this page is still shown.
+    state::ProviderContainer& container = m_container;
+    AttendanceCorrectionDialog::Save save = [&container, id](AttendanceCorrectionDialog::Correction correction) {
+        return followedBy(
+            container.read(attendanceRepositoryProvider)->correct(id, correction.reason, correction.timeIn, correction.timeOut),
             [&container] {
                 container.invalidate(attendanceListProvider);
                 container.invalidate(attendanceSummaryProvider);
             });
-        co_await whileAlive(this, std::move(saving));
+    };
+    QCoro::Task<bool> asking = AttendanceCorrectionDialog::askFor(*found, m_container.read(attendanceClockProvider),
+                                                                  *m_container.read(uiClockProvider), std::move(save), this);
+    if (co_await whileAlive(this, std::move(asking))) {
         AppToast::success(this, QStringLiteral("Correction saved."));
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        AppToast::error(this, std::current_exception());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "features/attendance/domain/attendance_filter.h"
 #include "features/attendance/domain/attendance_record.h"
+#include "features/attendance/domain/attendance_rules.h"
 #include "features/attendance/domain/attendance_summary.h"
 
 #include "base/clock.h"
@@ -33,7 +34,8 @@ class DataTable;
 // The supervisors' attendance page: the business day's figures, every session of the filtered days
 // with a dot for who is timed in now, corrections, and the export of the listed sessions to a
 // workbook. Every 30 seconds (on the UI clock) the "Hours" column repaints, so running times move
-// on; the rows themselves change only when the list does.
+// on; the rows themselves change only when the list does. Days and times are on the company's
+// attendance clock, which the sessions' heading names.
 class AttendanceMonitorView : public QWidget {
     Q_OBJECT
 public:
@@ -50,6 +52,7 @@ public:
     AttendanceTableDelegate* delegate() const { return m_delegate; }
     QWidget* figures() const { return m_figures; }
     QLabel* countLabel() const { return m_count; }
+    QLabel* zoneLabel() const { return m_zone; }
 
     QCoro::Task<> exportSessions();
     QCoro::Task<> correct(QString id);
@@ -72,6 +75,7 @@ private:
     QWidget* m_figures;
     QWidget* m_figuresContent = nullptr;
     QLabel* m_count;
+    QLabel* m_zone;
     AttendanceFilterBar* m_filters;
     DataTable* m_table;
     AttendanceTableDelegate* m_delegate;
@@ -84,6 +88,7 @@ private:
     state::ProviderSubscription m_summaryWatch;
     state::ProviderSubscription m_listWatch;
     state::ProviderSubscription m_timedInWatch;
+    state::ProviderSubscription m_clockWatch;
 };
 
 }  // namespace zelmo

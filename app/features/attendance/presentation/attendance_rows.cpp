@@ -14,8 +14,8 @@ DataCell statusCell(const AttendanceRecord& record) {
     return DataCell(status.label()).withColor(status.color()).withIcon(MaterialIcons::icon(status.icon(), status.color()));
 }
 
-DataCell timeCell(const std::optional<QDateTime>& time) {
-    return DataCell(Fmt::time(time)).sortBy(time ? QVariant(time->toMSecsSinceEpoch()) : QVariant());
+DataCell timeCell(const std::optional<QDateTime>& time, const AttendanceRules& rules) {
+    return DataCell(Fmt::time(time, rules.zone)).sortBy(time ? QVariant(time->toMSecsSinceEpoch()) : QVariant());
 }
 
 DataCell dateCell(const AttendanceRecord& record) { return DataCell(Fmt::date(record.date)).sortBy(record.date.date()); }
@@ -61,7 +61,8 @@ QList<DataColumn> AttendanceRows::monitorColumns() {
     };
 }
 
-QList<DataRow> AttendanceRows::monitorRows(const std::vector<AttendanceRecord>& records, const QSet<QString>& timedIn) {
+QList<DataRow> AttendanceRows::monitorRows(const std::vector<AttendanceRecord>& records, const QSet<QString>& timedIn,
+                                           const AttendanceRules& rules) {
     const QIcon correct = MaterialIcons::icon(u"edit_calendar", AppColors::brand());
     QList<DataRow> rows;
     rows.reserve(static_cast<qsizetype>(records.size()));
@@ -76,7 +77,7 @@ QList<DataRow> AttendanceRows::monitorRows(const std::vector<AttendanceRecord>& 
                                               : DataCell(QStringLiteral("--"));
         DataCell hoursCell = record.timeOut ? closedHoursCell(record) : DataCell();
         rows.append(DataRow{record.id,
-                            {who, type, dateCell(record), timeCell(record.timeIn), timeCell(record.timeOut),
+                            {who, type, dateCell(record), timeCell(record.timeIn, rules), timeCell(record.timeOut, rules),
                              hoursCell.sortBy(record.totalHours ? QVariant(*record.totalHours) : QVariant()), presence,
                              statusCell(record).withToolTip(statusToolTip(record)),
                              DataCell().withActions({CellAction{kCorrect, correct, QStringLiteral("Correct times")}})}});
@@ -94,13 +95,14 @@ QList<DataColumn> AttendanceRows::historyColumns() {
     };
 }
 
-QList<DataRow> AttendanceRows::historyRows(const std::vector<AttendanceRecord>& records, const QDateTime& now) {
+QList<DataRow> AttendanceRows::historyRows(const std::vector<AttendanceRecord>& records, const QDateTime& now,
+                                           const AttendanceRules& rules) {
     QList<DataRow> rows;
     rows.reserve(static_cast<qsizetype>(records.size()));
     for (const AttendanceRecord& record : records) {
         DataCell hoursCell = record.timeOut ? closedHoursCell(record) : DataCell(runningTime(record.timeIn, now));
         rows.append(DataRow{record.id,
-                            {dateCell(record), timeCell(record.timeIn), timeCell(record.timeOut), hoursCell,
+                            {dateCell(record), timeCell(record.timeIn, rules), timeCell(record.timeOut, rules), hoursCell,
                              statusCell(record).withToolTip(statusToolTip(record))}});
     }
     return rows;

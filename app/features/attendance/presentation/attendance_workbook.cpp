@@ -4,14 +4,15 @@
 
 namespace zelmo {
 
-WorkbookWriter AttendanceWorkbook::build(const std::vector<AttendanceRecord>& records) {
-    const auto when = [](const std::optional<QDateTime>& time) -> WorkbookWriter::Cell {
-        return time ? Fmt::dateTime(time) : QString();
+WorkbookWriter AttendanceWorkbook::build(const std::vector<AttendanceRecord>& records, const AttendanceRules& rules) {
+    const auto when = [&rules](const std::optional<QDateTime>& time) -> WorkbookWriter::Cell {
+        return time ? Fmt::dateTime(time, rules.zone) : QString();
     };
+    const QString zone = QStringLiteral(" (%1)").arg(QString::fromUtf8(rules.zone.id()));
     WorkbookWriter workbook;
     workbook.addRow({QStringLiteral("Agent"), QStringLiteral("Role"), QStringLiteral("Agent type"), QStringLiteral("Date"),
-                     QStringLiteral("Time in"), QStringLiteral("Time out"), QStringLiteral("Hours"), QStringLiteral("Status"),
-                     QStringLiteral("Auto closed"), QStringLiteral("Correction reason")});
+                     QStringLiteral("Time in") + zone, QStringLiteral("Time out") + zone, QStringLiteral("Payroll hours (decimal)"),
+                     QStringLiteral("Status"), QStringLiteral("Auto closed"), QStringLiteral("Correction reason")});
     for (const AttendanceRecord& record : records) {
         workbook.addRow({record.fullName.value_or(QString()), record.role ? record.role->label() : QString(),
                          record.agentType ? record.agentType->label() : QString(), record.date.date().toString(Qt::ISODate),

@@ -14,11 +14,13 @@
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
+#include "shared/widgets/plain_label.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/stat_card.h"
 #include "shared/widgets/stat_card_row.h"
 #include "shared/widgets/table_skeleton.h"
 #include "shared/widgets/table_states.h"
+#include "shared/widgets/typography.h"
 #include "shared/widgets/widget_slot.h"
 #include "state/provider_container.h"
 
@@ -35,6 +37,7 @@ MyAttendanceView::MyAttendanceView(state::ProviderContainer& container, QWidget*
       m_range(PageHeader::actionButton(MaterialIcons::icon(u"date_range", AppColors::brand()), QString(), true)),
       m_figures(new QWidget),
       m_table(new DataTable(AttendanceRows::historyColumns(), nullptr, container.read(uiClockProvider))),
+      m_zone(new PlainLabel(QString())),
       m_shownHistory([&container] { return container.read(myAttendanceRangeProvider); }) {
     connect(m_range, &QPushButton::clicked, this, [this] { pickRange(); });
     auto* header = new PageHeader(QStringLiteral("My Attendance"),
@@ -43,7 +46,9 @@ MyAttendanceView::MyAttendanceView(state::ProviderContainer& container, QWidget*
     WidgetSlot::layoutOf(m_figures);
     m_table->setEmptyState(MaterialIcons::icon(u"history", AppColors::muted()),
                            QStringLiteral("No sessions in this range"), QStringLiteral("Pick a different date range to see earlier days."));
-    auto* card = new SectionCard(m_table, QMargins(0, 4, 0, 4), QStringLiteral("Session history"), {}, true);
+    m_zone->setFont(Typography::caption());
+    Typography::setMuted(m_zone);
+    auto* card = new SectionCard(m_table, QMargins(0, 4, 0, 4), QStringLiteral("Session history"), {m_zone}, true);
     auto* page = new PageBody({header, m_figures, card}, false, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -62,6 +67,15 @@ MyAttendanceView::MyAttendanceView(state::ProviderContainer& container, QWidget*
                                 [this] { m_container.invalidate(myAttendanceProvider); });
         },
         true);
+    m_clockWatch = container.listen(
+        attendanceClockProvider,
+        [this](const AttendanceRules& rules) {
+            m_zone->setText(rules.zoneCaption(m_container.read(uiClockProvider)->now()));
+            if (m_shownHistory.hasDrawnData()) {
+                showHistory(m_container.read(myAttendanceProvider));  // the same sessions on the new clock
+            }
+        },
+        true);
 }
 
 void MyAttendanceView::showHistory(const state::AsyncValue<std::vector<AttendanceRecord>>& history) {
@@ -69,19 +83,19 @@ void MyAttendanceView::showHistory(const state::AsyncValue<std::vector<Attendanc
     history.when(
         [this, &next](const std::vector<AttendanceRecord>& records) {
             const QDateTime now = m_container.read(uiClockProvider)->now();
-            double hours = 0;
+            std::chrono::minutes worked{0};
             QSet<QDate> days;
             int autoClosed = 0;
             for (const AttendanceRecord& record : records) {
-                hours += record.countableHours(now);
+                worked += record.workedMinutes(now);
                 days.insert(record.date.date());
                 autoClosed += record.status == AttendanceStatus::autoClosed ? 1 : 0;
             }
             const qsizetype count = static_cast<qsizetype>(records.size());
             next = new StatCardRow({
-                new StatCard(QStringLiteral("Hours in range"), QString::number(hours, 'f', 2),
+                new StatCard(QStringLiteral("Hours in range"), Fmt::workedTime(worked),
                              MaterialIcons::icon(u"timer", AppColors::brand()), QColor(0xFF0F6CBD),
-                             QStringLiteral("All sessions summed")),
+                             QStringLiteral("All sessions summed, h:mm")),
                 new StatCard(QStringLiteral("Days worked"), QString::number(days.size()),
                              MaterialIcons::icon(u"date_range", AppColors::info()), QColor(0xFF1D4ED8),
                              QString::number(count) + (count == 1 ? QStringLiteral(" session") : QStringLiteral(" sessions"))),
@@ -89,7 +103,7 @@ void MyAttendanceView::showHistory(const state::AsyncValue<std::vector<Attendanc
                              MaterialIcons::icon(u"timer", AppColors::warning()),
                              autoClosed == 0 ? QColor(0xFF94A3B8) : QColor(0xFFB45309), QStringLiteral("Closed by the nightly job")),
             });
-            m_table->setRows(AttendanceRows::historyRows(records, now));
+            m_table->setRows(AttendanceRows::historyRows(records, now, m_container.read(attendanceClockProvider)));
         },
         [this](std::exception_ptr error) {
             m_table->showError(AppFailure::from(error).message(), [this] { m_container.invalidate(myAttendanceProvider); });

@@ -2,6 +2,7 @@
 
 #include "features/attendance/application/my_attendance_range_notifier.h"
 #include "features/attendance/domain/attendance_record.h"
+#include "features/attendance/domain/attendance_rules.h"
 
 #include "shared/widgets/shown_result.h"
 #include "state/async_value.h"
@@ -12,6 +13,7 @@
 
 #include <vector>
 
+class QLabel;
 class QPushButton;
 
 namespace zelmo {
@@ -24,7 +26,8 @@ class DataTable;
 
 // The signed-in user's own attendance: clocking in and out, a date range (this month so far at
 // first), the range's hours, days worked and auto-closed sessions, and the sessions themselves.
-// Running times are those of the moment the list arrived; this page has no timer.
+// Running times are those of the moment the list arrived; this page has no timer. Days and times are
+// on the company's attendance clock, which the history's heading names.
 class MyAttendanceView : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +37,7 @@ public:
     QPushButton* rangeButton() const { return m_range; }
     DataTable* table() const { return m_table; }
     QWidget* figures() const { return m_figures; }
+    QLabel* zoneLabel() const { return m_zone; }
 
     QCoro::Task<> pickRange();
 
@@ -46,10 +50,12 @@ private:
     QWidget* m_figures;
     QWidget* m_figuresContent = nullptr;
     DataTable* m_table;
+    QLabel* m_zone;
     // The sessions belong to the range they were read for.
     ShownResult<std::vector<AttendanceRecord>, AttendanceRange> m_shownHistory;
     state::ProviderSubscription m_rangeWatch;
     state::ProviderSubscription m_historyWatch;
+    state::ProviderSubscription m_clockWatch;
 };
 
 }  // namespace zelmo

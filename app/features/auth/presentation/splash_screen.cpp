@@ -25,7 +25,7 @@ SplashScreen::SplashScreen(state::ProviderContainer& container, routing::Router&
     QFont heavy = Typography::headline();
     heavy.setWeight(QFont::Black);
     title->setFont(heavy);
-    Typography::setTextColor(title, Qt::white);
+    Typography::setTextColorOnFill(title, Qt::white);
     column->addWidget(title, 0, Qt::AlignHCenter);
     column->addSpacing(22);
 
@@ -33,7 +33,7 @@ SplashScreen::SplashScreen(state::ProviderContainer& container, routing::Router&
     column->addSpacing(16);
 
     auto* restoring = new PlainLabel(QStringLiteral("Restoring your session"), this);
-    Typography::setTextColor(restoring, AppColors::withOpacity(Qt::white, 0.7));
+    Typography::setTextColorOnFill(restoring, AppColors::withOpacity(Qt::white, 0.7));
     column->addWidget(restoring, 0, Qt::AlignHCenter);
     column->addStretch(1);
 }

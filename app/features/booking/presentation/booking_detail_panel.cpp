@@ -1,5 +1,7 @@
 #include "features/booking/presentation/booking_detail_panel.h"
 
+#include "shared/widgets/fit_to_window.h"
+
 #include "core/errors/app_failure.h"
 #include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
@@ -76,6 +78,8 @@ BookingDetailPanel::BookingDetailPanel(state::ProviderContainer& container, rout
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setFixedWidth(narrow ? window->width() * 92 / 100 - 2 * m_margin : kContentWidth);
     frame->addWidget(m_scroll, 1);
+    // The actions stay in view below the details however short the window.
+    FitToWindow::keepBelowContent(m_actions);
     frame->addWidget(m_actions);
 
     redraw();

@@ -380,8 +380,14 @@ QCoro::Task<> BookingFormDialog::_fillLeadsSource(QString contactId) {
 }
 
 bool BookingFormDialog::passesRequiredChoices() {
-    if (m_age->error() || m_number->error() || m_email->error()) {
-        return false;
+    for (TextField* checked : {m_age, m_number, m_email}) {
+        if (const std::optional<QString> error = checked->error()) {
+            // The message stands under its field, which may be scrolled out of sight: the field is
+            // brought into view and the message said above the form as well.
+            m_scroll->ensureWidgetVisible(checked);
+            AppToast::warning(this, *error);
+            return false;
+        }
     }
     QString missing;
     if (m_name->text().trimmed().isEmpty()) {

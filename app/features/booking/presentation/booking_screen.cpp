@@ -15,6 +15,7 @@
 #include "features/booking/presentation/booking_table.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/data_table.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
@@ -211,8 +212,17 @@ void BookingScreen::present(const state::AsyncValue<std::vector<Booking>>& booki
     }
     const std::pair listed(m_container.read(pipeline::tabProvider), m_container.read(pipeline::categoryFilterProvider));
     bookings.when(
-        [this, &listed](const std::vector<Booking>& list) {
+        [this, &listed, &bookings](const std::vector<Booking>& list) {
             m_table->setBookings(list);
+            // The rows of another search start at their first row (another stage or category comes
+            // after the loading bars, which do that already).
+            if (!bookings.isRefreshing()) {
+                const QString search = m_container.read(pipeline::searchProvider);
+                if (m_searchFor && *m_searchFor != search) {
+                    m_table->table()->showFirstRows();
+                }
+                m_searchFor = search;
+            }
             m_rowsFor = listed;
         },
         [this](std::exception_ptr error) {

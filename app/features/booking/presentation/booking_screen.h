@@ -88,6 +88,8 @@ private:
     // What the rows on screen were listed for (stage and category): a reload for the same keeps
     // them up while it runs, another shows the placeholder.
     std::optional<std::pair<BookingStatus, std::optional<QString>>> m_rowsFor;
+    // The search the rows on screen answer.
+    std::optional<QString> m_searchFor;
     state::AsyncValue<std::vector<Booking>> m_bookings;
     bool m_detailOpen = false;
     PageBody* m_body;

@@ -227,6 +227,8 @@ QCoro::Task<> CallRepository::hangup(CallLog call) const {
     return asAppFailure([this, call = std::move(call)]() mutable -> QCoro::Task<> {
         Json body = Json::object();
         body["call_log_id"] = call.id.toStdString();
+        // A supervisor's ending from the live board is recorded, their own call included.
+        body["from_live_board"] = true;
         QCoro::Task<Json> request = m_client->functions().invoke(QStringLiteral("hangup-call"), std::move(body));
         const Json reply = co_await std::move(request);
         if (const auto error = FunctionReply::errorText(reply)) {

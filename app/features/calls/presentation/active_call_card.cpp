@@ -1,6 +1,7 @@
 #include "features/calls/presentation/active_call_card.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "core/utils/phone/phone.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -177,8 +179,13 @@ QCoro::Task<> ActiveCallCard::_hangup() {
     }
     state::ProviderContainer& container = m_container;
     const CallLog call = m_call;
-    QCoro::Task<bool> asking =
-        ConfirmDialog::confirm(QStringLiteral("End this call?"), confirmation(call), QStringLiteral("End call"), window());
+    // Keeping the call is the default: Enter, or a press meant for something else, cuts nobody off.
+    QPointer<ConfirmDialog> dialog = new ConfirmDialog(QStringLiteral("End this call?"), confirmation(call), QStringLiteral("End call"), window());
+    dialog->dismissButton()->setText(QStringLiteral("Keep call"));
+    dialog->actionButton()->setDefault(false);
+    dialog->actionButton()->setAutoDefault(false);
+    dialog->dismissButton()->setDefault(true);
+    QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
     const bool confirmed = co_await whileAlive(this, std::move(asking));
     if (!confirmed) {
         co_return;

@@ -4,6 +4,7 @@
 
 #include <QGridLayout>
 #include <QHash>
+#include <QEnterEvent>
 #include <QResizeEvent>
 
 namespace zelmo {
@@ -19,18 +20,30 @@ ActiveCallsBoard::ActiveCallsBoard(state::ProviderContainer& container, QWidget*
 QSize ActiveCallsBoard::minimumSizeHint() const { return {0, m_grid->minimumSize().height()}; }
 
 void ActiveCallsBoard::setCalls(const std::vector<CallLog>& calls, bool canEnd, const QDateTime& now) {
+    m_latest = calls;
+    m_latestCanEnd = canEnd;
+    m_latestAt = now;
+    if (m_pointerInside) {
+        holdPlaces();
+    } else {
+        applyLatest();
+    }
+}
+
+void ActiveCallsBoard::applyLatest() {
     QHash<QString, ActiveCallCard*> previous;
     for (ActiveCallCard* card : m_cards) {
         previous.insert(card->call().id, card);
     }
     QList<ActiveCallCard*> cards;
-    for (const CallLog& call : calls) {
+    for (const CallLog& call : m_latest) {
         ActiveCallCard* card = previous.take(call.id);
         if (card) {
-            card->setCall(call, now);
-            card->setCanEnd(canEnd);
+            card->setCall(call, m_latestAt);
+            card->setCanEnd(m_latestCanEnd);
+            card->setEnabled(true);
         } else {
-            card = new ActiveCallCard(m_container, call, canEnd, now, this);
+            card = new ActiveCallCard(m_container, call, m_latestCanEnd, m_latestAt, this);
         }
         cards.append(card);
     }
@@ -43,7 +56,46 @@ void ActiveCallsBoard::setCalls(const std::vector<CallLog>& calls, bool canEnd, 
     arrange();
 }
 
+void ActiveCallsBoard::holdPlaces() {
+    QHash<QString, const CallLog*> live;
+    for (const CallLog& call : m_latest) {
+        live.insert(call.id, &call);
+    }
+    for (ActiveCallCard* card : std::as_const(m_cards)) {
+        if (const CallLog* call = live.take(card->call().id)) {
+            card->setCall(*call, m_latestAt);
+            card->setCanEnd(m_latestCanEnd);
+        } else {
+            // Ended: its button can no longer act on it, nor on whatever would have slid into its place.
+            card->setEnabled(false);
+        }
+    }
+    bool added = false;
+    for (const CallLog& call : m_latest) {
+        if (live.contains(call.id)) {
+            m_cards.append(new ActiveCallCard(m_container, call, m_latestCanEnd, m_latestAt, this));
+            added = true;
+        }
+    }
+    if (added) {
+        m_columns = 0;
+        arrange();
+    }
+}
+
+void ActiveCallsBoard::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    m_pointerInside = true;
+}
+
+void ActiveCallsBoard::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    m_pointerInside = false;
+    applyLatest();
+}
+
 void ActiveCallsBoard::setCanEnd(bool canEnd) {
+    m_latestCanEnd = canEnd;
     for (ActiveCallCard* card : std::as_const(m_cards)) {
         card->setCanEnd(canEnd);
     }

@@ -18,7 +18,9 @@ class ProviderContainer;
 class ActiveCallCard;
 
 // The live calls as a grid of cards, newest first: as many columns as fit at 420 pixels a card, 16
-// pixels apart. Cards are kept by call, so a refresh updates them in place.
+// pixels apart. Cards are kept by call, so a refresh updates them in place. While the pointer is over
+// the board no card moves under it: a new call joins at the end and the card of an ended call stays,
+// disabled, in its place; the board takes the newest-first order again once the pointer leaves.
 class ActiveCallsBoard : public QWidget {
     Q_OBJECT
 public:
@@ -37,14 +39,24 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     void arrange();
+    // Lays the latest calls out in their own order.
+    void applyLatest();
+    // Updates the cards in place, adds new calls at the end and disables the cards of ended calls.
+    void holdPlaces();
 
     state::ProviderContainer& m_container;
     QGridLayout* m_grid;
     QList<ActiveCallCard*> m_cards;
     int m_columns = 0;
+    bool m_pointerInside = false;
+    std::vector<CallLog> m_latest;
+    bool m_latestCanEnd = false;
+    QDateTime m_latestAt;
 };
 
 }  // namespace zelmo

@@ -76,6 +76,9 @@ CallHistoryScreen::CallHistoryScreen(state::ProviderContainer& container, routin
             // Reloads that change no call keep the rows (scroll, selection) and the totals as they are.
             if (m_shownCalls.needsDrawing(calls)) {
                 present(calls);
+                if (m_shownCalls.drewAnotherQuery()) {
+                    m_table->showFirstRows();
+                }
             } else if (calls.hasValue() && !calls.isRefreshing()) {
                 m_table->setCalls(calls.value(), m_clock.now());  // the same calls: running durations move on
             }

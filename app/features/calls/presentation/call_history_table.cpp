@@ -23,7 +23,7 @@ QList<DataColumn> columns(bool showAgent) {
     list.append({
         DataColumn(QStringLiteral("Outcome"), CellKind::pill).fixedWidth(124).compactPills(),
         DataColumn(QStringLiteral("Duration"), CellKind::twoLine).fixedWidth(96),
-        DataColumn(QStringLiteral("Start Time")).fixedWidth(108),
+        DataColumn(QStringLiteral("Start Time"), CellKind::twoLine).fixedWidth(116),
         DataColumn(QStringLiteral("AI / Audio"), CellKind::actions).fixedWidth(96),
     });
     return list;
@@ -111,7 +111,8 @@ DataRow CallHistoryTable::row(const CallLog& call, const QDateTime& now) {
     cells.append({
         DataCell(call.status.label()).withColor(call.status.color()).withIcon(m_statusIcons.of(call.status)),
         DataCell(Fmt::seconds(call.effectiveDurationSeconds(now))).withSecondary(talkLine(call, now)),
-        DataCell(Fmt::time(call.startedAt)).withToolTip(Fmt::dateTime(call.startedAt)),
+        // The history spans days: every row carries its date, the time under it.
+        DataCell(Fmt::date(call.startedAt)).withSecondary(Fmt::time(call.startedAt)),
         DataCell().withActions(std::move(actions)),
     });
     return DataRow{call.id, std::move(cells)};

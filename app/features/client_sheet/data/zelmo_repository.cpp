@@ -262,8 +262,9 @@ QCoro::Task<std::vector<ZelmoRow>> ZelmoRepository::searchAll(QString text) cons
         co_return std::vector<ZelmoRow>{};
     }
     co_return co_await asAppFailure([&]() -> QCoro::Task<std::vector<ZelmoRow>> {
+        // Rows of any day: each brings its day's date along, which the results show.
         QCoro::Task<Json> read = PagedReader::readAll(m_client->from(kClients)
-                                                          .select(QString::fromLatin1(kRowSelect))
+                                                          .select(QString::fromLatin1(kRowSelect) + QStringLiteral(", zelmo_days(day_date)"))
                                                           .filter(*filter)
                                                           .order(QStringLiteral("updated_at"), supabase::descending),
                                                       kId);

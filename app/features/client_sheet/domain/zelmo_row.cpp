@@ -66,6 +66,12 @@ ZelmoRow ZelmoRow::fromMap(const Json& row) {
         result.updatedAtText = SheetValue::text(row.at("updated_at"));
     }
     result.updatedByName = embeddedName(reader, "updated_by");
+    if (const auto day = reader.embeddedText("zelmo_days", "day_date")) {
+        const QDate date = QDate::fromString(day->left(10), Qt::ISODate);
+        if (date.isValid()) {
+            result.dayDate = date;
+        }
+    }
     return result;
 }
 

@@ -39,6 +39,8 @@ struct ZelmoRow {
     int sortOrder = 0;
     std::optional<QDateTime> updatedAt;  // local time
     std::optional<QString> updatedByName;
+    // The row's day, when the read embeds it ("zelmo_days"."day_date"): rows found across days show it.
+    std::optional<QDate> dayDate;
     // "updated_at" exactly as the backend sent it. Writes that replace a whole object column (extra
     // data, highlights) apply only while the stored row still carries this value.
     std::optional<QString> updatedAtText;

@@ -29,6 +29,7 @@
 
 #include <QFrame>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -208,6 +209,10 @@ void ZelmoGrid::showRows(const state::AsyncValue<std::vector<ZelmoRow>>& rows) {
         m_rowsError = next.error();
         m_model->setRows(next.valueOrNull().value_or(std::vector<ZelmoRow>{}));
         showBody();
+        // Another day or search starts at its first row.
+        if (m_shownRows.drewAnotherQuery()) {
+            m_view->verticalScrollBar()->setValue(0);
+        }
     }
     showReloadFailure();
 }

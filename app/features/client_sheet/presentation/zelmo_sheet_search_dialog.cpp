@@ -2,6 +2,7 @@
 
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
+#include "core/utils/formatters/fmt.h"
 #include "features/client_sheet/application/zelmo_repository_provider.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
@@ -108,8 +109,10 @@ ZelmoSheetSearchDialog::ZelmoSheetSearchDialog(state::ProviderContainer& contain
 
 QString ZelmoSheetSearchDialog::detailOf(const ZelmoRow& row) {
     QStringList parts;
+    const std::optional<QString> day =
+        row.dayDate ? std::optional<QString>(Fmt::date(row.dayDate->startOfDay())) : std::nullopt;
     for (const std::optional<QString>& part :
-         {row.primaryE164, statusTextOf(row.values.value("status", Json())), row.agentName}) {
+         {day, row.primaryE164, statusTextOf(row.values.value("status", Json())), row.agentName}) {
         if (part && !part->trimmed().isEmpty()) {
             parts << *part;
         }

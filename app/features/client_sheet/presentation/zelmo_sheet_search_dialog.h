@@ -26,7 +26,7 @@ public:
     // Runs the search with the field's text. Every run counts; the last to end decides the list.
     QCoro::Task<> _search();
 
-    // The line under a found row's name: its number, status and agent, those present.
+    // The line under a found row's name: its day, number, status and agent, those present.
     static QString detailOf(const ZelmoRow& row);
 
     QLineEdit* field() const { return m_field; }

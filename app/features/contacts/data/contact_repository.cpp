@@ -52,6 +52,31 @@ void appendEntries(std::vector<TimelineEntry>& entries, const Json& rows, const 
     }
 }
 
+// The refusal of a primary number another contact holds, naming that contact when the user may read
+// it; the server's own refusal when the lookup fails or finds nobody.
+QCoro::Task<AppFailure> duplicateOf(supabase::SupabaseClient* client, QString e164, std::optional<QString> id, AppFailure refused) {
+    try {
+        supabase::QueryBuilder read = std::move(client->from(kContacts)
+                                                    .select(QStringLiteral("id, full_name"))
+                                                    .eq(QStringLiteral("phone_primary_e164"), e164)
+                                                    .is(QStringLiteral("member_id"), std::nullopt));
+        if (id) {
+            read.neq(kRowId, *id);
+        }
+        QCoro::Task<Json> holders = read.limit(1).execute();
+        const Json rows = co_await std::move(holders);
+        for (const RowReader& row : RowReader::rows(rows, kContacts)) {
+            const QString name = row.text("full_name").value_or(QString()).trimmed();
+            co_return AppFailure((name.isEmpty() ? QStringLiteral("Another contact") : name) +
+                                     QStringLiteral(" already has the number ") + Phone::format(e164) + QLatin1Char('.'),
+                                 refused.code());
+        }
+    } catch (...) {
+        // Naming the holder is a courtesy: the refusal itself stands either way.
+    }
+    co_return refused;
+}
+
 }  // namespace
 
 // Every coroutine below copies what it needs before its first suspension and never touches the
@@ -203,6 +228,30 @@ QCoro::Task<> ContactRepository::setDnc(Contact contact, bool on) const {
 }
 
 QCoro::Task<Contact> ContactRepository::save(Form form) const {
+    supabase::SupabaseClient* client = m_client;
+    const Json primary = dialableOrNull(form.phonePrimary);
+    const std::optional<QString> id = form.id;
+    QCoro::Task<Contact> storing = store(std::move(form));
+    std::optional<Contact> stored;
+    std::exception_ptr failure;
+    try {
+        stored = co_await std::move(storing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (stored) {
+        co_return std::move(*stored);
+    }
+    const AppFailure refused = AppFailure::from(failure);
+    if (refused.code() != QLatin1String("23505") || !primary.is_string()) {
+        std::rethrow_exception(failure);
+    }
+    QCoro::Task<AppFailure> naming = duplicateOf(client, QString::fromStdString(primary.get<std::string>()), id, refused);
+    const AppFailure named = co_await std::move(naming);
+    throw named;
+}
+
+QCoro::Task<Contact> ContactRepository::store(Form form) const {
     return asAppFailure([this, form = std::move(form)]() mutable -> QCoro::Task<Contact> {
         Json values{{"full_name", form.fullName.trimmed().toStdString()},
                     {"company", blankToNull(form.company)},

@@ -59,7 +59,8 @@ public:
     // list; marking is not atomic: the first failure stops it, and marking again completes what was
     // left. Clearing (status "active", its numbers off the list) is one audited server procedure.
     QCoro::Task<> setDnc(Contact contact, bool on) const;
-    // Inserts (no id) or updates the contact; returns it as stored.
+    // Inserts (no id) or updates the contact; returns it as stored. A primary number another contact
+    // already has is refused (code 23505) with that contact's name when the user may read it.
     QCoro::Task<Contact> save(Form form) const;
 
     // The search part of list(): none for a blank search; a search made mostly of digits (at least
@@ -69,6 +70,8 @@ public:
     static std::optional<supabase::Filter> searchFilter(const QString& search);
 
 private:
+    QCoro::Task<Contact> store(Form form) const;
+
     supabase::SupabaseClient* m_client;
 };
 

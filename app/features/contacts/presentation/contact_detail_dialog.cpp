@@ -17,9 +17,6 @@ ContactDetailDialog::ContactDetailDialog(state::ProviderContainer& container, ro
     setWindowFlag(Qt::FramelessWindowHint);
     setModal(true);
     setWindowTitle(displayName);
-    if (window) {
-        setGeometry(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
-    }
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -50,6 +47,11 @@ ContactDetailDialog::ContactDetailDialog(state::ProviderContainer& container, ro
 
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     connect(m_panel, &ContactDetailPanel::closed, this, &QDialog::reject);
+}
+
+QSize ContactDetailDialog::sizeHint() const {
+    const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
+    return window ? window->size() : QDialog::sizeHint();
 }
 
 }  // namespace zelmo

@@ -1,5 +1,6 @@
 #include "features/contacts/presentation/contact_form_dialog.h"
 
+#include "core/errors/app_failure.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/text/field_limits.h"
@@ -247,7 +248,21 @@ QCoro::Task<> ContactFormDialog::submit() {
         container.invalidate(contactsProvider);
         container.invalidate(contactPickerProvider);
     });
-    co_await whileAlive(this, std::move(save));
+    std::exception_ptr failure;
+    try {
+        co_await whileAlive(this, std::move(save));
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // The number another contact holds: said under the field it was typed in, as well as above.
+        if (const AppFailure refused = AppFailure::from(failure); refused.code() == QLatin1String("23505")) {
+            m_primary->setHelper(refused.message(), AppColors::danger());
+        }
+        std::rethrow_exception(failure);
+    }
 }
 
 }  // namespace zelmo

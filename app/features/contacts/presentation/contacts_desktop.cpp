@@ -13,6 +13,7 @@
 #include "features/contacts/presentation/contacts_table.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/data_table.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
@@ -100,11 +101,20 @@ QWidget* ContactsDesktop::cardContent() const { return m_cardPages->currentWidge
 
 void ContactsDesktop::present(const state::AsyncValue<std::vector<Contact>>& contacts) {
     contacts.when(
-        [this](const std::vector<Contact>& list) {
+        [this, &contacts](const std::vector<Contact>& list) {
             m_count->setText(QString::number(list.size()));
             m_count->show();
             m_table->setContacts(list);
             m_cardPages->setCurrentWidget(list.empty() ? m_empty : static_cast<QWidget*>(m_table));
+            // The contacts of another filter or search start at their first row, wherever the previous
+            // list was scrolled; a reload of the same filter keeps the place.
+            if (!contacts.isRefreshing()) {
+                const ContactFilter filter = m_container.read(contactFilterProvider);
+                if (m_rowsFilter && !(*m_rowsFilter == filter)) {
+                    m_table->table()->showFirstRows();
+                }
+                m_rowsFilter = filter;
+            }
         },
         [this](std::exception_ptr error) {
             m_count->hide();

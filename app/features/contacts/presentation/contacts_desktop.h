@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/contacts/domain/contact.h"
+#include "features/contacts/domain/contact_filter.h"
 
 #include "state/async_value.h"
 #include "state/provider_container.h"
@@ -77,6 +78,8 @@ private:
     QWidget* m_detailContent = nullptr;
     ContactDetailPanel* m_panel = nullptr;
     QPointer<ContactDetailDialog> m_dialog;
+    // The filter the rows on screen answer.
+    std::optional<ContactFilter> m_rowsFilter;
     state::ProviderSubscription m_contacts;
     state::ProviderSubscription m_selected;
 };

@@ -1,6 +1,7 @@
 #include "features/dashboard/presentation/attendance_overview.h"
 
 #include "core/utils/formatters/fmt.h"
+#include "features/attendance/application/attendance_providers.h"
 #include "features/dashboard/application/dashboard_providers.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
@@ -31,7 +32,7 @@ DataCell pillOr(const std::optional<QString>& label, const QColor& color) {
     return label ? DataCell(*label).withColor(color) : DataCell(QStringLiteral("--"));
 }
 
-QWidget* table(const std::vector<AttendanceRecord>& records, const Clock& clock) {
+QWidget* table(const std::vector<AttendanceRecord>& records, const Clock& clock, const AttendanceRules& rules) {
     if (records.empty()) {
         auto* empty = new EmptyState(MaterialIcons::icon(u"schedule", AppColors::brand()),
                                      QStringLiteral("No attendance today"),
@@ -52,8 +53,8 @@ QWidget* table(const std::vector<AttendanceRecord>& records, const Clock& clock)
                  .withColor(open ? AppColors::success() : AppColors::inactive()),
              pillOr(record.agentType ? std::optional(record.agentType->label()) : std::nullopt,
                     record.agentType ? record.agentType->color() : QColor()),
-             DataCell(Fmt::date(record.date)), DataCell(Fmt::time(record.timeIn)),
-             DataCell(open ? QStringLiteral("--") : Fmt::time(record.timeOut)), DataCell(hours),
+             DataCell(Fmt::date(record.date)), DataCell(Fmt::time(record.timeIn, rules.zone)),
+             DataCell(open ? QStringLiteral("--") : Fmt::time(record.timeOut, rules.zone)), DataCell(hours),
              pillOr(record.presence ? std::optional(record.presence->label()) : std::nullopt,
                     record.presence ? record.presence->color() : QColor()),
              DataCell(record.status.label()).withColor(record.status.color())}});
@@ -72,8 +73,11 @@ AttendanceOverview::AttendanceOverview(state::ProviderContainer& container, rout
     : DashboardCard(QStringLiteral("Attendance - today"), QStringLiteral("Open attendance"),
                     QStringLiteral("/attendance"), router, 92, parent) {
     const Clock* clock = container.read(uiClockProvider);
-    follow(container, dashboard::attendanceTodayProvider,
-           [clock](const std::vector<AttendanceRecord>& records) { return table(records, *clock); });
+    // Days and times on the company's attendance clock, as the attendance pages show them; the day's
+    // rows are read once that clock is known.
+    follow(container, dashboard::attendanceTodayProvider, [clock, &container](const std::vector<AttendanceRecord>& records) {
+        return table(records, *clock, container.read(attendanceClockProvider));
+    });
 }
 
 }  // namespace zelmo

@@ -347,7 +347,8 @@ bool LeadImport::tally(int index, const Json& answer) {
 }
 
 void LeadImport::fail(int index, const QString& reason) {
-    m_result.errors.push_back({.row = index + 2, .reason = reason});
+    // Without the sheet's own numbering the header is row 1 and the data follows it.
+    m_result.errors.push_back({.row = m_rows[static_cast<std::size_t>(index)].sheetRow.value_or(index + 2), .reason = reason});
 }
 
 QString LeadImport::trimmedPhone(int index) const {

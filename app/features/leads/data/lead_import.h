@@ -53,7 +53,7 @@ private:
     Json chunkJson(const std::vector<int>& chunk) const;
     // One answer of either procedure for the row at `index`; true when it was imported.
     bool tally(int index, const Json& answer);
-    // Notes the row at `index` (sheet row index + 2: the header is row 1) as not imported.
+    // Notes the row at `index` as not imported, under its number in the sheet.
     void fail(int index, const QString& reason);
     QString trimmedPhone(int index) const;
 

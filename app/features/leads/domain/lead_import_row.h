@@ -22,6 +22,9 @@ struct LeadImportRow {
     // The phone's E.164 form when the caller has worked it out already (it is costly on 100,000 rows);
     // when none, the import works it out itself.
     std::optional<QString> phoneE164;
+    // Where the row stands in the spreadsheet, as the spreadsheet numbers it; when none, the rows are
+    // taken to follow one header row with no gaps.
+    std::optional<int> sheetRow;
 
     bool operator==(const LeadImportRow&) const = default;
 };

@@ -1,5 +1,6 @@
 #include "features/leads/presentation/lead_import_agent_picker.h"
 
+#include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_pill.h"
 #include "shared/widgets/app_switch.h"
 #include "shared/widgets/filter_chip.h"
@@ -18,7 +19,8 @@ LeadImportAgentPicker::LeadImportAgentPicker(QWidget* parent)
     : QWidget(parent),
       m_heading(new PlainLabel({}, this)),
       m_chips(new QWidget(this)),
-      m_roundRobin(new SwitchRow(QStringLiteral("Split round-robin across selected agents"), {}, this)) {
+      m_roundRobin(new SwitchRow(QStringLiteral("Split round-robin across selected agents"), {}, this)),
+      m_problem(new PlainLabel({}, this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -27,6 +29,11 @@ LeadImportAgentPicker::LeadImportAgentPicker(QWidget* parent)
     new WrapLayout(8, m_chips);
     column->addWidget(m_chips);
     column->addWidget(m_roundRobin);
+    m_problem->setWordWrap(true);
+    m_problem->setFont(Typography::caption());
+    Typography::setTextColor(m_problem, AppColors::danger());
+    m_problem->hide();
+    column->addWidget(m_problem);
     connect(m_roundRobin->toggle(), &AppSwitch::toggled, this, &LeadImportAgentPicker::roundRobinToggled);
     showChoice({}, false, {});
 }
@@ -66,7 +73,21 @@ void LeadImportAgentPicker::showChoice(const QStringList& selected, bool roundRo
     m_roundRobin->toggle()->setChecked(roundRobin);
     m_roundRobin->setSubtitle(subtitle);
     m_roundRobin->setVisible(selected.size() >= 2);
+    if (!selected.isEmpty()) {
+        m_problem->hide();
+    }
 }
+
+void LeadImportAgentPicker::showProblem(const QString& message) {
+    m_problem->setText(message);
+    m_problem->show();
+}
+
+std::optional<QString> LeadImportAgentPicker::problem() const {
+    return m_problem->isHidden() ? std::nullopt : std::optional(m_problem->text());
+}
+
+bool LeadImportAgentPicker::hasAgents() const { return !m_chipOf.isEmpty(); }
 
 FilterChip* LeadImportAgentPicker::chip(const QString& profileId) const {
     for (const auto& [id, chip] : m_chipOf) {

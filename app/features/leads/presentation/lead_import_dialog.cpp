@@ -64,6 +64,7 @@ LeadImportDialog::LeadImportDialog(state::ProviderContainer& container, QWidget*
       m_steps(new QStackedWidget(this)),
       m_upload(new LeadImportUploadStep),
       m_map(new LeadImportMapStep),
+      m_mapScroll(new QuietScrollArea(m_map, Qt::Vertical)),
       m_resultStep(new LeadImportResultStep),
       m_progress(new LeadImportProgress(this)),
       m_cancel(outlined(QStringLiteral("Cancel"), this)),
@@ -83,7 +84,7 @@ LeadImportDialog::LeadImportDialog(state::ProviderContainer& container, QWidget*
 
     m_steps->setFixedSize(kContentWidth, kContentHeight);
     m_steps->addWidget(m_upload);
-    m_steps->addWidget(new QuietScrollArea(m_map, Qt::Vertical));
+    m_steps->addWidget(m_mapScroll);
     m_steps->addWidget(m_resultStep);
     column->addWidget(m_steps);
     column->addWidget(m_progress);
@@ -383,16 +384,20 @@ QCoro::Task<> LeadImportDialog::commit() {
         co_return;
     }
     const QString name = m_map->batchName()->text();
-    if (name.trimmed().isEmpty()) {
-        AppToast::warning(this, QStringLiteral("Give the batch a name, e.g. \"tam july\"."));
+    if (!m_map->batchName()->validate()) {
+        refuse(m_map->batchName(), m_map->batchName()->error().value_or(QString()));
         co_return;
     }
     if (m_mapping.phoneColumn() < 0) {
-        AppToast::warning(this, QStringLiteral("Map the phone column -- it is what a lead is matched on."));
+        refuse(m_map->mapping(), QStringLiteral("Map the phone column -- it is what a lead is matched on."));
         co_return;
     }
     if (m_agents.isEmpty()) {
-        AppToast::warning(this, QStringLiteral("Select at least one agent."));
+        const QString missing = m_map->agents()->hasAgents()
+                                    ? QStringLiteral("Select at least one agent.")
+                                    : QStringLiteral("There is no active agent to assign the leads to.");
+        m_map->agents()->showProblem(missing);
+        refuse(m_map->agents(), missing);
         co_return;
     }
     m_busy = true;
@@ -431,6 +436,11 @@ QCoro::Task<> LeadImportDialog::commit() {
     render();
 }
 
+void LeadImportDialog::refuse(QWidget* part, const QString& message) {
+    AppToast::warning(this, message);
+    m_mapScroll->ensureWidgetVisible(part);
+}
+
 QCoro::Task<> LeadImportDialog::downloadErrorReport() {
     if (!m_result || m_result->errors.empty()) {
         co_return;
@@ -443,6 +453,7 @@ QCoro::Task<> LeadImportDialog::downloadErrorReport() {
         FileExporter exporter(*saver);
         QCoro::Task<QString> saving = exporter.save(LeadErrorReport::fileName(*m_result), LeadErrorReport::csv(*m_result));
         const QString path = co_await whileAlive(this, std::move(saving));
+        m_resultStep->showReportSaved(path);
         ExportNotice::show(this, m_container.read(urlLauncherProvider), QStringLiteral("Error report saved"), path);
     } catch (const OwnerGone&) {
         throw;

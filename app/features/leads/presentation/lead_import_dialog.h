@@ -29,6 +29,7 @@ class ProviderContainer;
 }
 class BusyButton;
 class LeadImportMapStep;
+class QuietScrollArea;
 class LeadImportProgress;
 class LeadImportResultStep;
 class LeadImportUploadStep;
@@ -101,6 +102,8 @@ private:
     std::vector<QString> assignedAgents() const;
     void render();
     void renderMapping();
+    // Says why the import cannot start, and scrolls `part` (what needs the user's hand) into view.
+    void refuse(QWidget* part, const QString& message);
 
     state::ProviderContainer& m_container;
 
@@ -121,6 +124,7 @@ private:
     QStackedWidget* m_steps;
     LeadImportUploadStep* m_upload;
     LeadImportMapStep* m_map;
+    QuietScrollArea* m_mapScroll;
     LeadImportResultStep* m_resultStep;
     LeadImportProgress* m_progress;
     QPushButton* m_cancel;

@@ -24,7 +24,12 @@ LeadImportMapStep::LeadImportMapStep(QWidget* parent)
                                  .hint = QStringLiteral("tam july"),
                                  .leadingIcon = {},
                                  .hidden = false,
-                                 .check = {}},
+                                 .check = [](const QString& text) -> std::optional<QString> {
+                                     if (text.trimmed().isEmpty()) {
+                                         return QStringLiteral("Give the batch a name, e.g. \"tam july\".");
+                                     }
+                                     return std::nullopt;
+                                 }},
                                 this)),
       m_category(new AppDropdown(QStringLiteral("Category"), this)),
       m_agents(new LeadImportAgentPicker(this)),

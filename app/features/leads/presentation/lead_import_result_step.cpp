@@ -6,6 +6,7 @@
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -24,7 +25,11 @@ PlainLabel* note(QWidget* parent) {
 }  // namespace
 
 LeadImportResultStep::LeadImportResultStep(QWidget* parent)
-    : QWidget(parent), m_heading(new PlainLabel({}, this)), m_dncNote(note(this)), m_errorNote(note(this)) {
+    : QWidget(parent),
+      m_heading(new PlainLabel({}, this)),
+      m_dncNote(note(this)),
+      m_errorNote(note(this)),
+      m_savedNote(note(this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(140, 24, 140, 24);
     column->setSpacing(12);
@@ -68,6 +73,9 @@ LeadImportResultStep::LeadImportResultStep(QWidget* parent)
     column->addSpacing(8);
     column->addWidget(m_dncNote);
     column->addWidget(m_errorNote);
+    m_savedNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_savedNote->hide();
+    column->addWidget(m_savedNote);
     column->addStretch(1);
 }
 
@@ -86,6 +94,12 @@ void LeadImportResultStep::setResult(const LeadImportResult& result) {
     m_errorNote->setText(
         QStringLiteral("Download the error report for the %1 row(s) that could not be read.").arg(errors));
     m_errorNote->setVisible(errors > 0);
+    m_savedNote->hide();
+}
+
+void LeadImportResultStep::showReportSaved(const QString& path) {
+    m_savedNote->setText(QStringLiteral("Error report saved to ") + QDir::toNativeSeparators(path) + QLatin1Char('.'));
+    m_savedNote->show();
 }
 
 QString LeadImportResultStep::heading() const { return m_heading->text(); }
@@ -100,7 +114,7 @@ QStringList LeadImportResultStep::figures() const {
 
 QStringList LeadImportResultStep::notes() const {
     QStringList texts;
-    for (const PlainLabel* label : {m_dncNote, m_errorNote}) {
+    for (const PlainLabel* label : {m_dncNote, m_errorNote, m_savedNote}) {
         if (!label->isHidden()) {
             texts.append(label->text());
         }

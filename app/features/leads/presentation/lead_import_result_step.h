@@ -18,11 +18,13 @@ public:
     explicit LeadImportResultStep(QWidget* parent = nullptr);
 
     void setResult(const LeadImportResult& result);
+    // Says where the error report was saved.
+    void showReportSaved(const QString& path);
 
     QString heading() const;
     // The figures as shown, in order: imported, already in batch, on DNC, errors.
     QStringList figures() const;
-    // The explanations under the figures that apply (do-not-call, error report).
+    // The explanations under the figures that apply (do-not-call, error report, where it was saved).
     QStringList notes() const;
 
 private:
@@ -30,6 +32,7 @@ private:
     QList<PlainLabel*> m_figures;
     PlainLabel* m_dncNote;
     PlainLabel* m_errorNote;
+    PlainLabel* m_savedNote;
 };
 
 }  // namespace zelmo

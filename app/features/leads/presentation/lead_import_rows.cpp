@@ -40,14 +40,18 @@ QCoro::Task<std::vector<LeadImportRow>> LeadImportRows::build(std::shared_ptr<co
                                                               std::shared_ptr<const LeadImportPhones> phones) {
     auto rows = std::make_shared<std::vector<LeadImportRow>>(size_t(sheet->rows.size()));
     const bool checked = phones && phones->column == mapping.phoneColumn() && mapping.phoneColumn() >= 0;
+    const bool numbered = sheet->rowNumbers.size() == sheet->rows.size();
     const QList<std::pair<int, QString>> names = mapping.extraNames(sheet->headers);
     QCoro::Task<> building = LeadImportWorker::forSlices(
-        sheet->rows.size(), [sheet, mapping, phones, checked, names, rows](qsizetype begin, qsizetype end) {
+        sheet->rows.size(), [sheet, mapping, phones, checked, numbered, names, rows](qsizetype begin, qsizetype end) {
             for (qsizetype i = begin; i < end; ++i) {
                 LeadImportRow& row = (*rows)[size_t(i)];
                 row = rowOf(sheet->rows[i], mapping, names);
                 if (checked) {
                     row.phoneE164 = phones->e164[size_t(i)];
+                }
+                if (numbered) {
+                    row.sheetRow = int(sheet->rowNumbers[i]);
                 }
             }
         });

@@ -16,6 +16,7 @@
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/breakpoints.h"
+#include "shared/widgets/data_table.h"
 #include "shared/widgets/date_picker_dialog.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
@@ -111,6 +112,9 @@ LeadsScreen::LeadsScreen(state::ProviderContainer& container, routing::Router& r
             // Reloads that change no lead keep the rows (scroll, selection, an open menu) and the figures.
             if (m_shownLeads.needsDrawing(leads)) {
                 present(leads);
+                if (m_table && m_shownLeads.drewAnotherQuery()) {
+                    m_table->table()->showFirstRows();
+                }
             }
             if (m_table) {
                 m_table->showReloadFailure(m_shownLeads.reloadFailure(), [this] { reload(); });

@@ -44,6 +44,7 @@ const state::Provider<std::shared_ptr<MembershipRepository>> membershipRepositor
 
 const state::FutureProvider<Json> memberBillsProvider = memberRead("memberBills", &MembershipRepository::myBills);
 const state::FutureProvider<Json> memberSubscriptionProvider = memberRead("memberSubscription", &MembershipRepository::mySubscription);
+const state::FutureProvider<Json> memberPaymentsProvider = memberRead("memberPayments", &MembershipRepository::myPayments);
 const state::FutureProvider<Json> privateMemberLeadsProvider = memberRead("privateMemberLeads", &MembershipRepository::privateLeads);
 const state::FutureProvider<QHash<QString, int>> membershipAdminSummaryProvider{
     "membershipAdminSummary", [](state::Ref& ref) { return readSummary(ref.watch(membershipRepositoryProvider)); }};

@@ -13,10 +13,11 @@ namespace zelmo {
 
 extern const state::Provider<std::shared_ptr<MembershipRepository>> membershipRepositoryProvider;
 
-// Each is read once and kept; the membership screens invalidate one after their own change. The three
+// Each is read once and kept; the membership screens invalidate one after their own change. The four
 // member providers are read again for another signed-in user.
 extern const state::FutureProvider<Json> memberBillsProvider;
 extern const state::FutureProvider<Json> memberSubscriptionProvider;
+extern const state::FutureProvider<Json> memberPaymentsProvider;
 extern const state::FutureProvider<Json> privateMemberLeadsProvider;
 extern const state::FutureProvider<QHash<QString, int>> membershipAdminSummaryProvider;
 extern const state::FutureProvider<Json> membershipMembersProvider;

@@ -57,6 +57,13 @@ QCoro::Task<Json> MembershipRepository::myBills() const {
                                 kId);
 }
 
+QCoro::Task<Json> MembershipRepository::myPayments() const {
+    return PagedReader::readAll(m_client.from(QStringLiteral("bill_payment_submissions"))
+                                    .select(QStringLiteral("*, member_bills(bill_number, amount)"))
+                                    .order(QStringLiteral("submitted_at"), supabase::descending),
+                                kId);
+}
+
 QCoro::Task<Json> MembershipRepository::mySubscription() const {
     QCoro::Task<Json> read = m_client.from(QStringLiteral("member_subscriptions"))
                                  .select(QStringLiteral("*, subscription_plans(name, description, features)"))
@@ -196,9 +203,10 @@ QCoro::Task<Json> MembershipRepository::payments() const {
                                 kId);
 }
 
-QCoro::Task<> MembershipRepository::reviewPayment(QString submissionId, bool approve) const {
+QCoro::Task<> MembershipRepository::reviewPayment(QString submissionId, bool approve, std::optional<QString> note) const {
     return invoke(approve ? QStringLiteral("approve-member-payment") : QStringLiteral("reject-member-payment"),
-                  Json{{"submission_id", submissionId.toStdString()}, {"note", nullptr}}, QStringLiteral("Payment review failed"));
+                  Json{{"submission_id", submissionId.toStdString()}, {"note", note ? Json(note->toStdString()) : Json()}},
+                  QStringLiteral("Payment review failed"));
 }
 
 QCoro::Task<QByteArray> MembershipRepository::paymentProof(QString proofPath) const {

@@ -32,6 +32,8 @@ public:
     // Uploads the proof (never over an existing object), then records the payment; a refused record
     // removes the proof again.
     QCoro::Task<> submitPayment(Money amount, QString billId, QString extension, QByteArray bytes, QString referenceNumber) const;
+    // The member's payments sent for review, newest first, with their bill's number and amount.
+    QCoro::Task<Json> myPayments() const;
     QCoro::Task<Json> privateLeads() const;
     QCoro::Task<> addPrivateLead(QString email, QString fullName, QString phone) const;
     QCoro::Task<> deletePrivateLead(QString leadId) const;
@@ -45,7 +47,8 @@ public:
     QCoro::Task<Json> subscriptions() const;
     QCoro::Task<Json> adminBills() const;
     QCoro::Task<Json> payments() const;
-    QCoro::Task<> reviewPayment(QString submissionId, bool approve) const;
+    // A rejection carries its reason, which the member reads with the payment.
+    QCoro::Task<> reviewPayment(QString submissionId, bool approve, std::optional<QString> note = std::nullopt) const;
     // The picture a member sent with a payment (its "proof_path" in the proofs bucket), as stored.
     QCoro::Task<QByteArray> paymentProof(QString proofPath) const;
     QCoro::Task<Json> paymentSettings() const;

@@ -8,6 +8,7 @@
 #include "features/membership/presentation/widgets/body_state.h"
 #include "features/membership/presentation/widgets/membership_page.h"
 #include "shared/providers/ui_clock_provider.h"
+#include "shared/widgets/app_colors.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/typography.h"
@@ -73,6 +74,14 @@ QWidget* MemberBillsScreen::billCard(const Json& bill) {
     Typography::setMuted(line);
     texts->addWidget(number);
     texts->addWidget(line);
+    // A rejected proof says why, so the member knows what to send again.
+    const Json* latest = Display::latestSubmission(bill);
+    if (const std::optional<QString> rejected = latest ? Display::rejection(*latest) : std::nullopt; rejected && !Display::billAwaitingReview(bill)) {
+        auto* reason = new PlainLabel(*rejected);
+        reason->setWordWrap(true);
+        Typography::setTextColor(reason, AppColors::danger());
+        texts->addWidget(reason);
+    }
     row->addLayout(texts, 1);
     auto* amount = new PlainLabel(Display::money(Display::field(bill, "amount")));
     QFont bold = Typography::strong();

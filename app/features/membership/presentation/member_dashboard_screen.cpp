@@ -49,6 +49,31 @@ std::vector<const Json*> MemberDashboardScreen::billsDue(const Json& bills) {
     return due;
 }
 
+std::vector<const Json*> MemberDashboardScreen::billsAwaitingReview(const Json& bills) {
+    std::vector<const Json*> awaiting;
+    if (!bills.is_array()) {
+        return awaiting;
+    }
+    for (const Json& bill : bills) {
+        const std::optional<QString> status = Display::text(bill, "status");
+        if (status != QLatin1String("paid") && status != QLatin1String("cancelled") && Display::billAwaitingReview(bill)) {
+            awaiting.push_back(&bill);
+        }
+    }
+    return awaiting;
+}
+
+QString MemberDashboardScreen::awaitingReviewText(const std::vector<const Json*>& awaiting) {
+    if (awaiting.empty()) {
+        return QStringLiteral("None");
+    }
+    Money sum = Display::amount(Json());
+    for (const Json* bill : awaiting) {
+        sum += Display::amount(Display::field(*bill, "amount"));
+    }
+    return Fmt::moneyWithCode(sum) + QStringLiteral(" (") + billsDueText(awaiting) + QLatin1Char(')');
+}
+
 QString MemberDashboardScreen::billsDueText(const std::vector<const Json*>& due) {
     if (due.empty()) {
         return QStringLiteral("None");
@@ -76,6 +101,8 @@ void MemberDashboardScreen::refresh() {
                 {QStringLiteral("Subscription"), Display::label(Display::field(row, "status")), icon(u"verified")},
                 {QStringLiteral("Amount due"), Fmt::moneyWithCode(amountDue), icon(u"payments")},
                 {QStringLiteral("Current bill"), billsDueText(due), icon(u"receipt_long")},
+                // A payment sent is not yet a payment taken: what waits for its review is shown apart.
+                {QStringLiteral("Awaiting review"), awaitingReviewText(billsAwaitingReview(bills)), icon(u"hourglass_empty")},
             });
         },
         [](std::exception_ptr error) { return BodyState::failed(Display::failureText(error)); },

@@ -16,7 +16,8 @@ namespace zelmo {
 
 class MembershipPage;
 
-// The member's home page: the plan, the subscription's status, and what the member owes.
+// The member's home page: the plan, the subscription's status, what the member owes, and what they
+// have paid that waits for its review.
 class MemberDashboardScreen : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +30,10 @@ public:
     static std::vector<const Json*> billsDue(const Json& bills);
     // What "Current bill" says of them: "None", the one bill's number, or how many they are ("2 bills").
     static QString billsDueText(const std::vector<const Json*>& due);
+    // The bills not settled whose proof of payment waits for its review, in the order of `bills`.
+    static std::vector<const Json*> billsAwaitingReview(const Json& bills);
+    // What "Awaiting review" says of them: "None", or their sum and which they are ("PHP 1,998.00 (B-3)").
+    static QString awaitingReviewText(const std::vector<const Json*>& awaiting);
 
 private:
     void refresh();

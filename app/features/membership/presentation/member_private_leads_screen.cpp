@@ -1,7 +1,10 @@
 #include "features/membership/presentation/member_private_leads_screen.h"
 
+#include "core/errors/failure_texts.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
+#include "core/utils/phone/phone.h"
+#include "core/utils/text/email_address.h"
 #include "core/utils/text/field_limits.h"
 #include "features/membership/application/membership_providers.h"
 #include "features/membership/presentation/membership_display.h"
@@ -12,6 +15,7 @@
 #include "features/membership/presentation/widgets/record_list.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
+#include "shared/widgets/confirmed_delete.h"
 #include "shared/widgets/form_scaffold_dialog.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_header.h"
@@ -25,6 +29,19 @@ namespace zelmo {
 namespace {
 
 using Display = MembershipDisplay;
+
+// The number and the address are checked as the server checks them, under their fields before Save.
+std::optional<QString> phoneProblem(const QString& text) {
+    if (text.trimmed().isEmpty()) {
+        return QStringLiteral("Phone number is required");
+    }
+    return Phone::isDialable(text) ? std::nullopt : std::optional(QString::fromLatin1(failure_texts::kNotDialable));
+}
+
+std::optional<QString> emailProblem(const QString& text) {
+    return text.trimmed().isEmpty() || looksLikeEmailAddress(text) ? std::nullopt
+                                                                    : std::optional(QStringLiteral("Enter a valid email address"));
+}
 
 }  // namespace
 
@@ -59,18 +76,25 @@ QWidget* MemberPrivateLeadsScreen::list(const Json& leads) {
         remove->setIcon(MaterialIcons::icon(u"delete", AppColors::danger()));
         remove->setToolTip(QStringLiteral("Delete"));
         remove->setAccessibleName(QStringLiteral("Delete"));
-        connect(remove, &QToolButton::clicked, this, [this, id = Display::text(lead, "id").value_or(QString())] { deleteLead(id); });
-        lines.append({Display::text(contact, "full_name").value_or(phone.value_or(QStringLiteral("Lead"))), phone.value_or(QString()), remove});
+        const QString title = Display::text(contact, "full_name").value_or(phone.value_or(QStringLiteral("Lead")));
+        connect(remove, &QToolButton::clicked, this,
+                [this, id = Display::text(lead, "id").value_or(QString()), title] { deleteLead(id, title); });
+        lines.append({title, phone.value_or(QString()), remove});
     }
     return new RecordList(lines);
 }
 
-QCoro::Task<> MemberPrivateLeadsScreen::deleteLead(QString leadId) {
+QCoro::Task<> MemberPrivateLeadsScreen::deleteLead(QString leadId, QString title) {
     state::ProviderContainer& container = m_container;
-    QCoro::Task<> removing = followedBy(container.read(membershipRepositoryProvider)->deletePrivateLead(leadId),
-                                        [&container] { container.invalidate(privateMemberLeadsProvider); });
-    QCoro::Task<bool> run = MembershipWrite::run(this, std::move(removing));
-    co_await whileAlive(this, std::move(run));
+    // Read again once the lead is gone, even when the page is gone by then.
+    auto remove = [&container, leadId]() -> QCoro::Task<> {
+        return followedBy(MembershipWrite::keepingText(container.read(membershipRepositoryProvider)->deletePrivateLead(leadId)),
+                          [&container] { container.invalidate(privateMemberLeadsProvider); });
+    };
+    QCoro::Task<> deleting = ConfirmedDelete::run(this, QStringLiteral("Delete \"%1\"?").arg(title),
+                                                  QStringLiteral("The lead is removed from your private leads. Its number can be added again later."),
+                                                  std::move(remove), QStringLiteral("Lead deleted."));
+    co_await whileAlive(this, std::move(deleting));
 }
 
 QCoro::Task<> MemberPrivateLeadsScreen::_add() {
@@ -81,8 +105,8 @@ QCoro::Task<> MemberPrivateLeadsScreen::_add() {
     auto* dialog = new FormScaffoldDialog(QStringLiteral("Add private lead"), QStringLiteral("Save"), this, container.read(uiClockProvider));
     dialog->setFixedWidth(420);
     TextField* name = FormFields::text(QStringLiteral("Full name"), QStringLiteral("Full name is required"));
-    TextField* phone = FormFields::text(QStringLiteral("Phone number"), QStringLiteral("Phone number is required"));
-    TextField* email = FormFields::text(QStringLiteral("Email"));
+    TextField* phone = FormFields::checked(QStringLiteral("Phone number"), phoneProblem);
+    TextField* email = FormFields::checked(QStringLiteral("Email"), emailProblem);
     name->setMaxLength(FieldLimits::personName);
     phone->setMaxLength(FieldLimits::phoneNumber);
     email->setMaxLength(FieldLimits::email);

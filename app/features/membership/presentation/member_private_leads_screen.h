@@ -29,9 +29,11 @@ public:
     // The add dialog while it is open.
     FormScaffoldDialog* addDialog() const { return m_dialog; }
 
-    // Asks for a name, a phone number and an e-mail; saves only with a name and a phone number.
+    // Asks for a name, a phone number and an e-mail; saves only with a name, a dialable number and an
+    // e-mail that is blank or an address.
     QCoro::Task<> _add();
-    QCoro::Task<> deleteLead(QString leadId);
+    // Asks first; `title` names the lead in the question.
+    QCoro::Task<> deleteLead(QString leadId, QString title);
 
 private:
     void show(const state::AsyncValue<Json>& leads);

@@ -18,6 +18,7 @@
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/plain_label.h"
+#include "shared/widgets/reason_dialog.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/text_area.h"
 #include "shared/widgets/typography.h"
@@ -349,16 +350,27 @@ QCoro::Task<> MembershipAdminScreen::_openReview(Json submission) {
     QCoro::Task<std::optional<PaymentReviewDialog::Decision>> asking = deletedAfter(dialog, dialog->ask());
     const std::optional<PaymentReviewDialog::Decision> decision = co_await whileAlive(this, std::move(asking));
     m_reviewing = false;
-    if (decision) {
-        QCoro::Task<> reviewing = _review(Display::text(submission, "id").value_or(QString()),
-                                          *decision == PaymentReviewDialog::Decision::approve);
-        co_await whileAlive(this, std::move(reviewing));
+    if (!decision) {
+        co_return;
     }
+    const bool approve = *decision == PaymentReviewDialog::Decision::approve;
+    std::optional<QString> reason;
+    if (!approve) {
+        // The member reads the reason with the rejected payment, to know what to send again.
+        QCoro::Task<std::optional<QString>> asking =
+            ReasonDialog::askFor(QStringLiteral("Reject payment"), QStringLiteral("Reason (the member sees it)"), this);
+        reason = co_await whileAlive(this, std::move(asking));
+        if (!reason) {
+            co_return;
+        }
+    }
+    QCoro::Task<> reviewing = _review(Display::text(submission, "id").value_or(QString()), approve, reason);
+    co_await whileAlive(this, std::move(reviewing));
 }
 
-QCoro::Task<> MembershipAdminScreen::_review(QString submissionId, bool approve) {
+QCoro::Task<> MembershipAdminScreen::_review(QString submissionId, bool approve, std::optional<QString> reason) {
     state::ProviderContainer& container = m_container;
-    QCoro::Task<> reviewing = followedBy(container.read(membershipRepositoryProvider)->reviewPayment(submissionId, approve), [&container] {
+    QCoro::Task<> reviewing = followedBy(container.read(membershipRepositoryProvider)->reviewPayment(submissionId, approve, reason), [&container] {
         container.invalidate(membershipPaymentsProvider);
         container.invalidate(membershipAdminSummaryProvider);
     });

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QPushButton;
 
@@ -44,7 +45,8 @@ public:
     QCoro::Task<> _createPlan();
     // Opens the review of a submission awaiting one; the reviewer's decision goes on to `_review`.
     QCoro::Task<> _openReview(Json submission);
-    QCoro::Task<> _review(QString submissionId, bool approve);
+    // A rejection carries the reviewer's reason.
+    QCoro::Task<> _review(QString submissionId, bool approve, std::optional<QString> reason = std::nullopt);
     QCoro::Task<> _editGcash();
 
 private:

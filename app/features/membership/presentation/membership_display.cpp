@@ -104,6 +104,29 @@ bool MembershipDisplay::billAwaitingReview(const Json& bill) {
     return submissions.is_array() && std::any_of(submissions.begin(), submissions.end(), &awaitingReview);
 }
 
+const Json* MembershipDisplay::latestSubmission(const Json& bill) {
+    const Json& submissions = field(bill, "bill_payment_submissions");
+    if (!submissions.is_array()) {
+        return nullptr;
+    }
+    const Json* latest = nullptr;
+    for (const Json& submission : submissions) {
+        // ISO 8601 instants of one zone order as text.
+        if (latest == nullptr || text(submission, "submitted_at").value_or(QString()) > text(*latest, "submitted_at").value_or(QString())) {
+            latest = &submission;
+        }
+    }
+    return latest;
+}
+
+std::optional<QString> MembershipDisplay::rejection(const Json& submission) {
+    if (text(submission, "status") != QLatin1String("rejected")) {
+        return std::nullopt;
+    }
+    const QString note = text(submission, "note").value_or(QString()).trimmed();
+    return note.isEmpty() ? QStringLiteral("Rejected") : QStringLiteral("Rejected: ") + note;
+}
+
 QString MembershipDisplay::billStatus(const Json& bill) {
     return billAwaitingReview(bill) ? QStringLiteral("Awaiting Review") : label(field(bill, "status"));
 }

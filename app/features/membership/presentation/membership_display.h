@@ -51,6 +51,13 @@ public:
     // The bill's status by the label rule, or "Awaiting Review" while a proof of it waits.
     static QString billStatus(const Json& bill);
 
+    // The bill's latest submission (by "submitted_at") among its embedded "bill_payment_submissions";
+    // null when it has none.
+    static const Json* latestSubmission(const Json& bill);
+    // Why a submission was rejected, as the member reads it: "Rejected: <the reviewer's reason>", or
+    // "Rejected" without one; none for a submission not rejected.
+    static std::optional<QString> rejection(const Json& submission);
+
     // What a failed read or write says to the user: the failure's own text.
     static QString failureText(std::exception_ptr failure);
 };

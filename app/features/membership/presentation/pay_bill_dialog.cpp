@@ -15,6 +15,8 @@
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 
+#include "base/file_kind.h"
+
 #include <QFileInfo>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -37,8 +39,13 @@ PayBillDialog::PayBillDialog(state::ProviderContainer& container, Json bill, QWi
       m_reference(FormFields::text(QStringLiteral("GCash reference number"), QStringLiteral("GCash reference number is required"))),
       m_proofButton(new QPushButton(MaterialIcons::icon(u"upload", AppColors::brand()),
                                     QStringLiteral("Choose payment proof"))),
-      m_proofError(new PlainLabel) {
+      m_proofError(new PlainLabel),
+      m_account(new QWidget) {
     setFixedWidth(430);
+    auto* account = new QVBoxLayout(m_account);
+    account->setContentsMargins(0, 0, 0, 0);
+    account->setSpacing(4);
+    body()->addWidget(m_account);
     body()->addWidget(new DetailLine(QStringLiteral("Amount"), Display::money(Display::field(m_bill, "amount"))));
     m_reference->setMaxLength(FieldLimits::reference);
     addField(m_reference);
@@ -58,6 +65,43 @@ PayBillDialog::PayBillDialog(state::ProviderContainer& container, Json bill, QWi
     });
     connect(m_proofButton, &QPushButton::clicked, this, &PayBillDialog::chooseProof);
     setSubmit([this] { return submit(); });
+    m_settings = container.listen(membershipPaymentSettingsProvider, [this](const state::AsyncValue<Json>& settings) { showAccount(settings); },
+                                  true);
+}
+
+void PayBillDialog::showAccount(const state::AsyncValue<Json>& settings) {
+    QLayout* layout = m_account->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const auto note = [&](const QString& text, bool warning) {
+        auto* label = new PlainLabel(text);
+        label->setWordWrap(true);
+        if (warning) {
+            Typography::setTextColor(label, AppColors::danger());
+        } else {
+            Typography::setMuted(label);
+        }
+        layout->addWidget(label);
+    };
+    if (settings.isLoading()) {
+        note(QStringLiteral("Reading the account to pay to…"), false);
+        return;
+    }
+    const Json row = settings.valueOrNull().value_or(Json());
+    const std::optional<QString> number = Display::text(row, "account_number");
+    if (!number || Display::field(row, "is_active") == Json(false)) {
+        note(settings.hasError() ? QStringLiteral("The account to pay to could not be read. Try again before paying.")
+                                 : QStringLiteral("No payment account is set up yet. Ask the office before paying."),
+             true);
+        return;
+    }
+    layout->addWidget(new DetailLine(QStringLiteral("Pay to"), Display::text(row, "account_name").value_or(QStringLiteral("GCash"))));
+    layout->addWidget(new DetailLine(QStringLiteral("GCash number"), *number));
+    if (const std::optional<QString> instructions = Display::text(row, "instructions")) {
+        note(*instructions, false);
+    }
 }
 
 void PayBillDialog::chooseProof() {
@@ -65,13 +109,20 @@ void PayBillDialog::chooseProof() {
     if (!path) {
         return;
     }
+    std::optional<PickedFile> picked;
     try {
-        m_proof = PickedFile::read(*path, kMaxProofBytes, QStringLiteral("Choose an image of at most 10 MB."));
+        picked = PickedFile::read(*path, kMaxProofBytes, QStringLiteral("Choose an image of at most 10 MB."));
     } catch (const AppFailure& failure) {
         // The earlier choice, if any, stays.
         showProofError(failure.message());
         return;
     }
+    // The server keeps a proof only when its bytes are a picture, whatever the file is called.
+    if (!FileKind::isPicture(FileKind::of(picked->bytes))) {
+        showProofError(QStringLiteral("That file is not a picture. Choose a PNG, JPEG, GIF, WebP or HEIC image of the payment."));
+        return;
+    }
+    m_proof = std::move(picked);
     m_proofButton->setText(m_proof->name);
     m_proofError->hide();
 }
@@ -87,7 +138,10 @@ QCoro::Task<> PayBillDialog::submit() {
                                                 QFileInfo(m_proof->name).suffix(), m_proof->bytes, m_reference->text());
     // The bills are read again once the payment is in, even when the dialog and its page are gone by then.
     return followedBy(MembershipWrite::keepingText(std::move(sending)),
-                      [&container = m_container] { container.invalidate(memberBillsProvider); });
+                      [&container = m_container] {
+                          container.invalidate(memberBillsProvider);
+                          container.invalidate(memberPaymentsProvider);
+                      });
 }
 
 }  // namespace zelmo

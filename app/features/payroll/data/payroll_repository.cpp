@@ -1,5 +1,6 @@
 #include "features/payroll/data/payroll_repository.h"
 
+#include "core/data/paged_reader.h"
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
 #include "core/errors/as_app_failure.h"
@@ -43,11 +44,11 @@ bool released(const QString& status) {
 
 QCoro::Task<std::vector<PayPeriodOption>> PayrollRepository::payPeriods() const {
     return asAppFailure([this]() -> QCoro::Task<std::vector<PayPeriodOption>> {
-        QCoro::Task<Json> read = m_client.from(QStringLiteral("pay_periods"))
-                                     .select(QStringLiteral("id, period_start, period_end, payout_date"))
-                                     .order(QStringLiteral("period_start"), supabase::descending)
-                                     .limit(24)
-                                     .execute();
+        // Every period, however many years they cover: a run may be needed for any of them.
+        QCoro::Task<Json> read = PagedReader::readAll(m_client.from(QStringLiteral("pay_periods"))
+                                                          .select(QStringLiteral("id, period_start, period_end, payout_date"))
+                                                          .order(QStringLiteral("period_start"), supabase::descending),
+                                                      QStringLiteral("id"));
         co_return records<PayPeriodOption>(co_await std::move(read), QStringLiteral("pay_periods"));
     });
 }
@@ -191,6 +192,38 @@ QCoro::Task<> PayrollRepository::_refreshRunTotals(QString runId) const {
                 {"total_net", PayrollAmount::toJson(net)}};
     QCoro::Task<Json> update = m_client.from(kRuns).update(std::move(totals)).eq(QStringLiteral("id"), runId).execute();
     co_await std::move(update);
+}
+
+QCoro::Task<QStringList> PayrollRepository::employeesInOtherRuns(QString runId, QString payPeriodId) const {
+    return asAppFailure([this, runId = std::move(runId), payPeriodId = std::move(payPeriodId)]() mutable -> QCoro::Task<QStringList> {
+        QCoro::Task<Json> readMine = PagedReader::readAll(
+            m_client.from(kItems).select(QStringLiteral("id, user_id")).eq(QStringLiteral("run_id"), runId), QStringLiteral("id"));
+        const Json mine = co_await std::move(readMine);
+        QList<supabase::FilterValue> employees;
+        for (const RowReader& row : RowReader::rows(mine, kItems)) {
+            employees.append(row.requiredText("user_id"));
+        }
+        QStringList names;
+        if (employees.isEmpty()) {
+            co_return names;
+        }
+        supabase::QueryBuilder others =
+            m_client.from(kItems)
+                .select(QStringLiteral("id, user_id, profiles!payroll_items_user_id_fkey(full_name), payroll_runs!inner(pay_period_id, status)"))
+                .neq(QStringLiteral("run_id"), runId)
+                .in(QStringLiteral("user_id"), std::move(employees));
+        others.filterEmbedded(kRuns, supabase::Filter::eq(QStringLiteral("pay_period_id"), payPeriodId));
+        others.filterEmbedded(kRuns, supabase::Filter::neq(QStringLiteral("status"), QStringLiteral("reversed")));
+        QCoro::Task<Json> readOthers = PagedReader::readAll(std::move(others), QStringLiteral("id"));
+        const Json elsewhere = co_await std::move(readOthers);
+        for (const RowReader& row : RowReader::rows(elsewhere, kItems)) {
+            const QString name = row.embeddedText("profiles", "full_name").value_or(QString()).trimmed();
+            names.append(name.isEmpty() ? QStringLiteral("An employee") : name);
+        }
+        names.removeDuplicates();
+        names.sort(Qt::CaseInsensitive);
+        co_return names;
+    });
 }
 
 QCoro::Task<std::vector<PayableUser>> PayrollRepository::payableUsers() const {

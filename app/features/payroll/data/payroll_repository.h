@@ -11,6 +11,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -30,7 +31,7 @@ public:
 
     PayrollRepository(supabase::SupabaseClient& client, const Clock& clock) : m_client(client), m_clock(clock) {}
 
-    // The 24 latest pay periods, latest start first.
+    // Every pay period, latest start first (read page by page past the server's row cap).
     QCoro::Task<std::vector<PayPeriodOption>> payPeriods() const;
     // Every run, newest first.
     QCoro::Task<std::vector<PayrollRun>> runs() const;
@@ -45,6 +46,9 @@ public:
     // changes it; then recounts the run.
     QCoro::Task<> saveItem(std::optional<QString> itemId, QString runId, QString userId, PayrollItemAmounts amounts) const;
     QCoro::Task<> deleteItem(QString itemId, QString runId) const;
+    // The names (A to Z) of the run's employees who also have a line in another run of the same pay
+    // period that was not reversed: approving would pay them twice for it.
+    QCoro::Task<QStringList> employeesInOtherRuns(QString runId, QString payPeriodId) const;
     // Active profiles, names from Z to A.
     QCoro::Task<std::vector<PayableUser>> payableUsers() const;
 

@@ -11,6 +11,10 @@ bool PayrollRun::isLocked() const {
     return status == QLatin1String("locked") || status == QLatin1String("reversed");
 }
 
+bool PayrollRun::acceptsLineChanges() const {
+    return status == QLatin1String("draft") || status == QLatin1String("computed") || status == QLatin1String("under_review");
+}
+
 PayrollRun PayrollRun::fromMap(const Json& row) {
     const RowReader reader(row, QStringLiteral("payroll_runs"));
     const std::optional<RowReader> period = reader.object("pay_periods");

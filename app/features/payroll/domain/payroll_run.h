@@ -24,6 +24,9 @@ struct PayrollRun {
 
     // Locked and reversed runs are read-only everywhere.
     bool isLocked() const;
+    // Whether lines may be added, changed or removed: only before the run is approved. An approved
+    // run's payslips are out, and it is reopened to be corrected.
+    bool acceptsLineChanges() const;
 
     static PayrollRun fromMap(const Json& row);
     // Lets a provider tell a reload that changed nothing from one that did.

@@ -61,17 +61,24 @@ QWidget* itemTitle(const PayrollItem& item) {
 PayrollRunDetail::PayrollRunDetail(state::ProviderContainer& container, PayrollRun run, QWidget* parent)
     : QWidget(parent), m_container(container), m_run(std::move(run)), m_bodySlot(new QWidget) {
     QList<QWidget*> actions{PayrollRunStatus::pill(m_run.status)};
-    if (!m_run.isLocked()) {
+    if (m_run.acceptsLineChanges()) {
         m_add = PageHeader::actionButton(MaterialIcons::icon(u"person_add", Qt::white), QStringLiteral("Add employee"), false);
         connect(m_add, &QPushButton::clicked, this, [this] { openItem(std::nullopt); });
         actions.append(m_add);
     }
     if (m_run.isLocked()) {
         actions.append(new AppPill(QStringLiteral("Immutable"), QColor(0xFF6D28D9), MaterialIcons::icon(u"lock_outline", QColor(0xFF6D28D9))));
-    } else if (const std::optional<PayrollRunStatus::Move> move = PayrollRunStatus::move(m_run.status)) {
-        m_move = PageHeader::actionButton({}, move->label, true);
-        connect(m_move, &QPushButton::clicked, this, [this] { moveStatus(); });
-        actions.append(m_move);
+    } else {
+        if (PayrollRunStatus::reopen(m_run.status)) {
+            m_reopen = PageHeader::actionButton(MaterialIcons::icon(u"lock_open", AppColors::brand()), QStringLiteral("Reopen"), true);
+            connect(m_reopen, &QPushButton::clicked, this, [this] { reopen(); });
+            actions.append(m_reopen);
+        }
+        if (const std::optional<PayrollRunStatus::Move> move = PayrollRunStatus::move(m_run.status)) {
+            m_move = PageHeader::actionButton({}, move->label, true);
+            connect(m_move, &QPushButton::clicked, this, [this] { moveStatus(); });
+            actions.append(m_move);
+        }
     }
     // The card sizes its action strip from their hints, which hold only once they have the page's
     // style and font.
@@ -96,7 +103,7 @@ void PayrollRunDetail::showItems(const state::AsyncValue<std::vector<PayrollItem
             if (!list.empty()) {
                 return itemList(list);
             }
-            const bool editable = !m_run.isLocked();
+            const bool editable = m_run.acceptsLineChanges();
             return new EmptyState(MaterialIcons::icon(u"group", AppColors::brand()), QStringLiteral("No employees in this payroll"),
                                   QStringLiteral("Add each person and their figures."),
                                   editable ? std::optional(QStringLiteral("Add employee")) : std::nullopt,
@@ -112,7 +119,8 @@ void PayrollRunDetail::showItems(const state::AsyncValue<std::vector<PayrollItem
 }
 
 QWidget* PayrollRunDetail::itemList(const std::vector<PayrollItem>& items) {
-    const bool editable = !m_run.isLocked();
+    // Once approved, the lines are what the employees saw; they change only after reopening.
+    const bool editable = m_run.acceptsLineChanges();
     auto* list = new QWidget;
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(0, 0, 0, 0);
@@ -153,22 +161,50 @@ QCoro::Task<> PayrollRunDetail::moveStatus() {
     if (!move) {
         co_return;
     }
+    QString warning;
+    if (move->target == QLatin1String("approved")) {
+        // Someone in two runs of one period would be paid twice for it: say who before releasing.
+        const std::shared_ptr<PayrollRepository> repository = m_container.read(payrollRepositoryProvider);
+        try {
+            QCoro::Task<QStringList> checking = repository->employeesInOtherRuns(m_run.id, m_run.payPeriodId);
+            const QStringList twice = co_await whileAlive(this, std::move(checking));
+            if (!twice.isEmpty()) {
+                warning = QStringLiteral("Also in another run of this pay period: ") + twice.join(QStringLiteral(", ")) +
+                          QStringLiteral(". Approving pays them in both.");
+            }
+        } catch (const OwnerGone&) {
+            throw;
+        } catch (...) {
+            AppToast::error(this, std::current_exception());
+            co_return;
+        }
+    }
+    co_await whileAlive(this, changeStatus(*move, warning));
+}
+
+QCoro::Task<> PayrollRunDetail::reopen() {
+    if (const std::optional<PayrollRunStatus::Move> move = PayrollRunStatus::reopen(m_run.status)) {
+        co_await whileAlive(this, changeStatus(*move, QString()));
+    }
+}
+
+QCoro::Task<> PayrollRunDetail::changeStatus(PayrollRunStatus::Move move, QString warning) {
     state::ProviderContainer& container = m_container;
     const QString runId = m_run.id;
-    QCoro::Task<std::optional<QString>> asking = PayrollStatusDialog::confirm(*move, this);
+    QCoro::Task<std::optional<QString>> asking = PayrollStatusDialog::confirm(move, this, std::move(warning));
     const std::optional<QString> typed = co_await whileAlive(this, std::move(asking));
     if (!typed) {
         co_return;
     }
-    if (move->target == QLatin1String("locked") && !PayrollStatusDialog::confirmsLock(*typed)) {
+    if (move.target == QLatin1String("locked") && !PayrollStatusDialog::confirmsLock(*typed)) {
         AppToast::warning(this, QStringLiteral("Not locked - confirmation did not match."));
         co_return;
     }
     try {
-        QCoro::Task<> moving = ActionReporter::forPage(this, PayrollActions::moveRun(container, runId, move->target),
+        QCoro::Task<> moving = ActionReporter::forPage(this, PayrollActions::moveRun(container, runId, move.target),
                                                        QStringLiteral("Moving the payroll run"));
         co_await whileAlive(this, std::move(moving));
-        AppToast::success(this, move->label + QStringLiteral(" done."));
+        AppToast::success(this, move.label + QStringLiteral(" done."));
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {

@@ -36,6 +36,13 @@ std::optional<PayrollRunStatus::Move> PayrollRunStatus::move(const QString& stat
     return std::nullopt;
 }
 
+std::optional<PayrollRunStatus::Move> PayrollRunStatus::reopen(const QString& status) {
+    if (status == QLatin1String("approved")) {
+        return Move{QStringLiteral("Reopen"), QStringLiteral("draft")};
+    }
+    return std::nullopt;
+}
+
 AppPill* PayrollRunStatus::pill(const QString& status) {
     return new AppPill(status, color(status), {}, true);
 }

@@ -22,6 +22,8 @@ public:
     // Unknown values show in red.
     static QColor color(const QString& status);
     static std::optional<Move> move(const QString& status);
+    // Back to draft, for correcting an approved run; none for any other status.
+    static std::optional<Move> reopen(const QString& status);
     // The small pill with the wire value as its text.
     static AppPill* pill(const QString& status);
 };

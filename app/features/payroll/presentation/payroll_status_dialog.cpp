@@ -1,6 +1,7 @@
 #include "features/payroll/presentation/payroll_status_dialog.h"
 
 #include "core/utils/async/dialog_answer.h"
+#include "shared/widgets/app_colors.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/text_field.h"
 #include "shared/widgets/typography.h"
@@ -17,7 +18,11 @@ QString explanation(const QString& target) {
         return QStringLiteral("Approving releases it: every employee in this run will be able to see their own payslip.");
     }
     if (target == QLatin1String("paid")) {
-        return QStringLiteral("Marks the run as disbursed.");
+        return QStringLiteral("Marks the run as disbursed. A paid run's lines can no longer change.");
+    }
+    if (target == QLatin1String("draft")) {
+        return QStringLiteral("Its employees have already seen their payslips. Reopening withdraws them until the run is approved "
+                              "again, and then every change you make shows on their payslips.");
     }
     return QStringLiteral(
         "Locking is permanent. The run can never be edited again -- corrections have to be made as an adjustment on a later "
@@ -26,13 +31,19 @@ QString explanation(const QString& target) {
 
 }  // namespace
 
-PayrollStatusDialog::PayrollStatusDialog(const PayrollRunStatus::Move& move, QWidget* parent)
+PayrollStatusDialog::PayrollStatusDialog(const PayrollRunStatus::Move& move, const QString& warning, QWidget* parent)
     : ActionDialog(move.label + QStringLiteral(" this payroll?"), QStringLiteral("Cancel"), move.label, parent) {
     setFixedWidth(400);
     auto* text = new PlainLabel(explanation(move.target), this);
     text->setWordWrap(true);
     Typography::setMuted(text);
     body()->addWidget(text);
+    if (!warning.isEmpty()) {
+        m_warning = new PlainLabel(warning, this);
+        m_warning->setWordWrap(true);
+        Typography::setTextColor(m_warning, AppColors::warning());
+        body()->addWidget(m_warning);
+    }
     if (move.target == QLatin1String("locked")) {
         TextField::Options options;
         options.label = QStringLiteral("Type LOCK to confirm");
@@ -42,9 +53,9 @@ PayrollStatusDialog::PayrollStatusDialog(const PayrollRunStatus::Move& move, QWi
     }
 }
 
-QCoro::Task<std::optional<QString>> PayrollStatusDialog::confirm(PayrollRunStatus::Move move, QWidget* parent) {
+QCoro::Task<std::optional<QString>> PayrollStatusDialog::confirm(PayrollRunStatus::Move move, QWidget* parent, QString warning) {
     // Not deleted on close: the answer arrives queued, after the dialog has closed.
-    QPointer<PayrollStatusDialog> dialog = new PayrollStatusDialog(move, parent);
+    QPointer<PayrollStatusDialog> dialog = new PayrollStatusDialog(move, warning, parent);
     QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
     const bool confirmed = co_await std::move(asking);
     std::optional<QString> typed;

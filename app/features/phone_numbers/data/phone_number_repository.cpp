@@ -44,8 +44,8 @@ QCoro::Task<> PhoneNumberRepository::assign(std::optional<QString> callerIdName,
                                             std::optional<QString> userId) {
     return asAppFailure([this, callerIdName = std::move(callerIdName), numberId = std::move(numberId),
                          userId = std::move(userId)]() mutable -> QCoro::Task<> {
-        // The backend moves the routing along with the holder where it followed the holder; a number routed
-        // to a ring group or a forward keeps its routing.
+        // The backend moves the routing along with the holder: a number ringing one agent rings the new
+        // holder (voicemail without one); a ring group, a forward or voicemail chosen for a held number stay.
         Json values{{"assigned_user_id", textOrNull(userId)}};
         if (callerIdName) {
             values["caller_id_name"] = callerIdName->toStdString();

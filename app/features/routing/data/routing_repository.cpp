@@ -38,7 +38,7 @@ std::vector<Record> records(const Json& rows, const QString& table) {
 
 const QString RoutingRepository::kNumberColumns = QStringLiteral(
     "id, phone_number, caller_id_name, assigned_user_id, routing_type, routing_target, forward_number, ring_timeout, "
-    "timezone, after_hours_routing, after_hours_target, voicemail_greeting, whisper_message, supports_voice, "
+    "timezone, after_hours_routing, after_hours_target, after_hours_forward_number, voicemail_greeting, whisper_message, supports_voice, "
     "profiles!phone_numbers_assigned_user_id_fkey(full_name), "
     "business_hours(id, phone_number_id, day_of_week, open_time, close_time, is_closed, timezone)");
 
@@ -87,20 +87,16 @@ QCoro::Task<> RoutingRepository::saveRouting(QString numberId, RoutingType type,
         throw AppFailure(QStringLiteral("Choose which ") + afterHoursType->label().toLower() +
                          QStringLiteral(" receives calls after hours."));
     }
-    // A number has one forward number, used in and out of hours.
-    if (type == RoutingType::forward && forwardsAfterHours && forward != afterHoursForward) {
-        throw AppFailure(QStringLiteral("Calls in and out of hours can be forwarded to one number only."));
-    }
-    const std::optional<QString> storedForward =
-        type == RoutingType::forward ? forward : forwardsAfterHours ? afterHoursForward : std::nullopt;
+    // Each period forwards to a number of its own, kept only while it forwards.
     Json values{
         {"routing_type", type.wire().toStdString()},
         {"routing_target", type.needsTarget() ? textOrNull(target) : Json(nullptr)},
-        {"forward_number", textOrNull(storedForward)},
+        {"forward_number", type == RoutingType::forward ? textOrNull(forward) : Json(nullptr)},
         {"ring_timeout", ringTimeout},
         {"timezone", timezone.toStdString()},
         {"after_hours_routing", afterHoursType ? text(afterHoursType->wire()) : Json(nullptr)},
         {"after_hours_target", afterHoursNeedsTarget ? textOrNull(afterHoursTarget) : Json(nullptr)},
+        {"after_hours_forward_number", forwardsAfterHours ? textOrNull(afterHoursForward) : Json(nullptr)},
         {"voicemail_greeting", textOrNull(nullIfBlank(greeting))},
         {"whisper_message", textOrNull(nullIfBlank(whisper))},
     };

@@ -23,6 +23,7 @@ NumberRouting NumberRouting::fromMap(const Json& row) {
         number.afterHoursRouting = RoutingType::fromWire(afterHours);
     }
     number.afterHoursTarget = reader.text("after_hours_target");
+    number.afterHoursForwardNumber = reader.text("after_hours_forward_number");
     number.voicemailGreeting = reader.text("voicemail_greeting");
     number.whisperMessage = reader.text("whisper_message");
     reader.boolean("supports_voice");  // only its type is checked: the select filters on it

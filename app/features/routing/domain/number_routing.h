@@ -30,6 +30,8 @@ struct NumberRouting {
     // None: after hours the calls go where they go during hours.
     std::optional<RoutingType> afterHoursRouting;
     std::optional<QString> afterHoursTarget;
+    // The number an after-hours forward goes to; never the daytime one.
+    std::optional<QString> afterHoursForwardNumber;
     std::optional<QString> voicemailGreeting;
     std::optional<QString> whisperMessage;
     std::vector<BusinessHours> businessHours;

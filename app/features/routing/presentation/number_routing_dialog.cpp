@@ -114,8 +114,9 @@ NumberRoutingDialog::NumberRoutingDialog(state::ProviderContainer& container, Nu
 
     m_duringHours->setDestination(m_number.routingType, m_number.routingTarget);
     m_afterHours->setDestination(m_number.afterHoursRouting, m_number.afterHoursTarget);
+    m_forward->setText(m_number.forwardNumber.value_or(QString()));
+    m_afterHoursForward->setText(m_number.afterHoursForwardNumber.value_or(QString()));
     for (TextField* forward : {m_forward, m_afterHoursForward}) {
-        forward->setText(m_number.forwardNumber.value_or(QString()));
         forward->input()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     }
     m_ringFor->setValue(m_number.ringTimeout);
@@ -176,17 +177,13 @@ NumberRoutingDialog::NumberRoutingDialog(state::ProviderContainer& container, Nu
         true);
     // A forwarding number is checked only while calls are forwarded.
     addCheck([this] { return m_duringHours->type() != RoutingType::forward || m_forward->validate(); });
-    addCheck([this] { return !forwardsOnlyAfterHours() || m_afterHoursForward->validate(); });
+    addCheck([this] { return m_afterHours->type() != RoutingType::forward || m_afterHoursForward->validate(); });
     setSubmit([this] { return _save(); });
-}
-
-bool NumberRoutingDialog::forwardsOnlyAfterHours() const {
-    return m_afterHours->type() == RoutingType::forward && m_duringHours->type() != RoutingType::forward;
 }
 
 void NumberRoutingDialog::showForward() {
     const std::pair<TextField*, bool> fields[] = {{m_forward, m_duringHours->type() == RoutingType::forward},
-                                                  {m_afterHoursForward, forwardsOnlyAfterHours()}};
+                                                  {m_afterHoursForward, m_afterHours->type() == RoutingType::forward}};
     for (const auto& [forward, shown] : fields) {
         forward->setVisible(shown);
         const QString typed = forward->text().trimmed();
@@ -212,7 +209,7 @@ QCoro::Task<> NumberRoutingDialog::_save() {
     QCoro::Task<> routing = repository->saveRouting(numberId, m_duringHours->type().value_or(RoutingType::voicemail),
                                                     m_duringHours->target(), m_forward->text(), m_ringFor->value(), timezone,
                                                     m_afterHours->type(), m_afterHours->target(),
-                                                    forwardsOnlyAfterHours() ? m_afterHoursForward->text() : m_forward->text(),
+                                                    m_afterHoursForward->text(),
                                                     m_greeting->text(), m_whisper->text());
     QCoro::Task<> saving = NumberRoutingSave::run(m_container, repository, std::move(routing), std::move(days), numberId, timezone);
     co_await whileAlive(this, std::move(saving));

@@ -47,9 +47,6 @@ public:
     QString timezone() const { return m_timezone; }
 
 private:
-    // Calls are forwarded after hours but not during them: the after-hours number is a field of its
-    // own. When both forward they share the one number of the field above.
-    bool forwardsOnlyAfterHours() const;
     void showForward();
     QCoro::Task<> _save();
 

@@ -70,7 +70,6 @@ int rowWidthOf(const QStyleOptionViewItem& option) {
     return option.rect.width();
 }
 
-QString timeOf(const SmsMessage& message) { return Fmt::time(message.sentAt.value_or(message.createdAt)); }
 
 QPainterPath bubblePath(const QRectF& box, bool outbound) {
     constexpr qreal r = 12;
@@ -92,6 +91,11 @@ QPainterPath bubblePath(const QRectF& box, bool outbound) {
 }
 
 }  // namespace
+
+QString BubbleDelegate::stamp(const SmsMessage& message) {
+    const QDateTime at = message.sentAt.value_or(message.createdAt);
+    return Fmt::date(at) + QLatin1Char(' ') + Fmt::time(at);
+}
 
 BubbleDelegate::BubbleDelegate(const MessageListModel& model, QObject* parent)
     : QStyledItemDelegate(parent), m_model(model) {}
@@ -130,7 +134,7 @@ BubbleDelegate::Geometry BubbleDelegate::layout(const QRect& row, const SmsMessa
         x += width + kSpacing;
         return part;
     };
-    place(caption.horizontalAdvance(timeOf(message)));  // the time leads the line
+    place(caption.horizontalAdvance(BubbleDelegate::stamp(message)));  // the time leads the line
     if (outbound) {
         g.status = place(kIcon);
         if (message.segments > 1) {
@@ -203,8 +207,8 @@ void BubbleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     painter->setFont(Typography::caption());
     painter->setPen(muted);
     const QRect timeRect(g.meta.left(), g.meta.top(),
-                         QFontMetrics(Typography::caption()).horizontalAdvance(timeOf(message)), g.meta.height());
-    painter->drawText(timeRect, Qt::AlignLeft | Qt::AlignVCenter, timeOf(message));
+                         QFontMetrics(Typography::caption()).horizontalAdvance(BubbleDelegate::stamp(message)), g.meta.height());
+    painter->drawText(timeRect, Qt::AlignLeft | Qt::AlignVCenter, BubbleDelegate::stamp(message));
     if (!g.status.isNull()) {
         const QRect icon(g.status.left(), g.status.center().y() - kIcon / 2 + 1, kIcon, kIcon);
         MaterialIcons::icon(message.status.icon(), message.status.color()).paint(painter, icon);

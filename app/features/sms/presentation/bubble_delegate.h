@@ -23,6 +23,9 @@ public:
 
     explicit BubbleDelegate(const MessageListModel& model, QObject* parent = nullptr);
 
+    // The stamp under a bubble: the message's day and time (a conversation spans days).
+    static QString stamp(const SmsMessage& message);
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,

@@ -1,5 +1,6 @@
 #include "features/sms/presentation/sms_history_table.h"
 
+#include "core/utils/formatters/fmt.h"
 #include "features/sms/presentation/sms_history_table_delegate.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/data_table.h"
@@ -22,6 +23,8 @@ QList<DataColumn> columns(bool showAgent) {
     if (showAgent) {
         list.append(DataColumn(QStringLiteral("Agent")).fixedWidth(115));
     }
+    // The history spans days: each message's date, its time under it.
+    list.append(DataColumn(QStringLiteral("Date"), CellKind::twoLine).fixedWidth(116));
     // Wide enough for the longest state, "Not delivered", inside the cell padding.
     list.append(DataColumn(QStringLiteral("Status"), CellKind::pill).fixedWidth(SmsHistoryTable::kStatusWidth).compactPills());
     return list;
@@ -69,6 +72,8 @@ void SmsHistoryTable::setMessages(const std::vector<SmsMessage>& messages) {
         if (m_showAgent) {
             cells.append(DataCell(message.agentName.value_or(QStringLiteral("--"))));
         }
+        const QDateTime at = message.sentAt.value_or(message.createdAt);
+        cells.append(DataCell(Fmt::date(at)).withSecondary(Fmt::time(at)));
         cells.append(DataCell(message.status.label()).withColor(message.status.color()).withIcon(m_statusIcons.of(message.status)));
         rows.append(DataRow{message.id, std::move(cells)});
     }

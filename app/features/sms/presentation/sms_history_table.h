@@ -17,7 +17,7 @@ namespace zelmo {
 class SmsHistoryTable : public DataTableHost {
     Q_OBJECT
 public:
-    static constexpr int kMinimumWidth = 760;
+    static constexpr int kMinimumWidth = 876;
     static constexpr int kRowHeight = 56;
     static constexpr int kMessageColumn = 1;
     static constexpr int kNumberColumn = 2;

@@ -1,6 +1,7 @@
 #include "features/softphone/application/call_outcome_save.h"
 
 #include "features/auth/application/session_operations.h"
+#include "features/leads/application/lead_repository_provider.h"
 #include "features/softphone/application/due_callbacks_provider.h"
 #include "features/softphone/data/disposition_repository.h"
 
@@ -18,6 +19,8 @@ QCoro::Task<> CallOutcomeSave::save(state::ProviderContainer& container, Outcome
                                             outcome.callbackAt, outcome.contactStatus);
     co_await operation->step(std::move(saving));
     container.invalidate(dueCallbacksProvider);
+    // The server moved the caller's lead of this person along with the outcome.
+    container.invalidate(leadRepositoryProvider);
 }
 
 }  // namespace zelmo

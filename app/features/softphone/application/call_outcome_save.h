@@ -16,9 +16,9 @@ class ProviderContainer;
 }
 
 // The outcome of a call saved as one action of the session, whatever happens to the dialog that asked:
-// the write, then the due callbacks read again, so that a callback set here is on the dashboard's
-// "Callbacks due" and the dock's list at once. The lists of calls, contacts and leads follow the
-// database's revision by themselves.
+// the write, then the due callbacks and the leads read again, so that a callback set here is on the
+// dashboard's "Callbacks due" and the dock's list at once, and the lead the outcome moved shows its new
+// status and figures on the leads page. The lists of calls and contacts follow the database's revision.
 class CallOutcomeSave {
 public:
     CallOutcomeSave() = delete;

@@ -47,6 +47,8 @@ private:
 DialogsSetAside::DialogsSetAside() = default;
 DialogsSetAside::~DialogsSetAside() = default;
 
+void DialogsSetAside::letNewDialogsShow() { stopWatching(); }
+
 void DialogsSetAside::hideOpenDialogs() {
     std::vector<QDialog*> open;
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -68,6 +70,9 @@ void DialogsSetAside::hideOpenDialogs() {
 }
 
 void DialogsSetAside::setAside(QDialog* dialog) {
+    if (std::find(m_hidden.begin(), m_hidden.end(), QPointer<QDialog>(dialog)) != m_hidden.end()) {
+        return;
+    }
     dialog->hide();
     m_hidden.emplace_back(dialog);
     // A dialog answered meanwhile (by its page, or a time-out) stays closed.

@@ -183,6 +183,12 @@ DialpadPanel::DialpadPanel(state::ProviderContainer& container, QWidget* parent)
     m_callSpinner->move((kCallDiameter - m_callSpinner->width()) / 2, (kCallDiameter - m_callSpinner->height()) / 2);
     m_callSpinner->hide();
     connect(m_call, &QAbstractButton::clicked, this, [this] { dial(); });
+    // Enter dials, as the call button does, once a call can be placed.
+    connect(m_input, &QLineEdit::returnPressed, this, [this] {
+        if (m_call->isEnabled()) {
+            m_call->click();
+        }
+    });
     body->addSpacing(2);
     body->addWidget(m_call, 0, Qt::AlignHCenter);
 
@@ -223,6 +229,12 @@ DialpadPanel::DialpadPanel(state::ProviderContainer& container, QWidget* parent)
 }
 
 QString DialpadPanel::typedNumber() const { return m_input->text().trimmed(); }
+
+void DialpadPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Opened from the dock, the number is what comes next; the button that opened it is gone.
+    m_input->setFocus(Qt::OtherFocusReason);
+}
 
 void DialpadPanel::pressKey(const QString& key) { m_input->setText(m_input->text() + key); }
 

@@ -27,6 +27,7 @@ class Spinner;
 
 // The floating dial pad in the dock's place: type, key in or paste a number, see whose it is, pick
 // the caller ID to show and call. Its input, caller-ID choice and busy flag live only as long as it is on screen.
+// It opens with the focus in its input, where Enter dials.
 class DialpadPanel : public QWidget {
     Q_OBJECT
 public:
@@ -44,6 +45,9 @@ public:
     void paste();
     void backspace();
     QCoro::Task<> dial();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     QString typedNumber() const;

@@ -108,9 +108,14 @@ DispositionDialog::DispositionDialog(state::ProviderContainer& container, Active
     connect(m_callbackButton, &QPushButton::clicked, this, [this] { pickCallback(); });
     connect(m_clearCallback, &QToolButton::clicked, this, &DispositionDialog::clearCallback);
 
-    column->addWidget(sectionLabel(QStringLiteral("UPDATE CONTACT STATUS"), content));
+    auto* statusLabel = sectionLabel(QStringLiteral("UPDATE CONTACT STATUS"), content);
+    column->addWidget(statusLabel);
     m_statusArea = buildStatusChips();
     column->addWidget(m_statusArea);
+    // Only a call the server matched to a contact has a status to change, and the server matches a
+    // member's calls to their own contacts alone (and refuses a change of any other).
+    statusLabel->setVisible(offersContactStatus());
+    m_statusArea->setVisible(offersContactStatus());
     column->addStretch(1);
     for (QWidget* chips : {m_chipArea, m_statusArea}) {
         chips->installEventFilter(this);
@@ -311,7 +316,7 @@ QCoro::Task<> DispositionDialog::submit() {
     const std::optional<QDateTime> callback = m_callback;
     QCoro::Task<> saving = CallOutcomeSave::save(
         m_container, {.callLogId = *m_call.callLogId(), .disposition = *m_disposition, .notes = notes, .callbackAt = callback,
-                      .contactStatus = m_status});
+                      .contactStatus = offersContactStatus() ? m_status : std::nullopt});
     co_await whileAlive(this, ActionReporter::forPage(this, std::move(saving), QStringLiteral("Saving the call outcome")));
     const QString message = callback
                                 ? QStringLiteral("Saved, callback set for ") + Fmt::dateTime(callback) + QLatin1Char('.')

@@ -50,6 +50,9 @@ public:
 
     const std::optional<CallDisposition>& disposition() const { return m_disposition; }
     const std::optional<ContactStatus>& status() const { return m_status; }
+    // Whether the call has a contact whose status the dialog may change.
+    bool offersContactStatus() const { return m_call.contactName().has_value(); }
+    QWidget* statusArea() const { return m_statusArea; }
     const std::optional<QDateTime>& callback() const { return m_callback; }
     QPlainTextEdit* notes() const { return m_notes; }
     QWidget* dncNotice() const { return m_dncNotice; }

@@ -5,6 +5,7 @@
 #include "core/errors/app_failure.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/phone/phone.h"
+#include "features/softphone/presentation/call_keys.h"
 #include "features/softphone/application/softphone_controller.h"
 #include "features/softphone/presentation/animations_disabled_provider.h"
 #include "features/softphone/presentation/widgets/answer_button.h"
@@ -71,7 +72,7 @@ IncomingCallOverlay::IncomingCallOverlay(state::ProviderContainer& container, In
     setObjectName(QStringLiteral("incomingCallOverlay"));
     setFocusPolicy(Qt::StrongFocus);
     announce();
-    new WindowWidthWatcher(this, [this](int width) { applyWidth(width); });
+    new WindowWidthWatcher(this, [this](int width) { applyWidth(width); }, WindowWidthWatcher::Span::wholeWindow);
 }
 
 void IncomingCallOverlay::setCall(const IncomingCall& call) {
@@ -256,6 +257,8 @@ QWidget* IncomingCallOverlay::buildContent() {
     const auto shape = narrow ? detail::AnswerButton::Shape::round : detail::AnswerButton::Shape::wide;
     m_declineButton = new detail::AnswerButton(shape, false, m_clock, content);
     m_acceptButton = new detail::AnswerButton(shape, true, m_clock, content);
+    m_declineButton->setToolTip(CallKeys::toolTip(m_declineButton->text(), CallKeys::hangUp()));
+    m_acceptButton->setToolTip(CallKeys::toolTip(m_acceptButton->text(), CallKeys::answer()));
     connect(m_declineButton, &QAbstractButton::clicked, this, [this] { decline(); });
     connect(m_acceptButton, &QAbstractButton::clicked, this, [this] { accept(); });
     auto* actions = new QHBoxLayout;

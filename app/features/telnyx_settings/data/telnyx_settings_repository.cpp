@@ -1,5 +1,6 @@
 #include "features/telnyx_settings/data/telnyx_settings_repository.h"
 
+#include "core/data/paged_reader.h"
 #include "core/data/row_reader.h"
 #include "core/errors/app_failure.h"
 #include "core/errors/as_app_failure.h"
@@ -49,8 +50,7 @@ supabase::QueryBuilder historyQuery(supabase::SupabaseClient& client, const Hist
         .select(QString::fromLatin1(source.columns))
         .filter(supabase::Filter::is(QString::fromLatin1(source.notNull), std::nullopt).negated())
         .gt(amount, 0)
-        .order(QString::fromLatin1(source.time), supabase::descending)
-        .limit(TelnyxSettingsRepository::kHistoryLimit);
+        .order(QString::fromLatin1(source.time), supabase::descending);
 }
 
 void appendEntries(const Json& rows, const HistorySource& source, std::vector<BillingEntry>& entries) {
@@ -151,15 +151,16 @@ QCoro::Task<Json> TelnyxSettingsRepository::syncNumbers() {
 QCoro::Task<std::vector<BillingEntry>> TelnyxSettingsRepository::billingHistory() {
     return asAppFailure([this]() -> QCoro::Task<std::vector<BillingEntry>> {
         const HistorySource sources[] = {
-            {"phone_numbers", "phone_number, monthly_cost, purchased_at", "phone_number", "monthly_cost", "purchased_at",
+            {"phone_numbers", "id, phone_number, monthly_cost, purchased_at", "phone_number", "monthly_cost", "purchased_at",
              "number", "purchased_at", QStringLiteral("Number "), QStringLiteral(" monthly charge")},
-            {"sms_logs", "to_number, cost, created_at", "to_number", "cost", "created_at", "sms", "cost", QStringLiteral("SMS to "), {}},
-            {"call_logs", "to_number, cost, started_at", "to_number", "cost", "started_at", "call", "cost", QStringLiteral("Call to "), {}},
+            {"sms_logs", "id, to_number, cost, created_at", "to_number", "cost", "created_at", "sms", "cost", QStringLiteral("SMS to "), {}},
+            {"call_logs", "id, to_number, cost, started_at", "to_number", "cost", "started_at", "call", "cost", QStringLiteral("Call to "), {}},
         };
         // All three are in flight together; each is awaited in turn.
-        QCoro::Task<Json> numbers = historyQuery(m_client, sources[0]).execute();
-        QCoro::Task<Json> messages = historyQuery(m_client, sources[1]).execute();
-        QCoro::Task<Json> calls = historyQuery(m_client, sources[2]).execute();
+        const QString key = QStringLiteral("id");
+        QCoro::Task<Json> numbers = PagedReader::readAll(historyQuery(m_client, sources[0]), key);
+        QCoro::Task<Json> messages = PagedReader::readAll(historyQuery(m_client, sources[1]), key);
+        QCoro::Task<Json> calls = PagedReader::readAll(historyQuery(m_client, sources[2]), key);
         const Json numberRows = co_await std::move(numbers);
         const Json messageRows = co_await std::move(messages);
         const Json callRows = co_await std::move(calls);
@@ -169,9 +170,6 @@ QCoro::Task<std::vector<BillingEntry>> TelnyxSettingsRepository::billingHistory(
         appendEntries(callRows, sources[2], entries);
         std::stable_sort(entries.begin(), entries.end(),
                          [](const BillingEntry& a, const BillingEntry& b) { return a.occurredAt > b.occurredAt; });
-        if (entries.size() > std::size_t(kHistoryLimit)) {
-            entries.resize(std::size_t(kHistoryLimit));
-        }
         co_return entries;
     });
 }

@@ -24,8 +24,6 @@ class SupabaseClient;
 // The provider's keys stay on the server; the row only says whether they are set.
 class TelnyxSettingsRepository {
 public:
-    static constexpr int kHistoryLimit = 150;
-
     explicit TelnyxSettingsRepository(supabase::SupabaseClient& client) : m_client(client) {}
 
     // Refreshes the server's key flags first (a failure there is ignored); no row gives the defaults.
@@ -42,6 +40,8 @@ public:
     QCoro::Task<std::vector<DiagnosticResult>> verifyWebhook();
 
     // The numbers' purchases, messages and calls that cost something, newest first, at most 150.
+    // Every charge recorded (numbers' monthly costs, texts and calls), newest first, read past the
+    // server's row cap; the dialog shows it a page at a time.
     QCoro::Task<std::vector<BillingEntry>> billingHistory();
     // The sync's whole reply (an empty object for none).
     QCoro::Task<Json> syncNumbers();

@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace zelmo {
 namespace {
 
@@ -187,15 +189,33 @@ QWidget* BalanceDialog::historyList(const std::vector<BillingEntry>& history) {
         Typography::setMuted(none);
         return none;
     }
+    m_historyEntries = history;
     auto* rows = new QWidget;
     rows->setObjectName(QStringLiteral("chargeRows"));
-    auto* list = new QVBoxLayout(rows);
-    list->setContentsMargins(0, 0, 8, 0);
-    list->setSpacing(0);
-    for (std::size_t n = 0; n < history.size(); ++n) {
-        const BillingEntry& entry = history[n];
-        if (n > 0) {
-            list->addWidget(divider(rows));
+    m_historyRows = new QVBoxLayout(rows);
+    m_historyRows->setContentsMargins(0, 0, 8, 0);
+    m_historyRows->setSpacing(0);
+    m_moreHistory = new QPushButton(rows);
+    m_moreHistory->setFlat(true);
+    m_moreHistory->setObjectName(QStringLiteral("moreCharges"));
+    connect(m_moreHistory, &QPushButton::clicked, this, &BalanceDialog::showMoreHistory);
+    m_historyRows->addWidget(m_moreHistory, 0, Qt::AlignHCenter);
+    m_historyRows->addStretch(1);
+    showMoreHistory();
+    auto* scroll = new QuietScrollArea(rows, Qt::Vertical);
+    scroll->setFixedHeight(kHistoryHeight);
+    return scroll;
+}
+
+void BalanceDialog::showMoreHistory() {
+    QWidget* rows = m_moreHistory->parentWidget();
+    const std::size_t until = std::min(m_historyEntries.size(), m_historyShown + std::size_t(kHistoryPage));
+    for (; m_historyShown < until; ++m_historyShown) {
+        const BillingEntry& entry = m_historyEntries[m_historyShown];
+        // Each row goes in above the "Show more" button.
+        int at = m_historyRows->indexOf(m_moreHistory);
+        if (m_historyShown > 0) {
+            m_historyRows->insertWidget(at++, divider(rows));
         }
         auto* row = new QWidget(rows);
         auto* line = new QHBoxLayout(row);
@@ -213,12 +233,11 @@ QWidget* BalanceDialog::historyList(const std::vector<BillingEntry>& history) {
         auto* amount = bold(QStringLiteral("-") + Fmt::money(entry.amount), row);
         Typography::setTextColor(amount, AppColors::danger());
         line->addWidget(amount);
-        list->addWidget(row);
+        m_historyRows->insertWidget(at, row);
     }
-    list->addStretch(1);
-    auto* scroll = new QuietScrollArea(rows, Qt::Vertical);
-    scroll->setFixedHeight(kHistoryHeight);
-    return scroll;
+    const std::size_t left = m_historyEntries.size() - m_historyShown;
+    m_moreHistory->setVisible(left > 0);
+    m_moreHistory->setText(QStringLiteral("Show more (%1 not shown)").arg(qulonglong(left)));
 }
 
 void BalanceDialog::setOpening(bool opening) {

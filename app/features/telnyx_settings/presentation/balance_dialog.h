@@ -11,6 +11,7 @@
 #include <vector>
 
 class QPushButton;
+class QVBoxLayout;
 
 namespace zelmo {
 
@@ -25,6 +26,8 @@ class BalanceDialog : public QDialog {
 public:
     static constexpr int kCompactBelow = 600;
     static constexpr double kMinimumAmount = 5;
+    // Charges shown at first, and added by each "Show more".
+    static constexpr int kHistoryPage = 150;
 
     BalanceDialog(state::ProviderContainer& container, TelnyxBalance balance, std::vector<BillingEntry> history,
                   QWidget* parent);
@@ -35,6 +38,10 @@ public:
     QPushButton* changeButton() const { return m_change; }
     QPushButton* historyButton() const { return m_history; }
     QPushButton* closeButton() const { return m_close; }
+    // "Show more (N not shown)", hidden once every charge is shown.
+    QPushButton* moreHistoryButton() const { return m_moreHistory; }
+    // Adds the next page of charges to the list.
+    void showMoreHistory();
 
     // Opens the portal's payment page once the amount is at least $5.00.
     QCoro::Task<> _openBilling();
@@ -53,6 +60,10 @@ private:
     QPushButton* m_change = nullptr;
     QPushButton* m_history = nullptr;
     QPushButton* m_close = nullptr;
+    std::vector<BillingEntry> m_historyEntries;
+    std::size_t m_historyShown = 0;
+    QVBoxLayout* m_historyRows = nullptr;
+    QPushButton* m_moreHistory = nullptr;
 };
 
 }  // namespace zelmo

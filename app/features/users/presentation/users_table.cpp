@@ -13,9 +13,12 @@
 namespace zelmo {
 namespace {
 
+// Beside the avatar, room for a whole first name and most surnames; narrower, the table scrolls.
+constexpr int kLeastNameWidth = 200;
+
 QList<DataColumn> columns() {
     // Narrow enough that every column shows beside the sidebar at 1024 pixels.
-    return {DataColumn(QStringLiteral("Name")),
+    return {DataColumn(QStringLiteral("Name")).atLeast(kLeastNameWidth),
             DataColumn(QStringLiteral("Role"), CellKind::pill).fixedWidth(112).compactPills(),
             DataColumn(QStringLiteral("Ext")).fixedWidth(56),
             DataColumn(QStringLiteral("Number")).fixedWidth(112),

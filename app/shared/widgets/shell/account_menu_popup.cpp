@@ -29,7 +29,7 @@ AccountMenuPopup::AccountMenuPopup(const Profile& profile, QWidget* parent) : QF
         "QPushButton[role=\"menuEntry\"] { background: transparent; border: none; border-radius: 6px; min-height: 36px;"
         "  padding: 0 12px; text-align: left; font-weight: 500; color: palette(window-text); }"
         "QPushButton[role=\"menuEntry\"]:hover, QPushButton[role=\"menuEntry\"]:focus { background: rgba(127, 127, 127, 0.14); }"
-        "QPushButton[danger=\"true\"] { color: #B91C1C; }"));
+        "QPushButton[danger=\"true\"] { color: %1; }").arg(AppColors::asText(AppColors::danger()).name()));
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(6, 6, 6, 6);
@@ -57,7 +57,7 @@ AccountMenuPopup::AccountMenuPopup(const Profile& profile, QWidget* parent) : QF
 }
 
 void AccountMenuPopup::addEntry(const QString& value, const QString& text, const QString& icon, bool danger) {
-    const QColor ink = danger ? AppColors::danger() : palette().color(QPalette::WindowText);
+    const QColor ink = danger ? AppColors::asText(AppColors::danger()) : palette().color(QPalette::WindowText);
     auto* button = new QPushButton(MaterialIcons::icon(icon, ink), text, this);
     button->setProperty("role", QStringLiteral("menuEntry"));
     button->setProperty("danger", danger);

@@ -82,6 +82,12 @@ AppSidebar::AppSidebar(state::ProviderContainer& container, routing::Router& rou
     m_clearButton->setCursor(Qt::PointingHandCursor);
     m_clearButton->hide();
     connect(m_clearButton, &QToolButton::clicked, m_search, &QLineEdit::clear);
+    // Return opens the first screen found, as a click on it would.
+    connect(m_search, &QLineEdit::returnPressed, this, [this] {
+        if (const QList<SidebarTile*> found = tiles(); !query().isEmpty() && !found.isEmpty()) {
+            choose(found.first()->item().path(), true);
+        }
+    });
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_clearButton->setVisible(!text.isEmpty());
         refresh();

@@ -1,7 +1,7 @@
 #include "features/membership/presentation/widgets/record_list.h"
 
 #include "shared/widgets/divider_line.h"
-#include "shared/widgets/plain_label.h"
+#include "shared/widgets/elided_label.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/typography.h"
 
@@ -18,12 +18,14 @@ QWidget* lineWidget(const RecordList::Line& line) {
     row->setSpacing(12);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* title = new PlainLabel(line.title);
+    // However long a name someone typed, the line keeps its width and its buttons: two lines at most,
+    // cut, with the whole text in the tool tip.
+    auto* title = new ElidedLabel(line.title, 2);
     title->setFont(Typography::strong());
-    title->setWordWrap(true);
-    auto* subtitle = new PlainLabel(line.subtitle);
+    title->breakLongWords();
+    auto* subtitle = new ElidedLabel(line.subtitle, 2);
     Typography::setMuted(subtitle);
-    subtitle->setWordWrap(true);
+    subtitle->breakLongWords();
     texts->addWidget(title);
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);

@@ -93,6 +93,11 @@ QCoro::Task<> EnterPasscodeCard::submit() {
     setBusy(false);
     if (failure) {
         showError(failure);
+        // The field was disabled while the passcode was checked, which took its focus: the next try
+        // is typed straight over the refused one.
+        QLineEdit* input = m_passcode->input();
+        input->setFocus(Qt::OtherFocusReason);
+        input->selectAll();
         co_return;
     }
     m_router.go(QStringLiteral("/payroll"));

@@ -3,6 +3,7 @@
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
+#include "core/utils/formatters/fmt.h"
 #include "core/utils/phone/phone.h"
 #include "features/routing/application/routing_providers.h"
 #include "features/routing/presentation/widgets/holiday_name_dialog.h"
@@ -17,6 +18,7 @@
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/quiet_scroll_area.h"
 #include "shared/widgets/section_card.h"
+#include "shared/widgets/shell/confirm_dialog.h"
 #include "shared/widgets/widget_slot.h"
 
 #include "state/provider_container.h"
@@ -25,6 +27,8 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace zelmo {
 namespace {
@@ -166,6 +170,21 @@ QCoro::Task<> HolidaysTab::add() {
 
 QCoro::Task<> HolidaysTab::remove(QString id) {
     state::ProviderContainer& container = m_container;
+    // A removal is asked first: once a row goes, the next slides under the pointer, and a second click
+    // would take it too. The question is modal, so that second click lands on it.
+    const std::vector<Holiday> shown = m_holidays.valueOrNull().value_or(std::vector<Holiday>{});
+    const auto holiday = std::find_if(shown.begin(), shown.end(), [&](const Holiday& h) { return h.id == id; });
+    const QString what = holiday == shown.end()
+                             ? QStringLiteral("This holiday")
+                             : holiday->name.value_or(QStringLiteral("Holiday")) + QStringLiteral(" (") +
+                                   Fmt::numericDate(holiday->holidayDate.date()) + QLatin1Char(')');
+    QCoro::Task<bool> asking = ConfirmDialog::confirm(
+        QStringLiteral("Remove this holiday?"),
+        what + QStringLiteral(" will be removed; on that day calls follow the number's business hours again."), QStringLiteral("Remove"),
+        this);
+    if (!co_await whileAlive(this, std::move(asking))) {
+        co_return;
+    }
     try {
         const std::shared_ptr<RoutingRepository> repository = container.read(routingRepositoryProvider);
         QCoro::Task<> deleting = followedBy(repository->deleteHoliday(id), [&container] { container.invalidate(holidaysProvider); });

@@ -18,7 +18,7 @@ class ProviderContainer;
 }
 class HolidayRow;
 
-// The holidays, latest first, added through a date picker and a naming dialog and removed at once.
+// The holidays, latest first, added through a date picker and a naming dialog and removed once confirmed.
 class HolidaysTab : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +28,7 @@ public:
     std::vector<HolidayRow*> rows() const;
 
     QCoro::Task<> add();
+    // Asks, then removes the holiday.
     QCoro::Task<> remove(QString id);
 
 private:

@@ -15,9 +15,9 @@ NumberCard::NumberCard(NumberRouting number, const std::vector<RingGroup>& group
     m_duringHours = {QStringLiteral("During hours"), m_number.routingType,
                      describe(m_number, groups, m_number.routingType, m_number.routingTarget, m_number.forwardNumber)};
     if (m_number.afterHoursRouting) {
-        // After hours has no forward number of its own.
         m_afterHours = {QStringLiteral("After hours"), m_number.afterHoursRouting,
-                        describe(m_number, groups, *m_number.afterHoursRouting, m_number.afterHoursTarget, std::nullopt)};
+                        describe(m_number, groups, *m_number.afterHoursRouting, m_number.afterHoursTarget,
+                                 m_number.afterHoursForwardNumber)};
     } else {
         m_afterHours = {QStringLiteral("After hours"), std::nullopt, QStringLiteral("Same as during hours")};
     }

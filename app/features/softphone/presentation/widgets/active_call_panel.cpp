@@ -3,6 +3,7 @@
 #include "core/utils/formatters/fmt.h"
 #include "core/utils/phone/phone.h"
 #include "features/softphone/application/softphone_controller.h"
+#include "features/softphone/presentation/call_keys.h"
 #include "features/softphone/presentation/widgets/call_button.h"
 #include "features/softphone/presentation/widgets/in_call_keypad.h"
 #include "shared/widgets/app_colors.h"
@@ -68,11 +69,16 @@ ActiveCallPanel::ActiveCallPanel(state::ProviderContainer& container, const Acti
     const bool muted = call.isMuted();
     const bool held = call.isOnHold();
     const bool noiseOn = noise != NoiseCancellationMode::off;
-    const std::vector<std::pair<CallButton::Look, std::function<void()>>> buttons{
+    struct Control {
+        CallButton::Look look;
+        std::function<void()> run;
+        QKeySequence key = {};
+    };
+    const std::vector<Control> buttons{
         {{muted ? u"mic_off" : u"mic", muted ? QStringLiteral("Unmute") : QStringLiteral("Mute"), muted},
-         action([](SoftphoneController& softphone) { softphone.toggleMute(); })},
+         action([](SoftphoneController& softphone) { softphone.toggleMute(); }), CallKeys::mute()},
         {{held ? u"play_arrow" : u"pause", held ? QStringLiteral("Resume") : QStringLiteral("Hold"), held},
-         action([](SoftphoneController& softphone) { softphone.toggleHold(); })},
+         action([](SoftphoneController& softphone) { softphone.toggleHold(); }), CallKeys::hold()},
         {{u"noise_aware", QStringLiteral("Noise ") + noise.wire(), noiseOn},
          action([noiseOn](SoftphoneController& softphone) {
              softphone.setNoiseCancellation(noiseOn ? NoiseCancellationMode::off : NoiseCancellationMode::standard);
@@ -89,10 +95,14 @@ ActiveCallPanel::ActiveCallPanel(state::ProviderContainer& container, const Acti
          })
               : std::function<void()>()},
         {{u"call_end", QStringLiteral("End"), false, true},
-         [&container] { container.notifier(softphoneControllerProvider).hangup(); }},
+         [&container] { container.notifier(softphoneControllerProvider).hangup(); }, CallKeys::hangUp()},
     };
-    for (const auto& [look, run] : buttons) {
-        controls->addWidget(new CallButton(look, run, this), 1);
+    for (const Control& control : buttons) {
+        auto* button = new CallButton(control.look, control.run, this);
+        if (!control.key.isEmpty()) {
+            button->setToolTip(CallKeys::toolTip(control.look.caption, control.key));
+        }
+        controls->addWidget(button, 1);
     }
     column->addLayout(controls);
 }

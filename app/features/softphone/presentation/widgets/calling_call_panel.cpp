@@ -2,6 +2,7 @@
 
 #include "core/utils/formatters/fmt.h"
 #include "core/utils/phone/phone.h"
+#include "features/softphone/presentation/call_keys.h"
 #include "features/softphone/domain/call_end_reason.h"
 #include "features/softphone/presentation/widgets/calling_avatar.h"
 #include "shared/widgets/app_colors.h"
@@ -85,6 +86,7 @@ CallingCallPanel::CallingCallPanel(Clock& clock, Actions actions, QWidget* paren
     m_hangup->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; } QPushButton:hover { background: %2; }")
                                 .arg(AppColors::danger().name(), AppColors::danger().darker(115).name()));
     m_hangup->setMinimumHeight(40);
+    m_hangup->setToolTip(CallKeys::toolTip(m_hangup->text(), CallKeys::hangUp()));
     m_done = new QPushButton(QStringLiteral("Done"), callPage);
     m_done->setMinimumHeight(40);
     for (QPushButton* button : {m_mute, m_hold, m_hangup, m_done}) {
@@ -161,6 +163,8 @@ void CallingCallPanel::render() {
     m_mute->setIcon(MaterialIcons::icon(call.isMuted() ? u"mic_off" : u"mic", ink));
     m_hold->setText(call.isOnHold() ? QStringLiteral("Resume") : QStringLiteral("Hold"));
     m_hold->setIcon(MaterialIcons::icon(call.isOnHold() ? u"play_arrow" : u"pause", ink));
+    m_mute->setToolTip(CallKeys::toolTip(m_mute->text(), CallKeys::mute()));
+    m_hold->setToolTip(CallKeys::toolTip(m_hold->text(), CallKeys::hold()));
     m_mute->setEnabled(isLive(state));
     m_hold->setEnabled(isLive(state));
     m_mute->setVisible(!ended);

@@ -83,7 +83,7 @@ CallingDialerPanel::CallingDialerPanel(QLineEdit* number, Actions actions, Clock
     icon->setPixmap(MaterialIcons::icon(u"phone", Qt::white).pixmap(18, 18));
     m_callLabel = new PlainLabel(QStringLiteral("Call"), m_call);
     m_callLabel->setFont(Typography::strong());
-    Typography::setTextColor(m_callLabel, Qt::white);
+    Typography::setTextColorOnFill(m_callLabel, Qt::white);
     m_callLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     face->addStretch(1);

@@ -40,7 +40,7 @@ CollapsedDock::CollapsedDock(const SoftphoneState& state, const Clock& clock, st
         m_time = new PlainLabel(QString(), this);
         QFont font = Typography::strong();
         m_time->setFont(font);
-        Typography::setTextColor(m_time, Qt::white);
+        Typography::setTextColorOnFill(m_time, Qt::white);
         row->addWidget(m_time);
         tick();
     }

@@ -5,6 +5,7 @@
 #include "features/softphone/application/softphone_controller.h"
 #include "features/softphone/presentation/dialpad_open_notifier.h"
 #include "features/softphone/presentation/disposition_dialog.h"
+#include "features/softphone/presentation/dock_expanded_preference.h"
 #include "features/softphone/presentation/widgets/active_call_panel.h"
 #include "features/softphone/presentation/widgets/collapsed_dock.h"
 #include "features/softphone/presentation/widgets/dock_header.h"
@@ -37,6 +38,7 @@ void Dock::setState(const SoftphoneState& state) {
 
 void Dock::setExpanded(bool expanded) {
     m_expanded = expanded;
+    DockExpandedPreference::write(m_container, expanded);
     rebuild();
 }
 
@@ -56,6 +58,12 @@ void Dock::rebuild() {
 }
 
 void Dock::buildContent() {
+    // The signed-in user's own choice, read once they are known (the dock may come before them).
+    if (const std::optional<Profile> profile = m_container.read(currentProfileProvider);
+        profile && profile->id() != m_expandedFor) {
+        m_expandedFor = profile->id();
+        m_expanded = DockExpandedPreference::read(m_container).value_or(m_expanded);
+    }
     if (m_content) {
         // Deleted once the event loop is back: the rebuild may come from a click inside it.
         m_content->hide();

@@ -24,7 +24,8 @@ class CollapsedDock;
 
 // The floating softphone panel: the registration status and the agent's presence on top, and below
 // it the call in progress, the wrap-up of the call that ended, or the idle actions. Folds into a
-// pill. While a call is up it moves its talk time on every second.
+// pill, and opens as the signed-in user last left it. While a call is up it moves its talk time on
+// every second.
 class Dock : public QWidget {
     Q_OBJECT
 public:
@@ -58,6 +59,8 @@ private:
     Clock& m_clock;
     SoftphoneState m_state;
     bool m_expanded = true;
+    // The user whose choice m_expanded holds.
+    QString m_expandedFor;
     bool m_askingOutcome = false;
     // A rebuild asked for while one runs (reading the profile may report a change, synchronously)
     // runs after it instead of inside it, so one content is shown, never two.
