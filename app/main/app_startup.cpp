@@ -2,6 +2,7 @@
 
 #include "core/data/session_link_listener.h"
 #include "core/notifications/push_notification_service.h"
+#include "core/utils/async/while_alive.h"
 #include "engine/app_context.h"
 #include "features/auth/data/remembered_accounts.h"
 #include "main/backend_error_page.h"
@@ -21,7 +22,6 @@
 #include "state/provider_container.h"
 
 #include <QDir>
-#include <QPointer>
 
 #include <exception>
 #include <optional>
@@ -44,17 +44,15 @@ AppStartup::AppStartup(engine::AppContext& context, AppConfig config, BackendSet
 AppStartup::~AppStartup() = default;
 
 QCoro::Task<> AppStartup::start() {
-    const QPointer<AppStartup> alive(this);
     m_context.setRootWidget(new StartingPage);
     std::optional<QString> failure;
     try {
         QCoro::Task<> initializing = initializeBackend();
-        co_await std::move(initializing);
+        co_await whileAlive(this, std::move(initializing));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
-    }
-    if (!alive) {
-        co_return;
     }
     if (failure) {
         showBackendError(*failure);
@@ -63,10 +61,7 @@ QCoro::Task<> AppStartup::start() {
     // Links that open the application may carry a sign-in; the outcome arrives as an auth event.
     (new SessionLinkListener(m_context.messenger(), m_backend.client()->auth(), this))->start();
     QCoro::Task<> push = PushNotificationService::instance().init();
-    co_await std::move(push);
-    if (!alive) {
-        co_return;
-    }
+    co_await whileAlive(this, std::move(push));
     auto rememberedAccounts = std::make_shared<RememberedAccounts>(m_preferences, m_secrets);
     std::vector<state::Override> overrides{
         state::overrideWithValue(supabaseClientProvider, m_backend.client()),

@@ -1,9 +1,9 @@
 #include "core/data/session_link_listener.h"
 
+#include "core/utils/async/while_alive.h"
 #include "supabase/auth_client.h"
 
 #include <QLoggingCategory>
-#include <QPointer>
 
 #include <exception>
 
@@ -20,16 +20,14 @@ SessionLinkListener::SessionLinkListener(engine::BinaryMessenger& messenger, sup
 }
 
 QCoro::Task<> SessionLinkListener::start() {
-    const QPointer<SessionLinkListener> alive(this);
     QUrl initial;
     try {
         QCoro::Task<QUrl> reading = m_links.initialLink();
-        initial = co_await std::move(reading);
+        initial = co_await whileAlive(this, std::move(reading));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (const std::exception& error) {
         qCInfo(lcLinks) << "No initial link:" << error.what();
-    }
-    if (!alive) {
-        co_return;
     }
     m_links.watch();
     if (!initial.isEmpty()) {

@@ -19,6 +19,8 @@ QCoro::Task<> ConfirmedDelete::run(QWidget* page, QString title, QString message
     try {
         QCoro::Task<> deleting = remove();
         co_await whileAlive(page, std::move(deleting));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(page, std::current_exception());
         co_return;

@@ -12,7 +12,6 @@
 #include "shared/widgets/typography.h"
 
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -162,18 +161,16 @@ QCoro::Task<> FormScaffoldDialog::save() {
     if (isSaving() || !validate()) {
         co_return;
     }
-    QPointer<FormScaffoldDialog> self(this);
     setSaving(true);
     std::exception_ptr failure;
     try {
         if (m_submit) {
             co_await whileAlive(this, m_submit());
         }
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         failure = std::current_exception();
-    }
-    if (!self) {
-        co_return;
     }
     setSaving(false);
     if (failure) {

@@ -196,6 +196,8 @@ QCoro::Task<> PhoneNumberChip::call(QString e164) {
     if (line.status == Status::registered) {
         try {
             co_await whileAlive(this, softphone.dial(e164));
+        } catch (const OwnerGone&) {
+            throw;
         } catch (...) {
             AppToast::error(this, std::current_exception());
             co_return;

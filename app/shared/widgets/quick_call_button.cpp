@@ -1,6 +1,7 @@
 #include "shared/widgets/quick_call_button.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "core/utils/phone/phone.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/material_icons.h"
@@ -9,7 +10,6 @@
 
 #include "routing/router.h"
 
-#include <QPointer>
 
 namespace zelmo {
 
@@ -51,7 +51,6 @@ void QuickCallButton::refresh() {
 
 QCoro::Task<> QuickCallButton::press(QWidget* context, state::ProviderContainer& container, routing::Router& router,
                                      SoftphoneLineState line, std::optional<QString> number) {
-    QPointer<QWidget> self(context);
     if (!isReady(line)) {
         AppToast::warning(context, line.hasCall ? QStringLiteral("Finish the current call first.")
                                                 : QStringLiteral("The softphone is ") + line.statusLabel().toLower() +
@@ -59,16 +58,15 @@ QCoro::Task<> QuickCallButton::press(QWidget* context, state::ProviderContainer&
         co_return;
     }
     try {
-        co_await container.notifier(softphoneLineProvider).dial(number.value_or(QString()));
+        QCoro::Task<> dialling = container.notifier(softphoneLineProvider).dial(number.value_or(QString()));
+        co_await whileAlive(context, std::move(dialling));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-        }
+        AppToast::error(context, std::current_exception());
         co_return;
     }
-    if (self) {
-        router.go(QStringLiteral("/calling"));
-    }
+    router.go(QStringLiteral("/calling"));
 }
 
 }  // namespace zelmo

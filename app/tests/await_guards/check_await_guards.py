@@ -8,9 +8,19 @@ Two faults are reported, each as file:line:
     shared/widgets/ or ringlane/: such an await must read `co_await whileAlive(this, ...)` (or
     `whileAlive(<that name>, ...)`), so the coroutine resumes only while its owner lives;
   * an await on a dialog (or anything) deleted on close: it is deleted before its queued `finished`
-    arrives, so the awaiting coroutine never resumes.
+    arrives, so the awaiting coroutine never resumes;
+  * a coroutine under those folders keeping a QPointer to its own object (`QPointer<X> self(this)`) to
+    check after an await: whileAlive is the one guard, and after it the object is there;
+  * a handler that would catch OwnerGone, thrown by an await through whileAlive once the owner has gone
+    (`catch (...)`, `catch (const std::exception&)`), with no `catch (const OwnerGone&) { throw; }` before
+    it: it would run the gone owner's code;
+  * anywhere in the application and its libraries, a lambda that copies what it captures written inside
+    an awaiting statement (`co_await f(x, [id] { ... })`): g++ 12 destroys such a temporary twice once
+    the await resumes, which releases the captured values twice (a QString shared with a page is freed
+    under it). Make the task first, then await it by name.
 
-Usage: check_await_guards.py APP_DIR   (the folder holding features/ and shared/)
+Usage: check_await_guards.py APP_DIR   (the folder holding features/ and shared/; its sibling libs/ is
+read for the last fault too)
 """
 
 import re
@@ -248,6 +258,12 @@ def check_file(project, path, rel):
                     tainted.add(m.group(1))
                     grew = True
 
+        own_pointer = re.search(r"QPointer\s*<[^<>;]*>\s*(\w+)\s*(?:\(\s*this\s*\)|\{\s*this\s*\}|=\s*this\s*;)", body)
+        if own_pointer and any(True for _ in awaits_in(code, scope.start, scope.end)):
+            problems.append(f"{rel}:{line_of(code, scope.start + own_pointer.start())}: a QPointer guard "
+                            f"'{own_pointer.group(1)}' of its own object in a coroutine: await through "
+                            f"whileAlive(this, ...) instead; after it the object is there")
+
         for at in awaits_in(code, scope.start, scope.end):
             line = line_of(code, at)
             statement = statement_at(code, at)
@@ -282,6 +298,76 @@ def check_file(project, path, rel):
     return problems
 
 
+LAMBDA_INTRO = re.compile(r"(?:^|(?<=[(,={;:?!&|]))\s*\[([^\[\]]*)\]\s*(?=\(|\{|mutable\b|->)")
+
+
+def copied_captures(captures):
+    """The captures of a lambda that copy a value: all but `&`, `&name`, `this` and `name = &...`."""
+    copies = []
+    for capture in (c.strip() for c in captures.split(",")):
+        if not capture or capture == "&" or capture == "this" or capture.startswith("&"):
+            continue
+        if "=" in capture and capture != "=" and capture.split("=", 1)[1].strip().startswith("&"):
+            continue
+        copies.append(capture)
+    return copies
+
+
+def lambda_copies_in_awaits(code, rel):
+    problems = []
+    for m in re.finditer(r"\bco_await\b", code):
+        # The whole statement: from the start of the expression the await is part of to its end.
+        begin = max(code.rfind(";", 0, m.start()), code.rfind("{", 0, m.start()), code.rfind("}", 0, m.start())) + 1
+        statement = code[begin:m.start()] + statement_at(code, m.start())
+        for lam in LAMBDA_INTRO.finditer(statement):
+            copies = copied_captures(lam.group(1))
+            if copies:
+                problems.append(f"{rel}:{line_of(code, m.start())}: a lambda copying [{', '.join(copies)}] inside an "
+                                f"awaiting statement: g++ 12 destroys it twice after the await; make the task "
+                                f"first and await it by name")
+                break
+    return problems
+
+
+BROAD_HANDLER = re.compile(r"^(\.\.\.|(?:const\s+)?std::exception\s*&.*)$")
+PASSES_OWNER_GONE = re.compile(r"^const\s+OwnerGone\s*&\s*$")
+
+
+def try_blocks(code):
+    """(body open, body close, [(handler start, what it catches, handler body)]) of each try block."""
+    for m in re.finditer(r"\btry\s*\{", code):
+        close = matching_brace(code, m.end() - 1)
+        handlers = []
+        k = close + 1
+        while True:
+            h = re.compile(r"\s*catch\s*\(([^)]*)\)\s*\{").match(code, k)
+            if not h:
+                break
+            end = matching_brace(code, h.end() - 1)
+            handlers.append((h.start() + len(h.group(0)) - len(h.group(0).lstrip()), h.group(1).strip(),
+                             code[h.end():end].strip()))
+            k = end + 1
+        yield m.end() - 1, close, handlers
+
+
+def owner_gone_caught(code, rel):
+    problems = []
+    for open_at, close, handlers in try_blocks(code):
+        if not re.search(r"\bwhileAlive\s*\(", code[open_at:close]):
+            continue
+        for start, caught, body in handlers:
+            if PASSES_OWNER_GONE.match(caught):
+                if body != "throw;":
+                    problems.append(f"{rel}:{line_of(code, start)}: a handler of OwnerGone does more than pass it on "
+                                    f"(throw;): the owner is gone")
+                break
+            if BROAD_HANDLER.match(caught):
+                problems.append(f"{rel}:{line_of(code, start)}: catch ({caught}) around an await through whileAlive "
+                                f"catches OwnerGone: put catch (const OwnerGone&) {{ throw; }} before it")
+                break
+    return problems
+
+
 def main(argv):
     if len(argv) != 2:
         print(__doc__)
@@ -292,6 +378,13 @@ def main(argv):
     problems = []
     for path in files:
         problems += check_file(project, path, path.relative_to(app.parent) if app.parent in path.parents else path)
+    fixture = app / "tests" / "await_guards" / "fixture"
+    everywhere = [p for base in (app, app.parent / "libs") if base.is_dir() for p in sorted(base.rglob("*"))
+                  if p.suffix in (".cpp", ".h") and fixture not in p.parents]
+    for path in everywhere:
+        code = blank_comments_and_strings(path.read_text(encoding="utf-8", errors="replace"))
+        problems += lambda_copies_in_awaits(code, path.relative_to(app.parent))
+        problems += owner_gone_caught(code, path.relative_to(app.parent))
     for problem in problems:
         print(problem)
     print(f"{len(files)} files checked, {len(problems)} unguarded await(s)")

@@ -2,7 +2,10 @@
 """Runs the await check over a small fixture and fails unless it reports exactly the marked lines.
 
 A fixture line ending in "// expect: deleted" must be reported as an await on something deleted on close,
-"// expect: bare" as a bare await in a member coroutine (both words: both reports); no other line may be.
+"// expect: bare" as a bare await in a member coroutine, "// expect: copies" as a lambda copying its
+captures inside an awaiting statement, "// expect: catches" as a handler that keeps OwnerGone from passing,
+"// expect: guard" as a QPointer to a coroutine's own object (several words: several reports); no other
+line may be.
 """
 
 import re
@@ -25,7 +28,10 @@ reported = set()
 for line in run.stdout.splitlines():
     m = re.match(r"(\S+?):(\d+): (.*)", line)
     if m:
-        kind = "deleted" if "deleted on close" in m.group(3) else "bare" if "bare co_await" in m.group(3) else "other"
+        kind = ("deleted" if "deleted on close" in m.group(3) else "bare" if "bare co_await" in m.group(3)
+                else "copies" if "lambda copying" in m.group(3)
+                else "catches" if "OwnerGone" in m.group(3)
+                else "guard" if "QPointer guard" in m.group(3) else "other")
         reported.add((m.group(1), int(m.group(2)), kind))
 
 missed = sorted(expected - reported)

@@ -7,6 +7,7 @@
 #include "features/ai_assistant/presentation/widgets/ai_review_dialog.h"
 #include "shared/widgets/app_pill.h"
 #include "shared/widgets/busy_button.h"
+#include "shared/widgets/fit_to_window.h"
 #include "shared/widgets/text_field.h"
 
 #include <QApplication>
@@ -216,6 +217,88 @@ TEST_F(ConversationAiDialogTest, ARefusedRetrySaysSo) {
     ASSERT_TRUE(waitFor([&] { return !toasts().isEmpty(); }));
     EXPECT_EQ(toasts().front()->kind(), ToastKind::error);
     EXPECT_EQ(view(), View::unavailable);
+}
+
+// Each action of the dialog re-reads the analysis of its call once it is done, and the call's id stays
+// whole whatever happens to the dialog meanwhile: a call id read from the backend (never a literal) is
+// shared with the dialog, so an extra release of it frees it under the dialog's feet.
+TEST_F(ConversationAiDialogTest, RetryThenCloseKeepsTheCallIdWhole) {
+    const QString call = QString::fromLatin1(kCall.toLatin1());
+    analysisRows = Json::array({{{"id", "a1"}, {"processing_status", "failed"}}});
+    ConversationAiDialog::show(window.get(), *container, call, QStringLiteral("Ada Lovelace"));
+    ASSERT_TRUE(waitFor([&] { return (dialog = window->findChild<ConversationAiDialog*>()) && view() == View::unavailable; }));
+    analysisRows = Json::array({{{"id", "a1"}, {"processing_status", "queued"}}});
+    button(QStringLiteral("Retry"))->click();
+    ASSERT_TRUE(waitFor([&] { return view() == View::processing; }));
+    dialog->reject();
+    settle();
+    ASSERT_TRUE(dialog.isNull());
+    EXPECT_EQ(Json::parse(sent(QStringLiteral("/process-conversation-ai")).back().body.toStdString()),
+              (Json{{"call_id", kCall.toStdString()}}));
+    EXPECT_EQ(call, kCall);
+}
+
+// An analysis in progress is read again every few seconds until it ends, also after a Retry, and then
+// no more.
+TEST_F(ConversationAiDialogTest, RetryFollowsTheAnalysisToItsEnd) {
+    analysisRows = Json::array({{{"id", "a1"}, {"processing_status", "failed"}}});
+    openDialog();
+    ASSERT_EQ(view(), View::unavailable);
+    analysisRows = Json::array({{{"id", "a1"}, {"processing_status", "queued"}}});
+    button(QStringLiteral("Retry"))->click();
+    ASSERT_TRUE(waitFor([&] { return view() == View::processing; }));
+    EXPECT_TRUE(texts().contains(QStringLiteral("AI queued...")));
+
+    analysisRows = Json::array({{{"id", "a1"}, {"processing_status", "transcribing"}}});
+    clock.advance(ConversationAiDialog::kFollowInterval);
+    ASSERT_TRUE(waitFor([&] { return texts().contains(QStringLiteral("AI transcribing...")); }));
+    analysisRows = Json::array({finished()});
+    clock.advance(ConversationAiDialog::kFollowInterval);
+    ASSERT_TRUE(waitFor([&] { return view() == View::results; }));
+    const size_t reads = sent(QStringLiteral("/conversation_ai_analysis"), "GET").size();
+    clock.advance(3 * ConversationAiDialog::kFollowInterval);
+    settle();
+    EXPECT_EQ(sent(QStringLiteral("/conversation_ai_analysis"), "GET").size(), reads);
+}
+
+// The small states show all they hold, their buttons too, inside the window at the sizes it is used at,
+// also when the analysis arrives after the dialog has opened (measured around its spinner).
+TEST_F(ConversationAiDialogTest, EachSmallStateShowsWholeInsideTheWindow) {
+    FitToWindow::install();  // as the application's shell does
+    const Json reason = QStringLiteral("The recording could not be transcribed because its audio was cut short. ")
+                            .repeated(4)
+                            .toStdString();
+    const struct {
+        const char* name;
+        Json rows;
+    } states[] = {
+        {"unavailable", Json::array({{{"id", "a1"}, {"processing_status", "failed"}, {"last_error", reason}}})},
+        {"in progress", Json::array({{{"id", "a1"}, {"processing_status", "queued"}}})},
+        {"none yet", Json::array()},
+    };
+    for (const QSize size : {QSize(1024, 700), QSize(1280, 720)}) {
+        resizeWindow(size.width(), size.height());
+        for (const auto& state : states) {
+            SCOPED_TRACE(std::string(state.name) + " at " + std::to_string(size.width()));
+            analysisRows = state.rows;
+            holdRequests();
+            ConversationAiDialog::show(window.get(), *container, kCall, QStringLiteral("Ada Lovelace"));
+            ASSERT_TRUE(waitFor([&] { return (dialog = window->findChild<ConversationAiDialog*>()) && dialog->isVisible(); }));
+            settle();
+            releaseRequests();
+            ASSERT_TRUE(waitFor([&] { return view() != View::loading; }));
+            settle();
+            const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
+            EXPECT_TRUE(area.contains(QRect(dialog->mapToGlobal(QPoint(0, 0)), dialog->size())));
+            const QList<QPushButton*> buttons = dialog->content()->findChildren<QPushButton*>();
+            EXPECT_FALSE(buttons.isEmpty());
+            for (const QPushButton* shown : buttons) {
+                EXPECT_EQ(shown->visibleRegion().boundingRect(), shown->rect()) << shown->text().toStdString();
+            }
+            dialog->reject();
+            settle();
+        }
+    }
 }
 
 // The review dialog closes only on a save that worked: a refused one keeps every correction as

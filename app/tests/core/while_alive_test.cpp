@@ -40,6 +40,8 @@ struct Caller {
             value = co_await whileAlive(owner, finishedBy(followedBy(answerOf(std::move(answer)), [this](const int&) { followed = true; }),
                                                           [this] { finished = true; }));
             resumed = true;
+        } catch (const OwnerGone&) {
+            throw;
         } catch (const std::exception& error) {
             failure = QString::fromUtf8(error.what());
         }

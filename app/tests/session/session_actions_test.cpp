@@ -347,6 +347,8 @@ class SessionActions : public Desk, public ::testing::WithParamInterface<Case> {
 QCoro::Task<> awaitOnPage(QWidget* page, QCoro::Task<> action) {
     try {
         co_await whileAlive(page, std::move(action));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(page, std::current_exception());
     }

@@ -16,86 +16,50 @@ namespace zelmo {
 
 namespace detail {
 
-// The awaiter behind whileAlive(): the awaited task runs to its end whatever happens to the owner, but the
-// awaiting coroutine goes on only while the owner lives. When the owner is gone by then, the awaiting
-// coroutine ends where it stands without running another line: its task completes with OwnerGone, so
-// whatever awaits it goes on (a whileAlive of the same owner ends the same way, up the whole chain), and its
-// frame is released with the last of its task and its completion.
+// The awaiter behind whileAlive(): the awaited task runs to its end whatever happens to the owner, and
+// the awaiting coroutine is resumed when it ends, with its result while the owner lives, and with
+// OwnerGone thrown at the await once the owner has gone. Its handlers let OwnerGone pass (see below),
+// so it ends where it stands: its task completes with OwnerGone, whatever awaits it goes on (a
+// whileAlive of the same owner ends the same way, up the whole chain), and its frame is released.
 template <typename T>
 class WhileAlive {
 public:
     WhileAlive(const QObject* owner, QCoro::Task<T>&& task) : m_owner(owner), m_task(std::move(task)) {}
-    // Moved only before it is awaited: once suspended, the caller's frame holds it in place.
     WhileAlive(WhileAlive&&) noexcept = default;
     WhileAlive& operator=(WhileAlive&&) = delete;
 
-    bool await_ready() const noexcept { return false; }
-
-    template <typename Promise>
-    void await_suspend(std::coroutine_handle<Promise> caller) {
-        // Nothing here may touch this awaiter after relay(): the caller may have run on and freed it.
-        relay(this, caller);
-    }
+    bool await_ready() const noexcept { return m_task.isReady(); }
+    void await_suspend(std::coroutine_handle<> caller) { m_task.operator co_await().await_suspend(caller); }
 
     T await_resume() {
-        if (m_error) {
-            std::rethrow_exception(m_error);
+        if (!m_owner) {
+            throw OwnerGone();
         }
-        if constexpr (!std::is_void_v<T>) {
-            return std::move(*m_value);
-        }
+        return m_task.operator co_await().await_resume();
     }
 
 private:
-    template <typename Promise>
-    static QCoro::Task<> relay(WhileAlive* awaiter, std::coroutine_handle<Promise> caller) {
-        // The awaiter lives in the caller's frame, which stays put while the caller is suspended.
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await std::move(awaiter->m_task);
-            } else {
-                awaiter->m_value.emplace(co_await std::move(awaiter->m_task));
-            }
-        } catch (...) {
-            awaiter->m_error = std::current_exception();
-        }
-        if (awaiter->m_owner) {
-            caller.resume();
-        } else {
-            abandon(caller);
-        }
-    }
-
-    // Completes the suspended `caller` with OwnerGone as if it had thrown it at its await: its awaiters go
-    // on, and its frame (this awaiter with it) is destroyed now or when its task is dropped, whichever
-    // comes last. Nothing may touch the awaiter afterwards.
-    template <typename Promise>
-    static void abandon(std::coroutine_handle<Promise> caller) {
-        static_assert(std::is_base_of_v<QCoro::detail::TaskPromiseBase, Promise>,
-                      "whileAlive() is awaited from QCoro tasks only");
-        try {
-            throw OwnerGone();
-        } catch (...) {
-            caller.promise().unhandled_exception();
-        }
-        auto finish = caller.promise().final_suspend();
-        finish.await_suspend(caller);
-    }
-
     QPointer<const QObject> m_owner;
     QCoro::Task<T> m_task;
-    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> m_value{};
-    std::exception_ptr m_error;
 };
 
 }  // namespace detail
 
-// Awaits `task` on behalf of `owner` (a page, dialog or widget): the awaiting coroutine resumes only while
-// the owner still lives, so the code after the await may use the owner's members freely. The task itself
-// runs to its end either way, so work that must be done even when the owner has gone belongs in the task
-// (an application-layer operation). A coroutine whose owner has gone ends with OwnerGone, see above.
-//   const bool saved = co_await whileAlive(this, repository->save(row));
-//   co_await whileAlive(this, dialogEnd(this));
+// Awaits `task` on behalf of `owner` (a page, dialog or widget): the awaiting coroutine goes on past
+// the await only while the owner still lives, so the code after it may use the owner's members freely.
+// The task itself runs to its end either way, so work that must be done even when the owner has gone
+// belongs in the task (an application-layer operation). Once the owner has gone the await throws
+// OwnerGone: a handler that could catch it (`catch (...)`, `catch (const std::exception&)`) is preceded
+// by one that lets it pass, so that no line of the gone owner's code runs:
+//   try {
+//       const bool saved = co_await whileAlive(this, repository->save(row));
+//       ...
+//   } catch (const OwnerGone&) {
+//       throw;
+//   } catch (...) {
+//       AppToast::error(this, std::current_exception());
+//   }
+// A task that takes a lambda is made first and awaited by name (see the await guard check).
 template <typename T>
 detail::WhileAlive<T> whileAlive(const QObject* owner, QCoro::Task<T>&& task) {
     return detail::WhileAlive<T>(owner, std::move(task));
@@ -103,7 +67,8 @@ detail::WhileAlive<T> whileAlive(const QObject* owner, QCoro::Task<T>&& task) {
 
 // `task`, then `next` once the task has succeeded (given its result when it takes one): for work that must
 // be done even when whoever awaits the task has gone, such as re-reading what the task wrote.
-//   co_await whileAlive(this, followedBy(repository->remove(id), [&container] { container.invalidate(rows); }));
+//   QCoro::Task<> removing = followedBy(repository->remove(id), [&container, id] { container.invalidate(rows(id)); });
+//   co_await whileAlive(this, std::move(removing));
 template <typename T, typename Next>
 QCoro::Task<T> followedBy(QCoro::Task<T> task, Next next) {
     if constexpr (std::is_void_v<T>) {

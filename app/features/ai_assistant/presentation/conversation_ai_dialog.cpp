@@ -6,11 +6,13 @@
 #include "core/utils/async/dialog_end.h"
 #include "core/utils/async/while_alive.h"
 #include "features/ai_assistant/application/ai_assistant_providers.h"
+#include "features/ai_assistant/application/conversation_ai_actions.h"
 #include "features/ai_assistant/presentation/widgets/ai_analysis_body.h"
 #include "features/ai_assistant/presentation/widgets/ai_not_processed.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/fit_to_window.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
@@ -30,12 +32,12 @@ namespace {
 constexpr int kMargin = 24;
 constexpr int kMinimumWidth = 420;
 
-// A centred column for the small states.
+// The column of the small states. Each item is centred where it is added; texts take the whole width
+// and centre their lines, so they wrap at the width the dialog measures them at.
 QVBoxLayout* centredColumn(QWidget* box) {
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->setAlignment(Qt::AlignCenter);
     return column;
 }
 
@@ -76,6 +78,11 @@ QCoro::Task<> ConversationAiDialog::show(QWidget* context, state::ProviderContai
 }
 
 void ConversationAiDialog::present(const state::AsyncValue<std::optional<ConversationAi>>& analysis) {
+    // A reading that follows the analysis keeps its progress on screen until it brings news.
+    if (analysis.isRefreshing() && m_view == View::processing) {
+        return;
+    }
+    follow(analysis.hasValue() && analysis.value() && analysis.value()->isProcessing());
     if (analysis.isLoading()) {
         auto* box = new QWidget;
         centredColumn(box)->addWidget(new Spinner(32, AppColors::brand(), box, m_container.read(uiClockProvider)), 0,
@@ -111,12 +118,20 @@ void ConversationAiDialog::showContent(View view, QWidget* content) {
         // The results take the room they are allowed; the other states stay compact.
         const QSize room = parentWidget() ? parentWidget()->size() - QSize(2 * kMargin, 2 * kMargin) : QSize(kMaxWidth, kMaxHeight);
         resize(qBound(kMinimumWidth, room.width(), kMaxWidth), qBound(320, room.height(), kMaxHeight));
-    } else {
-        adjustSize();
     }
+    // Measured again around the new content, inside the window, its buttons in view.
+    FitToWindow::refit(this);
 }
 
 void ConversationAiDialog::fetchAgain() { m_container.invalidate(callAiAnalysisProvider(m_callLogId)); }
+
+void ConversationAiDialog::follow(bool inProgress) {
+    if (!inProgress) {
+        m_following.reset();
+    } else if (!m_following) {
+        m_following = m_container.read(uiClockProvider)->periodic(kFollowInterval, [this] { fetchAgain(); });
+    }
+}
 
 QWidget* ConversationAiDialog::processingView(const ConversationAi& analysis) {
     auto* box = new QWidget;
@@ -162,13 +177,10 @@ QWidget* ConversationAiDialog::unavailableView(const ConversationAi& analysis) {
 }
 
 QCoro::Task<> ConversationAiDialog::_retry() {
-    state::ProviderContainer& container = m_container;
-    const QString callLogId = m_callLogId;
-    const std::shared_ptr<AiAssistantRepository> repository = container.read(aiAssistantRepositoryProvider);
     try {
-        co_await whileAlive(this, followedBy(repository->processCall(callLogId), [&container, callLogId] {
-                                container.invalidate(callAiAnalysisProvider(callLogId));
-                            }));
+        co_await whileAlive(this, requestCallAnalysis(m_container, m_callLogId));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(this, std::current_exception());  // the dialog stays as it was
     }

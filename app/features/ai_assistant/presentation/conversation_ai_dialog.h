@@ -2,6 +2,7 @@
 
 #include "features/ai_assistant/domain/conversation_ai.h"
 
+#include "base/timer.h"
 #include "state/async_value.h"
 #include "state/provider_subscription.h"
 
@@ -9,6 +10,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <chrono>
+#include <memory>
 #include <optional>
 
 class QVBoxLayout;
@@ -21,12 +24,15 @@ class ProviderContainer;
 
 // The automated analysis of one recorded call: start it, follow it, read it, copy its summary, and
 // confirm or correct it. It shows whatever the latest fetch of the analysis holds, and fetches again
-// only after one of its own actions (each opening reads afresh).
+// after one of its own actions and, while the analysis is in progress, every few seconds until it ends
+// (each opening reads afresh).
 class ConversationAiDialog : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kMaxWidth = 860;
     static constexpr int kMaxHeight = 760;
+    // How often an analysis in progress is read again.
+    static constexpr std::chrono::seconds kFollowInterval{5};
 
     // What the dialog is showing.
     enum class View { loading, failed, notProcessed, processing, unavailable, results };
@@ -48,6 +54,8 @@ private:
     void present(const state::AsyncValue<std::optional<ConversationAi>>& analysis);
     void showContent(View view, QWidget* content);
     void fetchAgain();
+    // Reads the analysis again every few seconds while it is in progress, and stops once it is not.
+    void follow(bool inProgress);
     QWidget* processingView(const ConversationAi& analysis);
     QWidget* unavailableView(const ConversationAi& analysis);
 
@@ -57,6 +65,7 @@ private:
     View m_view = View::loading;
     QVBoxLayout* m_frame;
     QWidget* m_content = nullptr;
+    std::unique_ptr<Timer> m_following;
     state::ProviderSubscription m_analysis;
 };
 

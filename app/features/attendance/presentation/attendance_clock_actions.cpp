@@ -72,6 +72,8 @@ QCoro::Task<> AttendanceClockActions::timeIn() {
             followedBy(m_container.read(attendanceRepositoryProvider)->timeIn(), reloadAttendance(m_container));
         co_await whileAlive(this, std::move(call));
         AppToast::success(this, QStringLiteral("You are now timed in."));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(this, std::current_exception());
     }
@@ -85,6 +87,8 @@ QCoro::Task<> AttendanceClockActions::timeOut() {
         const bool closed = co_await whileAlive(this, std::move(call));
         closed ? AppToast::success(this, QStringLiteral("You are now timed out."))
                : AppToast::warning(this, QStringLiteral("No open attendance session was found."));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(this, std::current_exception());
     }

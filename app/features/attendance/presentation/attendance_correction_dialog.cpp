@@ -239,17 +239,15 @@ void AttendanceCorrectionDialog::setSaving(bool saving) {
 }
 
 QCoro::Task<> AttendanceCorrectionDialog::saveAndClose() {
-    QPointer<AttendanceCorrectionDialog> self(this);
     m_saveError->setMessage(std::nullopt);
     setSaving(true);
     std::exception_ptr failure;
     try {
         co_await whileAlive(this, m_save(correction()));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         failure = std::current_exception();
-    }
-    if (!self) {
-        co_return;
     }
     setSaving(false);
     if (failure) {

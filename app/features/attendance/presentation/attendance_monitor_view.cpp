@@ -231,6 +231,8 @@ QCoro::Task<> AttendanceMonitorView::exportSessions() {
         const QString done = QString::number(records.size()) +
                              (records.size() == 1 ? QStringLiteral(" session exported") : QStringLiteral(" sessions exported"));
         ExportNotice::show(this, m_container.read(urlLauncherProvider), done, path);
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(this, std::current_exception());
     }

@@ -249,6 +249,8 @@ QCoro::Task<> LoginScreen::submit() {
     try {
         QCoro::Task<> signingIn = signInAndRemember(m_container, m_email->text(), m_password->text(), m_remember->isChecked());
         co_await whileAlive(this, std::move(signingIn));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         failure = AppFailure::from(std::current_exception()).message();
     }
@@ -271,6 +273,8 @@ QCoro::Task<> LoginScreen::restoreRememberedCredentials() {
         latest = remembered.first();
         QCoro::Task<std::optional<QString>> reading = accounts->passwordFor(latest->email);
         password = co_await whileAlive(this, std::move(reading));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         co_return;
     }

@@ -121,7 +121,6 @@ QCoro::Task<> ProfileScreen::save() {
     if (!profile) {
         co_return;
     }
-    QPointer<ProfileScreen> self(this);
     state::ProviderContainer& container = m_container;
     m_save->setBusy(true);
     try {
@@ -130,21 +129,16 @@ QCoro::Task<> ProfileScreen::save() {
             followedBy(repository->updateOwnProfile(m_fullName->text(), profile->id()),
                        [&container](const Profile& updated) { container.notifier(sessionControllerProvider).applyProfile(updated); });
         co_await whileAlive(this, std::move(updating));
-        if (self) {
-            AppToast::success(self, QStringLiteral("Profile updated."));
-        }
+        AppToast::success(this, QStringLiteral("Profile updated."));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-        }
+        AppToast::error(this, std::current_exception());
     }
-    if (self) {
-        m_save->setBusy(false);
-    }
+    m_save->setBusy(false);
 }
 
 QCoro::Task<> ProfileScreen::changePassword() {
-    QPointer<ProfileScreen> self(this);
     state::ProviderContainer& container = m_container;
     // Not deleted on close: the answer arrives queued, after the dialog has closed.
     QPointer<ChangePasswordDialog> dialog = new ChangePasswordDialog(window());
@@ -157,13 +151,11 @@ QCoro::Task<> ProfileScreen::changePassword() {
         const std::shared_ptr<AuthRepository> repository = container.read(authRepositoryProvider);
         QCoro::Task<> changing = repository->changePassword(*password);
         co_await whileAlive(this, std::move(changing));
-        if (self) {
-            AppToast::success(self, QStringLiteral("Password updated."));
-        }
+        AppToast::success(this, QStringLiteral("Password updated."));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-        }
+        AppToast::error(this, std::current_exception());
     }
 }
 

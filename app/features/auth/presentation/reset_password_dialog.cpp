@@ -10,7 +10,6 @@
 #include "shared/widgets/text_field.h"
 
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 
 namespace zelmo {
@@ -101,7 +100,6 @@ QCoro::Task<> ResetPasswordDialog::next() {
     if (m_busy) {
         co_return;
     }
-    QPointer<ResetPasswordDialog> self(this);
     setBusy(true);
     setError(std::nullopt);
     std::optional<QString> failure;
@@ -110,9 +108,6 @@ QCoro::Task<> ResetPasswordDialog::next() {
         if (m_step == Step::sendCode) {
             QCoro::Task<QString> sending = repository->sendPasswordResetCode(m_email->text());
             const QString message = co_await whileAlive(this, std::move(sending));
-            if (!self) {
-                co_return;
-            }
             showStep(Step::enterCode);
             AppToast::success(this, message);
         } else if (m_newPassword->text() != m_confirm->text()) {
@@ -121,18 +116,14 @@ QCoro::Task<> ResetPasswordDialog::next() {
             QCoro::Task<> confirming =
                 repository->confirmPasswordReset(m_code->text(), m_email->text(), m_newPassword->text());
             co_await whileAlive(this, std::move(confirming));
-            if (!self) {
-                co_return;
-            }
             AppToast::success(this, QStringLiteral("Password changed. Sign in with it now."));
             accept();
             co_return;
         }
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         failure = AppFailure::from(std::current_exception()).message();
-    }
-    if (!self) {
-        co_return;
     }
     setError(failure);
     setBusy(false);

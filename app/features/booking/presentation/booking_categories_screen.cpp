@@ -137,6 +137,8 @@ QCoro::Task<> BookingCategoriesScreen::_toggle(BookingCategory category) {
             followedBy(repository->saveCategory(category.id, category.name, category.color, !category.isActive, category.sortOrder),
                        [&container] { reload(container); });
         co_await whileAlive(this, std::move(saving));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(this, std::current_exception());
     }

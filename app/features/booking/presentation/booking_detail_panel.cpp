@@ -228,6 +228,8 @@ QCoro::Task<> BookingDetailPanel::_run(QCoro::Task<BookingStageActions::Outcome>
             m_container.read(sessionOperationsProvider)->track(what, std::move(action));
         QCoro::Task<BookingStageActions::Outcome> reported = ActionReporter::forPage(this, std::move(tracked), std::move(what));
         outcome = co_await whileAlive(this, std::move(reported));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -242,6 +244,8 @@ QCoro::Task<> BookingDetailPanel::_run(QCoro::Task<BookingStageActions::Outcome>
             try {
                 QCoro::Task<> refresh = _refresh();
                 co_await whileAlive(this, std::move(refresh));
+            } catch (const OwnerGone&) {
+                throw;
             } catch (...) {
                 // The panel keeps what it shows; the next change or action reads again.
             }
@@ -365,6 +369,8 @@ QCoro::Task<> BookingDetailPanel::_requestEdit() {
         if (isShown()) {
             AppToast::success(this, QStringLiteral("An admin has been asked to unlock this booking."));
         }
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         if (isShown()) {
             AppToast::error(this, std::current_exception());
@@ -400,6 +406,8 @@ QCoro::Task<> BookingDetailPanel::_refreshFromRealtime() {
     try {
         QCoro::Task<> refresh = _refresh();
         co_await whileAlive(this, std::move(refresh));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         // A re-read the feed started may fail quietly: the next change or action reads again.
     }

@@ -366,6 +366,8 @@ QCoro::Task<> BookingFormDialog::_fillLeadsSource(QString contactId) {
         const std::shared_ptr<LeadRepository> repository = m_container.read(leadRepositoryProvider);
         QCoro::Task<std::optional<QString>> asking = repository->batchNameForContact(std::move(contactId));
         source = co_await whileAlive(this, std::move(asking));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         // A source that cannot be looked up is left as it is; the agent can still pick one.
         co_return;

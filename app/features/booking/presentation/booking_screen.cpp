@@ -309,6 +309,8 @@ QCoro::Task<> BookingScreen::_move(BookingStatus target) {
         const std::shared_ptr<BookingRepository> repository = m_container.read(bookingRepositoryProvider);
         QCoro::Task<> moving = followedBy(repository->setStatusBulk(ids, note, target), clearSelectionAndReload(m_container));
         co_await whileAlive(this, ActionReporter::forPage(this, std::move(moving), QStringLiteral("Moving the bookings")));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         // The selection stays; the bookings moved before the failure come in through the change feed.
         AppToast::error(this, std::current_exception());

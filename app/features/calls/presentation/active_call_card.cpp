@@ -195,6 +195,8 @@ QCoro::Task<> ActiveCallCard::_hangup() {
     try {
         co_await whileAlive(this, followedBy(repository->hangup(call),
                                              [&container] { container.invalidate(activeCallDetailsProvider); }));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(this, std::current_exception());
     }

@@ -115,6 +115,8 @@ QCoro::Task<> RecordingPlayerDialog::_load() {
     } catch (const engine::ChannelError& error) {
         // The player's own words about the media (not audio, cut short, gone).
         fail(error.message());
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         fail(AppFailure::from(std::current_exception()).message());
     }

@@ -387,12 +387,8 @@ QCoro::Task<> ZelmoCellEditor::_pickTime() {
 }
 
 QCoro::Task<std::optional<ZelmoCellResult>> ZelmoCellEditor::ask() {
-    QPointer<ZelmoCellEditor> self(this);
     open();
     co_await whileAlive(this, dialogEnd(this));
-    if (!self) {
-        co_return std::nullopt;
-    }
     co_return std::optional<ZelmoCellResult>(m_result);
 }
 

@@ -157,7 +157,6 @@ void ZelmoClientsScreen::showDay() {
 }
 
 QCoro::Task<> ZelmoClientsScreen::_globalSearch() {
-    QPointer<ZelmoClientsScreen> self(this);
     QPointer<ZelmoSheetSearchDialog> dialog = new ZelmoSheetSearchDialog(m_container, this);
     std::optional<ZelmoRow> found;
     connect(dialog, &ZelmoSheetSearchDialog::rowOpened, this, [dialog, &found](const ZelmoRow& row) {
@@ -168,10 +167,10 @@ QCoro::Task<> ZelmoClientsScreen::_globalSearch() {
     });
     dialog->open();
     co_await whileAlive(this, deletedAfter(dialog, dialogEnd(dialog.data())));
-    if (found && self) {
+    if (found) {
         // Behind the row's detail the sheet shows the found row's day, in its own month and year.
         co_await whileAlive(this, ZelmoDaySelection::pick(m_container, found->dayId));
-        QCoro::Task<> showing = ZelmoRowDetail::show(self, self->m_container, self->m_router, *found);
+        QCoro::Task<> showing = ZelmoRowDetail::show(this, m_container, m_router, *found);
         co_await whileAlive(this, std::move(showing));
     }
 }

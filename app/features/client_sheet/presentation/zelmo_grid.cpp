@@ -374,6 +374,8 @@ QCoro::Task<bool> ZelmoGrid::_write(std::function<QCoro::Task<>(ZelmoRepository&
     try {
         QCoro::Task<> writing = writeAndReread(m_container, std::move(write), std::move(after));
         co_await whileAlive(this, ActionReporter::forPage(this, std::move(writing), QStringLiteral("Changing the client sheet")));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(this, std::current_exception());
         co_return false;

@@ -200,11 +200,10 @@ void ZelmoRowDetail::fitHeight() {
 }
 
 QCoro::Task<> ZelmoRowDetail::_editCell(ZelmoColumn column) {
-    QPointer<ZelmoRowDetail> self(this);
     const ZelmoRow row = m_row;
     QCoro::Task<std::optional<ZelmoCellResult>> editing = ZelmoCellEditor::show(m_container, column, row, this);
     const std::optional<ZelmoCellResult> result = co_await whileAlive(this, std::move(editing));
-    if (!result || !self || !self->isVisible()) {
+    if (!result || !isVisible()) {
         co_return;
     }
     QCoro::Task<> writing = _write([column, row, value = result->value](ZelmoRepository& repository) {
@@ -224,6 +223,8 @@ QCoro::Task<> ZelmoRowDetail::_write(std::function<QCoro::Task<>(ZelmoRepository
         const std::shared_ptr<ZelmoRepository> repository = m_container.read(zelmoRepositoryProvider);
         QCoro::Task<> writing = write(*repository);
         co_await whileAlive(this, std::move(writing));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (!isVisible()) {
@@ -240,7 +241,6 @@ QCoro::Task<> ZelmoRowDetail::_write(std::function<QCoro::Task<>(ZelmoRepository
 }
 
 QCoro::Task<> ZelmoRowDetail::_refresh() {
-    QPointer<ZelmoRowDetail> self(this);
     state::ProviderContainer& container = m_container;
     const QString id = m_row.id;
     container.invalidate(zelmoRowsProvider);
@@ -250,15 +250,17 @@ QCoro::Task<> ZelmoRowDetail::_refresh() {
         const std::shared_ptr<ZelmoRepository> repository = container.read(zelmoRepositoryProvider);
         QCoro::Task<std::optional<ZelmoRow>> reading = repository->row(id);
         stored = co_await whileAlive(this, std::move(reading));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
-        if (self && self->isVisible()) {
-            AppToast::error(self, std::current_exception());
+        if (isVisible()) {
+            AppToast::error(this, std::current_exception());
         }
         co_return;
     }
-    if (stored && self && self->isVisible()) {
-        self->m_row = *stored;
-        self->redraw();
+    if (stored && isVisible()) {
+        m_row = *stored;
+        redraw();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "features/client_sheet/presentation/zelmo_sheet_actions.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/utils/async/while_alive.h"
 #include "features/auth/application/session_controller.h"
 #include "features/client_sheet/application/zelmo_repository_provider.h"
 #include "features/client_sheet/application/zelmo_selection_providers.h"
@@ -12,7 +13,6 @@
 
 #include "state/provider_container.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
@@ -55,11 +55,10 @@ int ZelmoSheetActions::suggestedYear(const std::vector<ZelmoYear>& years, int cu
 }
 
 QCoro::Task<> ZelmoSheetActions::addYear(QWidget* page, state::ProviderContainer& container, std::vector<ZelmoYear> years) {
-    QPointer<QWidget> self(page);
     const int suggestion = suggestedYear(years, now(container).date().year());
     QCoro::Task<std::optional<int>> asking = ZelmoSheetYearPrompt::ask(page, QString::number(suggestion));
-    const std::optional<int> year = co_await std::move(asking);
-    if (!year || !self) {
+    const std::optional<int> year = co_await whileAlive(page, std::move(asking));
+    if (!year) {
         co_return;
     }
     QCoro::Task<> creating = createYear(page, container, *year);
@@ -67,47 +66,47 @@ QCoro::Task<> ZelmoSheetActions::addYear(QWidget* page, state::ProviderContainer
 }
 
 QCoro::Task<> ZelmoSheetActions::createYear(QWidget* page, state::ProviderContainer& container, int year) {
-    QPointer<QWidget> self(page);
     try {
         const std::shared_ptr<ZelmoRepository> repository = container.read(zelmoRepositoryProvider);
-        QCoro::Task<ZelmoYear> creating = repository->createYear(year);
-        const ZelmoYear created = co_await std::move(creating);
-        container.invalidate(zelmoYearsProvider);
-        // A new year has no months or days yet: the grid must not go on showing a day of another year.
-        container.notifier(selectedYearProvider).set(created.id);
-        container.notifier(selectedMonthProvider).set(std::nullopt);
-        container.notifier(selectedDayProvider).set(std::nullopt);
+        QCoro::Task<ZelmoYear> creating = followedBy(repository->createYear(year), [&container](const ZelmoYear& created) {
+            container.invalidate(zelmoYearsProvider);
+            // A new year has no months or days yet: the grid must not go on showing a day of another year.
+            container.notifier(selectedYearProvider).set(created.id);
+            container.notifier(selectedMonthProvider).set(std::nullopt);
+            container.notifier(selectedDayProvider).set(std::nullopt);
+        });
+        co_await whileAlive(page, std::move(creating));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-        }
+        AppToast::error(page, std::current_exception());
     }
 }
 
 QCoro::Task<> ZelmoSheetActions::addMonth(QWidget* page, state::ProviderContainer& container, QString yearId) {
-    QPointer<QWidget> self(page);
     QCoro::Task<std::optional<int>> asking = ZelmoSheetMonthDialog::ask(page);
-    const std::optional<int> month = co_await std::move(asking);
-    if (!month || !self) {
+    const std::optional<int> month = co_await whileAlive(page, std::move(asking));
+    if (!month) {
         co_return;
     }
     try {
         const std::shared_ptr<ZelmoRepository> repository = container.read(zelmoRepositoryProvider);
-        QCoro::Task<ZelmoMonth> creating = repository->createMonth(
-            yearId, QString::fromLatin1(ZelmoSheetMonthDialog::kNames[std::size_t(*month - 1)]), *month);
-        const ZelmoMonth created = co_await std::move(creating);
-        container.invalidate(zelmoMonthsProvider);
-        container.notifier(selectedMonthProvider).set(created.id);
-        container.notifier(selectedDayProvider).set(std::nullopt);
+        QCoro::Task<ZelmoMonth> creating = followedBy(
+            repository->createMonth(yearId, QString::fromLatin1(ZelmoSheetMonthDialog::kNames[std::size_t(*month - 1)]), *month),
+            [&container](const ZelmoMonth& created) {
+                container.invalidate(zelmoMonthsProvider);
+                container.notifier(selectedMonthProvider).set(created.id);
+                container.notifier(selectedDayProvider).set(std::nullopt);
+            });
+        co_await whileAlive(page, std::move(creating));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-        }
+        AppToast::error(page, std::current_exception());
     }
 }
 
 QCoro::Task<> ZelmoSheetActions::addDay(QWidget* page, state::ProviderContainer& container, QString monthId) {
-    QPointer<QWidget> self(page);
     // A day is filed under its own month: the picker offers that month's dates only, opening on
     // today when today falls in it.
     const std::optional<QDate> first = firstDayOf(container, monthId);
@@ -120,20 +119,22 @@ QCoro::Task<> ZelmoSheetActions::addDay(QWidget* page, state::ProviderContainer&
     const QDate initial = today >= *first && today <= last ? today : *first;
     QCoro::Task<std::optional<QDate>> picking =
         DatePickerDialog::pick(page, QStringLiteral("Add a day"), initial, *first, last);
-    const std::optional<QDate> date = co_await std::move(picking);
-    if (!date || !self) {
+    const std::optional<QDate> date = co_await whileAlive(page, std::move(picking));
+    if (!date) {
         co_return;
     }
     try {
         const std::shared_ptr<ZelmoRepository> repository = container.read(zelmoRepositoryProvider);
-        QCoro::Task<ZelmoDay> creating = repository->createDay(monthId, QDateTime(*date, QTime(0, 0)));
-        const ZelmoDay created = co_await std::move(creating);
-        container.invalidate(zelmoDaysProvider);
-        container.notifier(selectedDayProvider).set(created.id);
+        QCoro::Task<ZelmoDay> creating =
+            followedBy(repository->createDay(monthId, QDateTime(*date, QTime(0, 0))), [&container](const ZelmoDay& created) {
+                container.invalidate(zelmoDaysProvider);
+                container.notifier(selectedDayProvider).set(created.id);
+            });
+        co_await whileAlive(page, std::move(creating));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-        }
+        AppToast::error(page, std::current_exception());
     }
 }
 

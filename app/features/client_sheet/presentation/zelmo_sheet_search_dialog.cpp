@@ -130,6 +130,8 @@ QCoro::Task<> ZelmoSheetSearchDialog::_search() {
         QCoro::Task<std::vector<ZelmoRow>> searching = repository->searchAll(text);
         std::vector<ZelmoRow> found = co_await whileAlive(this, std::move(searching));
         m_found = std::move(found);
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(this, std::current_exception());
     }

@@ -198,6 +198,8 @@ QCoro::Task<> ContactDetail::addNote() {
             followedBy(repository->addNote(id, *text), [&container, id] { container.invalidate(contactTimelineProvider(id)); });
         co_await whileAlive(this, std::move(write));
         AppToast::success(this, QStringLiteral("Note added."));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(this, std::current_exception());
     }

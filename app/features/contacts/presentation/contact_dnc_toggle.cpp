@@ -67,6 +67,8 @@ QCoro::Task<> ContactDncToggle::toggle(bool on) {
             followedBy(repository->setDnc(contact, on), [&container] { container.invalidate(contactsProvider); });
         co_await whileAlive(this, std::move(write));
         AppToast::success(this, on ? QStringLiteral("Marked Do Not Call.") : QStringLiteral("Removed from the DNC list."));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(this, std::current_exception());
     }

@@ -251,6 +251,8 @@ QCoro::Task<> ContactFormDialog::submit() {
     std::exception_ptr failure;
     try {
         co_await whileAlive(this, std::move(save));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         failure = std::current_exception();
     }

@@ -167,6 +167,8 @@ QCoro::Task<> DueCallbacksCard::markDone(QString id) {
     try {
         QCoro::Task<> completing = completeDueCallback(m_container, id);
         co_await whileAlive(this, std::move(completing));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(this, std::current_exception());
         co_return;

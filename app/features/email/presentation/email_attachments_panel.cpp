@@ -159,6 +159,8 @@ QCoro::Task<> EmailAttachmentsPanel::_upload() {
             followedBy(container.read(emailRepositoryProvider)->addAttachment(m_template->id, file.name, std::move(file.bytes)),
                        [&container] { container.invalidate(emailTemplatesProvider); });
         co_await whileAlive(this, std::move(adding));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -178,6 +180,8 @@ QCoro::Task<> EmailAttachmentsPanel::_remove(EmailAttachment attachment) {
         QCoro::Task<> removing = finishedBy(container.read(emailRepositoryProvider)->removeAttachment(std::move(attachment)),
                                             [&container] { container.invalidate(emailTemplatesProvider); });
         co_await whileAlive(this, std::move(removing));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         failure = std::current_exception();
     }

@@ -279,6 +279,8 @@ QCoro::Task<> EmailTemplateEditor::_save() {
         QCoro::Task<EmailTemplate> saving = followedBy(container.read(emailRepositoryProvider)->saveTemplate(std::move(input)),
                                                        [&container] { container.invalidate(emailTemplatesProvider); });
         co_await whileAlive(this, std::move(saving));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         failure = std::current_exception();
     }

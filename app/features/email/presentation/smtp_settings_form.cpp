@@ -275,6 +275,8 @@ QCoro::Task<> SmtpSettingsForm::_save() {
         QCoro::Task<> saving = followedBy(container.read(emailRepositoryProvider)->saveSmtpSettings(std::move(input)),
                                           [&container] { container.invalidate(smtpSettingsProvider); });
         co_await whileAlive(this, std::move(saving));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -304,6 +306,8 @@ QCoro::Task<> SmtpSettingsForm::_sendTest() {
             container.invalidate(email_templates::logsProvider);
         });
         co_await whileAlive(this, std::move(sending));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         failure = std::current_exception();
     }

@@ -199,6 +199,8 @@ QCoro::Task<> LeadImportDialog::pickFile() {
     try {
         QCoro::Task<std::optional<LeadImportSheet>> loading = LeadImportSheet::load(*path);
         sheet = co_await whileAlive(this, std::move(loading));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -398,7 +400,6 @@ QCoro::Task<> LeadImportDialog::commit() {
         refuse(m_map->agents(), missing);
         co_return;
     }
-    const QPointer<LeadImportDialog> self(this);
     m_busy = true;
     render();
     // Everything the import needs is taken now: the choices stay editable while it runs.
@@ -413,26 +414,22 @@ QCoro::Task<> LeadImportDialog::commit() {
             m_container, ActionReporter(this), LeadImportRows::build(sheet.data, mapping, phoneCheck()),
             {.agentIds = agents, .name = name, .categoryId = categoryId, .columnMapping = mapping.stored(sheet.data->headers),
              .fileName = sheet.fileName},
-            [self](int done, int total) {
-                if (self) {
-                    self->m_progress->showImporting(done, total);
+            [shown = QPointer<LeadImportDialog>(this)](int done, int total) {
+                // Progress reported after the dialog has closed goes nowhere.
+                if (shown) {
+                    shown->m_progress->showImporting(done, total);
                 }
             });
         LeadImportResult result = co_await whileAlive(this, std::move(importing));
-        if (self) {
-            m_result = std::move(result);
-            m_resultStep->setResult(*m_result);
-            if (m_result->batchUpdateFailure) {
-                AppToast::error(this, *m_result->batchUpdateFailure);
-            }
+        m_result = std::move(result);
+        m_resultStep->setResult(*m_result);
+        if (m_result->batchUpdateFailure) {
+            AppToast::error(this, *m_result->batchUpdateFailure);
         }
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
-        if (self) {
-            AppToast::error(this, std::current_exception());
-        }
-    }
-    if (!self) {
-        co_return;
+        AppToast::error(this, std::current_exception());
     }
     m_busy = false;
     m_progress->hide();
@@ -458,6 +455,8 @@ QCoro::Task<> LeadImportDialog::downloadErrorReport() {
         const QString path = co_await whileAlive(this, std::move(saving));
         m_resultStep->showReportSaved(path);
         ExportNotice::show(this, m_container.read(urlLauncherProvider), QStringLiteral("Error report saved"), path);
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(this, std::current_exception());
     }

@@ -312,6 +312,8 @@ QCoro::Task<> LeadsScreen::_setStatus(Lead lead, LeadCallStatus status) {
             this, followedBy(repository->updateLead(lead.id, changes), [&container] { container.invalidate(detail::leadsProvider); }),
             QStringLiteral("Saving the lead's outcome"));
         co_await whileAlive(this, std::move(write));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(this, std::current_exception());
     }

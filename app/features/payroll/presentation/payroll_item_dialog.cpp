@@ -261,6 +261,8 @@ QCoro::Task<> PayrollItemDialog::save() {
                                      amounts()),
             QStringLiteral("Saving the payroll line"));
         co_await whileAlive(this, std::move(saving));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(this, std::current_exception());
         setBusy(false);
@@ -279,6 +281,8 @@ QCoro::Task<> PayrollItemDialog::remove() {
         QCoro::Task<> removing = ActionReporter::forPage(this, PayrollActions::deleteItem(m_container, m_item->id, m_runId),
                                                          QStringLiteral("Removing the payroll line"));
         co_await whileAlive(this, std::move(removing));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(this, std::current_exception());
         setBusy(false);

@@ -172,6 +172,8 @@ QCoro::Task<> PayrollRunDetail::moveStatus() {
                 warning = QStringLiteral("Also in another run of this pay period: ") + twice.join(QStringLiteral(", ")) +
                           QStringLiteral(". Approving pays them in both.");
             }
+        } catch (const OwnerGone&) {
+            throw;
         } catch (...) {
             AppToast::error(this, std::current_exception());
             co_return;
@@ -203,6 +205,8 @@ QCoro::Task<> PayrollRunDetail::changeStatus(PayrollRunStatus::Move move, QStrin
                                                        QStringLiteral("Moving the payroll run"));
         co_await whileAlive(this, std::move(moving));
         AppToast::success(this, move.label + QStringLiteral(" done."));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(this, std::current_exception());
     }

@@ -209,6 +209,8 @@ QCoro::Task<> PayrollScreen::createRun(std::vector<PayPeriodOption> periods) {
                                                                 QStringLiteral("Creating the payroll run"));
         const QString runId = co_await whileAlive(this, std::move(creating));
         container.notifier(selectedRunProvider).set(runId);
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(this, std::current_exception());
     }

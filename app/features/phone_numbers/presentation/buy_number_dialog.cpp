@@ -194,6 +194,8 @@ QCoro::Task<> BuyNumberDialog::_search() {
             repository->search(m_areaCode->text().trimmed(), m_city->text().trimmed(), m_numberType);
         std::vector<AvailableNumber> found = co_await whileAlive(this, std::move(searching));
         m_results = std::move(found);
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(this, std::current_exception());
     }
@@ -202,7 +204,6 @@ QCoro::Task<> BuyNumberDialog::_search() {
 }
 
 QCoro::Task<> BuyNumberDialog::_buy(AvailableNumber number) {
-    const QPointer<BuyNumberDialog> alive(this);
     m_buying = true;
     for (QPushButton* buy : m_buyButtons) {
         buy->setEnabled(false);
@@ -212,26 +213,21 @@ QCoro::Task<> BuyNumberDialog::_buy(AvailableNumber number) {
     try {
         QCoro::Task<QString> buying = repository->buy(number.currency, number.monthlyCost, number.phoneNumber);
         const QString message = co_await whileAlive(this, std::move(buying));
-        if (!alive) {
-            co_return;
-        }
         // The toast outlives the dialog: it goes to the page below.
         AppToast::success(parentWidget() ? parentWidget() : this, message);
         m_buying = false;
         accept();
         co_return;
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
-        if (alive) {
-            AppToast::error(this, std::current_exception());
-        }
+        AppToast::error(this, std::current_exception());
     }
-    if (alive) {
-        m_buying = false;
-        for (QPushButton* buy : m_buyButtons) {
-            buy->setEnabled(true);
-        }
-        m_close->setEnabled(true);
+    m_buying = false;
+    for (QPushButton* buy : m_buyButtons) {
+        buy->setEnabled(true);
     }
+    m_close->setEnabled(true);
 }
 
 }  // namespace zelmo

@@ -191,6 +191,8 @@ QCoro::Task<> PhoneNumbersScreen::openAssign(OwnedNumber number, std::vector<Ass
             QStringLiteral("Assigning a number"));
         co_await whileAlive(this, std::move(assigning));
         AppToast::success(this, QStringLiteral("Assignment updated."));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(this, std::current_exception());
     }
@@ -212,6 +214,8 @@ QCoro::Task<> PhoneNumbersScreen::_release(OwnedNumber number) {
             QStringLiteral("Releasing a number"));
         co_await whileAlive(this, std::move(releasing));
         AppToast::success(this, QStringLiteral("Number released."));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(this, std::current_exception());
     }

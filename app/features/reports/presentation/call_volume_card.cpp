@@ -135,6 +135,8 @@ QCoro::Task<> CallVolumeCard::exportCsv(std::vector<DailyPoint> points) {
         QCoro::Task<QString> saving = exporter.save(CallVolumeCsv::fileName(today), CallVolumeCsv::of(points));
         const QString path = co_await whileAlive(this, std::move(saving));
         ExportNotice::show(this, m_container.read(urlLauncherProvider), QStringLiteral("Call volume exported"), path);
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(this, std::current_exception());
     }

@@ -193,6 +193,8 @@ QCoro::Task<> ConversationPane::_delete(QString messageId) {
             QStringLiteral("Deleting the message"));
         co_await whileAlive(this, std::move(remove));
         AppToast::success(this, QStringLiteral("Message deleted."));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(this, std::current_exception());
     }
@@ -216,6 +218,8 @@ QCoro::Task<> ConversationPane::_retry(QString messageId) {
         } else {
             AppToast::success(this, QStringLiteral("Message resent."));
         }
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(this, std::current_exception());
     }

@@ -284,6 +284,8 @@ QCoro::Task<> MessageComposer::_send() {
             AppToast::warning(
                 this, result.firstBlockedReason().value_or(QStringLiteral("The message was blocked before sending.")));
         }
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(this, std::current_exception());
     }

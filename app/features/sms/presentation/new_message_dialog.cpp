@@ -239,6 +239,8 @@ QCoro::Task<> NewMessageDialog::_send() {
             AppToast::warning(toastContext(), *result.warning);
         }
         finishWith(true);
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         m_sending = false;
         refresh();

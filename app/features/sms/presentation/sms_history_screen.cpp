@@ -237,6 +237,8 @@ QCoro::Task<> SmsHistoryScreen::cancelSend(SmsMessage message) {
         QCoro::Task<> cancelling =
             finishedBy(repository->cancelScheduled(message.id), [&container] { container.invalidate(smsHistoryProvider); });
         co_await whileAlive(this, std::move(cancelling));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(this, std::current_exception());
     }
@@ -250,6 +252,8 @@ QCoro::Task<> SmsHistoryScreen::retry(SmsMessage message) {
         QCoro::Task<SendResult> sending =
             followedBy(repository->retry(std::move(message)), [&container] { container.invalidate(smsHistoryProvider); });
         result = co_await whileAlive(this, std::move(sending));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(this, std::current_exception());
         co_return;

@@ -16,7 +16,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -183,26 +182,23 @@ QCoro::Task<> AudioDeviceDialog::setAutoGainControl(bool on) { return applyProce
 
 QCoro::Task<> AudioDeviceDialog::chooseDevice(QCoro::Task<> selection, std::optional<QString> AudioDeviceDialog::*chosen,
                                               QString deviceId) {
-    QPointer<AudioDeviceDialog> self(this);
     try {
         co_await whileAlive(this, std::move(selection));
-        if (self) {
-            this->*chosen = deviceId;
-        }
+        this->*chosen = deviceId;
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
-        if (self) {
-            AppToast::error(this, std::current_exception());
-        }
+        AppToast::error(this, std::current_exception());
     }
-    if (self) {
-        render();
-    }
+    render();
 }
 
 QCoro::Task<> AudioDeviceDialog::applyProcessing(QCoro::Task<> change) {
     try {
         co_await whileAlive(this, std::move(change));
         m_state = m_container.read(softphoneControllerProvider);
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         // A setting that could not be changed keeps showing the value in force, without a message.
     }

@@ -246,6 +246,8 @@ QCoro::Task<> CallingCenterScreen::_dial() {
     try {
         co_await whileAlive(this, controller().dial(number, _callerId));
         m_number->clear();
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(this, std::current_exception());
     }
@@ -254,18 +256,12 @@ QCoro::Task<> CallingCenterScreen::_dial() {
 }
 
 QCoro::Task<> CallingCenterScreen::_showAudioDevices() {
-    QPointer<CallingCenterScreen> self(this);
     SoftphoneController& softphone = controller();
     const AudioDeviceProbe probe = co_await whileAlive(this, softphone.probeAudioDevices());
-    if (!self) {
-        co_return;
-    }
     auto* dialog = new AudioDeviceDialog(m_container, probe, softphone.selectedAudioInputId(),
                                          softphone.selectedAudioOutputId(), this);
     co_await whileAlive(this, dialog->ask());
-    if (self) {
-        dialog->deleteLater();
-    }
+    dialog->deleteLater();
 }
 
 }  // namespace zelmo

@@ -329,6 +329,8 @@ QCoro::Task<> DialpadPanel::dial() {
                                 c->notifier(dialpadOpenProvider).set(false);
                             }));
         m_input->clear();
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(this, std::current_exception());
     }

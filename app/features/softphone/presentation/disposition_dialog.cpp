@@ -278,18 +278,17 @@ bool DispositionDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QCoro::Task<> DispositionDialog::pickCallback() {
-    QPointer<DispositionDialog> self(this);
     const QDateTime now = m_container.read(uiClockProvider)->now().toLocalTime();
     const QDate initialDate = (m_callback ? *m_callback : now.addSecs(24 * 3600)).date();
     const std::optional<QDate> date = co_await whileAlive(this, DatePickerDialog::pick(this, QStringLiteral("Callback date"), initialDate,
                                                                       now.date(), now.addDays(365).date()));
-    if (!date || !self || !isVisible()) {
+    if (!date || !isVisible()) {
         co_return;
     }
     const QTime initialTime = (m_callback ? *m_callback : now.addSecs(3600)).time();
     const std::optional<QTime> time = co_await whileAlive(this, TimePickerDialog::pick(
         this, QStringLiteral("Callback time"), QTime(initialTime.hour(), initialTime.minute())));
-    if (!time || !self || !isVisible()) {
+    if (!time || !isVisible()) {
         co_return;
     }
     setCallback(QDateTime(*date, QTime(time->hour(), time->minute()), Qt::LocalTime));

@@ -163,6 +163,8 @@ QCoro::Task<> MobileActiveCall::_toggleSpeaker() {
         co_await whileAlive(this, controller().setSpeakerphone(next));
         _speakerOn = next;
         render();
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(this, std::current_exception());
     }

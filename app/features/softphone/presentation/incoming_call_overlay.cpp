@@ -391,6 +391,8 @@ QCoro::Task<> IncomingCallOverlay::answer(bool accepting) {
     try {
         QCoro::Task<> action = accepting ? softphone.acceptIncoming() : softphone.declineIncoming();
         co_await whileAlive(this, std::move(action));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         failure = AppFailure::from(std::current_exception()).message();
     }

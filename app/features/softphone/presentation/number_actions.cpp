@@ -134,6 +134,8 @@ QCoro::Task<> NumberActionsMenu::_saveNumberToExisting(QWidget* context, state::
         }
         QCoro::Task<bool> form = opener->openForm(context, std::move(chosen), number);
         co_await whileAlive(context, std::move(form));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(context, std::current_exception());
     }

@@ -19,7 +19,6 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -168,13 +167,9 @@ QCoro::Task<> MobileDialPadSheet::_dial() {
     if (_dialing || state.status() != SoftphoneStatus::registered || state.hasCall() || !Phone::isDialable(_number())) {
         co_return;
     }
-    QPointer<MobileDialPadSheet> self(this);
     _dialing = true;
     render();
     co_await whileAlive(this, m_field.onDial());
-    if (!self) {
-        co_return;
-    }
     const bool callUp = m_container.read(softphoneControllerProvider).hasCall();
     _dialing = false;
     render();

@@ -262,14 +262,13 @@ QCoro::Task<> BalanceDialog::_openBilling() {
 }
 
 QCoro::Task<> BalanceDialog::_openPaymentHistory() {
-    const QPointer<BalanceDialog> alive(this);
     QPointer<PaymentHistoryDialog> confirm = new PaymentHistoryDialog(this);
     QCoro::Task<bool> asking = confirm->ask();
     const bool confirmed = co_await whileAlive(this, std::move(asking));
     if (confirm) {
         confirm->deleteLater();
     }
-    if (!alive || !confirmed) {
+    if (!confirmed) {
         co_return;
     }
     QCoro::Task<bool> launching = launch(m_container.read(urlLauncherProvider), TelnyxPortal::paymentHistoryPage());

@@ -277,6 +277,8 @@ QCoro::Task<> SettingsForm::_save() {
         } else {
             AppToast::warning(this, QStringLiteral("Settings saved, except the monthly spend limit."));
         }
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(this, std::current_exception());
     }
@@ -309,6 +311,8 @@ QCoro::Task<> SettingsForm::_run(QString title, Diagnostics action) {
         std::vector<DiagnosticResult> results = co_await whileAlive(this, std::move(running));
         m_results = std::move(results);
         showResults();
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(this, std::current_exception());
     }
@@ -328,6 +332,8 @@ QCoro::Task<> SettingsForm::_syncNumbers() {
             const qint64 count = total != reply.end() && total->is_number() ? total->get<qint64>() : 0;
             AppToast::success(this, QStringLiteral("Synced ") + QString::number(count) + QStringLiteral(" number(s)."));
         }
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(this, std::current_exception());
     }

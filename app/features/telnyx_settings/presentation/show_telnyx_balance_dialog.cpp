@@ -21,6 +21,8 @@ QCoro::Task<> showTelnyxBalanceDialog(QWidget* context, state::ProviderContainer
         balance = co_await whileAlive(context, std::move(reading));
         QCoro::Task<std::vector<BillingEntry>> charges = repository->billingHistory();
         history = co_await whileAlive(context, std::move(charges));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(context, std::current_exception());
         co_return;

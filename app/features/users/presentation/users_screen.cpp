@@ -338,6 +338,8 @@ QCoro::Task<> UsersScreen::_whileBusy(QString userId, QCoro::Task<QString> chang
     try {
         QCoro::Task<QString> changing = ActionReporter::forPage(this, std::move(change), std::move(what));
         AppToast::success(this, co_await whileAlive(this, std::move(changing)));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (const std::exception& error) {
         AppToast::error(this, error);
     }
@@ -379,6 +381,8 @@ QCoro::Task<> UsersScreen::_resetPassword(Profile user) {
             this, m_container.read(userRepositoryProvider)->resetPassword(password, user.id()), QStringLiteral("Resetting a password"));
         co_await whileAlive(this, std::move(resetting));
         AppToast::success(this, QStringLiteral("Password reset."));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (const std::exception& error) {
         AppToast::error(this, error);
     }

@@ -173,6 +173,8 @@ QCoro::Task<> VoicemailPlayer::_load() {
         AudioPlayerClient* player = m_player.get();
         co_await whileAlive(this, player->create());
         co_await whileAlive(this, player->load(path));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         m_error = errorTextForm(std::current_exception());
     }

@@ -83,6 +83,8 @@ QCoro::Task<> AccountMenu::confirmSignOut() {
     try {
         QCoro::Task<> signingOut = container.notifier(sessionControllerProvider).signOut();
         co_await whileAlive(this, std::move(signingOut));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         if (isVisible()) {
             AppToast::error(this, std::current_exception());

@@ -4,6 +4,7 @@
 #include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "features/ai_assistant/application/ai_assistant_providers.h"
+#include "features/ai_assistant/application/conversation_ai_actions.h"
 #include "features/ai_assistant/presentation/widgets/ai_review_dialog.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
@@ -229,13 +230,10 @@ QWidget* AiAnalysisBody::sections() {
 }
 
 QCoro::Task<> AiAnalysisBody::_markReviewed() {
-    state::ProviderContainer& container = m_container;
-    const QString callLogId = m_callLogId;
-    const std::shared_ptr<AiAssistantRepository> repository = container.read(aiAssistantRepositoryProvider);
     try {
-        co_await whileAlive(this, followedBy(repository->markReviewed(m_analysis.id), [&container, callLogId] {
-                                container.invalidate(callAiAnalysisProvider(callLogId));
-                            }));
+        co_await whileAlive(this, markCallAnalysisReviewed(m_container, m_callLogId, m_analysis.id));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(this, std::current_exception());  // the dialog stays as it was
     }

@@ -2,7 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/utils/async/while_alive.h"
-#include "features/ai_assistant/application/ai_assistant_providers.h"
+#include "features/ai_assistant/application/conversation_ai_actions.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/icon_view.h"
@@ -81,18 +81,15 @@ QCoro::Task<> AiNotProcessed::_process() {
     if (m_busy) {
         co_return;
     }
-    state::ProviderContainer& container = m_container;
-    const QString callLogId = m_callLogId;
     m_busy = true;
     m_error.reset();
     render();
-    const std::shared_ptr<AiAssistantRepository> repository = container.read(aiAssistantRepositoryProvider);
     std::optional<QString> failure;
     try {
         // The re-read normally brings the in-progress state, which replaces this view.
-        co_await whileAlive(this, followedBy(repository->processCall(callLogId), [&container, callLogId] {
-                                container.invalidate(callAiAnalysisProvider(callLogId));
-                            }));
+        co_await whileAlive(this, requestCallAnalysis(m_container, m_callLogId));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         failure = AppFailure::from(std::current_exception()).message();
     }

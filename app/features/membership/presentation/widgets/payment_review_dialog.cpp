@@ -110,6 +110,8 @@ QCoro::Task<> PaymentReviewDialog::loadProof() {
         try {
             QCoro::Task<QByteArray> download = m_container.read(membershipRepositoryProvider)->paymentProof(*path);
             picture = QImage::fromData(co_await whileAlive(this, std::move(download)));
+        } catch (const OwnerGone&) {
+            throw;
         } catch (...) {
             // Said below as a picture that cannot be shown: the reviewer can only reject then.
         }

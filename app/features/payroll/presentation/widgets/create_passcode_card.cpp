@@ -196,6 +196,8 @@ QCoro::Task<> CreatePasscodeCard::_run(std::function<QCoro::Task<>()> action, st
     try {
         QCoro::Task<> running = action();
         co_await whileAlive(this, std::move(running));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         failure = AppFailure::from(std::current_exception()).message();
     }

@@ -85,6 +85,8 @@ QCoro::Task<> EnterPasscodeCard::submit() {
     try {
         QCoro::Task<> unlocking = controller.unlock(m_passcode->text());
         co_await whileAlive(this, std::move(unlocking));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         failure = AppFailure::from(std::current_exception()).message();
     }

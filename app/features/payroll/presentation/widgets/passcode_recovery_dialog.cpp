@@ -12,7 +12,6 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -83,18 +82,16 @@ QCoro::Task<> PasscodeRecoveryDialog::proceed() {
     setBusy(true);
     m_error->clear();
     showStage();
-    QPointer<PasscodeRecoveryDialog> self(this);
     const std::shared_ptr<PayrollSecurityRepository> repository = m_container.read(payrollSecurityRepositoryProvider);
     const bool sending = !m_codeSent;
     std::optional<QString> failure;
     try {
         QCoro::Task<Json> call = request(*repository);
         co_await whileAlive(this, std::move(call));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         failure = AppFailure::from(std::current_exception()).message();
-    }
-    if (!self) {
-        co_return;
     }
     setBusy(false);
     if (failure) {

@@ -101,6 +101,8 @@ QCoro::Task<> PermissionRow::toggle(AppRole role, bool enabled) {
         QCoro::Task<> saving = followedBy(repository->setEnabled(enabled, role, m_entry.path),
                                           [&container] { container.invalidate(featurePermissionsProvider); });
         co_await whileAlive(this, std::move(saving));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         failure = std::current_exception();
     }

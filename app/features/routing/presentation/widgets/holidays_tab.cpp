@@ -161,6 +161,8 @@ QCoro::Task<> HolidaysTab::add() {
         QCoro::Task<> adding =
             followedBy(repository->addHoliday(*date, name, numberId), [&container] { container.invalidate(holidaysProvider); });
         co_await whileAlive(this, std::move(adding));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(this, std::current_exception());
     }
@@ -187,6 +189,8 @@ QCoro::Task<> HolidaysTab::remove(QString id) {
         const std::shared_ptr<RoutingRepository> repository = container.read(routingRepositoryProvider);
         QCoro::Task<> deleting = followedBy(repository->deleteHoliday(id), [&container] { container.invalidate(holidaysProvider); });
         co_await whileAlive(this, std::move(deleting));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(this, std::current_exception());
     }

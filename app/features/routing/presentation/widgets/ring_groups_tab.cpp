@@ -108,20 +108,16 @@ QCoro::Task<> RingGroupsTab::edit(std::optional<RingGroup> group) {
 }
 
 QCoro::Task<> RingGroupsTab::remove(RingGroup group) {
-    QPointer<RingGroupsTab> self(this);
     state::ProviderContainer& container = m_container;
     const std::shared_ptr<RoutingRepository> repository = container.read(routingRepositoryProvider);
     QStringList numbers;
     try {
         QCoro::Task<QStringList> reading = repository->numbersUsingGroup(group.id);
         numbers = co_await whileAlive(this, std::move(reading));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
-        if (self) {
-            AppToast::error(self, std::current_exception());
-        }
-        co_return;
-    }
-    if (!self) {
+        AppToast::error(this, std::current_exception());
         co_return;
     }
     QString message = QStringLiteral("No number routes to this group, so nothing else changes.");
@@ -135,7 +131,7 @@ QCoro::Task<> RingGroupsTab::remove(RingGroup group) {
     }
     QCoro::Task<bool> asking = ConfirmDialog::confirm(QStringLiteral("Delete \"") + group.name + QStringLiteral("\"?"), message,
                                                       numbers.isEmpty() ? QStringLiteral("Delete") : QStringLiteral("Delete anyway"),
-                                                      self);
+                                                      this);
     const bool confirmed = co_await whileAlive(this, std::move(asking));
     if (!confirmed) {
         co_return;
@@ -143,6 +139,8 @@ QCoro::Task<> RingGroupsTab::remove(RingGroup group) {
     try {
         QCoro::Task<> deleting = followedBy(repository->deleteRingGroup(group.id), [&container] { reloadGroups(container); });
         co_await whileAlive(this, std::move(deleting));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(this, std::current_exception());
     }

@@ -126,6 +126,8 @@ QCoro::Task<> Dock::addDisposition(ActiveCall call) {
     });
     try {
         co_await whileAlive(this, std::move(dialog));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         // The dialog reported its own failure.
     }

@@ -37,6 +37,8 @@ QCoro::Task<> PresenceMenu::choose(AgentPresence presence) {
     try {
         QCoro::Task<> writing = m_container.notifier(sessionControllerProvider).setPresence(presence);
         co_await whileAlive(this, std::move(writing));
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         AppToast::error(this, std::current_exception());
     }

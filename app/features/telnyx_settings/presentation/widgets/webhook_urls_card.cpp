@@ -36,6 +36,8 @@ QCoro::Task<> WebhookUrlsCard::load() {
         QCoro::Task<WebhookUrls> asking = m_container.read(telnyxSettingsRepositoryProvider)->webhookUrls();
         const WebhookUrls urls = co_await whileAlive(this, std::move(asking));
         showAddresses(urls);
+    } catch (const OwnerGone&) {
+        throw;
     } catch (...) {
         // The placeholder stays: the addresses are only a convenience here.
     }
