@@ -1,5 +1,7 @@
 #include "shared/widgets/text_field.h"
 
+#include "core/theme/icon_size.h"
+
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/material_icons.h"
@@ -25,7 +27,6 @@ namespace {
 
 // Icons sit inside the input's own padding (12 pixels) and push the text aside.
 constexpr int kInset = 12;
-constexpr int kIcon = 18;
 constexpr int kIconGap = 8;
 constexpr int kButton = 30;
 
@@ -49,9 +50,9 @@ TextField::TextField(Options options, QWidget* parent)
         m_input->setEchoMode(QLineEdit::Password);
     }
     if (!options.leadingIcon.isNull()) {
-        m_leading = new IconView(options.leadingIcon, AppColors::muted(), kIcon, m_input);
+        m_leading = new IconView(options.leadingIcon, AppColors::muted(), IconSize::medium, m_input);
         m_leading->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_input->setTextMargins(kIcon + kIconGap, 0, 0, 0);
+        m_input->setTextMargins(IconSize::medium + kIconGap, 0, 0, 0);
     }
     m_input->installEventFilter(this);
     column->addWidget(m_input);
@@ -83,13 +84,13 @@ void TextField::setStatusIcon(const QIcon& icon) {
     }
     if (!m_status) {
         m_status = new QLabel(m_input);
-        m_status->setFixedSize(kIcon, kIcon);
+        m_status->setFixedSize(IconSize::medium, IconSize::medium);
         m_status->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_status->show();
     }
-    m_status->setPixmap(icon.pixmap(QSize(kIcon, kIcon), devicePixelRatioF()));
+    m_status->setPixmap(icon.pixmap(QSize(IconSize::medium, IconSize::medium), devicePixelRatioF()));
     const QMargins margins = m_input->textMargins();
-    m_input->setTextMargins(margins.left(), 0, kIcon + kIconGap, 0);
+    m_input->setTextMargins(margins.left(), 0, IconSize::medium + kIconGap, 0);
     placeDecorations();
 }
 
@@ -97,7 +98,7 @@ void TextField::addTrailingAction(QAction* action) {
     auto* button = new QToolButton(m_input);
     button->setDefaultAction(action);
     button->setFixedSize(kButton, kButton);
-    button->setIconSize(QSize(kIcon, kIcon));
+    button->setIconSize(QSize(IconSize::medium, IconSize::medium));
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
     button->setStyleSheet(QStringLiteral(
@@ -119,13 +120,13 @@ bool TextField::eventFilter(QObject* watched, QEvent* event) {
 void TextField::placeDecorations() {
     const int height = m_input->height();
     if (m_leading) {
-        m_leading->move(kInset, (height - kIcon) / 2);
+        m_leading->move(kInset, (height - IconSize::medium) / 2);
     }
     if (m_trailing) {
         m_trailing->move(m_input->width() - kButton - 6, (height - kButton) / 2);
     }
     if (m_status) {
-        m_status->move(m_input->width() - kIcon - kInset, (height - kIcon) / 2);
+        m_status->move(m_input->width() - IconSize::medium - kInset, (height - IconSize::medium) / 2);
     }
 }
 

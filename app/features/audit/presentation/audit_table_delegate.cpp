@@ -1,5 +1,7 @@
 #include "features/audit/presentation/audit_table_delegate.h"
 
+#include "core/theme/icon_size.h"
+
 #include "shared/widgets/data_table_model.h"
 #include "shared/widgets/plain_tool_tip.h"
 #include "shared/widgets/typography.h"
@@ -13,12 +15,11 @@ namespace zelmo {
 namespace {
 
 constexpr int kActionColumn = 0;
-constexpr int kIcon = 18;
 constexpr int kMark = 14;
 constexpr int kGap = 8;
 
 // The label's width, leaving room for the mark when there is one.
-int labelWidth(const QRect& area, bool marked) { return area.width() - kIcon - kGap - (marked ? kGap / 2 + kMark : 0); }
+int labelWidth(const QRect& area, bool marked) { return area.width() - IconSize::medium - kGap - (marked ? kGap / 2 + kMark : 0); }
 
 // The label's line: the cell's middle, or the upper of two lines when the cell names its target.
 QRect labelLine(const QRect& area, const DataCell& cell) {
@@ -44,7 +45,7 @@ void AuditTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->save();
     paintBackground(*painter, option);
     const QRect area = contentRect(option.rect, index);
-    cell.icon.paint(painter, QRect(area.left(), area.center().y() - kIcon / 2, kIcon, kIcon));
+    cell.icon.paint(painter, QRect(area.left(), area.center().y() - IconSize::medium / 2, IconSize::medium, IconSize::medium));
     const QFont strong = Typography::strong();
     const QFontMetrics metrics(strong);
     const bool marked = !cell.actions.isEmpty();
@@ -52,15 +53,15 @@ void AuditTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QRect line = labelLine(area, cell);
     painter->setFont(strong);
     painter->setPen(option.palette.color(QPalette::Text));
-    painter->drawText(QRect(area.left() + kIcon + kGap, line.top(), labelWidth(area, marked), line.height()),
+    painter->drawText(QRect(area.left() + IconSize::medium + kGap, line.top(), labelWidth(area, marked), line.height()),
                       int(Qt::AlignLeft | Qt::AlignVCenter), label);
     if (!cell.secondary.isEmpty()) {
         const QFont small = Typography::caption();
         const QFontMetrics smallMetrics(small);
-        const int width = std::max(0, area.width() - kIcon - kGap);
+        const int width = std::max(0, area.width() - IconSize::medium - kGap);
         painter->setFont(small);
         painter->setPen(option.palette.color(QPalette::PlaceholderText));
-        painter->drawText(QRect(area.left() + kIcon + kGap, line.bottom() + 3, width, smallMetrics.height()),
+        painter->drawText(QRect(area.left() + IconSize::medium + kGap, line.bottom() + 3, width, smallMetrics.height()),
                           int(Qt::AlignLeft | Qt::AlignVCenter), smallMetrics.elidedText(cell.secondary, Qt::ElideRight, width));
     }
     if (marked) {
@@ -76,7 +77,7 @@ QRect AuditTableDelegate::markRect(const QStyleOptionViewItem& option, const QMo
     }
     const QRect area = contentRect(option.rect, index);
     const int label = QFontMetrics(Typography::strong()).horizontalAdvance(cell.text);
-    const int left = area.left() + kIcon + kGap + std::min(label, labelWidth(area, true)) + kGap / 2;
+    const int left = area.left() + IconSize::medium + kGap + std::min(label, labelWidth(area, true)) + kGap / 2;
     return QRect(left, labelLine(area, cell).center().y() - kMark / 2, kMark, kMark);
 }
 

@@ -1,5 +1,7 @@
 #include "features/booking/presentation/booking_detail_history.h"
 
+#include "core/theme/icon_size.h"
+
 #include "core/errors/app_failure.h"
 #include "core/utils/formatters/fmt.h"
 #include "features/booking/presentation/booking_detail_providers.h"
@@ -17,7 +19,6 @@
 namespace zelmo {
 namespace {
 
-constexpr int kIcon = 18;
 constexpr int kPlaceholderHeight = 14;
 
 QString moveText(const BookingStatusChange& change) {
@@ -68,7 +69,7 @@ QWidget* BookingDetailHistory::line(const BookingStatusChange& change) const {
     auto* row = new QHBoxLayout(item);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    row->addWidget(new IconView(MaterialIcons::icon(change.toStatus.icon()), change.toStatus.color(), kIcon), 0, Qt::AlignTop);
+    row->addWidget(new IconView(MaterialIcons::icon(change.toStatus.icon()), change.toStatus.color(), IconSize::medium), 0, Qt::AlignTop);
 
     auto* text = new QVBoxLayout;
     text->setSpacing(2);

@@ -1,5 +1,7 @@
 #include "features/booking/presentation/booking_pipeline_tab.h"
 
+#include "core/theme/icon_size.h"
+
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/material_icons.h"
 
@@ -9,7 +11,6 @@ namespace zelmo {
 namespace {
 
 constexpr int kPadX = 12;
-constexpr int kIcon = 16;
 constexpr int kGap = 6;
 constexpr int kBadgeHeight = 18;
 constexpr int kBadgePadX = 6;
@@ -52,7 +53,7 @@ QSize BookingPipelineTab::sizeHint() const {
     // Sized for the bold label either way, so choosing a tab does not move its neighbours.
     const int label = QFontMetrics(labelFont(font(), true)).horizontalAdvance(text());
     const int badge = QFontMetrics(badgeFont(font())).horizontalAdvance(countText()) + 2 * kBadgePadX;
-    return {kPadX + kIcon + kGap + label + kGap + qMax(badge, kBadgeHeight) + kPadX, kHeight};
+    return {kPadX + IconSize::small + kGap + label + kGap + qMax(badge, kBadgeHeight) + kPadX, kHeight};
 }
 
 void BookingPipelineTab::paintEvent(QPaintEvent*) {
@@ -69,8 +70,8 @@ void BookingPipelineTab::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(box, 8, 8);
 
     int x = kPadX;
-    (chosen ? m_chosenIcon : m_plainIcon).paint(&painter, QRect(x, (height() - kIcon) / 2, kIcon, kIcon));
-    x += kIcon + kGap;
+    (chosen ? m_chosenIcon : m_plainIcon).paint(&painter, QRect(x, (height() - IconSize::small) / 2, IconSize::small, IconSize::small));
+    x += IconSize::small + kGap;
     const QFont label = labelFont(font(), chosen);
     const int labelWidth = QFontMetrics(label).horizontalAdvance(text());
     painter.setFont(label);

@@ -1,5 +1,7 @@
 #include "features/calls/presentation/active_call_card.h"
 
+#include "core/theme/icon_size.h"
+
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
@@ -34,9 +36,8 @@ namespace {
 
 
 constexpr int kStrip = 4;
-constexpr int kIcon = 16;
 
-QPixmap glyph(QStringView which, const QColor& color) { return MaterialIcons::icon(which, color).pixmap(kIcon, kIcon); }
+QPixmap glyph(QStringView which, const QColor& color) { return MaterialIcons::icon(which, color).pixmap(IconSize::small, IconSize::small); }
 
 QString confirmation(const CallLog& call) {
     return call.agentName.value_or(QStringLiteral("The agent")) + QStringLiteral(" is on a live call with ") +

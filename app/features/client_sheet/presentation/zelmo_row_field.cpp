@@ -1,5 +1,7 @@
 #include "features/client_sheet/presentation/zelmo_row_field.h"
 
+#include "core/theme/icon_size.h"
+
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_tool_tip.h"
@@ -11,7 +13,6 @@ namespace {
 
 constexpr int kPadding = 6;
 constexpr int kGap = 8;
-constexpr int kIcon = 14;
 constexpr qreal kRadius = 4;
 
 }  // namespace
@@ -49,7 +50,7 @@ void ZelmoRowField::paintEvent(QPaintEvent*) {
     painter.setPen(AppColors::muted());
     painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(m_label, Qt::ElideRight, label.width()));
 
-    const QRect icon(width() - kPadding - kIcon, (height() - kIcon) / 2, kIcon, kIcon);
+    const QRect icon(width() - kPadding - IconSize::tiny, (height() - IconSize::tiny) / 2, IconSize::tiny, IconSize::tiny);
     const QRect value(label.right() + 1 + kGap, 0, icon.left() - kGap - label.right() - 1 - kGap, height());
     painter.setPen(m_blank ? AppColors::inactive() : palette().color(QPalette::WindowText));
     painter.drawText(value, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(m_value, Qt::ElideRight, value.width()));

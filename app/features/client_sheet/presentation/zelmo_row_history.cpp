@@ -1,5 +1,7 @@
 #include "features/client_sheet/presentation/zelmo_row_history.h"
 
+#include "core/theme/icon_size.h"
+
 #include "core/errors/app_failure.h"
 #include "core/utils/formatters/fmt.h"
 #include "features/client_sheet/presentation/zelmo_row_detail.h"
@@ -19,7 +21,6 @@ namespace {
 
 constexpr int kPadding = 14;
 constexpr int kEntryGap = 6;
-constexpr int kIcon = 16;
 constexpr int kSkeletonHeight = 40;
 
 PlainLabel* textLine(const QString& text) {
@@ -95,7 +96,7 @@ QWidget* ZelmoRowHistory::entry(const ZelmoRowChange& change) {
     auto* row = new QHBoxLayout(item);
     row->setContentsMargins(0, kEntryGap, 0, kEntryGap);
     row->setSpacing(10);
-    row->addWidget(new IconView(MaterialIcons::icon(u"edit"), AppColors::info(), kIcon), 0, Qt::AlignTop);
+    row->addWidget(new IconView(MaterialIcons::icon(u"edit"), AppColors::info(), IconSize::small), 0, Qt::AlignTop);
 
     QStringList texts;
     auto* lines = new QVBoxLayout;

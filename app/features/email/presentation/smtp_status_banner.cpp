@@ -1,5 +1,7 @@
 #include "features/email/presentation/smtp_status_banner.h"
 
+#include "core/theme/icon_size.h"
+
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/material_icons.h"
@@ -14,7 +16,6 @@
 namespace zelmo {
 namespace {
 
-constexpr int kIcon = 24;
 
 QStringView glyphOf(SmtpStatusBanner::State state) {
     switch (state) {
@@ -95,7 +96,7 @@ void SmtpStatusBanner::setSettings(const SmtpSettings& settings) {
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(14);
-    row->addWidget(new IconView(MaterialIcons::icon(glyphOf(m_state)), color, kIcon), 0, Qt::AlignVCenter);
+    row->addWidget(new IconView(MaterialIcons::icon(glyphOf(m_state)), color, IconSize::large), 0, Qt::AlignVCenter);
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
     auto* title = new PlainLabel(titleOf(m_state));

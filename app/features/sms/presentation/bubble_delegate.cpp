@@ -1,5 +1,7 @@
 #include "features/sms/presentation/bubble_delegate.h"
 
+#include "core/theme/icon_size.h"
+
 #include "core/utils/formatters/fmt.h"
 #include "features/sms/domain/sms_message.h"
 #include "features/sms/presentation/message_list_model.h"
@@ -25,7 +27,6 @@ constexpr int kPadX = 12;
 constexpr int kPadY = 8;
 constexpr int kGap = 6;      // above and below each message
 constexpr int kMetaGap = 4;  // between the bubble and its line
-constexpr int kIcon = 14;
 constexpr int kRemove = 18;
 constexpr int kSpacing = 6;
 
@@ -136,7 +137,7 @@ BubbleDelegate::Geometry BubbleDelegate::layout(const QRect& row, const SmsMessa
     };
     place(caption.horizontalAdvance(BubbleDelegate::stamp(message)));  // the time leads the line
     if (outbound) {
-        g.status = place(kIcon);
+        g.status = place(IconSize::tiny);
         if (message.segments > 1) {
             g.segments = place(caption.horizontalAdvance(QString::number(message.segments) + QStringLiteral(" seg")));
         }
@@ -210,7 +211,7 @@ void BubbleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
                          QFontMetrics(Typography::caption()).horizontalAdvance(BubbleDelegate::stamp(message)), g.meta.height());
     painter->drawText(timeRect, Qt::AlignLeft | Qt::AlignVCenter, BubbleDelegate::stamp(message));
     if (!g.status.isNull()) {
-        const QRect icon(g.status.left(), g.status.center().y() - kIcon / 2 + 1, kIcon, kIcon);
+        const QRect icon(g.status.left(), g.status.center().y() - IconSize::tiny / 2 + 1, IconSize::tiny, IconSize::tiny);
         MaterialIcons::icon(message.status.icon(), message.status.color()).paint(painter, icon);
     }
     if (!g.segments.isNull()) {

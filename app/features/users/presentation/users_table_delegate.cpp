@@ -1,5 +1,7 @@
 #include "features/users/presentation/users_table_delegate.h"
 
+#include "core/theme/icon_size.h"
+
 #include "core/utils/formatters/fmt.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/avatar_pictures.h"
@@ -20,7 +22,6 @@ namespace zelmo {
 namespace {
 
 constexpr int kAvatarGap = 10;
-constexpr int kIcon = 16;
 
 const QColor kPaleBlue(0xE6F0FA);
 
@@ -29,7 +30,7 @@ QString provisionLabel() { return QStringLiteral("Provision"); }
 QRect provisionRect(const QRect& content) {
     QFont font = Typography::body();
     font.setWeight(QFont::DemiBold);
-    const int width = kIcon + 6 + QFontMetrics(font).horizontalAdvance(provisionLabel()) + 12;
+    const int width = IconSize::small + 6 + QFontMetrics(font).horizontalAdvance(provisionLabel()) + 12;
     return {content.left(), content.center().y() - 14, qMin(width, content.width()), 28};
 }
 
@@ -119,18 +120,18 @@ void UsersTableDelegate::paintSoftphone(QPainter& painter, const QStyleOptionVie
         pill.paint(painter, area, Qt::AlignLeft | Qt::AlignVCenter);
         const QRect more = softphoneButtonRect(option.rect, index);
         MaterialIcons::icon(u"more_vert", AppColors::muted())
-            .paint(&painter, more.adjusted((kMoreButton - kIcon) / 2, (kMoreButton - kIcon) / 2, -(kMoreButton - kIcon) / 2,
-                                           -(kMoreButton - kIcon) / 2));
+            .paint(&painter, more.adjusted((kMoreButton - IconSize::small) / 2, (kMoreButton - IconSize::small) / 2, -(kMoreButton - IconSize::small) / 2,
+                                           -(kMoreButton - IconSize::small) / 2));
         return;
     }
     const QRect button = provisionRect(area);
     const QColor amber = AppColors::warning();
-    MaterialIcons::icon(u"link", amber).paint(&painter, QRect(button.left() + 2, button.center().y() - kIcon / 2, kIcon, kIcon));
+    MaterialIcons::icon(u"link", amber).paint(&painter, QRect(button.left() + 2, button.center().y() - IconSize::small / 2, IconSize::small, IconSize::small));
     QFont font = Typography::body();
     font.setWeight(QFont::DemiBold);
     painter.setFont(font);
     painter.setPen(amber);
-    painter.drawText(button.adjusted(kIcon + 8, 0, 0, 0), int(Qt::AlignLeft | Qt::AlignVCenter), provisionLabel());
+    painter.drawText(button.adjusted(IconSize::small + 8, 0, 0, 0), int(Qt::AlignLeft | Qt::AlignVCenter), provisionLabel());
 }
 
 bool UsersTableDelegate::hasAvatarUrl(const QString& url) const {
@@ -140,7 +141,7 @@ bool UsersTableDelegate::hasAvatarUrl(const QString& url) const {
 QRect UsersTableDelegate::softphoneButtonRect(const QRect& cell, const QModelIndex& index) const {
     const QRect area = contentRect(cell, index);
     if (m_rows.cell(index).text == kReady) {
-        const int left = area.left() + PillPainter(QStringLiteral("Ready"), AppColors::success(), QIcon(), true).size().width() + kIcon + 4;
+        const int left = area.left() + PillPainter(QStringLiteral("Ready"), AppColors::success(), QIcon(), true).size().width() + IconSize::small + 4;
         return {qMin(left, area.right() - kMoreButton), area.center().y() - kMoreButton / 2, kMoreButton, kMoreButton};
     }
     return provisionRect(area);

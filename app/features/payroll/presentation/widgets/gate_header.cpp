@@ -1,5 +1,7 @@
 #include "features/payroll/presentation/widgets/gate_header.h"
 
+#include "core/theme/icon_size.h"
+
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/tinted_box.h"
@@ -11,7 +13,6 @@ namespace zelmo {
 namespace {
 
 constexpr int kCircle = 56;
-constexpr int kIcon = 26;
 
 }  // namespace
 
@@ -20,7 +21,7 @@ GateHeader::GateHeader(const QIcon& icon, const QString& title, const QString& s
     auto* circle = new TintedBox({AppColors::brand(), 0.12, 0, -1}, this);
     circle->setFixedSize(kCircle, kCircle);
     auto* glyph = new QLabel(circle);
-    glyph->setPixmap(icon.pixmap(kIcon, kIcon));
+    glyph->setPixmap(icon.pixmap(IconSize::large, IconSize::large));
     glyph->setAlignment(Qt::AlignCenter);
     auto* inCircle = new QVBoxLayout(circle);
     inCircle->setContentsMargins(0, 0, 0, 0);

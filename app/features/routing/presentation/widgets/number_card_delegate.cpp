@@ -1,5 +1,7 @@
 #include "features/routing/presentation/widgets/number_card_delegate.h"
 
+#include "core/theme/icon_size.h"
+
 #include "features/routing/presentation/widgets/number_card_model.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/material_icons.h"
@@ -11,7 +13,6 @@
 namespace zelmo {
 namespace {
 
-constexpr int kIcon = 16;
 constexpr int kFactIcon = 14;
 constexpr int kLineHeight = 22;
 constexpr int kWarningPadding = 10;
@@ -58,7 +59,7 @@ int NumberCardDelegate::warningTextHeight(const NumberCard& card, const QFont& f
     if (!card.warnsOfUnusedAfterHours()) {
         return 0;
     }
-    const int textWidth = width - 2 * kPadding - 2 * kWarningPadding - kIcon - 8;
+    const int textWidth = width - 2 * kPadding - 2 * kWarningPadding - IconSize::small - 8;
     return QFontMetrics(font).boundingRect(QRect(0, 0, std::max(40, textWidth), 10000), Qt::TextWordWrap,
                                            NumberCard::kUnusedAfterHoursWarning).height();
 }
@@ -101,8 +102,8 @@ void NumberCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     title.setBold(true);
     painter->setFont(title);
     painter->setPen(text);
-    painter->drawText(QRect(left, y, right - left - kIcon - 8, kLineHeight), textFlags(), card.title());
-    drawIcon(painter, MaterialIcons::icon(u"edit", muted), right - kIcon, y + kLineHeight / 2, kIcon);
+    painter->drawText(QRect(left, y, right - left - IconSize::small - 8, kLineHeight), textFlags(), card.title());
+    drawIcon(painter, MaterialIcons::icon(u"edit", muted), right - IconSize::small, y + kLineHeight / 2, IconSize::small);
     y += kLineHeight;
     const QFont caption = Typography::caption();
     if (card.callerIdName()) {
@@ -119,8 +120,8 @@ void NumberCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->setPen(muted);
         painter->drawText(QRect(left, y, kLabelWidth, kLineHeight), textFlags(), line->label);
         const QString glyph = line->type ? line->type->icon() : QStringLiteral("remove");
-        drawIcon(painter, MaterialIcons::icon(glyph, AppColors::brand()), left + kLabelWidth, y + kLineHeight / 2, kIcon);
-        const int textLeft = left + kLabelWidth + kIcon + 8;
+        drawIcon(painter, MaterialIcons::icon(glyph, AppColors::brand()), left + kLabelWidth, y + kLineHeight / 2, IconSize::small);
+        const int textLeft = left + kLabelWidth + IconSize::small + 8;
         painter->setFont(body);
         painter->setPen(text);
         painter->drawText(QRect(textLeft, y, right - textLeft, kLineHeight), textFlags(),
@@ -137,10 +138,10 @@ void NumberCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->setBrush(AppColors::withOpacity(amber, 0.12));
         painter->drawRoundedRect(QRectF(note).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
         drawIcon(painter, MaterialIcons::icon(u"warning", amber), note.left() + kWarningPadding,
-                 note.top() + kWarningPadding + kIcon / 2, kIcon);
+                 note.top() + kWarningPadding + IconSize::small / 2, IconSize::small);
         painter->setFont(caption);
         painter->setPen(text);
-        const int textLeft = note.left() + kWarningPadding + kIcon + 8;
+        const int textLeft = note.left() + kWarningPadding + IconSize::small + 8;
         painter->drawText(QRect(textLeft, note.top() + kWarningPadding, note.right() - kWarningPadding - textLeft, warning),
                           Qt::TextWordWrap, NumberCard::kUnusedAfterHoursWarning);
     }

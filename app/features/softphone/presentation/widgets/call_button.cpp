@@ -1,5 +1,7 @@
 #include "features/softphone/presentation/widgets/call_button.h"
 
+#include "core/theme/icon_size.h"
+
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/material_icons.h"
 
@@ -9,7 +11,6 @@ namespace zelmo::detail {
 namespace {
 
 constexpr int kDiameter = 40;
-constexpr int kIcon = 19;
 constexpr int kCaptionGap = 4;
 
 QFont captionFont(const QFont& base) {
@@ -66,7 +67,7 @@ void CallButton::paintEvent(QPaintEvent*) {
         painter.setPen(Qt::NoPen);
         painter.drawEllipse(circle);
     }
-    const QRect iconRect(int(circle.center().x()) - kIcon / 2, int(circle.center().y()) - kIcon / 2, kIcon, kIcon);
+    const QRect iconRect(int(circle.center().x()) - IconSize::medium / 2, int(circle.center().y()) - IconSize::medium / 2, IconSize::medium, IconSize::medium);
     MaterialIcons::icon(m_look.icon, iconColor).paint(&painter, iconRect);
     painter.setFont(captionFont(font()));
     painter.setPen(captionColor);
