@@ -60,8 +60,7 @@ begin
      and (tg_op = 'INSERT' or new.email is distinct from old.email)
      and not internal.is_email_shape(btrim(new.email)) then
     raise exception 'Enter a valid email address'
-      using errcode = 'check_violation', column = 'email', detail = 'email',
-            hint = 'An address looks like name@example.com.';
+      using errcode = 'check_violation', column = 'email', detail = 'email', hint = 'invalid';
   end if;
   return new;
 end $$;

@@ -118,13 +118,13 @@ declare
   v_members jsonb := coalesce(p_members, '[]'::jsonb);
 begin
   if not internal.is_super_admin() then
-    raise exception 'Only super admins can manage ring groups.' using errcode = '42501';
+    raise exception 'Only super admins can manage ring groups.' using errcode = '42501', hint = 'forbidden';
   end if;
   if p_id is null or p_create is null then
-    raise exception 'A ring group save needs its id and whether it creates the group.' using errcode = '22023';
+    raise exception 'A ring group save needs its id and whether it creates the group.' using errcode = '22023', hint = 'invalid';
   end if;
   if jsonb_typeof(v_members) <> 'array' then
-    raise exception 'The members must be a list.' using errcode = '22023';
+    raise exception 'The members must be a list.' using errcode = '22023', hint = 'invalid';
   end if;
   perform 1 from public.ring_groups where id = p_id for update;
   if p_create then
@@ -139,7 +139,7 @@ begin
        set name = btrim(p_name), strategy = p_strategy, ring_timeout = p_ring_timeout, is_active = p_is_active
      where id = p_id;
     if not found then
-      raise exception 'That record no longer exists.' using errcode = 'P0002';
+      raise exception 'That record no longer exists.' using errcode = 'P0002', hint = 'not_found';
     end if;
   end if;
 

@@ -30,7 +30,7 @@ begin
   end if;
   if tg_op = 'INSERT' then
     if new.member_id is distinct from auth.uid() then
-      raise exception 'You can change only your own contacts.' using errcode = '42501';
+      raise exception 'You can change only your own contacts.' using errcode = '42501', hint = 'forbidden';
     end if;
     return new;
   end if;
@@ -48,7 +48,7 @@ begin
                   where d.phone_number in (new.phone_primary_e164, new.phone_mobile_e164, new.phone_alt_e164)) then
     return new;
   end if;
-  raise exception 'You can change only your own contacts.' using errcode = '42501';
+  raise exception 'You can change only your own contacts.' using errcode = '42501', hint = 'forbidden';
 end $$;
 create trigger contacts_members_own_only before insert or update on public.contacts
   for each row execute function internal.refuse_others_contacts_for_members();
@@ -81,13 +81,13 @@ declare
   lead uuid;
 begin
   if me is null or coalesce(internal.app_role(), '') <> 'member' then
-    raise exception 'Only members keep private leads.' using errcode = '42501';
+    raise exception 'Only members keep private leads.' using errcode = '42501', hint = 'forbidden';
   end if;
   if btrim(coalesce(p_full_name, '')) = '' then
-    raise exception 'Enter the lead''s name.' using errcode = '22023', column = 'full_name', detail = 'full_name';
+    raise exception 'Enter the lead''s name.' using errcode = '22023', column = 'full_name', detail = 'full_name', hint = 'invalid';
   end if;
   if btrim(coalesce(p_phone, '')) = '' then
-    raise exception 'Enter the lead''s phone number.' using errcode = '22023', column = 'phone_primary', detail = 'phone_primary';
+    raise exception 'Enter the lead''s phone number.' using errcode = '22023', column = 'phone_primary', detail = 'phone_primary', hint = 'invalid';
   end if;
   select c.id into contact from public.contacts c
    where c.member_id = me and c.phone_primary_e164 = internal.phone_e164(btrim(p_phone))
@@ -104,7 +104,7 @@ begin
       returning id into contact;
     end if;
   exception when unique_violation then
-    raise exception 'That phone number is already in use.' using errcode = '23505', column = 'phone_primary', detail = 'phone_primary';
+    raise exception 'That phone number is already in use.' using errcode = '23505', column = 'phone_primary', detail = 'phone_primary', hint = 'taken';
   end;
   insert into public.leads (contact_id, member_id, notes) values (contact, me, p_notes) returning id into lead;
   return lead;

@@ -44,30 +44,30 @@ declare
   hours text := trim_scale(round(extract(epoch from longest) / 3600, 2))::text;
 begin
   if new.time_in < earliest or new.time_in > now() + interval '1 day' then
-    raise exception 'That time in is not a date a session can have.' using errcode = '22023';
+    raise exception 'That time in is not a date a session can have.' using errcode = '22023', hint = 'invalid';
   end if;
   if new.time_out < earliest or new.time_out > now() + interval '1 day' then
-    raise exception 'That time out is not a date a session can have.' using errcode = '22023';
+    raise exception 'That time out is not a date a session can have.' using errcode = '22023', hint = 'invalid';
   end if;
   if by_person and new.time_in > now() + skew then
-    raise exception 'That time in is in the future.' using errcode = '22023';
+    raise exception 'That time in is in the future.' using errcode = '22023', hint = 'invalid';
   end if;
   if by_person and new.time_out > now() + skew then
-    raise exception 'That time out is in the future.' using errcode = '22023';
+    raise exception 'That time out is in the future.' using errcode = '22023', hint = 'invalid';
   end if;
   if new.time_out - new.time_in > longest then
-    raise exception 'That shift is longer than % hours, the longest a session may last.', hours using errcode = '22023';
+    raise exception 'That shift is longer than % hours, the longest a session may last.', hours using errcode = '22023', hint = 'invalid';
   end if;
   opening := tg_op = 'UPDATE' and new.time_out is null and (old.time_out is not null or new.time_in is distinct from old.time_in);
   if opening and now() - new.time_in > longest then
     raise exception 'That session would have been open longer than % hours, the longest a session may last.', hours
-      using errcode = '22023';
+      using errcode = '22023', hint = 'invalid';
   end if;
   -- A person's correction without any reason at all is refused by attendance_derive.
   if new.correction_reason is not null and (tg_op = 'INSERT' or new.correction_reason is distinct from old.correction_reason) then
     new.correction_reason := internal.visible_text(new.correction_reason);
     if new.correction_reason is null then
-      raise exception 'That correction needs a reason.' using errcode = '22023';
+      raise exception 'That correction needs a reason.' using errcode = '22023', hint = 'invalid';
     end if;
   end if;
   return new;
@@ -86,7 +86,7 @@ declare
   longest interval := internal.attendance_longest_session();
 begin
   if not internal.can_open('/attendance') then
-    raise exception 'Only signed-in staff can record attendance.' using errcode = '42501';
+    raise exception 'Only signed-in staff can record attendance.' using errcode = '42501', hint = 'forbidden';
   end if;
   update public.attendance
      set time_out = least(now(), time_in + longest),

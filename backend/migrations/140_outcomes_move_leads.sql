@@ -72,21 +72,21 @@ declare
   v_other text;
 begin
   if auth.uid() is null or internal.app_role() is null then
-    raise exception 'Not signed in.' using errcode = '42501';
+    raise exception 'Not signed in.' using errcode = '42501', hint = 'forbidden';
   end if;
   select * into v_log from public.call_logs where id = p_call_log_id;
   if not found then
-    raise exception 'That record no longer exists.' using errcode = 'P0002';
+    raise exception 'That record no longer exists.' using errcode = 'P0002', hint = 'not_found';
   end if;
   if v_log.user_id is distinct from auth.uid() and not internal.is_admin() then
-    raise exception 'You can only record outcomes of your own calls.' using errcode = '42501';
+    raise exception 'You can only record outcomes of your own calls.' using errcode = '42501', hint = 'forbidden';
   end if;
   select d.label into v_label from public.call_dispositions d where d.label = p_disposition and d.is_active;
   if not found then
-    raise exception 'That outcome is not available.' using errcode = '23514';
+    raise exception 'That outcome is not available.' using errcode = '23514', hint = 'invalid';
   end if;
   if p_contact_status is not null and p_contact_status not in ('new', 'active', 'dnc', 'archived') then
-    raise exception 'That contact status is not allowed.' using errcode = '23514';
+    raise exception 'That contact status is not allowed.' using errcode = '23514', hint = 'invalid';
   end if;
 
   update public.call_logs set disposition = v_label, notes = p_notes where id = v_log.id;

@@ -12,7 +12,7 @@ begin
     raise exception 'That payroll run is approved and its payslips are out. Reopen it to change its lines.'
       using errcode = 'PT409', hint = 'reopen';
   end if;
-  raise exception 'That payroll run is paid and its lines can no longer change.' using errcode = 'PT409';
+  raise exception 'That payroll run is paid and its lines can no longer change.' using errcode = 'PT409', hint = 'locked';
 end $$;
 grant execute on function internal.refuse_released_payroll_run(text) to authenticated, service_role;
 
@@ -73,7 +73,7 @@ begin
   end if;
   if tg_op = 'INSERT' then
     if request and new.status <> 'draft' then
-      raise exception 'A new payroll run starts as a draft.' using errcode = 'PT409';
+      raise exception 'A new payroll run starts as a draft.' using errcode = 'PT409', hint = 'not_allowed';
     end if;
     if request then
       new.created_by := auth.uid();
@@ -97,7 +97,7 @@ begin
        (old.status in ('draft', 'computed', 'under_review') and new.status = 'approved')
     or (old.status = 'approved' and new.status in ('paid', 'draft'))
     or (old.status = 'paid' and new.status = 'locked')) then
-    raise exception 'A payroll run cannot move from % to %.', old.status, new.status using errcode = 'PT409';
+    raise exception 'A payroll run cannot move from % to %.', old.status, new.status using errcode = 'PT409', hint = 'not_allowed';
   end if;
   new.id := old.id;
   if request then

@@ -45,6 +45,9 @@ constexpr std::array kTable = {
     Entry{"bill_not_found", {}},
     Entry{"bill_not_payable", {}},
     Entry{"awaiting_review", {}},
+    Entry{"reason_required", {}},
+    Entry{"reopen", {}},
+    Entry{"file_kind", {}},
     // The rules of typed text, in the words the forms use.
     Entry{"sms_placeholder", {}},
     Entry{"sms_too_long", SmsSegments::kTooLong},
