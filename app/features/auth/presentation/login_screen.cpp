@@ -1,5 +1,6 @@
 #include "features/auth/presentation/login_screen.h"
 
+#include "core/utils/text/email_address.h"
 #include "core/errors/app_failure.h"
 #include "core/utils/async/while_alive.h"
 #include "features/auth/application/session_controller.h"
@@ -26,7 +27,6 @@
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace zelmo {
@@ -36,12 +36,11 @@ constexpr int kLoginButtonHeight = 55;
 constexpr int kFieldHeight = 46;
 
 std::optional<QString> checkEmail(const QString& text) {
-    static const QRegularExpression shape(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
     const QString email = text.trimmed();
     if (email.isEmpty()) {
         return QStringLiteral("Email is required");
     }
-    if (!shape.match(email).hasMatch()) {
+    if (!looksLikeEmailAddress(email)) {
         return QStringLiteral("Enter a valid email address");
     }
     return std::nullopt;

@@ -1,8 +1,8 @@
 #include "features/booking/presentation/booking_form_checks.h"
 
+#include "core/utils/text/email_address.h"
 #include "core/utils/phone/phone.h"
 
-#include <QRegularExpression>
 
 namespace zelmo {
 
@@ -30,12 +30,11 @@ std::optional<QString> BookingFormChecks::number(const QString& text) {
 }
 
 std::optional<QString> BookingFormChecks::email(const QString& text) {
-    static const QRegularExpression shape(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) {
         return QStringLiteral("The confirmation email needs somewhere to go.");
     }
-    if (!shape.match(trimmed).hasMatch()) {
+    if (!looksLikeEmailAddress(trimmed)) {
         return QStringLiteral("That email address is not valid.");
     }
     return std::nullopt;

@@ -1,5 +1,6 @@
 #include "features/contacts/presentation/contact_form_dialog.h"
 
+#include "core/utils/text/email_address.h"
 #include "core/errors/app_failure.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
@@ -28,7 +29,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -59,9 +59,8 @@ std::optional<QString> nameProblem(const QString& text) {
 }
 
 std::optional<QString> emailProblem(const QString& text) {
-    static const QRegularExpression shape(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
     const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() || shape.match(trimmed).hasMatch() ? std::nullopt
+    return trimmed.isEmpty() || looksLikeEmailAddress(trimmed) ? std::nullopt
                                                                   : std::optional(QStringLiteral("Enter a valid email address"));
 }
 

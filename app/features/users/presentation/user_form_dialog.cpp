@@ -1,5 +1,6 @@
 #include "features/users/presentation/user_form_dialog.h"
 
+#include "core/utils/text/email_address.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
@@ -22,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -41,8 +41,7 @@ TextField::Check required(const QString& message, TextField::Check more = {}) {
 }
 
 std::optional<QString> emailProblem(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
-    if (!pattern.match(text.trimmed()).hasMatch()) {
+    if (!looksLikeEmailAddress(text)) {
         return QStringLiteral("Enter a valid email address");
     }
     return std::nullopt;
