@@ -41,6 +41,9 @@ Json callbackRows(const std::vector<DueCallback>& callbacks) {
 
 DashboardFixture::DashboardFixture() {
     transport->handler = [this](const supabase::HttpRequest& request) {
+        if (request.url.path().endsWith(QStringLiteral("/rpc/attendance_rules")) && !attendanceRules.is_null()) {
+            return supabase::test::jsonReply(200, attendanceRules);
+        }
         if (!request.url.path().endsWith(QStringLiteral("/callbacks"))) {
             return supabase::test::jsonReply(200, Json::array());
         }

@@ -43,6 +43,8 @@ protected:
     std::vector<AttendanceRecord> attendance;
     std::optional<AttendanceRecord> ownSession;
     std::vector<DueCallback> callbacks;
+    // The backend's attendance clock; none (the desk's) when null.
+    Json attendanceRules;
     // Names of what fails to load: "calls", "bookings", "agents", "attendance", "session", "callbacks",
     // and "complete" for marking a callback done.
     QSet<QString> failing;

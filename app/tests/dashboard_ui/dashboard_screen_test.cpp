@@ -1,6 +1,7 @@
 #include "../widgets/ui_shot.h"
 #include "dashboard_fixture.h"
 
+#include "core/utils/formatters/fmt.h"
 #include "features/attendance/application/attendance_providers.h"
 #include "features/auth/application/session_controller.h"
 #include "features/dashboard/application/dashboard_providers.h"
@@ -359,6 +360,21 @@ TEST_F(DashboardScreenTest, OwnShiftCountsUpOnTheClockAndNeverGoesBelowZero) {
     settle();
     EXPECT_TRUE(labelTexts(own).contains("Not timed in. Open My Attendance to start your shift."))
         << labelTexts(own).join("|").toStdString();
+}
+
+// The agent's own shift starts on the clock the attendance pages show it on, the company's, whatever the
+// desk's zone, and says which.
+TEST_F(DashboardScreenTest, TheShiftsStartIsOnTheCompanysClock) {
+    attendanceRules = {{"time_zone", "Asia/Manila"}, {"day_start_hour", 0}, {"longest_session_minutes", 720}};
+    ownSession = session(QStringLiteral("mine"), clock.now().addSecs(-65), std::nullopt);
+    signInWith(AppRole::agent, QStringLiteral("Ida Voss"));
+    openDashboard(1280, 900);
+    auto* own = card<AgentAttendanceCard>();
+    ASSERT_NE(own, nullptr);
+    const QTimeZone manila("Asia/Manila");
+    const QString started = QStringLiteral("Started ") + Fmt::time(ownSession->timeIn, manila) + QStringLiteral(" · Asia/Manila");
+    waitFor([&] { return labelTexts(own).contains(started); });
+    EXPECT_TRUE(labelTexts(own).contains(started)) << labelTexts(own).join(u'|').toStdString();
 }
 
 TEST_F(DashboardScreenTest, ACardKeepsWhatItShowsUnderAThinLineWhenAReloadFails) {

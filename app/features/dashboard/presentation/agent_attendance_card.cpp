@@ -34,12 +34,20 @@ AgentAttendanceCard::AgentAttendanceCard(state::ProviderContainer& container, ro
     : DashboardCard(QStringLiteral("My attendance"), QStringLiteral("View attendance"), kAttendancePath, router, 58, parent,
                     QStringLiteral("Attendance status could not be loaded.")),
       m_router(router), m_clock(*container.read(uiClockProvider)) {
+    m_rulesWatch = container.listen(
+        attendanceClockProvider,
+        [this](const AttendanceRules& rules) {
+            m_rules = rules;
+            showStart();
+        },
+        true);
     follow(container, currentSessionProvider,
            [this](const std::optional<AttendanceRecord>& session) { return sessionView(session); });
 }
 
 QWidget* AgentAttendanceCard::sessionView(const std::optional<AttendanceRecord>& session) {
     m_elapsed = nullptr;
+    m_started = nullptr;
     m_session = session;
     auto* content = new QWidget;
     auto* line = new QHBoxLayout(content);
@@ -63,9 +71,11 @@ QWidget* AgentAttendanceCard::sessionView(const std::optional<AttendanceRecord>&
         auto* title = new PlainLabel(QStringLiteral("Timed in"));
         title->setFont(Typography::strong());
         texts->addWidget(title);
-        auto* started = new PlainLabel(QStringLiteral("Started ") + Fmt::time(session->timeIn));
-        Typography::setMuted(started);
-        texts->addWidget(started);
+        m_started = new PlainLabel;
+        m_started->setObjectName(QStringLiteral("shiftStarted"));
+        Typography::setMuted(m_started);
+        texts->addWidget(m_started);
+        showStart();
         line->addLayout(texts, 1);
         auto* figures = new QVBoxLayout;
         figures->setSpacing(2);
@@ -83,6 +93,15 @@ QWidget* AgentAttendanceCard::sessionView(const std::optional<AttendanceRecord>&
     }
     tick();
     return content;
+}
+
+void AgentAttendanceCard::showStart() {
+    if (!m_started || !m_session) {
+        return;
+    }
+    m_started->setText(QStringLiteral("Started ") + Fmt::time(m_session->timeIn, m_rules.zone) + QStringLiteral(" · ") +
+                       m_rules.zone.id());
+    m_started->setToolTip(m_rules.zoneCaption(m_session->timeIn));
 }
 
 QString AgentAttendanceCard::elapsedText() const { return m_elapsed ? m_elapsed->text() : QString(); }

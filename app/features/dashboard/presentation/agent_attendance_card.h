@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/attendance/domain/attendance_record.h"
+#include "features/attendance/domain/attendance_rules.h"
 #include "features/dashboard/presentation/dashboard_card.h"
 
 #include "base/clock.h"
@@ -36,11 +37,16 @@ protected:
 private:
     QWidget* sessionView(const std::optional<AttendanceRecord>& session);
     void tick();
+    // "Started …" on the company's attendance clock, as the attendance pages show the session.
+    void showStart();
 
     routing::Router& m_router;
     Clock& m_clock;
     // The running time of the session drawn; gone with the content that holds it.
     QPointer<QLabel> m_elapsed;
+    QPointer<QLabel> m_started;
+    AttendanceRules m_rules;
+    state::ProviderSubscription m_rulesWatch;
     std::optional<AttendanceRecord> m_session;
     std::unique_ptr<Timer> m_ticks;
 };
