@@ -180,6 +180,41 @@ TEST_F(SoftphoneDataTest, AnOutcomeMovesTheCallersLeadOfThatContactAsTheOutcomeS
     client.sql(QStringLiteral("delete from call_dispositions where label = 'Spoke briefly'"));
 }
 
+// Whatever its outcome, a call made to someone meets the callbacks its agent had pending for them, so
+// they leave "Callbacks due"; another agent's stay, and a callback the outcome asks for is pending.
+TEST_F(SoftphoneDataTest, AnOutcomeMeetsTheCallersPendingCallbacksOfThatContact) {
+    const QString number = newContact(QStringLiteral("Callback Cora"));
+    const QString contact = client.sql(QStringLiteral("select id from contacts where phone_mobile = '%1'").arg(number)).value(0).value(0);
+    const QString agent = backend.userId(QStringLiteral("agent"));
+    const QString otherAgent =
+        client.sql(QStringLiteral("select id from profiles where role = 'agent' and id <> '%1' order by email limit 1").arg(agent)).value(0).value(0);
+    const QString earlier = backend.outboundCall(QStringLiteral("agent"), number);
+    const auto pending = [&](const QString& user) {
+        return client.sql(QStringLiteral("insert into callbacks (call_log_id, contact_id, user_id, scheduled_for) "
+                                         "values ('%1', '%2', '%3', '2020-01-01T09:00:00Z') returning id")
+                              .arg(earlier, contact, user))
+            .value(0)
+            .value(0);
+    };
+    const QString mine = pending(agent);
+    const QString others = pending(otherAgent);
+    const auto status = [this](const QString& id) {
+        return client.sql(QStringLiteral("select status from callbacks where id = '%1'").arg(id)).value(0).value(0).toStdString();
+    };
+
+    const QString call = backend.outboundCall(QStringLiteral("agent"), number);
+    ASSERT_EQ(save(call, "Not Interested", nullptr, nullptr, nullptr).status, 204);
+    EXPECT_EQ(status(mine), "completed");
+    EXPECT_EQ(status(others), "pending");
+
+    const QString again = backend.outboundCall(QStringLiteral("agent"), number);
+    ASSERT_EQ(save(again, "Callback Requested", nullptr, "2030-01-01T13:30:00Z", nullptr).status, 204);
+    const QList<QStringList> left = client.sql(QStringLiteral("select call_log_id from callbacks where status = 'pending' "
+                                                              "and user_id = '%1' and contact_id = '%2'")
+                                                   .arg(agent, contact));
+    EXPECT_EQ(left, QList<QStringList>{QStringList{again}}) << "only the callback this outcome asks for";
+}
+
 TEST_F(SoftphoneDataTest, ADoNotCallOutcomeBlocksTheNumberInAnyCase) {
     client.sql(QStringLiteral("insert into call_dispositions (label) values ('Customer said: do NOT call') on conflict do nothing"));
     for (const char* direction : {"outbound", "inbound"}) {
