@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -125,8 +126,9 @@ TEST_F(KeyboardCallTest, ACallRunsFromDialToOutcomeWithoutTheMouse) {
     press(CallKeys::focusPhone());
     ASSERT_TRUE(tabTo(QStringLiteral("Add disposition")));
     press(Qt::Key_Space);
-    auto* dialog = qobject_cast<DispositionDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
+    // The dialog deletes itself once closed, which a slow machine may see done by the end.
+    QPointer<DispositionDialog> dialog = qobject_cast<DispositionDialog*>(QApplication::activeModalWidget());
+    ASSERT_FALSE(dialog.isNull());
     ASSERT_FALSE(dialog->dispositionChips().isEmpty());
     ASSERT_TRUE(tabTo(dialog->dispositionChips().front()->text()));
     press(Qt::Key_Space);
@@ -134,7 +136,7 @@ TEST_F(KeyboardCallTest, ACallRunsFromDialToOutcomeWithoutTheMouse) {
     ASSERT_TRUE(tabTo(QStringLiteral("Save")));
     press(Qt::Key_Space);
     // The fake call was never logged on the server: the dialog says so and closes, ending the wrap-up.
-    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
     EXPECT_EQ(softphone->clears, 1);
 }
 
