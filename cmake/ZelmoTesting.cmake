@@ -10,11 +10,11 @@ set(ZELMO_TEST_COMPILE_OPTIONS -Og)
 # One GoogleTest binary, registered with CTest under one label. Tests are listed when ctest runs,
 # not at build time, so binaries that need services or a display never run during the build.
 # Backend tests share a stack's demo accounts, whose sessions, presence and totals over shared tables
-# they change, so each holds one of the "backends" that scripts/test starts (its resource spec file
-# names them) for the time it runs: one test a stack, as many at once as there are stacks. Without a
-# resource spec, ctest ignores the groups; run them without -j then. SERIAL runs a test alone, for tests
-# on the first stack beside the backend ones (the demo agent's softphone line) and tests whose figures
-# need a quiet machine.
+# they change, so each holds one of the "backends" that scripts/test starts (the resources file it hands
+# to ctest lists them) for the time it runs: one test a stack, as many at once as there are stacks.
+# Without that file ctest ignores the groups; run them without -j then. SERIAL runs a test alone, for
+# tests on the first stack beside the backend ones (the demo agent's softphone line) and tests whose
+# figures need a quiet machine.
 function(zelmo_add_test target)
   cmake_parse_arguments(T "SERIAL" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT T_LABEL)

@@ -9,7 +9,7 @@
 
 namespace {
 
-// scripts/test starts several local stacks and gives ctest a resource spec naming them; a backend test
+// scripts/test starts several local stacks and gives ctest a resources file listing them; a backend test
 // holds one of them while it runs (CTEST_RESOURCE_GROUP_0_BACKENDS is "id:N,slots:1"). The test then
 // reads that stack's settings, the lines `export NAME=VALUE` that `backend/run start` wrote into its env
 // file, in place of the first stack's that the whole run was started with.

@@ -73,6 +73,13 @@ QString formatLocal(const DatePattern& pattern, const std::optional<QDateTime>& 
     return pattern.format(time->toLocalTime());
 }
 
+QString formatInZone(const DatePattern& pattern, const std::optional<QDateTime>& time, const QTimeZone& zone) {
+    if (!time || !time->isValid()) {
+        return kAbsent;
+    }
+    return pattern.format(time->toTimeZone(zone));
+}
+
 // One immutable formatter per currency code seen (formatting runs on the UI thread only). ICU shows an
 // unknown code as itself and a malformed one with the generic currency sign, so every code formats.
 const icu::number::LocalizedNumberFormatter& currencyFormatter(const QString& code, bool isoCode = false) {
@@ -132,15 +139,15 @@ QString Fmt::time(const std::optional<QDateTime>& time) {
 }
 
 QString Fmt::dateTime(const std::optional<QDateTime>& time, const QTimeZone& zone) {
-    return time && time->isValid() ? dateTimePattern().format(time->toTimeZone(zone)) : kAbsent;
+    return formatInZone(dateTimePattern(), time, zone);
 }
 
 QString Fmt::date(const std::optional<QDateTime>& time, const QTimeZone& zone) {
-    return time && time->isValid() ? datePattern().format(time->toTimeZone(zone)) : kAbsent;
+    return formatInZone(datePattern(), time, zone);
 }
 
 QString Fmt::time(const std::optional<QDateTime>& time, const QTimeZone& zone) {
-    return time && time->isValid() ? timePattern().format(time->toTimeZone(zone)) : kAbsent;
+    return formatInZone(timePattern(), time, zone);
 }
 
 QString Fmt::dateIso(const QDateTime& time) {
