@@ -29,6 +29,15 @@ std::vector<SmsThread> threadsOf(const Json& rows) {
     return threads;
 }
 
+std::vector<SmsMessage> messagesOf(const Json& rows, const Clock& clock) {
+    std::vector<SmsMessage> messages;
+    messages.reserve(rows.size());
+    for (const RowReader& row : RowReader::rows(rows, kLogs)) {
+        messages.push_back(SmsMessage::fromMap(row.json(), clock));
+    }
+    return messages;
+}
+
 // Deletes the row the query selects and fails with `notDeleted` when none went.
 QCoro::Task<> removeOne(supabase::QueryBuilder query, QString notDeleted) {
     return asAppFailure([query = std::move(query), notDeleted = std::move(notDeleted)]() mutable -> QCoro::Task<> {
@@ -113,10 +122,7 @@ std::unique_ptr<supabase::TableStream> SmsRepository::watchMessages(
         [onData, onError, clock](const Json& rows) {
             std::vector<SmsMessage> messages;
             try {
-                messages.reserve(rows.size());
-                for (const RowReader& row : RowReader::rows(rows, kLogs)) {
-                    messages.push_back(SmsMessage::fromMap(row.json(), *clock));
-                }
+                messages = messagesOf(rows, *clock);
             } catch (...) {
                 onError(std::current_exception());
                 return;
@@ -136,12 +142,7 @@ QCoro::Task<std::vector<SmsMessage>> SmsRepository::messagesThrough(QString thre
         query.order(QStringLiteral("created_at"), supabase::descending);
         QCoro::Task<Json> read = PagedReader::readAll(std::move(query), kId);
         const Json rows = co_await std::move(read);
-        std::vector<SmsMessage> messages;
-        messages.reserve(rows.size());
-        for (const RowReader& row : RowReader::rows(rows, kLogs)) {
-            messages.push_back(SmsMessage::fromMap(row.json(), *clock));
-        }
-        co_return messages;
+        co_return messagesOf(rows, *clock);
     });
 }
 
