@@ -19,6 +19,10 @@ if(ZELMO_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
       ${ZELMO_CCACHE})
 endif()
 
+# Moc reads a target's own headers only, so it need not wait for the libraries the target links to be
+# built: without this every test's moc, and so its compiles, waited for the whole application.
+set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
+
 option(ZELMO_PRECOMPILED_HEADERS "Precompile the headers every target parses" ON)
 
 set(ZELMO_PCH_HEADERS

@@ -1,7 +1,7 @@
 #include "main/app_startup.h"
 
 #include "core/data/session_link_listener.h"
-#include "core/notifications/push_notification_service.h"
+#include "core/push/push_notification_service.h"
 #include "core/utils/async/while_alive.h"
 #include "engine/app_context.h"
 #include "features/auth/data/remembered_accounts.h"

@@ -1,13 +1,13 @@
 #include "main/marlinvox_app.h"
 
 #include "core/notifications/toast_host.h"
-#include "core/router/app_router.h"
 #include "core/theme/theme_transition.h"
 #include "features/auth/application/session_controller.h"
 #include "features/auth/application/session_operations.h"
 #include "features/softphone/presentation/softphone_provider_host.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/auth_busy_overlay.h"
+#include "shell/router/app_router.h"
 
 #include "routing/router_view.h"
 #include "state/provider_container.h"

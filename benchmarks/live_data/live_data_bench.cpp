@@ -11,9 +11,9 @@
 #include "bench_session.h"
 #include "owner_sql.h"
 
-#include "core/router/app_router.h"
 #include "features/auth/application/session_controller.h"
 #include "shared/providers/supabase_client_provider.h"
+#include "shell/router/app_router.h"
 
 #include "base/clock.h"
 #include "routing/router_view.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/notifications/push_notification_service.h"
+#include "core/push/push_notification_service.h"
 
 #include "state/provider.h"
 

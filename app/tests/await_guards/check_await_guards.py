@@ -5,7 +5,7 @@ Two faults are reported, each as file:line:
   * a bare co_await in a coroutine that is a member of a QObject class (or a lambda coroutine in one that
     captures `this`, or the object under another name: `[page = this]`, a `QPointer<...> self(this)` or a
     parameter of the class's own pointer type) under features/*/presentation/, features/*/application/,
-    shared/widgets/ or ringlane/: such an await must read `co_await whileAlive(this, ...)` (or
+    shared/widgets/, shell/ or ringlane/: such an await must read `co_await whileAlive(this, ...)` (or
     `whileAlive(<that name>, ...)`), so the coroutine resumes only while its owner lives;
   * an await on a dialog (or anything) deleted on close: it is deleted before its queued `finished`
     arrives, so the awaiting coroutine never resumes;
@@ -27,7 +27,7 @@ import re
 import sys
 from pathlib import Path
 
-SCOPES = ("features/*/presentation", "features/*/application", "shared/widgets", "ringlane")
+SCOPES = ("features/*/presentation", "features/*/application", "shared/widgets", "shell", "ringlane")
 GUARD = re.compile(r"whileAlive\s*\(\s*(\w+)\s*,")
 DELETE_ON_CLOSE = re.compile(r"setAttribute\s*\(\s*Qt::WA_DeleteOnClose\s*(?:,\s*true\s*)?\)")
 LAMBDA_CORO = re.compile(r"->\s*QCoro::Task\b[^{};]*\{")

@@ -1,5 +1,5 @@
-#include "screen_fixture.h"
 #include "../widgets/ui_shot.h"
+#include "screen_fixture.h"
 
 #include "features/client_sheet/application/zelmo_selection_providers.h"
 #include "features/client_sheet/application/zelmo_sheet_providers.h"
@@ -12,7 +12,7 @@
 #include "features/client_sheet/presentation/zelmo_row_field.h"
 #include "features/client_sheet/presentation/zelmo_row_field_grid.h"
 #include "features/client_sheet/presentation/zelmo_row_history.h"
-#include "shared/widgets/phone_number_chip.h"
+#include "features/softphone/presentation/phone_controls/phone_number_chip.h"
 
 #include <QLabel>
 #include <QMenu>

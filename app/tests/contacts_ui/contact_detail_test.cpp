@@ -11,9 +11,9 @@
 #include "features/contacts/presentation/contact_dnc_toggle.h"
 #include "features/contacts/presentation/contact_note_dialog.h"
 #include "features/contacts/presentation/contact_timeline.h"
+#include "features/softphone/presentation/phone_controls/phone_number_chip.h"
+#include "features/softphone/presentation/phone_controls/quick_call_button.h"
 #include "shared/widgets/app_switch.h"
-#include "shared/widgets/phone_number_chip.h"
-#include "shared/widgets/quick_call_button.h"
 #include "shared/widgets/shell/confirm_dialog.h"
 #include "shared/widgets/switch_row.h"
 

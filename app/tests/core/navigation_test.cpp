@@ -1,4 +1,4 @@
-#include "core/router/navigation.h"
+#include "features/permissions/domain/navigation.h"
 #include "features/permissions/domain/route_access.h"
 
 #include <gtest/gtest.h>

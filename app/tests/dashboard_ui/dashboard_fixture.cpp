@@ -1,12 +1,12 @@
 #include "dashboard_fixture.h"
 
 #include "core/errors/app_failure.h"
+#include "fake_transport.h"
 #include "features/attendance/application/attendance_providers.h"
 #include "features/dashboard/application/dashboard_providers.h"
-#include "fake_transport.h"
 #include "row_values.h"
 
-#include "shared/widgets/softphone_line.h"
+#include "features/softphone/presentation/phone_controls/softphone_line.h"
 
 namespace zelmo::test {
 namespace {

@@ -3,8 +3,8 @@
 
 #include "core/notifications/toast_bar.h"
 #include "features/dashboard/presentation/due_callbacks_card.h"
+#include "features/softphone/presentation/phone_controls/quick_call_button.h"
 #include "shared/widgets/app_pill.h"
-#include "shared/widgets/quick_call_button.h"
 #include "shared/widgets/skeleton.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "core/notifications/call_push.h"
-#include "core/notifications/push_background_handler.h"
-#include "core/notifications/push_notification_service.h"
-#include "core/notifications/push_platform.h"
+#include "core/push/call_push.h"
+#include "core/push/push_background_handler.h"
+#include "core/push/push_notification_service.h"
+#include "core/push/push_platform.h"
 #include "ringlane/telnyx_client.h"
 
 #include "base/manual_clock.h"

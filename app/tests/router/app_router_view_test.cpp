@@ -1,20 +1,20 @@
 #include "router_fixture.h"
 
 #include "features/attendance/presentation/attendance_screen.h"
+#include "features/auth/presentation/login_screen.h"
+#include "features/auth/presentation/splash_screen.h"
 #include "features/contacts/presentation/contacts_screen.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/membership/presentation/member_bills_screen.h"
-#include "features/membership/presentation/member_payment_history_screen.h"
 #include "features/membership/presentation/member_dashboard_screen.h"
+#include "features/membership/presentation/member_payment_history_screen.h"
 #include "features/membership/presentation/member_private_leads_screen.h"
 #include "features/membership/presentation/member_subscription_screen.h"
 #include "features/membership/presentation/membership_admin_screen.h"
 #include "features/payroll/presentation/payroll_gate_screen.h"
 #include "features/permissions/presentation/permissions_screen.h"
-#include "features/auth/presentation/login_screen.h"
-#include "features/auth/presentation/splash_screen.h"
-#include "shared/widgets/app_shell.h"
 #include "shared/widgets/not_found_screen.h"
+#include "shell/app_shell.h"
 
 #include <gtest/gtest.h>
 

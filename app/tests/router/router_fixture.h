@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/router/app_router.h"
 #include "features/auth/application/session_controller.h"
 #include "features/payroll/application/payroll_unlock_controller.h"
 #include "features/permissions/domain/route_access.h"
+#include "shell/router/app_router.h"
 
 #include "base/manual_clock.h"
 #include "routing/router_view.h"

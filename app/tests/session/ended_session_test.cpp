@@ -2,7 +2,7 @@
 
 #include "features/auth/application/session_controller.h"
 #include "shared/providers/signed_out_answer_watch.h"
-#include "shared/widgets/app_shell.h"
+#include "shell/app_shell.h"
 
 #include "testing/event_loop.h"
 

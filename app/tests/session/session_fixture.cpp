@@ -6,14 +6,14 @@
 #include "shared/providers/database_revision_provider.h"
 #include "shared/providers/supabase_client_provider.h"
 #include "shared/providers/ui_clock_provider.h"
-#include "shared/widgets/app_shell.h"
-#include "shared/widgets/shell/app_sidebar.h"
 #include "shared/widgets/shell/navigation_badges.h"
 #include "shared/widgets/shell/sidebar_badge.h"
 #include "shared/widgets/shell/sidebar_tile.h"
+#include "shell/app_shell.h"
+#include "shell/app_sidebar.h"
 
-#include "core/router/route_guard.h"
 #include "routing/router.h"
+#include "shell/router/route_guard.h"
 #include "testing/await.h"
 #include "testing/event_loop.h"
 

@@ -1,10 +1,10 @@
 #include "session_fixture.h"
 
-#include "core/router/navigation.h"
-#include "core/router/route_guard.h"
 #include "features/contacts/application/contact_picker_provider.h"
+#include "features/permissions/domain/navigation.h"
 #include "features/softphone/application/due_callbacks_provider.h"
 #include "features/voicemail/application/voicemail_providers.h"
+#include "shell/router/route_guard.h"
 
 #include "testing/event_loop.h"
 

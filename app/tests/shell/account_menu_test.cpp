@@ -1,15 +1,15 @@
 #include "shell_fixture.h"
 
 #include "features/auth/application/session_controller.h"
-#include "shared/widgets/app_shell.h"
 #include "shared/widgets/auth_busy_overlay.h"
-#include "shared/widgets/shell/account_menu.h"
-#include "shared/widgets/shell/account_menu_popup.h"
 #include "shared/widgets/shell/auth_busy_notifier.h"
 #include "shared/widgets/shell/busy_cover.h"
 #include "shared/widgets/shell/confirm_dialog.h"
 #include "shared/widgets/shell/profile_avatar.h"
-#include "shared/widgets/shell/top_bar.h"
+#include "shell/account_menu.h"
+#include "shell/account_menu_popup.h"
+#include "shell/app_shell.h"
+#include "shell/top_bar.h"
 
 #include <QPushButton>
 

@@ -1,10 +1,9 @@
 #include "shell_fixture.h"
 
-#include "core/router/navigation.h"
 #include "features/auth/application/session_controller.h"
 #include "features/permissions/application/permission_providers.h"
+#include "features/permissions/domain/navigation.h"
 #include "shared/providers/ui_clock_provider.h"
-#include "shared/widgets/app_shell.h"
 #include "shared/widgets/auth_busy_overlay.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/material_icons.h"
@@ -13,6 +12,7 @@
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/shell/app_close_request.h"
 #include "shared/widgets/shell/navigation_badges.h"
+#include "shell/app_shell.h"
 
 #include <QSet>
 #include <QVBoxLayout>

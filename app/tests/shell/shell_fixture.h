@@ -1,11 +1,11 @@
 #pragma once
 
-#include "../widgets/widget_fixture.h"
 #include "../auth/fake_auth_repository.h"
+#include "../widgets/widget_fixture.h"
 
 #include "features/auth/domain/profile.h"
 #include "features/permissions/domain/route_access.h"
-#include "shared/widgets/softphone_line.h"
+#include "features/softphone/presentation/phone_controls/softphone_line.h"
 
 #include "routing/router.h"
 #include "routing/router_view.h"

@@ -1,14 +1,14 @@
 #include "shell_fixture.h"
 
 #include "shared/providers/mobile_navigation_provider.h"
-#include "shared/widgets/app_shell.h"
-#include "shared/widgets/shell/account_menu.h"
-#include "shared/widgets/shell/app_sidebar.h"
-#include "shared/widgets/shell/mobile_nav.h"
 #include "shared/widgets/shell/mobile_nav_destination.h"
-#include "shared/widgets/shell/nav_drawer.h"
 #include "shared/widgets/shell/sidebar_tile.h"
-#include "shared/widgets/shell/top_bar.h"
+#include "shell/account_menu.h"
+#include "shell/app_shell.h"
+#include "shell/app_sidebar.h"
+#include "shell/mobile_nav.h"
+#include "shell/nav_drawer.h"
+#include "shell/top_bar.h"
 
 #include <QLabel>
 #include <QLineEdit>

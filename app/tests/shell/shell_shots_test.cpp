@@ -2,15 +2,15 @@
 #include "shell_fixture.h"
 
 #include "core/theme/app_theme.h"
-#include "shared/widgets/app_shell.h"
 #include "shared/widgets/not_found_screen.h"
-#include "shared/widgets/shell/account_menu.h"
-#include "shared/widgets/shell/account_menu_popup.h"
 #include "shared/widgets/shell/auth_busy_notifier.h"
 #include "shared/widgets/shell/confirm_dialog.h"
-#include "shared/widgets/shell/nav_drawer.h"
 #include "shared/widgets/shell/sidebar_collapsed_notifier.h"
-#include "shared/widgets/shell/top_bar.h"
+#include "shell/account_menu.h"
+#include "shell/account_menu_popup.h"
+#include "shell/app_shell.h"
+#include "shell/nav_drawer.h"
+#include "shell/top_bar.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,18 +1,18 @@
 #include "../widgets/icon_font_glyphs.h"
 #include "shell_fixture.h"
 
-#include "core/router/navigation.h"
 #include "features/auth/application/session_controller.h"
-#include "shared/widgets/app_shell.h"
+#include "features/permissions/domain/navigation.h"
 #include "shared/widgets/material_icons.h"
-#include "shared/widgets/shell/app_sidebar.h"
 #include "shared/widgets/shell/nav_glyph.h"
+#include "shared/widgets/shell/profile_avatar.h"
 #include "shared/widgets/shell/sidebar_badge.h"
 #include "shared/widgets/shell/sidebar_collapsed_notifier.h"
 #include "shared/widgets/shell/sidebar_section_header.h"
 #include "shared/widgets/shell/sidebar_tile.h"
-#include "shared/widgets/shell/profile_avatar.h"
-#include "shared/widgets/shell/user_footer.h"
+#include "shell/app_shell.h"
+#include "shell/app_sidebar.h"
+#include "shell/user_footer.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -6,10 +6,10 @@
 #include "features/softphone/application/call_tone_player.h"
 #include "features/softphone/presentation/dialpad_open_notifier.h"
 #include "features/softphone/presentation/dialpad_panel.h"
+#include "features/softphone/presentation/phone_controls/quick_call_button.h"
 #include "features/softphone/presentation/softphone_overlay.h"
 #include "features/softphone/presentation/widgets/active_call_panel.h"
 #include "features/softphone/presentation/widgets/fading_picture.h"
-#include "shared/widgets/quick_call_button.h"
 #include "testing/await.h"
 #include "testing/event_loop.h"
 

@@ -1,8 +1,8 @@
 #include "softphone_ui_fixture.h"
 
 #include "features/auth/application/session_controller.h"
+#include "features/softphone/presentation/phone_controls/softphone_line.h"
 #include "features/softphone/presentation/softphone_provider_host.h"
-#include "shared/widgets/softphone_line.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

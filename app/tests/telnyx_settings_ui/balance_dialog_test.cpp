@@ -7,9 +7,9 @@
 #include "features/telnyx_settings/presentation/payment_history_dialog.h"
 #include "features/telnyx_settings/presentation/show_telnyx_balance_dialog.h"
 #include "shared/widgets/busy_button.h"
-#include "shared/widgets/shell/navbar_balance.h"
-#include "shared/widgets/shell/top_bar.h"
 #include "shared/widgets/text_field.h"
+#include "shell/navbar_balance.h"
+#include "shell/top_bar.h"
 
 #include <QApplication>
 #include <QFontInfo>

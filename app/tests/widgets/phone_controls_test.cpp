@@ -2,10 +2,10 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/toast_bar.h"
+#include "features/softphone/presentation/phone_controls/phone_number_chip.h"
+#include "features/softphone/presentation/phone_controls/quick_call_button.h"
+#include "features/softphone/presentation/phone_controls/softphone_line.h"
 #include "shared/widgets/call_blocked_dialog.h"
-#include "shared/widgets/phone_number_chip.h"
-#include "shared/widgets/quick_call_button.h"
-#include "shared/widgets/softphone_line.h"
 
 #include "routing/router.h"
 

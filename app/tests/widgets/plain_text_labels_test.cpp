@@ -17,10 +17,10 @@
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/shell/confirm_dialog.h"
 #include "shared/widgets/shell/profile_avatar.h"
-#include "shared/widgets/shell/user_footer.h"
 #include "shared/widgets/stat_card.h"
 #include "shared/widgets/switch_row.h"
 #include "shared/widgets/text_field.h"
+#include "shell/user_footer.h"
 
 #include <QLabel>
 #include <QTextDocument>

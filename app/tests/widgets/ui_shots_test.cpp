@@ -3,6 +3,8 @@
 
 #include "core/notifications/app_toast.h"
 #include "core/theme/app_theme.h"
+#include "features/softphone/presentation/phone_controls/phone_number_chip.h"
+#include "features/softphone/presentation/phone_controls/quick_call_button.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_pill.h"
 #include "shared/widgets/call_blocked_dialog.h"
@@ -11,8 +13,6 @@
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
-#include "shared/widgets/phone_number_chip.h"
-#include "shared/widgets/quick_call_button.h"
 #include "shared/widgets/section_card.h"
 #include "shared/widgets/stat_card.h"
 #include "shared/widgets/stat_card_row.h"

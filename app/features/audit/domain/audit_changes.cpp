@@ -1,10 +1,10 @@
 #include "features/audit/domain/audit_changes.h"
 
 #include "core/data/backend_timestamp.h"
-#include "core/router/navigation.h"
 #include "core/utils/formatters/fmt.h"
 #include "features/auth/domain/app_role.h"
 #include "features/payroll/domain/payroll_amount.h"
+#include "features/permissions/domain/navigation.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "features/auth/application/session_controller.h"
 
-#include "core/notifications/push_notification_service.h"
+#include "core/push/push_notification_service.h"
 #include "features/auth/application/session_operations.h"
 #include "shared/providers/signed_out_answers.h"
 

@@ -1,8 +1,8 @@
 #include "features/booking/presentation/booking_detail_grid.h"
 
 #include "core/utils/formatters/fmt.h"
+#include "features/softphone/presentation/phone_controls/phone_number_chip.h"
 #include "shared/providers/ui_clock_provider.h"
-#include "shared/widgets/phone_number_chip.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
 

@@ -10,6 +10,7 @@
 #include "features/booking/presentation/booking_form_dialog.h"
 #include "features/booking/presentation/booking_pipeline_bulk_bar.h"
 #include "features/booking/presentation/booking_pipeline_filter_bar.h"
+#include "features/booking/presentation/booking_pipeline_tab.h"
 #include "features/booking/presentation/booking_pipeline_tabs.h"
 #include "features/booking/presentation/booking_screen_providers.h"
 #include "features/booking/presentation/booking_table.h"

@@ -2,12 +2,12 @@
 
 #include "core/utils/formatters/fmt.h"
 #include "features/booking/presentation/booking_table_delegate.h"
+#include "features/softphone/presentation/phone_controls/table_phone_controls.h"
 #include "shared/widgets/app_check_box.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/data_table.h"
 #include "shared/widgets/data_table_model.h"
 #include "shared/widgets/material_icons.h"
-#include "shared/widgets/table_phone_controls.h"
 
 #include "base/clock.h"
 

@@ -6,8 +6,8 @@
 #include "features/calls/domain/call_status.h"
 #include "shared/widgets/date_range.h"
 
+#include "features/softphone/presentation/phone_controls/table_number_menu.h"
 #include "shared/widgets/shown_result.h"
-#include "shared/widgets/table_number_menu.h"
 #include "state/async_value.h"
 #include "state/provider_subscription.h"
 

@@ -15,6 +15,7 @@
 #include "features/client_sheet/presentation/zelmo_grid_selection.h"
 #include "features/client_sheet/presentation/zelmo_grid_toolbar.h"
 #include "features/client_sheet/presentation/zelmo_row_detail.h"
+#include "features/softphone/presentation/phone_controls/table_phone_controls.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/data_table_view.h"
@@ -22,7 +23,6 @@
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/reload_failure_line.h"
 #include "shared/widgets/shell/confirm_dialog.h"
-#include "shared/widgets/table_phone_controls.h"
 #include "shared/widgets/table_skeleton.h"
 
 #include "state/provider_container.h"

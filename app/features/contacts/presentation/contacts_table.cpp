@@ -1,11 +1,11 @@
 #include "features/contacts/presentation/contacts_table.h"
 
 #include "core/utils/formatters/fmt.h"
+#include "features/softphone/presentation/phone_controls/table_phone_controls.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/data_table.h"
 #include "shared/widgets/material_icons.h"
-#include "shared/widgets/table_phone_controls.h"
 
 #include <QVBoxLayout>
 

@@ -3,9 +3,9 @@
 #include "core/utils/phone/phone.h"
 #include "features/auth/application/session_controller.h"
 #include "features/dashboard/presentation/dashboard_metric_grid.h"
+#include "features/softphone/presentation/phone_controls/softphone_line.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/material_icons.h"
-#include "shared/widgets/softphone_line.h"
 #include "shared/widgets/stat_card.h"
 
 #include "routing/router.h"

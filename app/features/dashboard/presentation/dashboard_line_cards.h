@@ -2,7 +2,7 @@
 
 #include "features/auth/domain/profile.h"
 
-#include "shared/widgets/softphone_line_state.h"
+#include "features/softphone/presentation/phone_controls/softphone_line_state.h"
 #include "state/provider_container.h"
 
 #include <QWidget>

@@ -3,12 +3,12 @@
 #include "core/utils/formatters/fmt.h"
 #include "features/leads/presentation/lead_table_delegate.h"
 #include "features/leads/presentation/widgets/lead_extra_data.h"
+#include "features/softphone/presentation/phone_controls/table_phone_controls.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/data_table.h"
 #include "shared/widgets/data_table_model.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_tool_tip.h"
-#include "shared/widgets/table_phone_controls.h"
 
 #include <QMenu>
 #include <QVBoxLayout>

@@ -4,7 +4,6 @@
 #include "core/notifications/app_toast.h"
 #include "core/theme/chart_palette.h"
 #include "core/utils/async/while_alive.h"
-#include "core/utils/export/export_notice.h"
 #include "core/utils/export/file_exporter.h"
 #include "features/reports/presentation/call_volume_chart.h"
 #include "features/reports/presentation/call_volume_csv.h"
@@ -15,6 +14,7 @@
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/color_dot.h"
 #include "shared/widgets/empty_state.h"
+#include "shared/widgets/export_notice.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 

@@ -4,8 +4,8 @@
 #include "features/sms/domain/sms_message.h"
 #include "features/sms/presentation/sms_history_filter.h"
 
+#include "features/softphone/presentation/phone_controls/table_number_menu.h"
 #include "shared/widgets/shown_result.h"
-#include "shared/widgets/table_number_menu.h"
 #include "state/async_value.h"
 #include "state/provider_subscription.h"
 

@@ -1,8 +1,8 @@
 #include "features/softphone/application/call_lifetime.h"
 
-#include "core/utils/text/trimmed_text.h"
-#include "core/notifications/push_notification_service.h"
+#include "core/push/push_notification_service.h"
 #include "core/utils/async/run_detached.h"
+#include "core/utils/text/trimmed_text.h"
 #include "features/softphone/application/call_log_finalizer.h"
 #include "features/softphone/application/call_media_link.h"
 #include "features/softphone/application/call_presence.h"

@@ -1,9 +1,9 @@
 #include "features/softphone/application/softphone_registration.h"
 
-#include "core/utils/text/trimmed_text.h"
 #include "core/errors/app_failure.h"
-#include "core/notifications/push_notification_service.h"
+#include "core/push/push_notification_service.h"
 #include "core/utils/async/run_detached.h"
+#include "core/utils/text/trimmed_text.h"
 #include "features/softphone/application/softphone_audio.h"
 #include "features/softphone/application/softphone_host.h"
 #include "features/softphone/data/softphone_repository.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/widgets/softphone_line.h"
+#include "features/softphone/presentation/phone_controls/softphone_line.h"
 
 namespace zelmo {
 
