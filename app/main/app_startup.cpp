@@ -17,7 +17,7 @@
 #include "shared/providers/supabase_client_provider.h"
 #include "shared/providers/url_launcher_provider.h"
 #include "shared/providers/webrtc_client_provider.h"
-#include "shared/widgets/shell/app_close_request.h"
+#include "shell/app_close_request.h"
 
 #include "state/provider_container.h"
 

@@ -4,10 +4,10 @@
 #include "core/utils/async/while_alive.h"
 #include "features/auth/application/session_controller.h"
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/shell/app_close_request.h"
 #include "shared/widgets/shell/confirm_dialog.h"
 #include "shared/widgets/shell/profile_avatar.h"
 #include "shell/account_menu_popup.h"
+#include "shell/app_close_request.h"
 
 #include "routing/router.h"
 

@@ -2,7 +2,7 @@
 
 #include "features/auth/application/session_controller.h"
 #include "features/permissions/application/permission_providers.h"
-#include "shared/widgets/shell/mobile_nav_destination.h"
+#include "shell/mobile_nav_destination.h"
 
 #include "routing/router.h"
 

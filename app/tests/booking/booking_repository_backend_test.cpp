@@ -8,7 +8,7 @@
 #include "features/booking/application/booking_providers.h"
 #include "features/booking/data/booking_repository.h"
 #include "shared/providers/supabase_client_provider.h"
-#include "shared/widgets/shell/navigation_badges.h"
+#include "shell/navigation_badges.h"
 #include "state/override.h"
 #include "state/provider_container.h"
 

@@ -36,9 +36,9 @@
 #include "shared/widgets/dialog_backdrop.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/fit_to_window.h"
-#include "shared/widgets/shell/app_close_request.h"
-#include "shared/widgets/shell/navigation_badges.h"
+#include "shell/app_close_request.h"
 #include "shell/app_shell.h"
+#include "shell/navigation_badges.h"
 
 #include "routing/router.h"
 #include "state/provider_container.h"

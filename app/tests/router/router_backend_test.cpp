@@ -8,10 +8,10 @@
 #include "features/permissions/presentation/widgets/permission_group.h"
 #include "features/permissions/presentation/widgets/permission_row.h"
 #include "shared/providers/supabase_client_provider.h"
-#include "shared/widgets/shell/sidebar_tile.h"
 #include "shell/app_shell.h"
 #include "shell/app_sidebar.h"
 #include "shell/router/route_guard.h"
+#include "shell/sidebar_tile.h"
 
 #include "supabase_testing/backend_test.h"
 #include "testing/await.h"

@@ -5,10 +5,10 @@
 #include "shared/providers/signed_out_answer_watch.h"
 #include "shared/providers/signed_out_answers.h"
 #include "shared/providers/supabase_client_provider.h"
-#include "shared/widgets/shell/sidebar_tile.h"
 #include "shell/app_shell.h"
 #include "shell/app_sidebar.h"
 #include "shell/router/route_guard.h"
+#include "shell/sidebar_tile.h"
 
 #include "routing/router.h"
 #include "supabase/memory_session_store.h"

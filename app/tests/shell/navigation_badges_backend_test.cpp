@@ -1,5 +1,5 @@
 #include "shared/providers/supabase_client_provider.h"
-#include "shared/widgets/shell/navigation_badges.h"
+#include "shell/navigation_badges.h"
 
 #include "supabase_testing/backend_database.h"
 #include "supabase_testing/backend_test.h"

@@ -10,9 +10,9 @@
 #include "shared/widgets/page_body.h"
 #include "shared/widgets/page_header.h"
 #include "shared/widgets/section_card.h"
-#include "shared/widgets/shell/app_close_request.h"
-#include "shared/widgets/shell/navigation_badges.h"
+#include "shell/app_close_request.h"
 #include "shell/app_shell.h"
+#include "shell/navigation_badges.h"
 
 #include <QSet>
 #include <QVBoxLayout>

@@ -1,13 +1,13 @@
 #include "shell_fixture.h"
 
 #include "shared/providers/mobile_navigation_provider.h"
-#include "shared/widgets/shell/mobile_nav_destination.h"
-#include "shared/widgets/shell/sidebar_tile.h"
 #include "shell/account_menu.h"
 #include "shell/app_shell.h"
 #include "shell/app_sidebar.h"
 #include "shell/mobile_nav.h"
+#include "shell/mobile_nav_destination.h"
 #include "shell/nav_drawer.h"
+#include "shell/sidebar_tile.h"
 #include "shell/top_bar.h"
 
 #include <QLabel>

@@ -5,11 +5,11 @@
 #include "shared/widgets/not_found_screen.h"
 #include "shared/widgets/shell/auth_busy_notifier.h"
 #include "shared/widgets/shell/confirm_dialog.h"
-#include "shared/widgets/shell/sidebar_collapsed_notifier.h"
 #include "shell/account_menu.h"
 #include "shell/account_menu_popup.h"
 #include "shell/app_shell.h"
 #include "shell/nav_drawer.h"
+#include "shell/sidebar_collapsed_notifier.h"
 #include "shell/top_bar.h"
 
 #include <QApplication>

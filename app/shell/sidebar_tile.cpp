@@ -1,8 +1,8 @@
-#include "shared/widgets/shell/sidebar_tile.h"
+#include "shell/sidebar_tile.h"
 
 #include "shared/widgets/material_icons.h"
-#include "shared/widgets/shell/nav_glyph.h"
-#include "shared/widgets/shell/sidebar_badge.h"
+#include "shell/nav_glyph.h"
+#include "shell/sidebar_badge.h"
 
 #include "base/clock.h"
 

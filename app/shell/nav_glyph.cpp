@@ -1,4 +1,4 @@
-#include "shared/widgets/shell/nav_glyph.h"
+#include "shell/nav_glyph.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "shared/widgets/shell/navigation_badges.h"
+#include "shell/navigation_badges.h"
 
 #include "core/data/table_changes.h"
 #include "shared/providers/session_client_provider.h"

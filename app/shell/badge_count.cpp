@@ -1,4 +1,4 @@
-#include "shared/widgets/shell/badge_count.h"
+#include "shell/badge_count.h"
 
 namespace zelmo {
 

@@ -1,4 +1,4 @@
-#include "shared/widgets/shell/sidebar_collapsed_notifier.h"
+#include "shell/sidebar_collapsed_notifier.h"
 
 namespace zelmo {
 

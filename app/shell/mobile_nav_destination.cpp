@@ -1,8 +1,8 @@
-#include "shared/widgets/shell/mobile_nav_destination.h"
+#include "shell/mobile_nav_destination.h"
 
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/material_icons.h"
-#include "shared/widgets/shell/nav_glyph.h"
+#include "shell/nav_glyph.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
-#include "shared/widgets/shell/sidebar_badge.h"
+#include "shell/sidebar_badge.h"
 
 #include "shared/widgets/app_colors.h"
-#include "shared/widgets/shell/badge_count.h"
+#include "shell/badge_count.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "shared/widgets/shell/sidebar_section_header.h"
+#include "shell/sidebar_section_header.h"
 
 #include "shared/widgets/material_icons.h"
 
