@@ -100,16 +100,7 @@ public:
 
     // The job's result once it has ended: its value, its failure thrown again, or OwnerGone when it was
     // cancelled or stopped (nothing after the await runs then). Awaited by the page through whileAlive().
-    QCoro::Task<T> result() {
-        const std::shared_ptr<SessionJobOf> self = this->shared_from_this();
-        if (!isFinished()) {
-            co_await qCoro(this, &SessionJob::finished);
-        }
-        throwUnlessSucceeded();
-        if constexpr (!std::is_void_v<T>) {
-            co_return *m_value;
-        }
-    }
+    QCoro::Task<T> result() { return resultOf(this->shared_from_this()); }
 
 protected:
     using SessionJob::SessionJob;
@@ -139,6 +130,16 @@ private:
             self->endStopped();
         } catch (...) {
             self->fail(std::current_exception());
+        }
+    }
+
+    static QCoro::Task<T> resultOf(std::shared_ptr<SessionJobOf> self) {
+        if (!self->isFinished()) {
+            co_await qCoro(self.get(), &SessionJob::finished);
+        }
+        self->throwUnlessSucceeded();
+        if constexpr (!std::is_void_v<T>) {
+            co_return *self->m_value;
         }
     }
 
