@@ -18,6 +18,7 @@ Two faults are reported, each as file:line:
     an awaiting statement (`co_await f(x, [id] { ... })`): g++ 12 destroys such a temporary twice once
     the await resumes, which releases the captured values twice (a QString shared with a page is freed
     under it). Make the task first, then await it by name.
+A session job's member coroutine awaits through its own `step(...)`, which is guarded as whileAlive is.
 
 Usage: check_await_guards.py APP_DIR   (the folder holding features/ and shared/; its sibling libs/ is
 read for the last fault too)
@@ -292,7 +293,10 @@ def check_file(project, path, rel):
                 where = f"member coroutine {owner}::{method}"
             after = code[at + len("co_await"):].lstrip()
             guard = GUARD.match(after)
-            if guarded_context and not (guard and guard.group(1) in owners):
+            # A session job's own step: the job keeps itself until its steps have ended, and a cancelled
+            # or stopped job goes no further than the step in hand.
+            job_step = member and re.match(r"step\s*\(", after)
+            if guarded_context and not job_step and not (guard and guard.group(1) in owners):
                 problems.append(f"{rel}:{line}: bare co_await in {where}: write co_await whileAlive(this, ...) so it "
                                 f"resumes only while its owner lives (work that must finish anyway goes in the task)")
     return problems

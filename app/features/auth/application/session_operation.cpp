@@ -3,6 +3,7 @@
 #include "features/auth/application/session_operations.h"
 
 #include <exception>
+#include <utility>
 
 namespace zelmo {
 
@@ -11,8 +12,12 @@ SessionOperation::SessionOperation(SessionOperations& registry, QString what)
 
 SessionOperation::~SessionOperation() {
     // Dropped while an exception unwinds the action: it failed (a stopped action ends otherwise).
-    if (m_registry) {
-        m_registry->finished(this, std::uncaught_exceptions() > 0);
+    end(std::uncaught_exceptions() > 0);
+}
+
+void SessionOperation::end(bool failed) {
+    if (const QPointer<SessionOperations> registry = std::exchange(m_registry, nullptr)) {
+        registry->finished(this, failed);
     }
 }
 

@@ -36,9 +36,13 @@ public:
         return whileAlive(m_lifeline.get(), std::move(task));
     }
 
+    // For a holder that outlives the action (a SessionJob): the action has ended, `failed` or not.
+    void end(bool failed);
+    // Stops the action: it goes no further than the step in hand.
+    void stop() { m_lifeline.reset(); }
+
 private:
     friend class SessionOperations;
-    void stop() { m_lifeline.reset(); }
 
     QString m_what;
     std::unique_ptr<QObject> m_lifeline = std::make_unique<QObject>();
