@@ -23,7 +23,7 @@ TEST(CallDispositionTest, ColourTextAndDoNotCallLabels) {
         std::optional<const char*> color;
         QRgb expected;
     };
-    for (const Case c : {Case{std::nullopt, 0xFF64748B}, Case{"#64748B", 0xFF64748B}, Case{"#80112233", 0x80112233},
+    for (const Case c : {Case{std::nullopt, 0xFF94A3B8}, Case{"#64748B", 0xFF64748B}, Case{"#80112233", 0x80112233},
                          Case{"#123", 0x00000123}, Case{"blue", 0xFF94A3B8}, Case{"", 0xFF94A3B8}}) {
         Json row{{"id", "d"}, {"label", "x"}};
         if (c.color) {

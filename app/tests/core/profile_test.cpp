@@ -132,7 +132,7 @@ TEST(WireEnums, WireLabelAndDisplayData) {
     EXPECT_EQ(AgentType(AgentType::zelmo).label(), "ZELMO");
     const std::pair<AgentPresence, QRgb> presences[] = {{AgentPresence::available, 0xFF15803D},
                                                         {AgentPresence::busy, 0xFFB45309},
-                                                        {AgentPresence::away, 0xFF9333EA},
+                                                        {AgentPresence::away, 0xFF6D28D9},
                                                         {AgentPresence::offline, 0xFF94A3B8}};
     for (const auto& [presence, rgb] : presences) {
         EXPECT_EQ(AgentPresence::fromWire(presence.wire()), presence);

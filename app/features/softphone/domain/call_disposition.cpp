@@ -1,6 +1,7 @@
 #include "features/softphone/domain/call_disposition.h"
 
 #include "core/data/row_reader.h"
+#include "core/theme/theme_colors.h"
 
 namespace zelmo {
 
@@ -14,7 +15,8 @@ QColor CallDisposition::color() const {
     }
     bool ok = false;
     const qulonglong value = hex.toULongLong(&ok, 16);
-    return QColor::fromRgba(ok ? QRgb(value & 0xFFFFFFFFu) : QRgb(0xFF94A3B8));
+    // The low 32 bits, as ARGB.
+    return ok ? QColor::fromRgba(QRgb(value)) : ThemeColors::of(Tone::Neutral);
 }
 
 CallDisposition CallDisposition::fromMap(const Json& row) {
