@@ -1,5 +1,6 @@
 #include "main/backend_error_page.h"
 
+#include "core/theme/style_role.h"
 #include "main/light_theme.h"
 #include "shared/widgets/plain_label.h"
 
@@ -14,18 +15,18 @@ namespace zelmo {
 BackendErrorPage::BackendErrorPage(const QString& reason, QWidget* parent)
     : QWidget(parent), m_retry(new QPushButton(QStringLiteral("Try again"))) {
     auto* card = new QFrame;
-    card->setProperty("role", "card");
+    StyleRoles::apply(card, StyleRole::Card);
     card->setMaximumWidth(520);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(28, 28, 28, 28);
     column->setSpacing(12);
     auto* title = new PlainLabel(QStringLiteral("The application could not connect to its backend"));
-    title->setProperty("role", "title");
+    StyleRoles::apply(title, StyleRole::Title);
     title->setWordWrap(true);
     column->addWidget(title);
     auto* detail = new PlainLabel(reason);
     detail->setObjectName(QStringLiteral("reason"));
-    detail->setProperty("role", "error");
+    StyleRoles::apply(detail, StyleRole::Error);
     detail->setWordWrap(true);
     detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(detail);

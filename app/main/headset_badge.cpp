@@ -1,6 +1,7 @@
 #include "main/headset_badge.h"
 
 #include "core/theme/app_theme.h"
+#include "core/theme/theme_colors.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -18,12 +19,12 @@ void HeadsetBadge::paintEvent(QPaintEvent*) {
 
     // Drawn on a 24-unit grid centred in the badge.
     painter.translate(8, 8);
-    QPen band(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap);
+    QPen band(ThemeColors::of(ColorRole::OnColor), 2.2, Qt::SolidLine, Qt::RoundCap);
     painter.setPen(band);
     painter.setBrush(Qt::NoBrush);
     painter.drawArc(QRectF(4, 3, 16, 16), 0, 180 * 16);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
+    painter.setBrush(ThemeColors::of(ColorRole::OnColor));
     painter.drawRoundedRect(QRectF(2.5, 10, 4.5, 7.5), 1.5, 1.5);
     painter.drawRoundedRect(QRectF(17, 10, 4.5, 7.5), 1.5, 1.5);
     painter.setPen(band);

@@ -1,10 +1,13 @@
 #include "main/setup_required_app.h"
 
 #include "core/theme/app_theme.h"
+#include "core/theme/style_role.h"
+#include "core/theme/theme_colors.h"
 #include "main/app_config.h"
 #include "main/headset_badge.h"
 #include "main/light_theme.h"
 #include "shared/widgets/plain_label.h"
+#include "shared/widgets/typography.h"
 
 #include <QClipboard>
 #include <QFontDatabase>
@@ -17,6 +20,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace zelmo {
 namespace {
 
@@ -28,16 +33,16 @@ QIcon copyIcon(const QColor& color) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(color, 1.6));
     painter.drawRoundedRect(QRectF(7, 3, 9.5, 11.5), 2, 2);
-    painter.setBrush(Qt::white);
+    painter.setBrush(ThemeColors::of(ColorRole::OnColor));
     painter.drawRoundedRect(QRectF(3.5, 6.5, 9.5, 11.5), 2, 2);
     return QIcon(pixmap);
 }
 
-QLabel* textLabel(const QString& text, const char* role = nullptr) {
+QLabel* textLabel(const QString& text, std::optional<StyleRole> role = std::nullopt) {
     auto* label = new PlainLabel(text);
     label->setWordWrap(true);
     if (role) {
-        label->setProperty("role", role);
+        StyleRoles::apply(label, *role);
     }
     return label;
 }
@@ -55,7 +60,7 @@ SetupRequiredApp::SetupRequiredApp(const AppConfig& config, QWidget* parent) : Q
     const AppTheme theme = AppTheme::light();
 
     auto* card = new QFrame;
-    card->setProperty("role", "card");
+    StyleRoles::apply(card, StyleRole::Card);
     card->setMaximumWidth(620);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(28, 28, 28, 28);
@@ -65,15 +70,15 @@ SetupRequiredApp::SetupRequiredApp(const AppConfig& config, QWidget* parent) : Q
     header->setSpacing(12);
     header->addWidget(new HeadsetBadge);
     auto* product = new PlainLabel(QStringLiteral("Zelmo Call Center"));
-    product->setStyleSheet(QStringLiteral("font-size: 16pt; font-weight: 800;"));
+    product->setFont(Typography::headline());
     header->addWidget(product, 1);
     column->addLayout(header);
     column->addSpacing(6);
 
-    column->addWidget(textLabel(QStringLiteral("Supabase credentials are missing"), "title"));
-    auto* missing = textLabel(QStringLiteral("Not set: ") + config.missingConfigMessage());
+    column->addWidget(textLabel(QStringLiteral("Supabase credentials are missing"), StyleRole::Title));
+    auto* missing = textLabel(QStringLiteral("Not set: ") + config.missingConfigMessage(), StyleRole::Error);
     missing->setObjectName(QStringLiteral("missingSettings"));
-    missing->setStyleSheet(QStringLiteral("color: #B91C1C; font-weight: 600;"));
+    missing->setFont(Typography::strong());
     column->addWidget(missing);
     column->addWidget(textLabel(QStringLiteral(
         "This build reads its backend settings when it is compiled, so the project URL and the publishable "
@@ -82,8 +87,8 @@ SetupRequiredApp::SetupRequiredApp(const AppConfig& config, QWidget* parent) : Q
         "application starts with them.")));
 
     auto* commandBox = new QFrame;
-    commandBox->setStyleSheet(QStringLiteral("QFrame { background: #EEF1F5; border: 1px solid %1; border-radius: 6px; }")
-                                  .arg(theme.colors().line.name()));
+    commandBox->setStyleSheet(QStringLiteral("QFrame { background: %1; border: 1px solid %2; border-radius: 6px; }")
+                                  .arg(theme.colors().background.name(), theme.colors().line.name()));
     auto* commandRow = new QHBoxLayout(commandBox);
     commandRow->setContentsMargins(14, 10, 6, 10);
     auto* command = new PlainLabel(buildCommand());
@@ -104,7 +109,7 @@ SetupRequiredApp::SetupRequiredApp(const AppConfig& config, QWidget* parent) : Q
 
     column->addWidget(textLabel(QStringLiteral("No Telnyx key is needed here: the client never holds one. Set "
                                                "TELNYX_API_KEY and TELNYX_PUBLIC_KEY as Supabase secrets instead."),
-                                "muted"));
+                                StyleRole::Muted));
 
     auto* page = new QWidget;
     auto* centring = new QVBoxLayout(page);

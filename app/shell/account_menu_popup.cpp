@@ -1,5 +1,6 @@
 #include "shell/account_menu_popup.h"
 
+#include "core/theme/style_role.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_pill.h"
 #include "shared/widgets/material_icons.h"
@@ -14,7 +15,7 @@ namespace {
 
 QFrame* menuDivider(QWidget* parent) {
     auto* line = new QFrame(parent);
-    line->setProperty("role", QStringLiteral("divider"));
+    StyleRoles::apply(line, StyleRole::Divider);
     return line;
 }
 
@@ -24,12 +25,7 @@ AccountMenuPopup::AccountMenuPopup(const Profile& profile, QWidget* parent) : QF
     setObjectName(QStringLiteral("accountMenu"));
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumWidth(260);
-    setStyleSheet(QStringLiteral(
-        "QFrame#accountMenu { background: palette(button); border: 1px solid palette(mid); border-radius: 8px; }"
-        "QPushButton[role=\"menuEntry\"] { background: transparent; border: none; border-radius: 6px; min-height: 36px;"
-        "  padding: 0 12px; text-align: left; font-weight: 500; color: palette(window-text); }"
-        "QPushButton[role=\"menuEntry\"]:hover, QPushButton[role=\"menuEntry\"]:focus { background: rgba(127, 127, 127, 0.14); }"
-        "QPushButton[danger=\"true\"] { color: %1; }").arg(AppColors::asText(AppColors::danger()).name()));
+    StyleRoles::apply(this, StyleRole::Popup);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(6, 6, 6, 6);
@@ -59,8 +55,7 @@ AccountMenuPopup::AccountMenuPopup(const Profile& profile, QWidget* parent) : QF
 void AccountMenuPopup::addEntry(const QString& value, const QString& text, const QString& icon, bool danger) {
     const QColor ink = danger ? AppColors::asText(AppColors::danger()) : palette().color(QPalette::WindowText);
     auto* button = new QPushButton(MaterialIcons::icon(icon, ink), text, this);
-    button->setProperty("role", QStringLiteral("menuEntry"));
-    button->setProperty("danger", danger);
+    StyleRoles::apply(button, danger ? StyleRole::DangerEntry : StyleRole::MenuEntry);
     button->setProperty("value", value);
     button->setIconSize(QSize(18, 18));
     button->setCursor(Qt::PointingHandCursor);

@@ -1,9 +1,11 @@
 #include "shell/app_sidebar.h"
 
+#include "core/theme/theme_colors.h"
 #include "features/auth/application/session_controller.h"
 #include "features/permissions/application/permission_providers.h"
 #include "features/permissions/domain/navigation.h"
 #include "shared/providers/ui_clock_provider.h"
+#include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_logo.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/material_icons.h"
@@ -26,25 +28,39 @@
 namespace zelmo {
 namespace {
 
-const QString kStyle = QStringLiteral(R"(
-QFrame#appSidebar { background: #111827; border: none; border-right: 1px solid #273248; }
-QFrame#appSidebar QLabel { color: #ffffff; background: transparent; }
+// The sidebar is drawn on the dark chrome in both themes.
+QString sidebarStyle() {
+    const auto ink = [](int alpha) { return ThemeColors::css(AppColors::onColor(alpha)); };
+    return QStringLiteral(R"(
+QFrame#appSidebar { background: %chrome; border: none; border-right: 1px solid %chromeLine; }
+QFrame#appSidebar QLabel { color: %ink; background: transparent; }
 QLabel#sidebarTitle { font-weight: 700; font-size: 11pt; }
 QLabel#footerName { font-weight: 700; }
-QLabel#footerRole { color: rgba(255, 255, 255, 150); font-size: 9pt; }
-QLabel#noMatch { color: rgba(255, 255, 255, 115); padding: 8px 12px; }
-QFrame#sectionDivider, QFrame#footerDivider { background: rgba(255, 255, 255, 22); border: none;
+QLabel#footerRole { color: %ink150; font-size: 9pt; }
+QLabel#noMatch { color: %ink115; padding: 8px 12px; }
+QFrame#sectionDivider, QFrame#footerDivider { background: %ink22; border: none;
   min-height: 1px; max-height: 1px; }
-QFrame#searchField { background: rgba(255, 255, 255, 14); border: 1px solid rgba(255, 255, 255, 24); border-radius: 8px;
+QFrame#searchField { background: %ink14; border: 1px solid %ink24; border-radius: 8px;
   min-height: 36px; max-height: 36px; }
-QFrame#searchField QLineEdit, QFrame#searchField QLineEdit:focus { background: transparent; color: #ffffff; border: none;
-  padding: 0; selection-background-color: #0F6CBD; }
+QFrame#searchField QLineEdit, QFrame#searchField QLineEdit:focus { background: transparent; color: %ink; border: none;
+  padding: 0; selection-background-color: %accent; }
 QToolButton#clearSearch { min-width: 24px; min-height: 24px; max-width: 24px; max-height: 24px; padding: 0; border-radius: 12px; }
-QToolButton#clearSearch:hover { background: rgba(255, 255, 255, 24); }
+QToolButton#clearSearch:hover { background: %ink24; }
 QToolButton#collapseButton { min-width: 28px; min-height: 28px; max-width: 28px; max-height: 28px; padding: 0;
   border-radius: 6px; background: transparent; }
-QToolButton#collapseButton:hover { background: rgba(255, 255, 255, 20); }
-)");
+QToolButton#collapseButton:hover { background: %ink20; }
+)")
+        .replace(QStringLiteral("%chromeLine"), ThemeColors::of(ColorRole::ChromeLine).name())
+        .replace(QStringLiteral("%chrome"), ThemeColors::of(ColorRole::Chrome).name())
+        .replace(QStringLiteral("%accent"), AppColors::brand().name())
+        .replace(QStringLiteral("%ink150"), ink(150))
+        .replace(QStringLiteral("%ink115"), ink(115))
+        .replace(QStringLiteral("%ink14"), ink(14))
+        .replace(QStringLiteral("%ink20"), ink(20))
+        .replace(QStringLiteral("%ink22"), ink(22))
+        .replace(QStringLiteral("%ink24"), ink(24))
+        .replace(QStringLiteral("%ink"), AppColors::onColor().name());
+}
 
 QFrame* divider(const char* name, QWidget* parent) {
     auto* line = new QFrame(parent);
@@ -63,7 +79,7 @@ AppSidebar::AppSidebar(state::ProviderContainer& container, routing::Router& rou
       m_width(m_clock, std::chrono::milliseconds(180), QEasingCurve::OutCubic,
               [this](qreal width) { setFixedWidth(qRound(width)); }) {
     setObjectName(QStringLiteral("appSidebar"));
-    setStyleSheet(kStyle);
+    setStyleSheet(sidebarStyle());
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     if (inDrawer) {
@@ -73,11 +89,11 @@ AppSidebar::AppSidebar(state::ProviderContainer& container, routing::Router& rou
     m_search->setPlaceholderText(QStringLiteral("Search screens"));
     m_search->setFrame(false);
     QPalette searchPalette = m_search->palette();
-    searchPalette.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 110));
+    searchPalette.setColor(QPalette::PlaceholderText, AppColors::onColor(110));
     m_search->setPalette(searchPalette);
     m_clearButton->setObjectName(QStringLiteral("clearSearch"));
     m_clearButton->setToolTip(QStringLiteral("Clear"));
-    m_clearButton->setIcon(MaterialIcons::icon(u"close", QColor(255, 255, 255, 190)));
+    m_clearButton->setIcon(MaterialIcons::icon(u"close", AppColors::onColor(190)));
     m_clearButton->setIconSize(QSize(14, 14));
     m_clearButton->setCursor(Qt::PointingHandCursor);
     m_clearButton->hide();
@@ -100,7 +116,7 @@ AppSidebar::AppSidebar(state::ProviderContainer& container, routing::Router& rou
     auto* fieldRow = new QHBoxLayout(field);
     fieldRow->setContentsMargins(10, 0, 4, 0);
     fieldRow->setSpacing(6);
-    fieldRow->addWidget(new IconView(MaterialIcons::icon(u"search", Qt::white), QColor(255, 255, 255, 140), 16, field));
+    fieldRow->addWidget(new IconView(MaterialIcons::icon(u"search", AppColors::onColor()), AppColors::onColor(140), 16, field));
     fieldRow->addWidget(m_search, 1);
     fieldRow->addWidget(m_clearButton);
     searchLayout->addWidget(field);
@@ -108,7 +124,7 @@ AppSidebar::AppSidebar(state::ProviderContainer& container, routing::Router& rou
     m_layout->addWidget(m_searchRow);
     // The scroll bar's handle is drawn in the palette's mid colour; on the dark panel it is a faint white.
     QPalette scrollPalette = m_scroll->palette();
-    scrollPalette.setColor(QPalette::Mid, QColor(255, 255, 255, 46));
+    scrollPalette.setColor(QPalette::Mid, AppColors::onColor(46));
     m_scroll->setPalette(scrollPalette);
     m_layout->addWidget(m_scroll, 1);
     m_layout->addWidget(m_divider);
@@ -210,7 +226,7 @@ void AppSidebar::buildHeader() {
         toggle = new QToolButton(m_header);
         toggle->setObjectName(QStringLiteral("collapseButton"));
         toggle->setIcon(MaterialIcons::icon(m_collapsed ? QStringLiteral("chevron_right") : QStringLiteral("chevron_left"),
-                                       QColor(255, 255, 255, 190)));
+                                       AppColors::onColor(190)));
         toggle->setIconSize(QSize(18, 18));
         toggle->setToolTip(m_collapsed ? QStringLiteral("Expand") : QStringLiteral("Collapse"));
         toggle->setCursor(Qt::PointingHandCursor);

@@ -1,6 +1,8 @@
 #include "shell/nav_drawer.h"
 
+#include "core/theme/theme_colors.h"
 #include "shared/providers/ui_clock_provider.h"
+#include "shared/widgets/app_colors.h"
 #include "shell/app_sidebar.h"
 
 #include <QKeyEvent>
@@ -74,7 +76,7 @@ void NavDrawer::resizeEvent(QResizeEvent* event) {
 
 void NavDrawer::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor::fromRgbF(0, 0, 0, float(0.45 * m_slide.value())));
+    painter.fillRect(rect(), AppColors::withOpacity(ThemeColors::of(ColorRole::Scrim), 0.45 * m_slide.value()));
 }
 
 void NavDrawer::mousePressEvent(QMouseEvent* event) {

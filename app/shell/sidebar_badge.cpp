@@ -46,7 +46,7 @@ void SidebarBadge::paintEvent(QPaintEvent*) {
     painter.setBrush(AppColors::danger());
     painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
     painter.setFont(badgeFont());
-    painter.setPen(Qt::white);
+    painter.setPen(AppColors::onColor());
     painter.drawText(pill, Qt::AlignCenter, text());
 }
 

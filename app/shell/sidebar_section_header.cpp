@@ -1,5 +1,6 @@
 #include "shell/sidebar_section_header.h"
 
+#include "shared/widgets/app_colors.h"
 #include "shared/widgets/material_icons.h"
 
 #include <QPainter>
@@ -32,7 +33,7 @@ QSize SidebarSectionHeader::sizeHint() const { return {200, 30}; }
 void SidebarSectionHeader::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor faint(255, 255, 255, underMouse() ? 170 : 115);
+    const QColor faint = AppColors::onColor(underMouse() ? 170 : 115);
     QFont font = this->font();
     font.setPixelSize(10);
     font.setWeight(QFont::Bold);

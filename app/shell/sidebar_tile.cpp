@@ -1,5 +1,6 @@
 #include "shell/sidebar_tile.h"
 
+#include "shared/widgets/app_colors.h"
 #include "shared/widgets/material_icons.h"
 #include "shell/nav_glyph.h"
 #include "shell/sidebar_badge.h"
@@ -89,16 +90,16 @@ void SidebarTile::paintEvent(QPaintEvent*) {
     const qreal fill = qMax(hover, 0.13 * m_highlight.value());
     if (fill > 0) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgbF(1, 1, 1, float(fill)));
+        painter.setBrush(AppColors::withOpacity(AppColors::onColor(), fill));
         painter.drawRoundedRect(QRectF(rect()), 8, 8);
     }
     if (hasFocus()) {
-        painter.setPen(QPen(QColor(255, 255, 255, 90), 1));
+        painter.setPen(QPen(AppColors::onColor(90), 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     }
 
-    const QColor ink = m_selected ? QColor(Qt::white) : QColor(255, 255, 255, 184);
+    const QColor ink = m_selected ? AppColors::onColor() : AppColors::onColor(184);
     const QIcon icon = MaterialIcons::icon(navGlyph(m_selected ? m_item.selectedIcon() : m_item.icon()), ink);
     const int iconX = m_collapsed ? (width() - kIconSize) / 2 : kPadding;
     icon.paint(&painter, QRect(iconX, (height() - kIconSize) / 2, kIconSize, kIconSize));

@@ -1,8 +1,11 @@
 #include "shell/top_bar.h"
 
+#include "core/theme/icon_size.h"
+#include "core/theme/style_role.h"
 #include "core/theme/theme_mode_controller.h"
 #include "features/auth/application/session_controller.h"
 #include "features/permissions/domain/navigation.h"
+#include "shared/widgets/app_colors.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
@@ -33,7 +36,7 @@ TopBar::TopBar(state::ProviderContainer& container, routing::Router& router, std
     : QFrame(parent), m_container(container), m_router(router), m_balance(new NavbarBalance(container, compact, this)),
       m_themeSwitch(barButton(this)),
       m_accountMenu(new AccountMenu(container, router, this)) {
-    setProperty("role", QStringLiteral("topBar"));
+    StyleRoles::apply(this, StyleRole::TopBar);
     setFixedHeight(kHeight);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(onMenu ? 8 : (compact ? 12 : 24), 0, 0, 0);
@@ -52,7 +55,7 @@ TopBar::TopBar(state::ProviderContainer& container, routing::Router& router, std
         companyFont.setWeight(QFont::ExtraBold);
         companyFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.6);
         m_company->setFont(companyFont);
-        m_chevron = new IconView(MaterialIcons::icon(u"chevron_right", Qt::black), Qt::gray, 16, this);
+        m_chevron = new IconView(MaterialIcons::icon(u"chevron_right"), AppColors::inactive(), IconSize::small, this);
         m_title = new PlainLabel({}, this);
         m_title->setObjectName(QStringLiteral("pageTitle"));
         m_title->setFont(Typography::title());

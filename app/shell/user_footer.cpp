@@ -1,5 +1,6 @@
 #include "shell/user_footer.h"
 
+#include "shared/widgets/app_colors.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/plain_tool_tip.h"
 #include "shared/widgets/shell/profile_avatar.h"
@@ -10,7 +11,7 @@
 namespace zelmo {
 
 UserFooter::UserFooter(const Profile& profile, bool collapsed, QWidget* parent)
-    : QWidget(parent), m_avatar(new ProfileAvatar(36, QColor(255, 255, 255, 30), Qt::white, this)) {
+    : QWidget(parent), m_avatar(new ProfileAvatar(36, AppColors::onColor(30), AppColors::onColor(), this)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(collapsed ? QMargins(0, 12, 0, 14) : QMargins(16, 12, 16, 14));
     row->setSpacing(10);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/theme/theme_colors.h"
+#include "core/theme/tone.h"
+
 #include <QColor>
 #include <QString>
 
@@ -13,7 +16,7 @@ namespace zelmo {
 struct WireEntry {
     const char* wire;
     const char* label;
-    const char* color = nullptr;  // "#rrggbb"
+    Tone tone = Tone::Neutral;  // what the value means to a reader; the theme colours it
     const char* icon = nullptr;   // icon name, mapped to a glyph by the UI kit
 };
 
@@ -46,7 +49,7 @@ public:
     static constexpr std::size_t count() { return Entries.size(); }
 
 protected:
-    QColor color() const { return QColor(QLatin1String(entry().color)); }
+    QColor color() const { return ThemeColors::of(entry().tone); }
     QString icon() const { return QString::fromLatin1(entry().icon); }
 
 private:

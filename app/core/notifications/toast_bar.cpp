@@ -1,5 +1,7 @@
 #include "core/notifications/toast_bar.h"
 
+#include "core/theme/spacing.h"
+#include "core/theme/theme_colors.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/material_icons.h"
@@ -38,11 +40,11 @@ ToastBar::ToastBar(ToastKind kind, const QString& message, const QString& action
     : QWidget(parent), m_kind(kind), m_message(new PlainLabel(message, this)) {
     setAttribute(Qt::WA_StyledBackground, false);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 12, 16, 12);
-    row->setSpacing(12);
-    row->addWidget(new IconView(MaterialIcons::icon(glyphOf(kind)), Qt::white, 20, this), 0, Qt::AlignTop);
+    row->setContentsMargins(Spacing::large, Spacing::medium, Spacing::large, Spacing::medium);
+    row->setSpacing(Spacing::medium);
+    row->addWidget(new IconView(MaterialIcons::icon(glyphOf(kind)), ThemeColors::of(ColorRole::OnColor), 20, this), 0, Qt::AlignTop);
     m_message->setWordWrap(true);
-    m_message->setStyleSheet(QStringLiteral("color: #ffffff;"));
+    m_message->setStyleSheet(QStringLiteral("color: %1;").arg(ThemeColors::of(ColorRole::OnColor).name()));
     m_message->setTextInteractionFlags(Qt::NoTextInteraction);
     row->addWidget(m_message, 1, Qt::AlignVCenter);
     if (!actionLabel.isEmpty()) {
@@ -50,7 +52,8 @@ ToastBar::ToastBar(ToastKind kind, const QString& message, const QString& action
         m_action->setObjectName(QStringLiteral("toastAction"));
         m_action->setFlat(true);
         m_action->setCursor(Qt::PointingHandCursor);
-        m_action->setStyleSheet(QStringLiteral("QPushButton { color: #ffffff; font-weight: bold; border: none; padding: 0 4px; }"));
+        m_action->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: bold; border: none; padding: 0 4px; }")
+                                    .arg(ThemeColors::of(ColorRole::OnColor).name()));
         connect(m_action, &QPushButton::clicked, this, &ToastBar::actionTriggered);
         row->addWidget(m_action, 0, Qt::AlignVCenter);
     }
@@ -58,7 +61,7 @@ ToastBar::ToastBar(ToastKind kind, const QString& message, const QString& action
     auto* shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(18);
     shadow->setOffset(0, 4);
-    shadow->setColor(QColor(15, 23, 42, 70));
+    shadow->setColor(ThemeColors::shadow(70));
     setGraphicsEffect(shadow);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/json.h"
+#include "core/theme/theme_colors.h"
 
 #include <QString>
 
@@ -23,9 +24,9 @@ struct NativeIncomingCall {
         bool customNotification = true;
         bool showLogo = true;
         QString ringtone = QStringLiteral("incoming_call");
-        QString backgroundColor = QStringLiteral("#0B4FD9");
-        QString actionColor = QStringLiteral("#16A36A");
-        QString textColor = QStringLiteral("#FFFFFF");
+        QString backgroundColor = ThemeColors::callNotification().background;
+        QString actionColor = ThemeColors::callNotification().action;
+        QString textColor = ThemeColors::callNotification().text;
         QString acceptText = QStringLiteral("Accept");
         QString declineText = QStringLiteral("Decline");
     } android;

@@ -1,46 +1,55 @@
 #include "core/theme/app_theme.h"
 
-#include "shared/widgets/emoji_font.h"
+#include "core/theme/contrast.h"
+#include "core/theme/style_role.h"
+#include "core/theme/theme_colors.h"
+
+#include "core/theme/emoji_font.h"
 
 #include <QApplication>
 
+#include <utility>
+
 namespace zelmo {
 
-const QColor AppTheme::kSeed(0xFF0F6CBD);
+const QColor AppTheme::kSeed = ThemeColors::of(Tone::Accent);
 
 AppTheme::AppTheme(bool dark, Colors colors) : m_dark(dark), m_colors(std::move(colors)) {}
 
-AppTheme AppTheme::light() {
-    return AppTheme(false, {
-                               .primary = QColor(0xFF0F6CBD),
-                               .onPrimary = QColor(0xFFFFFFFF),
-                               .surface = QColor(0xFFFFFFFF),
-                               .error = QColor(0xFFB91C1C),
-                               .background = QColor(0xFFF3F5F8),
-                               .text = QColor(0xFF172033),
-                               .mutedText = QColor(0xFF5E6878),
-                               .line = QColor(0xFFD9DEE7),
-                               .inputFill = QColor(0xFFFFFFFF),
-                               .tooltip = QColor(0xFF111827),
-                               .primaryContainer = QColor(0xFFD6E6F7),
-                           });
+namespace {
+
+// Longer tokens first where one starts another.
+constexpr std::pair<const char*, StyleRole> kRoleTokens[] = {
+    {"%roleCard", StyleRole::Card},         {"%roleTopBar", StyleRole::TopBar},     {"%roleDivider", StyleRole::Divider},
+    {"%roleTitle", StyleRole::Title},       {"%roleMuted", StyleRole::Muted},       {"%roleError", StyleRole::Error},
+    {"%roleOutlined", StyleRole::Outlined}, {"%roleMenuEntry", StyleRole::MenuEntry}, {"%roleDangerEntry", StyleRole::DangerEntry},
+    {"%roleDangerOutlined", StyleRole::DangerOutlined}, {"%roleBareList", StyleRole::BareList},
+    {"%rolePopup", StyleRole::Popup},       {"%roleDangerLink", StyleRole::DangerLink}, {"%roleDangerLast", StyleRole::DangerLast},
+    {"%roleDanger", StyleRole::Danger},     {"%roleConfirm", StyleRole::Confirm},   {"%roleLink", StyleRole::Link},
+};
+
+AppTheme::Colors colorsOf(bool dark) {
+    const auto of = [dark](ColorRole role) { return ThemeColors::of(role, dark); };
+    return {
+        .primary = of(ColorRole::Accent),
+        .onPrimary = of(ColorRole::OnAccent),
+        .surface = of(ColorRole::Surface),
+        .error = of(ColorRole::Error),
+        .background = of(ColorRole::Background),
+        .text = of(ColorRole::Text),
+        .mutedText = of(ColorRole::Muted),
+        .line = of(ColorRole::Line),
+        .inputFill = of(ColorRole::InputFill),
+        .tooltip = of(ColorRole::Tooltip),
+        .primaryContainer = of(ColorRole::AccentContainer),
+    };
 }
 
-AppTheme AppTheme::dark() {
-    return AppTheme(true, {
-                              .primary = QColor(0xFF60A5FA),
-                              .onPrimary = QColor(0xFF0B1B2E),
-                              .surface = QColor(0xFF20242C),
-                              .error = QColor(0xFFB91C1C),
-                              .background = QColor(0xFF171A20),
-                              .text = QColor(0xFFF2F4F8),
-                              .mutedText = QColor(255, 255, 255, 178),
-                              .line = QColor(0xFF343A46),
-                              .inputFill = QColor(0xFF20242C),
-                              .tooltip = QColor(0xFF171A20),
-                              .primaryContainer = QColor(0xFF1E3A5F),
-                          });
-}
+}  // namespace
+
+AppTheme AppTheme::light() { return AppTheme(false, colorsOf(false)); }
+
+AppTheme AppTheme::dark() { return AppTheme(true, colorsOf(true)); }
 
 QPalette AppTheme::palette() const {
     const Colors& c = m_colors;
@@ -84,16 +93,15 @@ QString AppTheme::styleSheet() const {
     const Colors& c = m_colors;
     const QString headingText = m_dark ? QStringLiteral("rgba(255,255,255,178)") : c.mutedText.name();
     const QString tabText = m_dark ? QStringLiteral("rgba(255,255,255,153)") : c.mutedText.name();
-    const QString chipText = m_dark ? QStringLiteral("#ffffff") : QStringLiteral("#000000");
     QString sheet = QStringLiteral(R"(
 QWidget { color: %text; }
 QMainWindow, QDialog, QScrollArea, QScrollArea > QWidget > QWidget { background: %background; }
-QFrame[role="card"] { background: %surface; border: 1px solid %line; border-radius: 8px; }
-QFrame[role="topBar"] { background: %surface; border: none; border-bottom: 1px solid %line; min-height: 64px; max-height: 64px; }
-QFrame[role="divider"] { background: %line; max-height: 1px; min-height: 1px; border: none; }
-QLabel[role="title"] { font-size: 15pt; font-weight: 600; }
-QLabel[role="muted"] { color: %muted; }
-QLabel[role="error"] { color: %error; }
+QFrame%roleCard { background: %surface; border: 1px solid %line; border-radius: 8px; }
+QFrame%roleTopBar { background: %surface; border: none; border-bottom: 1px solid %line; min-height: 64px; max-height: 64px; }
+QFrame%roleDivider { background: %line; max-height: 1px; min-height: 1px; border: none; }
+QLabel%roleTitle { font-size: 15pt; font-weight: 600; }
+QLabel%roleMuted { color: %muted; }
+QLabel%roleError { color: %error; }
 QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QSpinBox, QDateEdit {
   background: %inputFill; border: 1px solid %line; border-radius: 4px; padding: 6px 12px; }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border: 2px solid %primary; padding: 5px 11px; }
@@ -104,10 +112,9 @@ QPushButton { min-height: 36px; padding: 0 16px; border-radius: 4px; font-weight
   background: %primary; color: %onPrimary; border: none; }
 QPushButton:hover { background: %primaryHover; }
 QPushButton:disabled { background: %line; color: %muted; }
-QPushButton[flat="true"], QPushButton[role="outlined"] { background: transparent; color: %primary; border: 1px solid %line; }
+QPushButton[flat="true"], QPushButton%roleOutlined { background: transparent; color: %primary; border: 1px solid %line; }
 QToolButton { min-width: 34px; min-height: 34px; padding: 6px; border-radius: 4px; border: none; background: transparent; }
 QToolButton:hover { background: %hover; }
-QLabel[role="chip"] { padding: 2px 8px; border: 1px solid %line; border-radius: 6px; font-size: 9pt; font-weight: 600; color: %chipText; }
 QHeaderView::section { background: %background; color: %headingText; font-weight: 700; font-size: 8.5pt;
   letter-spacing: 0.4px; padding: 0 16px; min-height: 44px; border: none; border-bottom: 1px solid %line; }
 QTableView { background: %surface; gridline-color: transparent; border: 1px solid %line; border-radius: 8px; font-size: 10pt;
@@ -115,8 +122,32 @@ QTableView { background: %surface; gridline-color: transparent; border: 1px soli
 QTabBar::tab { padding: 8px 16px; color: %tabText; font-weight: 700; font-size: 10pt; border-bottom: 2px solid transparent; }
 QTabBar::tab:selected { color: %primary; border-bottom: 2px solid %primary; }
 QMenu { background: %surface; border: 1px solid %line; border-radius: 6px; }
-QToolTip { background: %tooltip; color: #ffffff; border: none; border-radius: 6px; padding: 4px 8px; font-size: 9pt; }
+QFrame%rolePopup { background: %surface; border: 1px solid %line; border-radius: 8px; }
+QPushButton%roleMenuEntry, QPushButton%roleDangerEntry { background: transparent; border: none; border-radius: 6px; min-height: 36px;
+  padding: 0 12px; text-align: left; font-weight: 500; color: %text; }
+QPushButton%roleDangerEntry { color: %dangerText; }
+QPushButton%roleMenuEntry:hover, QPushButton%roleMenuEntry:focus, QPushButton%roleDangerEntry:hover, QPushButton%roleDangerEntry:focus {
+  background: rgba(127, 127, 127, 0.14); }
+QPushButton%roleDangerOutlined { background: transparent; color: %dangerText; border: 1px solid %dangerText; }
+QPushButton%roleDangerOutlined:disabled { color: %muted; border-color: %line; }
+QListView%roleBareList { background: transparent; border: none; }
+QPushButton%roleDanger { background: %dangerFill; color: %onColor; }
+QPushButton%roleDanger:hover { background: %dangerHover; }
+QPushButton%roleConfirm { background: %successFill; color: %onColor; }
+QPushButton%roleConfirm:hover { background: %successHover; }
+QPushButton%roleConfirm:disabled { background: %line; color: %muted; }
+QMenu%roleDangerLast::item:last { color: %dangerText; }
+QPushButton%roleLink, QPushButton%roleDangerLink { background: transparent; color: %primary; border: none; padding: 0 6px;
+  min-height: 30px; font-weight: 600; }
+QPushButton%roleLink:hover, QPushButton%roleDangerLink:hover { text-decoration: underline; background: transparent; }
+QPushButton%roleLink:disabled, QPushButton%roleDangerLink:disabled { color: %linkDisabled; background: transparent; }
+QPushButton%roleDangerLink { color: %dangerText; }
+QPushButton%roleDangerLink:hover { color: %dangerHover; }
+QToolTip { background: %tooltip; color: %onColor; border: none; border-radius: 6px; padding: 4px 8px; font-size: 9pt; }
 )");
+    for (const auto& [token, role] : kRoleTokens) {
+        sheet.replace(QLatin1String(token), StyleRoles::selector(role));
+    }
     const QColor hover = m_dark ? QColor(255, 255, 255, 20) : QColor(15, 108, 189, 18);
     return sheet.replace(QStringLiteral("%background"), c.background.name())
         .replace(QStringLiteral("%surface"), c.surface.name())
@@ -131,7 +162,13 @@ QToolTip { background: %tooltip; color: #ffffff; border: none; border-radius: 6p
         .replace(QStringLiteral("%tooltip"), c.tooltip.name())
         .replace(QStringLiteral("%headingText"), headingText)
         .replace(QStringLiteral("%tabText"), tabText)
-        .replace(QStringLiteral("%chipText"), chipText)
+        .replace(QStringLiteral("%dangerText"), Contrast::readable(ThemeColors::of(Tone::Danger), {c.background, c.inputFill}).name())
+        .replace(QStringLiteral("%dangerFill"), ThemeColors::of(Tone::Danger).name())
+        .replace(QStringLiteral("%dangerHover"), QColor(0xFF991B1B).name())
+        .replace(QStringLiteral("%successFill"), ThemeColors::of(Tone::Success).name())
+        .replace(QStringLiteral("%successHover"), ThemeColors::of(Tone::Success).darker(110).name())
+        .replace(QStringLiteral("%linkDisabled"), ThemeColors::css(QColor(94, 104, 120, 150)))
+        .replace(QStringLiteral("%onColor"), ThemeColors::of(ColorRole::OnColor, m_dark).name())
         .replace(QStringLiteral("%hover"), QStringLiteral("rgba(%1,%2,%3,%4)").arg(hover.red()).arg(hover.green()).arg(hover.blue()).arg(hover.alpha()));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/timer.h"
+
 #include <QPixmap>
 #include <QWidget>
 
@@ -10,7 +12,6 @@
 namespace zelmo {
 
 class Clock;
-class Timer;
 
 // Animates a change of theme over a window: the window as it looked before the change is laid over
 // it and fades out linearly, so every colour moves from the old theme to the new one at once

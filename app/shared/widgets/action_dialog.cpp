@@ -1,5 +1,6 @@
 #include "shared/widgets/action_dialog.h"
 
+#include "core/theme/style_role.h"
 #include "core/utils/async/dialog_end.h"
 #include "core/utils/async/while_alive.h"
 #include "shared/widgets/elided_label.h"
@@ -32,7 +33,7 @@ ActionDialog::ActionDialog(const QString& title, const QString& dismissLabel, co
     column->addLayout(m_body);
     column->addSpacing(8);
 
-    m_dismiss->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(m_dismiss, StyleRole::Outlined);
     m_dismiss->setAutoDefault(false);
     m_action->setDefault(true);
     // The buttons stay in view below the content, which scrolls when the window is too short for it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/theme/contrast.h"
+#include "core/theme/theme_colors.h"
 
 #include <QColor>
 #include <QGuiApplication>
@@ -8,7 +9,7 @@
 
 namespace zelmo {
 
-// Colours that keep one meaning everywhere (toasts, pills, the phone controls, the softphone), the
+// The theme's tones by name for the UI kit (toasts, pills, the phone controls, the softphone), the
 // same in the light and the dark theme as fills. The theme's own roles (surface, lines, text) come
 // from the palette instead. As text, a colour is taken through asText, which keeps it readable on
 // the theme's surfaces.
@@ -22,14 +23,23 @@ struct AppColors {
         return Contrast::readable(ink, {palette.color(QPalette::Window), palette.color(QPalette::Base)});
     }
 
-    static QColor success() { return QColor(0xFF15803D); }  // ready, done well
-    static QColor warning() { return QColor(0xFFB45309); }  // in progress, warning
-    static QColor danger() { return QColor(0xFFB91C1C); }   // failure, danger
-    static QColor info() { return QColor(0xFF1D4ED8); }     // information
-    static QColor inactive() { return QColor(0xFF94A3B8); }
-    static QColor muted() { return asText(QColor(0xFF5E6878)); }  // secondary text
-    static QColor brand() { return QColor(0xFF0F6CBD); }
-    static QColor sms() { return QColor(0xFF6D28D9); }
+    static QColor success() { return ThemeColors::of(Tone::Success); }  // ready, done well
+    static QColor warning() { return ThemeColors::of(Tone::Warning); }  // in progress, warning
+    static QColor danger() { return ThemeColors::of(Tone::Danger); }    // failure, danger
+    static QColor info() { return ThemeColors::of(Tone::Info); }        // information
+    static QColor inactive() { return ThemeColors::of(Tone::Neutral); }
+    static QColor muted() { return asText(ThemeColors::of(ColorRole::Muted, false)); }  // secondary text
+    static QColor brand() { return ThemeColors::of(Tone::Accent); }
+    static QColor sms() { return ThemeColors::of(Tone::Special); }
+    static QColor special() { return ThemeColors::of(Tone::Special); }  // set apart: locked, scheduled, top role
+    // Text and icons on a strong fill of any of these.
+    static QColor onColor() { return ThemeColors::of(ColorRole::OnColor); }
+    // The same at `alpha` (0..255): the fainter inks of the dark chrome.
+    static QColor onColor(int alpha) {
+        QColor color = onColor();
+        color.setAlpha(alpha);
+        return color;
+    }
 
     // `color` at `opacity` (0..1), for tints and outlines drawn over the surface.
     static QColor withOpacity(QColor color, qreal opacity) {

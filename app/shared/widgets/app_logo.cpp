@@ -36,7 +36,7 @@ void AppLogo::paintEvent(QPaintEvent*) {
     painter.fillPath(shape, AppColors::info());
     const qreal mark = box.width() * kMarkShare;
     const QRectF markBox(box.center() - QPointF(mark / 2, mark / 2), QSizeF(mark, mark));
-    MaterialIcons::icon(u"headset_mic", Qt::white).paint(&painter, markBox.toAlignedRect());
+    MaterialIcons::icon(u"headset_mic", AppColors::onColor()).paint(&painter, markBox.toAlignedRect());
 }
 
 }  // namespace zelmo

@@ -1,5 +1,7 @@
 #include "shared/widgets/app_switch.h"
 
+#include "shared/widgets/app_colors.h"
+
 #include <QPainter>
 
 namespace zelmo {
@@ -32,7 +34,7 @@ void AppSwitch::paintEvent(QPaintEvent*) {
     const qreal knob = kHeight - 2 * kInset;
     const qreal x = isChecked() ? track.right() - kInset - knob : track.left() + kInset;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
+    painter.setBrush(AppColors::onColor());
     painter.drawEllipse(QRectF(x, track.top() + kInset, knob, knob));
 }
 

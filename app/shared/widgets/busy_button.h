@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/widgets/app_colors.h"
+
 #include <QColor>
 #include <QPushButton>
 
@@ -14,7 +16,7 @@ class Spinner;
 class BusyButton : public QPushButton {
     Q_OBJECT
 public:
-    explicit BusyButton(const QString& label, QColor spinnerColor = Qt::white, QWidget* parent = nullptr,
+    explicit BusyButton(const QString& label, QColor spinnerColor = AppColors::onColor(), QWidget* parent = nullptr,
                         Clock* clock = nullptr);
 
     void setBusy(bool busy);

@@ -1,5 +1,6 @@
 #include "shared/widgets/data_table_footer.h"
 
+#include "core/theme/style_role.h"
 #include "shared/widgets/busy_button.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
@@ -15,7 +16,7 @@ QString count(int n) { return QLocale(QLocale::English).toString(n); }
 
 QPushButton* outlined(const QString& label, QWidget* parent) {
     auto* button = new QPushButton(label, parent);
-    button->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(button, StyleRole::Outlined);
     button->setAutoDefault(false);
     return button;
 }

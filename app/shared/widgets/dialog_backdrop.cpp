@@ -1,5 +1,8 @@
 #include "shared/widgets/dialog_backdrop.h"
 
+#include "core/theme/theme_colors.h"
+#include "shared/widgets/app_colors.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
@@ -27,7 +30,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter(this).fillRect(rect(), QColor(0, 0, 0, DialogBackdrop::kDimAlpha));
+        QPainter(this).fillRect(rect(), AppColors::withOpacity(ThemeColors::of(ColorRole::Scrim), DialogBackdrop::kDimAlpha / 255.0));
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == parent() && event->type() == QEvent::Resize) {

@@ -1,6 +1,7 @@
 #include "shared/widgets/form_scaffold_dialog.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/theme/style_role.h"
 #include "core/utils/async/dialog_end.h"
 #include "core/utils/async/while_alive.h"
 #include "shared/widgets/busy_button.h"
@@ -55,7 +56,7 @@ FormScaffoldDialog::FormScaffoldDialog(const QString& title, const QString& save
     column->addLayout(m_body);
     column->addSpacing(4);
 
-    m_cancel->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(m_cancel, StyleRole::Outlined);
     m_cancel->setAutoDefault(false);
     m_save->setDefault(true);
     auto* buttons = new QHBoxLayout(m_buttons);

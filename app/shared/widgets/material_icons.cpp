@@ -1,6 +1,6 @@
 #include "shared/widgets/material_icons.h"
 
-#include "shared/widgets/bundled_font.h"
+#include "core/theme/bundled_font.h"
 #include "shared/widgets/font_glyph_icon_engine.h"
 
 #include <QLoggingCategory>

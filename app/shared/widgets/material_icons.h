@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/theme/theme_colors.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QString>
@@ -14,8 +16,8 @@ class MaterialIcons {
 public:
     MaterialIcons() = delete;
 
-    static QIcon icon(QStringView name, const QColor& color = Qt::black);
-    static QIcon icon(char32_t codePoint, const QColor& color = Qt::black);
+    static QIcon icon(QStringView name, const QColor& color = ThemeColors::of(ColorRole::Text));
+    static QIcon icon(char32_t codePoint, const QColor& color = ThemeColors::of(ColorRole::Text));
 
     // The font's family name; empty when the font is nowhere to be found (icons are then blank).
     static QString family();

@@ -132,7 +132,7 @@ void MonthGrid::paintEvent(QPaintEvent*) {
             painter.drawEllipse(mark.adjusted(0.5, 0.5, -0.5, -0.5));
         }
         painter.setFont(isEnd ? bold : plain);
-        painter.setPen(isEnd ? QColor(Qt::white) : selectable ? text : AppColors::withOpacity(text, 0.35));
+        painter.setPen(isEnd ? AppColors::onColor() : selectable ? text : AppColors::withOpacity(text, 0.35));
         painter.drawText(cell, Qt::AlignCenter, QString::number(day.day()));
     }
 }

@@ -10,7 +10,7 @@ namespace zelmo {
 NotFoundScreen::NotFoundScreen(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new EmptyState(MaterialIcons::icon(u"explore_off", Qt::black),
+    layout->addWidget(new EmptyState(MaterialIcons::icon(u"explore_off"),
                                      QStringLiteral("Page not found"),
                                      QStringLiteral("That address does not exist, or you no longer have access.")));
 }

@@ -1,5 +1,6 @@
 #include "shared/widgets/page_header.h"
 
+#include "core/theme/style_role.h"
 #include "shared/widgets/breakpoints.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
@@ -15,7 +16,7 @@ namespace zelmo {
 QPushButton* PageHeader::actionButton(const QIcon& icon, const QString& text, bool outlined) {
     auto* button = new QPushButton(icon, text);
     if (outlined) {
-        button->setProperty("role", QStringLiteral("outlined"));
+        StyleRoles::apply(button, StyleRole::Outlined);
     }
     return button;
 }

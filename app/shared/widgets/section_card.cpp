@@ -1,5 +1,7 @@
 #include "shared/widgets/section_card.h"
 
+#include "core/theme/spacing.h"
+#include "core/theme/style_role.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/quiet_scroll_area.h"
 #include "shared/widgets/typography.h"
@@ -20,7 +22,7 @@ QWidget* actionStrip(const QList<QWidget*>& actions, QWidget* parent) {
     auto* strip = new QWidget;
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(Spacing::small);
     row->addStretch(1);
     for (QWidget* action : actions) {
         row->addWidget(action);
@@ -37,7 +39,7 @@ QWidget* actionStrip(const QList<QWidget*>& actions, QWidget* parent) {
 SectionCard::SectionCard(QWidget* child, QMargins padding, const std::optional<QString>& title,
                          const QList<QWidget*>& actions, bool expand, QWidget* parent)
     : QFrame(parent), m_body(new QWidget(this)) {
-    setProperty("role", QStringLiteral("card"));
+    StyleRoles::apply(this, StyleRole::Card);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);
@@ -48,8 +50,8 @@ SectionCard::SectionCard(QWidget* child, QMargins padding, const std::optional<Q
         m_header->setMinimumHeight(52);
         m_header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         auto* row = new QHBoxLayout(m_header);
-        row->setContentsMargins(16, 8, 12, 8);
-        row->setSpacing(12);
+        row->setContentsMargins(Spacing::large, Spacing::small, Spacing::medium, Spacing::small);
+        row->setSpacing(Spacing::medium);
         if (title) {
             m_title = new ElidedLabel(*title, 1, m_header);
             m_title->setFont(Typography::title());
@@ -62,7 +64,7 @@ SectionCard::SectionCard(QWidget* child, QMargins padding, const std::optional<Q
         }
         column->addWidget(m_header);
         auto* divider = new QFrame(this);
-        divider->setProperty("role", QStringLiteral("divider"));
+        StyleRoles::apply(divider, StyleRole::Divider);
         column->addWidget(divider);
     }
 

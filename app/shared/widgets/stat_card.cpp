@@ -1,5 +1,7 @@
 #include "shared/widgets/stat_card.h"
 
+#include "core/theme/spacing.h"
+#include "core/theme/style_role.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/tinted_box.h"
@@ -17,14 +19,14 @@ StatCard::StatCard(const QString& label, const QString& value, const QIcon& icon
     : QFrame(parent), m_onTap(std::move(onTap)),
       m_tile(new TintedBox({.color = color, .fillOpacity = 0.12, .outlineOpacity = 0, .radius = 10}, this)),
       m_icon(new IconView(icon, color, 20, m_tile)) {
-    setProperty("role", QStringLiteral("card"));
+    StyleRoles::apply(this, StyleRole::Card);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     if (m_onTap) {
         setCursor(Qt::PointingHandCursor);
     }
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 14, 16, 14);
-    row->setSpacing(12);
+    row->setSpacing(Spacing::medium);
 
     m_tile->setFixedSize(40, 40);
     auto* tileLayout = new QVBoxLayout(m_tile);
@@ -33,7 +35,7 @@ StatCard::StatCard(const QString& label, const QString& value, const QIcon& icon
     row->addWidget(m_tile, 0, Qt::AlignTop);
 
     auto* text = new QVBoxLayout;
-    text->setSpacing(2);
+    text->setSpacing(Spacing::xxs);
     auto* labelText = new ElidedLabel(label.toUpper(), 1, this);
     labelText->setFont(Typography::overline());
     Typography::setMuted(labelText);

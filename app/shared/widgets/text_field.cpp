@@ -2,6 +2,7 @@
 
 #include "core/theme/icon_size.h"
 
+#include "core/theme/theme_colors.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/material_icons.h"
@@ -103,7 +104,7 @@ void TextField::addTrailingAction(QAction* action) {
     button->setFocusPolicy(Qt::NoFocus);
     button->setStyleSheet(QStringLiteral(
         "QToolButton { min-width: 0; min-height: 0; padding: 0; border: none; border-radius: 6px; background: transparent; }"
-        "QToolButton:hover { background: rgba(15, 108, 189, 20); }"));
+        "QToolButton:hover { background: %1; }").arg(ThemeColors::css(AppColors::withOpacity(AppColors::brand(), 20 / 255.0))));
     m_trailing = button;
     const QMargins margins = m_input->textMargins();
     m_input->setTextMargins(margins.left(), 0, kButton - kInset + 6, 0);

@@ -1,36 +1,22 @@
 #include "shared/widgets/typography.h"
 
+#include "core/theme/style_role.h"
+#include "core/theme/text_style.h"
 #include "shared/widgets/app_colors.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QVariant>
 #include <QWidget>
 
 namespace zelmo {
-namespace {
 
-QFont scaled(qreal factor, int weight) {
-    QFont font = QApplication::font();
-    font.setPointSizeF(font.pointSizeF() * factor);
-    font.setWeight(QFont::Weight(weight));
-    return font;
-}
-
-}  // namespace
-
-QFont Typography::headline() { return scaled(1.7, QFont::Bold); }
-QFont Typography::title() { return scaled(1.1, QFont::Bold); }
-QFont Typography::body() { return scaled(1.0, QFont::Normal); }
-QFont Typography::strong() { return scaled(1.0, QFont::DemiBold); }
-QFont Typography::caption() { return scaled(0.88, QFont::Normal); }
-QFont Typography::figure() { return scaled(1.6, QFont::Bold); }
-
-QFont Typography::overline() {
-    QFont font = scaled(0.8, QFont::Bold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
-    return font;
-}
+QFont Typography::headline() { return TextStyles::font(TextStyle::Headline); }
+QFont Typography::title() { return TextStyles::font(TextStyle::Title); }
+QFont Typography::body() { return TextStyles::font(TextStyle::Body); }
+QFont Typography::strong() { return TextStyles::font(TextStyle::Strong); }
+QFont Typography::caption() { return TextStyles::font(TextStyle::Caption); }
+QFont Typography::overline() { return TextStyles::font(TextStyle::Overline); }
+QFont Typography::figure() { return TextStyles::font(TextStyle::Figure); }
 
 namespace {
 
@@ -104,7 +90,7 @@ void Typography::setTextColorOnFill(QWidget* widget, const QColor& color) {
 }
 
 void Typography::setMuted(QWidget* widget) {
-    widget->setProperty("role", QStringLiteral("muted"));
+    StyleRoles::apply(widget, StyleRole::Muted);
 }
 
 }  // namespace zelmo

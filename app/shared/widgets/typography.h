@@ -7,7 +7,7 @@ class QWidget;
 
 namespace zelmo {
 
-// The type scale of the UI kit, derived from the application font so that it follows the theme.
+// The theme's type scale (TextStyles) for the UI kit, and coloured text that follows the theme.
 class Typography {
 public:
     Typography() = delete;

@@ -17,12 +17,12 @@ const QDateTime kNow(QDate(2026, 12, 15), QTime(9, 0), Qt::UTC);
 
 TEST(AuditEntryRecord, ActionsReadAsLabelsColoursAndMarks) {
     using Mark = AuditEntry::Mark;
-    const QColor amber(0xB4, 0x53, 0x09), red(0xB9, 0x1C, 0x1C), blue(0x1D, 0x4E, 0xD8);
+    const Tone amber = Tone::Warning, red = Tone::Danger, blue = Tone::Info;
     struct Case {
         const char* action;
         bool sensitive;
         const char* label;
-        QColor color;
+        Tone tone;
         Mark mark;
     };
     const Case cases[] = {
@@ -46,7 +46,7 @@ TEST(AuditEntryRecord, ActionsReadAsLabelsColoursAndMarks) {
         const AuditEntry entry = entryFor(c.action);
         EXPECT_EQ(entry.isSensitive(), c.sensitive) << c.action;
         EXPECT_EQ(entry.label(), QString::fromLatin1(c.label)) << c.action;
-        EXPECT_EQ(entry.color(), c.color) << c.action;
+        EXPECT_EQ(entry.tone(), c.tone) << c.action;
         EXPECT_EQ(entry.mark(), c.mark) << c.action;
     }
 }

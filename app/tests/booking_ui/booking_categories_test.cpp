@@ -1,5 +1,6 @@
 #include "booking_ui_fixture.h"
 
+#include "core/theme/theme_colors.h"
 #include "features/booking/presentation/booking_categories_providers.h"
 #include "features/booking/presentation/booking_categories_screen.h"
 #include "features/booking/presentation/booking_category_dialog.h"
@@ -148,7 +149,7 @@ TEST_F(BookingCategoriesTest, TheDialogChecksTheNameAndSavesWhatWasChosen) {
     ASSERT_NE(dialog(), nullptr);
     EXPECT_EQ(dialog()->windowTitle(), QStringLiteral("Edit HAWAII"));
     EXPECT_EQ(dialog()->saveButton()->text(), QStringLiteral("Save"));
-    for (int n = 0; n < int(BookingCategorySwatches::kPalette.size()); ++n) {
+    for (int n = 0; n < int(ThemeColors::categoryChoices().size()); ++n) {
         EXPECT_FALSE(dialog()->swatches()->swatch(n)->isChecked()) << n;
     }
     EXPECT_FALSE(dialog()->activeSwitch()->isChecked());

@@ -177,20 +177,20 @@ TEST(TimelineEntry, CallBodiesTitlesIconsAndColours) {
         const char* title;
         const char* body;
         const char* icon;
-        QRgb colour;
+        Tone tone;
     } cases[] = {
         {R"({"direction":"outbound","status":"no_answer","disposition":"Left message"})", "Outbound call",
-         "No answer - Left message", "call_made", 0xFFB45309},
+         "No answer - Left message", "call_made", Tone::Warning},
         {R"({"direction":"inbound","status":"completed","duration_seconds":42})", "Inbound call", "Connected - 42s",
-         "call_received", 0xFF15803D},
+         "call_received", Tone::Success},
         {R"({"status":"completed","duration_seconds":42.9,"disposition":"","notes":"Wants a quote"})", "Outbound call",
-         "Connected - 42s - Wants a quote", "call_made", 0xFF15803D},
-        {R"({"status":"busy","duration_seconds":0})", "Outbound call", "Busy", "call_made", 0xFFB45309},
-        {R"({"status":"canceled","duration_seconds":-3})", "Outbound call", "Cancelled", "call_made", 0xFFB45309},
-        {R"({"status":"transferring","notes":"x"})", "Outbound call", "transferring - x", "call_made", 0xFFB45309},
+         "Connected - 42s - Wants a quote", "call_made", Tone::Success},
+        {R"({"status":"busy","duration_seconds":0})", "Outbound call", "Busy", "call_made", Tone::Warning},
+        {R"({"status":"canceled","duration_seconds":-3})", "Outbound call", "Cancelled", "call_made", Tone::Warning},
+        {R"({"status":"transferring","notes":"x"})", "Outbound call", "transferring - x", "call_made", Tone::Warning},
         {R"({"duration_seconds":1e30,"notes":"n"})", "Outbound call", "1000000000000000019884624838656s - n", "call_made",
-         0xFFB45309},
-        {R"({"direction":"INBOUND"})", "Outbound call", "", "call_made", 0xFFB45309},
+         Tone::Warning},
+        {R"({"direction":"INBOUND"})", "Outbound call", "", "call_made", Tone::Warning},
     };
     for (const auto& c : cases) {
         Json row = Json::parse(c.row);
@@ -200,7 +200,7 @@ TEST(TimelineEntry, CallBodiesTitlesIconsAndColours) {
         EXPECT_EQ(entry.title, QLatin1String(c.title)) << c.row;
         EXPECT_EQ(entry.body, QString::fromUtf8(c.body)) << c.row;
         EXPECT_EQ(entry.icon, QLatin1String(c.icon)) << c.row;
-        EXPECT_EQ(entry.color.rgba(), c.colour) << c.row;
+        EXPECT_EQ(entry.tone, c.tone) << c.row;
         EXPECT_EQ(entry.agentName, "Alex Agent");
         EXPECT_EQ(entry.time, QDateTime(QDate(2026, 3, 5), QTime(10, 0), Qt::UTC));
     }
@@ -219,7 +219,7 @@ TEST(TimelineEntry, MessagesAndNotes) {
     EXPECT_EQ(received.title, "Message received");
     EXPECT_EQ(received.body, "Call me");
     EXPECT_EQ(received.agentName, std::nullopt);
-    EXPECT_EQ(received.color.rgba(), 0xFF6D28D9);
+    EXPECT_EQ(received.tone, Tone::Special);
     const TimelineEntry sent = TimelineEntry::fromMessage(
         Json{{"direction", "outbound"}, {"created_at", "2026-03-05T09:00:00Z"}, {"agent", {{"full_name", "Bea"}}}});
     EXPECT_EQ(sent.title, "Message sent");
@@ -230,7 +230,7 @@ TEST(TimelineEntry, MessagesAndNotes) {
     EXPECT_EQ(note.title, "Note");
     EXPECT_EQ(note.body, "Prefers mornings");
     EXPECT_EQ(note.agentName, "Alex");
-    EXPECT_EQ(note.color.rgba(), 0xFF1D4ED8);
+    EXPECT_EQ(note.tone, Tone::Info);
     EXPECT_EQ((QSet<QString>{received.icon, note.icon, TimelineEntry::fromCall(Json{{"started_at", "2026-03-05"}}).icon,
                              TimelineEntry::fromCall(Json{{"started_at", "2026-03-05"}, {"direction", "inbound"}}).icon})
                   .size(),

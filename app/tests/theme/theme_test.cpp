@@ -1,6 +1,8 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/chart_palette.h"
 #include "core/theme/contrast.h"
+#include "core/theme/style_role.h"
+#include "core/theme/theme_colors.h"
 #include "core/theme/theme_controller.h"
 #include "core/theme/theme_mode_controller.h"
 #include "core/theme/theme_transition.h"
@@ -200,6 +202,8 @@ TEST_F(ThemeTest, EveryTextColourReadsOnTheThemesSurfaces) {
             {"brand", AppColors::asText(AppColors::brand())},
             {"sms", AppColors::asText(AppColors::sms())},
             {"inactive", AppColors::asText(AppColors::inactive())},
+            {"partner", AppColors::asText(ThemeColors::of(Tone::Partner))},
+            {"calm", AppColors::asText(ThemeColors::of(Tone::Calm))},
             {"muted", AppColors::muted()},
         };
         for (const auto& [surfaceName, surface] : {std::pair{"surface", c.surface}, std::pair{"background", c.background},
@@ -212,6 +216,30 @@ TEST_F(ThemeTest, EveryTextColourReadsOnTheThemesSurfaces) {
     }
     AppTheme::light().applyTo(*qApp);
     EXPECT_EQ(AppColors::asText(AppColors::danger()), AppColors::danger()) << "a colour that reads keeps its shade";
+}
+
+// Every role a widget can take is drawn by both themes' style sheets, and a role given to or taken from a
+// widget already on screen shows at once.
+TEST_F(ThemeTest, EveryStyleRoleIsDrawnAndShowsAtOnce) {
+    int roles = 0;
+    for (int n = 0; !StyleRoles::selector(StyleRole(n)).contains(QStringLiteral("\"\"")); ++n, ++roles) {
+        for (const AppTheme& theme : {AppTheme::light(), AppTheme::dark()}) {
+            EXPECT_TRUE(theme.styleSheet().contains(StyleRoles::selector(StyleRole(n)))) << n;
+        }
+    }
+    EXPECT_GT(roles, 0);
+    const AppTheme theme = AppTheme::light();
+    theme.applyTo(*qApp);
+    QWidget page;
+    auto* note = new QLabel(QStringLiteral("No recordings yet"), &page);
+    page.show();
+    const auto ink = [note] { return note->palette().color(QPalette::WindowText); };
+    EXPECT_EQ(ink(), theme.colors().text);
+    StyleRoles::apply(note, StyleRole::Muted);
+    EXPECT_TRUE(StyleRoles::has(note, StyleRole::Muted));
+    EXPECT_EQ(ink(), theme.colors().mutedText);
+    StyleRoles::clear(note);
+    EXPECT_EQ(ink(), theme.colors().text);
 }
 
 // A label coloured once reads on the theme shown now, and again after the theme changes under it.

@@ -1,5 +1,6 @@
 #include "widget_fixture.h"
 
+#include "core/theme/style_role.h"
 #include "shared/widgets/call_blocked_dialog.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/fit_to_window.h"
@@ -168,7 +169,10 @@ TEST_F(UiKitLayoutTest, OptionalPartsAppearOnlyWhenComplete) {
     EXPECT_EQ(bare.header(), nullptr);
     const auto dividers = [](const QWidget& card) {
         return std::count_if(card.children().begin(), card.children().end(),
-                             [](QObject* child) { return child->property("role") == QStringLiteral("divider"); });
+                             [](QObject* child) {
+                                 const auto* widget = qobject_cast<QWidget*>(child);
+                                 return widget && StyleRoles::has(widget, StyleRole::Divider);
+                             });
     };
     EXPECT_EQ(dividers(bare), 0) << "no divider without a header";
     SectionCard titled(new QLabel(QStringLiteral("content")), QMargins(16, 16, 16, 16), QStringLiteral("Recent calls"));

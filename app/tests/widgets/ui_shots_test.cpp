@@ -3,6 +3,7 @@
 
 #include "core/notifications/app_toast.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/style_role.h"
 #include "features/softphone/presentation/phone_controls/phone_number_chip.h"
 #include "features/softphone/presentation/phone_controls/quick_call_button.h"
 #include "shared/widgets/app_colors.h"
@@ -103,7 +104,7 @@ protected:
                                       {new QPushButton(MaterialIcons::icon(u"add", Qt::white), QStringLiteral("New contact")),
                                        [] {
                                            auto* b = new QPushButton(QStringLiteral("Import"));
-                                           b->setProperty("role", QStringLiteral("outlined"));
+                                           StyleRoles::apply(b, StyleRole::Outlined);
                                            return b;
                                        }()});
         const auto tap = [] {};
@@ -118,7 +119,7 @@ protected:
                          AppColors::sms(), QStringLiteral("3 on break")),
         });
         auto* filter = new QPushButton(QStringLiteral("Filter"));
-        filter->setProperty("role", QStringLiteral("outlined"));
+        StyleRoles::apply(filter, StyleRole::Outlined);
         auto* table = new SectionCard(contactsTable(), QMargins(16, 14, 16, 16), QStringLiteral("Recent contacts"),
                                       {new AppPill(QStringLiteral("5 shown"), AppColors::info(), {}, true), filter});
         auto* note = new InfoNote(QStringLiteral("Numbers on the Do Not Call list cannot be called or texted. "

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
+#include "core/theme/style_role.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/dialog_end.h"
 #include "core/utils/async/while_alive.h"
@@ -139,7 +140,7 @@ QWidget* ConversationAiDialog::processingView(const ConversationAi& analysis) {
     column->addWidget(new Spinner(28, AppColors::brand(), box, m_container.read(uiClockProvider)), 0, Qt::AlignCenter);
     column->addWidget(centredText(QStringLiteral("AI ") + analysis.processingStatus + QStringLiteral("..."), box));
     auto* refresh = new QPushButton(MaterialIcons::icon(u"refresh", AppColors::brand()), QStringLiteral("Refresh"), box);
-    refresh->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(refresh, StyleRole::Outlined);
     connect(refresh, &QPushButton::clicked, this, &ConversationAiDialog::fetchAgain);
     column->addWidget(refresh, 0, Qt::AlignCenter);
     return box;
@@ -160,10 +161,10 @@ QWidget* ConversationAiDialog::unavailableView(const ConversationAi& analysis) {
     Typography::setMuted(reason);
     column->addWidget(reason);
     auto* close = new QPushButton(QStringLiteral("Close"), box);
-    close->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(close, StyleRole::Outlined);
     close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    auto* retry = new QPushButton(MaterialIcons::icon(u"refresh", Qt::white), QStringLiteral("Retry"), box);
+    auto* retry = new QPushButton(MaterialIcons::icon(u"refresh", AppColors::onColor()), QStringLiteral("Retry"), box);
     retry->setDefault(true);
     connect(retry, &QPushButton::clicked, this, [this] { _retry(); });
     auto* buttons = new QHBoxLayout;

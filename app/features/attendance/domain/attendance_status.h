@@ -7,9 +7,9 @@ namespace zelmo {
 namespace detail {
 enum class AttendanceStatusValue { active, completed, autoClosed };
 inline constexpr std::array<WireEntry, 3> kAttendanceStatusEntries = {{
-    {"active", "Active", "#15803D", "play_circle"},
-    {"completed", "Completed", "#1D4ED8", "check_circle"},
-    {"auto_closed", "Auto-Closed", "#B45309", "schedule"},
+    {"active", "Active", Tone::Success, "play_circle"},
+    {"completed", "Completed", Tone::Info, "check_circle"},
+    {"auto_closed", "Auto-Closed", Tone::Warning, "schedule"},
 }};
 }  // namespace detail
 

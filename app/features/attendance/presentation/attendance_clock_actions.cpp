@@ -1,5 +1,6 @@
 #include "features/attendance/presentation/attendance_clock_actions.h"
 
+#include "core/theme/style_role.h"
 #include "features/attendance/application/attendance_providers.h"
 
 #include "core/notifications/app_toast.h"
@@ -33,9 +34,9 @@ std::function<void()> reloadAttendance(state::ProviderContainer& container) {
 AttendanceClockActions::AttendanceClockActions(state::ProviderContainer& container, QWidget* parent)
     : QWidget(parent),
       m_container(container),
-      m_timeIn(new QPushButton(MaterialIcons::icon(u"login", Qt::white), QStringLiteral("Time In"))),
+      m_timeIn(new QPushButton(MaterialIcons::icon(u"login", AppColors::onColor()), QStringLiteral("Time In"))),
       m_timeOut(new QPushButton(MaterialIcons::icon(u"logout", AppColors::brand()), QStringLiteral("Time Out"))) {
-    m_timeOut->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(m_timeOut, StyleRole::Outlined);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);

@@ -1,5 +1,6 @@
 #include "features/attendance/presentation/attendance_correction_dialog.h"
 
+#include "core/theme/style_role.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/text/field_limits.h"
@@ -33,7 +34,7 @@ constexpr int kReasonLines = 2;
 
 QPushButton* outlined(const QIcon& icon) {
     auto* button = new QPushButton(icon, QString());
-    button->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(button, StyleRole::Outlined);
     return button;
 }
 

@@ -1,5 +1,6 @@
 #include "features/attendance/presentation/attendance_filter_bar.h"
 
+#include "core/theme/style_role.h"
 #include "core/utils/async/while_alive.h"
 #include "features/attendance/application/attendance_providers.h"
 #include "features/attendance/application/monitored_users_provider.h"
@@ -32,7 +33,7 @@ AttendanceFilterBar::AttendanceFilterBar(state::ProviderContainer& container, QW
     m_search->setFixedWidth(200);
     // The term is dropped for another user; the field follows.
     m_searchWatch = SearchBinding::bind(m_search, container, attendanceSearchProvider);
-    m_range->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(m_range, StyleRole::Outlined);
     m_range->setToolTip(QStringLiteral("Date range"));
     connect(m_range, &QPushButton::clicked, this, [this] { pickRange(); });
 

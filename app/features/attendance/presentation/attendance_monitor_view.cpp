@@ -51,7 +51,7 @@ AttendanceMonitorView::AttendanceMonitorView(state::ProviderContainer& container
     : QWidget(parent),
       m_container(container),
       m_clockActions(new AttendanceClockActions(container)),
-      m_export(PageHeader::actionButton(MaterialIcons::icon(u"download", Qt::white),
+      m_export(PageHeader::actionButton(MaterialIcons::icon(u"download", AppColors::onColor()),
                                         QStringLiteral("Download Excel"), false)),
       m_refresh(PageHeader::actionButton(MaterialIcons::icon(u"refresh", AppColors::brand()), QStringLiteral("Refresh"), true)),
       m_figures(new QWidget),
@@ -147,16 +147,16 @@ void AttendanceMonitorView::showSummary(const state::AsyncValue<AttendanceSummar
         const AttendanceSummary& s = summary.value();
         const QIcon icon = MaterialIcons::icon(u"group", AppColors::brand());
         next = new StatCardRow({
-            new StatCard(QStringLiteral("Total Agents"), QString::number(s.totalAgents), icon, QColor(0xFF0F6CBD),
+            new StatCard(QStringLiteral("Total Agents"), QString::number(s.totalAgents), icon, AppColors::brand(),
                          QStringLiteral("Active accounts")),
             new StatCard(QStringLiteral("Timed In"), QString::number(s.timedIn),
-                         MaterialIcons::icon(u"login", AppColors::success()), QColor(0xFF15803D),
+                         MaterialIcons::icon(u"login", AppColors::success()), AppColors::success(),
                          QString::number(s.availableNow) + QStringLiteral(" available for calls")),
             new StatCard(QStringLiteral("Timed Out Today"), QString::number(s.timedOutToday),
-                         MaterialIcons::icon(u"logout", AppColors::info()), QColor(0xFF1D4ED8)),
+                         MaterialIcons::icon(u"logout", AppColors::info()), AppColors::info()),
             new StatCard(QStringLiteral("Absent Today"), QString::number(s.absentToday),
                          MaterialIcons::icon(u"timer", AppColors::warning()),
-                         s.absentToday == 0 ? QColor(0xFF94A3B8) : QColor(0xFFB45309),
+                         s.absentToday == 0 ? AppColors::inactive() : AppColors::warning(),
                          QStringLiteral("Avg ") + Fmt::workedTime(std::chrono::minutes(std::llround(s.averageHours * 60))) +
                              QStringLiteral(" worked")),
         });

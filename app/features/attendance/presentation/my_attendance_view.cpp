@@ -94,14 +94,14 @@ void MyAttendanceView::showHistory(const state::AsyncValue<std::vector<Attendanc
             const qsizetype count = static_cast<qsizetype>(records.size());
             next = new StatCardRow({
                 new StatCard(QStringLiteral("Hours in range"), Fmt::workedTime(worked),
-                             MaterialIcons::icon(u"timer", AppColors::brand()), QColor(0xFF0F6CBD),
+                             MaterialIcons::icon(u"timer", AppColors::brand()), AppColors::brand(),
                              QStringLiteral("All sessions summed, h:mm")),
                 new StatCard(QStringLiteral("Days worked"), QString::number(days.size()),
-                             MaterialIcons::icon(u"date_range", AppColors::info()), QColor(0xFF1D4ED8),
+                             MaterialIcons::icon(u"date_range", AppColors::info()), AppColors::info(),
                              QString::number(count) + (count == 1 ? QStringLiteral(" session") : QStringLiteral(" sessions"))),
                 new StatCard(QStringLiteral("Auto-closed"), QString::number(autoClosed),
                              MaterialIcons::icon(u"timer", AppColors::warning()),
-                             autoClosed == 0 ? QColor(0xFF94A3B8) : QColor(0xFFB45309), QStringLiteral("Closed by the nightly job")),
+                             autoClosed == 0 ? AppColors::inactive() : AppColors::warning(), QStringLiteral("Closed by the nightly job")),
             });
             m_table->setRows(AttendanceRows::historyRows(records, now, m_container.read(attendanceClockProvider)));
         },

@@ -60,14 +60,14 @@ QString AuditEntry::label() const {
     return text;
 }
 
-QColor AuditEntry::color() const {
+Tone AuditEntry::tone() const {
     if (isSensitive()) {
-        return QColor(0xB4, 0x53, 0x09);
+        return Tone::Warning;
     }
     if (action.startsWith(QLatin1String("delete"))) {
-        return QColor(0xB9, 0x1C, 0x1C);
+        return Tone::Danger;
     }
-    return QColor(0x1D, 0x4E, 0xD8);
+    return Tone::Info;
 }
 
 AuditEntry::Mark AuditEntry::mark() const {

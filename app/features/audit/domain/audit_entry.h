@@ -2,7 +2,8 @@
 
 #include "base/json.h"
 
-#include <QColor>
+#include "core/theme/tone.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -51,7 +52,8 @@ struct AuditEntry {
     bool isSensitive() const;
     // "attendance_correction" reads "Attendance correction".
     QString label() const;
-    QColor color() const;
+    // Sensitive actions warn, deletions are dangerous, the rest inform.
+    Tone tone() const;
     Mark mark() const;
     // The mark as a Material Icons name.
     QString icon() const;

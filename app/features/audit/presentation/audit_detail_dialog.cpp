@@ -1,5 +1,7 @@
 #include "features/audit/presentation/audit_detail_dialog.h"
 
+#include "core/theme/style_role.h"
+#include "core/theme/theme_colors.h"
 #include "core/utils/formatters/fmt.h"
 #include "features/audit/domain/audit_changes.h"
 #include "shared/widgets/elided_label.h"
@@ -44,7 +46,7 @@ AuditDetailDialog::AuditDetailDialog(const AuditEntry& entry, QWidget* parent)
     auto* heading = new QHBoxLayout;
     heading->setSpacing(10);
     auto* icon = new QLabel(this);
-    icon->setPixmap(MaterialIcons::icon(entry.icon(), entry.color()).pixmap(22, 22));
+    icon->setPixmap(MaterialIcons::icon(entry.icon(), ThemeColors::of(entry.tone())).pixmap(22, 22));
     heading->addWidget(icon);
     auto* title = new ElidedLabel(entry.label(), 1, this);
     title->setFont(Typography::title());
@@ -116,7 +118,7 @@ QWidget* AuditDetailDialog::changeDetails(const AuditEntry& entry) {
         return none;
     }
     auto* box = new QFrame;
-    box->setProperty("role", QStringLiteral("card"));
+    StyleRoles::apply(box, StyleRole::Card);
     auto* rows = new QVBoxLayout(box);
     rows->setContentsMargins(12, 6, 12, 6);
     rows->setSpacing(0);
@@ -124,7 +126,7 @@ QWidget* AuditDetailDialog::changeDetails(const AuditEntry& entry) {
     for (const AuditChange& change : changes) {
         if (!first) {
             auto* divider = new QFrame;
-            divider->setProperty("role", QStringLiteral("divider"));
+            StyleRoles::apply(divider, StyleRole::Divider);
             rows->addWidget(divider);
         }
         first = false;

@@ -1,6 +1,7 @@
 #include "features/audit/presentation/audit_log_screen.h"
 
 #include "core/errors/app_failure.h"
+#include "core/theme/theme_colors.h"
 #include "core/utils/formatters/fmt.h"
 #include "features/audit/presentation/audit_detail_dialog.h"
 #include "features/audit/presentation/audit_screen_providers.h"
@@ -30,7 +31,6 @@ namespace {
 constexpr int kSearchWidth = 260;
 constexpr int kAreaWidth = 200;
 constexpr int kMinimumTableWidth = 760;
-const QColor kSensitiveAmber(0xB4, 0x53, 0x09);
 
 QList<DataColumn> columns() {
     return {
@@ -119,13 +119,13 @@ AuditLogScreen::AuditLogScreen(state::ProviderContainer& container, routing::Rou
 
 void AuditLogScreen::showEntries(const std::vector<AuditEntry>& entries) {
     m_entries.clear();
-    const CellAction sensitiveMark{QString(), MaterialIcons::icon(u"priority_high", kSensitiveAmber),
+    const CellAction sensitiveMark{QString(), MaterialIcons::icon(u"priority_high", AppColors::warning()),
                                    QStringLiteral("Sensitive action")};
     QList<DataRow> rows;
     rows.reserve(static_cast<qsizetype>(entries.size()));
     for (const AuditEntry& entry : entries) {
         DataCell action(entry.label());
-        action.withIcon(MaterialIcons::icon(entry.icon(), entry.color()));
+        action.withIcon(MaterialIcons::icon(entry.icon(), ThemeColors::of(entry.tone())));
         if (const std::optional<QString> target = entry.targetName()) {
             action.withSecondary(*target).withToolTip(entry.label() + QStringLiteral(": ") + *target);
         }

@@ -7,10 +7,10 @@ namespace zelmo {
 namespace detail {
 enum class AgentPresenceValue { available, busy, away, offline };
 inline constexpr std::array<WireEntry, 4> kAgentPresenceEntries = {{
-    {"available", "Available", "#15803D", "check_circle"},
-    {"busy", "Busy", "#B45309", "phone_in_talk"},
-    {"away", "Away", "#9333EA", "schedule"},
-    {"offline", "Offline", "#94A3B8", "power_settings_new"},
+    {"available", "Available", Tone::Success, "check_circle"},
+    {"busy", "Busy", Tone::Warning, "phone_in_talk"},
+    {"away", "Away", Tone::Paused, "schedule"},
+    {"offline", "Offline", Tone::Neutral, "power_settings_new"},
 }};
 }  // namespace detail
 

@@ -7,8 +7,8 @@ namespace zelmo {
 namespace detail {
 enum class AgentTypeValue { zelmo, outsource };
 inline constexpr std::array<WireEntry, 2> kAgentTypeEntries = {{
-    {"zelmo", "ZELMO", "#0F6CBD"},
-    {"outsource", "Outsource", "#EA580C"},
+    {"zelmo", "ZELMO", Tone::Accent},
+    {"outsource", "Outsource", Tone::Partner},
 }};
 }  // namespace detail
 

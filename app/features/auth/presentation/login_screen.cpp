@@ -1,5 +1,6 @@
 #include "features/auth/presentation/login_screen.h"
 
+#include "core/theme/theme_colors.h"
 #include "core/utils/text/email_address.h"
 #include "core/errors/app_failure.h"
 #include "core/utils/async/while_alive.h"
@@ -117,7 +118,7 @@ QWidget* LoginScreen::buildCard() {
     auto* shadow = new QGraphicsDropShadowEffect(card);
     shadow->setBlurRadius(48);
     shadow->setOffset(0, 12);
-    shadow->setColor(QColor(15, 23, 42, 40));
+    shadow->setColor(ThemeColors::shadow(40));
     card->setGraphicsEffect(shadow);
 
     m_cardLayout = new QVBoxLayout(card);
@@ -144,7 +145,7 @@ QWidget* LoginScreen::buildCard() {
     m_cardLayout->addWidget(m_password);
     m_cardLayout->addWidget(buildOptionsRow());
 
-    m_login = new BusyButton(QStringLiteral("LOGIN"), Qt::white, card, m_container.read(uiClockProvider));
+    m_login = new BusyButton(QStringLiteral("LOGIN"), AppColors::onColor(), card, m_container.read(uiClockProvider));
     m_login->setButtonHeight(kLoginButtonHeight);
     m_login->setDefault(true);
     m_login->setCursor(Qt::PointingHandCursor);

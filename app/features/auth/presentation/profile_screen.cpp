@@ -1,6 +1,7 @@
 #include "features/auth/presentation/profile_screen.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/theme/style_role.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/text/field_limits.h"
@@ -9,6 +10,7 @@
 #include "features/auth/presentation/widgets/change_password_dialog.h"
 #include "features/auth/presentation/widgets/width_aware_box.h"
 #include "shared/providers/ui_clock_provider.h"
+#include "shared/widgets/app_colors.h"
 #include "shared/widgets/busy_button.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/page_body.h"
@@ -74,10 +76,10 @@ QWidget* ProfileScreen::buildEditDetails() {
     auto* buttons = new QWidget(form);
     auto* row = new WrapLayout(8, buttons);
     row->setContentsMargins(0, 0, 0, 0);
-    m_save = new BusyButton(QStringLiteral("Save changes"), Qt::white, buttons, m_container.read(uiClockProvider));
+    m_save = new BusyButton(QStringLiteral("Save changes"), AppColors::onColor(), buttons, m_container.read(uiClockProvider));
     m_changePassword = new QPushButton(MaterialIcons::icon(u"lock_reset", palette().color(QPalette::Highlight)),
                                        QStringLiteral("Change password"), buttons);
-    m_changePassword->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(m_changePassword, StyleRole::Outlined);
     row->addWidget(m_save);
     row->addWidget(m_changePassword);
     column->addWidget(buttons);

@@ -5,6 +5,7 @@
 #include "core/utils/async/while_alive.h"
 #include "features/auth/data/auth_repository.h"
 #include "shared/providers/ui_clock_provider.h"
+#include "shared/widgets/app_colors.h"
 #include "shared/widgets/busy_button.h"
 #include "shared/widgets/link_button.h"
 #include "shared/widgets/text_field.h"
@@ -34,7 +35,7 @@ ResetPasswordDialog::ResetPasswordDialog(state::ProviderContainer& container, co
       m_confirm(hiddenField(QStringLiteral("Confirm new password"), this)),
       m_anotherEmail(new LinkButton(QStringLiteral("Use another email"), this)),
       m_cancel(addSecondaryAction(QStringLiteral("Cancel"))),
-      m_primary(new BusyButton(QStringLiteral("Send code"), Qt::white, nullptr, container.read(uiClockProvider))) {
+      m_primary(new BusyButton(QStringLiteral("Send code"), AppColors::onColor(), nullptr, container.read(uiClockProvider))) {
     m_email->setText(email);
     m_email->input()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
 

@@ -1,5 +1,6 @@
 #include "features/auth/presentation/splash_screen.h"
 
+#include "core/theme/theme_colors.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_logo.h"
@@ -25,22 +26,22 @@ SplashScreen::SplashScreen(state::ProviderContainer& container, routing::Router&
     QFont heavy = Typography::headline();
     heavy.setWeight(QFont::Black);
     title->setFont(heavy);
-    Typography::setTextColorOnFill(title, Qt::white);
+    Typography::setTextColorOnFill(title, AppColors::onColor());
     column->addWidget(title, 0, Qt::AlignHCenter);
     column->addSpacing(22);
 
-    column->addWidget(new IndeterminateBar(160, AppColors::withOpacity(Qt::white, 0.85), *container.read(uiClockProvider), this), 0, Qt::AlignHCenter);
+    column->addWidget(new IndeterminateBar(160, AppColors::withOpacity(AppColors::onColor(), 0.85), *container.read(uiClockProvider), this), 0, Qt::AlignHCenter);
     column->addSpacing(16);
 
     auto* restoring = new PlainLabel(QStringLiteral("Restoring your session"), this);
-    Typography::setTextColorOnFill(restoring, AppColors::withOpacity(Qt::white, 0.7));
+    Typography::setTextColorOnFill(restoring, AppColors::withOpacity(AppColors::onColor(), 0.7));
     column->addWidget(restoring, 0, Qt::AlignHCenter);
     column->addStretch(1);
 }
 
 void SplashScreen::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(kBackground));
+    painter.fillRect(rect(), ThemeColors::of(ColorRole::Chrome));
 }
 
 }  // namespace zelmo

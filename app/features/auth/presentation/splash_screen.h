@@ -15,8 +15,6 @@ namespace zelmo {
 class SplashScreen : public QWidget {
     Q_OBJECT
 public:
-    static constexpr QRgb kBackground = 0xFF111827;
-
     SplashScreen(state::ProviderContainer& container, routing::Router& router, QWidget* parent = nullptr);
 
 protected:

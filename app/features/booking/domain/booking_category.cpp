@@ -21,20 +21,20 @@ BookingCategory BookingCategory::fromMap(const Json& row) {
 
 QColor BookingCategory::parseColor(const std::optional<QString>& text) {
     if (!text) {
-        return QColor::fromRgba(kDefaultColor);
+        return defaultColor();
     }
     const QString digits = QString(*text).remove(u'#').trimmed();
     if (digits.size() != 6) {
-        return QColor::fromRgba(kDefaultColor);
+        return defaultColor();
     }
     // Checked by hand: the number parser would also take a sign or a "0x" prefix.
     const auto isHexDigit = [](QChar c) {
         return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
     };
     if (!std::all_of(digits.begin(), digits.end(), isHexDigit)) {
-        return QColor::fromRgba(kDefaultColor);
+        return defaultColor();
     }
-    return QColor::fromRgba(0xFF000000u | digits.toUInt(nullptr, 16));
+    return QColor::fromRgb(QRgb(digits.toUInt(nullptr, 16)));  // opaque: fromRgb ignores the alpha byte
 }
 
 QString BookingCategory::toHex(const QColor& color) {

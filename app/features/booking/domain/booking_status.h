@@ -10,13 +10,13 @@ namespace detail {
 enum class BookingStatusValue { pending, calling, voiceMail, hangup, confirmed, rejected, returned };
 // Icons are Material Icons names; the UI kit maps them to its glyphs.
 inline constexpr std::array<WireEntry, 7> kBookingStatusEntries = {{
-    {"pending", "Pending", "#B45309", "pending_actions"},
-    {"calling", "Calling", "#1D4ED8", "phone_in_talk"},
-    {"voice_mail", "Voice Mail", "#6D28D9", "voicemail"},
-    {"hangup", "Hangup", "#B91C1C", "call_end"},
-    {"confirmed", "Confirmed", "#15803D", "check_circle"},
-    {"rejected", "Rejected", "#B91C1C", "cancel"},
-    {"returned", "Returned", "#94A3B8", "undo"},
+    {"pending", "Pending", Tone::Warning, "pending_actions"},
+    {"calling", "Calling", Tone::Info, "phone_in_talk"},
+    {"voice_mail", "Voice Mail", Tone::Special, "voicemail"},
+    {"hangup", "Hangup", Tone::Danger, "call_end"},
+    {"confirmed", "Confirmed", Tone::Success, "check_circle"},
+    {"rejected", "Rejected", Tone::Danger, "cancel"},
+    {"returned", "Returned", Tone::Neutral, "undo"},
 }};
 // The same icons as code points of the Material Icons font, for painters that draw from the font.
 inline constexpr std::array<char32_t, 7> kBookingStatusGlyphs = {0xF012B, 0xF007E, 0xF0296, 0xF602,

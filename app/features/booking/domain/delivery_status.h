@@ -10,10 +10,10 @@ namespace detail {
 enum class DeliveryStatusValue { notSent, sending, sent, failed };
 // Icons are Material Icons names; the UI kit maps them to its glyphs.
 inline constexpr std::array<WireEntry, 4> kDeliveryStatusEntries = {{
-    {"not_sent", "Not sent", "#94A3B8", "remove_circle_outline"},
-    {"sending", "Sending", "#1D4ED8", "send"},
-    {"sent", "Sent", "#15803D", "check_circle"},
-    {"failed", "Failed", "#B91C1C", "error"},
+    {"not_sent", "Not sent", Tone::Neutral, "remove_circle_outline"},
+    {"sending", "Sending", Tone::Info, "send"},
+    {"sent", "Sent", Tone::Success, "check_circle"},
+    {"failed", "Failed", Tone::Danger, "error"},
 }};
 // The same icons as code points of the Material Icons font.
 inline constexpr std::array<char32_t, 4> kDeliveryStatusGlyphs = {0xE518, 0xF0207, 0xF636, 0xF712};

@@ -46,7 +46,7 @@ BookingCategoryDialog::BookingCategoryDialog(state::ProviderContainer& container
       m_category(std::move(category)),
       m_sortOrder(sortOrder),
       m_name(new TextField(nameOptions())),
-      m_swatches(new BookingCategorySwatches(m_category ? m_category->color : QColor::fromRgba(BookingCategory::kDefaultColor))),
+      m_swatches(new BookingCategorySwatches(m_category ? m_category->color : BookingCategory::defaultColor())),
       m_active(nullptr) {
     // The form is 420 wide where the window allows it, and 92 % of a narrower window.
     setMinimumWidth(0);

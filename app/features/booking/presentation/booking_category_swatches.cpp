@@ -1,5 +1,7 @@
 #include "features/booking/presentation/booking_category_swatches.h"
 
+#include "core/theme/theme_colors.h"
+
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -24,7 +26,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
-        painter.setPen(isChecked() ? QPen(QColor(0xFF172033), 2.5) : Qt::NoPen);
+        painter.setPen(isChecked() ? QPen(ThemeColors::of(ColorRole::Text, false), 2.5) : Qt::NoPen);
         painter.setBrush(m_color);
         painter.drawEllipse(box);
         if (isChecked()) {
@@ -33,7 +35,7 @@ protected:
             tick.moveTo(c.x() - 5.5, c.y() + 0.5);
             tick.lineTo(c.x() - 1.5, c.y() + 4.5);
             tick.lineTo(c.x() + 6, c.y() - 4);
-            painter.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.setPen(QPen(ThemeColors::of(ColorRole::OnColor), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             painter.setBrush(Qt::NoBrush);
             painter.drawPath(tick);
         }
@@ -50,14 +52,14 @@ BookingCategorySwatches::BookingCategorySwatches(QColor chosen, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    for (const QRgb value : kPalette) {
+    for (const QRgb value : ThemeColors::categoryChoices()) {
         const QColor color = QColor::fromRgba(value);
         auto* swatch = new Swatch(color, this);
         swatch->setChecked(m_chosen.rgba() == value);
         connect(swatch, &QAbstractButton::clicked, this, [this, color] {
             m_chosen = color;
             for (std::size_t n = 0; n < m_swatches.size(); ++n) {
-                m_swatches[n]->setChecked(kPalette[n] == color.rgba());
+                m_swatches[n]->setChecked(ThemeColors::categoryChoices()[n] == color.rgba());
             }
             emit chosenChanged(color);
         });

@@ -15,8 +15,6 @@ namespace zelmo {
 class BookingCategorySwatches : public QWidget {
     Q_OBJECT
 public:
-    static constexpr std::array<QRgb, 8> kPalette = {0xFF0F6CBD, 0xFF15803D, 0xFFB45309, 0xFFB91C1C,
-                                                     0xFF6D28D9, 0xFF0891B2, 0xFFDB2777, 0xFF94A3B8};
     static constexpr int kSwatch = 32;
 
     explicit BookingCategorySwatches(QColor chosen, QWidget* parent = nullptr);

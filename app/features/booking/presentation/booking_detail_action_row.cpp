@@ -1,5 +1,6 @@
 #include "features/booking/presentation/booking_detail_action_row.h"
 
+#include "core/theme/style_role.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/material_icons.h"
 
@@ -52,7 +53,7 @@ void BookingDetailActionRow::present(const Booking& booking, const BookingDetail
     if (offered.reject) {
         QPushButton* reject = add(MaterialIcons::icon(u"cancel", AppColors::danger()), QStringLiteral("Reject"),
                                   m_handlers.reject);
-        reject->setStyleSheet(QStringLiteral("QPushButton:enabled { color: %1; }").arg(AppColors::danger().name()));
+        StyleRoles::apply(reject, StyleRole::DangerOutlined);
     }
     if (!offered.moveTargets.empty()) {
         QPushButton* move = add(MaterialIcons::icon(u"swap_horiz", AppColors::brand()), QStringLiteral("Move"), {});
@@ -66,19 +67,15 @@ void BookingDetailActionRow::present(const Booking& booking, const BookingDetail
         move->setMenu(m_moveMenu);
     }
     if (offered.confirm) {
-        QPushButton* confirm = add(MaterialIcons::icon(u"check", Qt::white), QStringLiteral("Confirm"), m_handlers.confirm);
-        confirm->setProperty("role", QVariant());
-        confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: #ffffff; }"
-                                              "QPushButton:hover { background: %2; }"
-                                              "QPushButton:disabled { background: palette(mid); color: palette(dark); }")
-                                   .arg(AppColors::success().name(), AppColors::success().darker(110).name()));
+        QPushButton* confirm = add(MaterialIcons::icon(u"check", AppColors::onColor()), QStringLiteral("Confirm"), m_handlers.confirm);
+        StyleRoles::apply(confirm, StyleRole::Confirm);
     }
     place(width);
 }
 
 QPushButton* BookingDetailActionRow::add(const QIcon& icon, const QString& label, const std::function<void()>& run) {
     auto* button = new QPushButton(icon, label);
-    button->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(button, StyleRole::Outlined);
     if (run) {
         connect(button, &QPushButton::clicked, this, [run] { run(); });
     }

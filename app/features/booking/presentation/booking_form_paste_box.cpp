@@ -1,5 +1,6 @@
 #include "features/booking/presentation/booking_form_paste_box.h"
 
+#include "core/theme/theme_colors.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/info_note.h"
 #include "shared/widgets/material_icons.h"
@@ -65,8 +66,10 @@ BookingFormPasteBox::BookingFormPasteBox(QWidget* parent)
     const int lineHeight = QFontMetrics(mono).lineSpacing();
     m_editor->setFixedHeight(lineHeight * kVisibleLines + 20);
     body->addWidget(m_editor);
-    m_fill->setStyleSheet(QStringLiteral("QPushButton { background: rgba(15, 108, 189, 30); color: #0F6CBD; }"
-                                         "QPushButton:hover { background: rgba(15, 108, 189, 48); }"));
+    const QColor accent = AppColors::brand();
+    m_fill->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; } QPushButton:hover { background: %3; }")
+                              .arg(ThemeColors::css(AppColors::withOpacity(accent, 30 / 255.0)), accent.name(),
+                                   ThemeColors::css(AppColors::withOpacity(accent, 48 / 255.0))));
     m_fill->setAutoDefault(false);
     m_fill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_message->setWordWrap(true);

@@ -1,5 +1,7 @@
 #include "features/booking/presentation/booking_pipeline_bulk_bar.h"
 
+#include "core/theme/style_role.h"
+#include "core/theme/theme_colors.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/link_button.h"
 #include "shared/widgets/material_icons.h"
@@ -16,8 +18,9 @@ BookingPipelineBulkBar::BookingPipelineBulkBar(QWidget* parent)
     : QWidget(parent), m_count(new PlainLabel), m_buttons(new QWidget), m_clear(new LinkButton(QStringLiteral("Clear"))) {
     setAttribute(Qt::WA_StyledBackground);
     setObjectName(QStringLiteral("bookingBulkBar"));
-    setStyleSheet(QStringLiteral("#bookingBulkBar { background: rgba(15, 108, 189, 0.08); "
-                                 "border: 1px solid rgba(15, 108, 189, 0.35); border-radius: 8px; }"));
+    setStyleSheet(QStringLiteral("#bookingBulkBar { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                      .arg(ThemeColors::css(AppColors::withOpacity(AppColors::brand(), 0.08)),
+                           ThemeColors::css(AppColors::withOpacity(AppColors::brand(), 0.35))));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_count->setFont(Typography::strong());
     // The buttons wrap to any width: the row they happen to form is no minimum.
@@ -28,7 +31,7 @@ BookingPipelineBulkBar::BookingPipelineBulkBar(QWidget* parent)
         const BookingStatus target(value);
         auto* button =
             new QPushButton(MaterialIcons::icon(target.icon(), target.color()), QStringLiteral("Move to ") + target.label());
-        button->setProperty("role", QStringLiteral("outlined"));
+        StyleRoles::apply(button, StyleRole::Outlined);
         connect(button, &QPushButton::clicked, this, [this, target] { emit moveRequested(target); });
         wrap->addWidget(button);
         m_moves.emplace_back(target, button);

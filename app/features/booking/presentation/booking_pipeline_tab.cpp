@@ -86,7 +86,7 @@ void BookingPipelineTab::paintEvent(QPaintEvent*) {
     painter.setBrush(chosen ? color : AppColors::withOpacity(ink, 0.08));
     painter.drawRoundedRect(pill, kBadgeHeight / 2.0, kBadgeHeight / 2.0);
     painter.setFont(badge);
-    painter.setPen(chosen ? QColor(Qt::white) : AppColors::muted());
+    painter.setPen(chosen ? AppColors::onColor() : AppColors::muted());
     painter.drawText(pill, Qt::AlignCenter, countText());
 }
 

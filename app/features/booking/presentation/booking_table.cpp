@@ -205,10 +205,10 @@ DataRow BookingTable::row(const Booking& booking) const {
     QColor pillColor;
     if (booking.bookingStatus == BookingStatus::returned) {
         pill.append(CellAction{QString(), QIcon(), QStringLiteral("Returned")});
-        pillColor = QColor(0xFFB45309);
+        pillColor = AppColors::warning();
     } else if (booking.editRequested) {
         pill.append(CellAction{QString(), QIcon(), QStringLiteral("Edit requested")});
-        pillColor = QColor(0xFF1D4ED8);
+        pillColor = AppColors::info();
     }
     cells.append({
         DataCell(booking.reference).withSecondary(booking.categoryName.value_or(QString())).withColor(booking.categoryColor),

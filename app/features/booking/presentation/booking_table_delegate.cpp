@@ -109,7 +109,7 @@ void BookingTableDelegate::paintTick(QPainter& painter, const QStyleOptionViewIt
         tick.moveTo(box.left() + 4, box.center().y() + 0.5);
         tick.lineTo(box.left() + 7.5, box.bottom() - 4.5);
         tick.lineTo(box.right() - 3.5, box.top() + 5);
-        painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setPen(QPen(AppColors::onColor(), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(tick);
     }

@@ -23,18 +23,18 @@ enum class CallStatusValue {
 };
 // Icons are Material Icons names; the UI kit maps them to its glyphs.
 inline constexpr std::array<WireEntry, 12> kCallStatusEntries = {{
-    {"initiating", "Dialling", "#1D4ED8", "call_made"},
-    {"ringing", "Ringing", "#1D4ED8", "ring_volume"},
-    {"answered", "On call", "#15803D", "phone_in_talk"},
-    {"on_hold", "On hold", "#B45309", "pause_circle_outline"},
-    {"transferring", "Transferring", "#6D28D9", "phone_forwarded"},
-    {"completed", "Completed", "#15803D", "check_circle_outline"},
-    {"busy", "Busy", "#B45309", "phone_disabled"},
-    {"no_answer", "No answer", "#94A3B8", "phone_missed"},
-    {"failed", "Failed", "#B91C1C", "error_outline"},
-    {"voicemail", "Voicemail", "#6D28D9", "voicemail"},
-    {"canceled", "Cancelled", "#94A3B8", "highlight_off"},
-    {"rejected", "Rejected", "#B91C1C", "block"},
+    {"initiating", "Dialling", Tone::Info, "call_made"},
+    {"ringing", "Ringing", Tone::Info, "ring_volume"},
+    {"answered", "On call", Tone::Success, "phone_in_talk"},
+    {"on_hold", "On hold", Tone::Warning, "pause_circle_outline"},
+    {"transferring", "Transferring", Tone::Special, "phone_forwarded"},
+    {"completed", "Completed", Tone::Success, "check_circle_outline"},
+    {"busy", "Busy", Tone::Warning, "phone_disabled"},
+    {"no_answer", "No answer", Tone::Neutral, "phone_missed"},
+    {"failed", "Failed", Tone::Danger, "error_outline"},
+    {"voicemail", "Voicemail", Tone::Special, "voicemail"},
+    {"canceled", "Cancelled", Tone::Neutral, "highlight_off"},
+    {"rejected", "Rejected", Tone::Danger, "block"},
 }};
 }  // namespace detail
 

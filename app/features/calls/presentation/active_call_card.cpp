@@ -3,6 +3,7 @@
 #include "core/theme/icon_size.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/theme/style_role.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
@@ -117,8 +118,7 @@ ActiveCallCard::ActiveCallCard(state::ProviderContainer& container, CallLog call
 
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
-    m_end->setProperty("role", QStringLiteral("outlined"));
-    m_end->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-color: %1; }").arg(AppColors::danger().name()));
+    StyleRoles::apply(m_end, StyleRole::DangerOutlined);
     connect(m_end, &QPushButton::clicked, this, [this] { _hangup(); });
     actions->addWidget(m_spinner);
     actions->addWidget(m_end);

@@ -1,5 +1,7 @@
 #include "features/calls/presentation/call_history_filter_bar.h"
 
+#include "core/theme/style_role.h"
+#include "core/theme/theme_colors.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "features/calls/presentation/call_history_providers.h"
@@ -53,7 +55,7 @@ CallHistoryFilterBar::CallHistoryFilterBar(state::ProviderContainer& container, 
     : QWidget(parent),
       m_container(container),
       m_clock(*container.read(uiClockProvider)),
-      m_search(new TextField(TextField::Options::search(QStringLiteral("Search by number"), Qt::black))),
+      m_search(new TextField(TextField::Options::search(QStringLiteral("Search by number"), ThemeColors::of(ColorRole::Text)))),
       m_agentSlot(new QWidget),
       m_direction(new AppDropdown),
       m_status(new AppDropdown),
@@ -89,7 +91,7 @@ CallHistoryFilterBar::CallHistoryFilterBar(state::ProviderContainer& container, 
     m_status->setFixedWidth(kDropdownWidth);
     row->addWidget(m_status);
 
-    m_dates->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(m_dates, StyleRole::Outlined);
     m_dates->setMinimumHeight(40);
     connect(m_dates, &QPushButton::clicked, this, [this] { pickDates(); });
     row->addWidget(m_dates);

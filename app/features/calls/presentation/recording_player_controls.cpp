@@ -1,5 +1,6 @@
 #include "features/calls/presentation/recording_player_controls.h"
 
+#include "core/theme/style_role.h"
 #include "core/utils/formatters/fmt.h"
 #include "platform/audio_player_client.h"
 #include "shared/widgets/app_colors.h"
@@ -89,7 +90,7 @@ RecordingPlayerControls::RecordingPlayerControls(AudioPlayerClient& player, QWid
     speeds->addWidget(caption);
     for (const Speed& speed : kSpeeds) {
         auto* button = new QPushButton(QLatin1String(speed.label), this);
-        button->setProperty("role", QStringLiteral("outlined"));
+        StyleRoles::apply(button, StyleRole::Outlined);
         button->setStyleSheet(QStringLiteral("QPushButton { min-height: 26px; padding: 0 8px; font-size: 9pt; }"));
         connect(button, &QPushButton::clicked, this, [this, factor = speed.factor] { m_player.setRate(factor); });
         speeds->addWidget(button);

@@ -1,6 +1,7 @@
 #include "features/calls/presentation/recording_player_dialog.h"
 
 #include "core/errors/app_failure.h"
+#include "core/theme/style_role.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/dialog_end.h"
 #include "core/utils/async/while_alive.h"
@@ -78,7 +79,7 @@ RecordingPlayerDialog::RecordingPlayerDialog(state::ProviderContainer& container
     body->addWidget(new InfoNote(kLinkNote, MaterialIcons::icon(u"verified_user")));
     column->addWidget(m_content);
 
-    m_close->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(m_close, StyleRole::Outlined);
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);

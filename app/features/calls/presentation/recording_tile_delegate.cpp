@@ -20,8 +20,6 @@ constexpr int kArrow = 14;
 constexpr int kBadgeIcon = 18;
 constexpr int kButtonIcon = 20;
 
-const QColor kGreyText(0xFF5E6878);
-
 }  // namespace
 
 RecordingTileDelegate::RecordingTileDelegate(const RecordingTileModel& model, QObject* parent)
@@ -86,7 +84,7 @@ void RecordingTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
             .paint(painter, QRect(arrowLeft, top + (strongMetrics.height() - kArrow) / 2, kArrow, kArrow));
     }
     painter->setFont(caption);
-    painter->setPen(tile.note ? AppColors::warning() : kGreyText);
+    painter->setPen(tile.note ? AppColors::warning() : AppColors::muted());
     painter->drawText(QRect(text.left(), top + strongMetrics.height() + 3, text.width(), captionMetrics.height()),
                       Qt::AlignLeft | Qt::AlignVCenter,
                       captionMetrics.elidedText(tile.subtitle, Qt::ElideRight, std::max(0, text.width())));

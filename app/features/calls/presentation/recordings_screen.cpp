@@ -1,6 +1,7 @@
 #include "features/calls/presentation/recordings_screen.h"
 
 #include "core/errors/app_failure.h"
+#include "core/theme/style_role.h"
 #include "features/auth/application/session_controller.h"
 #include "features/auth/application/signed_in_user.h"
 #include "features/calls/application/call_repository_provider.h"
@@ -81,7 +82,7 @@ RecordingsScreen::RecordingsScreen(state::ProviderContainer& container, routing:
     m_search->setText(container.read(searchProvider));
     connect(m_search->input(), &QLineEdit::textChanged, this,
             [this](const QString& text) { m_container.notifier(searchProvider).set(text); });
-    m_refresh->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(m_refresh, StyleRole::Outlined);
     connect(m_refresh, &QPushButton::clicked, this, &RecordingsScreen::reload);
     auto* header = new PageHeader(QStringLiteral("Recordings"),
                                   isSuperAdmin(container) ? QStringLiteral("Call recordings across the platform")
@@ -97,7 +98,7 @@ RecordingsScreen::RecordingsScreen(state::ProviderContainer& container, routing:
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setUniformItemSizes(true);
     m_list->viewport()->setAutoFillBackground(false);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+    StyleRoles::apply(m_list, StyleRole::BareList);
     connect(m_list, &QListView::clicked, this, &RecordingsScreen::activate);
 
     m_pages->addWidget(m_skeleton);

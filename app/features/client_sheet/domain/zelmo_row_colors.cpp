@@ -1,5 +1,7 @@
 #include "features/client_sheet/domain/zelmo_row_colors.h"
 
+#include "core/theme/theme_colors.h"
+
 namespace zelmo {
 namespace {
 
@@ -21,7 +23,7 @@ QColor withOpacity(QColor color, double opacity) {
 
 QColor ZelmoRowColors::resolve(const QString& key) {
     const Entry* entry = find(key);
-    return QColor::fromRgba(entry ? entry->color : 0x00000000);
+    return entry && entry->tint ? ThemeColors::tint(*entry->tint) : QColor(Qt::transparent);
 }
 
 QString ZelmoRowColors::labelFor(const QString& key) {

@@ -1,33 +1,37 @@
 #pragma once
 
+#include "core/theme/tone.h"
+
 #include <QColor>
 #include <QString>
 
 #include <array>
+#include <optional>
 
 namespace zelmo {
 
-// The palette that colours whole rows and single cells, by key. "white" means no colour.
+// The palette that colours whole rows and single cells, by key: each key a pale tint of a tone, drawn by
+// the theme. "white" means no colour.
 class ZelmoRowColors {
 public:
     ZelmoRowColors() = delete;
 
     struct Entry {
         const char* key;
-        QRgb color;  // ARGB
+        std::optional<Tone> tint;  // none for "white"
         const char* label;
     };
 
     // In menu order.
     static constexpr std::array<Entry, 8> palette = {{
-        {"white", 0x00000000, "None"},
-        {"green", 0xFFDCFCE7, "Confirmed"},
-        {"yellow", 0xFFFEF9C3, "Follow up"},
-        {"orange", 0xFFFFEDD5, "Rescheduled"},
-        {"red", 0xFFFEE2E2, "Cancelled"},
-        {"blue", 0xFFDBEAFE, "Note"},
-        {"purple", 0xFFEDE9FE, "VIP"},
-        {"grey", 0xFFF1F5F9, "Archived"},
+        {"white", std::nullopt, "None"},
+        {"green", Tone::Success, "Confirmed"},
+        {"yellow", Tone::Warning, "Follow up"},
+        {"orange", Tone::Partner, "Rescheduled"},
+        {"red", Tone::Danger, "Cancelled"},
+        {"blue", Tone::Info, "Note"},
+        {"purple", Tone::Special, "VIP"},
+        {"grey", Tone::Neutral, "Archived"},
     }};
 
     // The opacity of a cell highlight painted over its row, in both themes.

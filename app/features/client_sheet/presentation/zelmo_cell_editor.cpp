@@ -1,6 +1,7 @@
 #include "features/client_sheet/presentation/zelmo_cell_editor.h"
 
 #include "core/data/backend_timestamp.h"
+#include "core/theme/style_role.h"
 #include "core/utils/async/dialog_end.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
@@ -18,6 +19,7 @@
 #include "shared/widgets/time_picker_dialog.h"
 
 #include "base/clock.h"
+#include "shared/widgets/typography.h"
 #include "state/provider_container.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -32,14 +34,12 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-
 #include <algorithm>
 
 namespace zelmo {
 
 namespace {
 
-constexpr QRgb kMuted = 0xFF5E6878;
 constexpr int kMaxTextLines = 3;
 
 // Sizes the text box to `lines` lines of text, one to kMaxTextLines; more scroll.
@@ -128,8 +128,8 @@ ZelmoCellEditor::ZelmoCellEditor(state::ProviderContainer& container, ZelmoColum
     _editor(editor);
     layout->addWidget(content);
 
-    m_cancel->setProperty("role", QStringLiteral("outlined"));
-    m_clear->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(m_cancel, StyleRole::Outlined);
+    StyleRoles::apply(m_clear, StyleRole::Outlined);
     m_saveButton->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -156,7 +156,7 @@ ZelmoCellEditor::~ZelmoCellEditor() = default;
 void ZelmoCellEditor::_editor(QVBoxLayout* layout) {
     const auto caption = [layout](const QString& text) {
         QLabel* label = mutedLabel(text);
-        label->setStyleSheet(QStringLiteral("color: #5E6878;"));
+        Typography::setMuted(label);
         layout->addWidget(label);
     };
     switch (m_column.type) {
@@ -220,7 +220,7 @@ void ZelmoCellEditor::pickRow(QVBoxLayout* layout, bool date) {
     line->setContentsMargins(0, 0, 0, 0);
     m_shown = mutedLabel(QString());
     auto* pick = new QPushButton(QStringLiteral("Pick"));
-    pick->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(pick, StyleRole::Outlined);
     line->addWidget(m_shown, 1);
     line->addWidget(pick);
     layout->addWidget(row);
@@ -245,7 +245,11 @@ void ZelmoCellEditor::showChosen() {
     }
     const bool none = m_column.type == ZelmoColumnType::date ? !m_date : !m_time;
     m_shown->setText(text);
-    m_shown->setStyleSheet(none ? QStringLiteral("color: #5E6878;") : QString());
+    if (none) {
+        Typography::setMuted(m_shown);
+    } else {
+        StyleRoles::clear(m_shown);
+    }
 }
 
 void ZelmoCellEditor::showHint() {
@@ -261,16 +265,16 @@ void ZelmoCellEditor::showHint() {
     m_hint->show();
     if (m_column.type == ZelmoColumnType::number) {
         m_hint->setText(QStringLiteral("Not a number. Type it in digits, like 75000 or 12.5"));
-        m_hint->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::danger().name()));
+        Typography::setTextColor(m_hint, AppColors::danger());
         return;
     }
     const std::optional<QString> e164 = Phone::toE164(typed);
     if (e164) {
         m_hint->setText(QStringLiteral("Dialable as ") + *e164);
-        m_hint->setStyleSheet(QStringLiteral("color: #15803D;"));
+        Typography::setTextColor(m_hint, AppColors::success());
     } else {
         m_hint->setText(QStringLiteral("Not a dialable number"));
-        m_hint->setStyleSheet(QStringLiteral("color: %1;").arg(AppColors::danger().name()));
+        Typography::setTextColor(m_hint, AppColors::danger());
     }
 }
 
@@ -287,7 +291,7 @@ void ZelmoCellEditor::showAgents(const state::AsyncValue<std::vector<ZelmoReposi
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(6);
         QLabel* caption = mutedLabel(QStringLiteral("Agent"));
-        caption->setStyleSheet(QStringLiteral("color: #5E6878;"));
+        Typography::setMuted(caption);
         layout->addWidget(caption);
         m_choices = new QComboBox;
         layout->addWidget(m_choices);

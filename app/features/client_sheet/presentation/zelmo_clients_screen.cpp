@@ -1,6 +1,7 @@
 #include "features/client_sheet/presentation/zelmo_clients_screen.h"
 
 #include "core/errors/app_failure.h"
+#include "core/theme/style_role.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/dialog_end.h"
 #include "core/utils/async/while_alive.h"
@@ -65,7 +66,7 @@ ZelmoClientsScreen::ZelmoClientsScreen(state::ProviderContainer& container, rout
             [this](const QString& text) { m_container.notifier(zelmoSearchProvider).set(text); });
     m_find->setText(QStringLiteral("Find across all days"));
     m_find->setIcon(MaterialIcons::icon(u"search", AppColors::brand()));
-    m_find->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(m_find, StyleRole::Outlined);
     connect(m_find, &QPushButton::clicked, this, [this] { _globalSearch(); });
     auto* header = new PageHeader(QStringLiteral("Zelmo Clients"), QStringLiteral("The master sheet, by year, month and day"),
                                   {searchField, m_find});

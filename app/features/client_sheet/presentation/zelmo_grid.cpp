@@ -3,6 +3,7 @@
 #include "core/errors/app_failure.h"
 #include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
+#include "core/theme/style_role.h"
 #include "core/utils/async/while_alive.h"
 #include "features/auth/application/session_controller.h"
 #include "features/client_sheet/application/zelmo_repository_provider.h"
@@ -102,7 +103,7 @@ ZelmoGrid::ZelmoGrid(state::ProviderContainer& container, routing::Router& route
         "QHeaderView::section { padding: 0 8px; min-height: 0; border-right: 1px solid palette(mid); font-weight: 600; }"));
 
     auto* divider = new QFrame;
-    divider->setProperty("role", QStringLiteral("divider"));
+    StyleRoles::apply(divider, StyleRole::Divider);
     m_pages->addWidget(m_skeleton);
     m_pages->addWidget(m_view);
     auto* layout = new QVBoxLayout(this);

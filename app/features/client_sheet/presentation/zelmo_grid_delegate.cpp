@@ -95,7 +95,7 @@ void ZelmoGridDelegate::paintLead(QPainter& painter, const QRect& cell, int row)
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppColors::brand());
         painter.drawRoundedRect(tick, 3, 3);
-        painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setPen(QPen(AppColors::onColor(), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.drawPolyline(QPolygonF({tick.topLeft() + QPointF(4, 9), tick.topLeft() + QPointF(7.5, 12.5),
                                         tick.topLeft() + QPointF(13.5, 5.5)}));
     } else {

@@ -1,5 +1,6 @@
 #include "features/client_sheet/presentation/zelmo_grid_menus.h"
 
+#include "core/theme/theme_colors.h"
 #include "features/client_sheet/domain/zelmo_row_colors.h"
 #include "shared/widgets/app_colors.h"
 
@@ -25,7 +26,7 @@ QIcon ZelmoGridMenus::swatch(const QColor& color, int size, qreal radius) {
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0xFFD9DEE7), 1));
+    painter.setPen(QPen(ThemeColors::of(ColorRole::Line), 1));
     painter.setBrush(color.alpha() > 0 ? QBrush(color) : QBrush(Qt::NoBrush));
     painter.drawRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), radius, radius);
     return QIcon(pixmap);
@@ -39,10 +40,10 @@ QIcon ZelmoGridMenus::paletteIcon() {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(AppColors::muted(), 1.4));
     painter.drawEllipse(QRectF(2, 2, 16, 16));
-    const QList<std::pair<QPointF, QColor>> dots = {{{7, 7}, QColor(0xFFDC2626)},
-                                                    {{13, 7}, QColor(0xFF16A34A)},
-                                                    {{7, 13}, QColor(0xFF2563EB)},
-                                                    {{13, 13}, QColor(0xFFCA8A04)}};
+    const QList<std::pair<QPointF, QColor>> dots = {{{7, 7}, ThemeColors::of(Tone::Danger)},
+                                                    {{13, 7}, ThemeColors::of(Tone::Success)},
+                                                    {{7, 13}, ThemeColors::of(Tone::Info)},
+                                                    {{13, 13}, ThemeColors::of(Tone::Warning)}};
     painter.setPen(Qt::NoPen);
     for (const auto& [centre, color] : dots) {
         painter.setBrush(color);
@@ -54,7 +55,7 @@ QIcon ZelmoGridMenus::paletteIcon() {
 QMenu* ZelmoGridMenus::rowColorMenu(QWidget* parent) {
     QMenu* menu = menuWithItemHeight(parent, 38);
     for (const ZelmoRowColors::Entry& entry : ZelmoRowColors::palette) {
-        QAction* action = menu->addAction(swatch(QColor::fromRgba(entry.color), 16, 4), QString::fromLatin1(entry.label));
+        QAction* action = menu->addAction(swatch(ZelmoRowColors::resolve(QLatin1String(entry.key)), 16, 4), QString::fromLatin1(entry.label));
         action->setData(QString::fromLatin1(entry.key));
     }
     return menu;
@@ -67,7 +68,7 @@ QMenu* ZelmoGridMenus::highlightMenu(QWidget* parent) {
         if (QLatin1String(entry.key) == QLatin1String("white")) {
             continue;
         }
-        QAction* action = menu->addAction(swatch(QColor::fromRgba(entry.color), 15, 3), QString::fromLatin1(entry.label));
+        QAction* action = menu->addAction(swatch(ZelmoRowColors::resolve(QLatin1String(entry.key)), 15, 3), QString::fromLatin1(entry.label));
         action->setData(QString::fromLatin1(entry.key));
     }
     return menu;

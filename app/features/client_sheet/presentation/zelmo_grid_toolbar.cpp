@@ -1,5 +1,6 @@
 #include "features/client_sheet/presentation/zelmo_grid_toolbar.h"
 
+#include "core/theme/style_role.h"
 #include "features/client_sheet/presentation/zelmo_grid_menus.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/elided_label.h"
@@ -54,7 +55,7 @@ ZelmoGridToolbar::ZelmoGridToolbar(QWidget* parent)
     m_title->setFont(title);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_clear->setFlat(true);
-    m_spacer->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(m_spacer, StyleRole::Outlined);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(8);

@@ -1,6 +1,7 @@
 #include "features/client_sheet/presentation/zelmo_sheet_month_band.h"
 
 #include "core/errors/app_failure.h"
+#include "core/theme/style_role.h"
 #include "features/client_sheet/application/zelmo_selection_providers.h"
 #include "features/client_sheet/presentation/zelmo_sheet_actions.h"
 #include "features/client_sheet/presentation/zelmo_sheet_month_tab.h"
@@ -41,7 +42,7 @@ PlainLabel* note(const QString& text, const QColor& color) {
 
 ZelmoSheetMonthBand::ZelmoSheetMonthBand(state::ProviderContainer& container, std::vector<ZelmoYear> years, QWidget* parent)
     : QFrame(parent), m_container(container), m_years(std::move(years)), m_yearPicker(new AppDropdown), m_monthsSlot(new QWidget) {
-    setProperty("role", QStringLiteral("card"));
+    StyleRoles::apply(this, StyleRole::Card);
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(12, 8, 12, 8);
     line->setSpacing(0);
@@ -67,7 +68,7 @@ ZelmoSheetMonthBand::ZelmoSheetMonthBand(state::ProviderContainer& container, st
     }
     line->addSpacing(8);
     auto* divider = new QFrame;
-    divider->setProperty("role", QStringLiteral("divider"));
+    StyleRoles::apply(divider, StyleRole::Divider);
     divider->setFrameShape(QFrame::VLine);
     divider->setFixedWidth(1);
     line->addWidget(divider);

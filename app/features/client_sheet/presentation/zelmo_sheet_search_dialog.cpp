@@ -1,6 +1,7 @@
 #include "features/client_sheet/presentation/zelmo_sheet_search_dialog.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/theme/style_role.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "features/client_sheet/application/zelmo_repository_provider.h"
@@ -92,7 +93,7 @@ ZelmoSheetSearchDialog::ZelmoSheetSearchDialog(state::ProviderContainer& contain
     column->addWidget(m_slot, 1);
 
     auto* close = new QPushButton(QStringLiteral("Close"));
-    close->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(close, StyleRole::Outlined);
     close->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -166,7 +167,7 @@ QWidget* ZelmoSheetSearchDialog::list() {
         const ZelmoRow& row = m_found[n];
         if (n > 0) {
             auto* divider = new QFrame;
-            divider->setProperty("role", QStringLiteral("divider"));
+            StyleRoles::apply(divider, StyleRole::Divider);
             column->addWidget(divider);
         }
         auto* line = new QPushButton;

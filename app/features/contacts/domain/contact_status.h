@@ -7,10 +7,10 @@ namespace zelmo {
 namespace detail {
 enum class ContactStatusValue { newContact, active, dnc, archived };
 inline constexpr std::array<WireEntry, 4> kContactStatusEntries = {{
-    {"new", "New", "#1D4ED8"},
-    {"active", "Active", "#15803D"},
-    {"dnc", "Do Not Call", "#B91C1C"},
-    {"archived", "Archived", "#94A3B8"},
+    {"new", "New", Tone::Info},
+    {"active", "Active", Tone::Success},
+    {"dnc", "Do Not Call", Tone::Danger},
+    {"archived", "Archived", Tone::Neutral},
 }};
 }  // namespace detail
 

@@ -9,11 +9,6 @@
 namespace zelmo {
 namespace {
 
-constexpr QRgb kGreen = 0xFF15803D;
-constexpr QRgb kAmber = 0xFFB45309;
-constexpr QRgb kBlue = 0xFF1D4ED8;
-constexpr QRgb kViolet = 0xFF6D28D9;
-
 // What a call's status says about how it went; an unknown status as it is written.
 QString callOutcome(const QString& status) {
     static const std::pair<const char*, const char*> kWords[] = {
@@ -60,7 +55,7 @@ TimelineEntry TimelineEntry::fromCall(const Json& json) {
             .body = callBody(row),
             .agentName = nameIn(row, "agent"),
             .icon = inbound ? QStringLiteral("call_received") : QStringLiteral("call_made"),
-            .color = QColor::fromRgba(row.text("status") == QStringLiteral("completed") ? kGreen : kAmber)};
+            .tone = row.text("status") == QStringLiteral("completed") ? Tone::Success : Tone::Warning};
 }
 
 TimelineEntry TimelineEntry::fromMessage(const Json& json) {
@@ -70,7 +65,7 @@ TimelineEntry TimelineEntry::fromMessage(const Json& json) {
             .body = row.text("body"),
             .agentName = nameIn(row, "agent"),
             .icon = QStringLiteral("forum"),
-            .color = QColor::fromRgba(kViolet)};
+            .tone = Tone::Special};
 }
 
 TimelineEntry TimelineEntry::fromNote(const Json& json) {
@@ -80,7 +75,7 @@ TimelineEntry TimelineEntry::fromNote(const Json& json) {
             .body = row.text("body"),
             .agentName = nameIn(row, "author"),
             .icon = QStringLiteral("sticky_note_2"),
-            .color = QColor::fromRgba(kBlue)};
+            .tone = Tone::Info};
 }
 
 }  // namespace zelmo

@@ -2,7 +2,8 @@
 
 #include "base/json.h"
 
-#include <QColor>
+#include "core/theme/tone.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -19,7 +20,7 @@ struct TimelineEntry {
     std::optional<QString> agentName;
     // A Material Icons name; the UI kit maps it to its glyph.
     QString icon;
-    QColor color;
+    Tone tone = Tone::Neutral;
 
     // Items from rows of the timeline's reads of "call_logs", "sms_logs" and "contact_notes". Throw
     // RowTypeError for a mistyped column or a missing or unreadable time.

@@ -1,5 +1,6 @@
 #include "features/contacts/presentation/contact_detail.h"
 
+#include "core/theme/style_role.h"
 #include "core/utils/phone/phone.h"
 
 #include "core/notifications/app_toast.h"
@@ -157,7 +158,7 @@ QWidget* ContactDetail::buildBody(routing::Router& router) {
     column->addWidget(m_dnc);
 
     auto* divider = new QFrame;
-    divider->setProperty("role", QStringLiteral("divider"));
+    StyleRoles::apply(divider, StyleRole::Divider);
     column->addWidget(divider);
     auto* timelineHead = new QHBoxLayout;
     timelineHead->addWidget(sectionLabel(QStringLiteral("TIMELINE")), 1);

@@ -1,5 +1,6 @@
 #include "features/contacts/presentation/contact_detail_dialog.h"
 
+#include "core/theme/style_role.h"
 #include "features/contacts/presentation/contact_detail_panel.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
@@ -22,7 +23,7 @@ ContactDetailDialog::ContactDetailDialog(state::ProviderContainer& container, ro
     column->setSpacing(0);
 
     auto* bar = new QFrame(this);
-    bar->setProperty("role", QStringLiteral("topBar"));
+    StyleRoles::apply(bar, StyleRole::TopBar);
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(8, 0, 16, 0);
     barRow->setSpacing(8);

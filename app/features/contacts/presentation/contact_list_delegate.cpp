@@ -4,6 +4,7 @@
 #include "core/utils/phone/phone.h"
 #include "features/contacts/presentation/contact_list_entries.h"
 #include "features/contacts/presentation/contact_list_model.h"
+#include "shared/widgets/app_colors.h"
 #include "shared/widgets/typography.h"
 
 #include <QPainter>
@@ -52,7 +53,7 @@ void ContactListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->drawEllipse(avatar);
     QFont initials = Typography::strong();
     painter->setFont(initials);
-    painter->setPen(Qt::white);
+    painter->setPen(AppColors::onColor());
     painter->drawText(avatar, Qt::AlignCenter, Fmt::initials(name));
 
     const QRect text(avatar.right() + kTextGap, area.top(), area.right() - avatar.right() - kTextGap, area.height());

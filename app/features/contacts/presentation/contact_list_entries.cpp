@@ -1,12 +1,11 @@
 #include "features/contacts/presentation/contact_list_entries.h"
 
+#include "core/theme/theme_colors.h"
+
 #include <algorithm>
-#include <array>
 
 namespace zelmo {
 namespace {
-
-constexpr std::array<QRgb, 5> kAvatarColors = {0xFF5B9BD5, 0xFFE38B73, 0xFF55A9AE, 0xFFD6AD3C, 0xFF8B78C6};
 
 bool isAsciiLetter(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 
@@ -34,14 +33,7 @@ QString ContactListEntries::initialOf(const QString& displayName) {
 }
 
 QColor ContactListEntries::avatarColor(const QString& displayName) {
-    // FNV-1a over the UTF-16 units: unsigned and unseeded, so a name keeps its colour across runs
-    // and the index can never be negative.
-    quint32 hash = 2166136261u;
-    for (const QChar unit : displayName) {
-        hash ^= unit.unicode();
-        hash *= 16777619u;
-    }
-    return QColor(kAvatarColors[hash % kAvatarColors.size()]);
+    return ThemeColors::avatar(displayName, ThemeColors::Avatars::Contacts);
 }
 
 std::vector<ContactListEntry> ContactListEntries::build(const std::vector<Contact>& contacts, const QString& search) {

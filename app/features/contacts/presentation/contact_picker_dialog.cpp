@@ -1,5 +1,6 @@
 #include "features/contacts/presentation/contact_picker_dialog.h"
 
+#include "core/theme/style_role.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/dialog_end.h"
 #include "features/contacts/presentation/contact_list_delegate.h"
@@ -46,7 +47,7 @@ ContactPickerDialog::ContactPickerDialog(std::vector<Contact> contacts, QWidget*
     column->addWidget(m_list);
 
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(cancel, StyleRole::Outlined);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(cancel);

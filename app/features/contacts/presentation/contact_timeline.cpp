@@ -1,5 +1,6 @@
 #include "features/contacts/presentation/contact_timeline.h"
 
+#include "core/theme/theme_colors.h"
 #include "core/utils/formatters/fmt.h"
 #include "features/contacts/presentation/contact_detail_providers.h"
 #include "shared/providers/ui_clock_provider.h"
@@ -67,7 +68,7 @@ void ContactTimeline::present(const state::AsyncValue<std::vector<TimelineEntry>
 }
 
 QWidget* ContactTimeline::block(const TimelineEntry& entry) const {
-    const QColor& color = entry.color;
+    const QColor color = ThemeColors::of(entry.tone);
     auto* item = new QWidget;
     auto* row = new QHBoxLayout(item);
     row->setContentsMargins(0, 0, 0, 0);

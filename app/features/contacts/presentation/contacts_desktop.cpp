@@ -1,6 +1,7 @@
 #include "features/contacts/presentation/contacts_desktop.h"
 
 #include "core/errors/app_failure.h"
+#include "core/theme/style_role.h"
 #include "core/utils/async/while_alive.h"
 #include "features/contacts/application/contact_filter_notifier.h"
 #include "features/contacts/application/contact_picker_provider.h"
@@ -40,7 +41,7 @@ ContactsDesktop::ContactsDesktop(state::ProviderContainer& container, routing::R
     : QWidget(parent),
       m_container(container),
       m_router(router),
-      m_addButton(new QPushButton(MaterialIcons::icon(u"person_add", Qt::white), QStringLiteral("Add contact"))),
+      m_addButton(new QPushButton(MaterialIcons::icon(u"person_add", AppColors::onColor()), QStringLiteral("Add contact"))),
       m_refreshButton(new QPushButton(MaterialIcons::icon(u"refresh", AppColors::brand()), QStringLiteral("Refresh"))),
       m_filters(new ContactsFilterBar(container)),
       m_count(new PlainLabel),
@@ -51,7 +52,7 @@ ContactsDesktop::ContactsDesktop(state::ProviderContainer& container, routing::R
                                             "instead of a number."),
                              QStringLiteral("Add contact"), [this] { addContact(); })),
       m_table(new ContactsTable(container, router, detailColumn)) {
-    m_refreshButton->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(m_refreshButton, StyleRole::Outlined);
     connect(m_addButton, &QPushButton::clicked, this, [this] { addContact(); });
     connect(m_refreshButton, &QPushButton::clicked, this, &ContactsDesktop::reload);
     auto* header = new PageHeader(QStringLiteral("Contacts"), QStringLiteral("Everyone this account calls and messages"),

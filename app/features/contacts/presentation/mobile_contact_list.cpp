@@ -1,5 +1,6 @@
 #include "features/contacts/presentation/mobile_contact_list.h"
 
+#include "core/theme/style_role.h"
 #include "features/contacts/presentation/contact_list_delegate.h"
 #include "features/contacts/presentation/contact_list_entries.h"
 #include "features/contacts/presentation/contact_list_model.h"
@@ -57,7 +58,7 @@ MobileContactList::MobileContactList(std::vector<Contact> contacts, QWidget* par
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+    StyleRoles::apply(m_list, StyleRole::BareList);
     m_pages->addWidget(m_list);
     m_pages->addWidget(m_empty);
     column->addWidget(m_pages, 1);

@@ -31,15 +31,16 @@ constexpr int kAddMargin = 16;
 MobileContacts::MobileContacts(state::ProviderContainer& container, routing::Router& router, QWidget* parent)
     : QWidget(parent), m_container(container), m_router(router), m_column(new QVBoxLayout(this)), m_add(new QToolButton(this)) {
     m_column->setContentsMargins(0, 0, 0, 0);
-    m_add->setIcon(MaterialIcons::icon(u"add", Qt::white));
+    m_add->setIcon(MaterialIcons::icon(u"add", AppColors::onColor()));
     m_add->setIconSize(QSize(24, 24));
     m_add->setFixedSize(kAddButton, kAddButton);
     m_add->setToolTip(QStringLiteral("Add contact"));
     m_add->setAccessibleName(QStringLiteral("Add contact"));
     m_add->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: %2px; }"
-                                        "QToolButton:hover { background: #166534; }")
+                                        "QToolButton:hover { background: %3; }")
                              .arg(AppColors::success().name())
-                             .arg(kAddButton / 2));
+                             .arg(kAddButton / 2)
+                             .arg(AppColors::success().darker(127).name()));
     connect(m_add, &QToolButton::clicked, this, [this] { add(); });
     m_contacts = container.listen(
         contactPickerProvider, [this](const state::AsyncValue<std::vector<Contact>>& contacts) { present(contacts); },

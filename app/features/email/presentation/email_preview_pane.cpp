@@ -1,5 +1,6 @@
 #include "features/email/presentation/email_preview_pane.h"
 
+#include "core/theme/style_role.h"
 #include "features/email/domain/merge_fields.h"
 #include "features/email/presentation/widgets/email_font.h"
 #include "shared/widgets/app_colors.h"
@@ -9,7 +10,6 @@
 
 #include <QFrame>
 #include <QRegularExpression>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace zelmo {
@@ -63,7 +63,7 @@ EmailPreviewPane::EmailPreviewPane(QWidget* parent)
     column->addWidget(m_subject);
 
     auto* divider = new QFrame;
-    divider->setProperty("role", QStringLiteral("divider"));
+    StyleRoles::apply(divider, StyleRole::Divider);
     column->addWidget(divider);
 
     m_body->setFont(EmailFont::sized(Typography::body(), kBodyPixels));
@@ -83,9 +83,11 @@ void EmailPreviewPane::setTexts(const QString& subject, const QString& bodyHtml)
     const bool blank = bodyHtml.trimmed().isEmpty();
     m_body->setText(blank ? QStringLiteral("The body is empty.") : stripHtml(filled(bodyHtml)));
     // Grey only while it stands for a missing body.
-    m_body->setProperty("role", blank ? QVariant(QStringLiteral("muted")) : QVariant());
-    m_body->style()->unpolish(m_body);
-    m_body->style()->polish(m_body);
+    if (blank) {
+        StyleRoles::apply(m_body, StyleRole::Muted);
+    } else {
+        StyleRoles::clear(m_body);
+    }
 }
 
 QString EmailPreviewPane::subjectText() const { return m_subject->text(); }

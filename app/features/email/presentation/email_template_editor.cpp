@@ -89,7 +89,7 @@ EmailTemplateEditor::EmailTemplateEditor(state::ProviderContainer& container, QS
       m_bcc(addressField(QStringLiteral("Bcc"))),
       m_body(new QPlainTextEdit),
       m_active(new AppSwitch),
-      m_save(new BusyButton(QStringLiteral("Saved"), Qt::white, nullptr, container.read(uiClockProvider))),
+      m_save(new BusyButton(QStringLiteral("Saved"), AppColors::onColor(), nullptr, container.read(uiClockProvider))),
       m_preview(new EmailPreviewPane),
       m_attachments(new EmailAttachmentsPanel(container, emailTemplate)),
       m_warningSlot(new QWidget) {

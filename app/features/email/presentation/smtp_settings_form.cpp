@@ -1,6 +1,7 @@
 #include "features/email/presentation/smtp_settings_form.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/theme/style_role.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "core/utils/text/field_limits.h"
@@ -96,7 +97,7 @@ SmtpSettingsForm::SmtpSettingsForm(state::ProviderContainer& container, const Sm
       m_passwordNote(new SmtpPasswordNote),
       m_test(new QPushButton(MaterialIcons::icon(u"send", AppColors::brand()), QStringLiteral("Send test email"))),
       m_testSpinner(new Spinner(16, AppColors::brand(), nullptr, container.read(uiClockProvider))),
-      m_save(new BusyButton(QStringLiteral("Save settings"), Qt::white, nullptr, container.read(uiClockProvider))),
+      m_save(new BusyButton(QStringLiteral("Save settings"), AppColors::onColor(), nullptr, container.read(uiClockProvider))),
       m_lastChange(new PlainLabel),
       m_storedChanged(new InfoNote(QStringLiteral("These settings were changed elsewhere while you were editing. "
                                                   "Saving replaces them with what is shown here."),
@@ -132,7 +133,7 @@ SmtpSettingsForm::SmtpSettingsForm(state::ProviderContainer& container, const Sm
     auto* connection = column({_row({m_host, m_port, m_encryptionChoice}), m_username, m_passwordNote}, 16);
     auto* sender = column({_row({m_fromName, m_fromEmail}), m_replyTo, sending}, 16);
 
-    m_test->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(m_test, StyleRole::Outlined);
     m_testSpinner->hide();
     connect(m_test, &QPushButton::clicked, this, [this] { _sendTest(); });
     m_save->setIcon(MaterialIcons::icon(u"save", palette().color(QPalette::HighlightedText)));

@@ -10,13 +10,13 @@ namespace detail {
 enum class LeadCallStatusValue { newLead, called, noAnswer, voicemail, callback, booked, dnc };
 // Icons are Material Icons names; the UI kit maps them to its glyphs.
 inline constexpr std::array<WireEntry, 7> kLeadCallStatusEntries = {{
-    {"new", "New", "#94A3B8", "fiber_new"},
-    {"called", "Called", "#1D4ED8", "phone"},
-    {"no_answer", "No Answer", "#B45309", "phone_missed"},
-    {"voicemail", "Voicemail", "#6D28D9", "voicemail"},
-    {"callback", "Callback", "#0F6CBD", "phone_callback"},
-    {"booked", "Booked", "#15803D", "check_circle_outline"},
-    {"dnc", "Do Not Call", "#B91C1C", "block"},
+    {"new", "New", Tone::Neutral, "fiber_new"},
+    {"called", "Called", Tone::Info, "phone"},
+    {"no_answer", "No Answer", Tone::Warning, "phone_missed"},
+    {"voicemail", "Voicemail", Tone::Special, "voicemail"},
+    {"callback", "Callback", Tone::Accent, "phone_callback"},
+    {"booked", "Booked", Tone::Success, "check_circle_outline"},
+    {"dnc", "Do Not Call", Tone::Danger, "block"},
 }};
 // The same icons as code points of the Material Icons font, for painters that draw from the font.
 inline constexpr std::array<char32_t, 7> kLeadCallStatusGlyphs = {0xF055, 0xF290, 0xF28F, 0xF4A4,

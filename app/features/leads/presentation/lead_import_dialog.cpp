@@ -3,6 +3,7 @@
 #include "core/errors/app_failure.h"
 #include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
+#include "core/theme/style_role.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/dialog_end.h"
 #include "core/utils/async/while_alive.h"
@@ -50,7 +51,7 @@ namespace {
 
 QPushButton* outlined(const QString& label, QWidget* parent) {
     auto* button = new QPushButton(label, parent);
-    button->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(button, StyleRole::Outlined);
     button->setAutoDefault(false);
     return button;
 }

@@ -1,5 +1,6 @@
 #include "features/leads/presentation/lead_import_map_step.h"
 
+#include "core/theme/style_role.h"
 #include "core/utils/text/field_limits.h"
 #include "features/leads/presentation/lead_import_agent_picker.h"
 #include "features/leads/presentation/lead_import_mapping_panel.h"
@@ -51,7 +52,7 @@ LeadImportMapStep::LeadImportMapStep(QWidget* parent)
     column->addWidget(m_agents);
 
     auto* divider = new QFrame(this);
-    divider->setProperty("role", QStringLiteral("divider"));
+    StyleRoles::apply(divider, StyleRole::Divider);
     column->addWidget(divider);
 
     m_file->setFont(Typography::strong());

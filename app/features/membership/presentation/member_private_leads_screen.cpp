@@ -48,7 +48,7 @@ std::optional<QString> emailProblem(const QString& text) {
 MemberPrivateLeadsScreen::MemberPrivateLeadsScreen(state::ProviderContainer& container, routing::Router&, QWidget* parent)
     : QWidget(parent),
       m_container(container),
-      m_add(PageHeader::actionButton(MaterialIcons::icon(u"add", Qt::white), QStringLiteral("Add lead"), false)) {
+      m_add(PageHeader::actionButton(MaterialIcons::icon(u"add", AppColors::onColor()), QStringLiteral("Add lead"), false)) {
     m_page = new MembershipPage(QStringLiteral("My Private Leads"), QStringLiteral("Only you can read these lead records"), QList<QWidget*>{m_add});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

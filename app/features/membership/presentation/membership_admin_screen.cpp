@@ -1,5 +1,6 @@
 #include "features/membership/presentation/membership_admin_screen.h"
 
+#include "core/theme/style_role.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/text/field_limits.h"
@@ -70,10 +71,10 @@ QWidget* endText(const QString& text) {
 MembershipAdminScreen::MembershipAdminScreen(const QString& title, state::ProviderContainer& container, routing::Router&, QWidget* parent)
     : QWidget(parent), m_container(container), m_section(sectionFor(title)) {
     if (m_section == Section::members) {
-        m_action = PageHeader::actionButton(MaterialIcons::icon(u"person_add", Qt::white), QStringLiteral("Add member"), false);
+        m_action = PageHeader::actionButton(MaterialIcons::icon(u"person_add", AppColors::onColor()), QStringLiteral("Add member"), false);
         connect(m_action, &QPushButton::clicked, this, [this] { _createMember(); });
     } else if (m_section == Section::plans) {
-        m_action = PageHeader::actionButton(MaterialIcons::icon(u"add", Qt::white), QStringLiteral("New plan"), false);
+        m_action = PageHeader::actionButton(MaterialIcons::icon(u"add", AppColors::onColor()), QStringLiteral("New plan"), false);
         connect(m_action, &QPushButton::clicked, this, [this] { _createPlan(); });
     }
     m_page = new MembershipPage(title, subtitleOf(m_section), m_action ? QList<QWidget*>{m_action} : QList<QWidget*>{});
@@ -229,7 +230,7 @@ QWidget* MembershipAdminScreen::reviewControl(const Json& submission) {
         return label;
     }
     auto* review = new QPushButton(MaterialIcons::icon(u"fact_check", AppColors::brand()), QStringLiteral("Review"));
-    review->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(review, StyleRole::Outlined);
     connect(review, &QPushButton::clicked, this, [this, submission] { _openReview(submission); });
     return review;
 }
@@ -258,7 +259,7 @@ QWidget* MembershipAdminScreen::_gcash(const Json& row) {
             column->addWidget(note);
         }
     }
-    auto* edit = new QPushButton(MaterialIcons::icon(u"edit", Qt::white),
+    auto* edit = new QPushButton(MaterialIcons::icon(u"edit", AppColors::onColor()),
                                  configured ? QStringLiteral("Edit settings") : QStringLiteral("Configure GCash"));
     connect(edit, &QPushButton::clicked, this, [this] { _editGcash(); });
     column->addSpacing(4);

@@ -1,6 +1,7 @@
 #include "features/membership/presentation/pay_bill_dialog.h"
 
 #include "core/errors/app_failure.h"
+#include "core/theme/style_role.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/text/field_limits.h"
 #include "features/membership/application/membership_providers.h"
@@ -49,7 +50,7 @@ PayBillDialog::PayBillDialog(state::ProviderContainer& container, Json bill, QWi
     body()->addWidget(new DetailLine(QStringLiteral("Amount"), Display::money(Display::field(m_bill, "amount"))));
     m_reference->setMaxLength(FieldLimits::reference);
     addField(m_reference);
-    m_proofButton->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(m_proofButton, StyleRole::Outlined);
     m_proofButton->setAutoDefault(false);
     body()->addWidget(m_proofButton);
     Typography::setTextColor(m_proofError, AppColors::danger());

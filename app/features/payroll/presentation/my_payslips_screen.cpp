@@ -1,6 +1,7 @@
 #include "features/payroll/presentation/my_payslips_screen.h"
 
 #include "core/errors/app_failure.h"
+#include "core/theme/style_role.h"
 #include "features/auth/application/session_controller.h"
 #include "features/payroll/application/payroll_providers.h"
 #include "features/payroll/domain/payroll_amount.h"
@@ -22,7 +23,6 @@
 namespace zelmo {
 namespace {
 
-
 Money sum(const std::vector<PayrollItem>& payslips, Money PayrollItem::*amount) {
     Money total = PayrollAmount::zero();
     for (const PayrollItem& payslip : payslips) {
@@ -39,7 +39,7 @@ MyPayslipsScreen::MyPayslipsScreen(state::ProviderContainer& container, routing:
       m_container(container),
       m_refresh(new QPushButton(MaterialIcons::icon(u"refresh", AppColors::brand()), QStringLiteral("Refresh"))),
       m_contentSlot(new QWidget) {
-    m_refresh->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(m_refresh, StyleRole::Outlined);
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_container.invalidate(myPayslipsProvider); });
     auto* header = new PageHeader(QStringLiteral("My Payslips"), QStringLiteral("Your own pay, period by period"), {m_refresh});
     WidgetSlot::layoutOf(m_contentSlot);
@@ -75,8 +75,8 @@ QWidget* MyPayslipsScreen::list(const std::vector<PayrollItem>& payslips) const 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     column->addWidget(new StatCardRow({
-        new StatCard(QStringLiteral("Payslips"), QString::number(payslips.size()), MaterialIcons::icon(u"inbox", QColor(0xFF0F6CBD)),
-                     QColor(0xFF0F6CBD)),
+        new StatCard(QStringLiteral("Payslips"), QString::number(payslips.size()), MaterialIcons::icon(u"inbox", AppColors::brand()),
+                     AppColors::brand()),
         new StatCard(QStringLiteral("Total gross"), PayrollAmount::peso(sum(payslips, &PayrollItem::grossPay)),
                      MaterialIcons::icon(u"trending_up", AppColors::info()), AppColors::info()),
         new StatCard(QStringLiteral("Total net"), PayrollAmount::peso(sum(payslips, &PayrollItem::netPay)),

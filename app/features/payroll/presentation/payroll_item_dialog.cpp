@@ -3,6 +3,7 @@
 #include "core/errors/app_failure.h"
 #include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
+#include "core/theme/style_role.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/dialog_end.h"
 #include "core/utils/async/while_alive.h"
@@ -87,7 +88,7 @@ PayrollItemDialog::PayrollItemDialog(state::ProviderContainer& container, QStrin
       m_runId(std::move(runId)),
       m_item(std::move(item)),
       m_userId(m_item ? std::optional<QString>(m_item->userId) : std::nullopt),
-      m_save(new BusyButton(QStringLiteral("Save"), Qt::white, this, container.read(uiClockProvider))),
+      m_save(new BusyButton(QStringLiteral("Save"), AppColors::onColor(), this, container.read(uiClockProvider))),
       m_remove(new QPushButton(QStringLiteral("Remove"), this)),
       m_cancel(new QPushButton(QStringLiteral("Cancel"), this)) {
     setWindowTitle(m_item ? QStringLiteral("Edit ") + m_item->fullName : QStringLiteral("Add employee to payroll"));
@@ -98,8 +99,8 @@ PayrollItemDialog::PayrollItemDialog(state::ProviderContainer& container, QStrin
     auto* scroll = new QuietScrollArea(buildForm(), Qt::Vertical, this);
     m_remove->setVisible(m_item.has_value());
     Typography::setTextColor(m_remove, AppColors::danger());
-    m_remove->setProperty("role", QStringLiteral("outlined"));
-    m_cancel->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(m_remove, StyleRole::Outlined);
+    StyleRoles::apply(m_cancel, StyleRole::Outlined);
     auto* actions = new QHBoxLayout;
     actions->addWidget(m_remove);
     actions->addStretch(1);
@@ -168,7 +169,7 @@ QWidget* PayrollItemDialog::buildForm() {
     }
     m_deductions = addTotal(column, QStringLiteral("Total Deductions"), false, false);
     auto* rule = new QFrame(form);
-    rule->setProperty("role", QStringLiteral("divider"));
+    StyleRoles::apply(rule, StyleRole::Divider);
     column->addWidget(rule);
     m_net = addTotal(column, QStringLiteral("Net Pay"), true, true);
     m_negativeNote = new InfoNote(QStringLiteral("Net pay is negative. Check the deductions before saving."),

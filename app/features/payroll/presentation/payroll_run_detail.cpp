@@ -45,7 +45,7 @@ QWidget* itemTitle(const PayrollItem& item) {
     name->setFont(Typography::strong());
     nameRow->addWidget(name, 1);
     if (item.role) {
-        nameRow->addWidget(new AppPill(item.role->label(), QColor(0xFF1D4ED8), {}, true));
+        nameRow->addWidget(new AppPill(item.role->label(), AppColors::info(), {}, true));
     }
     lines->addLayout(nameRow);
     auto* amounts = new ElidedLabel(QStringLiteral("Gross ") + PayrollAmount::peso(item.grossPay) +
@@ -62,12 +62,12 @@ PayrollRunDetail::PayrollRunDetail(state::ProviderContainer& container, PayrollR
     : QWidget(parent), m_container(container), m_run(std::move(run)), m_bodySlot(new QWidget) {
     QList<QWidget*> actions{PayrollRunStatus::pill(m_run.status)};
     if (m_run.acceptsLineChanges()) {
-        m_add = PageHeader::actionButton(MaterialIcons::icon(u"person_add", Qt::white), QStringLiteral("Add employee"), false);
+        m_add = PageHeader::actionButton(MaterialIcons::icon(u"person_add", AppColors::onColor()), QStringLiteral("Add employee"), false);
         connect(m_add, &QPushButton::clicked, this, [this] { openItem(std::nullopt); });
         actions.append(m_add);
     }
     if (m_run.isLocked()) {
-        actions.append(new AppPill(QStringLiteral("Immutable"), QColor(0xFF6D28D9), MaterialIcons::icon(u"lock_outline", QColor(0xFF6D28D9))));
+        actions.append(new AppPill(QStringLiteral("Immutable"), AppColors::special(), MaterialIcons::icon(u"lock_outline", AppColors::special())));
     } else {
         if (PayrollRunStatus::reopen(m_run.status)) {
             m_reopen = PageHeader::actionButton(MaterialIcons::icon(u"lock_open", AppColors::brand()), QStringLiteral("Reopen"), true);

@@ -1,26 +1,27 @@
 #include "features/payroll/presentation/payroll_run_status.h"
 
+#include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_pill.h"
 
 namespace zelmo {
 
 QColor PayrollRunStatus::color(const QString& status) {
     if (status == QLatin1String("draft")) {
-        return QColor(0xFF94A3B8);
+        return AppColors::inactive();
     }
     if (status == QLatin1String("computed") || status == QLatin1String("under_review")) {
-        return QColor(0xFF1D4ED8);
+        return AppColors::info();
     }
     if (status == QLatin1String("approved")) {
-        return QColor(0xFFB45309);
+        return AppColors::warning();
     }
     if (status == QLatin1String("paid")) {
-        return QColor(0xFF15803D);
+        return AppColors::success();
     }
     if (status == QLatin1String("locked")) {
-        return QColor(0xFF6D28D9);
+        return AppColors::special();
     }
-    return QColor(0xFFB91C1C);
+    return AppColors::danger();
 }
 
 std::optional<PayrollRunStatus::Move> PayrollRunStatus::move(const QString& status) {

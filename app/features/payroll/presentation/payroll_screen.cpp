@@ -30,13 +30,6 @@
 #include <chrono>
 
 namespace zelmo {
-namespace {
-
-
-const QColor kUnlocked(0xFF15803D);
-const QColor kLocked(0xFFB91C1C);
-
-}  // namespace
 
 // The router is part of every page's constructor; the router itself leaves this page once payroll
 // locks.
@@ -90,7 +83,7 @@ void PayrollScreen::layOut() {
     WidgetSlot::layoutOf(m_runsSlot);
     m_pill = nullptr;
     m_runsArea = nullptr;
-    m_newRun = PageHeader::actionButton(MaterialIcons::icon(u"add", Qt::white), QStringLiteral("New payroll"), false);
+    m_newRun = PageHeader::actionButton(MaterialIcons::icon(u"add", AppColors::onColor()), QStringLiteral("New payroll"), false);
     connect(m_newRun, &QPushButton::clicked, this, &PayrollScreen::startNewRun);
     m_lock = PageHeader::actionButton(MaterialIcons::icon(u"lock_outline", AppColors::brand()), QStringLiteral("Lock now"), true);
     connect(m_lock, &QPushButton::clicked, this, [this] { m_container.notifier(payrollUnlockProvider).lock(); });
@@ -107,7 +100,7 @@ void PayrollScreen::layOut() {
 AppPill* PayrollScreen::unlockPillFor(const PayrollUnlockState& unlock) {
     const QDateTime now = m_container.read(uiClockProvider)->now();
     const bool unlocked = unlock.isUnlocked(now);
-    const QColor color = unlocked ? kUnlocked : kLocked;
+    const QColor color = unlocked ? AppColors::success() : AppColors::danger();
     m_pill = new AppPill(unlockLabel(unlock, now), color,
                          unlocked ? MaterialIcons::icon(u"lock_open", color) : MaterialIcons::icon(u"lock_outline", color));
     return m_pill;

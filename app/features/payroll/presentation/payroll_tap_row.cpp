@@ -1,5 +1,8 @@
 #include "features/payroll/presentation/payroll_tap_row.h"
 
+#include "core/theme/theme_colors.h"
+#include "shared/widgets/app_colors.h"
+
 #include <QHBoxLayout>
 #include <QMouseEvent>
 
@@ -11,7 +14,8 @@ PayrollTapRow::PayrollTapRow(QWidget* titleBlock, const QList<QWidget*>& trailin
     setObjectName(QStringLiteral("payrollRow"));
     if (highlighted) {
         // The primary colour at 8 %.
-        setStyleSheet(QStringLiteral("#payrollRow { background: rgba(15, 108, 189, 20); border-radius: 6px; }"));
+        setStyleSheet(QStringLiteral("#payrollRow { background: %1; border-radius: 6px; }")
+                          .arg(ThemeColors::css(AppColors::withOpacity(AppColors::brand(), 0.08))));
     }
     if (m_onTap) {
         setCursor(Qt::PointingHandCursor);

@@ -1,6 +1,7 @@
 #include "features/phone_numbers/presentation/buy_number_dialog.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/theme/style_role.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/dialog_end.h"
 #include "core/utils/async/while_alive.h"
@@ -85,7 +86,7 @@ BuyNumberDialog::BuyNumberDialog(state::ProviderContainer& container, QWidget* p
     m_type->setFixedWidth(150);
     m_type->addItem(QStringLiteral("Local"), QStringLiteral("local"));
     m_type->addItem(QStringLiteral("Toll-free"), QStringLiteral("toll_free"));
-    m_search = new BusyButton(QStringLiteral("Search"), Qt::white, content, container.read(uiClockProvider));
+    m_search = new BusyButton(QStringLiteral("Search"), AppColors::onColor(), content, container.read(uiClockProvider));
     m_search->setObjectName(QStringLiteral("searchNumbers"));
     auto* fields = new QHBoxLayout;
     fields->setSpacing(12);
@@ -99,7 +100,7 @@ BuyNumberDialog::BuyNumberDialog(state::ProviderContainer& container, QWidget* p
     column->addWidget(content);
 
     m_close = new QPushButton(QStringLiteral("Close"), this);
-    m_close->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(m_close, StyleRole::Outlined);
     m_close->setAutoDefault(false);
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
@@ -153,7 +154,7 @@ QWidget* BuyNumberDialog::_resultsList() {
         const AvailableNumber& number = (*m_results)[n];
         if (n > 0) {
             auto* line = new QFrame(list);
-            line->setProperty("role", QStringLiteral("divider"));
+            StyleRoles::apply(line, StyleRole::Divider);
             rows->addWidget(line);
         }
         auto* row = new QWidget(list);

@@ -46,7 +46,7 @@ QString monthlyCaption(long missing) {
 
 PhoneNumbersScreen::PhoneNumbersScreen(state::ProviderContainer& container, routing::Router&, QWidget* parent)
     : QWidget(parent), m_container(container), m_tilesSlot(new QWidget), m_contentSlot(new QWidget) {
-    QPushButton* buyButton = PageHeader::actionButton(MaterialIcons::icon(u"add", Qt::white),
+    QPushButton* buyButton = PageHeader::actionButton(MaterialIcons::icon(u"add", AppColors::onColor()),
                                                       QStringLiteral("Search && buy"), false);
     QPushButton* refresh = PageHeader::actionButton(MaterialIcons::icon(u"refresh", AppColors::brand()),
                                                     QStringLiteral("Refresh"), true);

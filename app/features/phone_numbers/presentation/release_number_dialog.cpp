@@ -1,5 +1,6 @@
 #include "features/phone_numbers/presentation/release_number_dialog.h"
 
+#include "core/theme/style_role.h"
 #include "core/utils/phone/phone.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
@@ -25,8 +26,7 @@ ReleaseNumberDialog::ReleaseNumberDialog(const QString& phoneNumber, QWidget* pa
     kept->setFont(Typography::caption());
     Typography::setMuted(kept);
     body()->addWidget(kept);
-    actionButton()->setStyleSheet(QStringLiteral("QPushButton { background: #B91C1C; color: #ffffff; }"
-                                                 "QPushButton:hover { background: #991B1B; }"));
+    StyleRoles::apply(actionButton(), StyleRole::Danger);
 }
 
 }  // namespace zelmo

@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kLoadingHeight = 160;
 constexpr int kMinimumWidth = 640;
-const QColor kGreen(0x15, 0x80, 0x3D);
 
 QList<DataColumn> columns() {
     const auto number = [](const char* title) {
@@ -63,7 +62,7 @@ void AgentCard::show(const std::vector<AgentPerformance>& agents) {
     for (const AgentPerformance& agent : agents) {
         DataCell confirmed = count(agent.confirmed);
         if (agent.confirmed >= 1) {
-            confirmed.withColor(kGreen);
+            confirmed.withColor(AppColors::success());
         }
         rows.append(DataRow{agent.id,
                             {DataCell(agent.fullName), count(agent.calls),

@@ -18,10 +18,6 @@ namespace zelmo {
 namespace {
 
 constexpr int kLoadingHeight = 180;
-const QColor kBlue(0x0F, 0x6C, 0xBD);
-const QColor kGreen(0x15, 0x80, 0x3D);
-const QColor kRed(0xB9, 0x1C, 0x1C);
-const QColor kAmber(0xB4, 0x53, 0x09);
 
 }  // namespace
 
@@ -59,14 +55,14 @@ void BookingCard::show(const BookingFunnel& funnel) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     column->addWidget(new StatCardRow({
-        new StatCard(QStringLiteral("Submitted"), QString::number(funnel.total), MaterialIcons::icon(u"event_note", kBlue),
-                     kBlue),
+        new StatCard(QStringLiteral("Submitted"), QString::number(funnel.total), MaterialIcons::icon(u"event_note", AppColors::brand()),
+                     AppColors::brand()),
         new StatCard(QStringLiteral("Confirmed"), QString::number(funnel.confirmed),
-                     MaterialIcons::icon(u"check_circle", kGreen), kGreen, decidedCaption(funnel)),
-        new StatCard(QStringLiteral("Rejected"), QString::number(funnel.rejected), MaterialIcons::icon(u"cancel", kRed),
-                     kRed),
-        new StatCard(QStringLiteral("Still open"), QString::number(funnel.other), MaterialIcons::icon(u"schedule", kAmber),
-                     kAmber),
+                     MaterialIcons::icon(u"check_circle", AppColors::success()), AppColors::success(), decidedCaption(funnel)),
+        new StatCard(QStringLiteral("Rejected"), QString::number(funnel.rejected), MaterialIcons::icon(u"cancel", AppColors::danger()),
+                     AppColors::danger()),
+        new StatCard(QStringLiteral("Still open"), QString::number(funnel.other), MaterialIcons::icon(u"schedule", AppColors::warning()),
+                     AppColors::warning()),
     }));
     if (!funnel.byCategory.empty()) {
         auto* caption = new PlainLabel(QStringLiteral("BY CATEGORY"));

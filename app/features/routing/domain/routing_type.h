@@ -9,10 +9,10 @@ namespace zelmo {
 namespace detail {
 enum class RoutingTypeValue { user, ringGroup, voicemail, forward };
 inline constexpr std::array<WireEntry, 4> kRoutingTypeEntries = {{
-    {"user", "One agent", nullptr, "person"},
-    {"ring_group", "Ring group", nullptr, "group"},
-    {"voicemail", "Voicemail", nullptr, "voicemail"},
-    {"forward", "Forward to a number", nullptr, "forward"},
+    {"user", "One agent", Tone::Neutral, "person"},
+    {"ring_group", "Ring group", Tone::Neutral, "group"},
+    {"voicemail", "Voicemail", Tone::Neutral, "voicemail"},
+    {"forward", "Forward to a number", Tone::Neutral, "forward"},
 }};
 }  // namespace detail
 

@@ -1,5 +1,6 @@
 #include "features/routing/presentation/number_routing_dialog.h"
 
+#include "core/theme/style_role.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/phone/phone.h"
 #include "core/utils/text/field_limits.h"
@@ -66,7 +67,7 @@ PlainLabel* sectionLabel(const QString& text) {
 
 QFrame* divider() {
     auto* line = new QFrame;
-    line->setProperty("role", QStringLiteral("divider"));
+    StyleRoles::apply(line, StyleRole::Divider);
     return line;
 }
 

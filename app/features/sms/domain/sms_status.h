@@ -10,13 +10,13 @@ namespace detail {
 enum class SmsStatusValue { queued, scheduled, sending, sent, delivered, deliveryFailed, rejected };
 // Icons are Material Icons names; the UI kit maps them to its glyphs.
 inline constexpr std::array<WireEntry, 7> kSmsStatusEntries = {{
-    {"queued", "Queued", "#94A3B8", "schedule"},
-    {"scheduled", "Scheduled", "#6D28D9", "event"},
-    {"sending", "Sending", "#1D4ED8", "send"},
-    {"sent", "Sent", "#1D4ED8", "done"},
-    {"delivered", "Delivered", "#15803D", "done_all"},
-    {"delivery_failed", "Not delivered", "#B91C1C", "error_outline"},
-    {"rejected", "Rejected", "#B91C1C", "block"},
+    {"queued", "Queued", Tone::Neutral, "schedule"},
+    {"scheduled", "Scheduled", Tone::Special, "event"},
+    {"sending", "Sending", Tone::Info, "send"},
+    {"sent", "Sent", Tone::Info, "done"},
+    {"delivered", "Delivered", Tone::Success, "done_all"},
+    {"delivery_failed", "Not delivered", Tone::Danger, "error_outline"},
+    {"rejected", "Rejected", Tone::Danger, "block"},
 }};
 }  // namespace detail
 

@@ -2,6 +2,7 @@
 
 #include "core/theme/icon_size.h"
 
+#include "core/theme/theme_colors.h"
 #include "core/utils/formatters/fmt.h"
 #include "features/sms/domain/sms_message.h"
 #include "features/sms/presentation/message_list_model.h"
@@ -184,19 +185,19 @@ void BubbleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     // Light text means a dark theme. (The list's transparent background leaves no window colour to ask.)
     const bool dark = option.palette.text().color().lightness() > 128;
     const QColor text = option.palette.text().color();
-    const QColor muted = dark ? QColor(0xFF9AA4B2) : AppColors::muted();
+    const QColor muted = dark ? ThemeColors::of(ColorRole::Muted, true) : AppColors::muted();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
 
     QColor fill;
-    QColor border = dark ? AppColors::withOpacity(text, 0.15) : QColor(0xFFD9DEE7);
+    QColor border = dark ? AppColors::withOpacity(text, 0.15) : ThemeColors::of(ColorRole::Line, false);
     if (failed) {
         fill = AppColors::withOpacity(AppColors::danger(), dark ? 0.22 : 0.10);
         border = AppColors::withOpacity(AppColors::danger(), 0.35);
     } else if (outbound) {
         fill = AppColors::withOpacity(AppColors::brand(), dark ? 0.28 : 0.10);
     } else {
-        fill = dark ? AppColors::withOpacity(text, 0.07) : QColor(0xFFF3F5F8);
+        fill = dark ? AppColors::withOpacity(text, 0.07) : ThemeColors::of(ColorRole::Background, false);
     }
     painter->setPen(QPen(border, 1));
     painter->setBrush(fill);

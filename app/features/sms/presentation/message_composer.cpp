@@ -4,6 +4,7 @@
 #include "core/errors/app_failure.h"
 #include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
+#include "core/theme/theme_colors.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "core/utils/text/field_limits.h"
@@ -36,8 +37,6 @@
 
 namespace zelmo {
 namespace {
-
-const QColor kScheduleBlue(0xFF1D4ED8);
 
 bool settled(const state::AsyncValue<std::vector<SmsTemplate>>& templates) {
     return !templates.isLoading() && !templates.isRefreshing();
@@ -98,11 +97,12 @@ MessageComposer::MessageComposer(state::ProviderContainer& container, std::optio
       m_schedule(iconButton(MaterialIcons::icon(u"schedule", AppColors::muted()), QStringLiteral("Schedule"))),
       m_text(new QPlainTextEdit),
       m_send(new QPushButton),
-      m_spinner(new Spinner(18, Qt::white, m_send, container.read(uiClockProvider))) {
+      m_spinner(new Spinner(18, AppColors::onColor(), m_send, container.read(uiClockProvider))) {
     // Closed: one amber panel, nothing to type into or press.
     m_locked->setObjectName(QStringLiteral("composerLocked"));
     m_locked->setAttribute(Qt::WA_StyledBackground);
-    m_locked->setStyleSheet(QStringLiteral("QWidget#composerLocked { background: rgba(180,83,9,0.07); }"));
+    m_locked->setStyleSheet(QStringLiteral("QWidget#composerLocked { background: %1; }")
+                                .arg(ThemeColors::css(AppColors::withOpacity(AppColors::warning(), 0.07))));
     auto* lockedRow = new QHBoxLayout(m_locked);
     lockedRow->setContentsMargins(16, 14, 16, 14);
     lockedRow->setSpacing(10);
@@ -122,11 +122,11 @@ MessageComposer::MessageComposer(state::ProviderContainer& container, std::optio
     scheduleRow->setContentsMargins(12, 6, 8, 0);
     scheduleRow->setSpacing(6);
     auto* scheduleIcon = new QLabel;
-    scheduleIcon->setPixmap(MaterialIcons::icon(u"schedule_send", kScheduleBlue).pixmap(16, 16));
-    Typography::setTextColor(m_scheduleText, kScheduleBlue);
+    scheduleIcon->setPixmap(MaterialIcons::icon(u"schedule_send", AppColors::info()).pixmap(16, 16));
+    Typography::setTextColor(m_scheduleText, AppColors::info());
     m_sendNow->setFlat(true);
     m_sendNow->setCursor(Qt::PointingHandCursor);
-    m_sendNow->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 2px 8px; color: #1D4ED8; }"));
+    m_sendNow->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 2px 8px; color: %1; }").arg(AppColors::info().name()));
     connect(m_sendNow, &QPushButton::clicked, this, [this] { setScheduledFor(std::nullopt); });
     scheduleRow->addWidget(scheduleIcon);
     scheduleRow->addWidget(m_scheduleText, 1);
@@ -217,11 +217,11 @@ void MessageComposer::refresh() {
     m_send->setEnabled(sendable);
     m_spinner->setVisible(m_sending);
     m_spinner->move((m_send->width() - m_spinner->width()) / 2, (m_send->height() - m_spinner->height()) / 2);
-    const QColor iconColor = m_send->isEnabled() ? QColor(Qt::white) : AppColors::withOpacity(Qt::white, 0.8);
+    const QColor iconColor = m_send->isEnabled() ? AppColors::onColor() : AppColors::withOpacity(AppColors::onColor(), 0.8);
     m_send->setIcon(
         m_sending ? QIcon()
                   : MaterialIcons::icon(m_scheduledFor ? u"schedule_send" : u"send", iconColor));
-    m_schedule->setIcon(MaterialIcons::icon(u"schedule", m_scheduledFor ? kScheduleBlue : AppColors::muted()));
+    m_schedule->setIcon(MaterialIcons::icon(u"schedule", m_scheduledFor ? AppColors::info() : AppColors::muted()));
     m_scheduleLine->setVisible(m_scheduledFor.has_value());
     const std::optional<QString> leftOver = TemplateFill::leftOver(body);
     m_leftOverText->setText(leftOver.value_or(QString()));

@@ -28,7 +28,7 @@ MobileMessages::MobileMessages(Clock& clock, QWidget* parent)
                          QStringLiteral("Start a chat to send your first message.")),
           m_view, [this] { emit retryRequested(); })),
       m_startChat(
-          new QPushButton(MaterialIcons::icon(u"chat_bubble_outline", Qt::white), QStringLiteral("Start chat"), this)) {
+          new QPushButton(MaterialIcons::icon(u"chat_bubble_outline", AppColors::onColor()), QStringLiteral("Start chat"), this)) {
     auto* title = new PlainLabel(QStringLiteral("Messages"));
     QFont large = Typography::headline();
     large.setPointSizeF(large.pointSizeF() * 1.3);
@@ -61,9 +61,9 @@ MobileMessages::MobileMessages(Clock& clock, QWidget* parent)
     m_startChat->setIconSize(QSize(20, 20));
     m_startChat->setCursor(Qt::PointingHandCursor);
     m_startChat->setStyleSheet(
-        QStringLiteral("QPushButton#startChat { background: #0F6CBD; color: white; border: none; border-radius: 16px; "
-                       "padding: 14px 20px; "
-                       "font-weight: 600; }"));
+        QStringLiteral("QPushButton#startChat { background: %1; color: %2; border: none; border-radius: 16px; "
+                       "padding: 14px 20px; font-weight: 600; }")
+            .arg(AppColors::brand().name(), AppColors::onColor().name()));
     connect(m_startChat, &QPushButton::clicked, this, &MobileMessages::newMessageRequested);
 
     auto* column = new QVBoxLayout(this);

@@ -2,6 +2,7 @@
 
 #include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
+#include "core/theme/style_role.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/dialog_end.h"
 #include "core/utils/async/while_alive.h"
@@ -60,7 +61,7 @@ NewMessageDialog::NewMessageDialog(state::ProviderContainer& container, const st
       m_leftOver(new PlainLabel),
       m_cancel(new QPushButton(QStringLiteral("Cancel"))),
       m_sendButton(new QPushButton(QStringLiteral("Send"))),
-      m_spinner(new Spinner(16, Qt::white, m_sendButton, container.read(uiClockProvider))) {
+      m_spinner(new Spinner(16, AppColors::onColor(), m_sendButton, container.read(uiClockProvider))) {
     setWindowTitle(QStringLiteral("New Message"));
     setModal(true);
     setFixedWidth(kWidth);
@@ -106,10 +107,10 @@ NewMessageDialog::NewMessageDialog(state::ProviderContainer& container, const st
     fields->addLayout(messageBlock);
     auto* scroll = new QuietScrollArea(form, Qt::Vertical);
 
-    m_cancel->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(m_cancel, StyleRole::Outlined);
     m_cancel->setAutoDefault(false);
     connect(m_cancel, &QPushButton::clicked, this, [this] { finishWith(false); });
-    m_sendButton->setIcon(MaterialIcons::icon(u"send", Qt::white));
+    m_sendButton->setIcon(MaterialIcons::icon(u"send", AppColors::onColor()));
     m_sendButton->setDefault(true);
     m_spinner->hide();
     connect(m_sendButton, &QPushButton::clicked, this, [this] { _send(); });
@@ -200,7 +201,7 @@ void NewMessageDialog::refresh() {
     m_leftOver->setText(leftOver.value_or(QString()));
     m_leftOver->setVisible(leftOver.has_value());
     m_sendButton->setEnabled(!m_sending && to && !body.trimmed().isEmpty() && !m_length->tooLong() && !leftOver);
-    m_sendButton->setIcon(m_sending ? QIcon() : MaterialIcons::icon(u"send", Qt::white));
+    m_sendButton->setIcon(m_sending ? QIcon() : MaterialIcons::icon(u"send", AppColors::onColor()));
     m_spinner->setVisible(m_sending);
     m_spinner->move(14, (m_sendButton->height() - m_spinner->height()) / 2);
 }

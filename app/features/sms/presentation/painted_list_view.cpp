@@ -1,5 +1,7 @@
 #include "features/sms/presentation/painted_list_view.h"
 
+#include "core/theme/style_role.h"
+
 namespace zelmo {
 
 PaintedListView::PaintedListView(const QString& accessibleName, QWidget* parent) : QListView(parent) {
@@ -10,7 +12,7 @@ PaintedListView::PaintedListView(const QString& accessibleName, QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+    StyleRoles::apply(this, StyleRole::BareList);
 }
 
 }  // namespace zelmo

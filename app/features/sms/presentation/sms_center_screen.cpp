@@ -62,7 +62,7 @@ const state::FutureProvider<std::vector<SmsThread>> SmsCenterScreen::_filteredTh
 SmsCenterScreen::SmsCenterScreen(state::ProviderContainer& container, routing::Router& router, QWidget* parent)
     : QWidget(parent),
       m_container(container),
-      m_newMessage(PageHeader::actionButton(MaterialIcons::icon(u"add_comment", Qt::white),
+      m_newMessage(PageHeader::actionButton(MaterialIcons::icon(u"add_comment", AppColors::onColor()),
                                             QStringLiteral("New Message"), false)),
       m_refresh(PageHeader::actionButton(MaterialIcons::icon(u"refresh", AppColors::brand()),
                                          QStringLiteral("Refresh"), true)),

@@ -1,5 +1,6 @@
 #include "features/sms/presentation/sms_history_detail_dialog.h"
 
+#include "core/theme/style_role.h"
 #include "core/utils/async/dialog_end.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
@@ -22,7 +23,6 @@ namespace {
 
 
 constexpr int kTitleIcon = 19;
-const QString kDangerStyle = QStringLiteral("QPushButton { color: #B91C1C; } QPushButton:hover { color: #991B1B; }");
 
 PlainLabel* selectable(const QString& text) {
     auto* label = new PlainLabel(text);
@@ -123,7 +123,7 @@ QPushButton* SmsHistoryDetailDialog::addAction(QHBoxLayout* row, const QIcon& ic
     auto* button = new LinkButton(text);
     button->setIcon(icon);
     if (danger) {
-        button->setStyleSheet(button->styleSheet() + kDangerStyle);
+        StyleRoles::apply(button, StyleRole::DangerLink);
     }
     connect(button, &QPushButton::clicked, this, [this, action] {
         m_chosen = action;

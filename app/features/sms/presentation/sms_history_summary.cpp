@@ -1,6 +1,7 @@
 #include "features/sms/presentation/sms_history_summary.h"
 
 #include "core/utils/formatters/fmt.h"
+#include "shared/widgets/app_colors.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/stat_card.h"
 #include "shared/widgets/stat_card_row.h"
@@ -8,16 +9,6 @@
 #include <cmath>
 
 namespace zelmo {
-namespace {
-
-
-const QColor kMessagesColor = QColor::fromRgba(0xFF0F6CBD);
-const QColor kDeliveredColor = QColor::fromRgba(0xFF15803D);
-const QColor kFailedColor = QColor::fromRgba(0xFFB91C1C);
-const QColor kNoneFailedColor = QColor::fromRgba(0xFF94A3B8);
-const QColor kCostColor = QColor::fromRgba(0xFF6D28D9);
-
-}  // namespace
 
 SmsHistorySummary SmsHistorySummary::of(const std::vector<SmsMessage>& listed) {
     SmsHistorySummary summary;
@@ -38,16 +29,16 @@ StatCardRow* SmsHistorySummary::tiles(const std::optional<double>& cost) const {
     if (messages > 0) {
         share = QString::number(std::llround(100.0 * double(delivered) / double(messages))) + u'%';
     }
-    const QColor failedColor = failed > 0 ? kFailedColor : kNoneFailedColor;
+    const QColor failedColor = failed > 0 ? AppColors::danger() : AppColors::inactive();
     return new StatCardRow({
         new StatCard(QStringLiteral("Messages"), QString::number(messages), MaterialIcons::icon(u"message"),
-                     kMessagesColor, billed),
+                     AppColors::brand(), billed),
         new StatCard(QStringLiteral("Delivered"), QString::number(delivered), MaterialIcons::icon(u"done_all"),
-                     kDeliveredColor, share),
+                     AppColors::success(), share),
         new StatCard(QStringLiteral("Failed"), QString::number(failed), MaterialIcons::icon(u"error_outline"),
                      failedColor, QString()),
         new StatCard(QStringLiteral("SMS cost used"), cost ? Fmt::money(*cost) : QStringLiteral("--"),
-                     MaterialIcons::icon(u"payments"), kCostColor, QStringLiteral("All recorded messages")),
+                     MaterialIcons::icon(u"payments"), AppColors::special(), QStringLiteral("All recorded messages")),
     });
 }
 

@@ -31,9 +31,6 @@
 namespace zelmo {
 namespace {
 
-
-const QColor kAmber = QColor::fromRgba(0xFFB45309);
-
 TextField::Options nameOptions() {
     TextField::Options options;
     options.label = QStringLiteral("Name *");
@@ -215,7 +212,7 @@ void SmsTemplatesDialog::bodyChanged() {
     }
     const std::vector<Warning> notes = warnings(body, m_category);
     for (const Warning& note : notes) {
-        m_notes->layout()->addWidget(new InfoNote(note.text, MaterialIcons::icon(note.glyph, kAmber), kAmber));
+        m_notes->layout()->addWidget(new InfoNote(note.text, MaterialIcons::icon(note.glyph, AppColors::warning()), AppColors::warning()));
     }
     m_notes->setVisible(!notes.empty());
     m_preview->setBody(body);

@@ -55,7 +55,7 @@ protected:
         path.quadTo(box.topLeft(), QPointF(box.left() + kRound, box.top()));
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(path, AppColors::withOpacity(QColor::fromRgba(kBubbleColor), 0.08));
+        painter.fillPath(path, AppColors::withOpacity(AppColors::brand(), 0.08));
         painter.setPen(palette().color(QPalette::WindowText));
         QTextLayout layout;
         lay(layout, width() - 2 * kPaddingX);

@@ -10,7 +10,6 @@ namespace zelmo {
 class SmsTemplatesPreview : public QWidget {
     Q_OBJECT
 public:
-    static constexpr QRgb kBubbleColor = 0xFF0F6CBD;
 
     explicit SmsTemplatesPreview(QWidget* parent = nullptr);
 

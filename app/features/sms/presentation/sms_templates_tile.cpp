@@ -40,9 +40,9 @@ SmsTemplatesTile::SmsTemplatesTile(const SmsTemplate& smsTemplate, QWidget* pare
     auto* title = new QHBoxLayout;
     title->setSpacing(8);
     title->addWidget(m_name, 1);
-    title->addWidget(new AppPill(SmsTemplate::labelForCategory(smsTemplate.category), QColor::fromRgba(kTypeColor), {}, true));
+    title->addWidget(new AppPill(SmsTemplate::labelForCategory(smsTemplate.category), AppColors::info(), {}, true));
     if (smsTemplate.bookingCategoryName) {
-        const QColor violet = QColor::fromRgba(kCategoryColor);
+        const QColor violet = AppColors::special();
         m_categoryPill =
             new AppPill(*smsTemplate.bookingCategoryName, violet, MaterialIcons::icon(u"event_available", violet), true);
         title->addWidget(m_categoryPill);
@@ -52,7 +52,7 @@ SmsTemplatesTile::SmsTemplatesTile(const SmsTemplate& smsTemplate, QWidget* pare
         title->addWidget(m_inactive);
     }
     if (smsTemplate.needsOptOutLanguage()) {
-        const QColor amber = QColor::fromRgba(kWarningColor);
+        const QColor amber = AppColors::warning();
         m_warning = new IconView(MaterialIcons::icon(u"warning", amber), amber, kWarningIcon);
         m_warning->setToolTip(QStringLiteral("Promotional messages need STOP opt-out language to be deliverable in the US."));
         title->addWidget(m_warning);

@@ -18,9 +18,6 @@ class PlainLabel;
 class SmsTemplatesTile : public QWidget {
     Q_OBJECT
 public:
-    static constexpr QRgb kTypeColor = 0xFF1D4ED8;
-    static constexpr QRgb kCategoryColor = 0xFF6D28D9;
-    static constexpr QRgb kWarningColor = 0xFFB45309;
 
     explicit SmsTemplatesTile(const SmsTemplate& smsTemplate, QWidget* parent = nullptr);
 

@@ -1,6 +1,7 @@
 #include "features/sms/presentation/thread_row_delegate.h"
 
 #include "base/clock.h"
+#include "core/theme/theme_colors.h"
 #include "core/utils/formatters/fmt.h"
 #include "core/utils/phone/phone.h"
 #include "features/sms/presentation/thread_list_model.h"
@@ -65,14 +66,7 @@ ThreadRowDelegate::ThreadRowDelegate(const ThreadListModel& model, Style style, 
     : QStyledItemDelegate(parent), m_model(model), m_style(style), m_clock(clock) {}
 
 QColor ThreadRowDelegate::avatarColor(const QString& name) {
-    static constexpr std::array<QRgb, 6> colors = {0xFF45C4DA, 0xFFF04AA5, 0xFFEF625A,
-                                                   0xFFFFC63D, 0xFFA74DE0, 0xFF51B86A};
-    // FNV-1a over the UTF-16 units: qHash is seeded per process, and a name must keep its colour.
-    quint32 hash = 2166136261u;
-    for (const QChar unit : name) {
-        hash = (hash ^ unit.unicode()) * 16777619u;
-    }
-    return QColor::fromRgba(colors[hash % colors.size()]);
+    return ThemeColors::avatar(name, ThemeColors::Avatars::Conversations);
 }
 
 QSize ThreadRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
@@ -141,11 +135,11 @@ void ThreadRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         avatarFont.setPointSizeF(avatarFont.pointSizeF() * 1.25);
     }
     painter->setFont(avatarFont);
-    painter->setPen(tile ? QColor(Qt::white) : (dark ? QColor(0xFF9CC7F0) : AppColors::brand()));
+    painter->setPen(tile ? AppColors::onColor() : ThemeColors::of(ColorRole::Accent, dark));
     painter->drawText(g.avatar, Qt::AlignCenter, initials);
 
     const QColor text = option.palette.text().color();
-    const QColor muted = dark ? QColor(0xFF9AA4B2) : AppColors::muted();
+    const QColor muted = dark ? ThemeColors::of(ColorRole::Muted, true) : AppColors::muted();
     painter->setFont(titleFont(thread.unreadCount > 0, tile));
     painter->setPen(text);
     painter->drawText(g.title, Qt::AlignLeft | Qt::AlignVCenter,
@@ -167,7 +161,7 @@ void ThreadRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         QFont badgeFont = Typography::caption();
         badgeFont.setBold(true);
         painter->setFont(badgeFont);
-        painter->setPen(Qt::white);
+        painter->setPen(AppColors::onColor());
         painter->drawText(g.badge, Qt::AlignCenter, QString::number(thread.unreadCount));
     }
     painter->restore();

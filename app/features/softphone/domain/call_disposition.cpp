@@ -1,12 +1,16 @@
 #include "features/softphone/domain/call_disposition.h"
 
 #include "core/data/row_reader.h"
+#include "core/theme/theme_colors.h"
 
 namespace zelmo {
 
 bool CallDisposition::isDnc() const { return label.toLower().contains(QStringLiteral("do not call")); }
 
 QColor CallDisposition::color() const {
+    if (colorText.isNull()) {
+        return ThemeColors::of(Tone::Plain);
+    }
     QString hex = colorText;
     hex.remove(QLatin1Char('#'));
     if (hex.size() == 6) {
@@ -14,7 +18,8 @@ QColor CallDisposition::color() const {
     }
     bool ok = false;
     const qulonglong value = hex.toULongLong(&ok, 16);
-    return QColor::fromRgba(ok ? QRgb(value & 0xFFFFFFFFu) : QRgb(0xFF94A3B8));
+    // The low 32 bits, as ARGB.
+    return ok ? QColor::fromRgba(QRgb(value)) : ThemeColors::of(Tone::Neutral);
 }
 
 CallDisposition CallDisposition::fromMap(const Json& row) {

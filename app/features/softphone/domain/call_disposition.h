@@ -11,12 +11,12 @@ namespace zelmo {
 struct CallDisposition {
     QString id;
     QString label;
-    QString colorText = QStringLiteral("#64748B");
+    QString colorText{};  // as administrators wrote it; null when they named none
 
     // Labels that mention "do not call" in any capitals put the number on the do-not-call list.
     bool isDnc() const;
-    // The colour text as ARGB: six hex digits are opaque, eight carry their own alpha, anything
-    // unreadable is a neutral grey.
+    // The colour text as ARGB: six hex digits are opaque, eight carry their own alpha; none or
+    // anything unreadable is the neutral tone.
     QColor color() const;
 
     // Throws RowTypeError for a row without a text id or with a mistyped column.

@@ -1,6 +1,7 @@
 #include "features/softphone/presentation/audio_device_dialog.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/theme/style_role.h"
 #include "core/utils/async/dialog_end.h"
 #include "core/utils/async/while_alive.h"
 #include "features/softphone/application/softphone_controller.h"
@@ -127,7 +128,7 @@ AudioDeviceDialog::AudioDeviceDialog(state::ProviderContainer& container, AudioD
     column->addWidget(content);
 
     auto* close = new QPushButton(QStringLiteral("Close"), this);
-    close->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(close, StyleRole::Outlined);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -1,6 +1,7 @@
 #include "features/softphone/presentation/calling_center_screen.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/theme/style_role.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/phone/pasted_number.h"
 #include "core/utils/phone/phone.h"
@@ -199,7 +200,7 @@ void CallingCenterScreen::rebuildHeader(const SoftphoneState& state) {
         actions.append(connectButton);
     }
     auto* audio = new QPushButton(QStringLiteral("Audio devices"));
-    audio->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(audio, StyleRole::Outlined);
     connect(audio, &QPushButton::clicked, this, [this] { _showAudioDevices(); });
     actions.append(audio);
     m_header = new PageHeader(QStringLiteral("Calling Center"), subtitle, actions, m_headerSlot);

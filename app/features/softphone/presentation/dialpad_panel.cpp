@@ -57,7 +57,7 @@ protected:
         painter.setBrush(isDown() ? AppColors::success().darker(112) : AppColors::success());
         painter.drawEllipse(QRectF(rect()));
         if (showsIcon) {
-            MaterialIcons::icon(u"call", Qt::white).paint(&painter, rect().adjusted(14, 14, -14, -14));
+            MaterialIcons::icon(u"call", AppColors::onColor()).paint(&painter, rect().adjusted(14, 14, -14, -14));
         }
     }
 };
@@ -179,7 +179,7 @@ DialpadPanel::DialpadPanel(state::ProviderContainer& container, QWidget* parent)
 
     auto* callButton = new DialButton(this);
     m_call = callButton;
-    m_callSpinner = new Spinner(22, Qt::white, m_call, container.read(uiClockProvider));
+    m_callSpinner = new Spinner(22, AppColors::onColor(), m_call, container.read(uiClockProvider));
     m_callSpinner->move((kCallDiameter - m_callSpinner->width()) / 2, (kCallDiameter - m_callSpinner->height()) / 2);
     m_callSpinner->hide();
     connect(m_call, &QAbstractButton::clicked, this, [this] { dial(); });

@@ -2,6 +2,7 @@
 
 #include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
+#include "core/theme/style_role.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "core/utils/phone/phone.h"
@@ -38,13 +39,12 @@
 namespace zelmo {
 namespace {
 
-const QColor kSlate(0xFF64748B);
 constexpr int kMaxFormHeight = 560;
 
 PlainLabel* sectionLabel(const QString& text, QWidget* parent) {
     auto* label = new PlainLabel(text, parent);
     label->setFont(Typography::overline());
-    Typography::setTextColor(label, kSlate);
+    Typography::setTextColor(label, AppColors::muted());
     return label;
 }
 
@@ -94,10 +94,10 @@ DispositionDialog::DispositionDialog(state::ProviderContainer& container, Active
     callbackRow->setSpacing(6);
     m_callbackButton = new QPushButton(MaterialIcons::icon(u"event_repeat", palette().color(QPalette::Highlight)),
                                        QString(), content);
-    m_callbackButton->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(m_callbackButton, StyleRole::Outlined);
     m_callbackButton->setAutoDefault(false);
     m_clearCallback = new QToolButton(content);
-    m_clearCallback->setIcon(MaterialIcons::icon(u"close", kSlate));
+    m_clearCallback->setIcon(MaterialIcons::icon(u"close", AppColors::muted()));
     m_clearCallback->setToolTip(QStringLiteral("Clear"));
     m_clearCallback->setAccessibleName(QStringLiteral("Clear"));
     m_clearCallback->setAutoRaise(true);
@@ -148,13 +148,13 @@ QCoro::Task<bool> DispositionDialog::show(QWidget* context, state::ProviderConta
 }
 
 QWidget* DispositionDialog::buildSummary() {
-    auto* box = new TintedBox({kSlate, 0.08, 0, 8});
+    auto* box = new TintedBox({AppColors::muted(), 0.08, 0, 8});
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
     auto* icon = new QLabel(box);
     const auto glyph = m_call.isIncoming() ? u"call_received" : u"call_made";
-    icon->setPixmap(MaterialIcons::icon(glyph, kSlate).pixmap(20, 20));
+    icon->setPixmap(MaterialIcons::icon(glyph, AppColors::muted()).pixmap(20, 20));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
@@ -177,7 +177,7 @@ QWidget* DispositionDialog::buildStatusChips() {
         m_statusChips.append(chip);
         connect(chip, &QAbstractButton::clicked, this, [this, status] { chooseStatus(status); });
     };
-    add(QStringLiteral("Leave as is"), kSlate, std::nullopt);
+    add(QStringLiteral("Leave as is"), AppColors::muted(), std::nullopt);
     for (const ContactStatus status : ContactStatus::all()) {
         add(status.label(), status.color(), status);
     }

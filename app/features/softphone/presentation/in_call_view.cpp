@@ -98,7 +98,7 @@ MobileActiveCall::MobileActiveCall(state::ProviderContainer& container, QWidget*
 
     auto* last = new QHBoxLayout;
     m_end = roundButton(72, AppColors::danger(), this);
-    m_end->setIcon(MaterialIcons::icon(u"call_end", Qt::white));
+    m_end->setIcon(MaterialIcons::icon(u"call_end", AppColors::onColor()));
     m_end->setToolTip(QStringLiteral("End call"));
     m_end->setAccessibleName(QStringLiteral("End call"));
     connect(m_end, &QToolButton::clicked, this, [this] { controller().hangup(); });

@@ -1,5 +1,7 @@
 #include "features/softphone/presentation/incoming_call_overlay.h"
 
+#include "core/theme/style_role.h"
+#include "core/theme/theme_colors.h"
 #include "core/utils/text/trimmed_text.h"
 #include "base/clock.h"
 #include "core/errors/app_failure.h"
@@ -245,7 +247,7 @@ QWidget* IncomingCallOverlay::buildContent() {
     m_errorLabel->setObjectName(QStringLiteral("incomingError"));
     m_errorLabel->setAlignment(Qt::AlignHCenter);
     m_errorLabel->setWordWrap(true);
-    m_errorLabel->setProperty("role", QStringLiteral("error"));
+    StyleRoles::apply(m_errorLabel, StyleRole::Error);
     column->addSpacing(12);
     column->addWidget(m_errorLabel);
 
@@ -428,7 +430,7 @@ void IncomingCallOverlay::paintEvent(QPaintEvent*) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(rect(), m_blurredBackdrop);
     }
-    painter.fillRect(rect(), QColor(0, 0, 0, 158));  // black at 62%
+    painter.fillRect(rect(), AppColors::withOpacity(ThemeColors::of(ColorRole::Scrim), 0.62));
 }
 
 void IncomingCallOverlay::showEvent(QShowEvent* event) {

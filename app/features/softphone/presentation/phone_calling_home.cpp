@@ -1,5 +1,6 @@
 #include "features/softphone/presentation/phone_calling_home.h"
 
+#include "core/theme/style_role.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/phone/phone.h"
 #include "features/softphone/application/softphone_controller.h"
@@ -86,7 +87,7 @@ MobilePhoneHome::MobilePhoneHome(state::ProviderContainer& container, routing::R
     m_stripText->setWordWrap(true);
     m_stripText->setMaximumHeight(QFontMetrics(m_stripText->font()).lineSpacing() * 2 + 2);
     m_reconnect = new QPushButton(QStringLiteral("Reconnect"), m_strip);
-    m_reconnect->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(m_reconnect, StyleRole::Outlined);
     connect(m_reconnect, &QPushButton::clicked, this,
             [this] { m_container.notifier(softphoneControllerProvider).connect(); });
     stripRow->addWidget(stripIcon);
@@ -102,7 +103,7 @@ MobilePhoneHome::MobilePhoneHome(state::ProviderContainer& container, routing::R
     column->addWidget(m_recentCalls, 1);
 
     m_dialPadButton = new QToolButton(m_home);
-    m_dialPadButton->setIcon(MaterialIcons::icon(u"dialpad", Qt::white));
+    m_dialPadButton->setIcon(MaterialIcons::icon(u"dialpad", AppColors::onColor()));
     m_dialPadButton->setIconSize({26, 26});
     m_dialPadButton->setToolTip(QStringLiteral("Open dial pad"));
     m_dialPadButton->setAccessibleName(QStringLiteral("Open dial pad"));

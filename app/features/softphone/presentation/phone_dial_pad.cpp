@@ -113,7 +113,7 @@ MobileDialPadSheet::MobileDialPadSheet(state::ProviderContainer& container, rout
     m_call = new QPushButton(this);
     m_call->setAccessibleName(QStringLiteral("Call"));
     m_call->setIconSize({30, 30});
-    m_spinner = new Spinner(26, Qt::white, m_call, clock);
+    m_spinner = new Spinner(26, AppColors::onColor(), m_call, clock);
     connect(m_call, &QPushButton::clicked, this, [this] { _dial(); });
 
     m_delete = new QToolButton(this);
@@ -236,7 +236,7 @@ void MobileDialPadSheet::render() {
                               .arg(diameter)
                               .arg(AppColors::withOpacity(AppColors::success(), 0.35).name(QColor::HexArgb)));
     m_call->setFixedSize(diameter, diameter);
-    m_call->setIcon(_dialing ? QIcon() : MaterialIcons::icon(u"phone", Qt::white));
+    m_call->setIcon(_dialing ? QIcon() : MaterialIcons::icon(u"phone", AppColors::onColor()));
     m_spinner->setVisible(_dialing);
     m_spinner->move((diameter - m_spinner->width()) / 2, (diameter - m_spinner->height()) / 2);
 }

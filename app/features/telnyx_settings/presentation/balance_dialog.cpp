@@ -1,6 +1,7 @@
 #include "features/telnyx_settings/presentation/balance_dialog.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/theme/style_role.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "features/telnyx_settings/application/telnyx_portal.h"
@@ -35,7 +36,7 @@ constexpr int kHistoryHeight = 260;
 
 QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
-    line->setProperty("role", QStringLiteral("divider"));
+    StyleRoles::apply(line, StyleRole::Divider);
     return line;
 }
 
@@ -124,7 +125,7 @@ BalanceDialog::BalanceDialog(state::ProviderContainer& container, TelnyxBalance 
     m_amount = new TextField(std::move(amountOptions), content);
     m_amount->setText(QStringLiteral("5"));
     m_amount->input()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_add = new BusyButton(QStringLiteral("Add in Telnyx"), Qt::white, content);
+    m_add = new BusyButton(QStringLiteral("Add in Telnyx"), AppColors::onColor(), content);
     m_add->setObjectName(QStringLiteral("addInTelnyx"));
     auto* adding = new QBoxLayout(m_compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     adding->setSpacing(10);
@@ -157,7 +158,7 @@ BalanceDialog::BalanceDialog(state::ProviderContainer& container, TelnyxBalance 
     column->addWidget(scroll, 1);
 
     m_close = new QPushButton(QStringLiteral("Close"), this);
-    m_close->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(m_close, StyleRole::Outlined);
     m_close->setAutoDefault(false);
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);

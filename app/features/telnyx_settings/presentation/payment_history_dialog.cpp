@@ -1,5 +1,6 @@
 #include "features/telnyx_settings/presentation/payment_history_dialog.h"
 
+#include "shared/widgets/app_colors.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
@@ -20,7 +21,7 @@ PaymentHistoryDialog::PaymentHistoryDialog(QWidget* parent)
     text->setWordWrap(true);
     Typography::setMuted(text);
     body()->addWidget(text);
-    actionButton()->setIcon(MaterialIcons::icon(u"open_in_new", Qt::white));
+    actionButton()->setIcon(MaterialIcons::icon(u"open_in_new", AppColors::onColor()));
 }
 
 }  // namespace zelmo

@@ -1,6 +1,7 @@
 #include "features/telnyx_settings/presentation/settings_form.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/theme/style_role.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/text/field_limits.h"
 #include "core/utils/text/null_if_blank.h"
@@ -39,7 +40,7 @@ namespace {
 
 QPushButton* outlined(QStringView glyph, const QString& text) {
     auto* button = new QPushButton(MaterialIcons::icon(glyph, AppColors::brand()), text);
-    button->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(button, StyleRole::Outlined);
     return button;
 }
 
@@ -143,7 +144,7 @@ SettingsForm::SettingsForm(state::ProviderContainer& container, const TelnyxSett
     m_quietHours = quiet->toggle();
     QWidget* spendCard = card(QStringLiteral("Spend and compliance"), {m_spendLimit, quiet});
 
-    m_save = new BusyButton(QStringLiteral("Save settings"), Qt::white, nullptr, container.read(uiClockProvider));
+    m_save = new BusyButton(QStringLiteral("Save settings"), AppColors::onColor(), nullptr, container.read(uiClockProvider));
     m_test = outlined(u"lan", QStringLiteral("Test connection"));
     m_verify = outlined(u"webhook", QStringLiteral("Verify webhooks"));
     m_sync = outlined(u"sync", QStringLiteral("Sync numbers"));

@@ -2,6 +2,7 @@
 
 #include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
+#include "core/theme/style_role.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "features/auth/application/signed_in_user.h"
@@ -76,7 +77,7 @@ AppDropdown* makeRoleDropdown() {
 QCoro::Task<bool> confirm(QString title, QString message, QString label, bool destructive, QWidget* parent) {
     QPointer<ConfirmDialog> dialog = new ConfirmDialog(title, message, label, parent);
     if (!destructive) {
-        dialog->actionButton()->setStyleSheet(QString());
+        StyleRoles::clear(dialog->actionButton());
     }
     QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
     const bool confirmed = co_await std::move(asking);
@@ -97,7 +98,7 @@ UsersScreen::UsersScreen(state::ProviderContainer& container, routing::Router& r
           return UsersQuery(container.read(usersSearchProvider), container.read(usersRoleFilterProvider));
       }) {
     WidgetSlot::layoutOf(m_tilesSlot);
-    auto* add = PageHeader::actionButton(MaterialIcons::icon(u"person_add", Qt::white), QStringLiteral("Add user"), false);
+    auto* add = PageHeader::actionButton(MaterialIcons::icon(u"person_add", AppColors::onColor()), QStringLiteral("Add user"), false);
     connect(add, &QPushButton::clicked, this, [this] { _addOrEdit(std::nullopt); });
     auto* refresh = PageHeader::actionButton(MaterialIcons::icon(u"refresh", AppColors::brand()), QStringLiteral("Refresh"), true);
     connect(refresh, &QPushButton::clicked, this, &UsersScreen::reload);
@@ -221,7 +222,7 @@ void UsersScreen::showTiles() {
                      everyone ? QStringLiteral("Everyone can register")
                               : QString::number(total - ready) + QStringLiteral(" cannot register yet")),
         new StatCard(QStringLiteral("Can receive inbound"), QString::number(withNumber),
-                     MaterialIcons::icon(u"sell", QColor(0x6D28D9)), QColor(0x6D28D9), QStringLiteral("Have a number assigned")),
+                     MaterialIcons::icon(u"sell", AppColors::special()), AppColors::special(), QStringLiteral("Have a number assigned")),
     });
     WidgetSlot::replace(m_tilesSlot, m_tiles, row);
     m_tiles = row;
@@ -275,7 +276,7 @@ void UsersScreen::showSoftphoneMenu(const QString& userId, const QPoint& globalP
                     [this, profile = *user] { _provision(profile); });
     menu->addAction(MaterialIcons::icon(u"block", AppColors::danger()), QStringLiteral("Revoke"), this,
                     [this, profile = *user] { _revoke(profile); });
-    menu->setStyleSheet(QStringLiteral("QMenu::item:last { color: #B91C1C; }"));
+    StyleRoles::apply(menu, StyleRole::DangerLast);
     showMenu(menu, globalPos);
 }
 
@@ -293,7 +294,7 @@ void UsersScreen::showMoreMenu(const QString& userId) {
                                       [this, profile = *user] { _deleteUser(profile); });
     remove->setEnabled(!own);
     if (!own) {
-        menu->setStyleSheet(QStringLiteral("QMenu::item:last { color: #B91C1C; }"));
+        StyleRoles::apply(menu, StyleRole::DangerLast);
     }
     showMenu(menu, QCursor::pos());
 }

@@ -2,6 +2,7 @@
 
 #include "core/theme/icon_size.h"
 
+#include "core/theme/theme_colors.h"
 #include "core/utils/formatters/fmt.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/avatar_pictures.h"
@@ -22,8 +23,6 @@ namespace zelmo {
 namespace {
 
 constexpr int kAvatarGap = 10;
-
-const QColor kPaleBlue(0xE6F0FA);
 
 QString provisionLabel() { return QStringLiteral("Provision"); }
 
@@ -73,7 +72,7 @@ void UsersTableDelegate::paintName(QPainter& painter, const QStyleOptionViewItem
         painter.drawPixmap(avatar.topLeft(), *picture);
     } else {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(kPaleBlue);
+        painter.setBrush(ThemeColors::tint(Tone::Accent));
         painter.drawEllipse(avatar);
         QFont initials = Typography::caption();
         initials.setBold(true);

@@ -1,6 +1,7 @@
 #include "features/voicemail/presentation/voicemail_detail.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/theme/style_role.h"
 #include "features/voicemail/application/voicemail_providers.h"
 #include "features/voicemail/data/voicemail_repository.h"
 #include "features/voicemail/presentation/voicemail_player.h"
@@ -72,7 +73,7 @@ QWidget* section(const QString& title, const QString& body, QWidget* parent) {
 
 QPushButton* outlined(const QString& label, QWidget* parent) {
     auto* button = new QPushButton(label, parent);
-    button->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(button, StyleRole::Outlined);
     return button;
 }
 

@@ -1,5 +1,6 @@
 #include "features/voicemail/presentation/voicemail_screen.h"
 
+#include "core/theme/style_role.h"
 #include "features/voicemail/application/voicemail_providers.h"
 #include "features/voicemail/data/voicemail_repository.h"
 #include "features/voicemail/presentation/error_text_form.h"
@@ -73,7 +74,7 @@ VoicemailScreen::VoicemailScreen(state::ProviderContainer& container, routing::R
                              QStringLiteral("Back to messages"))),
       m_detailScroll(new QuietScrollArea(nullptr, Qt::Vertical)),
       m_emptyDetail(new PlainLabel(QStringLiteral("Select a voicemail to review"))) {
-    m_refresh->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(m_refresh, StyleRole::Outlined);
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_container.invalidate(voicemailStreamProvider); });
     auto* header = new PageHeader(QStringLiteral("Voicemail"), QStringLiteral("Recorded messages and AI-assisted follow-up"),
                                   {m_refresh});
@@ -117,7 +118,7 @@ VoicemailScreen::VoicemailScreen(state::ProviderContainer& container, routing::R
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setUniformItemSizes(true);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+    StyleRoles::apply(m_list, StyleRole::BareList);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid()) {
             _select(m_model->message(index.row()));
@@ -139,7 +140,7 @@ VoicemailScreen::VoicemailScreen(state::ProviderContainer& container, routing::R
     paneColumn->addWidget(m_emptyDetail, 1, Qt::AlignCenter);
 
     auto* divider = new QFrame;
-    divider->setProperty("role", QStringLiteral("divider"));
+    StyleRoles::apply(divider, StyleRole::Divider);
     divider->setObjectName(QStringLiteral("paneDivider"));
     divider->setFixedWidth(1);
     divider->setStyleSheet(QStringLiteral("QFrame { max-height: 16777215px; }"));

@@ -1,9 +1,12 @@
 #include "shared/widgets/shell/busy_cover.h"
 
+#include "core/theme/theme_colors.h"
+#include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_logo.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/quiet_scroll_area.h"
 #include "shared/widgets/shell/indeterminate_bar.h"
+#include "shared/widgets/typography.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
@@ -35,9 +38,10 @@ BusyCover::BusyCover(Clock& clock, QWidget* parent)
     m_text->setParent(content);
     m_text->setAlignment(Qt::AlignHCenter);
     m_text->setWordWrap(true);
-    m_text->setStyleSheet(QStringLiteral("color: #ffffff; font-weight: 600; font-size: 11pt; background: transparent;"));
+    m_text->setFont(Typography::title());
+    Typography::setTextColorOnFill(m_text, AppColors::onColor());
     column->addWidget(m_text);
-    column->addWidget(new IndeterminateBar(160, Qt::white, clock, content), 0, Qt::AlignHCenter);
+    column->addWidget(new IndeterminateBar(160, AppColors::onColor(), clock, content), 0, Qt::AlignHCenter);
 
     auto* centred = new QWidget;
     auto* centring = new QVBoxLayout(centred);
@@ -65,7 +69,7 @@ QString BusyCover::text() const { return m_text->text(); }
 
 void BusyCover::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor::fromRgbF(17 / 255.0f, 24 / 255.0f, 39 / 255.0f, 0.96f));
+    painter.fillRect(rect(), AppColors::withOpacity(ThemeColors::of(ColorRole::Chrome), 0.96));
 }
 
 void BusyCover::keyPressEvent(QKeyEvent* event) { event->accept(); }

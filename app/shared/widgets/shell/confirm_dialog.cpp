@@ -1,5 +1,6 @@
 #include "shared/widgets/shell/confirm_dialog.h"
 
+#include "core/theme/style_role.h"
 #include "core/utils/async/dialog_answer.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/typography.h"
@@ -25,8 +26,7 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& message, const
     text->breakLongWords();
     Typography::setMuted(text);
     body()->addWidget(text);
-    actionButton()->setStyleSheet(QStringLiteral("QPushButton { background: #B91C1C; color: #ffffff; }"
-                                                 "QPushButton:hover { background: #991B1B; }"));
+    StyleRoles::apply(actionButton(), StyleRole::Danger);
 }
 
 QCoro::Task<bool> ConfirmDialog::confirm(QString title, QString message, QString confirmLabel, QWidget* parent) {

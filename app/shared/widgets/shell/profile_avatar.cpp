@@ -1,5 +1,6 @@
 #include "shared/widgets/shell/profile_avatar.h"
 
+#include "core/theme/theme_colors.h"
 #include "core/utils/formatters/fmt.h"
 #include "shared/widgets/avatar_pictures.h"
 
@@ -59,7 +60,7 @@ void ProfileAvatar::paintEvent(QPaintEvent*) {
     if (m_presence) {
         const qreal dot = qMax(8.0, m_diameter * 0.3);
         const QRectF spot(m_diameter - dot, m_diameter - dot, dot, dot);
-        painter.setPen(QPen(QColor(0xFF111827), 2));
+        painter.setPen(QPen(ThemeColors::of(ColorRole::Chrome), 2));
         painter.setBrush(*m_presence);
         painter.drawEllipse(spot.adjusted(1, 1, -1, -1));
     }

@@ -1,6 +1,7 @@
 #include "features/ai_assistant/presentation/widgets/ai_analysis_body.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/theme/style_role.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "features/ai_assistant/application/ai_assistant_providers.h"
@@ -127,13 +128,13 @@ AiAnalysisBody::AiAnalysisBody(state::ProviderContainer& container, QString call
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addStretch(1);
-    m_edit->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(m_edit, StyleRole::Outlined);
     m_edit->setAutoDefault(false);
     connect(m_edit, &QPushButton::clicked, this, [this] { _edit(); });
     buttons->addWidget(m_edit);
     const bool reviewed = m_analysis.isReviewed();
     m_review->setText(reviewed ? QStringLiteral("Reviewed") : QStringLiteral("Mark reviewed"));
-    m_review->setIcon(MaterialIcons::icon(u"verified", Qt::white));
+    m_review->setIcon(MaterialIcons::icon(u"verified", AppColors::onColor()));
     m_review->setEnabled(!reviewed);
     m_review->setAutoDefault(false);
     connect(m_review, &QPushButton::clicked, this, [this] { _markReviewed(); });

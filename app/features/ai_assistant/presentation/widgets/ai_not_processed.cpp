@@ -66,7 +66,7 @@ void AiNotProcessed::render() {
     m_spinner->setVisible(m_busy);
     m_generate->setEnabled(!m_busy);
     m_generate->setText(m_busy ? QStringLiteral("Processing...") : QStringLiteral("Generate AI analysis"));
-    m_generate->setIcon(m_busy ? QIcon() : MaterialIcons::icon(u"auto_awesome", Qt::white));
+    m_generate->setIcon(m_busy ? QIcon() : MaterialIcons::icon(u"auto_awesome", AppColors::onColor()));
     if (m_error) {
         // The note was made without text; a new one carries the message.
         auto* note = new InfoNote(*m_error, MaterialIcons::icon(u"error_outline"), AppColors::danger(), this);

@@ -1,5 +1,7 @@
 #include "features/auth/presentation/widgets/account_summary.h"
 
+#include "core/theme/style_role.h"
+#include "core/theme/theme_colors.h"
 #include "core/utils/phone/phone.h"
 #include "features/auth/domain/profile.h"
 #include "shared/widgets/app_colors.h"
@@ -18,16 +20,14 @@ namespace zelmo {
 namespace {
 
 constexpr int kAvatarSize = 64;
-constexpr QRgb kAvatarDisc = 0xFFDBEAFE;  // light blue
-constexpr QRgb kAvatarInitials = 0xFF1D4ED8;
 
 }  // namespace
 
 AccountSummary::AccountSummary(QWidget* parent)
-    : WidthAwareBox(parent), m_avatar(new ProfileAvatar(kAvatarSize, QColor(kAvatarDisc), QColor(kAvatarInitials), this)), m_name(new PlainLabel({}, this)),
+    : WidthAwareBox(parent), m_avatar(new ProfileAvatar(kAvatarSize, ThemeColors::tint(Tone::Info), AppColors::info(), this)), m_name(new PlainLabel({}, this)),
       m_email(new PlainLabel({}, this)), m_pills(new QWidget(this)), m_role(new AppPill({}, AppColors::info(), {}, false, m_pills)),
       m_presence(new AppPill({}, AppColors::info(), {}, false, m_pills)),
-      m_extension(new AppPill({}, QColor(kExtensionColor), {}, false, m_pills)),
+      m_extension(new AppPill({}, AppColors::special(), {}, false, m_pills)),
       m_softphone(new AppPill({}, AppColors::success(), {}, false, m_pills)), m_numberLine(new PlainLabel({}, this)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -65,7 +65,7 @@ void AccountSummary::setProfile(const Profile& profile) {
     m_presence->setLabel(presence.label(), presence.color(), MaterialIcons::icon(presence.icon()));
     const std::optional<QString>& extension = profile.extension();
     const bool hasExtension = extension && !extension->isEmpty();
-    m_extension->setLabel(hasExtension ? QStringLiteral("Ext ") + *extension : QString(), QColor(kExtensionColor));
+    m_extension->setLabel(hasExtension ? QStringLiteral("Ext ") + *extension : QString(), AppColors::special());
     m_extension->setVisible(hasExtension);
     if (profile.hasSoftphone()) {
         m_softphone->setLabel(QStringLiteral("Softphone provisioned"), AppColors::success());
@@ -81,7 +81,7 @@ void AccountSummary::setProfile(const Profile& profile) {
     } else {
         m_numberLine->setText(QStringLiteral("No number is assigned to you. You can dial out on a shared caller ID but "
                                              "cannot receive inbound calls."));
-        m_numberLine->setProperty("role", QVariant());
+        StyleRoles::clear(m_numberLine);
         Typography::setTextColor(m_numberLine, AppColors::warning());
     }
 }

@@ -17,7 +17,6 @@ class WrapLayout;
 class AccountSummary : public WidthAwareBox {
     Q_OBJECT
 public:
-    static constexpr QRgb kExtensionColor = 0xFF7C3AED;
 
     explicit AccountSummary(QWidget* parent = nullptr);
 

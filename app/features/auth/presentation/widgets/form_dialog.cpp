@@ -1,5 +1,6 @@
 #include "features/auth/presentation/widgets/form_dialog.h"
 
+#include "core/theme/style_role.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
@@ -76,7 +77,7 @@ void FormDialog::fitHeight() {
 
 QPushButton* FormDialog::addSecondaryAction(const QString& label) {
     auto* button = new QPushButton(label, this);
-    button->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(button, StyleRole::Outlined);
     button->setAutoDefault(false);
     m_actions->addWidget(button);
     return button;

@@ -1,5 +1,6 @@
 #include "features/auth/presentation/widgets/login_backdrop.h"
 
+#include "core/theme/theme_colors.h"
 #include "shared/widgets/app_colors.h"
 
 #include <QEvent>
@@ -28,9 +29,10 @@ void LoginBackdrop::paintEvent(QPaintEvent*) {
     const QRectF area(rect());
     const bool dark = isDark();
     QLinearGradient base(area.topLeft(), area.bottomRight());
-    base.setColorAt(0, dark ? QColor(0xFF0B1220) : QColor(0xFFEAF2FB));
-    base.setColorAt(0.55, dark ? QColor(0xFF111827) : QColor(0xFFF5F7FA));
-    base.setColorAt(1, dark ? QColor(0xFF0F1A2E) : QColor(0xFFE6EEF8));
+    const std::array<QColor, 3> stops = ThemeColors::backdrop(dark);
+    base.setColorAt(0, stops[0]);
+    base.setColorAt(0.55, stops[1]);
+    base.setColorAt(1, stops[2]);
     painter.fillRect(area, base);
 
     const qreal reach = qMax(area.width(), area.height()) * 0.55;

@@ -1,5 +1,6 @@
 #include "features/membership/presentation/widgets/payment_review_dialog.h"
 
+#include "core/theme/style_role.h"
 #include "core/utils/async/dialog_end.h"
 #include "core/utils/async/while_alive.h"
 #include "features/membership/application/membership_providers.h"
@@ -70,9 +71,9 @@ PaymentReviewDialog::PaymentReviewDialog(state::ProviderContainer& container, Js
     column->addWidget(m_proof, 1);
     column->addSpacing(8);
 
-    m_close->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(m_close, StyleRole::Outlined);
     m_close->setAutoDefault(false);
-    m_reject->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(m_reject, StyleRole::Outlined);
     m_reject->setAutoDefault(false);
     m_approve->setAutoDefault(false);
     m_reject->setEnabled(false);

@@ -99,7 +99,7 @@ QWidget* CreatePasscodeCard::buildChoose() {
 QWidget* CreatePasscodeCard::buildAddress() {
     auto* page = new QWidget;
     auto* column = columnOf(page);
-    m_send = new BusyButton(QStringLiteral("Send verification code"), Qt::white, page, m_container.read(uiClockProvider));
+    m_send = new BusyButton(QStringLiteral("Send verification code"), AppColors::onColor(), page, m_container.read(uiClockProvider));
     column->addWidget(new InfoNote(QStringLiteral("A code goes to this address to prove it is reachable. It is the only way back in "
                                                   "if you forget the passcode, so an unverified address is no use at all."),
                                    MaterialIcons::icon(u"mail_outline", AppColors::info()), std::nullopt, page));
@@ -122,7 +122,7 @@ QWidget* CreatePasscodeCard::buildCode() {
     QFont wide = input->font();
     wide.setLetterSpacing(QFont::AbsoluteSpacing, 6);
     input->setFont(wide);
-    m_verify = new BusyButton(QStringLiteral("Verify and save"), Qt::white, page, m_container.read(uiClockProvider));
+    m_verify = new BusyButton(QStringLiteral("Verify and save"), AppColors::onColor(), page, m_container.read(uiClockProvider));
     m_differentAddress = new LinkButton(QStringLiteral("Use a different address"), page);
     column->addWidget(m_codeNote);
     column->addWidget(m_code);

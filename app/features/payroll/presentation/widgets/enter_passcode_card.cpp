@@ -32,7 +32,7 @@ EnterPasscodeCard::EnterPasscodeCard(state::ProviderContainer& container, routin
                                 .check = [this](const QString&) { return m_error; }},
                                this)),
       m_toggle(new QAction(this)),
-      m_unlock(new BusyButton(QStringLiteral("Unlock"), Qt::white, this, container.read(uiClockProvider))),
+      m_unlock(new BusyButton(QStringLiteral("Unlock"), AppColors::onColor(), this, container.read(uiClockProvider))),
       m_forgot(new LinkButton(QStringLiteral("Forgot passcode?"), this)),
       m_cancel(new LinkButton(QStringLiteral("Cancel"), this)) {
     auto* header = new GateHeader(MaterialIcons::icon(u"lock_outline", AppColors::brand()), QStringLiteral("Enter payroll passcode"),

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
+#include "core/theme/style_role.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/text/field_limits.h"
 #include "features/payroll/application/payroll_security_providers.h"
@@ -41,7 +42,7 @@ PasscodeRecoveryDialog::PasscodeRecoveryDialog(state::ProviderContainer& contain
     m_code->input()->setInputMethodHints(Qt::ImhDigitsOnly);
     m_error->setWordWrap(true);
     Typography::setTextColor(m_error, AppColors::danger());
-    m_cancel->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(m_cancel, StyleRole::Outlined);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -1,5 +1,6 @@
 #include "features/payroll/presentation/widgets/payslip_card.h"
 
+#include "core/theme/style_role.h"
 #include "core/utils/formatters/fmt.h"
 #include "features/payroll/domain/payroll_amount.h"
 #include "shared/widgets/app_colors.h"
@@ -47,7 +48,7 @@ QWidget* line(const QString& label, const Money& amount, LineKind kind) {
 // A rule between two groups, with room above and below it.
 void addDivider(QVBoxLayout* column) {
     auto* rule = new QFrame;
-    rule->setProperty("role", QStringLiteral("divider"));
+    StyleRoles::apply(rule, StyleRole::Divider);
     column->addSpacing(8);
     column->addWidget(rule);
     column->addSpacing(6);

@@ -1,5 +1,6 @@
 #include "features/routing/presentation/widgets/day_hours_row.h"
 
+#include "core/theme/style_role.h"
 #include "core/utils/async/while_alive.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_switch.h"
@@ -20,7 +21,7 @@ constexpr int kNameWidth = 110;
 
 QPushButton* timeButton() {
     auto* button = new QPushButton;
-    button->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(button, StyleRole::Outlined);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumWidth(76);
     return button;

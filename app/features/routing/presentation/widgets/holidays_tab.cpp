@@ -1,6 +1,7 @@
 #include "features/routing/presentation/widgets/holidays_tab.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/theme/style_role.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
@@ -38,7 +39,7 @@ constexpr qint64 kPickerReachBackSeconds = 2'592'000;  // 30 days
 
 QFrame* divider() {
     auto* line = new QFrame;
-    line->setProperty("role", QStringLiteral("divider"));
+    StyleRoles::apply(line, StyleRole::Divider);
     return line;
 }
 
@@ -46,7 +47,7 @@ QFrame* divider() {
 
 HolidaysTab::HolidaysTab(state::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container), m_slot(new QWidget) {
-    auto* add = PageHeader::actionButton(MaterialIcons::icon(u"add", Qt::white), kAdd, false);
+    auto* add = PageHeader::actionButton(MaterialIcons::icon(u"add", AppColors::onColor()), kAdd, false);
     connect(add, &QPushButton::clicked, this, [this] { this->add(); });
     auto* top = new QHBoxLayout;
     top->setSpacing(12);

@@ -1,5 +1,6 @@
 #include "features/routing/presentation/widgets/ring_group_card.h"
 
+#include "core/theme/style_role.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_pill.h"
 #include "shared/widgets/elided_label.h"
@@ -42,7 +43,7 @@ QString RingGroupCard::membersText(const RingGroup& group) {
 RingGroupCard::RingGroupCard(const RingGroup& group, QWidget* parent)
     : QFrame(parent), m_edit(iconButton(u"edit", QStringLiteral("Edit"))),
       m_delete(iconButton(u"delete", QStringLiteral("Delete"))) {
-    setProperty("role", QStringLiteral("card"));
+    StyleRoles::apply(this, StyleRole::Card);
     setObjectName(QStringLiteral("ringGroupCard"));
     setStyleSheet(QStringLiteral("QFrame#ringGroupCard { border: 1px solid palette(mid); border-radius: 8px; background: palette(base); }"));
     setCursor(Qt::PointingHandCursor);

@@ -36,7 +36,7 @@ void reloadGroups(state::ProviderContainer& container) {
 
 RingGroupsTab::RingGroupsTab(state::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container), m_slot(new QWidget) {
-    auto* add = PageHeader::actionButton(MaterialIcons::icon(u"add", Qt::white), kNew, false);
+    auto* add = PageHeader::actionButton(MaterialIcons::icon(u"add", AppColors::onColor()), kNew, false);
     connect(add, &QPushButton::clicked, this, [this] { edit(std::nullopt); });
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);

@@ -38,8 +38,8 @@ PlainLabel* positionBadge() {
     QFont font = Typography::caption();
     font.setBold(true);
     badge->setFont(font);
-    badge->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: %2px;")
-                             .arg(AppColors::info().name())
+    badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: %3px;")
+                             .arg(AppColors::info().name(), AppColors::onColor().name())
                              .arg(kBadge / 2));
     return badge;
 }

@@ -32,7 +32,7 @@ AnswerButton::AnswerButton(Shape shape, bool accept, Clock& clock, QWidget* pare
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::NoFocus);  // Enter and Escape belong to the overlay, never to one button
     const bool outlined = shape == Shape::wide && !accept;
-    m_spinner = new Spinner(shape == Shape::round ? 28 : 20, outlined ? AppColors::danger() : QColor(Qt::white), this, &clock);
+    m_spinner = new Spinner(shape == Shape::round ? 28 : 20, outlined ? AppColors::danger() : AppColors::onColor(), this, &clock);
     m_spinner->hide();
     if (shape == Shape::wide) {
         setFixedHeight(kWideHeight);
@@ -87,7 +87,7 @@ void AnswerButton::paintEvent(QPaintEvent*) {
         painter.setBrush(pressed ? tone.darker(112) : tone);
         painter.drawEllipse(QRectF((width() - kCircle) / 2.0, 0, kCircle, kCircle));
         if (!m_running) {
-            MaterialIcons::icon(glyph, Qt::white).paint(&painter, iconRect());
+            MaterialIcons::icon(glyph, AppColors::onColor()).paint(&painter, iconRect());
         }
         painter.setFont(labelFont(font()));
         painter.setPen(palette().color(QPalette::WindowText));
@@ -104,7 +104,7 @@ void AnswerButton::paintEvent(QPaintEvent*) {
         painter.setBrush(pressed ? tone.darker(112) : tone);
     }
     painter.drawRoundedRect(box, 12, 12);
-    const QColor foreground = outlined ? tone : QColor(Qt::white);
+    const QColor foreground = outlined ? tone : AppColors::onColor();
     const QRect icon = iconRect();
     if (!m_running) {
         MaterialIcons::icon(glyph, foreground).paint(&painter, icon);

@@ -50,7 +50,7 @@ void CallButton::paintEvent(QPaintEvent*) {
         iconColor = captionColor = AppColors::inactive();
     } else if (m_look.danger) {
         fill = AppColors::danger();
-        iconColor = Qt::white;
+        iconColor = AppColors::onColor();
         captionColor = AppColors::danger();
     } else if (m_look.active) {
         fill = AppColors::withOpacity(AppColors::brand(), 0.14);

@@ -1,7 +1,9 @@
 #include "features/softphone/presentation/widgets/calling_bottom_sheet.h"
 
+#include "core/theme/theme_colors.h"
 #include "core/utils/async/dialog_end.h"
 #include "core/utils/async/while_alive.h"
+#include "shared/widgets/app_colors.h"
 
 #include <QPainter>
 
@@ -14,7 +16,7 @@ CallingBottomSheet::CallingBottomSheet(QWidget* parent, std::optional<qreal> hei
     setModal(true);
     setObjectName(QStringLiteral("callingSheet"));
     setStyleSheet(QStringLiteral("#callingSheet { background: %1; border-top: 1px solid %2; }")
-                      .arg((dark ? QColor(0xFF0F172A) : palette().color(QPalette::Window)).name(),
+                      .arg((dark ? ThemeColors::of(ColorRole::Chrome) : palette().color(QPalette::Window)).name(),
                            palette().color(QPalette::Mid).name()));
 }
 
@@ -46,7 +48,7 @@ void CallingBottomSheet::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(m_dark ? QColor(255, 255, 255, 60) : palette().color(QPalette::Mid));
+    painter.setBrush(m_dark ? AppColors::onColor(60) : palette().color(QPalette::Mid));
     painter.drawRoundedRect(QRectF(width() / 2.0 - 18, 8, 36, 4), 2, 2);
 }
 

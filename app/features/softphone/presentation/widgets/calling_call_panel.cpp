@@ -1,5 +1,6 @@
 #include "features/softphone/presentation/widgets/calling_call_panel.h"
 
+#include "core/theme/style_role.h"
 #include "core/utils/formatters/fmt.h"
 #include "core/utils/phone/phone.h"
 #include "features/softphone/presentation/call_keys.h"
@@ -38,7 +39,7 @@ void replacePills(QWidget* slot, const QList<std::pair<QString, QColor>>& pills)
 
 QPushButton* controlButton(QStringView glyph, const QColor& color, QWidget* parent) {
     auto* button = new QPushButton(MaterialIcons::icon(glyph, color), QString(), parent);
-    button->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(button, StyleRole::Outlined);
     button->setMinimumHeight(40);
     return button;
 }
@@ -81,10 +82,9 @@ CallingCallPanel::CallingCallPanel(Clock& clock, Actions actions, QWidget* paren
     buttons->setSpacing(8);
     m_mute = controlButton(u"mic", palette().color(QPalette::WindowText), callPage);
     m_hold = controlButton(u"pause", palette().color(QPalette::WindowText), callPage);
-    m_hangup = new QPushButton(MaterialIcons::icon(u"call_end", Qt::white), QStringLiteral("Hang up"),
+    m_hangup = new QPushButton(MaterialIcons::icon(u"call_end", AppColors::onColor()), QStringLiteral("Hang up"),
                                callPage);
-    m_hangup->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; } QPushButton:hover { background: %2; }")
-                                .arg(AppColors::danger().name(), AppColors::danger().darker(115).name()));
+    StyleRoles::apply(m_hangup, StyleRole::Danger);
     m_hangup->setMinimumHeight(40);
     m_hangup->setToolTip(CallKeys::toolTip(m_hangup->text(), CallKeys::hangUp()));
     m_done = new QPushButton(QStringLiteral("Done"), callPage);

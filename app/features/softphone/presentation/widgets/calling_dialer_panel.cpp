@@ -78,12 +78,12 @@ CallingDialerPanel::CallingDialerPanel(QLineEdit* number, Actions actions, Clock
     auto* face = new QHBoxLayout(m_call);
     face->setContentsMargins(12, 0, 12, 0);
     face->setSpacing(8);
-    m_spinner = new Spinner(16, Qt::white, m_call, &clock);
+    m_spinner = new Spinner(16, AppColors::onColor(), m_call, &clock);
     auto* icon = m_callIcon = new QLabel(m_call);
-    icon->setPixmap(MaterialIcons::icon(u"phone", Qt::white).pixmap(18, 18));
+    icon->setPixmap(MaterialIcons::icon(u"phone", AppColors::onColor()).pixmap(18, 18));
     m_callLabel = new PlainLabel(QStringLiteral("Call"), m_call);
     m_callLabel->setFont(Typography::strong());
-    Typography::setTextColorOnFill(m_callLabel, Qt::white);
+    Typography::setTextColorOnFill(m_callLabel, AppColors::onColor());
     m_callLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     face->addStretch(1);

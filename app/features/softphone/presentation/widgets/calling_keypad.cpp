@@ -63,10 +63,10 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor ink = m_options.dark ? QColor(Qt::white) : palette().color(QPalette::WindowText);
+        const QColor ink = m_options.dark ? AppColors::onColor() : palette().color(QPalette::WindowText);
         const KeyLook& look = lookOf(m_options);
         const QRectF box = QRectF(rect()).adjusted(look.inset, look.inset, -look.inset, -look.inset);
-        const QColor face = m_options.dark ? AppColors::withOpacity(Qt::white, 0.1) : palette().color(QPalette::Button);
+        const QColor face = m_options.dark ? AppColors::withOpacity(AppColors::onColor(), 0.1) : palette().color(QPalette::Button);
         painter.setPen(m_options.dark ? Qt::NoPen : QPen(palette().color(QPalette::Mid), 1));
         painter.setBrush(isDown()       ? AppColors::withOpacity(ink, look.downTint)
                          : underMouse() ? AppColors::withOpacity(ink, look.hoverTint)
@@ -90,7 +90,7 @@ protected:
         painter.drawText(QRect(0, top, width(), digitMetrics.height()), Qt::AlignCenter, text());
         if (!m_letters.isEmpty()) {
             painter.setFont(letters);
-            painter.setPen(m_options.dark ? AppColors::withOpacity(Qt::white, 0.6) : AppColors::muted());
+            painter.setPen(m_options.dark ? AppColors::withOpacity(AppColors::onColor(), 0.6) : AppColors::muted());
             painter.drawText(QRect(0, top + digitMetrics.height() - 4, width(), letterMetrics.height()), Qt::AlignCenter,
                              m_letters);
         }

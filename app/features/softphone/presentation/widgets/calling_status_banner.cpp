@@ -1,5 +1,6 @@
 #include "features/softphone/presentation/widgets/calling_status_banner.h"
 
+#include "core/theme/style_role.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/material_icons.h"
 #include "shared/widgets/plain_label.h"
@@ -21,7 +22,7 @@ CallingStatusBanner::CallingStatusBanner(std::function<void()> retry, QWidget* p
     m_message = new PlainLabel(QString(), this);
     m_message->setWordWrap(true);
     m_retry = new QPushButton(QStringLiteral("Retry"), this);
-    m_retry->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(m_retry, StyleRole::Outlined);
     connect(m_retry, &QPushButton::clicked, this, [retry = std::move(retry)] { retry(); });
     row->addWidget(m_icon);
     row->addWidget(m_message, 1);

@@ -35,12 +35,12 @@ CollapsedDock::CollapsedDock(const SoftphoneState& state, const Clock& clock, st
     row->setContentsMargins(14, 8, m_call ? 16 : 14, 8);
     row->setSpacing(8);
     row->addWidget(new IconView(MaterialIcons::icon(m_call ? u"phone_in_talk" : u"headset_mic"),
-                                Qt::white, 22, this));
+                                AppColors::onColor(), 22, this));
     if (m_call) {
         m_time = new PlainLabel(QString(), this);
         QFont font = Typography::strong();
         m_time->setFont(font);
-        Typography::setTextColorOnFill(m_time, Qt::white);
+        Typography::setTextColorOnFill(m_time, AppColors::onColor());
         row->addWidget(m_time);
         tick();
     }

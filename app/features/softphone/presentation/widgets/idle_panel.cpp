@@ -1,5 +1,6 @@
 #include "features/softphone/presentation/widgets/idle_panel.h"
 
+#include "core/theme/style_role.h"
 #include "core/utils/phone/phone.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/icon_view.h"
@@ -54,7 +55,7 @@ IdlePanel::IdlePanel(const SoftphoneState& state, std::function<void()> onDialer
     buttons->addWidget(dialer, 1);
     if (!registered) {
         auto* reconnect = new QPushButton(QStringLiteral("Reconnect"), this);
-        reconnect->setProperty("role", QStringLiteral("outlined"));
+        StyleRoles::apply(reconnect, StyleRole::Outlined);
         connect(reconnect, &QPushButton::clicked, this, [onReconnect = std::move(onReconnect)] { onReconnect(); });
         buttons->addWidget(reconnect, 1);
     }

@@ -1,5 +1,6 @@
 #include "features/softphone/presentation/widgets/in_call_keypad.h"
 
+#include "core/theme/style_role.h"
 #include "features/softphone/presentation/widgets/calling_keypad.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/plain_label.h"
@@ -22,7 +23,7 @@ InCallKeypad::InCallKeypad(std::function<void(QString)> sendDigit, QWidget* pare
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* card = new QFrame(this);
-    card->setProperty("role", QStringLiteral("card"));
+    StyleRoles::apply(card, StyleRole::Card);
     outer->addWidget(card);
 
     auto* column = new QVBoxLayout(card);
@@ -43,7 +44,7 @@ InCallKeypad::InCallKeypad(std::function<void(QString)> sendDigit, QWidget* pare
                                         [this](const QString& key) { press(key); }, card));
 
     auto* close = new QPushButton(QStringLiteral("Close"), card);
-    close->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(close, StyleRole::Outlined);
     close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;

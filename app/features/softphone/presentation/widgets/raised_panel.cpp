@@ -1,5 +1,7 @@
 #include "features/softphone/presentation/widgets/raised_panel.h"
 
+#include "core/theme/theme_colors.h"
+
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
 
@@ -9,7 +11,7 @@ RaisedPanel::RaisedPanel(qreal radius, QWidget* parent) : QWidget(parent), m_rad
     auto* shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(24);
     shadow->setOffset(0, 6);
-    shadow->setColor(QColor(15, 23, 42, 56));
+    shadow->setColor(ThemeColors::shadow(56));
     setGraphicsEffect(shadow);
 }
 

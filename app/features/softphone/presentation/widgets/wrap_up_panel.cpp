@@ -1,6 +1,7 @@
 #include "features/softphone/presentation/widgets/wrap_up_panel.h"
 
 #include "base/clock.h"
+#include "core/theme/style_role.h"
 #include "core/utils/formatters/fmt.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/elided_label.h"
@@ -53,7 +54,7 @@ WrapUpPanel::WrapUpPanel(const ActiveCall& call, const Clock& clock, std::functi
     auto* skip = new QPushButton(notConnected && !CallEndReasons::takesOutcome(*notConnected) ? QStringLiteral("Dismiss")
                                                                                                : QStringLiteral("Skip"),
                                  this);
-    skip->setProperty("role", QStringLiteral("outlined"));
+    StyleRoles::apply(skip, StyleRole::Outlined);
     connect(skip, &QPushButton::clicked, this, [onSkip = std::move(onSkip)] { onSkip(); });
     buttons->addWidget(skip, 1);
     column->addLayout(buttons);

@@ -1,5 +1,6 @@
 #include "features/telnyx_settings/presentation/widgets/masked_secret_field.h"
 
+#include "core/theme/style_role.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_pill.h"
 #include "shared/widgets/icon_view.h"
@@ -29,7 +30,7 @@ MaskedSecretField::MaskedSecretField(const QString& label, const QString& missin
     caption->setFont(Typography::strong());
     column->addWidget(caption);
     auto* box = new QFrame(this);
-    box->setProperty("role", QStringLiteral("card"));
+    StyleRoles::apply(box, StyleRole::Card);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(12, 8, 10, 8);
     row->setSpacing(10);

@@ -1,5 +1,6 @@
 #include "features/telnyx_settings/presentation/widgets/settings_notice.h"
 
+#include "core/theme/theme_colors.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/icon_view.h"
 #include "shared/widgets/material_icons.h"
@@ -34,7 +35,8 @@ SettingsNotice::SettingsNotice(const QIcon& icon, const QColor& color, const QSt
         code->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         code->setTextInteractionFlags(Qt::TextSelectableByMouse);
         code->setWordWrap(true);
-        code->setStyleSheet(QStringLiteral("QLabel { background: rgba(0, 0, 0, 0.06); border-radius: 6px; padding: 8px; }"));
+        code->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 6px; padding: 8px; }")
+                                .arg(ThemeColors::css(AppColors::withOpacity(ThemeColors::of(ColorRole::Scrim), 0.06))));
         column->addWidget(code);
     }
     row->addLayout(column, 1);

@@ -1,6 +1,7 @@
 #include "features/telnyx_settings/presentation/widgets/webhook_urls_card.h"
 
 #include "core/notifications/app_toast.h"
+#include "core/theme/theme_colors.h"
 #include "core/utils/async/while_alive.h"
 #include "features/telnyx_settings/application/telnyx_settings_providers.h"
 #include "shared/providers/ui_clock_provider.h"
@@ -76,7 +77,8 @@ QWidget* WebhookUrlsCard::_urlRow(const QString& label, const QString& address) 
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // A long address must not widen the page on a narrow window: the box cuts it instead.
     box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    box->setStyleSheet(QStringLiteral("QLabel { border: 1px solid rgba(127, 127, 127, 0.35); border-radius: 6px; padding: 6px 8px; }"));
+    box->setStyleSheet(QStringLiteral("QLabel { border: 1px solid %1; border-radius: 6px; padding: 6px 8px; }")
+                           .arg(ThemeColors::of(ColorRole::Line).name()));
     line->addWidget(box, 1);
     auto* copy = new QToolButton(row);
     copy->setObjectName(QStringLiteral("copy") + label);

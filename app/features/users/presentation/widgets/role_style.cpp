@@ -1,19 +1,22 @@
 #include "features/users/presentation/widgets/role_style.h"
 
+#include "core/theme/theme_colors.h"
+#include "shared/widgets/app_colors.h"
+
 namespace zelmo {
 
 QColor RoleStyle::color(AppRole role) {
     switch (role) {
     case AppRole::superAdmin:
-        return QColor(0x6D28D9);
+        return AppColors::special();
     case AppRole::admin:
-        return QColor(0x0F6CBD);
+        return AppColors::brand();
     case AppRole::agent:
-        return QColor(0x36A3D9);
+        return ThemeColors::of(Tone::Calm);
     case AppRole::member:
-        return QColor(0x15803D);
+        return AppColors::success();
     }
-    return QColor(0x5E6878);
+    return AppColors::muted();
 }
 
 QString RoleStyle::description(AppRole role) {

@@ -1,4 +1,4 @@
-#include "shared/widgets/bundled_font.h"
+#include "core/theme/bundled_font.h"
 
 #include <QCoreApplication>
 #include <QFile>

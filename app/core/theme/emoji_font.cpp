@@ -1,6 +1,6 @@
-#include "shared/widgets/emoji_font.h"
+#include "core/theme/emoji_font.h"
 
-#include "shared/widgets/bundled_font.h"
+#include "core/theme/bundled_font.h"
 
 #include <QLoggingCategory>
 
