@@ -174,8 +174,10 @@ const std::vector<Action> kActions{
      }},
     {"text message", QStringLiteral("Sending the message"),
      [](state::ProviderContainer& container, QWidget* page, ManualClock&) {
-         return discarding(SmsSend::send(container, ActionReporter(page),
-                                         {.to = QStringLiteral("+14155550100"), .body = QStringLiteral("Running late")}));
+         return discarding(startSessionJob<SmsSend>(
+                               container, ActionReporter(page),
+                               SmsSend::Message{.to = QStringLiteral("+14155550100"), .body = QStringLiteral("Running late")})
+                               ->result());
      }},
     {"lead import", QStringLiteral("Importing leads"),
      [](state::ProviderContainer& container, QWidget* page, ManualClock& clock) {
