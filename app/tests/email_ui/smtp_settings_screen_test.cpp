@@ -1,5 +1,6 @@
 #include "email_ui_fixture.h"
 
+#include "core/notifications/toast_bar.h"
 #include "features/email/application/email_providers.h"
 #include "features/email/presentation/email_log_list.h"
 #include "features/email/presentation/smtp_password_note.h"
@@ -213,6 +214,45 @@ TEST_F(SmtpSettingsScreenTest, ATestEmailGoesToTheProfilesAddressAndTheLogIsRead
     settle();
     EXPECT_EQ(toastText(), QStringLiteral("Your profile has no email address to test to."));
     EXPECT_EQ(tests().size(), before);
+}
+
+// The page goes while the test e-mail is on its way: the delivery log is read again all the same, and
+// a refusal is told by the window.
+TEST_F(SmtpSettingsScreenTest, ATestEmailOutlivesThePage) {
+    const auto logReads = [this] { return sent(QStringLiteral("/email_logs"), "GET").size(); };
+    const struct {
+        const char* name;
+        Json reply;
+        std::optional<QString> windowSays;
+    } cases[] = {
+        {"sent", Json{{"success", true}}, std::nullopt},
+        {"refused", Json{{"error", "SMTP settings are incomplete"}}, QStringLiteral("SMTP settings are incomplete")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        functionReply = c.reply;
+        openSmtp();
+        ASSERT_TRUE(waitFor([&] { return form() && container->read(email_templates::logsProvider).hasValue(); }));
+        holdRequests();
+        form()->testButton()->click();
+        ASSERT_TRUE(waitFor([&] { return !sent(QStringLiteral("/send-booking-confirmation"), "POST").empty(); }));
+
+        closeScreen();
+        smtpScreen = nullptr;
+        const std::size_t reads = logReads();
+        releaseRequests();
+        container->read(email_templates::logsProvider);  // as the page opened next does
+        EXPECT_TRUE(waitFor([&] { return logReads() > reads; })) << "the log was not read again";
+        if (c.windowSays) {
+            EXPECT_TRUE(waitFor([&] { return toastText() == *c.windowSays; })) << toastText().toStdString();
+        } else {
+            EXPECT_TRUE(toasts().isEmpty());
+        }
+        for (ToastBar* toast : toasts()) {
+            delete toast;
+        }
+        transport->requests.clear();
+    }
 }
 
 TEST_F(SmtpSettingsScreenTest, TheLastChangeNamesTheSaverOrSomeone) {

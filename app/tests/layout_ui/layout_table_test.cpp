@@ -20,7 +20,7 @@
 #include "features/sms/presentation/template_picker_dialog.h"
 #include "features/sms/presentation/template_picker_option.h"
 #include "features/softphone/application/softphone_controller.h"
-#include "features/softphone/presentation/dialpad_open_notifier.h"
+#include "features/softphone/application/dialpad_open_notifier.h"
 #include "features/softphone/presentation/disposition_dialog.h"
 #include "features/softphone/presentation/softphone_overlay.h"
 #include "features/softphone/presentation/widgets/corner_switcher.h"

@@ -325,4 +325,47 @@ TEST_F(MembershipAdminTest, GcashSettingsAreSavedOnlyWithANameAndANumber) {
     EXPECT_EQ(fields[1]->text(), QStringLiteral("09171234567"));
 }
 
+// The page (and its form with it) goes while the new member is being made: the members are read again
+// all the same, and a refusal is told by the window in the backend's words.
+TEST_F(MembershipAdminTest, ANewMemberOutlivesThePageThatAskedForIt) {
+    struct Case {
+        const char* name;
+        int status;
+        std::optional<QString> windowSays;
+    };
+    const Case cases[] = {
+        {"made", 200, std::nullopt},
+        {"refused", 400, QStringLiteral("A user with this email address has already been registered")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        closeToasts();
+        reply("POST create-member", c.status,
+              c.windowSays ? Json{{"error", c.windowSays->toStdString()}} : Json{{"success", true}});
+        auto* screen = openAdmin(QStringLiteral("Members"));
+        ASSERT_TRUE(waitFor([&] { return container->read(membershipMembersProvider).hasValue(); }));
+        FormScaffoldDialog* form = openForm(screen, screen->actionButton());
+        ASSERT_NE(form, nullptr);
+        const QList<TextField*> fields = form->findChildren<TextField*>();
+        fields[0]->setText(QStringLiteral("Ana Cruz"));
+        fields[1]->setText(QStringLiteral("ana@example.com"));
+        fields[2]->setText(QStringLiteral("Temp-pass-1"));
+        holdRequests();
+        form->saveButton()->click();
+        ASSERT_TRUE(waitFor([&] { return sent(QStringLiteral("/create-member"), "POST").size() == 1; }));
+
+        closeScreen();
+        const size_t membersRead = sent(QStringLiteral("/profiles"), "GET").size();
+        releaseRequests();
+        if (c.windowSays) {
+            EXPECT_TRUE(waitFor([&] { return toastText() == *c.windowSays; })) << toastText().value_or(QString()).toStdString();
+        } else {
+            container->read(membershipMembersProvider);  // as the page opened next does
+            EXPECT_TRUE(waitFor([&] { return sent(QStringLiteral("/profiles"), "GET").size() > membersRead; }))
+                << "the members were not read again";
+        }
+        transport->requests.clear();
+    }
+}
+
 }  // namespace

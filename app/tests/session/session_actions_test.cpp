@@ -160,12 +160,12 @@ QCoro::Task<> discarding(QCoro::Task<T> task) {
 const std::vector<Action> kActions{
     {"call outcome", QStringLiteral("Saving the call outcome"),
      [](state::ProviderContainer& container, QWidget* page, ManualClock&) {
-         return ActionReporter::forPage(
-             page,
-             CallOutcomeSave::save(container, {.callLogId = QStringLiteral("call-1"),
-                                               .disposition = callBack(),
-                                               .callbackAt = QDateTime(QDate(2026, 3, 6), QTime(10, 0), Qt::UTC)}),
-             QStringLiteral("Saving the call outcome"));
+         return startSessionJob<CallOutcomeSave>(
+                    container, ActionReporter(page),
+                    CallOutcomeSave::Outcome{.callLogId = QStringLiteral("call-1"),
+                                             .disposition = callBack(),
+                                             .callbackAt = QDateTime(QDate(2026, 3, 6), QTime(10, 0), Qt::UTC)})
+             ->result();
      }},
     {"payroll move", QStringLiteral("Moving the payroll run"),
      [](state::ProviderContainer& container, QWidget* page, ManualClock&) {
@@ -174,8 +174,10 @@ const std::vector<Action> kActions{
      }},
     {"text message", QStringLiteral("Sending the message"),
      [](state::ProviderContainer& container, QWidget* page, ManualClock&) {
-         return discarding(SmsSend::send(container, ActionReporter(page),
-                                         {.to = QStringLiteral("+14155550100"), .body = QStringLiteral("Running late")}));
+         return discarding(startSessionJob<SmsSend>(
+                               container, ActionReporter(page),
+                               SmsSend::Message{.to = QStringLiteral("+14155550100"), .body = QStringLiteral("Running late")})
+                               ->result());
      }},
     {"lead import", QStringLiteral("Importing leads"),
      [](state::ProviderContainer& container, QWidget* page, ManualClock& clock) {
@@ -428,9 +430,11 @@ TEST_F(Desk, ACallbackSetWithTheOutcomeIsDueAtOnceAndTheLeadsReadAgain) {
     pump();
     ASSERT_EQ(reads("callbacks"), 1);
     ASSERT_EQ(reads("leads"), 1);
-    zelmo::testing::await(CallOutcomeSave::save(
-        *container, {.callLogId = QStringLiteral("call-1"), .disposition = callBack(),
-                     .callbackAt = QDateTime(QDate(2026, 3, 6), QTime(10, 0), Qt::UTC)}));
+    zelmo::testing::await(startSessionJob<CallOutcomeSave>(
+                              *container, ActionReporter(&window),
+                              CallOutcomeSave::Outcome{.callLogId = QStringLiteral("call-1"), .disposition = callBack(),
+                                                       .callbackAt = QDateTime(QDate(2026, 3, 6), QTime(10, 0), Qt::UTC)})
+                              ->result());
     pump();
     EXPECT_EQ(reads("callbacks"), 2);
     EXPECT_EQ(reads("leads"), 2);

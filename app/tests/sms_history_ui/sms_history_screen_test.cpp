@@ -1,5 +1,6 @@
 #include "sms_history_fixture.h"
 
+#include "core/notifications/toast_bar.h"
 #include "features/sms/presentation/sms_history_detail_dialog.h"
 #include "features/sms/presentation/sms_history_providers.h"
 #include "features/sms/presentation/sms_history_screen.h"
@@ -309,6 +310,43 @@ TEST_F(SmsHistoryScreenTest, TheDetailsActionsDeleteCancelAndRetry) {
         EXPECT_EQ(body["to"], "+12125550199");
         EXPECT_EQ(body["from_number"], "+12125550100");
         EXPECT_EQ(body["body"], "Hi Maria, see you at 2:30 PM tomorrow.");
+    }
+}
+
+// The page goes while a delete is in flight: the list is read again all the same, and a delete that
+// found nothing is told by the window.
+TEST_F(SmsHistoryScreenTest, ADeleteOutlivesThePage) {
+    const struct {
+        const char* name;
+        bool findsNothing;
+    } cases[] = {{"deleted", false}, {"found nothing", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        deletesFindNothing = c.findsNothing;
+        setRows({SmsRow{.id = "done"}});
+        openPage();
+        openDetail(QStringLiteral("done"))->button(QStringLiteral("Delete"))->click();
+        settle();
+        holdRequests();
+        openDialog<ConfirmDialog>()->actionButton()->click();
+        ASSERT_TRUE(waitFor([&] { return !sent(QStringLiteral("/sms_logs"), "DELETE").empty(); }));
+
+        closeDialogs();
+        closeScreen();
+        const int reads = listReads();
+        releaseRequests();
+        if (c.findsNothing) {
+            EXPECT_TRUE(waitFor([this] {
+                return toastText() == QStringLiteral("The message was not deleted. The database delete permission is not active yet.");
+            })) << toastText().toStdString();
+        } else {
+            container->read(smsHistoryProvider);  // as the page opened next does
+            EXPECT_TRUE(waitFor([&] { return listReads() > reads; })) << "the list was not read again";
+        }
+        for (ToastBar* toast : toasts()) {
+            delete toast;
+        }
+        transport->requests.clear();
     }
 }
 

@@ -4,7 +4,7 @@
 #include "softphone_with_audio.h"
 
 #include "features/softphone/application/call_tone_player.h"
-#include "features/softphone/presentation/dialpad_open_notifier.h"
+#include "features/softphone/application/dialpad_open_notifier.h"
 #include "features/softphone/presentation/dialpad_panel.h"
 #include "features/softphone/presentation/phone_controls/quick_call_button.h"
 #include "features/softphone/presentation/softphone_overlay.h"

@@ -2,7 +2,7 @@
 
 #include "core/notifications/toast_bar.h"
 #include "features/softphone/application/caller_id_options_provider.h"
-#include "features/softphone/presentation/dialpad_open_notifier.h"
+#include "features/softphone/application/dialpad_open_notifier.h"
 #include "features/softphone/presentation/dialpad_panel.h"
 #include "features/softphone/presentation/softphone_overlay.h"
 #include "features/softphone/presentation/widgets/calling_keypad.h"

@@ -2,7 +2,7 @@
 
 #include "core/utils/formatters/fmt.h"
 #include "features/auth/application/session_controller.h"
-#include "features/softphone/presentation/dialpad_open_notifier.h"
+#include "features/softphone/application/dialpad_open_notifier.h"
 #include "features/softphone/presentation/dialpad_panel.h"
 #include "features/softphone/presentation/disposition_dialog.h"
 #include "features/softphone/presentation/softphone_overlay.h"

@@ -1,6 +1,6 @@
 #include "softphone_ui_fixture.h"
 
-#include "features/softphone/presentation/dialpad_open_notifier.h"
+#include "features/softphone/application/dialpad_open_notifier.h"
 #include "features/softphone/presentation/dialpad_panel.h"
 #include "features/softphone/presentation/incoming_call_overlay.h"
 #include "features/softphone/presentation/softphone_overlay.h"

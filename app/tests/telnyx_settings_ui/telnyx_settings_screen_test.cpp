@@ -200,6 +200,40 @@ TEST_F(TelnyxSettingsScreenTest, SavingMapsTheFormAndKeepsWhatWasTyped) {
     EXPECT_TRUE(form->saveButton()->isEnabled());
 }
 
+// The page goes while the save is in flight: the row is read again all the same, and a refusal is told
+// by the window.
+TEST_F(TelnyxSettingsScreenTest, ASaveOutlivesThePage) {
+    const struct {
+        const char* name;
+        bool refused;
+    } cases[] = {{"saved", false}, {"refused", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        answer(kRow, settingsRow());
+        SettingsForm* form = openForm();
+        ASSERT_NE(form, nullptr);
+        if (c.refused) {
+            answer(kRow, Json{{"code", "23514"}, {"message", "new row violates check constraint"}}, 400);
+        }
+        holdRequests();
+        form->saveButton()->click();
+        ASSERT_TRUE(waitFor([&] { return !sent(kRow, "PATCH").empty(); }));
+
+        closeScreen();
+        const std::size_t reads = sent(kRow, "GET").size();
+        releaseRequests();
+        if (c.refused) {
+            EXPECT_TRUE(waitFor([&] { return toastText() == QLatin1String("One of the values entered is not allowed."); }))
+                << toastText().toStdString();
+        } else {
+            container->read(telnyxSettingsProvider);  // as the page opened next does
+            EXPECT_TRUE(waitFor([&] { return sent(kRow, "GET").size() > reads; })) << "the row was not read again";
+        }
+        qDeleteAll(toasts());
+        transport->requests.clear();
+    }
+}
+
 TEST_F(TelnyxSettingsScreenTest, ARowChangedElsewhereUnderEditsKeepsThemAndSaysSo) {
     SettingsForm* form = openForm();
     ASSERT_NE(form, nullptr);

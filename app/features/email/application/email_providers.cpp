@@ -18,6 +18,11 @@ QCoro::Task<std::optional<SmtpSettings>> loadSettings(std::shared_ptr<EmailRepos
     co_return co_await std::move(read);
 }
 
+QCoro::Task<std::vector<EmailLogEntry>> loadLogs(std::shared_ptr<EmailRepository> repository) {
+    QCoro::Task<std::vector<EmailLogEntry>> read = repository->logs();
+    co_return co_await std::move(read);
+}
+
 }  // namespace
 
 const state::Provider<std::shared_ptr<EmailRepository>> emailRepositoryProvider{
@@ -36,5 +41,8 @@ const state::FutureProvider<std::optional<SmtpSettings>> smtpSettingsProvider{
         ref.watch(signedInUserProvider);
         return loadSettings(ref.watch(emailRepositoryProvider));
     }};
+
+const state::FutureProvider<std::vector<EmailLogEntry>> email_templates::logsProvider{
+    "emailLogs", [](state::Ref& ref) { return loadLogs(ref.watch(emailRepositoryProvider)); }};
 
 }  // namespace zelmo

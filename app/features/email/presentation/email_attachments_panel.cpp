@@ -1,9 +1,11 @@
 #include "features/email/presentation/email_attachments_panel.h"
 
 #include "core/errors/app_failure.h"
+#include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
-#include "features/email/application/email_providers.h"
+#include "features/email/application/email_attachment_add.h"
+#include "features/email/application/email_attachment_remove.h"
 #include "features/email/presentation/attachment_file.h"
 #include "shared/providers/file_picker_provider.h"
 #include "shared/providers/ui_clock_provider.h"
@@ -150,15 +152,13 @@ QCoro::Task<> EmailAttachmentsPanel::_upload() {
         AppToast::error(this, failure);
         co_return;
     }
-    state::ProviderContainer& container = m_container;
     const QString name = file.name;
     setUploading(true);
     std::exception_ptr failure;
     try {
-        QCoro::Task<EmailAttachment> adding =
-            followedBy(container.read(emailRepositoryProvider)->addAttachment(m_template->id, file.name, std::move(file.bytes)),
-                       [&container] { container.invalidate(emailTemplatesProvider); });
-        co_await whileAlive(this, std::move(adding));
+        const auto job = startSessionJob<EmailAttachmentAdd>(m_container, ActionReporter(this), m_template->id, file.name,
+                                                             std::move(file.bytes));
+        co_await whileAlive(this, job->result());
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
@@ -173,13 +173,10 @@ QCoro::Task<> EmailAttachmentsPanel::_upload() {
 }
 
 QCoro::Task<> EmailAttachmentsPanel::_remove(EmailAttachment attachment) {
-    state::ProviderContainer& container = m_container;
     std::exception_ptr failure;
     try {
-        // Re-read also after a failure: the row may be gone even though its file could not be removed.
-        QCoro::Task<> removing = finishedBy(container.read(emailRepositoryProvider)->removeAttachment(std::move(attachment)),
-                                            [&container] { container.invalidate(emailTemplatesProvider); });
-        co_await whileAlive(this, std::move(removing));
+        const auto job = startSessionJob<EmailAttachmentRemove>(m_container, ActionReporter(this), std::move(attachment));
+        co_await whileAlive(this, job->result());
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {

@@ -1,9 +1,10 @@
 #include "features/email/presentation/email_template_editor.h"
 
+#include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/text/field_limits.h"
-#include "features/email/application/email_providers.h"
+#include "features/email/application/email_template_save.h"
 #include "features/email/domain/merge_fields.h"
 #include "features/email/presentation/email_attachments_panel.h"
 #include "features/email/presentation/email_preview_pane.h"
@@ -265,7 +266,6 @@ QCoro::Task<> EmailTemplateEditor::_save() {
         AppToast::warning(this, QStringLiteral("A confirmation email needs a subject."));
         co_return;
     }
-    state::ProviderContainer& container = m_container;
     const QString categoryName = m_categoryName;
     EmailTemplateInput input{.categoryId = m_categoryId,
                              .subject = m_subject->text(),
@@ -276,9 +276,8 @@ QCoro::Task<> EmailTemplateEditor::_save() {
     setSaving(true);
     std::exception_ptr failure;
     try {
-        QCoro::Task<EmailTemplate> saving = followedBy(container.read(emailRepositoryProvider)->saveTemplate(std::move(input)),
-                                                       [&container] { container.invalidate(emailTemplatesProvider); });
-        co_await whileAlive(this, std::move(saving));
+        const auto job = startSessionJob<EmailTemplateSave>(m_container, ActionReporter(this), std::move(input));
+        co_await whileAlive(this, job->result());
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {

@@ -1,14 +1,14 @@
 #include "features/email/presentation/smtp_settings_form.h"
 
+#include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
 #include "core/theme/style_role.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "core/utils/text/field_limits.h"
 #include "features/auth/application/session_controller.h"
-#include "features/booking/application/booking_providers.h"
-#include "features/email/application/email_providers.h"
-#include "features/email/presentation/email_screen_providers.h"
+#include "features/email/application/smtp_settings_save.h"
+#include "features/email/application/smtp_test_email_send.h"
 #include "features/email/presentation/smtp_encryption.h"
 #include "features/email/presentation/smtp_password_note.h"
 #include "features/email/presentation/smtp_status_banner.h"
@@ -259,7 +259,6 @@ QCoro::Task<> SmtpSettingsForm::_save() {
     if (!valid) {
         co_return;
     }
-    state::ProviderContainer& container = m_container;
     SmtpSettingsInput input{.id = m_settings.id,
                             .host = m_host->text(),
                             .port = *SmtpEncryption::parsePort(m_port->text()),
@@ -273,9 +272,8 @@ QCoro::Task<> SmtpSettingsForm::_save() {
     m_save->setBusy(true);
     std::exception_ptr failure;
     try {
-        QCoro::Task<> saving = followedBy(container.read(emailRepositoryProvider)->saveSmtpSettings(std::move(input)),
-                                          [&container] { container.invalidate(smtpSettingsProvider); });
-        co_await whileAlive(this, std::move(saving));
+        const auto job = startSessionJob<SmtpSettingsSave>(m_container, ActionReporter(this), std::move(input));
+        co_await whileAlive(this, job->result());
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
@@ -297,16 +295,11 @@ QCoro::Task<> SmtpSettingsForm::_sendTest() {
         AppToast::warning(this, QStringLiteral("Your profile has no email address to test to."));
         co_return;
     }
-    state::ProviderContainer& container = m_container;
     setTesting(true);
     std::exception_ptr failure;
     try {
-        // The attempt is in the delivery log now, whether it went out or not.
-        QCoro::Task<> sending = finishedBy(container.read(bookingRepositoryProvider)->sendTestEmail(address), [&container] {
-            container.invalidate(smtpSettingsProvider);
-            container.invalidate(email_templates::logsProvider);
-        });
-        co_await whileAlive(this, std::move(sending));
+        const auto job = startSessionJob<SmtpTestEmailSend>(m_container, ActionReporter(this), address);
+        co_await whileAlive(this, job->result());
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {

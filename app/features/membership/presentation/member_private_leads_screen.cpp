@@ -1,14 +1,15 @@
 #include "features/membership/presentation/member_private_leads_screen.h"
 
 #include "core/errors/failure_texts.h"
+#include "core/notifications/action_reporter.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/phone/phone.h"
 #include "core/utils/text/email_address.h"
 #include "core/utils/text/field_limits.h"
 #include "features/membership/application/membership_providers.h"
+#include "features/membership/application/private_lead_changes.h"
 #include "features/membership/presentation/membership_display.h"
-#include "features/membership/presentation/membership_write.h"
 #include "features/membership/presentation/widgets/body_state.h"
 #include "features/membership/presentation/widgets/form_fields.h"
 #include "features/membership/presentation/widgets/membership_page.h"
@@ -85,11 +86,8 @@ QWidget* MemberPrivateLeadsScreen::list(const Json& leads) {
 }
 
 QCoro::Task<> MemberPrivateLeadsScreen::deleteLead(QString leadId, QString title) {
-    state::ProviderContainer& container = m_container;
-    // Read again once the lead is gone, even when the page is gone by then.
-    auto remove = [&container, leadId]() -> QCoro::Task<> {
-        return followedBy(MembershipWrite::keepingText(container.read(membershipRepositoryProvider)->deletePrivateLead(leadId)),
-                          [&container] { container.invalidate(privateMemberLeadsProvider); });
+    auto remove = [&container = m_container, reporter = ActionReporter(this), leadId]() -> QCoro::Task<> {
+        return startSessionJob<PrivateLeadDelete>(container, reporter, leadId)->result();
     };
     QCoro::Task<> deleting = ConfirmedDelete::run(this, QStringLiteral("Delete \"%1\"?").arg(title),
                                                   QStringLiteral("The lead is removed from your private leads. Its number can be added again later."),
@@ -113,11 +111,11 @@ QCoro::Task<> MemberPrivateLeadsScreen::_add() {
     dialog->addField(name);
     dialog->addField(phone);
     dialog->addField(email);
-    dialog->setSubmit([&container, name, phone, email]() -> QCoro::Task<> {
-        QCoro::Task<> adding = container.read(membershipRepositoryProvider)->addPrivateLead(email->text(), name->text(), phone->text());
-        // Read again once the lead is in, even when the page is gone by then.
-        return followedBy(MembershipWrite::keepingText(std::move(adding)),
-                          [&container] { container.invalidate(privateMemberLeadsProvider); });
+    dialog->setSubmit([&container, dialog, name, phone, email]() -> QCoro::Task<> {
+        return startSessionJob<PrivateLeadAdd>(
+                   container, ActionReporter(dialog),
+                   PrivateLeadAdd::Lead{.email = email->text(), .fullName = name->text(), .phone = phone->text()})
+            ->result();
     });
     m_dialog = dialog;
     QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());

@@ -1,12 +1,15 @@
 #include "features/membership/presentation/membership_admin_screen.h"
 
+#include "core/notifications/action_reporter.h"
+#include "core/notifications/app_toast.h"
 #include "core/theme/style_role.h"
 #include "core/utils/async/dialog_answer.h"
+#include "core/utils/async/owner_gone.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/text/field_limits.h"
+#include "features/membership/application/membership_admin_changes.h"
 #include "features/membership/application/membership_providers.h"
 #include "features/membership/presentation/membership_display.h"
-#include "features/membership/presentation/membership_write.h"
 #include "features/membership/presentation/widgets/body_state.h"
 #include "features/membership/presentation/widgets/form_fields.h"
 #include "features/membership/presentation/widgets/membership_page.h"
@@ -302,14 +305,11 @@ QCoro::Task<> MembershipAdminScreen::_createMember() {
     form->addField(name);
     form->addField(email);
     form->addField(password);
-    form->setSubmit([&container, name, email, password] {
-        // The lists are read again once the write is in, even when the page is gone by then.
-        return followedBy(
-            MembershipWrite::keepingText(container.read(membershipRepositoryProvider)->createMember(email->text(), name->text(), password->text())),
-            [&container] {
-                container.invalidate(membershipMembersProvider);
-                container.invalidate(membershipAdminSummaryProvider);
-            });
+    form->setSubmit([&container, form, name, email, password] {
+        return startSessionJob<MemberCreate>(
+                   container, ActionReporter(form),
+                   MemberCreate::Member{.email = email->text(), .fullName = name->text(), .password = password->text()})
+            ->result();
     });
     QCoro::Task<bool> asking = ask(form);
     co_await whileAlive(this, std::move(asking));
@@ -332,11 +332,12 @@ QCoro::Task<> MembershipAdminScreen::_createPlan() {
     form->addField(name);
     form->addField(price);
     form->addField(description);
-    form->setSubmit([&container, name, price, description] {
-        return followedBy(MembershipWrite::keepingText(container.read(membershipRepositoryProvider)
-                                                           ->createPlan(description->text(), name->text(),
-                                                                        *MembershipDisplay::typedPrice(price->text()))),
-                          [&container] { container.invalidate(membershipPlansProvider); });
+    form->setSubmit([&container, form, name, price, description] {
+        return startSessionJob<MembershipPlanCreate>(container, ActionReporter(form),
+                                                     MembershipPlanCreate::Plan{.name = name->text(),
+                                                                                .description = description->text(),
+                                                                                .price = *MembershipDisplay::typedPrice(price->text())})
+            ->result();
     });
     QCoro::Task<bool> asking = ask(form);
     co_await whileAlive(this, std::move(asking));
@@ -370,13 +371,15 @@ QCoro::Task<> MembershipAdminScreen::_openReview(Json submission) {
 }
 
 QCoro::Task<> MembershipAdminScreen::_review(QString submissionId, bool approve, std::optional<QString> reason) {
-    state::ProviderContainer& container = m_container;
-    QCoro::Task<> reviewing = followedBy(container.read(membershipRepositoryProvider)->reviewPayment(submissionId, approve, reason), [&container] {
-        container.invalidate(membershipPaymentsProvider);
-        container.invalidate(membershipAdminSummaryProvider);
-    });
-    QCoro::Task<bool> run = MembershipWrite::run(this, std::move(reviewing));
-    co_await whileAlive(this, std::move(run));
+    try {
+        const auto job = startSessionJob<PaymentReview>(m_container, ActionReporter(this), std::move(submissionId), approve,
+                                                        std::move(reason));
+        co_await whileAlive(this, job->result());
+    } catch (const OwnerGone&) {
+        throw;
+    } catch (...) {
+        AppToast::error(this, std::current_exception());
+    }
 }
 
 QCoro::Task<> MembershipAdminScreen::_editGcash() {
@@ -398,10 +401,12 @@ QCoro::Task<> MembershipAdminScreen::_editGcash() {
     form->addField(name);
     form->addField(number);
     form->body()->addWidget(instructions);
-    form->setSubmit([&container, name, number, instructions] {
-        return followedBy(MembershipWrite::keepingText(container.read(membershipRepositoryProvider)
-                                                           ->savePaymentSettings(name->text(), number->text(), instructions->text())),
-                          [&container] { container.invalidate(membershipPaymentSettingsProvider); });
+    form->setSubmit([&container, form, name, number, instructions] {
+        return startSessionJob<PaymentSettingsSave>(container, ActionReporter(form),
+                                                    PaymentSettingsSave::Settings{.accountName = name->text(),
+                                                                                  .accountNumber = number->text(),
+                                                                                  .instructions = instructions->text()})
+            ->result();
     });
     QCoro::Task<bool> asking = ask(form);
     co_await whileAlive(this, std::move(asking));

@@ -1,9 +1,9 @@
 #include "features/membership/presentation/membership_display.h"
 
 #include "core/data/backend_timestamp.h"
-#include "core/errors/app_failure.h"
 #include "core/utils/formatters/fmt.h"
 #include "core/utils/money/typed_amount.h"
+#include "features/membership/application/membership_write.h"
 
 #include <QStringList>
 
@@ -78,17 +78,7 @@ std::optional<QString> MembershipDisplay::text(const Json& row, const char* embe
     return text(field(row, embed), key);
 }
 
-QString MembershipDisplay::failureText(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(std::move(failure));
-    } catch (const AppFailure& appFailure) {
-        return appFailure.message();
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return AppFailure::from(std::current_exception()).message();
-    }
-}
+QString MembershipDisplay::failureText(std::exception_ptr failure) { return MembershipWrite::failureText(std::move(failure)); }
 
 QString MembershipDisplay::memberName(const Json& row) {
     return text(row, "profiles", "full_name").value_or(text(row, "profiles", "email").value_or(QStringLiteral("Member")));

@@ -1,12 +1,13 @@
 #include "features/membership/presentation/pay_bill_dialog.h"
 
 #include "core/errors/app_failure.h"
+#include "core/notifications/action_reporter.h"
 #include "core/theme/style_role.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/text/field_limits.h"
+#include "features/membership/application/bill_payment_submit.h"
 #include "features/membership/application/membership_providers.h"
 #include "features/membership/presentation/membership_display.h"
-#include "features/membership/presentation/membership_write.h"
 #include "features/membership/presentation/widgets/detail_line.h"
 #include "features/membership/presentation/widgets/form_fields.h"
 #include "shared/providers/file_picker_provider.h"
@@ -134,15 +135,13 @@ void PayBillDialog::showProofError(const QString& text) {
 }
 
 QCoro::Task<> PayBillDialog::submit() {
-    QCoro::Task<> sending = m_container.read(membershipRepositoryProvider)
-                                ->submitPayment(Display::amount(Display::field(m_bill, "amount")), Display::text(m_bill, "id").value_or(QString()),
-                                                QFileInfo(m_proof->name).suffix(), m_proof->bytes, m_reference->text());
-    // The bills are read again once the payment is in, even when the dialog and its page are gone by then.
-    return followedBy(MembershipWrite::keepingText(std::move(sending)),
-                      [&container = m_container] {
-                          container.invalidate(memberBillsProvider);
-                          container.invalidate(memberPaymentsProvider);
-                      });
+    return startSessionJob<BillPaymentSubmit>(m_container, ActionReporter(this),
+                                              BillPaymentSubmit::Payment{.amount = Display::amount(Display::field(m_bill, "amount")),
+                                                                         .billId = Display::text(m_bill, "id").value_or(QString()),
+                                                                         .proofExtension = QFileInfo(m_proof->name).suffix(),
+                                                                         .proofBytes = m_proof->bytes,
+                                                                         .referenceNumber = m_reference->text()})
+        ->result();
 }
 
 }  // namespace zelmo

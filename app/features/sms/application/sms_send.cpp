@@ -1,19 +1,15 @@
 #include "features/sms/application/sms_send.h"
 
-#include "features/auth/application/session_operations.h"
 #include "features/sms/application/sms_providers.h"
 
 #include "state/provider_container.h"
 
-#include <exception>
 #include <memory>
 
 namespace zelmo {
-namespace {
 
-const QString kSending = QStringLiteral("Sending the message");
-
-}  // namespace
+SmsSend::SmsSend(state::ProviderContainer& container, ActionReporter reporter, Message message)
+    : SessionJobOf(container, std::move(reporter), QStringLiteral("Sending the message")), m_message(std::move(message)) {}
 
 std::optional<QString> SmsSend::refusalOf(const SendResult& result) {
     if (result.sent > 0 || result.scheduled > 0) {
@@ -25,21 +21,13 @@ std::optional<QString> SmsSend::refusalOf(const SendResult& result) {
     return result.firstBlockedReason().value_or(QStringLiteral("The message was blocked before sending."));
 }
 
-QCoro::Task<SendResult> SmsSend::send(state::ProviderContainer& container, ActionReporter reporter, Message message) {
-    const std::shared_ptr<SessionOperation> operation = container.read(sessionOperationsProvider)->start(kSending);
-    const std::shared_ptr<SmsRepository> repository = container.read(smsRepositoryProvider);
-    SendResult result;
-    try {
-        QCoro::Task<SendResult> sending =
-            repository->send(std::move(message.to), std::move(message.body), std::move(message.fromNumber), {}, message.scheduledFor);
-        result = co_await operation->step(std::move(sending));
-    } catch (...) {
-        reporter.reportIfPageGone(std::current_exception(), kSending);
-        throw;
-    }
-    container.invalidate(smsThreadsProvider);
+QCoro::Task<SendResult> SmsSend::run() {
+    const std::shared_ptr<SmsRepository> repository = container().read(smsRepositoryProvider);
+    const SendResult result =
+        co_await step(repository->send(m_message.to, m_message.body, m_message.fromNumber, {}, m_message.scheduledFor));
+    container().invalidate(smsThreadsProvider);
     if (const std::optional<QString> refusal = refusalOf(result)) {
-        reporter.reportRefusalIfPageGone(*refusal, kSending);
+        reporter().reportRefusalIfPageGone(*refusal, what());
     }
     co_return result;
 }

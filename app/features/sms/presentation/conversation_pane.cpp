@@ -4,6 +4,8 @@
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/phone/phone.h"
+#include "features/sms/application/sms_message_delete.h"
+#include "features/sms/application/sms_message_retry.h"
 #include "features/sms/application/sms_providers.h"
 #include "features/sms/presentation/bubble_delegate.h"
 #include "features/sms/presentation/list_states.h"
@@ -186,12 +188,9 @@ QCoro::Task<> ConversationPane::_delete(QString messageId) {
     if (!confirmed) {
         co_return;
     }
-    const std::shared_ptr<SmsRepository> repository = m_container.read(smsRepositoryProvider);
     try {
-        QCoro::Task<> remove = ActionReporter::forPage(
-            this, followedBy(repository->deleteMessage(messageId), m_reloadAfterDelete ? m_reloadAfterDelete : [] {}),
-            QStringLiteral("Deleting the message"));
-        co_await whileAlive(this, std::move(remove));
+        const auto job = startSessionJob<SmsMessageDelete>(m_container, ActionReporter(this), std::move(messageId), m_lists);
+        co_await whileAlive(this, job->result());
         AppToast::success(this, QStringLiteral("Message deleted."));
     } catch (const OwnerGone&) {
         throw;
@@ -207,12 +206,10 @@ QCoro::Task<> ConversationPane::_retry(QString messageId) {
     if (found == messages.end()) {
         co_return;
     }
-    const SmsMessage message = *found;
-    const std::shared_ptr<SmsRepository> repository = m_container.read(smsRepositoryProvider);
     try {
-        QCoro::Task<SendResult> retry =
-            ActionReporter::forPage(this, repository->retry(message), QStringLiteral("Sending the message again"));
-        const SendResult result = co_await whileAlive(this, std::move(retry));
+        const auto job = startSessionJob<SmsMessageRetry>(m_container, ActionReporter(this), *found,
+                                                          std::vector<const state::ProviderBase*>{});
+        const SendResult result = co_await whileAlive(this, job->result());
         if (result.sent < 1) {
             AppToast::warning(this, QStringLiteral("Still could not send. Check the number."));
         } else {

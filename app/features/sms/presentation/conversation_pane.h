@@ -23,6 +23,7 @@ class QPushButton;
 namespace zelmo {
 
 namespace state {
+class ProviderBase;
 class ProviderContainer;
 }
 class AppPill;
@@ -48,8 +49,8 @@ public:
     void setThreads(const state::AsyncValue<std::vector<SmsThread>>& threads);
 
     // What a deleted message makes stale beyond the pane (the conversation list's preview), read again
-    // after the delete even when the pane is gone by then: it must not hold the pane or its screen.
-    void setReloadAfterDelete(std::function<void()> reload) { m_reloadAfterDelete = std::move(reload); }
+    // after the delete even when the pane is gone by then.
+    void setListsToReRead(std::vector<const state::ProviderBase*> lists) { m_lists = std::move(lists); }
 
     QCoro::Task<> _delete(QString messageId);
     QCoro::Task<> _retry(QString messageId);
@@ -79,7 +80,7 @@ private:
     void reportShown();
 
     state::ProviderContainer& m_container;
-    std::function<void()> m_reloadAfterDelete;
+    std::vector<const state::ProviderBase*> m_lists;
     QString m_threadId;
     std::optional<SmsThread> m_thread;
     QPushButton* m_back = nullptr;

@@ -268,10 +268,12 @@ QCoro::Task<> MessageComposer::_send() {
     }
     setSending(true);
     try {
-        QCoro::Task<SendResult> send = SmsSend::send(
-            m_container, ActionReporter(this),
-            {.to = *m_contactNumber, .body = m_text->toPlainText(), .fromNumber = m_ourNumber, .scheduledFor = m_scheduledFor});
-        const SendResult result = co_await whileAlive(this, std::move(send));
+        const auto job = startSessionJob<SmsSend>(m_container, ActionReporter(this),
+                                                  SmsSend::Message{.to = *m_contactNumber,
+                                                                   .body = m_text->toPlainText(),
+                                                                   .fromNumber = m_ourNumber,
+                                                                   .scheduledFor = m_scheduledFor});
+        const SendResult result = co_await whileAlive(this, job->result());
         if (result.sent > 0 || result.scheduled > 0) {
             m_text->clear();
             setScheduledFor(std::nullopt);

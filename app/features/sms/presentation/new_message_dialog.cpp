@@ -226,9 +226,10 @@ QCoro::Task<> NewMessageDialog::_send() {
     m_sending = true;
     refresh();
     try {
-        QCoro::Task<SendResult> send = SmsSend::send(m_container, ActionReporter(this),
-                                                     {.to = *to, .body = m_message->toPlainText(), .fromNumber = chosenSender()});
-        const SendResult result = co_await whileAlive(this, std::move(send));
+        const auto job = startSessionJob<SmsSend>(
+            m_container, ActionReporter(this),
+            SmsSend::Message{.to = *to, .body = m_message->toPlainText(), .fromNumber = chosenSender()});
+        const SendResult result = co_await whileAlive(this, job->result());
         if (result.sent < 1) {
             m_sending = false;
             refresh();

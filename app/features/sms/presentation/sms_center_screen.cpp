@@ -1,8 +1,10 @@
 #include "features/sms/presentation/sms_center_screen.h"
 
+#include "core/notifications/action_reporter.h"
 #include "core/utils/async/while_alive.h"
 #include "features/auth/application/signed_in_user.h"
 #include "features/sms/application/sms_providers.h"
+#include "features/sms/application/sms_thread_mark_read.h"
 #include "features/sms/presentation/conversation_pane.h"
 #include "features/sms/presentation/message_search_page.h"
 #include "features/sms/presentation/mobile_messages.h"
@@ -216,7 +218,7 @@ void SmsCenterScreen::showPane(const QString& threadId, QWidget* holder) {
         back = [this] { clearSelection(); };
     }
     m_pane = new ConversationPane(m_container, threadId, back);
-    m_pane->setReloadAfterDelete([&container = m_container] { container.invalidate(_filteredThreadsProvider); });
+    m_pane->setListsToReRead({&_filteredThreadsProvider});
     connect(m_pane, &ConversationPane::shownThrough, this,
             [this, threadId](const QString& messageId) { markRead(threadId, messageId); });
     m_pane->setThreads(m_container.read(_filteredThreadsProvider));
@@ -241,10 +243,11 @@ void SmsCenterScreen::selectThread(const SmsThread& thread) {
 }
 
 QCoro::Task<> SmsCenterScreen::markRead(QString threadId, QString shownThrough) {
-    const std::shared_ptr<SmsRepository> repository = m_container.read(smsRepositoryProvider);
-    QCoro::Task<> mark = repository->markRead(threadId, shownThrough);
-    co_await whileAlive(this, std::move(mark));
-    reloadThreads();
+    // A conversation left unmarked is marked again when next shown: a failure is only logged.
+    const auto job = startSessionJob<SmsThreadMarkRead>(m_container, ActionReporter(nullptr), std::move(threadId),
+                                                         std::move(shownThrough),
+                                                         std::vector<const state::ProviderBase*>{&_filteredThreadsProvider});
+    co_await whileAlive(this, job->result());
 }
 
 void SmsCenterScreen::clearSelection() { m_container.notifier(_selectedThreadProvider).set(std::nullopt); }

@@ -1,11 +1,15 @@
 #include "features/sms/presentation/sms_history_screen.h"
 
+#include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "features/auth/application/signed_in_user.h"
 #include "features/auth/application/signed_in_user_watch.h"
+#include "features/sms/application/sms_message_delete.h"
+#include "features/sms/application/sms_message_retry.h"
 #include "features/sms/application/sms_providers.h"
+#include "features/sms/application/sms_scheduled_cancel.h"
 #include "features/sms/presentation/sms_history_detail_dialog.h"
 #include "features/sms/presentation/sms_history_providers.h"
 #include "features/sms/presentation/sms_history_summary.h"
@@ -217,26 +221,20 @@ QCoro::Task<> SmsHistoryScreen::_delete(SmsMessage message) {
     QCoro::Task<> deleting = ConfirmedDelete::run(
         this, QStringLiteral("Delete message?"),
         QStringLiteral("This removes the message from SMS Center and SMS History. This action cannot be undone."),
-        [&container, id = message.id] {
-            const std::shared_ptr<SmsRepository> repository = container.read(smsRepositoryProvider);
-            // The re-read holds the repository until its delete has ended.
-            return followedBy(repository->deleteMessage(id), [&container, repository] {
-                container.invalidate(smsHistoryProvider);
-                container.invalidate(smsThreadsProvider);
-            });
+        [&container, reporter = ActionReporter(this), id = message.id] {
+            return startSessionJob<SmsMessageDelete>(container, reporter, id,
+                                                     std::vector<const state::ProviderBase*>{&smsHistoryProvider})
+                ->result();
         },
         QStringLiteral("Message deleted."));
     co_await whileAlive(this, std::move(deleting));
 }
 
 QCoro::Task<> SmsHistoryScreen::cancelSend(SmsMessage message) {
-    state::ProviderContainer& container = m_container;
     try {
-        const std::shared_ptr<SmsRepository> repository = container.read(smsRepositoryProvider);
-        // Re-read also after a failure: a message that went out meanwhile shows its new state.
-        QCoro::Task<> cancelling =
-            finishedBy(repository->cancelScheduled(message.id), [&container] { container.invalidate(smsHistoryProvider); });
-        co_await whileAlive(this, std::move(cancelling));
+        const auto job = startSessionJob<SmsScheduledCancel>(m_container, ActionReporter(this), message.id,
+                                                             std::vector<const state::ProviderBase*>{&smsHistoryProvider});
+        co_await whileAlive(this, job->result());
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
@@ -245,13 +243,11 @@ QCoro::Task<> SmsHistoryScreen::cancelSend(SmsMessage message) {
 }
 
 QCoro::Task<> SmsHistoryScreen::retry(SmsMessage message) {
-    state::ProviderContainer& container = m_container;
     SendResult result;
     try {
-        const std::shared_ptr<SmsRepository> repository = container.read(smsRepositoryProvider);
-        QCoro::Task<SendResult> sending =
-            followedBy(repository->retry(std::move(message)), [&container] { container.invalidate(smsHistoryProvider); });
-        result = co_await whileAlive(this, std::move(sending));
+        const auto job = startSessionJob<SmsMessageRetry>(m_container, ActionReporter(this), std::move(message),
+                                                          std::vector<const state::ProviderBase*>{&smsHistoryProvider});
+        result = co_await whileAlive(this, job->result());
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {

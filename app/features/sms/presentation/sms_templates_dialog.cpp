@@ -1,9 +1,11 @@
 #include "features/sms/presentation/sms_templates_dialog.h"
 
+#include "core/notifications/action_reporter.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/text/field_limits.h"
 #include "features/email/domain/merge_fields.h"
 #include "features/sms/application/sms_providers.h"
+#include "features/sms/application/sms_template_save.h"
 #include "features/sms/presentation/sms_templates_counter.h"
 #include "features/sms/presentation/sms_templates_preview.h"
 #include "shared/providers/ui_clock_provider.h"
@@ -257,16 +259,16 @@ std::optional<QString> SmsTemplatesDialog::bodyError() const {
 }
 
 QCoro::Task<> SmsTemplatesDialog::_save() {
-    const std::shared_ptr<SmsRepository> repository = m_container.read(smsRepositoryProvider);
-    const std::optional<QString> id = m_template ? std::optional(m_template->id) : std::nullopt;
     const QVariant link = m_link->currentValue();
-    const std::optional<QString> categoryId = link.isValid() ? std::optional(link.toString()) : std::nullopt;
-    // The templates are read again once the save is in, even when the dialog and its page are gone by then.
-    state::ProviderContainer& container = m_container;
-    QCoro::Task<SmsTemplate> saving =
-        followedBy(repository->saveTemplate(id, m_name->text(), m_category, m_body->toPlainText(), categoryId, m_active->isChecked()),
-                   [&container] { container.invalidate(smsTemplatesProvider); });
-    co_await whileAlive(this, std::move(saving));
+    const auto job = startSessionJob<SmsTemplateSave>(
+        m_container, ActionReporter(this),
+        SmsTemplateSave::Form{.id = m_template ? std::optional(m_template->id) : std::nullopt,
+                              .name = m_name->text(),
+                              .category = m_category,
+                              .body = m_body->toPlainText(),
+                              .bookingCategoryId = link.isValid() ? std::optional(link.toString()) : std::nullopt,
+                              .isActive = m_active->isChecked()});
+    co_await whileAlive(this, job->result());
 }
 
 }  // namespace zelmo

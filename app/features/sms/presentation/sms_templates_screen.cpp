@@ -1,9 +1,11 @@
 #include "features/sms/presentation/sms_templates_screen.h"
 
+#include "core/notifications/action_reporter.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "features/booking/application/booking_providers.h"
 #include "features/sms/application/sms_providers.h"
+#include "features/sms/application/sms_template_delete.h"
 #include "features/sms/presentation/sms_templates_dialog.h"
 #include "features/sms/presentation/sms_templates_tile.h"
 #include "shared/providers/ui_clock_provider.h"
@@ -151,11 +153,8 @@ QCoro::Task<> SmsTemplatesScreen::_delete(SmsTemplate smsTemplate) {
     state::ProviderContainer& container = m_container;
     QCoro::Task<> deleting = ConfirmedDelete::run(
         this, QStringLiteral("Delete \"") + smsTemplate.name + QStringLiteral("\"?"), deleteMessage(smsTemplate, m_categories),
-        [&container, id = smsTemplate.id] {
-            const std::shared_ptr<SmsRepository> repository = container.read(smsRepositoryProvider);
-            // The re-read holds the repository until its delete has ended.
-            return followedBy(repository->deleteTemplate(id),
-                              [&container, repository] { container.invalidate(smsTemplatesProvider); });
+        [&container, reporter = ActionReporter(this), id = smsTemplate.id] {
+            return startSessionJob<SmsTemplateDelete>(container, reporter, id)->result();
         },
         QStringLiteral("Template deleted."));
     co_await whileAlive(this, std::move(deleting));

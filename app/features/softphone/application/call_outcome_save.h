@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/auth/application/session_job.h"
 #include "features/contacts/domain/contact_status.h"
 #include "features/softphone/domain/call_disposition.h"
 
@@ -11,18 +12,12 @@
 
 namespace zelmo {
 
-namespace state {
-class ProviderContainer;
-}
-
-// The outcome of a call saved as one action of the session, whatever happens to the dialog that asked:
-// the write, then the due callbacks and the leads read again, so that a callback set here is on the
+// The outcome of a call saved as a job of the session, whatever happens to the dialog that asked: the
+// write, then the due callbacks and the leads read again, so that a callback set here is on the
 // dashboard's "Callbacks due" and the dock's list at once, and the lead the outcome moved shows its new
 // status and figures on the leads page. The lists of calls and contacts follow the database's revision.
-class CallOutcomeSave {
+class CallOutcomeSave final : public SessionJobOf<void> {
 public:
-    CallOutcomeSave() = delete;
-
     struct Outcome {
         QString callLogId;
         CallDisposition disposition;
@@ -31,7 +26,12 @@ public:
         std::optional<ContactStatus> contactStatus = std::nullopt;
     };
 
-    static QCoro::Task<> save(state::ProviderContainer& container, Outcome outcome);
+    CallOutcomeSave(state::ProviderContainer& container, ActionReporter reporter, Outcome outcome);
+
+private:
+    QCoro::Task<> run() override;
+
+    Outcome m_outcome;
 };
 
 }  // namespace zelmo

@@ -1,14 +1,16 @@
 #include "features/softphone/presentation/dialpad_panel.h"
 
+#include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "core/utils/phone/pasted_number.h"
 #include "core/utils/phone/phone.h"
 #include "features/contacts/application/contact_picker_provider.h"
+#include "features/softphone/application/call_dial.h"
 #include "features/softphone/application/caller_id_options_provider.h"
 #include "features/softphone/application/softphone_controller.h"
-#include "features/softphone/presentation/dialpad_open_notifier.h"
+#include "features/softphone/application/dialpad_open_notifier.h"
 #include "features/softphone/presentation/widgets/calling_keypad.h"
 #include "features/softphone/presentation/widgets/raised_panel.h"
 #include "shared/providers/ui_clock_provider.h"
@@ -316,18 +318,14 @@ void DialpadPanel::showCallerIds() {
 QCoro::Task<> DialpadPanel::dial() {
     m_busy = true;
     refresh();
-    state::ProviderContainer& container = m_container;
     const QString number = typedNumber();
     // The chosen number counts only while it is still among the options shown.
     const std::optional<QString> from =
         m_callerIds && m_callerIds->currentValue().isValid() ? std::optional<QString>(m_callerIds->currentValue().toString())
                                                              : std::nullopt;
     try {
-        QCoro::Task<> dialling = container.notifier(softphoneControllerProvider).dial(number, from);
-        // The pad closes also when the call, shown while the dial ran, has already replaced it by the dock.
-        co_await whileAlive(this, followedBy(std::move(dialling), [c = &container] {
-                                c->notifier(dialpadOpenProvider).set(false);
-                            }));
+        const auto job = startSessionJob<CallDial>(m_container, ActionReporter(this), number, from);
+        co_await whileAlive(this, job->result());
         m_input->clear();
     } catch (const OwnerGone&) {
         throw;

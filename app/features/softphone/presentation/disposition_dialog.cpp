@@ -314,10 +314,11 @@ QCoro::Task<> DispositionDialog::submit() {
         notes = trimmed;
     }
     const std::optional<QDateTime> callback = m_callback;
-    QCoro::Task<> saving = CallOutcomeSave::save(
-        m_container, {.callLogId = *m_call.callLogId(), .disposition = *m_disposition, .notes = notes, .callbackAt = callback,
-                      .contactStatus = offersContactStatus() ? m_status : std::nullopt});
-    co_await whileAlive(this, ActionReporter::forPage(this, std::move(saving), QStringLiteral("Saving the call outcome")));
+    const auto job = startSessionJob<CallOutcomeSave>(
+        m_container, ActionReporter(this),
+        CallOutcomeSave::Outcome{.callLogId = *m_call.callLogId(), .disposition = *m_disposition, .notes = notes,
+                                 .callbackAt = callback, .contactStatus = offersContactStatus() ? m_status : std::nullopt});
+    co_await whileAlive(this, job->result());
     const QString message = callback
                                 ? QStringLiteral("Saved, callback set for ") + Fmt::dateTime(callback) + QLatin1Char('.')
                                 : QStringLiteral("Disposition saved.");

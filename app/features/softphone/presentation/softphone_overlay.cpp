@@ -3,7 +3,7 @@
 #include "features/auth/application/session_controller.h"
 #include "features/softphone/application/softphone_controller.h"
 #include "features/softphone/presentation/call_keys.h"
-#include "features/softphone/presentation/dialpad_open_notifier.h"
+#include "features/softphone/application/dialpad_open_notifier.h"
 #include "features/softphone/presentation/dialpad_panel.h"
 #include "features/softphone/presentation/incoming_call_overlay.h"
 #include "features/softphone/presentation/widgets/dock.h"

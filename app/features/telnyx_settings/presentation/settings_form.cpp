@@ -1,11 +1,14 @@
 #include "features/telnyx_settings/presentation/settings_form.h"
 
+#include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
 #include "core/theme/style_role.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/text/field_limits.h"
 #include "core/utils/text/null_if_blank.h"
+#include "features/telnyx_settings/application/phone_number_sync.h"
 #include "features/telnyx_settings/application/telnyx_settings_providers.h"
+#include "features/telnyx_settings/application/telnyx_settings_save.h"
 #include "features/telnyx_settings/domain/decimal_text.h"
 #include "features/telnyx_settings/presentation/show_telnyx_balance_dialog.h"
 #include "features/telnyx_settings/presentation/widgets/diagnostics_panel.h"
@@ -263,16 +266,13 @@ std::optional<QString> SettingsForm::diagnosticsTitle() const {
 }
 
 QCoro::Task<> SettingsForm::_save() {
-    // The container outlives the form: the row reloads even when the form is gone by then.
-    state::ProviderContainer& container = m_container;
     // A wrong limit says so under its field and leaves the stored one; the rest is saved all the same.
     const bool limitSaved = m_spendLimit->validate();
     m_save->setBusy(true);
     m_save->setEnabled(false);
     try {
-        QCoro::Task<> saving = followedBy(container.read(telnyxSettingsRepositoryProvider)->save(fromForm()),
-                                          [&container] { container.invalidate(telnyxSettingsProvider); });
-        co_await whileAlive(this, std::move(saving));
+        const auto job = startSessionJob<TelnyxSettingsSave>(m_container, ActionReporter(this), fromForm());
+        co_await whileAlive(this, job->result());
         if (limitSaved) {
             AppToast::success(this, QStringLiteral("Settings saved."));
         } else {
@@ -323,8 +323,8 @@ QCoro::Task<> SettingsForm::_run(QString title, Diagnostics action) {
 QCoro::Task<> SettingsForm::_syncNumbers() {
     setRunning(true);
     try {
-        QCoro::Task<Json> syncing = m_container.read(telnyxSettingsRepositoryProvider)->syncNumbers();
-        const Json reply = co_await whileAlive(this, std::move(syncing));
+        const auto job = startSessionJob<PhoneNumberSync>(m_container, ActionReporter(this));
+        const Json reply = co_await whileAlive(this, job->result());
         const auto message = reply.find("message");
         if (message != reply.end() && message->is_string()) {
             AppToast::success(this, QString::fromStdString(message->get<std::string>()));

@@ -1,8 +1,9 @@
 #include "features/voicemail/presentation/voicemail_screen.h"
 
+#include "core/notifications/action_reporter.h"
 #include "core/theme/style_role.h"
+#include "features/voicemail/application/voicemail_mark_read.h"
 #include "features/voicemail/application/voicemail_providers.h"
-#include "features/voicemail/data/voicemail_repository.h"
 #include "features/voicemail/presentation/error_text_form.h"
 #include "features/voicemail/presentation/voicemail_detail.h"
 #include "features/voicemail/presentation/voicemail_list_delegate.h"
@@ -33,14 +34,6 @@
 
 namespace zelmo {
 namespace {
-
-// Marking read reports nothing: a message that stays unread is marked again when next opened.
-QCoro::Task<> markRead(std::shared_ptr<VoicemailRepository> repository, QString id) {
-    try {
-        co_await repository->markRead(id);
-    } catch (...) {
-    }
-}
 
 QWidget* centred(QWidget* child) {
     auto* holder = new QWidget;
@@ -199,7 +192,7 @@ void VoicemailScreen::_select(const Voicemail& voicemail) {
     m_selectedId = id;
     render();
     if (unread) {
-        markRead(m_container.read(voicemailRepositoryProvider), id);
+        startSessionJob<VoicemailMarkRead>(m_container, ActionReporter(this), id);
     }
 }
 

@@ -3,7 +3,7 @@
 #include "core/utils/async/while_alive.h"
 #include "features/auth/application/session_controller.h"
 #include "features/softphone/application/softphone_controller.h"
-#include "features/softphone/presentation/dialpad_open_notifier.h"
+#include "features/softphone/application/dialpad_open_notifier.h"
 #include "features/softphone/presentation/disposition_dialog.h"
 #include "features/softphone/presentation/dock_expanded_preference.h"
 #include "features/softphone/presentation/widgets/active_call_panel.h"

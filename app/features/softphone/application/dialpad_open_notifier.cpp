@@ -1,4 +1,4 @@
-#include "features/softphone/presentation/dialpad_open_notifier.h"
+#include "features/softphone/application/dialpad_open_notifier.h"
 
 namespace zelmo {
 
