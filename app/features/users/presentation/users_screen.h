@@ -14,7 +14,7 @@
 #include <QSet>
 #include <QWidget>
 
-#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
