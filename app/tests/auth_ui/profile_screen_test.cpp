@@ -100,6 +100,30 @@ TEST_F(ProfileScreenTest, SavingTheNameUpdatesTheSessionAtOnce) {
     EXPECT_EQ(screen->summary()->name(), "Alexandra Agent");
 }
 
+// A save goes on when the user leaves the page while it runs: the session shows the saved name, or the
+// window says why it was not saved.
+TEST_F(ProfileScreenTest, ASaveOutlivesThePageShowingTheNameOrTellingTheWindowWhyNot) {
+    signIn({{"id", "user-1"}, {"full_name", "Alex Agent"}, {"role", "agent"}});
+    const QString unreachable = QStringLiteral("Cannot reach the server. Check your connection and try again.");
+    fake->delay = std::chrono::seconds(1);
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failing" : "saved");
+        fake->failure = fails ? std::optional(unreachable) : std::nullopt;
+        auto* screen = harness.mount<ProfileScreen>();
+        screen->fullNameField()->setText(fails ? QStringLiteral("Bea Agent") : QStringLiteral("Alexandra Agent"));
+        screen->saveButton()->click();
+        test::AuthScreenHarness::settle();
+        ASSERT_TRUE(screen->saveButton()->isBusy());
+
+        delete screen;
+        harness.clock.advance(std::chrono::seconds(1));
+        test::AuthScreenHarness::settle();
+
+        EXPECT_EQ(harness.container->read(currentProfileProvider)->fullName(), "Alexandra Agent");
+        EXPECT_EQ(harness.toast(), fails ? std::optional(unreachable) : std::nullopt);
+    }
+}
+
 TEST_F(ProfileScreenTest, ThePasswordDialogChecksLengthAndMatchAndCancelChangesNothing) {
     signIn({{"id", "user-1"}, {"full_name", "Alex Agent"}});
     auto* screen = harness.mount<ProfileScreen>();

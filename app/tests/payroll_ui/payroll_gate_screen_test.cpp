@@ -1,6 +1,7 @@
 #include "../widgets/ui_shot.h"
 #include "screen_fixture.h"
 
+#include "core/notifications/toast_bar.h"
 #include "features/auth/application/session_controller.h"
 #include "features/payroll/application/payroll_security_providers.h"
 #include "features/payroll/presentation/payroll_gate_screen.h"
@@ -163,6 +164,27 @@ TEST_F(PayrollGateTest, CreatingGoesThroughTheRulesTheAddressAndTheCode) {
     // The passcode exists now: the page reads that again and shows the enter card.
     ASSERT_TRUE(waitFor([&] { return shownScreen()->findChild<EnterPasscodeCard*>() != nullptr; }));
     EXPECT_GT(passcodeReads, readsBefore);
+}
+
+// Creating the passcode goes on when the user leaves the gate while it runs: a refused code is told on
+// the window.
+TEST_F(PayrollGateTest, ACreationOutlivesTheGateAndTellsTheWindowWhyItFailed) {
+    hasPasscode = false;
+    auto* card = openCard<CreatePasscodeCard>();
+    card->passcodeField()->setText(QStringLiteral("Secret12"));
+    card->confirmationField()->setText(QStringLiteral("Secret12"));
+    card->continueFromPasscode();
+    card->codeField()->setText(QStringLiteral("123456"));
+    replies[QStringLiteral("payroll-passcode-create")] = {400, Json{{"error", "That code is invalid or has expired."}}};
+    holdRequests();
+    QCoro::Task<> verifying = card->verifyAndSave();
+    ASSERT_TRUE(waitFor([&] { return calls("payroll-passcode-create") == 1; }));
+
+    closeScreen();
+    releaseRequests();
+
+    ASSERT_TRUE(waitFor([this] { return host->current() != nullptr; }));
+    EXPECT_EQ(host->current()->message(), QStringLiteral("That code is invalid or has expired."));
 }
 
 TEST_F(PayrollGateTest, RecoveryMailsACodeThenResetsWithIt) {

@@ -243,6 +243,31 @@ TEST_F(PhoneNumbersScreenTest, SearchingThenBuyingClosesTheDialogAndReloads) {
     ASSERT_TRUE(waitFor([&] { return sent(kNumbers).size() > readsBefore; }));
 }
 
+// A purchase goes on when the user leaves the page while it runs: the numbers are read again, and the
+// window says the number was bought.
+TEST_F(PhoneNumbersScreenTest, APurchaseOutlivesItsPageRereadingTheNumbersAndSayingSoOnTheWindow) {
+    PhoneNumbersScreen* page = openPage();
+    const state::ProviderSubscription shown = container->listen(ownedNumbersProvider, [](const auto&) {});
+    button(page, QStringLiteral("Search && buy"))->click();
+    settle();
+    BuyNumberDialog* dialog = openDialog<BuyNumberDialog>();
+    ASSERT_NE(dialog, nullptr);
+    answer(QStringLiteral("/search-numbers"), Json::parse(R"({"numbers": [{"phone_number": "+13125550100", "monthly_cost": "1.00"}]})"));
+    dialog->searchButton()->click();
+    ASSERT_TRUE(waitFor([&] { return dialog->buyButtons().size() == 1; }));
+    answer(QStringLiteral("/buy-number"), Json{{"message", "Number +13125550100 purchased."}});
+    const std::size_t readsBefore = sent(kNumbers).size();
+    holdRequests();
+    dialog->buyButtons().front()->click();
+    ASSERT_TRUE(waitFor([&] { return !sent(QStringLiteral("/buy-number")).empty(); }));
+
+    closeScreen();
+    releaseRequests();
+
+    EXPECT_TRUE(waitFor([&] { return sent(kNumbers).size() > readsBefore; }));
+    EXPECT_EQ(toastText(), "Number +13125550100 purchased.");
+}
+
 TEST_F(PhoneNumbersScreenTest, AssigningWritesTheChoiceAndKeepsAnInactiveHolder) {
     answer(kNumbers, Json::array({numberRow("n1", "+12125550111", {{"assigned_user_id", "gone"}, {"caller_id_name", "Old"}}),
                                   numberRow("n2", "+12125550112", {{"assigned_user_id", "u2"}})}));

@@ -1,7 +1,9 @@
 #include "routing_ui_fixture.h"
 
 #include "features/routing/application/routing_providers.h"
+#include "core/notifications/toast_bar.h"
 #include "features/routing/presentation/number_routing_dialog.h"
+#include "features/routing/presentation/ring_group_dialog.h"
 #include "features/routing/presentation/routing_screen.h"
 #include "features/routing/presentation/widgets/holiday_name_dialog.h"
 #include "features/routing/presentation/widgets/holiday_row.h"
@@ -29,6 +31,7 @@
 #include <QToolButton>
 
 #include <ctime>
+#include <functional>
 
 using namespace zelmo;
 
@@ -331,3 +334,60 @@ TEST_F(RoutingScreenTest, AHugeHolidayNameKeepsEveryRemoveButtonInTheWindow) {
 }
 
 }  // namespace
+
+// A write goes on when the user leaves the page while it runs: a group saved from its dialog still reads
+// the groups again, and a removal that fails still says so, on the window.
+TEST_F(RoutingScreenTest, AWriteOutlivesItsPageRereadingAndTellingItsFailureToTheWindow) {
+    groupRows = Json::array({groupRow(QStringLiteral("g1"), QStringLiteral("Sales"), QStringLiteral("simultaneous"), {QStringLiteral("Ana")})});
+    holidayRows = Json::array({{{"id", "h1"}, {"holiday_date", "2026-12-25"}, {"name", "Christmas"}, {"phone_number_id", nullptr}}});
+    failing = {QStringLiteral("DELETE holidays")};
+    struct Case {
+        const char* name;
+        int tab;
+        std::function<void()> start;  // up to the write, which is held
+        QString path;                 // the held write
+        QByteArray method;
+    };
+    const Case cases[] = {
+        {"ring group saved from its dialog", 1,
+         [this] {
+             screen->ringGroupsTab()->cards().at(0)->editButton()->click();
+             auto* dialog = shownDialog<RingGroupDialog>();
+             ASSERT_NE(dialog, nullptr);
+             holdRequests();
+             ASSERT_TRUE(press(dialog, QStringLiteral("Save")));
+         },
+         QStringLiteral("/rpc/save_ring_group"), "POST"},
+        {"holiday removal that fails", 2,
+         [this] {
+             ASSERT_TRUE(press(screen->holidaysTab()->rows().at(0), QStringLiteral("Remove")));
+             auto* asking = shownDialog<ConfirmDialog>();
+             ASSERT_NE(asking, nullptr);
+             holdRequests();
+             asking->actionButton()->click();
+         },
+         QStringLiteral("/holidays"), "DELETE"},
+    };
+    // Another page still shows the groups.
+    const state::ProviderSubscription shown = container->listen(ringGroupsProvider, [](const auto&) {});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen = open<RoutingScreen>(1280, 800);
+        screen->tabs()->setCurrentIndex(c.tab);
+        ASSERT_TRUE(waitFor([this] { return !screen->ringGroupsTab()->cards().empty() && !screen->holidaysTab()->rows().empty(); }));
+        c.start();
+        ASSERT_TRUE(waitFor([&] { return !sent(c.path, c.method).empty(); }));
+        const std::size_t groupReads = sent(QStringLiteral("/ring_groups"), "GET").size();
+
+        closeScreen();
+        releaseRequests();
+
+        if (c.method == "POST") {
+            EXPECT_TRUE(waitFor([&] { return sent(QStringLiteral("/ring_groups"), "GET").size() > groupReads; }));
+        } else {
+            ASSERT_TRUE(waitFor([this] { return !toasts().isEmpty(); }));
+            EXPECT_EQ(toasts().constLast()->message(), QStringLiteral("The server rejected that request. Review the form and try again."));
+        }
+        closeDialogs();
+    }
+}

@@ -15,7 +15,7 @@
 #include "features/booking/application/booking_stage_actions.h"
 #include "features/leads/application/lead_import_action.h"
 #include "features/leads/presentation/leads_screen_providers.h"
-#include "features/payroll/application/payroll_actions.h"
+#include "features/payroll/application/payroll_jobs.h"
 #include "features/softphone/application/call_outcome_save.h"
 #include "features/softphone/application/due_callbacks_provider.h"
 #include "features/sms/application/sms_send.h"
@@ -169,8 +169,8 @@ const std::vector<Action> kActions{
      }},
     {"payroll move", QStringLiteral("Moving the payroll run"),
      [](state::ProviderContainer& container, QWidget* page, ManualClock&) {
-         return ActionReporter::forPage(page, PayrollActions::moveRun(container, QStringLiteral("run-1"), QStringLiteral("locked")),
-                                        QStringLiteral("Moving the payroll run"));
+         return startSessionJob<PayrollRunMove>(container, ActionReporter(page), QStringLiteral("run-1"), QStringLiteral("locked"))
+             ->result();
      }},
     {"text message", QStringLiteral("Sending the message"),
      [](state::ProviderContainer& container, QWidget* page, ManualClock&) {

@@ -1,5 +1,7 @@
 #include "users_ui_fixture.h"
 
+#include "core/notifications/toast_bar.h"
+#include "features/users/application/users_provider.h"
 #include "features/users/presentation/user_form_dialog.h"
 #include "features/users/presentation/widgets/role_explainer.h"
 #include "features/users/presentation/widgets/role_style.h"
@@ -209,6 +211,66 @@ TEST_F(UserFormTest, AnExistingAccountIsUpdatedWithoutAPasswordAndCancelSendsNot
               Json({{"action", "update"}, {"user_id", "u-7"}, {"full_name", "Ben Agent"}, {"email", "ben@zelmo.test"},
                     {"role", "agent"}, {"extension", "2044"}, {"is_active", false}})
                   .dump());
+}
+
+// A save goes on when the user leaves the page while it runs: the users are read again, and what went
+// wrong is told on the window.
+TEST_F(UserFormTest, ASaveOutlivesItsPageRereadingTheUsersAndTellingTheWindowWhatWentWrong) {
+    Profile::Fields fields;
+    fields.id = QStringLiteral("u-7");
+    fields.fullName = QStringLiteral("Ben Agent");
+    fields.email = QStringLiteral("ben@zelmo.test");
+    fields.role = AppRole::agent;
+    const std::pair<int, Json> created = createReply;
+    const std::pair<int, Json> provisioned = provisionReply;
+    const std::pair<int, Json> refused{409, Json{{"error", "An account with that email already exists."}}};
+    const std::pair<int, Json> noConnection{409, Json{{"error", "Set the Credential Connection ID in Telnyx Settings first."}}};
+    struct Case {
+        const char* name;
+        std::optional<Profile> existing;
+        std::pair<int, Json> create;
+        std::pair<int, Json> provision;
+        QString told;  // on the window, once the page has gone
+    };
+    const Case cases[] = {
+        {"an edit", Profile(fields), created, provisioned, QString()},
+        {"a refused creation", std::nullopt, refused, provisioned, QStringLiteral("An account with that email already exists.")},
+        {"a creation without its credential", std::nullopt, created, noConnection,
+         QStringLiteral("Account created, but the softphone credential could not be provisioned. Use Provision on the Users table "
+                        "to retry.")},
+    };
+    // Another page still lists the users.
+    const state::ProviderSubscription listed = container->listen(usersProvider, [](const auto&) {});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        show(new QWidget, 1280, 800);
+        createReply = c.create;
+        provisionReply = c.provision;
+        UserFormDialog* form = open(c.existing);
+        ASSERT_NE(form, nullptr);
+        if (!c.existing) {
+            fill(form, QStringLiteral("Ann Lee"), QStringLiteral("ann@zelmo.test"));
+        }
+        waitFor([&] { return !container->read(usersProvider).isLoading(); });
+        const int reads = listReads();
+        holdRequests();
+        form->saveButton()->click();
+        ASSERT_TRUE(waitFor([this] { return !calls(QStringLiteral("create-user")).empty(); }));
+
+        closeScreen();
+        releaseRequests();
+
+        if (c.create.first == 200) {
+            EXPECT_TRUE(waitFor([&] { return listReads() > reads; }));
+        }
+        if (!c.told.isEmpty()) {
+            waitFor([this] { return host->current() != nullptr; });
+        }
+        const QString told = host->current() ? host->current()->message() : QString();
+        EXPECT_EQ(told, c.told);
+        host->dismiss();
+        transport->requests.clear();
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/text/field_limits.h"
+#include "features/auth/application/own_account_jobs.h"
 #include "features/auth/application/session_controller.h"
 #include "features/auth/presentation/widgets/account_summary.h"
 #include "features/auth/presentation/widgets/change_password_dialog.h"
@@ -123,14 +124,10 @@ QCoro::Task<> ProfileScreen::save() {
     if (!profile) {
         co_return;
     }
-    state::ProviderContainer& container = m_container;
     m_save->setBusy(true);
     try {
-        const std::shared_ptr<AuthRepository> repository = container.read(authRepositoryProvider);
-        QCoro::Task<Profile> updating =
-            followedBy(repository->updateOwnProfile(m_fullName->text(), profile->id()),
-                       [&container](const Profile& updated) { container.notifier(sessionControllerProvider).applyProfile(updated); });
-        co_await whileAlive(this, std::move(updating));
+        const auto job = startSessionJob<ProfileSave>(m_container, ActionReporter(this), profile->id(), m_fullName->text());
+        co_await whileAlive(this, job->result());
         AppToast::success(this, QStringLiteral("Profile updated."));
     } catch (const OwnerGone&) {
         throw;
@@ -141,7 +138,6 @@ QCoro::Task<> ProfileScreen::save() {
 }
 
 QCoro::Task<> ProfileScreen::changePassword() {
-    state::ProviderContainer& container = m_container;
     // Not deleted on close: the answer arrives queued, after the dialog has closed.
     QPointer<ChangePasswordDialog> dialog = new ChangePasswordDialog(window());
     QCoro::Task<std::optional<QString>> asking = deletedAfter(dialog, dialog->ask());
@@ -150,9 +146,8 @@ QCoro::Task<> ProfileScreen::changePassword() {
         co_return;
     }
     try {
-        const std::shared_ptr<AuthRepository> repository = container.read(authRepositoryProvider);
-        QCoro::Task<> changing = repository->changePassword(*password);
-        co_await whileAlive(this, std::move(changing));
+        const auto job = startSessionJob<PasswordChange>(m_container, ActionReporter(this), *password);
+        co_await whileAlive(this, job->result());
         AppToast::success(this, QStringLiteral("Password updated."));
     } catch (const OwnerGone&) {
         throw;

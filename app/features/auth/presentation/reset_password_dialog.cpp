@@ -3,7 +3,7 @@
 #include "core/errors/app_failure.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
-#include "features/auth/data/auth_repository.h"
+#include "features/auth/application/password_reset_jobs.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/busy_button.h"
@@ -105,18 +105,17 @@ QCoro::Task<> ResetPasswordDialog::next() {
     setError(std::nullopt);
     std::optional<QString> failure;
     try {
-        const std::shared_ptr<AuthRepository> repository = m_container.read(authRepositoryProvider);
         if (m_step == Step::sendCode) {
-            QCoro::Task<QString> sending = repository->sendPasswordResetCode(m_email->text());
-            const QString message = co_await whileAlive(this, std::move(sending));
+            const auto job = startSessionJob<PasswordResetCodeSend>(m_container, ActionReporter(this), m_email->text());
+            const QString message = co_await whileAlive(this, job->result());
             showStep(Step::enterCode);
             AppToast::success(this, message);
         } else if (m_newPassword->text() != m_confirm->text()) {
             failure = QStringLiteral("The two passwords do not match.");
         } else {
-            QCoro::Task<> confirming =
-                repository->confirmPasswordReset(m_code->text(), m_email->text(), m_newPassword->text());
-            co_await whileAlive(this, std::move(confirming));
+            const auto job = startSessionJob<PasswordResetConfirm>(m_container, ActionReporter(this), m_code->text(), m_email->text(),
+                                                                   m_newPassword->text());
+            co_await whileAlive(this, job->result());
             AppToast::success(this, QStringLiteral("Password changed. Sign in with it now."));
             accept();
             co_return;

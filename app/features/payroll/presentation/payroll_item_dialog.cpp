@@ -7,7 +7,7 @@
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/dialog_end.h"
 #include "core/utils/async/while_alive.h"
-#include "features/payroll/application/payroll_actions.h"
+#include "features/payroll/application/payroll_jobs.h"
 #include "features/payroll/application/payroll_providers.h"
 #include "features/payroll/domain/payroll_amount.h"
 #include "shared/providers/ui_clock_provider.h"
@@ -256,12 +256,10 @@ QCoro::Task<> PayrollItemDialog::save() {
     }
     setBusy(true);
     try {
-        QCoro::Task<> saving = ActionReporter::forPage(
-            this,
-            PayrollActions::saveItem(m_container, m_item ? std::optional<QString>(m_item->id) : std::nullopt, m_runId, *m_userId,
-                                     amounts()),
-            QStringLiteral("Saving the payroll line"));
-        co_await whileAlive(this, std::move(saving));
+        const auto job = startSessionJob<PayrollItemSave>(m_container, ActionReporter(this),
+                                                          m_item ? std::optional<QString>(m_item->id) : std::nullopt, m_runId,
+                                                          *m_userId, amounts());
+        co_await whileAlive(this, job->result());
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
@@ -279,9 +277,8 @@ QCoro::Task<> PayrollItemDialog::remove() {
     }
     setBusy(true);
     try {
-        QCoro::Task<> removing = ActionReporter::forPage(this, PayrollActions::deleteItem(m_container, m_item->id, m_runId),
-                                                         QStringLiteral("Removing the payroll line"));
-        co_await whileAlive(this, std::move(removing));
+        const auto job = startSessionJob<PayrollItemDelete>(m_container, ActionReporter(this), m_item->id, m_runId);
+        co_await whileAlive(this, job->result());
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {

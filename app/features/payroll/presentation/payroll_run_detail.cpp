@@ -4,7 +4,7 @@
 #include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
-#include "features/payroll/application/payroll_actions.h"
+#include "features/payroll/application/payroll_jobs.h"
 #include "features/payroll/application/payroll_providers.h"
 #include "features/payroll/domain/payroll_amount.h"
 #include "features/payroll/presentation/payroll_item_dialog.h"
@@ -189,7 +189,6 @@ QCoro::Task<> PayrollRunDetail::reopen() {
 }
 
 QCoro::Task<> PayrollRunDetail::changeStatus(PayrollRunStatus::Move move, QString warning) {
-    state::ProviderContainer& container = m_container;
     const QString runId = m_run.id;
     QCoro::Task<std::optional<QString>> asking = PayrollStatusDialog::confirm(move, this, std::move(warning));
     const std::optional<QString> typed = co_await whileAlive(this, std::move(asking));
@@ -201,9 +200,8 @@ QCoro::Task<> PayrollRunDetail::changeStatus(PayrollRunStatus::Move move, QStrin
         co_return;
     }
     try {
-        QCoro::Task<> moving = ActionReporter::forPage(this, PayrollActions::moveRun(container, runId, move.target),
-                                                       QStringLiteral("Moving the payroll run"));
-        co_await whileAlive(this, std::move(moving));
+        const auto job = startSessionJob<PayrollRunMove>(m_container, ActionReporter(this), runId, move.target);
+        co_await whileAlive(this, job->result());
         AppToast::success(this, move.label + QStringLiteral(" done."));
     } catch (const OwnerGone&) {
         throw;

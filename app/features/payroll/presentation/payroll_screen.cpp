@@ -4,7 +4,7 @@
 #include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
-#include "features/payroll/application/payroll_actions.h"
+#include "features/payroll/application/payroll_jobs.h"
 #include "features/payroll/application/payroll_providers.h"
 #include "features/payroll/application/payroll_unlock_controller.h"
 #include "features/payroll/presentation/new_payroll_dialog.h"
@@ -198,9 +198,8 @@ QCoro::Task<> PayrollScreen::createRun(std::vector<PayPeriodOption> periods) {
         co_return;
     }
     try {
-        QCoro::Task<QString> creating = ActionReporter::forPage(this, PayrollActions::createRun(container, choice->id),
-                                                                QStringLiteral("Creating the payroll run"));
-        const QString runId = co_await whileAlive(this, std::move(creating));
+        const auto job = startSessionJob<PayrollRunCreate>(container, ActionReporter(this), choice->id);
+        const QString runId = co_await whileAlive(this, job->result());
         container.notifier(selectedRunProvider).set(runId);
     } catch (const OwnerGone&) {
         throw;

@@ -7,6 +7,7 @@
 #include "core/utils/async/while_alive.h"
 #include "core/utils/phone/phone.h"
 #include "features/phone_numbers/application/phone_number_providers.h"
+#include "features/phone_numbers/application/phone_number_purchase.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_dropdown.h"
@@ -210,10 +211,9 @@ QCoro::Task<> BuyNumberDialog::_buy(AvailableNumber number) {
         buy->setEnabled(false);
     }
     m_close->setEnabled(false);
-    const std::shared_ptr<PhoneNumberRepository> repository = m_container.read(phoneNumberRepositoryProvider);
     try {
-        QCoro::Task<QString> buying = repository->buy(number.currency, number.monthlyCost, number.phoneNumber);
-        const QString message = co_await whileAlive(this, std::move(buying));
+        const auto job = startSessionJob<PhoneNumberPurchase>(m_container, ActionReporter(this), std::move(number));
+        const QString message = co_await whileAlive(this, job->result());
         // The toast outlives the dialog: it goes to the page below.
         AppToast::success(parentWidget() ? parentWidget() : this, message);
         m_buying = false;

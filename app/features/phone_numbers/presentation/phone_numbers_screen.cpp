@@ -1,11 +1,11 @@
 #include "features/phone_numbers/presentation/phone_numbers_screen.h"
 
 #include "core/errors/app_failure.h"
-#include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
+#include "features/phone_numbers/application/phone_number_changes.h"
 #include "features/phone_numbers/application/phone_number_providers.h"
 #include "features/phone_numbers/presentation/assign_number_dialog.h"
 #include "features/phone_numbers/presentation/buy_number_dialog.h"
@@ -152,13 +152,8 @@ void PhoneNumbersScreen::showNumbers() {
 }
 
 QCoro::Task<> PhoneNumbersScreen::buy() {
-    state::ProviderContainer& container = m_container;
-    // The list is read again after a purchase even when the page is gone by then.
-    QCoro::Task<bool> buying = followedBy(BuyNumberDialog::show(this, container), [&container](bool bought) {
-        if (bought) {
-            container.invalidate(ownedNumbersProvider);
-        }
-    });
+    // A purchase reads the list again itself.
+    QCoro::Task<bool> buying = BuyNumberDialog::show(this, m_container);
     co_await whileAlive(this, std::move(buying));
 }
 
@@ -180,16 +175,10 @@ QCoro::Task<> PhoneNumbersScreen::openAssign(OwnedNumber number, std::vector<Ass
     }
     const QString callerId = dialog->callerIdField()->text().trimmed();
     const std::optional<QString> userId = dialog->chosenUserId();
-    // The container outlives the page: the list reloads even when the page is gone by then.
-    state::ProviderContainer& container = m_container;
-    const std::shared_ptr<PhoneNumberRepository> repository = container.read(phoneNumberRepositoryProvider);
     try {
-        QCoro::Task<> assigning = ActionReporter::forPage(
-            this,
-            followedBy(repository->assign(callerId.isEmpty() ? std::nullopt : std::optional(callerId), number.id, userId),
-                       [&container] { container.invalidate(ownedNumbersProvider); }),
-            QStringLiteral("Assigning a number"));
-        co_await whileAlive(this, std::move(assigning));
+        const auto job = startSessionJob<PhoneNumberAssign>(m_container, ActionReporter(this), number.id, userId,
+                                                            callerId.isEmpty() ? std::nullopt : std::optional(callerId));
+        co_await whileAlive(this, job->result());
         AppToast::success(this, QStringLiteral("Assignment updated."));
     } catch (const OwnerGone&) {
         throw;
@@ -205,14 +194,9 @@ QCoro::Task<> PhoneNumbersScreen::_release(OwnedNumber number) {
     if (!confirmed) {
         co_return;
     }
-    // The container outlives the page: the list reloads even when the page is gone by then.
-    state::ProviderContainer& container = m_container;
-    const std::shared_ptr<PhoneNumberRepository> repository = container.read(phoneNumberRepositoryProvider);
     try {
-        QCoro::Task<> releasing = ActionReporter::forPage(
-            this, followedBy(repository->release(number.id), [&container] { container.invalidate(ownedNumbersProvider); }),
-            QStringLiteral("Releasing a number"));
-        co_await whileAlive(this, std::move(releasing));
+        const auto job = startSessionJob<PhoneNumberRelease>(m_container, ActionReporter(this), number.id);
+        co_await whileAlive(this, job->result());
         AppToast::success(this, QStringLiteral("Number released."));
     } catch (const OwnerGone&) {
         throw;

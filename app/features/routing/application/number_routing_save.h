@@ -1,27 +1,42 @@
 #pragma once
 
-#include "features/routing/data/routing_repository.h"
+#include "features/auth/application/session_job.h"
 #include "features/routing/domain/business_hours.h"
+#include "features/routing/domain/routing_type.h"
 
-#include "state/provider_container.h"
-
-#include <QCoroTask>
 #include <QString>
 
-#include <memory>
+#include <optional>
 #include <vector>
 
 namespace zelmo {
 
-// Saving a number's routing as one piece of work that runs to its end whatever happens to the dialog that
-// asked: the routing write (already started), then the business hours, then the numbers read again.
-class NumberRoutingSave {
+// Saves a number's whole routing: the routing itself, then the hours of every weekday with its time
+// zone, then the numbers read again.
+class NumberRoutingSave final : public SessionJobOf<void> {
 public:
-    NumberRoutingSave() = delete;
+    // The routing as entered (see RoutingRepository::saveRouting for how it is checked and stored).
+    struct Routing {
+        QString numberId;
+        RoutingType type = RoutingType::voicemail;
+        std::optional<QString> target;
+        QString forwardNumber;
+        int ringTimeout = 0;
+        QString timezone;
+        std::optional<RoutingType> afterHoursType;
+        std::optional<QString> afterHoursTarget;
+        QString afterHoursForwardNumber;
+        QString greeting;
+        QString whisper;
+        std::vector<BusinessHours> days;
+    };
 
-    // `container` outlives the work.
-    static QCoro::Task<> run(state::ProviderContainer& container, std::shared_ptr<RoutingRepository> repository,
-                             QCoro::Task<> routing, std::vector<BusinessHours> days, QString numberId, QString timezone);
+    NumberRoutingSave(state::ProviderContainer& container, ActionReporter reporter, Routing routing);
+
+private:
+    QCoro::Task<> run() override;
+
+    Routing m_routing;
 };
 
 }  // namespace zelmo

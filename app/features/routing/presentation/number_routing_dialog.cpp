@@ -199,21 +199,23 @@ void NumberRoutingDialog::showForward() {
 }
 
 QCoro::Task<> NumberRoutingDialog::_save() {
-    // Everything is read before the first wait: the dialog may be gone when it ends.
-    const std::shared_ptr<RoutingRepository> repository = m_container.read(routingRepositoryProvider);
-    const QString numberId = m_number.id;
-    const QString timezone = m_timezone;
-    std::vector<BusinessHours> days;
+    NumberRoutingSave::Routing routing{.numberId = m_number.id,
+                                       .type = m_duringHours->type().value_or(RoutingType::voicemail),
+                                       .target = m_duringHours->target(),
+                                       .forwardNumber = m_forward->text(),
+                                       .ringTimeout = m_ringFor->value(),
+                                       .timezone = m_timezone,
+                                       .afterHoursType = m_afterHours->type(),
+                                       .afterHoursTarget = m_afterHours->target(),
+                                       .afterHoursForwardNumber = m_afterHoursForward->text(),
+                                       .greeting = m_greeting->text(),
+                                       .whisper = m_whisper->text(),
+                                       .days = {}};
     for (const DayHoursRow* row : m_days) {
-        days.push_back(row->day());
+        routing.days.push_back(row->day());
     }
-    QCoro::Task<> routing = repository->saveRouting(numberId, m_duringHours->type().value_or(RoutingType::voicemail),
-                                                    m_duringHours->target(), m_forward->text(), m_ringFor->value(), timezone,
-                                                    m_afterHours->type(), m_afterHours->target(),
-                                                    m_afterHoursForward->text(),
-                                                    m_greeting->text(), m_whisper->text());
-    QCoro::Task<> saving = NumberRoutingSave::run(m_container, repository, std::move(routing), std::move(days), numberId, timezone);
-    co_await whileAlive(this, std::move(saving));
+    const auto job = startSessionJob<NumberRoutingSave>(m_container, ActionReporter(this), std::move(routing));
+    co_await whileAlive(this, job->result());
 }
 
 }  // namespace zelmo

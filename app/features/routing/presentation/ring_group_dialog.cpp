@@ -2,6 +2,7 @@
 
 #include "core/utils/async/while_alive.h"
 #include "core/utils/text/field_limits.h"
+#include "features/routing/application/ring_group_jobs.h"
 #include "features/routing/application/routing_providers.h"
 #include "features/routing/presentation/widgets/ring_member_list.h"
 #include "features/routing/presentation/widgets/scrolling_dialog_height.h"
@@ -173,15 +174,18 @@ void RingGroupDialog::showMembers(const state::AsyncValue<std::vector<AgentChoic
 }
 
 QCoro::Task<> RingGroupDialog::_save() {
-    // Everything is read before the first wait: the dialog may be gone when it ends.
-    const std::shared_ptr<RoutingRepository> repository = m_container.read(routingRepositoryProvider);
-    std::vector<MemberEntry> members;
+    RingGroupSave::Group group{.id = m_groupId,
+                               .create = !m_group,
+                               .name = m_name->text(),
+                               .strategy = m_strategy,
+                               .ringTimeout = m_ringFor->value(),
+                               .isActive = m_active->isChecked(),
+                               .members = {}};
     for (qsizetype n = 0; n < m_memberIds.size(); ++n) {
-        members.push_back(MemberEntry{int(n) + 1, m_memberIds[n]});
+        group.members.push_back(MemberEntry{int(n) + 1, m_memberIds[n]});
     }
-    QCoro::Task<> saving = repository->saveRingGroup(m_groupId, !m_group, m_name->text(), m_strategy, m_ringFor->value(),
-                                                     m_active->isChecked(), std::move(members));
-    co_await whileAlive(this, std::move(saving));
+    const auto job = startSessionJob<RingGroupSave>(m_container, ActionReporter(this), std::move(group));
+    co_await whileAlive(this, job->result());
 }
 
 }  // namespace zelmo

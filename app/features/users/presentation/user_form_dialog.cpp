@@ -5,7 +5,7 @@
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/text/field_limits.h"
-#include "features/users/application/user_repository_provider.h"
+#include "features/users/application/user_account_jobs.h"
 #include "features/users/data/user_repository.h"
 #include "features/users/presentation/widgets/role_explainer.h"
 #include "shared/providers/ui_clock_provider.h"
@@ -62,24 +62,6 @@ QToolButton* smallButton(const QString& text, const QString& toolTip) {
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     return button;
-}
-
-// Creates the account and, when asked, its softphone credential: both go through even when the dialog has
-// gone meanwhile. False when the credential could not be provisioned.
-QCoro::Task<bool> createAccount(std::shared_ptr<UserRepository> users, QString email, std::optional<QString> extension,
-                                QString name, bool active, QString password, AppRole role, bool provisionNow) {
-    QCoro::Task<QString> creating = users->create(email, extension, name, active, password, role);
-    const QString id = co_await std::move(creating);
-    if (!provisionNow) {
-        co_return true;
-    }
-    try {
-        QCoro::Task<SipCredential> provisioning = users->provisionCredential(id);
-        co_await std::move(provisioning);
-    } catch (const std::exception&) {
-        co_return false;
-    }
-    co_return true;
 }
 
 }  // namespace
@@ -221,21 +203,18 @@ void UserFormDialog::setRole(AppRole role) {
 }
 
 QCoro::Task<> UserFormDialog::_submit() {
-    const std::shared_ptr<UserRepository> users = m_container.read(userRepositoryProvider);
     const QString extension = m_extension->text().trimmed();
-    const std::optional<QString> ext = extension.isEmpty() ? std::nullopt : std::optional(extension);
-    if (m_isEdit) {
-        QCoro::Task<> updating = users->update(m_email->text().trimmed(), ext, m_name->text().trimmed(), m_active->isChecked(), m_role,
-                                               m_existing->id());
-        co_await whileAlive(this, std::move(updating));
-        co_return;
-    }
-    QCoro::Task<bool> creating = createAccount(users, m_email->text().trimmed(), ext, m_name->text().trimmed(), m_active->isChecked(),
-                                               m_password->text(), m_role, m_provisionNow->isChecked());
-    if (!co_await whileAlive(this, std::move(creating))) {
-        AppToast::warning(parentWidget() ? parentWidget() : this,
-                          QStringLiteral("Account created, but the softphone credential could not be provisioned. Use "
-                                         "Provision on the Users table to retry."));
+    UserSave::Account account{.userId = m_existing ? std::optional(m_existing->id()) : std::nullopt,
+                              .email = m_email->text().trimmed(),
+                              .extension = extension.isEmpty() ? std::nullopt : std::optional(extension),
+                              .fullName = m_name->text().trimmed(),
+                              .isActive = m_active->isChecked(),
+                              .role = m_role,
+                              .password = m_isEdit ? QString() : m_password->text(),
+                              .provisionNow = !m_isEdit && m_provisionNow->isChecked()};
+    const auto job = startSessionJob<UserSave>(m_container, ActionReporter(this), std::move(account));
+    if (!co_await whileAlive(this, job->result())) {
+        AppToast::warning(parentWidget() ? parentWidget() : this, UserSave::kCredentialMissing);
     }
 }
 

@@ -1,6 +1,5 @@
 #include "features/users/presentation/users_screen.h"
 
-#include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
 #include "core/theme/style_role.h"
 #include "core/utils/async/dialog_answer.h"
@@ -8,9 +7,11 @@
 #include "features/auth/application/signed_in_user.h"
 #include "features/auth/application/signed_in_user_watch.h"
 #include "features/users/application/user_account_actions.h"
+#include "features/users/application/user_account_jobs.h"
 #include "features/users/application/user_repository_provider.h"
+#include "features/users/application/users_screen_providers.h"
+#include "features/users/data/user_repository.h"
 #include "features/users/presentation/user_form_dialog.h"
-#include "features/users/presentation/users_screen_providers.h"
 #include "features/users/presentation/users_table.h"
 #include "features/users/presentation/widgets/user_password_reset_dialog.h"
 #include "shared/providers/ui_clock_provider.h"
@@ -299,23 +300,14 @@ void UsersScreen::showMoreMenu(const QString& userId) {
     showMenu(menu, QCursor::pos());
 }
 
-std::function<void()> UsersScreen::reloadLater() const {
-    // The container outlives the page: the list is read again even when the page is gone by then.
-    return [&container = m_container] { container.invalidate(filteredUsersProvider); };
-}
-
 QCoro::Task<> UsersScreen::_addOrEdit(std::optional<Profile> existing) {
-    QCoro::Task<bool> asking = followedBy(UserFormDialog::show(m_container, this, std::move(existing)), [reload = reloadLater()](bool saved) {
-        if (saved) {
-            reload();
-        }
-    });
+    // A save reads the users again itself.
+    QCoro::Task<bool> asking = UserFormDialog::show(m_container, this, std::move(existing));
     co_await whileAlive(this, std::move(asking));
 }
 
 QCoro::Task<> UsersScreen::_provision(Profile user) {
-    QCoro::Task<> provisioning = _whileBusy(user.id(), UserAccountActions::provision(m_container, user, reloadLater()),
-                                            QStringLiteral("Provisioning a softphone credential"));
+    QCoro::Task<> provisioning = _whileBusy(user.id(), startSessionJob<CredentialProvision>(m_container, ActionReporter(this), user));
     co_await whileAlive(this, std::move(provisioning));
 }
 
@@ -328,17 +320,15 @@ QCoro::Task<> UsersScreen::_revoke(Profile user) {
     if (!confirmed) {
         co_return;
     }
-    QCoro::Task<> revoking = _whileBusy(user.id(), UserAccountActions::revoke(m_container, user.id(), reloadLater()),
-                                        QStringLiteral("Revoking a softphone credential"));
+    QCoro::Task<> revoking = _whileBusy(user.id(), startSessionJob<CredentialRevoke>(m_container, ActionReporter(this), user.id()));
     co_await whileAlive(this, std::move(revoking));
 }
 
-QCoro::Task<> UsersScreen::_whileBusy(QString userId, QCoro::Task<QString> change, QString what) {
+QCoro::Task<> UsersScreen::_whileBusy(QString userId, std::shared_ptr<SessionJobOf<QString>> change) {
     m_busy.insert(userId);
     showRows();
     try {
-        QCoro::Task<QString> changing = ActionReporter::forPage(this, std::move(change), std::move(what));
-        AppToast::success(this, co_await whileAlive(this, std::move(changing)));
+        AppToast::success(this, co_await whileAlive(this, change->result()));
     } catch (const OwnerGone&) {
         throw;
     } catch (const std::exception& error) {
@@ -364,8 +354,8 @@ QCoro::Task<> UsersScreen::_toggleActive(Profile user) {
     if (!confirmed) {
         co_return;
     }
-    QCoro::Task<> changing = _whileBusy(user.id(), UserAccountActions::setActive(m_container, user.id(), !active, reloadLater()),
-                                        active ? QStringLiteral("Deactivating an account") : QStringLiteral("Reactivating an account"));
+    QCoro::Task<> changing =
+        _whileBusy(user.id(), startSessionJob<AccountActivation>(m_container, ActionReporter(this), user.id(), !active));
     co_await whileAlive(this, std::move(changing));
 }
 
@@ -378,9 +368,8 @@ QCoro::Task<> UsersScreen::_resetPassword(Profile user) {
         co_return;
     }
     try {
-        QCoro::Task<> resetting = ActionReporter::forPage(
-            this, m_container.read(userRepositoryProvider)->resetPassword(password, user.id()), QStringLiteral("Resetting a password"));
-        co_await whileAlive(this, std::move(resetting));
+        const auto job = startSessionJob<PasswordReset>(m_container, ActionReporter(this), user.id(), password);
+        co_await whileAlive(this, job->result());
         AppToast::success(this, QStringLiteral("Password reset."));
     } catch (const OwnerGone&) {
         throw;
@@ -397,8 +386,7 @@ QCoro::Task<> UsersScreen::_deleteUser(Profile user) {
     if (!confirmed) {
         co_return;
     }
-    QCoro::Task<> deleting = _whileBusy(user.id(), UserAccountActions::remove(m_container, user.id(), reloadLater()),
-                                        QStringLiteral("Deleting a user"));
+    QCoro::Task<> deleting = _whileBusy(user.id(), startSessionJob<UserDelete>(m_container, ActionReporter(this), user.id()));
     co_await whileAlive(this, std::move(deleting));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/auth/application/session_job.h"
 #include "features/auth/domain/app_role.h"
 #include "features/auth/domain/profile.h"
 
@@ -13,7 +14,7 @@
 #include <QSet>
 #include <QWidget>
 
-#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -35,7 +36,7 @@ class UsersTable;
 
 // The page at "/users": the accounts with summary tiles, a search and a role filter; a super admin
 // adds and edits users, (de)activates them, resets passwords, deletes them, and gives or takes their
-// softphone credentials. Every change goes through UserRepository and reads the list again.
+// softphone credentials. Every change is a job of the session that reads the list again.
 class UsersScreen : public QWidget {
     Q_OBJECT
 public:
@@ -66,11 +67,8 @@ private:
     QCoro::Task<> _addOrEdit(std::optional<Profile> existing);
     QCoro::Task<> _provision(Profile user);
     QCoro::Task<> _revoke(Profile user);
-    // Runs `change` with the user's row marked busy, then reloads and shows what it says, or its failure.
-    // Reads the page's list again; holds the container only, for work that outlives the page.
-    std::function<void()> reloadLater() const;
-    // Marks the user busy while `change` runs and toasts what it says; `what` names it for the log.
-    QCoro::Task<> _whileBusy(QString userId, QCoro::Task<QString> change, QString what);
+    // Marks the user busy while `change` runs and toasts what it says, or its failure.
+    QCoro::Task<> _whileBusy(QString userId, std::shared_ptr<SessionJobOf<QString>> change);
     QCoro::Task<> _toggleActive(Profile user);
     QCoro::Task<> _resetPassword(Profile user);
     QCoro::Task<> _deleteUser(Profile user);

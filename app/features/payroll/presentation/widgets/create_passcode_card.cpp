@@ -6,8 +6,7 @@
 #include "core/utils/async/while_alive.h"
 #include "core/utils/text/field_limits.h"
 #include "features/auth/application/session_controller.h"
-#include "features/payroll/application/passcode_creation.h"
-#include "features/payroll/application/payroll_security_providers.h"
+#include "features/payroll/application/passcode_jobs.h"
 #include "features/payroll/presentation/widgets/gate_header.h"
 #include "passcode/passcode_rules.h"
 #include "shared/providers/ui_clock_provider.h"
@@ -154,27 +153,18 @@ void CreatePasscodeCard::continueFromPasscode() {
 }
 
 QCoro::Task<> CreatePasscodeCard::sendCode() {
-    const std::shared_ptr<PayrollSecurityRepository> repository = m_container.read(payrollSecurityRepositoryProvider);
     const QString email = m_email->text().trimmed();
     QCoro::Task<> running = _run(
-        [repository, email]() -> QCoro::Task<> {
-            QCoro::Task<Json> sending = repository->sendRecoveryEmailCode(email);
-            co_await std::move(sending);
-        },
-        2);
+        [this, email] { return startSessionJob<RecoveryCodeSend>(m_container, ActionReporter(this), email)->result(); }, 2);
     co_await whileAlive(this, std::move(running));
 }
 
 QCoro::Task<> CreatePasscodeCard::verifyAndSave() {
-    state::ProviderContainer& container = m_container;
     const QString code = m_code->text().trimmed();
     const QString passcode = m_passcode->text();
-    const ActionReporter reporter(this);
     QCoro::Task<> running = _run(
-        [&container, code, passcode, reporter] {
-            return PasscodeCreation::run(container, code, passcode, [reporter] {
-                reporter.succeeded(QStringLiteral("Payroll passcode created. Enter it to continue."));
-            });
+        [this, code, passcode] {
+            return startSessionJob<PasscodeCreation>(m_container, ActionReporter(this), code, passcode)->result();
         },
         std::nullopt);
     co_await whileAlive(this, std::move(running));

@@ -5,7 +5,7 @@
 #include "core/theme/style_role.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/text/field_limits.h"
-#include "features/payroll/application/payroll_security_providers.h"
+#include "features/payroll/application/passcode_jobs.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/text_field.h"
@@ -83,12 +83,10 @@ QCoro::Task<> PasscodeRecoveryDialog::proceed() {
     setBusy(true);
     m_error->clear();
     showStage();
-    const std::shared_ptr<PayrollSecurityRepository> repository = m_container.read(payrollSecurityRepositoryProvider);
     const bool sending = !m_codeSent;
     std::optional<QString> failure;
     try {
-        QCoro::Task<Json> call = request(*repository);
-        co_await whileAlive(this, std::move(call));
+        co_await whileAlive(this, request());
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
@@ -107,11 +105,11 @@ QCoro::Task<> PasscodeRecoveryDialog::proceed() {
     showStage();
 }
 
-QCoro::Task<Json> PasscodeRecoveryDialog::request(const PayrollSecurityRepository& repository) const {
+QCoro::Task<> PasscodeRecoveryDialog::request() {
     if (m_codeSent) {
-        return repository.resetWithCode(m_code->text().trimmed(), m_passcode->text());
+        return startSessionJob<PasscodeReset>(m_container, ActionReporter(this), m_code->text().trimmed(), m_passcode->text())->result();
     }
-    return repository.requestRecovery(m_email->text().trimmed());
+    return startSessionJob<PasscodeRecoveryRequest>(m_container, ActionReporter(this), m_email->text().trimmed())->result();
 }
 
 void PasscodeRecoveryDialog::setBusy(bool busy) {

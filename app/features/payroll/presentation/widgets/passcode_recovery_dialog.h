@@ -1,7 +1,5 @@
 #pragma once
 
-#include "features/payroll/data/payroll_security_repository.h"
-
 #include "state/provider_container.h"
 
 #include <QCoroTask>
@@ -34,7 +32,7 @@ public:
 private:
     void showStage();
     // The code request before a code was sent, the reset after.
-    QCoro::Task<Json> request(const PayrollSecurityRepository& repository) const;
+    QCoro::Task<> request();
     void setBusy(bool busy);
 
     state::ProviderContainer& m_container;

@@ -2,8 +2,7 @@
 
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
-#include "features/permissions/application/permission_providers.h"
-#include "features/permissions/data/permissions_repository.h"
+#include "features/permissions/application/permission_change.h"
 #include "shared/widgets/app_check_box.h"
 #include "shared/widgets/plain_label.h"
 #include "shared/widgets/typography.h"
@@ -92,15 +91,12 @@ void PermissionRow::updateSwitches() {
 }
 
 QCoro::Task<> PermissionRow::toggle(AppRole role, bool enabled) {
-    state::ProviderContainer& container = m_container;
     m_busy = true;
     updateSwitches();
     std::exception_ptr failure;
     try {
-        const std::shared_ptr<PermissionsRepository> repository = container.read(permissionsRepositoryProvider);
-        QCoro::Task<> saving = followedBy(repository->setEnabled(enabled, role, m_entry.path),
-                                          [&container] { container.invalidate(featurePermissionsProvider); });
-        co_await whileAlive(this, std::move(saving));
+        const auto job = startSessionJob<PermissionChange>(m_container, ActionReporter(this), m_entry.path, role, enabled);
+        co_await whileAlive(this, job->result());
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {

@@ -6,6 +6,7 @@
 #include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "core/utils/phone/phone.h"
+#include "features/routing/application/holiday_jobs.h"
 #include "features/routing/application/routing_providers.h"
 #include "features/routing/presentation/widgets/holiday_name_dialog.h"
 #include "features/routing/presentation/widgets/holiday_row.h"
@@ -134,8 +135,7 @@ QWidget* HolidaysTab::list(const std::vector<Holiday>& holidays) {
 }
 
 QCoro::Task<> HolidaysTab::add() {
-    state::ProviderContainer& container = m_container;
-    const QDateTime now = container.read(appClockProvider)->now().toLocalTime();
+    const QDateTime now = m_container.read(appClockProvider)->now().toLocalTime();
     QCoro::Task<std::optional<QDate>> picking = DatePickerDialog::pick(
         this, QStringLiteral("Holiday date"), now.date(), now.addSecs(-kPickerReachBackSeconds).date(), QDate(now.date().year() + 2, 1, 1));
     const std::optional<QDate> date = co_await whileAlive(this, std::move(picking));
@@ -158,10 +158,8 @@ QCoro::Task<> HolidaysTab::add() {
         co_return;
     }
     try {
-        const std::shared_ptr<RoutingRepository> repository = container.read(routingRepositoryProvider);
-        QCoro::Task<> adding =
-            followedBy(repository->addHoliday(*date, name, numberId), [&container] { container.invalidate(holidaysProvider); });
-        co_await whileAlive(this, std::move(adding));
+        const auto job = startSessionJob<HolidayAdd>(m_container, ActionReporter(this), *date, name, numberId);
+        co_await whileAlive(this, job->result());
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
@@ -170,7 +168,6 @@ QCoro::Task<> HolidaysTab::add() {
 }
 
 QCoro::Task<> HolidaysTab::remove(QString id) {
-    state::ProviderContainer& container = m_container;
     // A removal is asked first: once a row goes, the next slides under the pointer, and a second click
     // would take it too. The question is modal, so that second click lands on it.
     const std::vector<Holiday> shown = m_holidays.valueOrNull().value_or(std::vector<Holiday>{});
@@ -187,9 +184,8 @@ QCoro::Task<> HolidaysTab::remove(QString id) {
         co_return;
     }
     try {
-        const std::shared_ptr<RoutingRepository> repository = container.read(routingRepositoryProvider);
-        QCoro::Task<> deleting = followedBy(repository->deleteHoliday(id), [&container] { container.invalidate(holidaysProvider); });
-        co_await whileAlive(this, std::move(deleting));
+        const auto job = startSessionJob<HolidayDelete>(m_container, ActionReporter(this), id);
+        co_await whileAlive(this, job->result());
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {

@@ -4,6 +4,7 @@
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/phone/phone.h"
+#include "features/routing/application/ring_group_jobs.h"
 #include "features/routing/application/routing_providers.h"
 #include "features/routing/presentation/ring_group_dialog.h"
 #include "features/routing/presentation/widgets/ring_group_card.h"
@@ -26,11 +27,6 @@ namespace zelmo {
 namespace {
 
 const QString kNew = QStringLiteral("New Ring Group");
-
-void reloadGroups(state::ProviderContainer& container) {
-    container.invalidate(ringGroupsProvider);
-    container.invalidate(routableNumbersProvider);
-}
 
 }  // namespace
 
@@ -98,18 +94,14 @@ QWidget* RingGroupsTab::list(const std::vector<RingGroup>& groups) {
 }
 
 QCoro::Task<> RingGroupsTab::edit(std::optional<RingGroup> group) {
-    state::ProviderContainer& container = m_container;
-    QPointer<RingGroupDialog> dialog = new RingGroupDialog(container, std::move(group), this);
+    // The dialog's save reads the groups and the numbers again itself.
+    QPointer<RingGroupDialog> dialog = new RingGroupDialog(m_container, std::move(group), this);
     QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
-    const bool saved = co_await whileAlive(this, std::move(asking));
-    if (saved) {
-        reloadGroups(container);
-    }
+    co_await whileAlive(this, std::move(asking));
 }
 
 QCoro::Task<> RingGroupsTab::remove(RingGroup group) {
-    state::ProviderContainer& container = m_container;
-    const std::shared_ptr<RoutingRepository> repository = container.read(routingRepositoryProvider);
+    const std::shared_ptr<RoutingRepository> repository = m_container.read(routingRepositoryProvider);
     QStringList numbers;
     try {
         QCoro::Task<QStringList> reading = repository->numbersUsingGroup(group.id);
@@ -137,8 +129,8 @@ QCoro::Task<> RingGroupsTab::remove(RingGroup group) {
         co_return;
     }
     try {
-        QCoro::Task<> deleting = followedBy(repository->deleteRingGroup(group.id), [&container] { reloadGroups(container); });
-        co_await whileAlive(this, std::move(deleting));
+        const auto job = startSessionJob<RingGroupDelete>(m_container, ActionReporter(this), group.id);
+        co_await whileAlive(this, job->result());
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {

@@ -1,4 +1,4 @@
-#include "features/users/presentation/users_screen_providers.h"
+#include "features/users/application/users_screen_providers.h"
 
 #include "features/auth/application/signed_in_user.h"
 #include "features/users/application/user_repository_provider.h"
