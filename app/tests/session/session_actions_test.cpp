@@ -11,8 +11,7 @@
 #include "features/auth/application/session_controller.h"
 #include "features/auth/application/session_operations.h"
 #include "features/auth/data/auth_repository.h"
-#include "features/booking/application/booking_providers.h"
-#include "features/booking/application/booking_stage_actions.h"
+#include "features/booking/application/booking_stage_jobs.h"
 #include "features/leads/application/lead_import_action.h"
 #include "features/leads/presentation/leads_screen_providers.h"
 #include "features/payroll/application/payroll_actions.h"
@@ -192,17 +191,13 @@ const std::vector<Action> kActions{
               .fileName = QStringLiteral("july.csv")},
              {}));
      }},
-    {"booking confirmation", QStringLiteral("Confirming the booking"),
+    {"booking confirmation", QStringLiteral("Confirming the boo    {"booking confirmation", QStringLiteral("Moving the booking to Confirmed"),
      [](state::ProviderContainer& container, QWidget* page, ManualClock&) {
-         QCoro::Task<BookingStageActions::Outcome> confirming = container.read(sessionOperationsProvider)->track(
-             QStringLiteral("Confirming the booking"),
-             BookingStageActions::move(container.read(bookingRepositoryProvider), QStringLiteral("booking-1"),
-                                       BookingStatus::confirmed, std::nullopt, [] {}));
-         return discarding(ActionReporter::forPage(page, std::move(confirming), QStringLiteral("Confirming the booking")));
+         return discarding(startSessionJob<BookingMove>(container, ActionReporter(page), QStringLiteral("booking-1"),
+                                                        BookingStatus::confirmed, std::nullopt)
+                               ->result());
      }},
-};
-
-// When the user signs out, if at all: not before the action ends; with the action ending within the
+n ends; with the action ending within the
 // sign-out's wait; or with the action outlasting it.
 enum class SignOut { never, actionEndsWithinTheWait, actionOutlastsTheWait };
 
