@@ -12,7 +12,7 @@
 #include "features/auth/application/session_operations.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/booking/application/booking_stage_jobs.h"
-#include "features/leads/application/lead_import_action.h"
+#include "features/leads/application/lead_sheet_import.h"
 #include "features/leads/presentation/leads_screen_providers.h"
 #include "features/payroll/application/payroll_actions.h"
 #include "features/softphone/application/call_outcome_save.h"
@@ -185,19 +185,23 @@ const std::vector<Action> kActions{
              row.phone = QStringLiteral("+14155550101");
              co_return std::vector<LeadImportRow>{row};
          };
-         return discarding(LeadImportAction::run(
-             container, ActionReporter(page), building(clock),
-             {.agentIds = {kAda.id}, .name = QStringLiteral("july"), .columnMapping = {{QStringLiteral("phone"), 0}},
-              .fileName = QStringLiteral("july.csv")},
-             {}));
+         return discarding(startSessionJob<LeadSheetImport>(
+                               container, ActionReporter(page), building(clock),
+                               LeadSheetImport::Batch{.agentIds = {kAda.id},
+                                                      .name = QStringLiteral("july"),
+                                                      .columnMapping = {{QStringLiteral("phone"), 0}},
+                                                      .fileName = QStringLiteral("july.csv")})
+                               ->result());
      }},
-    {"booking confirmation", QStringLiteral("Confirming the boo    {"booking confirmation", QStringLiteral("Moving the booking to Confirmed"),
+    {"booking confirmation", QStringLiteral("Moving the booking to Confirmed"),
      [](state::ProviderContainer& container, QWidget* page, ManualClock&) {
          return discarding(startSessionJob<BookingMove>(container, ActionReporter(page), QStringLiteral("booking-1"),
                                                         BookingStatus::confirmed, std::nullopt)
                                ->result());
      }},
-n ends; with the action ending within the
+};
+
+// When the user signs out, if at all: not before the action ends; with the action ending within the
 // sign-out's wait; or with the action outlasting it.
 enum class SignOut { never, actionEndsWithinTheWait, actionOutlastsTheWait };
 
