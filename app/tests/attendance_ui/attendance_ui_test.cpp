@@ -108,6 +108,49 @@ TEST_F(AttendanceUiTest, ClockActionsFollowTheOpenSessionAndStayBusyUntilTheRelo
     EXPECT_EQ(toastText(), QStringLiteral("You are already timed in."));
 }
 
+TEST_F(AttendanceUiTest, ATimeInWhoseViewHasGoneStillReloadsTheSessionOrTellsTheWindowItFailed) {
+    start();
+    signIn(AppRole::agent);
+    struct Case {
+        const char* name;
+        Json reply;  // null: the session opens
+    };
+    const Case cases[] = {
+        {"opened", nullptr},
+        {"refused", Json{{"code", "22023"}, {"message", "You are already timed in."}, {"hint", "invalid"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session = nullptr;
+        timeInReply = c.reply;
+        container->invalidate(currentSessionProvider);
+        auto* screen = open<AttendanceScreen>(1280);
+        auto* view = qobject_cast<MyAttendanceView*>(screen->view());
+        ASSERT_NE(view, nullptr);
+        AttendanceClockActions* actions = view->clockActions();
+        ASSERT_TRUE(waitFor([&] { return actions->timeInButton()->isEnabled(); }));
+        // What else shows the open session (the dashboard's card) sees it read again.
+        const state::ProviderSubscription shown =
+            container->listen(currentSessionProvider, [](const state::AsyncValue<std::optional<AttendanceRecord>>&) {});
+        const std::size_t reads = sent(QStringLiteral("/rpc/current_attendance_session")).size();
+        holdRequests();
+        actions->timeInButton()->click();
+        ASSERT_TRUE(waitFor([&] { return !sent(QStringLiteral("/rpc/attendance_time_in")).empty(); }));
+
+        closeScreen();
+        releaseRequests();
+        settle();
+
+        if (c.reply.is_null()) {
+            EXPECT_GT(sent(QStringLiteral("/rpc/current_attendance_session")).size(), reads);
+            EXPECT_EQ(toastText(), std::nullopt);
+        } else {
+            EXPECT_EQ(toastText(), QStringLiteral("You are already timed in.")) << "the failure was lost with the view";
+        }
+        transport->requests.clear();
+    }
+}
+
 // Each view as another user of the same role signs in while the first one's sessions are shown: until the
 // newcomer's own answers are in, the page shows loading and nothing of the first user's.
 TEST_F(AttendanceUiTest, AnotherUserSigningInSeesLoadingAndNeverThePreviousUsersSessions) {

@@ -155,6 +155,36 @@ TEST_F(ActiveCallsTest, EndingACallAsksFirstAndSurvivesAFailure) {
     EXPECT_GT(sent(QStringLiteral("/call_logs")).size(), loads);
 }
 
+TEST_F(ActiveCallsTest, ACallEndedAsTheBoardClosesIsReadAgainOrItsFailureReachesTheWindow) {
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "unreachable" : "ended");
+        unreachable = fails ? QStringList{QStringLiteral("/hangup-call")} : QStringList{};
+        liveRows = Json::array({live("talking", 120, 100, "answered")});
+        openBoard();
+        ASSERT_TRUE(waitFor([&] { return cards().size() == 1; }));
+        // Whatever else shows the live calls (the board opened again) sees them read again.
+        const state::ProviderSubscription details =
+            container->listen(activeCallDetailsProvider, [](const state::AsyncValue<std::vector<CallLog>>&) {});
+        const std::size_t loads = sent(QStringLiteral("/call_logs")).size();
+        holdRequests();
+        endCall(QStringLiteral("talking"), true);
+        ASSERT_TRUE(waitFor([&] { return !sent(QStringLiteral("/hangup-call")).empty(); }));
+
+        closeScreen();
+        releaseRequests();
+        settle();
+
+        if (fails) {
+            ASSERT_FALSE(toasts().isEmpty()) << "the failure was lost with the board";
+            EXPECT_EQ(toasts().back()->kind(), ToastKind::error);
+        } else {
+            EXPECT_GT(sent(QStringLiteral("/call_logs")).size(), loads);
+            EXPECT_TRUE(toasts().isEmpty());
+        }
+        transport->requests.clear();
+    }
+}
+
 TEST_F(ActiveCallsTest, LiveChangesReloadAndFailuresOfferTryAgain) {
     openBoard();
     ASSERT_TRUE(waitFor([&] { return labelTexts(board()).contains(QStringLiteral("Nothing live right now")); }));

@@ -1,6 +1,7 @@
 #include "calls_ui_fixture.h"
 
 #include "core/notifications/toast_bar.h"
+#include "features/ai_assistant/application/ai_assistant_providers.h"
 #include "features/ai_assistant/presentation/conversation_ai_dialog.h"
 #include "features/ai_assistant/presentation/widgets/ai_analysis_body.h"
 #include "features/ai_assistant/presentation/widgets/ai_not_processed.h"
@@ -205,6 +206,41 @@ TEST_F(ConversationAiDialogTest, ARefusedMarkReviewedSaysSo) {
     ASSERT_TRUE(waitFor([&] { return !toasts().isEmpty(); }));
     EXPECT_EQ(toasts().front()->kind(), ToastKind::error);
     EXPECT_EQ(content<AiAnalysisBody>()->reviewButton()->text(), QStringLiteral("Mark reviewed"));
+}
+
+// Once the dialog has gone, "Mark reviewed" still reads the analysis again, and a refusal reaches the window.
+TEST_F(ConversationAiDialogTest, AMarkReviewedWhoseDialogHasGoneReadsAgainOrTellsTheWindow) {
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "marked");
+        functionReplies.clear();
+        analysisRows = Json::array({finished()});
+        openDialog();
+        ASSERT_NE(content<AiAnalysisBody>(), nullptr);
+        // What else shows the analysis (the call's row) sees it read again.
+        const state::ProviderSubscription analysis =
+            container->listen(callAiAnalysisProvider(kCall), [](const state::AsyncValue<std::optional<ConversationAi>>&) {});
+        if (refused) {
+            functionReplies[QStringLiteral("/conversation_ai_analysis")] =
+                supabase::test::jsonReply(403, Json{{"message", "permission denied"}, {"code", "42501"}});
+        }
+        const size_t reads = sent(QStringLiteral("/conversation_ai_analysis"), "GET").size();
+        holdRequests();
+        content<AiAnalysisBody>()->reviewButton()->click();
+        ASSERT_TRUE(waitFor([&] { return !updates().empty(); }));
+
+        delete dialog.data();
+        releaseRequests();
+        settle();
+
+        if (refused) {
+            ASSERT_FALSE(toasts().isEmpty()) << "the failure was lost with the dialog";
+            EXPECT_EQ(toasts().back()->kind(), ToastKind::error);
+        } else {
+            EXPECT_GT(sent(QStringLiteral("/conversation_ai_analysis"), "GET").size(), reads);
+            EXPECT_TRUE(toasts().isEmpty());
+        }
+        transport->requests.clear();
+    }
 }
 
 TEST_F(ConversationAiDialogTest, ARefusedRetrySaysSo) {

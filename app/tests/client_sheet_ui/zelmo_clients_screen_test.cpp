@@ -1,8 +1,10 @@
 #include "screen_fixture.h"
 #include "../widgets/ui_shot.h"
 
+#include "core/notifications/toast_bar.h"
 #include "core/theme/app_theme.h"
 #include "features/client_sheet/application/zelmo_selection_providers.h"
+#include "features/client_sheet/application/zelmo_sheet_providers.h"
 #include "features/client_sheet/presentation/zelmo_clients_screen.h"
 #include "features/client_sheet/presentation/zelmo_grid.h"
 #include "features/client_sheet/presentation/zelmo_sheet_actions.h"
@@ -70,6 +72,9 @@ protected:
 
     supabase::HttpResponse answer(const supabase::HttpRequest& request) {
         const QString table = request.url.path().section(QLatin1Char('/'), -1);
+        if (request.method == "POST" && writesFail) {
+            return supabase::test::jsonReply(500, {{"code", "XX000"}, {"message", "the disk is full"}});
+        }
         if (request.method == "POST" && table == QStringLiteral("zelmo_years")) {
             const Json body = bodyOf(request);
             const Json sent = body.is_array() ? body.at(0) : body;
@@ -146,6 +151,7 @@ protected:
     // By "eq." and the day's id.
     QMap<QString, Json> dayPlaces;
     Json found = Json::array();
+    bool writesFail = false;
     ZelmoClientsScreen* screen = nullptr;
 };
 
@@ -161,6 +167,35 @@ TEST_F(ZelmoClientsScreenTest, EmptySheetAddsThisYearForEveryRole) {
     EXPECT_NE(bodyOf(sent(QStringLiteral("/zelmo_years"), "POST").front()).dump().find("2026"), std::string::npos);
     waitFor([this] { return container->read(selectedYearProvider).has_value(); });
     EXPECT_EQ(container->read(selectedYearProvider), QStringLiteral("ynew"));
+}
+
+TEST_F(ZelmoClientsScreenTest, AYearAddedAsTheSheetClosesIsPickedOrItsFailureReachesTheWindow) {
+    const state::ProviderSubscription years =
+        container->listen(zelmoYearsProvider, [](const state::AsyncValue<std::vector<ZelmoYear>>&) {});
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "refused" : "stored");
+        writesFail = fails;
+        openSheet();
+        const std::size_t reads = sent(QStringLiteral("/zelmo_years"), "GET").size();
+        holdRequests();
+        QCoro::Task<> adding = ZelmoSheetActions::createYear(screen, *container, 2027);
+        ASSERT_TRUE(waitFor([this] { return !sent(QStringLiteral("/zelmo_years"), "POST").empty(); }));
+
+        closeScreen();
+        screen = nullptr;
+        releaseRequests();
+        settle();
+
+        if (fails) {
+            ASSERT_FALSE(toasts().isEmpty()) << "the failure was lost with the sheet";
+            EXPECT_EQ(toasts().back()->kind(), ToastKind::error);
+        } else {
+            EXPECT_GT(sent(QStringLiteral("/zelmo_years"), "GET").size(), reads);
+            EXPECT_EQ(container->read(selectedYearProvider), QStringLiteral("ynew"));
+            EXPECT_TRUE(toasts().isEmpty());
+        }
+        transport->requests.clear();
+    }
 }
 
 TEST_F(ZelmoClientsScreenTest, YearMonthAndDayNavigation) {

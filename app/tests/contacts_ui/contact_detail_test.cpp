@@ -127,6 +127,43 @@ TEST_F(ContactDetailTest, NotesAreSavedOnlyWhenTheyHoldText) {
     EXPECT_GE(sent(QStringLiteral("/contact_notes"), "GET").size(), 2u) << "the timeline reloads after a note";
 }
 
+TEST_F(ContactDetailTest, ANoteSavedAsTheDetailClosesReadsTheTimelineAgainOrTellsTheWindowItFailed) {
+    struct Case {
+        const char* name;
+        bool fails;
+    };
+    for (const Case& c : {Case{"stored", false}, Case{"refused", true}}) {
+        SCOPED_TRACE(c.name);
+        failing = c.fails ? QStringList{QStringLiteral("/contact_notes")} : QStringList{};
+        ContactDetailPanel* panel = openPanel();
+        // Whatever else shows the timeline (another panel) sees it read again.
+        const state::ProviderSubscription timeline = container->listen(
+            contactTimelineProvider(QStringLiteral("c1")), [](const state::AsyncValue<std::vector<TimelineEntry>>&) {});
+        settleLoads();
+        const std::size_t reads = sent(QStringLiteral("/contact_notes"), "GET").size();
+        static_cast<QPushButton*>(panel->detail()->noteButton())->click();
+        ContactNoteDialog* dialog = shownDialog<ContactNoteDialog>();
+        ASSERT_NE(dialog, nullptr);
+        dialog->box()->setPlainText(QStringLiteral("Wants a quote"));
+        holdRequests();
+        dialog->actionButton()->click();
+        ASSERT_TRUE(waitFor([&] { return sent(QStringLiteral("/contact_notes"), "POST").size() == 1; }));
+
+        closeScreen();
+        releaseRequests();
+        settleLoads();
+
+        if (c.fails) {
+            ASSERT_FALSE(toasts().isEmpty()) << "the failure was lost with the detail";
+            EXPECT_EQ(toasts().back()->kind(), ToastKind::error);
+        } else {
+            EXPECT_GT(sent(QStringLiteral("/contact_notes"), "GET").size(), reads) << "the timeline was not read again";
+            EXPECT_TRUE(toasts().isEmpty());
+        }
+        transport->requests.clear();
+    }
+}
+
 TEST_F(ContactDetailTest, ADoNotCallStatusBlocksTheNumbersWhileTheSwitchShowsTheFlag) {
     contacts[0].status = QStringLiteral("dnc");
     ContactDetailPanel* panel = openPanel();

@@ -1,5 +1,8 @@
 #include "lead_import_fixture.h"
 
+#include "core/notifications/action_reporter.h"
+#include "core/utils/async/owner_gone.h"
+#include "features/leads/application/lead_sheet_import.h"
 #include "features/leads/presentation/lead_import_agent_picker.h"
 #include "features/leads/presentation/lead_import_dialog.h"
 #include "features/leads/presentation/lead_import_map_step.h"
@@ -380,6 +383,29 @@ TEST_F(LeadImportDialogTest, ImportingHoldsTheDialogAndReportsEachChunk) {
     EXPECT_FALSE(dialog->isBusy());
     EXPECT_TRUE(dialog->progress()->isHidden());
     EXPECT_EQ(dialog->resultStep()->heading(), QString("1500 lead(s) imported"));
+}
+
+// A cancelled import goes no further than the step in hand: rows still being built are never imported.
+TEST_F(LeadImportDialogTest, ACancelledImportStopsAfterTheStepInHand) {
+    start();
+    QWidget page;
+    auto building = [](ManualClock& clock) -> QCoro::Task<std::vector<LeadImportRow>> {
+        co_await clock.sleep(1s);
+        LeadImportRow row;
+        row.phone = QStringLiteral("+12125550101");
+        co_return std::vector<LeadImportRow>{row};
+    };
+    const std::size_t sentBefore = transport->requests.size();
+    const auto job = startSessionJob<LeadSheetImport>(
+        *container, ActionReporter(&page), building(clock),
+        LeadSheetImport::Batch{.agentIds = {kAgentA}, .name = QStringLiteral("july"), .fileName = QStringLiteral("july.csv")});
+    job->cancel();
+    clock.advance(1s);
+    settle();
+
+    EXPECT_EQ(job->state(), SessionJob::State::Cancelled);
+    EXPECT_EQ(transport->requests.size(), sentBefore) << "the import went on after the cancel";
+    EXPECT_THROW(zelmo::testing::await(job->result()), OwnerGone);
 }
 
 TEST_F(LeadImportDialogTest, AFailedImportKeepsTheMappingForAnotherTry) {

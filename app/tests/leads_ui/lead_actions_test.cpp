@@ -1,6 +1,7 @@
 #include "leads_ui_fixture.h"
 
 #include "features/leads/presentation/lead_notes_dialog.h"
+#include "features/leads/presentation/leads_screen_providers.h"
 #include "features/leads/presentation/lead_table.h"
 #include "features/leads/presentation/leads_screen.h"
 #include "shared/widgets/busy_button.h"
@@ -218,6 +219,37 @@ TEST_F(LeadActionsTest, TheNotesDialogShowsTheSheetAndSavesTheTextAsTyped) {
     EXPECT_EQ(notes->sheetBox(), nullptr);
     EXPECT_FALSE(labelTexts(notes).join(u'|').contains(QStringLiteral("attempt(s)")));
     notes->cancelButton()->click();
+}
+
+TEST_F(LeadActionsTest, NotesSavedAsThePageClosesAreReadAgainOrTheirFailureReachesTheWindow) {
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "refused" : "saved");
+        updatesFail = fails;
+        open();
+        // Whatever else shows the leads (the page opened again) sees them read again.
+        const state::ProviderSubscription leads =
+            container->listen(detail::leadsProvider, [](const state::AsyncValue<std::vector<Lead>>&) {});
+        clickAction(QStringLiteral("l1"), QLatin1String(LeadTable::kNotesAction));
+        LeadNotesDialog* notes = dialog<LeadNotesDialog>();
+        ASSERT_NE(notes, nullptr);
+        notes->notes()->setPlainText(QStringLiteral("Prefers mornings"));
+        const int reads = leadReads();
+        const std::size_t patches = sent(QStringLiteral("/leads"), "PATCH").size();
+        holdRequests();
+        notes->saveButton()->click();
+        ASSERT_TRUE(waitFor([&] { return sent(QStringLiteral("/leads"), "PATCH").size() > patches; }));
+
+        closeScreen();
+        releaseRequests();
+        settle();
+
+        if (fails) {
+            EXPECT_FALSE(toastText().isEmpty()) << "the failure was lost with the page";
+        } else {
+            EXPECT_GT(leadReads(), reads);
+            EXPECT_TRUE(toastText().isEmpty());
+        }
+    }
 }
 
 TEST_F(LeadActionsTest, AFailedNotesSaveKeepsTheDialogAndTheText) {

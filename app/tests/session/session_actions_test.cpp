@@ -11,9 +11,8 @@
 #include "features/auth/application/session_controller.h"
 #include "features/auth/application/session_operations.h"
 #include "features/auth/data/auth_repository.h"
-#include "features/booking/application/booking_providers.h"
-#include "features/booking/application/booking_stage_actions.h"
-#include "features/leads/application/lead_import_action.h"
+#include "features/booking/application/booking_stage_jobs.h"
+#include "features/leads/application/lead_sheet_import.h"
 #include "features/leads/presentation/leads_screen_providers.h"
 #include "features/payroll/application/payroll_jobs.h"
 #include "features/softphone/application/call_outcome_save.h"
@@ -188,19 +187,19 @@ const std::vector<Action> kActions{
              row.phone = QStringLiteral("+14155550101");
              co_return std::vector<LeadImportRow>{row};
          };
-         return discarding(LeadImportAction::run(
-             container, ActionReporter(page), building(clock),
-             {.agentIds = {kAda.id}, .name = QStringLiteral("july"), .columnMapping = {{QStringLiteral("phone"), 0}},
-              .fileName = QStringLiteral("july.csv")},
-             {}));
+         return discarding(startSessionJob<LeadSheetImport>(
+                               container, ActionReporter(page), building(clock),
+                               LeadSheetImport::Batch{.agentIds = {kAda.id},
+                                                      .name = QStringLiteral("july"),
+                                                      .columnMapping = {{QStringLiteral("phone"), 0}},
+                                                      .fileName = QStringLiteral("july.csv")})
+                               ->result());
      }},
-    {"booking confirmation", QStringLiteral("Confirming the booking"),
+    {"booking confirmation", QStringLiteral("Moving the booking to Confirmed"),
      [](state::ProviderContainer& container, QWidget* page, ManualClock&) {
-         QCoro::Task<BookingStageActions::Outcome> confirming = container.read(sessionOperationsProvider)->track(
-             QStringLiteral("Confirming the booking"),
-             BookingStageActions::move(container.read(bookingRepositoryProvider), QStringLiteral("booking-1"),
-                                       BookingStatus::confirmed, std::nullopt, [] {}));
-         return discarding(ActionReporter::forPage(page, std::move(confirming), QStringLiteral("Confirming the booking")));
+         return discarding(startSessionJob<BookingMove>(container, ActionReporter(page), QStringLiteral("booking-1"),
+                                                        BookingStatus::confirmed, std::nullopt)
+                               ->result());
      }},
 };
 

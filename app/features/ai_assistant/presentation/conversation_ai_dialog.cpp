@@ -1,13 +1,14 @@
 #include "features/ai_assistant/presentation/conversation_ai_dialog.h"
 
 #include "core/errors/app_failure.h"
+#include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
 #include "core/theme/style_role.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/dialog_end.h"
 #include "core/utils/async/while_alive.h"
 #include "features/ai_assistant/application/ai_assistant_providers.h"
-#include "features/ai_assistant/application/conversation_ai_actions.h"
+#include "features/ai_assistant/application/call_analysis_jobs.h"
 #include "features/ai_assistant/presentation/widgets/ai_analysis_body.h"
 #include "features/ai_assistant/presentation/widgets/ai_not_processed.h"
 #include "shared/providers/ui_clock_provider.h"
@@ -179,7 +180,8 @@ QWidget* ConversationAiDialog::unavailableView(const ConversationAi& analysis) {
 
 QCoro::Task<> ConversationAiDialog::_retry() {
     try {
-        co_await whileAlive(this, requestCallAnalysis(m_container, m_callLogId));
+        const auto job = startSessionJob<CallAnalysisRequest>(m_container, ActionReporter(this), m_callLogId);
+        co_await whileAlive(this, job->result());
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {

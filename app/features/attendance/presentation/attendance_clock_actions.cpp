@@ -1,8 +1,10 @@
 #include "features/attendance/presentation/attendance_clock_actions.h"
 
 #include "core/theme/style_role.h"
+#include "features/attendance/application/attendance_clock_jobs.h"
 #include "features/attendance/application/attendance_providers.h"
 
+#include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
 #include "shared/widgets/app_colors.h"
@@ -12,24 +14,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-#include <functional>
-
 namespace zelmo {
-
-namespace {
-
-// Every attendance list loads again after a press, whether or not the page that pressed is still shown.
-std::function<void()> reloadAttendance(state::ProviderContainer& container) {
-    return [&container] {
-        container.invalidate(currentSessionProvider);
-        container.invalidate(attendanceListProvider);
-        container.invalidate(attendanceSummaryProvider);
-        container.invalidate(myAttendanceProvider);
-        container.invalidate(timedInUserIdsProvider);
-    };
-}
-
-}  // namespace
 
 AttendanceClockActions::AttendanceClockActions(state::ProviderContainer& container, QWidget* parent)
     : QWidget(parent),
@@ -69,9 +54,9 @@ void AttendanceClockActions::setBusy(bool busy) {
 QCoro::Task<> AttendanceClockActions::timeIn() {
     setBusy(true);
     try {
-        QCoro::Task<std::optional<AttendanceRecord>> call =
-            followedBy(m_container.read(attendanceRepositoryProvider)->timeIn(), reloadAttendance(m_container));
-        co_await whileAlive(this, std::move(call));
+        // Every attendance list loads again after the press, whether or not the page is still shown.
+        const auto job = startSessionJob<AttendanceTimeIn>(m_container, ActionReporter(this));
+        co_await whileAlive(this, job->result());
         AppToast::success(this, QStringLiteral("You are now timed in."));
     } catch (const OwnerGone&) {
         throw;
@@ -84,8 +69,8 @@ QCoro::Task<> AttendanceClockActions::timeIn() {
 QCoro::Task<> AttendanceClockActions::timeOut() {
     setBusy(true);
     try {
-        QCoro::Task<bool> call = followedBy(m_container.read(attendanceRepositoryProvider)->timeOut(), reloadAttendance(m_container));
-        const bool closed = co_await whileAlive(this, std::move(call));
+        const auto job = startSessionJob<AttendanceTimeOut>(m_container, ActionReporter(this));
+        const bool closed = co_await whileAlive(this, job->result());
         closed ? AppToast::success(this, QStringLiteral("You are now timed out."))
                : AppToast::warning(this, QStringLiteral("No open attendance session was found."));
     } catch (const OwnerGone&) {

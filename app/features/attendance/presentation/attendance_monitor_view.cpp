@@ -1,6 +1,7 @@
 #include "features/attendance/presentation/attendance_monitor_view.h"
 
 #include "core/utils/async/while_alive.h"
+#include "features/attendance/application/attendance_correction_save.h"
 #include "features/attendance/application/attendance_providers.h"
 #include "features/attendance/presentation/attendance_clock_actions.h"
 #include "features/attendance/presentation/attendance_correction_dialog.h"
@@ -10,6 +11,7 @@
 #include "features/attendance/presentation/attendance_workbook.h"
 
 #include "core/errors/app_failure.h"
+#include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/export/file_exporter.h"
 #include "core/utils/formatters/fmt.h"
@@ -246,14 +248,10 @@ QCoro::Task<> AttendanceMonitorView::correct(QString id) {
     }
     // The correction is written from the dialog, which stays open with what was typed when it is
     // refused; the lists load again once it is in, whether or not this page is still shown.
-    state::ProviderContainer& container = m_container;
-    AttendanceCorrectionDialog::Save save = [&container, id](AttendanceCorrectionDialog::Correction correction) {
-        return followedBy(
-            container.read(attendanceRepositoryProvider)->correct(id, correction.reason, correction.timeIn, correction.timeOut),
-            [&container] {
-                container.invalidate(attendanceListProvider);
-                container.invalidate(attendanceSummaryProvider);
-            });
+    AttendanceCorrectionDialog::Save save = [this, id](AttendanceCorrectionDialog::Correction correction) {
+        return startSessionJob<AttendanceCorrectionSave>(m_container, ActionReporter(this), id, std::move(correction.reason),
+                                                         std::move(correction.timeIn), std::move(correction.timeOut))
+            ->result();
     };
     QCoro::Task<bool> asking = AttendanceCorrectionDialog::askFor(*found, m_container.read(attendanceClockProvider),
                                                                   *m_container.read(uiClockProvider), std::move(save), this);

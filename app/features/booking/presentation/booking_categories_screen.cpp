@@ -1,8 +1,12 @@
 #include "features/booking/presentation/booking_categories_screen.h"
 
+#include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
+#include "features/booking/application/booking_category_delete.h"
+#include "features/booking/application/booking_category_reload.h"
+#include "features/booking/application/booking_category_save.h"
 #include "features/booking/application/booking_providers.h"
 #include "features/booking/presentation/booking_categories_providers.h"
 #include "features/booking/presentation/booking_category_dialog.h"
@@ -32,13 +36,6 @@ constexpr int kSkeletonColumns = 4;
 // Each category gets the next sort order, ten apart, so others can be slotted in between later.
 constexpr int kSortStep = 10;
 
-// Loads the categories again, and the usage counts with them: a reload that brings the same list
-// back would not make the counts load again on its own.
-void reload(state::ProviderContainer& container) {
-    container.invalidate(bookingCategoriesProvider);
-    container.invalidate(booking_categories::categoryUsageProvider);
-}
-
 }  // namespace
 
 BookingCategoriesScreen::BookingCategoriesScreen(state::ProviderContainer& container, routing::Router&, QWidget* parent)
@@ -54,7 +51,7 @@ BookingCategoriesScreen::BookingCategoriesScreen(state::ProviderContainer& conta
                                             QStringLiteral("New Category"),
                                             [this] { _edit(std::nullopt, std::vector<BookingCategory>{}); });
                   },
-              .retry = [this] { reload(m_container); },
+              .retry = [this] { reloadBookingCategories(m_container); },
               .shape = {kSkeletonRows, kSkeletonColumns, false},
               .clock = container.read(uiClockProvider)}) {
     auto* add = new QPushButton(MaterialIcons::icon(u"add", palette().color(QPalette::HighlightedText)),
@@ -122,21 +119,21 @@ QCoro::Task<> BookingCategoriesScreen::_edit(std::optional<BookingCategory> cate
     const int sortOrder = list ? kSortStep * int(list->size()) : 0;
     QPointer<BookingCategoryDialog> dialog =
         new BookingCategoryDialog(container, std::move(category), sortOrder, window()->width(), this);
+    // The dialog's save reads the categories again itself.
     QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
-    const bool saved = co_await whileAlive(this, std::move(asking));
-    if (saved) {
-        reload(container);
-    }
+    co_await whileAlive(this, std::move(asking));
 }
 
 QCoro::Task<> BookingCategoriesScreen::_toggle(BookingCategory category) {
-    state::ProviderContainer& container = m_container;
     try {
-        const std::shared_ptr<BookingRepository> repository = container.read(bookingRepositoryProvider);
-        QCoro::Task<> saving =
-            followedBy(repository->saveCategory(category.id, category.name, category.color, !category.isActive, category.sortOrder),
-                       [&container] { reload(container); });
-        co_await whileAlive(this, std::move(saving));
+        const auto job = startSessionJob<BookingCategorySave>(
+            m_container, ActionReporter(this),
+            BookingCategorySave::Category{.id = category.id,
+                                          .name = category.name,
+                                          .color = category.color,
+                                          .isActive = !category.isActive,
+                                          .sortOrder = category.sortOrder});
+        co_await whileAlive(this, job->result());
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
@@ -155,10 +152,8 @@ QCoro::Task<> BookingCategoriesScreen::_delete(BookingCategory category, qint64 
         this, QStringLiteral("Delete ") + category.name + QStringLiteral("?"),
         QStringLiteral("No bookings reference this category, so it can be removed outright. Lead batches pointing at it "
                        "will lose their campaign label."),
-        [&container, id = category.id] {
-            const std::shared_ptr<BookingRepository> repository = container.read(bookingRepositoryProvider);
-            // The re-read holds the repository until its delete has ended.
-            return followedBy(repository->deleteCategory(id), [&container, repository] { reload(container); });
+        [this, &container, id = category.id] {
+            return startSessionJob<BookingCategoryDelete>(container, ActionReporter(this), id)->result();
         },
         QStringLiteral("Category deleted."));
     co_await whileAlive(this, std::move(deleting));

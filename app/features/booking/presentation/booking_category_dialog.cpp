@@ -1,8 +1,9 @@
 #include "features/booking/presentation/booking_category_dialog.h"
 
+#include "core/notifications/action_reporter.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/text/field_limits.h"
-#include "features/booking/application/booking_providers.h"
+#include "features/booking/application/booking_category_save.h"
 #include "features/booking/presentation/booking_category_swatches.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_switch.h"
@@ -75,16 +76,17 @@ BookingCategoryDialog::BookingCategoryDialog(state::ProviderContainer& container
 }
 
 QCoro::Task<> BookingCategoryDialog::_save() {
-    const std::shared_ptr<BookingRepository> repository = m_container.read(bookingRepositoryProvider);
-    std::optional<QString> id;
-    int sortOrder = m_sortOrder;
+    BookingCategorySave::Category category{.id = std::nullopt,
+                                           .name = m_name->text(),
+                                           .color = m_swatches->chosen(),
+                                           .isActive = m_active->isChecked(),
+                                           .sortOrder = m_sortOrder};
     if (m_category) {
-        id = m_category->id;
-        sortOrder = m_category->sortOrder;
+        category.id = m_category->id;
+        category.sortOrder = m_category->sortOrder;
     }
-    // The repository trims the name and writes the colour as "#RRGGBB".
-    QCoro::Task<> saving = repository->saveCategory(id, m_name->text(), m_swatches->chosen(), m_active->isChecked(), sortOrder);
-    co_await whileAlive(this, std::move(saving));
+    const auto job = startSessionJob<BookingCategorySave>(m_container, ActionReporter(this), std::move(category));
+    co_await whileAlive(this, job->result());
 }
 
 }  // namespace zelmo

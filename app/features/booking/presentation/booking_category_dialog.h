@@ -15,8 +15,9 @@ class BookingCategorySwatches;
 class TextField;
 
 // Creates a category or edits one: its name, its colour from the palette and whether it is active.
-// A new category takes the sort order it is given; an edited one keeps its own. The save goes
-// through the repository; a failed save keeps the dialog open with what was entered.
+// A new category takes the sort order it is given; an edited one keeps its own. The save (and the
+// re-read of the categories after it) runs to its end even if the dialog goes; a failed save keeps the
+// dialog open with what was entered.
 class BookingCategoryDialog : public FormScaffoldDialog {
     Q_OBJECT
 public:

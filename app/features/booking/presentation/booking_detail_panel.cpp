@@ -9,9 +9,9 @@
 #include "core/utils/async/dialog_end.h"
 #include "core/utils/async/while_alive.h"
 #include "features/auth/application/session_controller.h"
-#include "features/auth/application/session_operations.h"
+#include "features/booking/application/booking_edit_request.h"
 #include "features/booking/application/booking_providers.h"
-#include "features/booking/application/booking_stage_actions.h"
+#include "features/booking/application/booking_stage_jobs.h"
 #include "features/booking/presentation/booking_detail_action_row.h"
 #include "features/booking/presentation/booking_detail_delivery.h"
 #include "features/booking/presentation/booking_detail_grid.h"
@@ -20,7 +20,6 @@
 #include "features/booking/presentation/booking_detail_providers.h"
 #include "features/booking/presentation/booking_detail_title.h"
 #include "features/booking/presentation/booking_form_dialog.h"
-#include "features/booking/presentation/booking_screen_providers.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/info_note.h"
@@ -207,27 +206,13 @@ void BookingDetailPanel::setBusy(bool busy) {
     }
 }
 
-std::function<void()> BookingDetailPanel::reloadAfterChange() const {
-    // The container outlives the panel: the lists are read again even when the panel is gone by then.
-    state::ProviderContainer& container = m_container;
-    return [&container, id = m_booking.id] {
-        container.invalidate(bookingDetailHistoryProvider(id));
-        container.invalidate(booking_pipeline::bookingsProvider);
-        container.invalidate(booking_pipeline::countsProvider);
-    };
-}
-
-QCoro::Task<> BookingDetailPanel::_run(QCoro::Task<BookingStageActions::Outcome> action, QString what,
-                                       std::optional<BookingStatus> movedTo) {
+QCoro::Task<> BookingDetailPanel::_run(QCoro::Task<BookingStageOutcome> action, std::optional<BookingStatus> movedTo) {
     setBusy(true);
     const BookingStatus stageBefore = m_booking.bookingStatus;
-    std::optional<BookingStageActions::Outcome> outcome;
+    std::optional<BookingStageOutcome> outcome;
     std::exception_ptr failure;
     try {
-        QCoro::Task<BookingStageActions::Outcome> tracked =
-            m_container.read(sessionOperationsProvider)->track(what, std::move(action));
-        QCoro::Task<BookingStageActions::Outcome> reported = ActionReporter::forPage(this, std::move(tracked), std::move(what));
-        outcome = co_await whileAlive(this, std::move(reported));
+        outcome = co_await whileAlive(this, std::move(action));
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
@@ -308,9 +293,8 @@ QCoro::Task<> BookingDetailPanel::_refresh() {
 
 QCoro::Task<> BookingDetailPanel::_setStatus(BookingStatus status, std::optional<QString> note) {
     // A move to confirmed sends the confirmation too, within the same action.
-    QCoro::Task<BookingStageActions::Outcome> moving = BookingStageActions::move(
-        m_container.read(bookingRepositoryProvider), m_booking.id, status, std::move(note), reloadAfterChange());
-    QCoro::Task<> run = _run(std::move(moving), QStringLiteral("Moving the booking to ") + status.label(), status);
+    const auto job = startSessionJob<BookingMove>(m_container, ActionReporter(this), m_booking.id, status, std::move(note));
+    QCoro::Task<> run = _run(job->result(), status);
     co_await whileAlive(this, std::move(run));
 }
 
@@ -347,9 +331,8 @@ QCoro::Task<> BookingDetailPanel::_confirm() {
 }
 
 QCoro::Task<> BookingDetailPanel::_sendConfirmation() {
-    QCoro::Task<BookingStageActions::Outcome> sending =
-        BookingStageActions::sendConfirmation(m_container.read(bookingRepositoryProvider), m_booking.id, reloadAfterChange());
-    QCoro::Task<> run = _run(std::move(sending), QStringLiteral("Sending the booking confirmation"));
+    const auto job = startSessionJob<BookingConfirmationSend>(m_container, ActionReporter(this), m_booking.id);
+    QCoro::Task<> run = _run(job->result());
     co_await whileAlive(this, std::move(run));
 }
 
@@ -361,10 +344,8 @@ QCoro::Task<> BookingDetailPanel::_requestEdit() {
     }
     setBusy(true);
     try {
-        const std::shared_ptr<BookingRepository> repository = m_container.read(bookingRepositoryProvider);
-        QCoro::Task<> request =
-            ActionReporter::forPage(this, repository->requestEdit(m_booking.id, *note), QStringLiteral("Asking for an edit"));
-        co_await whileAlive(this, std::move(request));
+        const auto job = startSessionJob<BookingEditRequest>(m_container, ActionReporter(this), m_booking.id, *note);
+        co_await whileAlive(this, job->result());
         // The change feed brings the unlocked booking.
         if (isShown()) {
             AppToast::success(this, QStringLiteral("An admin has been asked to unlock this booking."));
@@ -382,12 +363,9 @@ QCoro::Task<> BookingDetailPanel::_requestEdit() {
 }
 
 QCoro::Task<> BookingDetailPanel::_edit() {
-    // The form decides between a plain edit and fixing and resubmitting a returned booking.
-    QCoro::Task<bool> form = followedBy(BookingFormDialog::show(this, m_container, m_booking), [reload = reloadAfterChange()](bool saved) {
-        if (saved) {
-            reload();
-        }
-    });
+    // The form decides between a plain edit and fixing and resubmitting a returned booking; its save reads
+    // the lists again.
+    QCoro::Task<bool> form = BookingFormDialog::show(this, m_container, m_booking);
     const bool saved = co_await whileAlive(this, std::move(form));
     if (!saved) {
         co_return;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "features/booking/application/booking_stage_actions.h"
 #include "features/booking/domain/booking.h"
 
 #include "state/provider_container.h"
@@ -9,7 +8,6 @@
 #include <QDialog>
 #include <QList>
 
-#include <functional>
 #include <optional>
 
 class QMenu;
@@ -23,6 +21,7 @@ class Router;
 namespace zelmo {
 
 class BookingDetailActionRow;
+struct BookingStageOutcome;
 class BookingDetailDelivery;
 class BookingDetailHistory;
 struct BookingDetailMessage;
@@ -72,14 +71,10 @@ private:
     bool isShown() const { return isVisible(); }
     void closeWith(bool outcome);
 
-    // What follows every change made here, whether or not the panel is still there: the lists showing
-    // the booking and its history are read again.
-    std::function<void()> reloadAfterChange() const;
-    // Runs a stage action for the panel: busy meanwhile; afterwards the booking as read back, the
+    // Watches a stage action for the panel: busy meanwhile; afterwards the booking as read back, the
     // confirmation's report and a toast, while the panel is shown. `movedTo` is the stage of a move, none
     // for a send.
-    QCoro::Task<> _run(QCoro::Task<BookingStageActions::Outcome> action, QString what,
-                       std::optional<BookingStatus> movedTo = std::nullopt);
+    QCoro::Task<> _run(QCoro::Task<BookingStageOutcome> action, std::optional<BookingStatus> movedTo = std::nullopt);
     void showMessage(const BookingDetailMessage& message);
     QCoro::Task<> _refresh();
     QCoro::Task<> _setStatus(BookingStatus status, std::optional<QString> note = std::nullopt);

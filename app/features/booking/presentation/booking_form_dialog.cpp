@@ -1,11 +1,13 @@
 #include "features/booking/presentation/booking_form_dialog.h"
 
+#include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/phone/phone.h"
 #include "core/utils/text/field_limits.h"
 #include "features/booking/application/booking_providers.h"
+#include "features/booking/application/booking_save.h"
 #include "features/booking/domain/booking_paste_parser.h"
 #include "features/booking/presentation/booking_form_captioned.h"
 #include "features/booking/presentation/booking_form_category_field.h"
@@ -419,32 +421,18 @@ QCoro::Task<> BookingFormDialog::_submit() {
                            .leadsSource = m_leadsSource->value().value_or(QString()),
                            .dialer = m_dialer->text(),
                            .remarks = m_remarks->toPlainText()};
-    Json values = entry.columns();
-    const std::shared_ptr<BookingRepository> repository = m_container.read(bookingRepositoryProvider);
-    if (!m_booking) {
-        if (m_prefill && m_prefill->leadId) {
-            values["lead_id"] = m_prefill->leadId->toStdString();
-        }
-        if (m_prefill && m_prefill->contactId) {
-            values["contact_id"] = m_prefill->contactId->toStdString();
-        }
-        QCoro::Task<Booking> creating = repository->createBooking(std::move(values));
-        co_await whileAlive(this, std::move(creating));
-        co_return;
+    BookingSave::Form form{.bookingId = std::nullopt, .values = entry.columns()};
+    if (m_booking) {
+        form.bookingId = m_booking->id;
+        form.resubmits = m_resubmits;
+    } else if (m_prefill) {
+        form.leadId = m_prefill->leadId;
+        form.contactId = m_prefill->contactId;
     }
-    const QString id = m_booking->id;
-    const bool resubmits = m_resubmits;
-    // The hand-back goes through even when the dialog goes after the update.
-    const auto updateThenResubmit = [](std::shared_ptr<BookingRepository> repository, QString id, Json values,
-                                       bool resubmits) -> QCoro::Task<> {
-        QCoro::Task<> updating = repository->updateBooking(id, std::move(values));
-        co_await std::move(updating);
-        if (resubmits) {
-            QCoro::Task<> handingBack = repository->resubmit(id);
-            co_await std::move(handingBack);
-        }
-    };
-    co_await whileAlive(this, updateThenResubmit(repository, id, std::move(values), resubmits));
+    // The hand-back of a returned booking, and the re-read of the lists, go through even when the dialog
+    // goes after the update.
+    const auto job = startSessionJob<BookingSave>(m_container, ActionReporter(this), std::move(form));
+    co_await whileAlive(this, job->result());
 }
 
 }  // namespace zelmo

@@ -5,6 +5,7 @@
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
 #include "features/auth/application/session_controller.h"
+#include "features/booking/application/booking_bulk_move.h"
 #include "features/booking/application/booking_providers.h"
 #include "features/booking/presentation/booking_detail_panel.h"
 #include "features/booking/presentation/booking_form_dialog.h"
@@ -36,20 +37,6 @@ namespace zelmo {
 namespace {
 
 namespace pipeline = booking_pipeline;
-
-// For work that outlives the page (the container does): the bookings and the stage counts are read again.
-void reloadLists(state::ProviderContainer& container) {
-    container.invalidate(pipeline::bookingsProvider);
-    container.invalidate(pipeline::countsProvider);
-}
-
-// After a bulk move: the lists are read again and the moved bookings are no longer ticked.
-std::function<void()> clearSelectionAndReload(state::ProviderContainer& container) {
-    return [&container] {
-        reloadLists(container);
-        container.notifier(pipeline::selectionProvider).set({});
-    };
-}
 
 }  // namespace
 
@@ -307,9 +294,8 @@ QCoro::Task<> BookingScreen::_move(BookingStatus target) {
         }
     }
     try {
-        const std::shared_ptr<BookingRepository> repository = m_container.read(bookingRepositoryProvider);
-        QCoro::Task<> moving = followedBy(repository->setStatusBulk(ids, note, target), clearSelectionAndReload(m_container));
-        co_await whileAlive(this, ActionReporter::forPage(this, std::move(moving), QStringLiteral("Moving the bookings")));
+        const auto job = startSessionJob<BookingBulkMove>(m_container, ActionReporter(this), ids, target, note);
+        co_await whileAlive(this, job->result());
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
@@ -321,14 +307,9 @@ QCoro::Task<> BookingScreen::_move(BookingStatus target) {
 }
 
 QCoro::Task<> BookingScreen::_newBooking() {
-    state::ProviderContainer& container = m_container;
+    // The form's save reads the lists again.
     QCoro::Task<bool> form =
-        followedBy(BookingFormDialog::show(this, container, std::nullopt, container.read(pipeline::categoryFilterProvider)),
-                   [&container](bool saved) {
-                       if (saved) {
-                           reloadLists(container);
-                       }
-                   });
+        BookingFormDialog::show(this, m_container, std::nullopt, m_container.read(pipeline::categoryFilterProvider));
     co_await whileAlive(this, std::move(form));
 }
 
@@ -337,16 +318,13 @@ QCoro::Task<> BookingScreen::_openDetail(Booking booking) {
         co_return;
     }
     m_detailOpen = true;
-    state::ProviderContainer& container = m_container;
-    // The panel reads the lists again after each change it makes; this covers a change it saw come in.
-    QCoro::Task<std::optional<bool>> panel =
-        followedBy(BookingDetailPanel::show(this, container, m_router, std::move(booking)),
-                   [&container](const std::optional<bool>& changed) {
-                       if (changed.value_or(false)) {
-                           reloadLists(container);
-                       }
-                   });
-    co_await whileAlive(this, std::move(panel));
+    // The panel's actions read the lists again after each change they make; this covers a change the
+    // panel saw come in (a page that has gone meanwhile reads its lists afresh from the next revision).
+    QCoro::Task<std::optional<bool>> panel = BookingDetailPanel::show(this, m_container, m_router, std::move(booking));
+    const std::optional<bool> changed = co_await whileAlive(this, std::move(panel));
+    if (changed.value_or(false)) {
+        reload();
+    }
     m_detailOpen = false;
 }
 

@@ -2,14 +2,14 @@
 
 #include "core/theme/icon_size.h"
 
+#include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
 #include "core/theme/style_role.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "core/utils/phone/phone.h"
-#include "features/calls/application/call_repository_provider.h"
-#include "features/calls/presentation/active_calls_providers.h"
+#include "features/calls/application/active_call_hangup.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_pill.h"
 #include "shared/widgets/elided_label.h"
@@ -178,7 +178,6 @@ QCoro::Task<> ActiveCallCard::_hangup() {
     if (m_busy) {
         co_return;
     }
-    state::ProviderContainer& container = m_container;
     const CallLog call = m_call;
     // Keeping the call is the default: Enter, or a press meant for something else, cuts nobody off.
     QPointer<ConfirmDialog> dialog = new ConfirmDialog(QStringLiteral("End this call?"), confirmation(call), QStringLiteral("End call"), window());
@@ -192,10 +191,9 @@ QCoro::Task<> ActiveCallCard::_hangup() {
         co_return;
     }
     setBusy(true);
-    const std::shared_ptr<CallRepository> repository = container.read(callRepositoryProvider);
     try {
-        co_await whileAlive(this, followedBy(repository->hangup(call),
-                                             [&container] { container.invalidate(activeCallDetailsProvider); }));
+        const auto job = startSessionJob<ActiveCallHangup>(m_container, ActionReporter(this), call);
+        co_await whileAlive(this, job->result());
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {

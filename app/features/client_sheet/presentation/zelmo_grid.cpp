@@ -6,7 +6,7 @@
 #include "core/theme/style_role.h"
 #include "core/utils/async/while_alive.h"
 #include "features/auth/application/session_controller.h"
-#include "features/client_sheet/application/zelmo_repository_provider.h"
+#include "features/client_sheet/application/zelmo_row_jobs.h"
 #include "features/client_sheet/application/zelmo_selection_providers.h"
 #include "features/client_sheet/application/zelmo_sheet_providers.h"
 #include "features/client_sheet/presentation/zelmo_cell_editor.h"
@@ -43,26 +43,6 @@ namespace {
 
 // The text of a failure for the body's error state.
 QString messageOf(std::exception_ptr error) { return AppFailure::from(std::move(error)).message(); }
-
-// A write and the re-read of what it touched, done whether or not the grid is still there to show it. A row
-// changed by someone else comes back as stored now; any other failure keeps what is shown.
-QCoro::Task<> writeAndReread(state::ProviderContainer& container, std::function<QCoro::Task<>(ZelmoRepository&)> write,
-                             std::function<void()> after) {
-    const std::shared_ptr<ZelmoRepository> repository = container.read(zelmoRepositoryProvider);
-    try {
-        QCoro::Task<> writing = write(*repository);
-        co_await std::move(writing);
-    } catch (...) {
-        if (ZelmoRepository::isRowChanged(std::current_exception())) {
-            container.invalidate(zelmoRowsProvider);
-        }
-        throw;
-    }
-    container.invalidate(zelmoRowsProvider);
-    if (after) {
-        after();
-    }
-}
 
 }  // namespace
 
@@ -289,12 +269,8 @@ QCoro::Task<> ZelmoGrid::_addRow(bool isSpacer) {
         co_return;
     }
     m_addingRow = true;
-    QCoro::Task<bool> writing = _write(
-        [dayId = *dayId, isSpacer](ZelmoRepository& repository) -> QCoro::Task<> {
-            QCoro::Task<ZelmoRow> adding = repository.addRow(dayId, isSpacer);
-            co_await std::move(adding);
-        },
-        [&container] { container.invalidate(zelmoDaysProvider); });
+    QCoro::Task<bool> writing =
+        _watch(startSessionJob<ZelmoRowAdd>(container, ActionReporter(this), *dayId, isSpacer)->result());
     co_await whileAlive(this, std::move(writing));
     m_addingRow = false;
 }
@@ -313,43 +289,29 @@ QCoro::Task<> ZelmoGrid::_deleteSelected() {
     if (!co_await whileAlive(this, std::move(asking))) {
         co_return;
     }
-    QCoro::Task<bool> writing = _write([ids](ZelmoRepository& repository) { return repository.deleteRows(ids); },
-                                       [&container] {
-                                           container.invalidate(zelmoDaysProvider);
-                                           container.notifier(zelmoSelectedRowsProvider).set({});
-                                       });
+    QCoro::Task<bool> writing = _watch(startSessionJob<ZelmoRowsDelete>(container, ActionReporter(this), ids)->result());
     co_await whileAlive(this, std::move(writing));
 }
 
 QCoro::Task<> ZelmoGrid::_colorSelected(QString colorKey) {
     state::ProviderContainer& container = m_container;
     const QStringList ids = container.read(zelmoSelectedRowsProvider);
-    auto gone = std::make_shared<QStringList>();
-    QCoro::Task<bool> writing = _write(
-        [ids, colorKey, gone](ZelmoRepository& repository) -> QCoro::Task<> {
-            QCoro::Task<QStringList> colouring = repository.setRowsColor(ids, colorKey);
-            *gone = co_await std::move(colouring);
-        },
-        [&container, gone] {
-            // Rows someone else deleted are skipped and leave the selection, so that the next change of it
-            // applies to what is left.
-            QStringList selection = container.read(zelmoSelectedRowsProvider);
-            for (const QString& id : *gone) {
-                selection.removeAll(id);
-            }
-            container.notifier(zelmoSelectedRowsProvider).set(std::move(selection));
-        });
-    if (!co_await whileAlive(this, std::move(writing)) || gone->isEmpty()) {
+    const auto job = startSessionJob<ZelmoRowsColor>(container, ActionReporter(this), ids, std::move(colorKey));
+    QCoro::Task<bool> writing = _watch(job->result());
+    if (!co_await whileAlive(this, std::move(writing))) {
         co_return;
     }
-    AppToast::warning(this, gone->size() == 1 ? QStringLiteral("Skipped 1 row that someone else deleted.")
-                                              : QStringLiteral("Skipped %1 rows that someone else deleted.").arg(gone->size()));
+    const QStringList& gone = job->skipped();
+    if (gone.isEmpty()) {
+        co_return;
+    }
+    AppToast::warning(this, gone.size() == 1 ? QStringLiteral("Skipped 1 row that someone else deleted.")
+                                             : QStringLiteral("Skipped %1 rows that someone else deleted.").arg(gone.size()));
 }
 
 QCoro::Task<> ZelmoGrid::_deleteRow(QString spacerId) {
-    state::ProviderContainer& container = m_container;
-    QCoro::Task<bool> writing = _write([spacerId](ZelmoRepository& repository) { return repository.deleteRows({spacerId}); },
-                                       [&container] { container.invalidate(zelmoDaysProvider); });
+    QCoro::Task<bool> writing =
+        _watch(startSessionJob<ZelmoRowsDelete>(m_container, ActionReporter(this), QStringList{spacerId})->result());
     co_await whileAlive(this, std::move(writing));
 }
 
@@ -359,22 +321,22 @@ QCoro::Task<> ZelmoGrid::_edit(ZelmoRow row, ZelmoColumn column) {
     if (!result) {
         co_return;
     }
-    QCoro::Task<bool> writing = _write(
-        [row, column, value = result->value](ZelmoRepository& repository) { return repository.updateCell(column, row, value); });
+    QCoro::Task<bool> writing = _watch(
+        startSessionJob<ZelmoCellUpdate>(m_container, ActionReporter(this), std::move(column), std::move(row), result->value)
+            ->result());
     co_await whileAlive(this, std::move(writing));
 }
 
 QCoro::Task<> ZelmoGrid::_setHighlight(ZelmoRow row, ZelmoColumn column, std::optional<QString> colorKey) {
-    QCoro::Task<bool> writing = _write([row, key = column.key, colorKey](ZelmoRepository& repository) {
-        return repository.setCellHighlight(colorKey, key, row);
-    });
+    QCoro::Task<bool> writing = _watch(
+        startSessionJob<ZelmoCellHighlight>(m_container, ActionReporter(this), std::move(row), column.key, std::move(colorKey))
+            ->result());
     co_await whileAlive(this, std::move(writing));
 }
 
-QCoro::Task<bool> ZelmoGrid::_write(std::function<QCoro::Task<>(ZelmoRepository&)> write, std::function<void()> after) {
+QCoro::Task<bool> ZelmoGrid::_watch(QCoro::Task<> job) {
     try {
-        QCoro::Task<> writing = writeAndReread(m_container, std::move(write), std::move(after));
-        co_await whileAlive(this, ActionReporter::forPage(this, std::move(writing), QStringLiteral("Changing the client sheet")));
+        co_await whileAlive(this, std::move(job));
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {

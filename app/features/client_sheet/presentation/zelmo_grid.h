@@ -12,7 +12,6 @@
 #include <QWidget>
 
 #include <exception>
-#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -33,7 +32,6 @@ class TablePhoneControls;
 class ZelmoGridDelegate;
 class ZelmoGridModel;
 class ZelmoGridToolbar;
-class ZelmoRepository;
 
 // One day of the client sheet as a spreadsheet: a toolbar (title, selection actions, "Spacer",
 // "Add row") over the painted sheet, or the loading, failed and empty states in its place. A reload
@@ -68,10 +66,9 @@ public:
     QCoro::Task<> _edit(ZelmoRow row, ZelmoColumn column);
     // Writes a cell's highlight (none clears it).
     QCoro::Task<> _setHighlight(ZelmoRow row, ZelmoColumn column, std::optional<QString> colorKey);
-    // Runs one write through the repository, then shows the rows as stored and runs `after`, even when the
-    // grid has gone meanwhile; a failure is a toast (and a reload when the row changed meanwhile). True when
-    // the write went through.
-    QCoro::Task<bool> _write(std::function<QCoro::Task<>(ZelmoRepository&)> write, std::function<void()> after = {});
+    // Watches the result of an edit's job (which reads the rows again whatever happens to the grid): a
+    // failure is a toast. True when the edit went through.
+    QCoro::Task<bool> _watch(QCoro::Task<> job);
     QCoro::Task<> _deleteSelected();
     QCoro::Task<> _colorSelected(QString colorKey);
     QCoro::Task<> _deleteRow(QString spacerId);

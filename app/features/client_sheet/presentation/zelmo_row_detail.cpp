@@ -1,11 +1,13 @@
 #include "features/client_sheet/presentation/zelmo_row_detail.h"
 
+#include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/dialog_end.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
 #include "features/client_sheet/application/zelmo_repository_provider.h"
+#include "features/client_sheet/application/zelmo_row_jobs.h"
 #include "features/client_sheet/application/zelmo_selection_providers.h"
 #include "features/client_sheet/application/zelmo_sheet_providers.h"
 #include "features/client_sheet/presentation/zelmo_cell_editor.h"
@@ -206,23 +208,20 @@ QCoro::Task<> ZelmoRowDetail::_editCell(ZelmoColumn column) {
     if (!result || !isVisible()) {
         co_return;
     }
-    QCoro::Task<> writing = _write([column, row, value = result->value](ZelmoRepository& repository) {
-        return repository.updateCell(column, row, value);
-    });
+    QCoro::Task<> writing =
+        _watch(startSessionJob<ZelmoCellUpdate>(m_container, ActionReporter(this), std::move(column), row, result->value)->result());
     co_await whileAlive(this, std::move(writing));
 }
 
 QCoro::Task<> ZelmoRowDetail::_setColor(QString colorKey) {
-    QCoro::Task<> writing = _write(
-        [id = m_row.id, colorKey](ZelmoRepository& repository) { return repository.setRowColor(id, colorKey); });
+    QCoro::Task<> writing =
+        _watch(startSessionJob<ZelmoRowColor>(m_container, ActionReporter(this), m_row.id, std::move(colorKey))->result());
     co_await whileAlive(this, std::move(writing));
 }
 
-QCoro::Task<> ZelmoRowDetail::_write(std::function<QCoro::Task<>(ZelmoRepository&)> write) {
+QCoro::Task<> ZelmoRowDetail::_watch(QCoro::Task<> job) {
     try {
-        const std::shared_ptr<ZelmoRepository> repository = m_container.read(zelmoRepositoryProvider);
-        QCoro::Task<> writing = write(*repository);
-        co_await whileAlive(this, std::move(writing));
+        co_await whileAlive(this, std::move(job));
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
@@ -243,7 +242,6 @@ QCoro::Task<> ZelmoRowDetail::_write(std::function<QCoro::Task<>(ZelmoRepository
 QCoro::Task<> ZelmoRowDetail::_refresh() {
     state::ProviderContainer& container = m_container;
     const QString id = m_row.id;
-    container.invalidate(zelmoRowsProvider);
     container.invalidate(_historyProvider(id));
     std::optional<ZelmoRow> stored;
     try {

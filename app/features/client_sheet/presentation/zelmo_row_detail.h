@@ -13,7 +13,6 @@
 #include <QList>
 #include <QString>
 
-#include <functional>
 #include <vector>
 
 class QLabel;
@@ -30,7 +29,6 @@ class ProviderContainer;
 }
 
 class PhoneNumberChip;
-class ZelmoRepository;
 class ZelmoRowColorPicker;
 class ZelmoRowFieldGrid;
 class ZelmoRowHistory;
@@ -60,7 +58,7 @@ public:
     QCoro::Task<> _editCell(ZelmoColumn column);
     // Gives the shown row a palette colour.
     QCoro::Task<> _setColor(QString colorKey);
-    // Reloads the grid's rows, this row's history and the shown copy of the row.
+    // Reloads this row's history and the shown copy of the row (the edit's job reloads the grid's rows).
     QCoro::Task<> _refresh();
 
     const ZelmoRow& row() const { return m_row; }
@@ -82,7 +80,9 @@ private:
     QWidget* fieldsAndNumbers();
     // Grows the content to what it holds, up to the room the window leaves.
     void fitHeight();
-    QCoro::Task<> _write(std::function<QCoro::Task<>(ZelmoRepository&)> write);
+    // Watches an edit's job: a failure is a toast; after the edit, or a refusal saying the row changed
+    // meanwhile, the row is shown as stored now.
+    QCoro::Task<> _watch(QCoro::Task<> job);
 
     state::ProviderContainer& m_container;
     routing::Router& m_router;

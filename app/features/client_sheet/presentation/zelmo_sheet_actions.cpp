@@ -1,9 +1,10 @@
 #include "features/client_sheet/presentation/zelmo_sheet_actions.h"
 
+#include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
 #include "features/auth/application/session_controller.h"
-#include "features/client_sheet/application/zelmo_repository_provider.h"
+#include "features/client_sheet/application/zelmo_period_jobs.h"
 #include "features/client_sheet/application/zelmo_selection_providers.h"
 #include "features/client_sheet/application/zelmo_sheet_providers.h"
 #include "features/client_sheet/presentation/zelmo_sheet_month_dialog.h"
@@ -67,15 +68,8 @@ QCoro::Task<> ZelmoSheetActions::addYear(QWidget* page, state::ProviderContainer
 
 QCoro::Task<> ZelmoSheetActions::createYear(QWidget* page, state::ProviderContainer& container, int year) {
     try {
-        const std::shared_ptr<ZelmoRepository> repository = container.read(zelmoRepositoryProvider);
-        QCoro::Task<ZelmoYear> creating = followedBy(repository->createYear(year), [&container](const ZelmoYear& created) {
-            container.invalidate(zelmoYearsProvider);
-            // A new year has no months or days yet: the grid must not go on showing a day of another year.
-            container.notifier(selectedYearProvider).set(created.id);
-            container.notifier(selectedMonthProvider).set(std::nullopt);
-            container.notifier(selectedDayProvider).set(std::nullopt);
-        });
-        co_await whileAlive(page, std::move(creating));
+        const auto job = startSessionJob<ZelmoYearCreate>(container, ActionReporter(page), year);
+        co_await whileAlive(page, job->result());
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
@@ -90,15 +84,10 @@ QCoro::Task<> ZelmoSheetActions::addMonth(QWidget* page, state::ProviderContaine
         co_return;
     }
     try {
-        const std::shared_ptr<ZelmoRepository> repository = container.read(zelmoRepositoryProvider);
-        QCoro::Task<ZelmoMonth> creating = followedBy(
-            repository->createMonth(yearId, QString::fromLatin1(ZelmoSheetMonthDialog::kNames[std::size_t(*month - 1)]), *month),
-            [&container](const ZelmoMonth& created) {
-                container.invalidate(zelmoMonthsProvider);
-                container.notifier(selectedMonthProvider).set(created.id);
-                container.notifier(selectedDayProvider).set(std::nullopt);
-            });
-        co_await whileAlive(page, std::move(creating));
+        const auto job = startSessionJob<ZelmoMonthCreate>(
+            container, ActionReporter(page), yearId, QString::fromLatin1(ZelmoSheetMonthDialog::kNames[std::size_t(*month - 1)]),
+            *month);
+        co_await whileAlive(page, job->result());
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
@@ -124,13 +113,8 @@ QCoro::Task<> ZelmoSheetActions::addDay(QWidget* page, state::ProviderContainer&
         co_return;
     }
     try {
-        const std::shared_ptr<ZelmoRepository> repository = container.read(zelmoRepositoryProvider);
-        QCoro::Task<ZelmoDay> creating =
-            followedBy(repository->createDay(monthId, QDateTime(*date, QTime(0, 0))), [&container](const ZelmoDay& created) {
-                container.invalidate(zelmoDaysProvider);
-                container.notifier(selectedDayProvider).set(created.id);
-            });
-        co_await whileAlive(page, std::move(creating));
+        const auto job = startSessionJob<ZelmoDayCreate>(container, ActionReporter(page), monthId, *date);
+        co_await whileAlive(page, job->result());
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {

@@ -3,11 +3,11 @@
 #include "core/theme/style_role.h"
 #include "core/utils/phone/phone.h"
 
+#include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
 #include "features/contacts/application/contact_filter_notifier.h"
-#include "features/contacts/application/contact_picker_provider.h"
-#include "features/contacts/application/contact_repository_provider.h"
+#include "features/contacts/application/contact_note_add.h"
 #include "features/contacts/application/contacts_providers.h"
 #include "features/contacts/presentation/contact_detail_providers.h"
 #include "features/contacts/presentation/contact_dnc_toggle.h"
@@ -186,7 +186,6 @@ QCoro::Task<> ContactDetail::edit() {
 }
 
 QCoro::Task<> ContactDetail::addNote() {
-    state::ProviderContainer& container = m_container;
     const QString id = m_contact.id;
     QCoro::Task<std::optional<QString>> ask = ContactNoteDialog::askForNote(m_contact.displayName(), window());
     const std::optional<QString> text = co_await whileAlive(this, std::move(ask));
@@ -194,10 +193,8 @@ QCoro::Task<> ContactDetail::addNote() {
         co_return;
     }
     try {
-        const std::shared_ptr<ContactRepository> repository = container.read(contactRepositoryProvider);
-        QCoro::Task<> write =
-            followedBy(repository->addNote(id, *text), [&container, id] { container.invalidate(contactTimelineProvider(id)); });
-        co_await whileAlive(this, std::move(write));
+        const auto job = startSessionJob<ContactNoteAdd>(m_container, ActionReporter(this), id, *text);
+        co_await whileAlive(this, job->result());
         AppToast::success(this, QStringLiteral("Note added."));
     } catch (const OwnerGone&) {
         throw;

@@ -1,11 +1,9 @@
 #include "features/contacts/presentation/contact_dnc_toggle.h"
 
+#include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
 #include "core/utils/async/while_alive.h"
-#include "features/contacts/application/contact_filter_notifier.h"
-#include "features/contacts/application/contact_picker_provider.h"
-#include "features/contacts/application/contact_repository_provider.h"
-#include "features/contacts/application/contacts_providers.h"
+#include "features/contacts/application/contact_dnc_set.h"
 #include "shared/widgets/app_switch.h"
 #include "shared/widgets/shell/confirm_dialog.h"
 #include "shared/widgets/switch_row.h"
@@ -58,14 +56,10 @@ QCoro::Task<> ContactDncToggle::toggle(bool on) {
         }
     }
     setBusy(true);
-    state::ProviderContainer& container = m_container;
-    // Held by this coroutine: the panel may rebuild, and this switch go, while the write runs.
-    const Contact contact = m_contact;
     try {
-        const std::shared_ptr<ContactRepository> repository = container.read(contactRepositoryProvider);
-        QCoro::Task<> write =
-            followedBy(repository->setDnc(contact, on), [&container] { container.invalidate(contactsProvider); });
-        co_await whileAlive(this, std::move(write));
+        // The job holds the contact: the panel may rebuild, and this switch go, while the write runs.
+        const auto job = startSessionJob<ContactDncSet>(m_container, ActionReporter(this), m_contact, on);
+        co_await whileAlive(this, job->result());
         AppToast::success(this, on ? QStringLiteral("Marked Do Not Call.") : QStringLiteral("Removed from the DNC list."));
     } catch (const OwnerGone&) {
         throw;

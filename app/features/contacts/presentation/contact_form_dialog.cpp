@@ -2,13 +2,11 @@
 
 #include "core/utils/text/email_address.h"
 #include "core/errors/app_failure.h"
+#include "core/notifications/action_reporter.h"
 #include "core/utils/async/dialog_answer.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/text/field_limits.h"
-#include "features/contacts/application/contact_filter_notifier.h"
-#include "features/contacts/application/contact_picker_provider.h"
-#include "features/contacts/application/contact_repository_provider.h"
-#include "features/contacts/application/contacts_providers.h"
+#include "features/contacts/application/contact_save.h"
 #include "features/contacts/presentation/contact_phone_field.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
@@ -225,7 +223,6 @@ QStringList ContactFormDialog::splitTags(const QString& text) {
 }
 
 QCoro::Task<> ContactFormDialog::submit() {
-    const std::shared_ptr<ContactRepository> repository = m_container.read(contactRepositoryProvider);
     ContactRepository::Form form;
     form.id = m_existing ? std::optional(m_existing->id) : std::nullopt;
     form.assignedUserId = m_existing ? m_existing->assignedUserId : std::nullopt;
@@ -242,14 +239,10 @@ QCoro::Task<> ContactFormDialog::submit() {
     form.status = m_chosen;
     form.tags = splitTags(m_tags->text());
     // The lists load again once the contact is stored, whether or not whoever opened the form is still there.
-    state::ProviderContainer& container = m_container;
-    QCoro::Task<Contact> save = followedBy(repository->save(std::move(form)), [&container] {
-        container.invalidate(contactsProvider);
-        container.invalidate(contactPickerProvider);
-    });
+    const auto job = startSessionJob<ContactSave>(m_container, ActionReporter(this), std::move(form));
     std::exception_ptr failure;
     try {
-        co_await whileAlive(this, std::move(save));
+        co_await whileAlive(this, job->result());
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {

@@ -9,8 +9,8 @@
 #include "core/utils/async/while_alive.h"
 #include "core/utils/export/file_exporter.h"
 #include "features/attendance/application/monitored_users_provider.h"
-#include "features/leads/application/lead_import_action.h"
 #include "features/leads/application/lead_import_categories_provider.h"
+#include "features/leads/application/lead_sheet_import.h"
 #include "features/leads/data/lead_error_report.h"
 #include "features/leads/presentation/lead_import_agent_picker.h"
 #include "features/leads/presentation/lead_import_field.h"
@@ -410,18 +410,18 @@ QCoro::Task<> LeadImportDialog::commit() {
     const std::optional<QString> categoryId = m_categoryId;
     m_progress->showImporting(0, int(sheet.data->rows.size()));
     try {
-        // One action from here: closing the dialog while the rows are built still imports them.
-        QCoro::Task<LeadImportResult> importing = LeadImportAction::run(
+        // One job from here: closing the dialog while the rows are built still imports them.
+        const auto job = startSessionJob<LeadSheetImport>(
             m_container, ActionReporter(this), LeadImportRows::build(sheet.data, mapping, phoneCheck()),
-            {.agentIds = agents, .name = name, .categoryId = categoryId, .columnMapping = mapping.stored(sheet.data->headers),
-             .fileName = sheet.fileName},
-            [shown = QPointer<LeadImportDialog>(this)](int done, int total) {
-                // Progress reported after the dialog has closed goes nowhere.
-                if (shown) {
-                    shown->m_progress->showImporting(done, total);
-                }
-            });
-        LeadImportResult result = co_await whileAlive(this, std::move(importing));
+            LeadSheetImport::Batch{.agentIds = agents,
+                                   .name = name,
+                                   .categoryId = categoryId,
+                                   .columnMapping = mapping.stored(sheet.data->headers),
+                                   .fileName = sheet.fileName});
+        // Progress reported after the dialog has closed goes nowhere.
+        connect(job.get(), &SessionJob::progressed, this,
+                [this](qint64 done, qint64 total) { m_progress->showImporting(int(done), int(total)); });
+        LeadImportResult result = co_await whileAlive(this, job->result());
         m_result = std::move(result);
         m_resultStep->setResult(*m_result);
         if (m_result->batchUpdateFailure) {

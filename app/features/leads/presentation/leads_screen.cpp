@@ -7,7 +7,7 @@
 #include "features/auth/application/signed_in_user.h"
 #include "features/auth/application/signed_in_user_watch.h"
 #include "features/leads/application/lead_batches_provider.h"
-#include "features/leads/application/lead_repository_provider.h"
+#include "features/leads/application/lead_update.h"
 #include "features/leads/presentation/lead_figures.h"
 #include "features/leads/presentation/lead_filter_bar.h"
 #include "features/leads/presentation/lead_import_dialog.h"
@@ -42,15 +42,6 @@ namespace {
 
 constexpr int kFigureSkeletonRows = 2;
 constexpr int kFigureSkeletonColumns = 4;
-
-// Reads the leads again after a form that saved, for work that outlives the page (the container does).
-std::function<void(bool)> reloadIfSaved(state::ProviderContainer& container) {
-    return [&container](bool saved) {
-        if (saved) {
-            container.invalidate(detail::leadsProvider);
-        }
-    };
-}
 
 }  // namespace
 
@@ -275,7 +266,6 @@ QCoro::Task<> LeadsScreen::newBooking() {
 }
 
 QCoro::Task<> LeadsScreen::_setStatus(Lead lead, LeadCallStatus status) {
-    state::ProviderContainer& container = m_container;
     LeadRepository::LeadChanges changes;
     changes.callStatus = status;
     if (status == LeadCallStatus::callback) {
@@ -307,11 +297,8 @@ QCoro::Task<> LeadsScreen::_setStatus(Lead lead, LeadCallStatus status) {
         }
     }
     try {
-        const std::shared_ptr<LeadRepository> repository = container.read(leadRepositoryProvider);
-        QCoro::Task<> write = ActionReporter::forPage(
-            this, followedBy(repository->updateLead(lead.id, changes), [&container] { container.invalidate(detail::leadsProvider); }),
-            QStringLiteral("Saving the lead's outcome"));
-        co_await whileAlive(this, std::move(write));
+        const auto job = startSessionJob<LeadUpdate>(m_container, ActionReporter(this), lead.id, std::move(changes));
+        co_await whileAlive(this, job->result());
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
@@ -323,7 +310,6 @@ QCoro::Task<> LeadsScreen::_convert(Lead lead) {
     if (!m_opener) {
         co_return;
     }
-    state::ProviderContainer& container = m_container;
     const BookingFormOpener opener = m_opener;
     BookingPrefill prefill;
     prefill.leadId = lead.id;
@@ -333,10 +319,12 @@ QCoro::Task<> LeadsScreen::_convert(Lead lead) {
     prefill.email = lead.contactEmail;
     prefill.categoryId = lead.categoryId;
     prefill.leadsSource = lead.batchName;
-    // The leads are read again once the booking is in, whether or not the page is still there.
-    QCoro::Task<bool> form = followedBy(opener(this, std::optional<BookingPrefill>(std::move(prefill))), reloadIfSaved(container));
+    // The form's save reads the leads again once the booking is in, whether or not the page is still there;
+    // a page still there shows them as they are now whichever form it was given.
+    QCoro::Task<bool> form = opener(this, std::optional<BookingPrefill>(std::move(prefill)));
     const bool saved = co_await whileAlive(this, std::move(form));
     if (saved) {
+        m_container.invalidate(detail::leadsProvider);
         AppToast::success(this, QStringLiteral("Booking submitted. The lead is marked booked once it is confirmed."));
     }
 }
@@ -346,10 +334,10 @@ QCoro::Task<> LeadsScreen::_editNotes(Lead lead) {
     QPointer<LeadNotesDialog> dialog = new LeadNotesDialog(lead, m_clock, this);
     // The save runs inside the dialog, so a failure keeps it open with everything typed; the leads are read
     // again after it even when the page (and the dialog with it) is gone by then.
-    dialog->setSubmit([repository = container.read(leadRepositoryProvider), id = lead.id, notes = dialog.data(), &container] {
+    dialog->setSubmit([id = lead.id, notes = dialog.data(), &container] {
         LeadRepository::LeadChanges changes;
         changes.notes = notes->text();
-        return followedBy(repository->updateLead(id, changes), [&container] { container.invalidate(detail::leadsProvider); });
+        return startSessionJob<LeadUpdate>(container, ActionReporter(notes), id, std::move(changes))->result();
     });
     QCoro::Task<bool> asking = deletedAfter(dialog, dialog->ask());
     const bool saved = co_await whileAlive(this, std::move(asking));

@@ -6,7 +6,6 @@
 #include "core/utils/async/while_alive.h"
 #include "features/auth/application/signed_in_user.h"
 #include "features/auth/application/signed_in_user_watch.h"
-#include "features/users/application/user_account_actions.h"
 #include "features/users/application/user_account_jobs.h"
 #include "features/users/application/user_repository_provider.h"
 #include "features/users/application/users_screen_providers.h"

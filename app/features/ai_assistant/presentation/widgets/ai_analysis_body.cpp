@@ -1,11 +1,11 @@
 #include "features/ai_assistant/presentation/widgets/ai_analysis_body.h"
 
+#include "core/notifications/action_reporter.h"
 #include "core/notifications/app_toast.h"
 #include "core/theme/style_role.h"
 #include "core/utils/async/while_alive.h"
 #include "core/utils/formatters/fmt.h"
-#include "features/ai_assistant/application/ai_assistant_providers.h"
-#include "features/ai_assistant/application/conversation_ai_actions.h"
+#include "features/ai_assistant/application/call_analysis_jobs.h"
 #include "features/ai_assistant/presentation/widgets/ai_review_dialog.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
@@ -80,12 +80,6 @@ QCoro::Task<> askReview(QPointer<AiReviewDialog> review) {
     if (review) {
         review->deleteLater();
     }
-}
-
-QCoro::Task<> saveReview(std::shared_ptr<AiAssistantRepository> repository, ConversationAi analysis,
-                         AiReviewDialog::Corrections typed) {
-    co_await repository->review(std::move(analysis), typed.summary, typed.disposition, typed.outcome, typed.sentiment,
-                                typed.priority);
 }
 
 }  // namespace
@@ -232,7 +226,8 @@ QWidget* AiAnalysisBody::sections() {
 
 QCoro::Task<> AiAnalysisBody::_markReviewed() {
     try {
-        co_await whileAlive(this, markCallAnalysisReviewed(m_container, m_callLogId, m_analysis.id));
+        const auto job = startSessionJob<CallAnalysisMarkReviewed>(m_container, ActionReporter(this), m_callLogId, m_analysis.id);
+        co_await whileAlive(this, job->result());
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {
@@ -243,14 +238,13 @@ QCoro::Task<> AiAnalysisBody::_markReviewed() {
 QCoro::Task<> AiAnalysisBody::_edit() {
     state::ProviderContainer& container = m_container;
     const QString callLogId = m_callLogId;
-    const std::shared_ptr<AiAssistantRepository> repository = container.read(aiAssistantRepositoryProvider);
     const ConversationAi analysis = m_analysis;
     // The review belongs to the analysis dialog, not to this view, which a fetch replaces.
     QPointer<AiReviewDialog> review = new AiReviewDialog(analysis, window(), container.read(uiClockProvider));
     AiReviewDialog* dialog = review.data();
-    review->setSubmit([repository, analysis, dialog, &container, callLogId] {
-        return followedBy(saveReview(repository, analysis, dialog->corrections()),
-                          [&container, callLogId] { container.invalidate(callAiAnalysisProvider(callLogId)); });
+    review->setSubmit([analysis, dialog, &container, callLogId] {
+        return startSessionJob<CallAnalysisReview>(container, ActionReporter(dialog), callLogId, analysis, dialog->corrections())
+            ->result();
     });
     co_await whileAlive(this, askReview(std::move(review)));
 }

@@ -1,8 +1,9 @@
 #include "features/ai_assistant/presentation/widgets/ai_not_processed.h"
 
 #include "core/errors/app_failure.h"
+#include "core/notifications/action_reporter.h"
 #include "core/utils/async/while_alive.h"
-#include "features/ai_assistant/application/conversation_ai_actions.h"
+#include "features/ai_assistant/application/call_analysis_jobs.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/icon_view.h"
@@ -87,7 +88,8 @@ QCoro::Task<> AiNotProcessed::_process() {
     std::optional<QString> failure;
     try {
         // The re-read normally brings the in-progress state, which replaces this view.
-        co_await whileAlive(this, requestCallAnalysis(m_container, m_callLogId));
+        const auto job = startSessionJob<CallAnalysisRequest>(m_container, ActionReporter(this), m_callLogId);
+        co_await whileAlive(this, job->result());
     } catch (const OwnerGone&) {
         throw;
     } catch (...) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/ai_assistant/application/call_analysis_jobs.h"
 #include "features/ai_assistant/domain/conversation_ai.h"
 #include "shared/widgets/form_scaffold_dialog.h"
 
@@ -18,13 +19,7 @@ public:
     static constexpr int kWidth = 560;
 
     // The texts as typed, in the order the repository takes them.
-    struct Corrections {
-        QString summary;
-        QString disposition;
-        QString outcome;
-        QString sentiment;
-        QString priority;
-    };
+    using Corrections = CallAnalysisReview::Corrections;
 
     AiReviewDialog(const ConversationAi& analysis, QWidget* parent = nullptr, Clock* clock = nullptr);
 
