@@ -13,7 +13,7 @@
 #include "features/leads/data/lead_repository.h"
 #include "features/leads/presentation/lead_table.h"
 #include "features/leads/presentation/leads_screen.h"
-#include "features/leads/presentation/leads_screen_providers.h"
+#include "features/leads/application/leads_screen_providers.h"
 #include "shared/widgets/data_table.h"
 #include "shared/widgets/data_table_delegate.h"
 #include "shared/widgets/data_table_model.h"

@@ -1,7 +1,7 @@
 #include "booking_ui_fixture.h"
 
 #include "core/theme/theme_colors.h"
-#include "features/booking/presentation/booking_categories_providers.h"
+#include "features/booking/application/booking_categories_providers.h"
 #include "features/booking/presentation/booking_categories_screen.h"
 #include "features/booking/presentation/booking_category_dialog.h"
 #include "features/booking/presentation/booking_category_swatches.h"

@@ -8,7 +8,7 @@
 #include "features/booking/presentation/booking_pipeline_tab.h"
 #include "features/booking/presentation/booking_pipeline_tabs.h"
 #include "features/booking/presentation/booking_screen.h"
-#include "features/booking/presentation/booking_screen_providers.h"
+#include "features/booking/application/booking_screen_providers.h"
 #include "features/booking/presentation/booking_table.h"
 #include "features/booking/presentation/booking_table_delegate.h"
 #include "shared/widgets/app_check_box.h"

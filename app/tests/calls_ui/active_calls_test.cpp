@@ -2,7 +2,7 @@
 
 #include "features/calls/presentation/active_call_card.h"
 #include "features/calls/presentation/active_calls_board.h"
-#include "features/calls/presentation/active_calls_providers.h"
+#include "features/calls/application/active_calls_providers.h"
 #include "features/calls/presentation/active_calls_screen.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/shell/confirm_dialog.h"

@@ -9,7 +9,7 @@
 #include "features/client_sheet/presentation/zelmo_grid.h"
 #include "features/client_sheet/presentation/zelmo_grid_delegate.h"
 #include "features/client_sheet/presentation/zelmo_grid_model.h"
-#include "features/client_sheet/presentation/zelmo_grid_selection.h"
+#include "features/client_sheet/application/zelmo_grid_selection.h"
 #include "features/client_sheet/presentation/zelmo_grid_toolbar.h"
 #include "shared/providers/database_revision_provider.h"
 #include "shared/widgets/shell/confirm_dialog.h"

@@ -7,7 +7,7 @@
 #include "features/contacts/application/contacts_providers.h"
 #include "features/contacts/presentation/contact_detail.h"
 #include "features/contacts/presentation/contact_detail_panel.h"
-#include "features/contacts/presentation/contact_detail_providers.h"
+#include "features/contacts/application/contact_detail_providers.h"
 #include "features/contacts/presentation/contact_dnc_toggle.h"
 #include "features/contacts/presentation/contact_note_dialog.h"
 #include "features/contacts/presentation/contact_timeline.h"

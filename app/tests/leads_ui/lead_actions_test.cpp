@@ -1,7 +1,7 @@
 #include "leads_ui_fixture.h"
 
 #include "features/leads/presentation/lead_notes_dialog.h"
-#include "features/leads/presentation/leads_screen_providers.h"
+#include "features/leads/application/leads_screen_providers.h"
 #include "features/leads/presentation/lead_table.h"
 #include "features/leads/presentation/leads_screen.h"
 #include "shared/widgets/busy_button.h"

@@ -4,7 +4,7 @@
 #include "features/leads/presentation/lead_import_dialog.h"
 #include "features/leads/presentation/lead_table.h"
 #include "features/leads/presentation/leads_screen.h"
-#include "features/leads/presentation/leads_screen_providers.h"
+#include "features/leads/application/leads_screen_providers.h"
 #include "shared/widgets/app_dropdown.h"
 #include "shared/widgets/data_table.h"
 #include "shared/widgets/data_table_model.h"

@@ -8,7 +8,7 @@
 #include "features/client_sheet/application/zelmo_selection_providers.h"
 #include "features/client_sheet/application/zelmo_sheet_providers.h"
 #include "features/client_sheet/presentation/zelmo_grid.h"
-#include "features/client_sheet/presentation/zelmo_grid_selection.h"
+#include "features/client_sheet/application/zelmo_grid_selection.h"
 #include "features/client_sheet/presentation/zelmo_grid_toolbar.h"
 #include "features/contacts/application/contact_picker_provider.h"
 #include "features/contacts/presentation/contact_form_dialog.h"

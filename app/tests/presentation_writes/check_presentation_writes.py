@@ -60,6 +60,8 @@ def writing_methods(app):
     writes = set()
     misnamed = []
     for source in sorted(app.glob("**/data/*.cpp")):
+        if "tests" in source.relative_to(app).parts:
+            continue
         text = source.read_text(encoding="utf-8")
         for match in METHOD_DEF.finditer(text):
             name = match.group(2)
@@ -71,6 +73,8 @@ def writing_methods(app):
                 writes.add(name)
                 misnamed.append(f"{source.relative_to(app)}: {match.group(1)}::{name} writes under a reading name")
     for header in sorted(app.glob("**/data/*repository*.h")):
+        if "tests" in header.relative_to(app).parts:
+            continue
         for name in re.findall(r"QCoro::Task<[^;]*?>\s+(\w+)\s*\(", header.read_text(encoding="utf-8")):
             if is_write_name(name):
                 writes.add(name)

@@ -13,7 +13,7 @@
 #include "features/auth/data/auth_repository.h"
 #include "features/booking/application/booking_stage_jobs.h"
 #include "features/leads/application/lead_sheet_import.h"
-#include "features/leads/presentation/leads_screen_providers.h"
+#include "features/leads/application/leads_screen_providers.h"
 #include "features/payroll/application/payroll_jobs.h"
 #include "features/softphone/application/call_outcome_save.h"
 #include "features/softphone/application/due_callbacks_provider.h"

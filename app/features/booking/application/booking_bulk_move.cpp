@@ -2,7 +2,7 @@
 
 #include "features/booking/application/booking_lists_reload.h"
 #include "features/booking/application/booking_providers.h"
-#include "features/booking/presentation/booking_screen_providers.h"
+#include "features/booking/application/booking_screen_providers.h"
 
 #include "state/provider_container.h"
 

@@ -1,7 +1,7 @@
 #include "features/booking/application/booking_category_reload.h"
 
 #include "features/booking/application/booking_providers.h"
-#include "features/booking/presentation/booking_categories_providers.h"
+#include "features/booking/application/booking_categories_providers.h"
 
 #include "state/provider_container.h"
 

@@ -8,7 +8,7 @@
 #include "features/booking/application/booking_category_reload.h"
 #include "features/booking/application/booking_category_save.h"
 #include "features/booking/application/booking_providers.h"
-#include "features/booking/presentation/booking_categories_providers.h"
+#include "features/booking/application/booking_categories_providers.h"
 #include "features/booking/presentation/booking_category_dialog.h"
 #include "features/booking/presentation/booking_category_tile.h"
 #include "shared/providers/ui_clock_provider.h"

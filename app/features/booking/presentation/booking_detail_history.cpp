@@ -4,7 +4,7 @@
 
 #include "core/errors/app_failure.h"
 #include "core/utils/formatters/fmt.h"
-#include "features/booking/presentation/booking_detail_providers.h"
+#include "features/booking/application/booking_detail_providers.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/icon_view.h"

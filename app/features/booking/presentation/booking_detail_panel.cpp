@@ -17,7 +17,7 @@
 #include "features/booking/presentation/booking_detail_grid.h"
 #include "features/booking/presentation/booking_detail_history.h"
 #include "features/booking/presentation/booking_detail_message.h"
-#include "features/booking/presentation/booking_detail_providers.h"
+#include "features/booking/application/booking_detail_providers.h"
 #include "features/booking/presentation/booking_detail_title.h"
 #include "features/booking/presentation/booking_form_dialog.h"
 #include "shared/providers/ui_clock_provider.h"

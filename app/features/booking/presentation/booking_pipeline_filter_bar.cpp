@@ -1,7 +1,7 @@
 #include "features/booking/presentation/booking_pipeline_filter_bar.h"
 
 #include "features/booking/application/booking_providers.h"
-#include "features/booking/presentation/booking_screen_providers.h"
+#include "features/booking/application/booking_screen_providers.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_dropdown.h"
 #include "shared/widgets/material_icons.h"

@@ -13,7 +13,7 @@
 #include "features/booking/presentation/booking_pipeline_filter_bar.h"
 #include "features/booking/presentation/booking_pipeline_tab.h"
 #include "features/booking/presentation/booking_pipeline_tabs.h"
-#include "features/booking/presentation/booking_screen_providers.h"
+#include "features/booking/application/booking_screen_providers.h"
 #include "features/booking/presentation/booking_table.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"

@@ -1,7 +1,7 @@
 #include "features/calls/application/active_call_hangup.h"
 
 #include "features/calls/application/call_repository_provider.h"
-#include "features/calls/presentation/active_calls_providers.h"
+#include "features/calls/application/active_calls_providers.h"
 
 #include "state/provider_container.h"
 

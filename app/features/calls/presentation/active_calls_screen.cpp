@@ -3,7 +3,7 @@
 #include "core/errors/app_failure.h"
 #include "core/utils/formatters/fmt.h"
 #include "features/calls/presentation/active_calls_board.h"
-#include "features/calls/presentation/active_calls_providers.h"
+#include "features/calls/application/active_calls_providers.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/empty_state.h"

@@ -2,7 +2,7 @@
 
 #include "features/client_sheet/application/zelmo_repository_provider.h"
 #include "features/client_sheet/application/zelmo_sheet_providers.h"
-#include "features/client_sheet/presentation/zelmo_grid_selection.h"
+#include "features/client_sheet/application/zelmo_grid_selection.h"
 
 #include "state/provider_container.h"
 

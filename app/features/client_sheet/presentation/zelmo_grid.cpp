@@ -13,7 +13,7 @@
 #include "features/client_sheet/presentation/zelmo_grid_delegate.h"
 #include "features/client_sheet/presentation/zelmo_grid_menus.h"
 #include "features/client_sheet/presentation/zelmo_grid_model.h"
-#include "features/client_sheet/presentation/zelmo_grid_selection.h"
+#include "features/client_sheet/application/zelmo_grid_selection.h"
 #include "features/client_sheet/presentation/zelmo_grid_toolbar.h"
 #include "features/client_sheet/presentation/zelmo_row_detail.h"
 #include "features/softphone/presentation/phone_controls/table_phone_controls.h"

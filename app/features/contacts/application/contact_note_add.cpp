@@ -1,7 +1,7 @@
 #include "features/contacts/application/contact_note_add.h"
 
 #include "features/contacts/application/contact_repository_provider.h"
-#include "features/contacts/presentation/contact_detail_providers.h"
+#include "features/contacts/application/contact_detail_providers.h"
 
 #include "state/provider_container.h"
 

@@ -9,7 +9,7 @@
 #include "features/contacts/application/contact_filter_notifier.h"
 #include "features/contacts/application/contact_note_add.h"
 #include "features/contacts/application/contacts_providers.h"
-#include "features/contacts/presentation/contact_detail_providers.h"
+#include "features/contacts/application/contact_detail_providers.h"
 #include "features/contacts/presentation/contact_dnc_toggle.h"
 #include "features/contacts/presentation/contact_form_dialog.h"
 #include "features/contacts/presentation/contact_note_dialog.h"

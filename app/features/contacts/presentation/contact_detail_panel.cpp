@@ -2,7 +2,7 @@
 
 #include "core/errors/app_failure.h"
 #include "features/contacts/presentation/contact_detail.h"
-#include "features/contacts/presentation/contact_detail_providers.h"
+#include "features/contacts/application/contact_detail_providers.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/empty_state.h"
 #include "shared/widgets/material_icons.h"

@@ -2,7 +2,7 @@
 
 #include "core/theme/theme_colors.h"
 #include "core/utils/formatters/fmt.h"
-#include "features/contacts/presentation/contact_detail_providers.h"
+#include "features/contacts/application/contact_detail_providers.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/elided_label.h"
 #include "shared/widgets/icon_view.h"

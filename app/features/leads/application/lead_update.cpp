@@ -1,7 +1,7 @@
 #include "features/leads/application/lead_update.h"
 
 #include "features/leads/application/lead_repository_provider.h"
-#include "features/leads/presentation/leads_screen_providers.h"
+#include "features/leads/application/leads_screen_providers.h"
 
 #include "state/provider_container.h"
 

@@ -1,7 +1,7 @@
 #include "features/leads/presentation/lead_filter_bar.h"
 
 #include "features/leads/application/lead_batches_provider.h"
-#include "features/leads/presentation/leads_screen_providers.h"
+#include "features/leads/application/leads_screen_providers.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/app_dropdown.h"
 #include "shared/widgets/material_icons.h"

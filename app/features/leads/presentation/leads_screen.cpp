@@ -13,7 +13,7 @@
 #include "features/leads/presentation/lead_import_dialog.h"
 #include "features/leads/presentation/lead_notes_dialog.h"
 #include "features/leads/presentation/lead_table.h"
-#include "features/leads/presentation/leads_screen_providers.h"
+#include "features/leads/application/leads_screen_providers.h"
 #include "shared/providers/ui_clock_provider.h"
 #include "shared/widgets/app_colors.h"
 #include "shared/widgets/breakpoints.h"

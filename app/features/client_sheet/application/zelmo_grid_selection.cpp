@@ -1,4 +1,4 @@
-#include "features/client_sheet/presentation/zelmo_grid_selection.h"
+#include "features/client_sheet/application/zelmo_grid_selection.h"
 
 namespace zelmo {
 

@@ -1,4 +1,4 @@
-#include "features/leads/presentation/leads_screen_providers.h"
+#include "features/leads/application/leads_screen_providers.h"
 
 #include "features/auth/application/signed_in_user.h"
 #include "features/leads/application/lead_repository_provider.h"

@@ -1,4 +1,4 @@
-#include "features/calls/presentation/active_calls_providers.h"
+#include "features/calls/application/active_calls_providers.h"
 
 #include "features/calls/application/active_calls_provider.h"
 #include "features/calls/application/call_repository_provider.h"

@@ -1,4 +1,4 @@
-#include "features/booking/presentation/booking_detail_providers.h"
+#include "features/booking/application/booking_detail_providers.h"
 
 #include "features/booking/application/booking_providers.h"
 

@@ -1,4 +1,4 @@
-#include "features/booking/presentation/booking_categories_providers.h"
+#include "features/booking/application/booking_categories_providers.h"
 
 #include "features/booking/application/booking_providers.h"
 

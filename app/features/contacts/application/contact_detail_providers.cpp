@@ -1,4 +1,4 @@
-#include "features/contacts/presentation/contact_detail_providers.h"
+#include "features/contacts/application/contact_detail_providers.h"
 
 #include "features/contacts/application/contact_filter_notifier.h"
 #include "features/contacts/application/contact_picker_provider.h"

@@ -1,4 +1,4 @@
-#include "features/booking/presentation/booking_screen_providers.h"
+#include "features/booking/application/booking_screen_providers.h"
 
 #include "features/auth/application/signed_in_user.h"
 #include "features/booking/application/booking_providers.h"
