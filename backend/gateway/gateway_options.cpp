@@ -77,6 +77,7 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
         limit("storage-connections", options.storageConnections, whole(options.storageConnections), 1),
         limit("auth-connections", options.authConnections, whole(options.authConnections), 1),
         limit("write-timeout-ms", options.writes.statementTimeout.count(), ms(options.writes.statementTimeout), 10),
+        limit("storage-timeout-ms", options.storage.statementTimeout.count(), ms(options.storage.statementTimeout), 10),
         limit("max-waiting", options.relays.maxWaiting, whole(options.relays.maxWaiting), 0),
         limit("queue-wait-ms", options.relays.deadline.count(), ms(options.relays.deadline), 10),
         limit("channels-per-socket", options.channelsPerSocket, whole(options.channelsPerSocket), 1),

@@ -24,7 +24,8 @@ namespace zelmo::gateway {
 //                       [--max-json-body BYTES] [--max-request-line BYTES] [--max-header-bytes BYTES] [--max-headers N]
 //                       [--header-timeout-ms MS] [--idle-timeout-ms MS] [--connections-per-address N]
 //                       [--max-connections N] [--body-grace-ms MS] [--min-body-rate BYTES] [--max-unfinished-bodies BYTES]
-//                       [--read-share N] [--read-timeout-ms MS] [--write-timeout-ms MS] [--max-waiting N]
+//                       [--read-share N] [--read-timeout-ms MS] [--write-timeout-ms MS] [--storage-timeout-ms MS]
+//                       [--max-waiting N]
 //                       [--max-waiting-per-user N]
 //                       [--user-ms-per-second MS] [--user-burst-ms MS]
 //                       [--queue-wait-ms MS] [--channels-per-socket N] [--channels-per-user N]
@@ -53,7 +54,7 @@ namespace zelmo::gateway {
 // so fewer connections per thread answer sooner under load.
 // The limits on connections, requests, queues, read connections and realtime channels are described
 // where they are kept: HttpLimits (--max-body, --max-json-body and the ten after it), PoolLimits
-// (--read-share, --read-timeout-ms, --write-timeout-ms), QueueBounds (--max-waiting,
+// (--read-share, --read-timeout-ms, --write-timeout-ms, --storage-timeout-ms), QueueBounds (--max-waiting,
 // --max-waiting-per-user and --queue-wait-ms, for the connection pools and for every service answered
 // on a thread of its own), ChannelQuota (--channels-per-socket, --channels-per-user) and RealtimeLimits
 // (--bindings-per-channel and the three after it); and CallerTimeBudget::Limits (--user-ms-per-second,
