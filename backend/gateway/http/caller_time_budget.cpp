@@ -65,6 +65,11 @@ std::chrono::microseconds CallerTimeBudget::standing(const QString& key) {
     return std::chrono::microseconds(std::max({qint64(0), account->paidUntilUs - now, lastUse}));
 }
 
+bool CallerTimeBudget::knows(const QString& key) {
+    QMutexLocker lock(&m_mutex);
+    return m_accounts.contains(key);
+}
+
 qsizetype CallerTimeBudget::keys() {
     QMutexLocker lock(&m_mutex);
     return m_accounts.size();

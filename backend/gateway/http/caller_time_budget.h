@@ -54,6 +54,8 @@ public:
     // requests are quick and now and then; much for one keeping the service busy, and for one whose
     // requests each take long, until it sends a quick one.
     std::chrono::microseconds standing(const QString& key);
+    // Whether `key` has taken anything lately (it is remembered): a caller not known has shown nothing yet.
+    bool knows(const QString& key);
     // How many keys are remembered (those over their due or whose last request's time is kept, and
     // those charged since the last sweep).
     qsizetype keys();

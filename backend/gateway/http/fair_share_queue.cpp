@@ -5,19 +5,30 @@
 namespace zelmo::gateway {
 
 FairShareQueue::FairShareQueue(int capacity, int share, const QueueBounds& bounds, Standing standing, int lightSlots,
-                               qint64 lightUpTo)
+                               qint64 lightUpTo, int heavySlots)
     : m_share(std::max(share, 1)), m_standing(std::move(standing)), m_lightSlots(m_standing ? std::clamp(lightSlots, 0, capacity - 1) : 0),
-      m_lightUpTo(lightUpTo), m_maxWaiting(bounds.maxWaiting), m_maxWaitingPerKey(bounds.maxWaitingPerCaller),
+      m_lightUpTo(lightUpTo), m_heavySlots(heavySlots > 0 ? std::min(heavySlots, capacity) : capacity), m_maxWaiting(bounds.maxWaiting), m_maxWaitingPerKey(bounds.maxWaitingPerCaller),
       m_maxWaitingAnonymous(bounds.maxWaitingAnonymous), m_anonymousSlots(std::max(capacity / 2, 1)), m_free(capacity) {}
 
 bool FairShareQueue::mayTakeLocked(const QString& key) const {
-    return m_free > m_lightSlots || (m_free > 0 && !m_running.contains(key) && m_standing(key) <= m_lightUpTo);
+    if (m_free <= 0 || (heavyLocked(key) && m_runningHeavy >= m_heavySlots)) {
+        return false;
+    }
+    if (m_free > m_lightSlots) {
+        return true;
+    }
+    const qint64 standing = m_standing(key);
+    return !m_running.contains(key) && standing >= 0 && standing <= m_lightUpTo;
 }
 
 void FairShareQueue::takeSlotLocked(const QString& key, bool anonymous) {
     --m_free;
     Held& held = m_running[key];
     ++held.count;
+    if (heavyLocked(key)) {
+        ++held.heavy;
+        ++m_runningHeavy;
+    }
     held.anonymous = anonymous;
     m_runningAnonymous += anonymous ? 1 : 0;
 }
@@ -66,6 +77,10 @@ void FairShareQueue::finished(const QString& key) {
         ++m_free;
         if (const auto running = m_running.find(key); running != m_running.end()) {
             m_runningAnonymous -= running->anonymous ? 1 : 0;
+            if (running->heavy > 0) {
+                --running->heavy;
+                --m_runningHeavy;
+            }
             if (--running->count <= 0) {
                 m_running.erase(running);
             }
