@@ -71,7 +71,7 @@ std::optional<ObjectListRequest> ObjectListRequest::parse(const Json& body, QStr
 }
 
 QString ObjectListRequest::sql(const QString& bucket, SqlParams& params) const {
-    return sortColumn == QLatin1String("name") ? walkByName(bucket, params) : sortAll(bucket, params);
+    return walks() ? walkByName(bucket, params) : sortAll(bucket, params);
 }
 
 QString ObjectListRequest::walkByName(const QString& bucket, SqlParams& params) const {

@@ -26,6 +26,8 @@ struct ObjectListRequest {
     static std::optional<ObjectListRequest> parse(const Json& body, QString& error);
     // One statement giving the JSON array of entries, under the caller's row-level security.
     QString sql(const QString& bucket, SqlParams& params) const;
+    // Whether sql() walks the index by name (see StorageService::list).
+    bool walks() const { return sortColumn == QLatin1String("name"); }
 
 private:
     QString walkByName(const QString& bucket, SqlParams& params) const;

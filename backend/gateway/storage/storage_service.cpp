@@ -256,6 +256,12 @@ HttpReply StorageService::list(const HttpRequest& request, const Identity& ident
     if (tx.exec(QStringLiteral("select 1 from storage.buckets where id = %1").arg(b), params).rows() == 0) {
         return StorageError::reply("404", "Bucket not found", QStringLiteral("Bucket not found"), "NoSuchBucket");
     }
+    // Each step of a walk takes the first key past the last one: the planner, misled by statistics
+    // older than a folder filled or emptied at once, would rather sort the whole bucket for it. The
+    // walk never needs a sort; the setting ends with the transaction.
+    if (listing->walks()) {
+        tx.exec(QStringLiteral("set local enable_sort = off"));
+    }
     SqlParams listParams;
     const PgResult rows = tx.exec(listing->sql(bucket, listParams), listParams);
     tx.commit();
