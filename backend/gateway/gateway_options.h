@@ -5,6 +5,7 @@
 #include "http/queue_bounds.h"
 #include "realtime/realtime_limits.h"
 #include "http/pool_limits.h"
+#include "rest/answer_bounds.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,7 +18,7 @@ namespace zelmo::gateway {
 // Command line of zelmo-gateway:
 //   zelmo-gateway keys  --state DIR          prints the project keys as shell exports
 //   zelmo-gateway serve --state DIR --db CONNINFO [--port N] [--port-file F] [--access-token-lifetime S]
-//                       [--jwt-leeway S] [--max-body BYTES] [--max-rows N]
+//                       [--jwt-leeway S] [--max-body BYTES] [--max-rows N] [--max-answer-bytes BYTES]
 //                       [--provider-url URL] [--provider-ca FILE] [--extra-ca-file FILE] [--analysis-step-ms MS]
 //                       [--sms-dispatch-ms MS] [--telephony-timeout-ms MS] [--attendance-close-ms MS]
 //                       [--payroll-unlock-s S] [--read-connections N] [--write-connections N] [--http-threads N]
@@ -67,7 +68,8 @@ struct GatewayOptions {
     QString portFile;
     int accessTokenLifetime = 3600;
     int jwtLeeway = 30;
-    int maxRows = 1000;
+    // Rows of a read and bytes of one REST answer (--max-rows, --max-answer-bytes).
+    AnswerBounds answers;
     QString providerUrl;
     QString providerCa;
     QString extraCaFile;
