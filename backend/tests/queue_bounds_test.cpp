@@ -336,6 +336,19 @@ TEST(FairShareQueueTest, HeavyKeysTogetherHoldTheirFewSlotsAndUnknownKeysNeverTh
     queue.finished(QStringLiteral("h1"));
     queue.finished(QStringLiteral("n2"));
     EXPECT_EQ(started, (std::vector<std::string>{"h1", "h2", "n1", "n2", "light", "n3", "h3"}));
+
+    // A kept slot freed while a new key and a light one wait goes to the light one.
+    FairShareQueue small(
+        2, 1, QueueBounds{}, [&budget](const QString& key) { return budget.knows(key) ? qint64(budget.standing(key).count()) : -1; }, 1,
+        qint64(std::chrono::microseconds(250ms).count()));
+    std::vector<std::string> order;
+    budget.charge(QStringLiteral("a"), 10ms);
+    budget.charge(QStringLiteral("b"), 10ms);
+    for (const char* key : {"a", "b", "n4", "light"}) {
+        small.submit(QString::fromLatin1(key), false, [&order, key] { order.emplace_back(key); });
+    }
+    small.finished(QStringLiteral("a"));
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "light"}));
 }
 
 // However many addresses ask, callers without a user hold at most half the slots: the rest stay free for

@@ -114,10 +114,12 @@ FairShareQueue::Job FairShareQueue::takeLocked(Turns& turns, bool anonymous) {
     if (anonymous && m_runningAnonymous >= m_anonymousSlots) {
         return {};
     }
+    // Of the keys that may have the slot, the one standing least (a key of unknown standing that may
+    // not have a kept slot leaves it to a light one).
     auto turn = turns.end();
     qint64 least = 0;
     for (auto candidate = turns.begin(); candidate != turns.end(); ++candidate) {
-        if (m_running.value(candidate->key).count >= m_share) {
+        if (m_running.value(candidate->key).count >= m_share || !mayTakeLocked(candidate->key)) {
             continue;
         }
         if (!m_standing) {
@@ -130,7 +132,7 @@ FairShareQueue::Job FairShareQueue::takeLocked(Turns& turns, bool anonymous) {
             least = standing;
         }
     }
-    if (turn == turns.end() || !mayTakeLocked(turn->key)) {
+    if (turn == turns.end()) {
         return {};
     }
     Job job = std::move(turn->jobs.front());
