@@ -307,14 +307,14 @@ TEST(FairShareQueueTest, TheLastFreeSlotsAreKeptForKeysThatHoldNoneAndOweLittle)
 }
 
 // Keys owing much hold their few slots together however many they are and however many slots are
-// free, and a key that has taken nothing lately starts only where a heavy one would: the kept slots
-// wait for keys known to be light.
+// free (a key whose one request was slow is not one of them), and a key that has taken nothing lately
+// starts only where a heavy one would: the kept slots wait for keys known to be light.
 TEST(FairShareQueueTest, HeavyKeysTogetherHoldTheirFewSlotsAndUnknownKeysNeverTheKeptOnes) {
     ManualClock clock;
     CallerTimeBudget budget(clock, {500ms, 5000ms, 60s});
     FairShareQueue queue(
         8, 2, QueueBounds{}, [&budget](const QString& key) { return budget.knows(key) ? qint64(budget.standing(key).count()) : -1; }, 4,
-        qint64(std::chrono::microseconds(250ms).count()), 2);
+        qint64(std::chrono::microseconds(250ms).count()), 2, qint64(std::chrono::microseconds(1s).count()));
     std::vector<std::string> started;
     const auto submit = [&](const char* key) {
         return queue.submit(QString::fromLatin1(key), false, [&started, key] { started.emplace_back(key); });
@@ -324,10 +324,14 @@ TEST(FairShareQueueTest, HeavyKeysTogetherHoldTheirFewSlotsAndUnknownKeysNeverTh
         submit(heavy);
     }
     EXPECT_EQ(started, (std::vector<std::string>{"h1", "h2"})) << "six slots free, and the third heavy key waits";
+    budget.charge(QStringLiteral("slow"), 300ms);
+    submit("slow");
+    EXPECT_EQ(started.back(), "slow");
+    queue.finished(QStringLiteral("slow"));
     for (const char* fresh : {"n1", "n2", "n3"}) {
         submit(fresh);
     }
-    EXPECT_EQ(started, (std::vector<std::string>{"h1", "h2", "n1", "n2"})) << "new keys take no kept slot";
+    EXPECT_EQ(started, (std::vector<std::string>{"h1", "h2", "slow", "n1", "n2"})) << "new keys take no kept slot";
     budget.charge(QStringLiteral("light"), 10ms);
     submit("light");
     EXPECT_EQ(started.back(), "light");
@@ -335,7 +339,7 @@ TEST(FairShareQueueTest, HeavyKeysTogetherHoldTheirFewSlotsAndUnknownKeysNeverTh
     EXPECT_EQ(started.back(), "light") << "the freed slot is a kept one";
     queue.finished(QStringLiteral("h1"));
     queue.finished(QStringLiteral("n2"));
-    EXPECT_EQ(started, (std::vector<std::string>{"h1", "h2", "n1", "n2", "light", "n3", "h3"}));
+    EXPECT_EQ(started, (std::vector<std::string>{"h1", "h2", "slow", "n1", "n2", "light", "n3", "h3"}));
 
     // A kept slot freed while a new key and a light one wait goes to the light one.
     FairShareQueue small(

@@ -5,9 +5,10 @@
 namespace zelmo::gateway {
 
 FairShareQueue::FairShareQueue(int capacity, int share, const QueueBounds& bounds, Standing standing, int lightSlots,
-                               qint64 lightUpTo, int heavySlots)
+                               qint64 lightUpTo, int heavySlots, qint64 heavyFrom)
     : m_share(std::max(share, 1)), m_standing(std::move(standing)), m_lightSlots(m_standing ? std::clamp(lightSlots, 0, capacity - 1) : 0),
-      m_lightUpTo(lightUpTo), m_heavySlots(heavySlots > 0 ? std::min(heavySlots, capacity) : capacity), m_maxWaiting(bounds.maxWaiting), m_maxWaitingPerKey(bounds.maxWaitingPerCaller),
+      m_lightUpTo(lightUpTo), m_heavySlots(heavySlots > 0 ? std::min(heavySlots, capacity) : capacity),
+      m_heavyFrom(std::max(heavyFrom, lightUpTo)), m_maxWaiting(bounds.maxWaiting), m_maxWaitingPerKey(bounds.maxWaitingPerCaller),
       m_maxWaitingAnonymous(bounds.maxWaitingAnonymous), m_anonymousSlots(std::max(capacity / 2, 1)), m_free(capacity) {}
 
 bool FairShareQueue::mayTakeLocked(const QString& key) const {

@@ -25,8 +25,9 @@ namespace zelmo::gateway {
 // now and then before the many keeping the slots busy); keys that stand alike go in turn. And the last
 // `lightSlots` free slots are kept for light keys (holding no slot, standing at most `lightUpTo`), so
 // however many keys each keep a slot busy with long work, a light caller finds one free; keys standing
-// over `lightUpTo` together hold at most `heavySlots`, so many of them, each within its own due, keep
-// no more of the database's processors busy than that. A key of unknown standing (negative: nothing
+// over `heavyFrom` together hold at most `heavySlots`, so many of them, each within its own due, keep
+// no more of the database's processors busy than that (a caller whose one request was slow on a busy
+// machine stands well below it). A key of unknown standing (negative: nothing
 // taken lately) is neither: it may not have the kept slots until it has shown itself light, so a
 // crowd of new callers each sending long work at once leaves the known light ones their slots.
 // Thread-safe.
@@ -40,7 +41,7 @@ public:
 
     // `capacity` slots in all, at most `share` of them per key; `heavySlots` 0 leaves heavy keys every slot.
     FairShareQueue(int capacity, int share, const QueueBounds& bounds, Standing standing = {}, int lightSlots = 0,
-                   qint64 lightUpTo = 0, int heavySlots = 0);
+                   qint64 lightUpTo = 0, int heavySlots = 0, qint64 heavyFrom = 0);
 
     // Runs `job` now (on the calling thread) or once a slot is free for `key`. False, and `job`
     // dropped, when as much already waits as the bounds allow. `anonymous`: the key is the address of a
@@ -59,7 +60,7 @@ private:
     // Whether `key` may have a free slot now: any while more are free than are kept for light keys, and
     // none past the heavy keys' slots while it is one.
     bool mayTakeLocked(const QString& key) const;
-    bool heavyLocked(const QString& key) const { return m_standing && m_standing(key) > m_lightUpTo; }
+    bool heavyLocked(const QString& key) const { return m_standing && m_standing(key) > m_heavyFrom; }
     using Turns = std::list<Waiting>;  // keys with waiting jobs, the next in turn first
 
     // The next job that may take a free slot, taken off its queue and counted as running.
@@ -72,6 +73,7 @@ private:
     const int m_lightSlots;
     const qint64 m_lightUpTo;
     const int m_heavySlots;
+    const qint64 m_heavyFrom;
     const int m_maxWaiting;
     const int m_maxWaitingPerKey;
     const int m_maxWaitingAnonymous;
