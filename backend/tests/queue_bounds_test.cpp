@@ -313,7 +313,7 @@ TEST(FairShareQueueTest, HeavyKeysTogetherHoldTheirFewSlotsAndUnknownKeysNeverTh
     ManualClock clock;
     CallerTimeBudget budget(clock, {500ms, 5000ms, 60s});
     FairShareQueue queue(
-        8, 2, QueueBounds{}, [&budget](const QString& key) { return budget.knows(key) ? qint64(budget.standing(key).count()) : -1; }, 4,
+        8, 2, QueueBounds{}, [&budget](const QString& key) { return qint64(budget.knownStanding(key).value_or(-1us).count()); }, 4,
         qint64(std::chrono::microseconds(250ms).count()), 2, qint64(std::chrono::microseconds(1s).count()));
     std::vector<std::string> started;
     const auto submit = [&](const char* key) {
@@ -343,7 +343,7 @@ TEST(FairShareQueueTest, HeavyKeysTogetherHoldTheirFewSlotsAndUnknownKeysNeverTh
 
     // A kept slot freed while a new key and a light one wait goes to the light one.
     FairShareQueue small(
-        2, 1, QueueBounds{}, [&budget](const QString& key) { return budget.knows(key) ? qint64(budget.standing(key).count()) : -1; }, 1,
+        2, 1, QueueBounds{}, [&budget](const QString& key) { return qint64(budget.knownStanding(key).value_or(-1us).count()); }, 1,
         qint64(std::chrono::microseconds(250ms).count()));
     std::vector<std::string> order;
     budget.charge(QStringLiteral("a"), 10ms);

@@ -40,7 +40,8 @@ FairShareQueue::Standing standingIn(CallerTimeBudget* budget) {
             return 0;
         }
         const QString caller = key.startsWith(kAnonymousKey) ? key.mid(kAnonymousKey.size()) : key;
-        return budget->knows(caller) ? budget->standing(caller).count() : -1;
+        const std::optional<std::chrono::microseconds> standing = budget->knownStanding(caller);
+        return standing ? standing->count() : -1;
     };
 }
 

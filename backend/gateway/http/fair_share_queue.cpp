@@ -11,22 +11,18 @@ FairShareQueue::FairShareQueue(int capacity, int share, const QueueBounds& bound
       m_heavyFrom(std::max(heavyFrom, lightUpTo)), m_maxWaiting(bounds.maxWaiting), m_maxWaitingPerKey(bounds.maxWaitingPerCaller),
       m_maxWaitingAnonymous(bounds.maxWaitingAnonymous), m_anonymousSlots(std::max(capacity / 2, 1)), m_free(capacity) {}
 
-bool FairShareQueue::mayTakeLocked(const QString& key) const {
-    if (m_free <= 0 || (heavyLocked(key) && m_runningHeavy >= m_heavySlots)) {
+bool FairShareQueue::mayTakeLocked(const QString& key, qint64 standing) const {
+    if (m_free <= 0 || (heavy(standing) && m_runningHeavy >= m_heavySlots)) {
         return false;
     }
-    if (m_free > m_lightSlots) {
-        return true;
-    }
-    const qint64 standing = m_standing(key);
-    return !m_running.contains(key) && standing >= 0 && standing <= m_lightUpTo;
+    return m_free > m_lightSlots || (!m_running.contains(key) && standing >= 0 && standing <= m_lightUpTo);
 }
 
-void FairShareQueue::takeSlotLocked(const QString& key, bool anonymous) {
+void FairShareQueue::takeSlotLocked(const QString& key, bool anonymous, qint64 standing) {
     --m_free;
     Held& held = m_running[key];
     ++held.count;
-    if (heavyLocked(key)) {
+    if (heavy(standing)) {
         ++held.heavy;
         ++m_runningHeavy;
     }
@@ -52,9 +48,10 @@ bool FairShareQueue::submit(const QString& key, bool anonymous, Job job) {
         Turns* turns = nullptr;
         const auto queued = findLocked(key, turns);
         // Work of a key that already waits queues behind it, so a key's requests keep their order.
-        if (mayTakeLocked(key) && m_running.value(key).count < m_share && turns == nullptr &&
+        const qint64 standing = standingLocked(key);
+        if (mayTakeLocked(key, standing) && m_running.value(key).count < m_share && turns == nullptr &&
             (!anonymous || m_runningAnonymous < m_anonymousSlots)) {
-            takeSlotLocked(key, anonymous);
+            takeSlotLocked(key, anonymous, standing);
         } else {
             if (m_waiting >= m_maxWaiting || (anonymous && m_waitingAnonymous >= m_maxWaitingAnonymous) ||
                 (turns != nullptr && int(queued->jobs.size()) >= m_maxWaitingPerKey)) {
@@ -120,14 +117,18 @@ FairShareQueue::Job FairShareQueue::takeLocked(Turns& turns, bool anonymous) {
     auto turn = turns.end();
     qint64 least = 0;
     for (auto candidate = turns.begin(); candidate != turns.end(); ++candidate) {
-        if (m_running.value(candidate->key).count >= m_share || !mayTakeLocked(candidate->key)) {
+        if (m_running.value(candidate->key).count >= m_share) {
+            continue;
+        }
+        const qint64 standing = standingLocked(candidate->key);
+        if (!mayTakeLocked(candidate->key, standing)) {
             continue;
         }
         if (!m_standing) {
             turn = candidate;
+            least = standing;
             break;
         }
-        const qint64 standing = m_standing(candidate->key);
         if (turn == turns.end() || standing < least) {
             turn = candidate;
             least = standing;
@@ -140,7 +141,7 @@ FairShareQueue::Job FairShareQueue::takeLocked(Turns& turns, bool anonymous) {
     turn->jobs.pop_front();
     --m_waiting;
     m_waitingAnonymous -= anonymous ? 1 : 0;
-    takeSlotLocked(turn->key, anonymous);
+    takeSlotLocked(turn->key, anonymous, least);
     if (turn->jobs.empty()) {
         turns.erase(turn);
     } else {

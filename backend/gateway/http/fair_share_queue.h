@@ -55,12 +55,13 @@ private:
         QString key;
         std::deque<Job> jobs;
     };
-    // Counts a slot taken by `key`.
-    void takeSlotLocked(const QString& key, bool anonymous);
-    // Whether `key` may have a free slot now: any while more are free than are kept for light keys, and
-    // none past the heavy keys' slots while it is one.
-    bool mayTakeLocked(const QString& key) const;
-    bool heavyLocked(const QString& key) const { return m_standing && m_standing(key) > m_heavyFrom; }
+    // Counts a slot taken by `key`, standing as it does.
+    void takeSlotLocked(const QString& key, bool anonymous, qint64 standing);
+    // Whether `key`, standing as it does, may have a free slot now: any while more are free than are
+    // kept for light keys, and none past the heavy keys' slots while it is one.
+    bool mayTakeLocked(const QString& key, qint64 standing) const;
+    qint64 standingLocked(const QString& key) const { return m_standing ? m_standing(key) : 0; }
+    bool heavy(qint64 standing) const { return m_standing && standing > m_heavyFrom; }
     using Turns = std::list<Waiting>;  // keys with waiting jobs, the next in turn first
 
     // The next job that may take a free slot, taken off its queue and counted as running.
