@@ -24,7 +24,7 @@ QString queueKey(const HttpRequest& request) {
 // With a budget, a freed connection goes to the waiting caller who owes it the least time (the
 // service key's holder, trusted, owes none), and half the connections are kept for callers who
 // hold none and owe under a quarter of a second: a page's quick statements, beside users each keeping
-// a connection busy with long ones. Callers owing over a second hold a quarter of them together: ten
+// a connection busy with long ones. Callers owing over a second hold a sixth of them together: ten
 // admins each within their due, each reading a dozen megabytes at a time, would otherwise keep as many
 // of the database's processors busy as there are connections, and slow everyone's quick reads with
 // them; a page's request slowed by a busy machine owes far less.
@@ -50,7 +50,7 @@ FairShareQueue::Standing standingIn(CallerTimeBudget* budget) {
 ConnectionPool::ConnectionPool(const QByteArray& conninfo, int connections, const PoolLimits& limits, CallerTimeBudget* budget,
                                const MakeService& makeService)
     : m_limits(limits), m_queue(connections, limits.share, limits.bounds, standingIn(budget), connections / 2, kLightOwed.count(),
-              std::max(connections / 4, 1), kHeavyOwed.count()),
+              std::max(connections / 6, 1), kHeavyOwed.count()),
       m_budget(budget) {
     for (int i = 0; i < connections; ++i) {
         auto member = std::make_unique<Member>(conninfo, limits.statementTimeout);
