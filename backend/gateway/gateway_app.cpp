@@ -147,10 +147,10 @@ int GatewayApp::run(const GatewayOptions& options) {
         CallerTimeBudget userTime(clock, options.userTime);
         // REST answers on connections of its own, off this thread: a slow write holds one of them, not
         // the thread that runs every edge function.
-        RestPool restWrites(conninfo, catalog, authenticator, options.maxRows, options.writeConnections, options.writes, userTime);
+        RestPool restWrites(conninfo, catalog, authenticator, options.answers, options.writeConnections, options.writes, userTime);
         std::optional<RestPool> restReads;
         if (options.readConnections > 0) {
-            restReads.emplace(conninfo, catalog, authenticator, options.maxRows, options.readConnections, options.reads, userTime);
+            restReads.emplace(conninfo, catalog, authenticator, options.answers, options.readConnections, options.reads, userTime);
         }
         RestRouter rest(restReads ? static_cast<AsyncHttpService&>(*restReads) : restWrites, restWrites);
         const SecretStore secrets(options.stateDir);

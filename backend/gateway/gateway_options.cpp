@@ -57,6 +57,7 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
     HttpLimits& http = options.http;
     PoolLimits& reads = options.reads;
     const std::vector<Limit> limits{
+        limit("max-answer-bytes", options.answers.maxAnswerBytes, [&options](qint64 v) { options.answers.maxAnswerBytes = v; }, 1024),
         limit("max-json-body", http.maxJsonBodyBytes, [&http](qint64 v) { http.maxJsonBodyBytes = v; }, 1024),
         limit("max-request-line", http.maxRequestLineBytes, whole(http.maxRequestLineBytes), 256),
         limit("max-header-bytes", http.maxHeaderBytes, whole(http.maxHeaderBytes), 1024),
@@ -77,6 +78,7 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
         limit("storage-connections", options.storageConnections, whole(options.storageConnections), 1),
         limit("auth-connections", options.authConnections, whole(options.authConnections), 1),
         limit("write-timeout-ms", options.writes.statementTimeout.count(), ms(options.writes.statementTimeout), 10),
+        limit("storage-timeout-ms", options.storage.statementTimeout.count(), ms(options.storage.statementTimeout), 10),
         limit("max-waiting", options.relays.maxWaiting, whole(options.relays.maxWaiting), 0),
         limit("queue-wait-ms", options.relays.deadline.count(), ms(options.relays.deadline), 10),
         limit("channels-per-socket", options.channelsPerSocket, whole(options.channelsPerSocket), 1),
@@ -107,7 +109,7 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
     options.accessTokenLifetime = parser.value(lifetime).toInt(&ok[1]);
     options.jwtLeeway = parser.value(leeway).toInt(&ok[2]);
     options.http.maxBodyBytes = parser.value(maxBody).toLongLong(&ok[3]);
-    options.maxRows = parser.value(maxRows).toInt(&ok[4]);
+    options.answers.maxRows = parser.value(maxRows).toInt(&ok[4]);
     options.analysisStepMs = parser.value(analysisStep).toInt(&ok[5]);
     options.smsDispatchMs = parser.value(smsDispatch).toInt(&ok[6]);
     options.telephonyTimeoutMs = parser.value(telephonyTimeout).toInt(&ok[7]);
@@ -141,7 +143,7 @@ QString GatewayOptions::parse(const QStringList& arguments, GatewayOptions& opti
     if (options.stateDir.isEmpty() || (options.command == QLatin1String("serve") && options.db.isEmpty())) {
         return QStringLiteral("--state (and --db for serve) are required");
     }
-    if (options.accessTokenLifetime < 1 || options.jwtLeeway < 0 || options.http.maxBodyBytes < 1024 || options.maxRows < 1 ||
+    if (options.accessTokenLifetime < 1 || options.jwtLeeway < 0 || options.http.maxBodyBytes < 1024 || options.answers.maxRows < 1 ||
         options.analysisStepMs < 1 || options.smsDispatchMs < 100 || options.telephonyTimeoutMs < 100 ||
         options.attendanceCloseMs < 100 || options.payrollUnlockSeconds < 1 || options.readConnections < 0 ||
         options.readConnections > 32 || options.writeConnections > 32 || options.storageConnections > 32 ||

@@ -5,6 +5,7 @@
 #include "http/queue_bounds.h"
 #include "realtime/realtime_limits.h"
 #include "http/pool_limits.h"
+#include "rest/answer_bounds.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,14 +18,15 @@ namespace zelmo::gateway {
 // Command line of zelmo-gateway:
 //   zelmo-gateway keys  --state DIR          prints the project keys as shell exports
 //   zelmo-gateway serve --state DIR --db CONNINFO [--port N] [--port-file F] [--access-token-lifetime S]
-//                       [--jwt-leeway S] [--max-body BYTES] [--max-rows N]
+//                       [--jwt-leeway S] [--max-body BYTES] [--max-rows N] [--max-answer-bytes BYTES]
 //                       [--provider-url URL] [--provider-ca FILE] [--extra-ca-file FILE] [--analysis-step-ms MS]
 //                       [--sms-dispatch-ms MS] [--telephony-timeout-ms MS] [--attendance-close-ms MS]
 //                       [--payroll-unlock-s S] [--read-connections N] [--write-connections N] [--http-threads N]
 //                       [--max-json-body BYTES] [--max-request-line BYTES] [--max-header-bytes BYTES] [--max-headers N]
 //                       [--header-timeout-ms MS] [--idle-timeout-ms MS] [--connections-per-address N]
 //                       [--max-connections N] [--body-grace-ms MS] [--min-body-rate BYTES] [--max-unfinished-bodies BYTES]
-//                       [--read-share N] [--read-timeout-ms MS] [--write-timeout-ms MS] [--max-waiting N]
+//                       [--read-share N] [--read-timeout-ms MS] [--write-timeout-ms MS] [--storage-timeout-ms MS]
+//                       [--max-waiting N]
 //                       [--max-waiting-per-user N]
 //                       [--user-ms-per-second MS] [--user-burst-ms MS]
 //                       [--queue-wait-ms MS] [--channels-per-socket N] [--channels-per-user N]
@@ -53,7 +55,7 @@ namespace zelmo::gateway {
 // so fewer connections per thread answer sooner under load.
 // The limits on connections, requests, queues, read connections and realtime channels are described
 // where they are kept: HttpLimits (--max-body, --max-json-body and the ten after it), PoolLimits
-// (--read-share, --read-timeout-ms, --write-timeout-ms), QueueBounds (--max-waiting,
+// (--read-share, --read-timeout-ms, --write-timeout-ms, --storage-timeout-ms), QueueBounds (--max-waiting,
 // --max-waiting-per-user and --queue-wait-ms, for the connection pools and for every service answered
 // on a thread of its own), ChannelQuota (--channels-per-socket, --channels-per-user) and RealtimeLimits
 // (--bindings-per-channel and the three after it); and CallerTimeBudget::Limits (--user-ms-per-second,
@@ -66,7 +68,8 @@ struct GatewayOptions {
     QString portFile;
     int accessTokenLifetime = 3600;
     int jwtLeeway = 30;
-    int maxRows = 1000;
+    // Rows of a read and bytes of one REST answer (--max-rows, --max-answer-bytes).
+    AnswerBounds answers;
     QString providerUrl;
     QString providerCa;
     QString extraCaFile;

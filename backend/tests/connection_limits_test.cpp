@@ -162,7 +162,7 @@ TEST_F(ConnectionLimitsTest, AnAddressRefusedAgainAndAgainIsAnsweredAfterAPause)
 }
 
 // A service's "too many requests", and its refusals of what a client may ask again and again (a wrong
-// password), count as refusals of the address: a client that keeps asking on one keep-alive connection
+// password, a busy service's 503), count as refusals of the address: a client that keeps asking on one keep-alive connection
 // gets each further answer only after a pause. Other answers, errors too, are never held.
 TEST_F(ConnectionLimitsTest, AnAddressAServiceKeepsRefusingIsAnsweredAfterAPause) {
     using zelmo::gateway::HttpReply;
@@ -181,6 +181,7 @@ TEST_F(ConnectionLimitsTest, AnAddressAServiceKeepsRefusingIsAnsweredAfterAPause
         {"/invalid", HttpReply::json(400, zelmo::Json{{"code", "validation_failed"}}), false},
         {"/busy", HttpReply::json(429, zelmo::Json{{"message", "slow down"}}), true},
         {"/wrong", wrongPassword, true},
+        {"/full", HttpReply::busy(), true},  // a queue past its bounds turns a flood away at once
     };
     std::vector<std::unique_ptr<Answering>> services;  // kept while the gateway serves
     for (const auto& service : cases) {
@@ -190,7 +191,8 @@ TEST_F(ConnectionLimitsTest, AnAddressAServiceKeepsRefusingIsAnsweredAfterAPause
         gateway.server().addService(QString::fromLatin1(service.path), services.back().get());
         const QByteArray ask = QByteArray("GET ") + service.path + " HTTP/1.1\r\nHost: test\r\napikey: " + gateway.anonKey() + "\r\n\r\n";
         const QByteArray answered = "HTTP/1.1 " + QByteArray::number(service.answer.status);
-        Connection connection(gateway);
+        // An address of its own: the last case's connection may still count against its address.
+        Connection connection(gateway, QHostAddress(QStringLiteral("127.0.6.%1").arg(services.size())));
         for (int i = 1; i <= zelmo::gateway::RefusalPacing::kFree; ++i) {
             connection.socket.write(ask);
             ASSERT_TRUE(pumpUntil([&] { return connection.received.count(answered) == i; })) << i;

@@ -306,6 +306,55 @@ TEST(FairShareQueueTest, TheLastFreeSlotsAreKeptForKeysThatHoldNoneAndOweLittle)
     EXPECT_LT(budget.standing(QStringLiteral("h3")), 250ms);
 }
 
+// Keys owing much hold their few slots together however many they are and however many slots are
+// free (a key whose one request was slow is not one of them), and a key that has taken nothing lately
+// starts only where a heavy one would: the kept slots wait for keys known to be light.
+TEST(FairShareQueueTest, HeavyKeysTogetherHoldTheirFewSlotsAndUnknownKeysNeverTheKeptOnes) {
+    ManualClock clock;
+    CallerTimeBudget budget(clock, {500ms, 5000ms, 60s});
+    FairShareQueue queue(
+        8, 2, QueueBounds{}, [&budget](const QString& key) { return qint64(budget.knownStanding(key).value_or(-1us).count()); }, 4,
+        qint64(std::chrono::microseconds(250ms).count()), 2, qint64(std::chrono::microseconds(1s).count()));
+    std::vector<std::string> started;
+    const auto submit = [&](const char* key) {
+        return queue.submit(QString::fromLatin1(key), false, [&started, key] { started.emplace_back(key); });
+    };
+    for (const char* heavy : {"h1", "h2", "h3"}) {
+        budget.charge(QString::fromLatin1(heavy), 2s);
+        submit(heavy);
+    }
+    EXPECT_EQ(started, (std::vector<std::string>{"h1", "h2"})) << "six slots free, and the third heavy key waits";
+    budget.charge(QStringLiteral("slow"), 300ms);
+    submit("slow");
+    EXPECT_EQ(started.back(), "slow");
+    queue.finished(QStringLiteral("slow"));
+    for (const char* fresh : {"n1", "n2", "n3"}) {
+        submit(fresh);
+    }
+    EXPECT_EQ(started, (std::vector<std::string>{"h1", "h2", "slow", "n1", "n2"})) << "new keys take no kept slot";
+    budget.charge(QStringLiteral("light"), 10ms);
+    submit("light");
+    EXPECT_EQ(started.back(), "light");
+    queue.finished(QStringLiteral("n1"));
+    EXPECT_EQ(started.back(), "light") << "the freed slot is a kept one";
+    queue.finished(QStringLiteral("h1"));
+    queue.finished(QStringLiteral("n2"));
+    EXPECT_EQ(started, (std::vector<std::string>{"h1", "h2", "slow", "n1", "n2", "light", "n3", "h3"}));
+
+    // A kept slot freed while a new key and a light one wait goes to the light one.
+    FairShareQueue small(
+        2, 1, QueueBounds{}, [&budget](const QString& key) { return qint64(budget.knownStanding(key).value_or(-1us).count()); }, 1,
+        qint64(std::chrono::microseconds(250ms).count()));
+    std::vector<std::string> order;
+    budget.charge(QStringLiteral("a"), 10ms);
+    budget.charge(QStringLiteral("b"), 10ms);
+    for (const char* key : {"a", "b", "n4", "light"}) {
+        small.submit(QString::fromLatin1(key), false, [&order, key] { order.emplace_back(key); });
+    }
+    small.finished(QStringLiteral("a"));
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "light"}));
+}
+
 // However many addresses ask, callers without a user hold at most half the slots: the rest stay free for
 // signed-in users.
 TEST(FairShareQueueTest, CallersWithoutAUserHoldAtMostHalfTheSlots) {

@@ -70,7 +70,7 @@ void BM_SlowProviderCallsBesideARestSelect(benchmark::State& state) {
     db.open();
     SchemaCatalog catalog;
     catalog.load(db, QStringLiteral("public"));
-    RestService rest(db, catalog, gateway.authenticator(), 1000);
+    RestService rest(db, catalog, gateway.authenticator(), AnswerBounds{});
     gateway.server().addService(QStringLiteral("/rest/v1"), &rest);
     StubProvider provider;
     provider.setDelay(std::chrono::seconds(1));

@@ -54,12 +54,12 @@ void CallerTimeBudget::charge(const QString& key, std::chrono::microseconds used
     }
 }
 
-std::chrono::microseconds CallerTimeBudget::standing(const QString& key) {
+std::optional<std::chrono::microseconds> CallerTimeBudget::knownStanding(const QString& key) {
     const qint64 now = nowUs();
     QMutexLocker lock(&m_mutex);
     const auto account = m_accounts.constFind(key);
     if (account == m_accounts.constEnd()) {
-        return {};
+        return std::nullopt;
     }
     const qint64 lastUse = account->lastAtUs > now - m_lastUseKeptUs ? account->lastUseUs : 0;
     return std::chrono::microseconds(std::max({qint64(0), account->paidUntilUs - now, lastUse}));

@@ -53,7 +53,10 @@ public:
     // held the service (within Limits::lastUseKept), whichever is more. Little for a caller whose
     // requests are quick and now and then; much for one keeping the service busy, and for one whose
     // requests each take long, until it sends a quick one.
-    std::chrono::microseconds standing(const QString& key);
+    std::chrono::microseconds standing(const QString& key) { return knownStanding(key).value_or(std::chrono::microseconds(0)); }
+    // The same, or nothing for a key that has taken nothing lately (it is not remembered): such a caller
+    // has shown nothing yet.
+    std::optional<std::chrono::microseconds> knownStanding(const QString& key);
     // How many keys are remembered (those over their due or whose last request's time is kept, and
     // those charged since the last sweep).
     qsizetype keys();

@@ -24,8 +24,12 @@ QString queueKey(const HttpRequest& request) {
 // With a budget, a freed connection goes to the waiting caller who owes it the least time (the
 // service key's holder, trusted, owes none), and half the connections are kept for callers who
 // hold none and owe under a quarter of a second: a page's quick statements, beside users each keeping
-// a connection busy with long ones.
+// a connection busy with long ones. Callers owing over a second hold a sixth of them together: ten
+// admins each within their due, each reading a dozen megabytes at a time, would otherwise keep as many
+// of the database's processors busy as there are connections, and slow everyone's quick reads with
+// them; a page's request slowed by a busy machine owes far less.
 constexpr std::chrono::microseconds kLightOwed = std::chrono::milliseconds(250);
+constexpr std::chrono::microseconds kHeavyOwed = std::chrono::seconds(1);
 
 FairShareQueue::Standing standingIn(CallerTimeBudget* budget) {
     if (budget == nullptr) {
@@ -35,7 +39,9 @@ FairShareQueue::Standing standingIn(CallerTimeBudget* budget) {
         if (key.startsWith(kServiceKey)) {
             return 0;
         }
-        return budget->standing(key.startsWith(kAnonymousKey) ? key.mid(kAnonymousKey.size()) : key).count();
+        const QString caller = key.startsWith(kAnonymousKey) ? key.mid(kAnonymousKey.size()) : key;
+        const std::optional<std::chrono::microseconds> standing = budget->knownStanding(caller);
+        return standing ? standing->count() : -1;
     };
 }
 
@@ -43,7 +49,8 @@ FairShareQueue::Standing standingIn(CallerTimeBudget* budget) {
 
 ConnectionPool::ConnectionPool(const QByteArray& conninfo, int connections, const PoolLimits& limits, CallerTimeBudget* budget,
                                const MakeService& makeService)
-    : m_limits(limits), m_queue(connections, limits.share, limits.bounds, standingIn(budget), connections / 2, kLightOwed.count()),
+    : m_limits(limits), m_queue(connections, limits.share, limits.bounds, standingIn(budget), connections / 2, kLightOwed.count(),
+              std::max(connections / 6, 1), kHeavyOwed.count()),
       m_budget(budget) {
     for (int i = 0; i < connections; ++i) {
         auto member = std::make_unique<Member>(conninfo, limits.statementTimeout);

@@ -5,19 +5,27 @@
 namespace zelmo::gateway {
 
 FairShareQueue::FairShareQueue(int capacity, int share, const QueueBounds& bounds, Standing standing, int lightSlots,
-                               qint64 lightUpTo)
+                               qint64 lightUpTo, int heavySlots, qint64 heavyFrom)
     : m_share(std::max(share, 1)), m_standing(std::move(standing)), m_lightSlots(m_standing ? std::clamp(lightSlots, 0, capacity - 1) : 0),
-      m_lightUpTo(lightUpTo), m_maxWaiting(bounds.maxWaiting), m_maxWaitingPerKey(bounds.maxWaitingPerCaller),
+      m_lightUpTo(lightUpTo), m_heavySlots(heavySlots > 0 ? std::min(heavySlots, capacity) : capacity),
+      m_heavyFrom(std::max(heavyFrom, lightUpTo)), m_maxWaiting(bounds.maxWaiting), m_maxWaitingPerKey(bounds.maxWaitingPerCaller),
       m_maxWaitingAnonymous(bounds.maxWaitingAnonymous), m_anonymousSlots(std::max(capacity / 2, 1)), m_free(capacity) {}
 
-bool FairShareQueue::mayTakeLocked(const QString& key) const {
-    return m_free > m_lightSlots || (m_free > 0 && !m_running.contains(key) && m_standing(key) <= m_lightUpTo);
+bool FairShareQueue::mayTakeLocked(const QString& key, qint64 standing) const {
+    if (m_free <= 0 || (heavy(standing) && m_runningHeavy >= m_heavySlots)) {
+        return false;
+    }
+    return m_free > m_lightSlots || (!m_running.contains(key) && standing >= 0 && standing <= m_lightUpTo);
 }
 
-void FairShareQueue::takeSlotLocked(const QString& key, bool anonymous) {
+void FairShareQueue::takeSlotLocked(const QString& key, bool anonymous, qint64 standing) {
     --m_free;
     Held& held = m_running[key];
     ++held.count;
+    if (heavy(standing)) {
+        ++held.heavy;
+        ++m_runningHeavy;
+    }
     held.anonymous = anonymous;
     m_runningAnonymous += anonymous ? 1 : 0;
 }
@@ -40,9 +48,10 @@ bool FairShareQueue::submit(const QString& key, bool anonymous, Job job) {
         Turns* turns = nullptr;
         const auto queued = findLocked(key, turns);
         // Work of a key that already waits queues behind it, so a key's requests keep their order.
-        if (mayTakeLocked(key) && m_running.value(key).count < m_share && turns == nullptr &&
+        const qint64 standing = standingLocked(key);
+        if (mayTakeLocked(key, standing) && m_running.value(key).count < m_share && turns == nullptr &&
             (!anonymous || m_runningAnonymous < m_anonymousSlots)) {
-            takeSlotLocked(key, anonymous);
+            takeSlotLocked(key, anonymous, standing);
         } else {
             if (m_waiting >= m_maxWaiting || (anonymous && m_waitingAnonymous >= m_maxWaitingAnonymous) ||
                 (turns != nullptr && int(queued->jobs.size()) >= m_maxWaitingPerKey)) {
@@ -66,6 +75,10 @@ void FairShareQueue::finished(const QString& key) {
         ++m_free;
         if (const auto running = m_running.find(key); running != m_running.end()) {
             m_runningAnonymous -= running->anonymous ? 1 : 0;
+            if (running->heavy > 0) {
+                --running->heavy;
+                --m_runningHeavy;
+            }
             if (--running->count <= 0) {
                 m_running.erase(running);
             }
@@ -99,30 +112,36 @@ FairShareQueue::Job FairShareQueue::takeLocked(Turns& turns, bool anonymous) {
     if (anonymous && m_runningAnonymous >= m_anonymousSlots) {
         return {};
     }
+    // Of the keys that may have the slot, the one standing least (a key of unknown standing that may
+    // not have a kept slot leaves it to a light one).
     auto turn = turns.end();
     qint64 least = 0;
     for (auto candidate = turns.begin(); candidate != turns.end(); ++candidate) {
         if (m_running.value(candidate->key).count >= m_share) {
             continue;
         }
+        const qint64 standing = standingLocked(candidate->key);
+        if (!mayTakeLocked(candidate->key, standing)) {
+            continue;
+        }
         if (!m_standing) {
             turn = candidate;
+            least = standing;
             break;
         }
-        const qint64 standing = m_standing(candidate->key);
         if (turn == turns.end() || standing < least) {
             turn = candidate;
             least = standing;
         }
     }
-    if (turn == turns.end() || !mayTakeLocked(turn->key)) {
+    if (turn == turns.end()) {
         return {};
     }
     Job job = std::move(turn->jobs.front());
     turn->jobs.pop_front();
     --m_waiting;
     m_waitingAnonymous -= anonymous ? 1 : 0;
-    takeSlotLocked(turn->key, anonymous);
+    takeSlotLocked(turn->key, anonymous, least);
     if (turn->jobs.empty()) {
         turns.erase(turn);
     } else {

@@ -24,17 +24,24 @@ namespace zelmo::gateway {
 // `standing`, a freed slot goes to the waiting key that has lately taken the least (a caller who asks
 // now and then before the many keeping the slots busy); keys that stand alike go in turn. And the last
 // `lightSlots` free slots are kept for light keys (holding no slot, standing at most `lightUpTo`), so
-// however many keys each keep a slot busy with long work, a light caller finds one free. Thread-safe.
+// however many keys each keep a slot busy with long work, a light caller finds one free; keys standing
+// over `heavyFrom` together hold at most `heavySlots`, so many of them, each within its own due, keep
+// no more of the database's processors busy than that (a caller whose one request was slow on a busy
+// machine stands well below it). A key of unknown standing (negative: nothing
+// taken lately) is neither: it may not have the kept slots until it has shown itself light, so a
+// crowd of new callers each sending long work at once leaves the known light ones their slots.
+// Thread-safe.
 class FairShareQueue {
 public:
     // A job holds its slot until finished() is called for its key.
     using Job = std::function<void()>;
-    // How much a key has lately taken (the less, the sooner its turn); called under the queue's lock.
+    // How much a key has lately taken (the less, the sooner its turn; negative when nothing lately);
+    // called under the queue's lock.
     using Standing = std::function<qint64(const QString& key)>;
 
-    // `capacity` slots in all, at most `share` of them per key.
+    // `capacity` slots in all, at most `share` of them per key; `heavySlots` 0 leaves heavy keys every slot.
     FairShareQueue(int capacity, int share, const QueueBounds& bounds, Standing standing = {}, int lightSlots = 0,
-                   qint64 lightUpTo = 0);
+                   qint64 lightUpTo = 0, int heavySlots = 0, qint64 heavyFrom = 0);
 
     // Runs `job` now (on the calling thread) or once a slot is free for `key`. False, and `job`
     // dropped, when as much already waits as the bounds allow. `anonymous`: the key is the address of a
@@ -48,10 +55,13 @@ private:
         QString key;
         std::deque<Job> jobs;
     };
-    // Counts a slot taken by `key`.
-    void takeSlotLocked(const QString& key, bool anonymous);
-    // Whether `key` may have a free slot now: any while more are free than are kept for light keys.
-    bool mayTakeLocked(const QString& key) const;
+    // Counts a slot taken by `key`, standing as it does.
+    void takeSlotLocked(const QString& key, bool anonymous, qint64 standing);
+    // Whether `key`, standing as it does, may have a free slot now: any while more are free than are
+    // kept for light keys, and none past the heavy keys' slots while it is one.
+    bool mayTakeLocked(const QString& key, qint64 standing) const;
+    qint64 standingLocked(const QString& key) const { return m_standing ? m_standing(key) : 0; }
+    bool heavy(qint64 standing) const { return m_standing && standing > m_heavyFrom; }
     using Turns = std::list<Waiting>;  // keys with waiting jobs, the next in turn first
 
     // The next job that may take a free slot, taken off its queue and counted as running.
@@ -63,6 +73,8 @@ private:
     const Standing m_standing;
     const int m_lightSlots;
     const qint64 m_lightUpTo;
+    const int m_heavySlots;
+    const qint64 m_heavyFrom;
     const int m_maxWaiting;
     const int m_maxWaitingPerKey;
     const int m_maxWaitingAnonymous;
@@ -72,8 +84,10 @@ private:
     int m_waiting = 0;
     int m_waitingAnonymous = 0;
     int m_runningAnonymous = 0;
+    int m_runningHeavy = 0;
     struct Held {
         int count = 0;
+        int heavy = 0;  // of them, taken while the key stood heavy
         bool anonymous = false;
     };
     QHash<QString, Held> m_running;

@@ -30,10 +30,13 @@ struct HttpReply {
     static HttpReply json(int status, const Json& value) {
         return HttpReply{status, "application/json; charset=utf-8", {}, QByteArray::fromStdString(value.dump())};
     }
-    // A request turned away because too much waits already, or it waited too long: worth a retry.
+    // A request turned away because too much waits already, or it waited too long: worth a retry. Paced
+    // as a refusal: turned away at once, a client that ignores Retry-After would ask again without pause
+    // (strangers' sign-ins from many addresses, each past its queue's bounds, thousands a second).
     static HttpReply busy() {
         HttpReply reply = json(503, Json{{"message", "Service busy"},
                                          {"hint", "Too many requests are waiting; try again shortly."}});
+        reply.refusal = true;
         return reply.with("Retry-After", "1");
     }
     static HttpReply empty(int status) { return HttpReply{status, {}, {}, {}}; }

@@ -26,16 +26,19 @@ QString likePattern(const QString& value) {
     return pattern;
 }
 
+}  // namespace
+
 // The one reply row of a statement: how many rows, the rows as a JSON array, the row alone when there
 // is exactly one (the only case a reply sends it; taking it out of a long array would parse the whole
-// array again) and the statement's flag. The array is aggregated once.
-QString replyRow(const QString& rows, const QString& from, const QString& flag = QStringLiteral("false")) {
-    return QStringLiteral("select _r.n, coalesce(_r.a, '[]')::text, case when _r.n = 1 then (_r.a -> 0)::text end, _r.f "
-                          "from (select count(*) n, json_agg(%1) a, %3 f from %2) _r")
-        .arg(rows, from, flag);
+// array again), the statement's flag and the array's size. The array is aggregated once; past the
+// bounds neither it nor the row is sent.
+QString QueryBuilder::replyRow(const QString& rows, const QString& from, const QString& flag) {
+    const QString most = m_params.add(QString::number(m_bounds.maxAnswerBytes));
+    return QStringLiteral("select _r.n, case when octet_length(_r.t) <= %4::bigint then _r.t end,"
+                          " case when _r.n = 1 and octet_length(_r.t) <= %4::bigint then (_r.a -> 0)::text end, _r.f, octet_length(_r.t) "
+                          "from (select _q.*, coalesce(_q.a, '[]')::text t from (select count(*) n, json_agg(%1) a, %3 f from %2) _q) _r")
+        .arg(rows, from, flag, most);
 }
-
-}  // namespace
 
 QString QueryBuilder::quote(const QString& identifier) {
     QString escaped = identifier;
@@ -264,7 +267,7 @@ QString QueryBuilder::read(const TableInfo& table) {
     }
     where << embedConditions;
     const QString order = orderBy(root, table, QStringLiteral("t0"));
-    long long limit = m_maxRows;
+    long long limit = m_bounds.maxRows;
     if (root != nullptr && root->limit) {
         limit = std::min<long long>(limit, *root->limit);
     }

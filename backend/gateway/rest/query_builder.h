@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/sql_params.h"
+#include "rest/answer_bounds.h"
 #include "rest/query_model.h"
 #include "rest/schema_catalog.h"
 
@@ -8,13 +9,15 @@ namespace zelmo::gateway {
 
 // Builds the SQL of one REST request. Identifiers come from the catalog (and are quoted); every value
 // is a bound parameter. Read and write statements return one row: (row count, JSON array text,
-// first element text, whether any row was newly inserted).
+// first element text, whether any row was newly inserted, the array's size in bytes); the array and
+// the element are null when the array is larger than the bounds let an answer be, so such an answer
+// never leaves the database.
 class QueryBuilder {
 public:
     enum class Conflict { None, Merge, Ignore };
 
-    QueryBuilder(const SchemaCatalog& catalog, const RestQuery& query, SqlParams& params, int maxRows)
-        : m_catalog(catalog), m_query(query), m_params(params), m_maxRows(maxRows) {}
+    QueryBuilder(const SchemaCatalog& catalog, const RestQuery& query, SqlParams& params, const AnswerBounds& bounds)
+        : m_catalog(catalog), m_query(query), m_params(params), m_bounds(bounds) {}
 
     QString read(const TableInfo& table);
     QString count(const TableInfo& table);
@@ -45,7 +48,9 @@ private:
     const SchemaCatalog& m_catalog;
     const RestQuery& m_query;
     SqlParams& m_params;
-    int m_maxRows;
+    QString replyRow(const QString& rows, const QString& from, const QString& flag = QStringLiteral("false"));
+
+    const AnswerBounds m_bounds;
     int m_aliases = 0;
 };
 

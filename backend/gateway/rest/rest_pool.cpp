@@ -4,11 +4,11 @@
 
 namespace zelmo::gateway {
 
-RestPool::RestPool(const QByteArray& conninfo, const SchemaCatalog& catalog, const RequestAuthenticator& authenticator, int maxRows,
+RestPool::RestPool(const QByteArray& conninfo, const SchemaCatalog& catalog, const RequestAuthenticator& authenticator, const AnswerBounds& bounds,
                    int connections, const PoolLimits& limits, CallerTimeBudget& budget)
     : m_authenticator(authenticator),
-      m_pool(conninfo, connections, limits, &budget, [&catalog, &authenticator, maxRows](PgConnection& connection) {
-          return std::make_unique<RestService>(connection, catalog, authenticator, maxRows);
+      m_pool(conninfo, connections, limits, &budget, [&catalog, &authenticator, bounds](PgConnection& connection) {
+          return std::make_unique<RestService>(connection, catalog, authenticator, bounds);
       }) {}
 
 QCoro::Task<HttpReply> RestPool::handle(HttpRequest request) {

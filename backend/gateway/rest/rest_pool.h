@@ -5,6 +5,7 @@
 #include "http/connection_pool.h"
 #include "http/pool_limits.h"
 #include "http/request_authenticator.h"
+#include "rest/answer_bounds.h"
 #include "rest/schema_catalog.h"
 
 namespace zelmo::gateway {
@@ -18,7 +19,7 @@ namespace zelmo::gateway {
 class RestPool final : public AsyncHttpService {
 public:
     // Opens `connections` (at least one) connections at once.
-    RestPool(const QByteArray& conninfo, const SchemaCatalog& catalog, const RequestAuthenticator& authenticator, int maxRows,
+    RestPool(const QByteArray& conninfo, const SchemaCatalog& catalog, const RequestAuthenticator& authenticator, const AnswerBounds& bounds,
              int connections, const PoolLimits& limits, CallerTimeBudget& budget);
 
     QCoro::Task<HttpReply> handle(HttpRequest request) override;

@@ -81,10 +81,18 @@ void RestService::requireOne(const Outcome& outcome) {
     }
 }
 
-RestService::Outcome RestService::run(Transaction& tx, const QString& sql, const SqlParams& params) {
+RestService::Outcome RestService::run(Transaction& tx, const QString& sql, const SqlParams& params) const {
     const PgResult result = tx.exec(sql, params);
     if (result.rows() == 0) {
         return {};
+    }
+    // Thrown before a write commits, so a write whose answer is refused is not made either.
+    if (result.isNull(0, 1)) {
+        const qint64 size = result.text(0, 4).toLongLong();
+        throw RestError(500, QStringLiteral("54000"),
+                        QStringLiteral("The answer is larger than one request may be answered with (%1 bytes)").arg(m_bounds.maxAnswerBytes),
+                        QStringLiteral("It holds %1 bytes").arg(size),
+                        QStringLiteral("Ask for fewer rows (limit, filters) or fewer columns and embeds (select)."));
     }
     return {result.integer(0, 0), result.bytes(0, 1), result.bytes(0, 2), result.boolean(0, 3)};
 }
@@ -163,7 +171,7 @@ HttpReply RestService::read(const HttpRequest& request, const Identity& identity
     root.offset = window.offset;
     root.limit = window.limit;
     SqlParams params;
-    QueryBuilder builder(m_catalog, windowed, params, m_maxRows);
+    QueryBuilder builder(m_catalog, windowed, params, m_bounds);
     const QString sql = builder.read(table);
     Transaction tx(m_connection, identity, true, request.method, request.path);
     const Outcome outcome = run(tx, sql, params);
@@ -171,7 +179,7 @@ HttpReply RestService::read(const HttpRequest& request, const Identity& identity
     if (prefer.value(QStringLiteral("count")) == QLatin1String("exact")) {
         prefer.apply(QStringLiteral("count"));
         SqlParams countParams;
-        QueryBuilder counter(m_catalog, windowed, countParams, m_maxRows);
+        QueryBuilder counter(m_catalog, windowed, countParams, m_bounds);
         total = tx.exec(counter.count(table), countParams).integer(0, 0);
     }
     tx.commit();
@@ -221,7 +229,7 @@ HttpReply RestService::write(const HttpRequest& request, const Identity& identit
         prefer.apply(QStringLiteral("return"));
     }
     SqlParams params;
-    QueryBuilder builder(m_catalog, query, params, m_maxRows);
+    QueryBuilder builder(m_catalog, query, params, m_bounds);
     QString sql;
     int status = 200;
     if (request.method == QLatin1String("POST")) {
@@ -317,7 +325,7 @@ HttpReply RestService::rpc(const HttpRequest& request, const Identity& identity,
     }
     const FunctionInfo& fn = *matches.front();
     SqlParams params;
-    QueryBuilder builder(m_catalog, query, params, m_maxRows);
+    QueryBuilder builder(m_catalog, query, params, m_bounds);
     const QString sql = builder.call(fn, keys, QByteArray::fromStdString(arguments.dump()));
     const bool readOnly = request.method == QLatin1String("GET") || !fn.isVolatile;
     Transaction tx(m_connection, identity, readOnly, request.method, request.path);

@@ -4,6 +4,7 @@
 #include "db/transaction.h"
 #include "http/http_service.h"
 #include "http/request_authenticator.h"
+#include "rest/answer_bounds.h"
 #include "rest/prefer_header.h"
 #include "rest/query_model.h"
 #include "rest/schema_catalog.h"
@@ -15,8 +16,8 @@ namespace zelmo::gateway {
 class RestService final : public HttpService {
 public:
     RestService(PgConnection& connection, const SchemaCatalog& catalog, const RequestAuthenticator& authenticator,
-                int maxRows)
-        : m_connection(connection), m_catalog(catalog), m_authenticator(authenticator), m_maxRows(maxRows) {}
+                const AnswerBounds& bounds)
+        : m_connection(connection), m_catalog(catalog), m_authenticator(authenticator), m_bounds(bounds) {}
 
     HttpReply handle(const HttpRequest& request) override;
     // The reply to a caller whose token did not verify.
@@ -40,14 +41,14 @@ private:
     HttpReply read(const HttpRequest& request, const Identity& identity, const TableInfo& table, const RestQuery& query);
     HttpReply write(const HttpRequest& request, const Identity& identity, const TableInfo& table, const RestQuery& query);
     HttpReply rpc(const HttpRequest& request, const Identity& identity, const QString& name, const RestQuery& query);
-    static Outcome run(Transaction& tx, const QString& sql, const SqlParams& params);
+    Outcome run(Transaction& tx, const QString& sql, const SqlParams& params) const;
     static bool wantsObject(const HttpRequest& request);
     static void requireOne(const Outcome& outcome);
 
     PgConnection& m_connection;
     const SchemaCatalog& m_catalog;
     const RequestAuthenticator& m_authenticator;
-    int m_maxRows;
+    const AnswerBounds m_bounds;
 };
 
 }  // namespace zelmo::gateway

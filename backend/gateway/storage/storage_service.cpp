@@ -253,7 +253,12 @@ HttpReply StorageService::list(const HttpRequest& request, const Identity& ident
     Transaction tx(m_connection, identity, true);
     SqlParams params;
     const QString b = params.add(bucket);
-    if (tx.exec(QStringLiteral("select 1 from storage.buckets where id = %1").arg(b), params).rows() == 0) {
+    // Each step of a walk takes the first key past the last one: the planner, misled by statistics
+    // older than a folder filled or emptied at once, would rather sort the whole bucket for it. The
+    // walk never needs a sort; the setting, made with the bucket's lookup, ends with the transaction.
+    const QString sorting = params.add(listing->walks() ? QStringLiteral("off") : QStringLiteral("on"));
+    if (tx.exec(QStringLiteral("select set_config('enable_sort', %2::text, true) from storage.buckets where id = %1").arg(b, sorting), params)
+            .rows() == 0) {
         return StorageError::reply("404", "Bucket not found", QStringLiteral("Bucket not found"), "NoSuchBucket");
     }
     SqlParams listParams;
