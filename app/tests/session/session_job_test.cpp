@@ -1,6 +1,6 @@
 // A user action as a job of the session: its steps run to their end after the page that started it has
-// gone, it reports progress and its result, a cancel stops it after the step in hand, and a sign-out
-// counts it among what failed or was stopped.
+// gone, it reports progress and its result, reads again after a write that went through or was refused,
+// a cancel stops it after the step in hand, and a sign-out counts it among what failed or was stopped.
 
 #include "core/errors/app_failure.h"
 #include "core/notifications/action_reporter.h"
@@ -66,6 +66,7 @@ private:
         setProgress(2, 2);
         co_return 42;
     }
+    void reread() override { m_written.push_back(QStringLiteral("read again")); }
 
     Gate& m_first;
     Gate& m_second;
@@ -105,7 +106,7 @@ TEST_F(SessionJobTest, RunsToItsEndAfterThePageHasGoneReportingProgressAndItsRes
     delete page;
     second.open();
 
-    EXPECT_EQ(written, (std::vector<QString>{QStringLiteral("first"), QStringLiteral("second")}));
+    EXPECT_EQ(written, (std::vector<QString>{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("read again")}));
     EXPECT_EQ(job->state(), SessionJob::State::Succeeded);
     EXPECT_EQ(progress, (std::vector<qint64>{1, 2}));
     EXPECT_FALSE(shown.has_value());  // the page had gone: nothing of it ran after the await
@@ -120,7 +121,7 @@ TEST_F(SessionJobTest, ACancelStopsAfterTheStepInHandAndKeepsWhatItWrote) {
     first.open();
     second.open();
 
-    EXPECT_EQ(written, std::vector<QString>{});  // the step in hand ended; nothing after it ran
+    EXPECT_EQ(written, std::vector<QString>{});  // the step in hand ended; nothing after it ran, not even a read
     EXPECT_EQ(job->state(), SessionJob::State::Cancelled);
     EXPECT_THROW(zelmo::testing::await(job->result()), OwnerGone);
     EXPECT_EQ(operations().running(), 0);
@@ -135,6 +136,8 @@ TEST_F(SessionJobTest, AFailureIsItsResultAndASignOutNamesIt) {
 
     EXPECT_EQ(job->state(), SessionJob::State::Failed);
     EXPECT_EQ(job->errorText(), QStringLiteral("The line is locked."));
+    // A refused write still shows the rows as they now stand.
+    EXPECT_EQ(written, (std::vector<QString>{QStringLiteral("first"), QStringLiteral("read again")}));
     EXPECT_THROW(zelmo::testing::await(job->result()), AppFailure);
     EXPECT_EQ(zelmo::testing::await(std::move(settling)), QStringLiteral("1 action failed: Writing twice."));
 }

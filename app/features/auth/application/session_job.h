@@ -66,6 +66,9 @@ protected:
     state::ProviderContainer& container() const { return m_container; }
     const ActionReporter& reporter() const { return m_reporter; }
     void setProgress(qint64 processed, qint64 total);
+    // What must follow the job whether its steps went through or were refused (the reads that show the
+    // rows as they now stand); nothing follows a cancelled or stopped job. Runs once, as the job ends.
+    virtual void reread() {}
 
     // `task`, after which the job goes on only while it has not been cancelled or stopped:
     //   const Contact saved = co_await step(repository->save(form));
@@ -125,12 +128,16 @@ private:
             } else {
                 self->m_value.emplace(co_await self->step(self->run()));
             }
-            self->succeed();
         } catch (const OwnerGone&) {
             self->endStopped();
+            co_return;
         } catch (...) {
+            self->reread();
             self->fail(std::current_exception());
+            co_return;
         }
+        self->reread();
+        self->succeed();
     }
 
     static QCoro::Task<T> resultOf(std::shared_ptr<SessionJobOf> self) {

@@ -15,15 +15,10 @@ BookingMove::BookingMove(state::ProviderContainer& container, ActionReporter rep
       m_bookingId(std::move(bookingId)), m_status(status), m_note(std::move(note)) {}
 
 QCoro::Task<BookingStageOutcome> BookingMove::run() {
-    try {
-        BookingStageOutcome outcome = co_await step(moveThenSend());
-        reloadBookingLists(container(), m_bookingId);
-        co_return outcome;
-    } catch (...) {
-        reloadBookingLists(container(), m_bookingId);
-        throw;
-    }
+    co_return co_await step(moveThenSend());
 }
+
+void BookingMove::reread() { reloadBookingLists(container(), m_bookingId); }
 
 QCoro::Task<BookingStageOutcome> BookingMove::moveThenSend() {
     const std::shared_ptr<BookingRepository> repository = container().read(bookingRepositoryProvider);
@@ -47,15 +42,11 @@ BookingConfirmationSend::BookingConfirmationSend(state::ProviderContainer& conta
 QCoro::Task<BookingStageOutcome> BookingConfirmationSend::run() {
     const std::shared_ptr<BookingRepository> repository = container().read(bookingRepositoryProvider);
     BookingStageOutcome outcome;
-    try {
-        outcome.sent = co_await step(repository->sendConfirmation(m_bookingId));
-        outcome.booking = co_await step(repository->booking(m_bookingId));
-    } catch (...) {
-        reloadBookingLists(container(), m_bookingId);
-        throw;
-    }
-    reloadBookingLists(container(), m_bookingId);
+    outcome.sent = co_await step(repository->sendConfirmation(m_bookingId));
+    outcome.booking = co_await step(repository->booking(m_bookingId));
     co_return outcome;
 }
+
+void BookingConfirmationSend::reread() { reloadBookingLists(container(), m_bookingId); }
 
 }  // namespace zelmo

@@ -29,6 +29,7 @@ public:
 
 private:
     QCoro::Task<BookingStageOutcome> run() override;
+    void reread() override;
     QCoro::Task<BookingStageOutcome> moveThenSend();
 
     QString m_bookingId;
@@ -44,6 +45,7 @@ public:
 
 private:
     QCoro::Task<BookingStageOutcome> run() override;
+    void reread() override;
 
     QString m_bookingId;
 };

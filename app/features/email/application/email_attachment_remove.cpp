@@ -1,6 +1,5 @@
 #include "features/email/application/email_attachment_remove.h"
 
-#include "core/utils/async/owner_gone.h"
 #include "features/email/application/email_providers.h"
 
 #include "state/provider_container.h"
@@ -16,15 +15,9 @@ EmailAttachmentRemove::EmailAttachmentRemove(state::ProviderContainer& container
 
 QCoro::Task<> EmailAttachmentRemove::run() {
     const std::shared_ptr<EmailRepository> repository = container().read(emailRepositoryProvider);
-    try {
-        co_await step(repository->removeAttachment(m_attachment));
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        container().invalidate(emailTemplatesProvider);
-        throw;
-    }
-    container().invalidate(emailTemplatesProvider);
+    co_await step(repository->removeAttachment(m_attachment));
 }
+
+void EmailAttachmentRemove::reread() { container().invalidate(emailTemplatesProvider); }
 
 }  // namespace zelmo

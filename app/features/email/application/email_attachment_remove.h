@@ -15,6 +15,7 @@ public:
 
 private:
     QCoro::Task<> run() override;
+    void reread() override;
 
     EmailAttachment m_attachment;
 };

@@ -1,6 +1,5 @@
 #include "features/email/application/smtp_test_email_send.h"
 
-#include "core/utils/async/owner_gone.h"
 #include "features/booking/application/booking_providers.h"
 #include "features/email/application/email_providers.h"
 
@@ -15,18 +14,10 @@ SmtpTestEmailSend::SmtpTestEmailSend(state::ProviderContainer& container, Action
 
 QCoro::Task<> SmtpTestEmailSend::run() {
     const std::shared_ptr<BookingRepository> repository = container().read(bookingRepositoryProvider);
-    try {
-        co_await step(repository->sendTestEmail(m_recipient));
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        reRead();
-        throw;
-    }
-    reRead();
+    co_await step(repository->sendTestEmail(m_recipient));
 }
 
-void SmtpTestEmailSend::reRead() {
+void SmtpTestEmailSend::reread() {
     container().invalidate(smtpSettingsProvider);
     container().invalidate(email_templates::logsProvider);
 }

@@ -16,7 +16,7 @@ public:
 
 private:
     QCoro::Task<> run() override;
-    void reRead();
+    void reread() override;
 
     QString m_recipient;
 };

@@ -1,6 +1,5 @@
 #include "features/sms/application/sms_scheduled_cancel.h"
 
-#include "core/utils/async/owner_gone.h"
 #include "features/sms/application/sms_providers.h"
 
 #include "state/provider_container.h"
@@ -16,18 +15,10 @@ SmsScheduledCancel::SmsScheduledCancel(state::ProviderContainer& container, Acti
 
 QCoro::Task<> SmsScheduledCancel::run() {
     const std::shared_ptr<SmsRepository> repository = container().read(smsRepositoryProvider);
-    try {
-        co_await step(repository->cancelScheduled(m_messageId));
-    } catch (const OwnerGone&) {
-        throw;
-    } catch (...) {
-        reRead();
-        throw;
-    }
-    reRead();
+    co_await step(repository->cancelScheduled(m_messageId));
 }
 
-void SmsScheduledCancel::reRead() {
+void SmsScheduledCancel::reread() {
     for (const state::ProviderBase* list : m_lists) {
         container().invalidate(*list);
     }

@@ -23,7 +23,7 @@ public:
 private:
     QCoro::Task<> run() override;
 
-    void reRead();
+    void reread() override;
 
     QString m_messageId;
     std::vector<const state::ProviderBase*> m_lists;
