@@ -28,46 +28,14 @@ import re
 import sys
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "source_text"))
+from cpp_text import blank_comments  # noqa: E402
+
 SCOPES = ("features/*/presentation", "features/*/application", "shared/widgets", "shell", "ringlane")
 GUARD = re.compile(r"whileAlive\s*\(\s*(\w+)\s*,")
 DELETE_ON_CLOSE = re.compile(r"setAttribute\s*\(\s*Qt::WA_DeleteOnClose\s*(?:,\s*true\s*)?\)")
 LAMBDA_CORO = re.compile(r"->\s*QCoro::Task\b[^{};]*\{")
 IDENT = re.compile(r"[A-Za-z_]\w*")
-
-
-def blank_comments_and_strings(text):
-    """Replaces comments and literals by spaces, keeping every offset and line break in place."""
-    out = []
-    i, n = 0, len(text)
-    while i < n:
-        c = text[i]
-        if text.startswith("//", i):
-            j = text.find("\n", i)
-            j = n if j < 0 else j
-            out.append(" " * (j - i))
-            i = j
-        elif text.startswith("/*", i):
-            j = text.find("*/", i + 2)
-            j = n if j < 0 else j + 2
-            out.append(re.sub(r"[^\n]", " ", text[i:j]))
-            i = j
-        elif c == 'R' and text.startswith('R"', i):
-            m = re.match(r'R"([^(\s]*)\(', text[i:])
-            end = text.find(")" + m.group(1) + '"', i) if m else -1
-            j = n if end < 0 else end + len(m.group(1)) + 2
-            out.append('"' + re.sub(r"[^\n]", " ", text[i + 1:j - 1]) + '"')
-            i = j
-        elif c in "\"'" and not (c == "'" and i > 0 and text[i - 1].isdigit()):
-            j = i + 1
-            while j < n and text[j] != c:
-                j += 2 if text[j] == "\\" else 1
-            out.append(c + " " * (min(j, n) - i - 1) + (c if j < n else ""))
-            i = j + 1
-        else:
-            out.append(c)
-            i += 1
-    # Preprocessor lines are no part of any declaration.
-    return re.sub(r"(?m)^[ \t]*#.*$", lambda m: " " * len(m.group(0)), "".join(out))
 
 
 def matching_brace(code, open_at):
@@ -172,7 +140,7 @@ class Project:
         bases = {}
         # Classes are declared in headers, and a few private ones in sources.
         for path in list(app.rglob("*.h")) + list(app.rglob("*.cpp")):
-            code = blank_comments_and_strings(path.read_text(encoding="utf-8", errors="replace"))
+            code = blank_comments(path.read_text(encoding="utf-8", errors="replace"))
             for scope in top_scopes(code):
                 if scope.kind != "class":
                     continue
@@ -192,7 +160,7 @@ class Project:
                     changed = True
         # Classes that set their own instances to be deleted on close.
         for path in app.rglob("*.cpp"):
-            code = blank_comments_and_strings(path.read_text(encoding="utf-8", errors="replace"))
+            code = blank_comments(path.read_text(encoding="utf-8", errors="replace"))
             for scope in top_scopes(code):
                 if scope.kind == "function":
                     owner, _ = function_name(scope)
@@ -227,7 +195,7 @@ def statement_at(code, offset):
 
 
 def check_file(project, path, rel):
-    code = blank_comments_and_strings(path.read_text(encoding="utf-8", errors="replace"))
+    code = blank_comments(path.read_text(encoding="utf-8", errors="replace"))
     problems = []
     scopes = top_scopes(code)
     # An await the reader could not place in a function means the reading went wrong: say so, never pass it.
@@ -386,7 +354,7 @@ def main(argv):
     everywhere = [p for base in (app, app.parent / "libs") if base.is_dir() for p in sorted(base.rglob("*"))
                   if p.suffix in (".cpp", ".h") and fixture not in p.parents]
     for path in everywhere:
-        code = blank_comments_and_strings(path.read_text(encoding="utf-8", errors="replace"))
+        code = blank_comments(path.read_text(encoding="utf-8", errors="replace"))
         problems += lambda_copies_in_awaits(code, path.relative_to(app.parent))
         problems += owner_gone_caught(code, path.relative_to(app.parent))
     for problem in problems:

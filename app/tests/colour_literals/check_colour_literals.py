@@ -17,6 +17,9 @@ import re
 import sys
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "source_text"))
+from cpp_text import blank_comments  # noqa: E402
+
 SKIPPED = ("core/theme", "tests")
 CSS_NAMES = r"(?:white|black|red|green|blue|gray|grey|yellow|orange|purple|pink|navy|silver)"
 PATTERNS = [
@@ -35,40 +38,13 @@ PATTERNS = [
 ]
 
 
-def blank_comments(text):
-    """Replaces comments by spaces, keeping every offset and line break; string literals stay."""
-    out = []
-    i, n = 0, len(text)
-    while i < n:
-        if text.startswith("//", i):
-            j = text.find("\n", i)
-            j = n if j < 0 else j
-            out.append(" " * (j - i))
-            i = j
-        elif text.startswith("/*", i):
-            j = text.find("*/", i + 2)
-            j = n if j < 0 else j + 2
-            out.append(re.sub(r"[^\n]", " ", text[i:j]))
-            i = j
-        elif text[i] == '"':
-            j = i + 1
-            while j < n and text[j] != '"' and text[j] != "\n":
-                j += 2 if text[j] == "\\" else 1
-            out.append(text[i:j + 1])
-            i = j + 1
-        else:
-            out.append(text[i])
-            i += 1
-    return "".join(out)
-
-
 def check(app):
     faults = []
     for path in sorted(list(app.rglob("*.cpp")) + list(app.rglob("*.h"))):
         rel = path.relative_to(app).as_posix()
         if any(rel == skipped or rel.startswith(skipped + "/") for skipped in SKIPPED):
             continue
-        for number, line in enumerate(blank_comments(path.read_text(encoding="utf-8")).splitlines(), 1):
+        for number, line in enumerate(blank_comments(path.read_text(encoding="utf-8"), keep_strings=True).splitlines(), 1):
             if line.lstrip().startswith("#"):  # preprocessor lines: #include, #define, #pragma
                 continue
             for pattern, what in PATTERNS:

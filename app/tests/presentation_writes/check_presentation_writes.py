@@ -16,6 +16,9 @@ import pathlib
 import re
 import sys
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "source_text"))
+from cpp_text import blank_comments  # noqa: E402
+
 WRITE_VERBS = (
     "save", "update", "delete", "insert", "create", "remove", "upsert", "set", "add", "mark", "send", "approve",
     "reject", "assign", "unassign", "purchase", "buy", "release", "reopen", "upload", "toggle", "cancel", "complete",
@@ -81,11 +84,6 @@ def writing_methods(app):
     return writes, misnamed
 
 
-def strip_comments(text):
-    text = re.sub(r"/\*.*?\*/", lambda m: "\n" * m.group(0).count("\n"), text, flags=re.S)
-    return re.sub(r"//[^\n]*", "", text)
-
-
 def presentation_sources(app):
     for source in sorted(app.rglob("*")):
         if source.suffix not in (".cpp", ".h"):
@@ -101,7 +99,7 @@ def refusals(app):
     writes, found = writing_methods(app)
     write_names = "|".join(sorted(writes, key=len, reverse=True))
     for source in presentation_sources(app):
-        text = strip_comments(source.read_text(encoding="utf-8"))
+        text = blank_comments(source.read_text(encoding="utf-8"), keep_strings=True)
         where = source.relative_to(app)
         handles = {m.group(1) or m.group(2) for m in REPOSITORY_HANDLE.finditer(text)}
         receivers = [re.escape(h) for h in handles if h] + [PROVIDER_CALL]
