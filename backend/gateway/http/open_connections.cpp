@@ -40,33 +40,50 @@ void OpenConnections::chargeRoomLocked(const QString& address) {
 }
 
 ConnectionGuard* OpenConnections::victimLocked() const {
-    const auto crowd = std::max_element(m_withoutUser.constBegin(), m_withoutUser.constEnd());
-    const QString crowded = crowd != m_withoutUser.constEnd() && *crowd >= kCrowd ? crowd.key() : QString();
-    using Found = QHash<ConnectionGuard*, Entry>::const_iterator;
-    const Found none = m_entries.constEnd();
-    Found newestOfCrowd = none;
-    Found oldestWithoutUser = none;
-    Found oldest = none;
-    for (Found it = m_entries.constBegin(); it != none; ++it) {
-        if (it->idleSinceMs == kBusy) {
-            continue;
-        }
-        if (!it->user && it->address == crowded && (newestOfCrowd == none || it->order > newestOfCrowd->order)) {
-            newestOfCrowd = it;
-        }
-        if (!it->user && (oldestWithoutUser == none || it->idleSinceMs < oldestWithoutUser->idleSinceMs)) {
-            oldestWithoutUser = it;
-        }
-        if (oldest == none || it->idleSinceMs < oldest->idleSinceMs) {
-            oldest = it;
+    // The largest crowd with an idle connection gives its newest; a crowd's all busy leaves it to the next.
+    for (auto crowd = m_crowds.crbegin(); crowd != m_crowds.crend(); ++crowd) {
+        if (const auto& idle = crowd->second->idleWithoutUser; !idle.empty()) {
+            return idle.crbegin()->second;
         }
     }
-    for (const Found chosen : {newestOfCrowd, oldestWithoutUser, oldest}) {
-        if (chosen != none) {
-            return chosen.key();
+    for (const IdleOrder* order : {&m_idleWithoutUser, &m_idle}) {
+        if (!order->empty()) {
+            return order->cbegin()->second;
         }
     }
     return nullptr;
+}
+
+void OpenConnections::listLocked(ConnectionGuard* guard, const Entry& entry) {
+    if (entry.idleSinceMs == kBusy) {
+        return;
+    }
+    m_idle.emplace(std::pair(entry.idleSinceMs, entry.order), guard);
+    if (!entry.user) {
+        m_idleWithoutUser.emplace(std::pair(entry.idleSinceMs, entry.order), guard);
+        entry.address->idleWithoutUser.emplace(entry.order, guard);
+    }
+}
+
+void OpenConnections::unlistLocked(const Entry& entry) {
+    if (entry.idleSinceMs == kBusy) {
+        return;
+    }
+    m_idle.erase(std::pair(entry.idleSinceMs, entry.order));
+    if (!entry.user) {
+        m_idleWithoutUser.erase(std::pair(entry.idleSinceMs, entry.order));
+        entry.address->idleWithoutUser.erase(entry.order);
+    }
+}
+
+void OpenConnections::countWithoutUserLocked(Address& address, int change) {
+    if (address.withoutUser >= kCrowd) {
+        m_crowds.erase(std::pair(address.withoutUser, &address));
+    }
+    address.withoutUser += change;
+    if (address.withoutUser >= kCrowd) {
+        m_crowds.emplace(address.withoutUser, &address);
+    }
 }
 
 bool OpenConnections::take(const QString& address) {
@@ -80,7 +97,9 @@ bool OpenConnections::take(const QString& address) {
         chargeRoomLocked(address);
         // Chosen once: it counts as busy until it is gone. Its destruction waits for this lock, and
         // takes the queued call with it.
-        m_entries[shed].idleSinceMs = kBusy;
+        Entry& chosen = m_entries[shed];
+        unlistLocked(chosen);
+        chosen.idleSinceMs = kBusy;
         QMetaObject::invokeMethod(shed, [shed] { shed->shed(); }, Qt::QueuedConnection);
     }
     ++m_count;
@@ -99,8 +118,12 @@ int OpenConnections::count() const {
 
 void OpenConnections::enrol(ConnectionGuard* guard, const QString& address, qint64 idleSinceMs) {
     QMutexLocker lock(&m_mutex);
-    m_entries.insert(guard, Entry{address, idleSinceMs, ++m_enrolled, false});
-    ++m_withoutUser[address];
+    Address& held = m_addresses[address];
+    if (held.enrolled++ == 0) {
+        held.name = address;
+    }
+    countWithoutUserLocked(held, +1);
+    listLocked(guard, *m_entries.insert(guard, Entry{&held, idleSinceMs, ++m_enrolled, false}));
 }
 
 void OpenConnections::leave(ConnectionGuard* guard) {
@@ -109,30 +132,33 @@ void OpenConnections::leave(ConnectionGuard* guard) {
     if (entry == m_entries.end()) {
         return;
     }
+    unlistLocked(*entry);
+    Address& held = *entry->address;
     if (!entry->user) {
-        forgetWithoutUserLocked(entry->address);
+        countWithoutUserLocked(held, -1);
     }
     m_entries.erase(entry);
+    if (--held.enrolled == 0) {
+        m_addresses.erase(held.name);
+    }
 }
 
 void OpenConnections::markIdle(ConnectionGuard* guard, qint64 sinceMs) {
     QMutexLocker lock(&m_mutex);
-    if (const auto entry = m_entries.find(guard); entry != m_entries.end()) {
+    if (const auto entry = m_entries.find(guard); entry != m_entries.end() && entry->idleSinceMs != sinceMs) {
+        unlistLocked(*entry);
         entry->idleSinceMs = sinceMs;
+        listLocked(guard, *entry);
     }
 }
 
 void OpenConnections::markUsedByUser(ConnectionGuard* guard) {
     QMutexLocker lock(&m_mutex);
     if (const auto entry = m_entries.find(guard); entry != m_entries.end() && !entry->user) {
+        unlistLocked(*entry);
         entry->user = true;
-        forgetWithoutUserLocked(entry->address);
-    }
-}
-
-void OpenConnections::forgetWithoutUserLocked(const QString& address) {
-    if (const auto count = m_withoutUser.find(address); count != m_withoutUser.end() && --*count <= 0) {
-        m_withoutUser.erase(count);
+        countWithoutUserLocked(*entry->address, -1);
+        listLocked(guard, *entry);
     }
 }
 

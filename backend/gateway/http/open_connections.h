@@ -8,6 +8,10 @@
 
 #include <chrono>
 #include <limits>
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <utility>
 
 namespace zelmo::gateway {
 
@@ -57,8 +61,19 @@ public:
 private:
     static constexpr qint64 kBusy = std::numeric_limits<qint64>::max();
 
+    // Ordered by when a connection became idle, then by when it was enrolled.
+    using IdleOrder = std::map<std::pair<qint64, quint64>, ConnectionGuard*>;
+
+    // One per address holding connections; entries point at it, so choosing what to close compares no text.
+    struct Address {
+        QString name;
+        int enrolled = 0;
+        int withoutUser = 0;  // its connections no signed-in user has used
+        std::map<quint64, ConnectionGuard*> idleWithoutUser;  // by enrolment, the newest last
+    };
+
     struct Entry {
-        QString address;
+        Address* address = nullptr;
         qint64 idleSinceMs = 0;
         quint64 order = 0;  // when it was enrolled among the others
         bool user = false;
@@ -68,7 +83,10 @@ private:
     ConnectionGuard* victimLocked() const;
     bool mayMakeRoomLocked(const QString& address) const;
     void chargeRoomLocked(const QString& address);
-    void forgetWithoutUserLocked(const QString& address);
+    // An entry is in the idle orders exactly while it is idle; it leaves them before it changes.
+    void listLocked(ConnectionGuard* guard, const Entry& entry);
+    void unlistLocked(const Entry& entry);
+    void countWithoutUserLocked(Address& address, int change);
 
     const int m_cap;
     Clock& m_clock;
@@ -76,7 +94,10 @@ private:
     int m_count = 0;
     quint64 m_enrolled = 0;
     QHash<ConnectionGuard*, Entry> m_entries;
-    QHash<QString, int> m_withoutUser;  // by address, its connections no signed-in user has used
+    std::unordered_map<QString, Address> m_addresses;  // nodes stay put, so entries point at them
+    std::set<std::pair<int, Address*>> m_crowds;  // addresses holding kCrowd or more without a user, the largest last
+    IdleOrder m_idle;
+    IdleOrder m_idleWithoutUser;
     QHash<QString, qint64> m_roomPaidUntilMs;  // by address, as CallerTimeBudget keeps time
 };
 
