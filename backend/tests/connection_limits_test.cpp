@@ -424,6 +424,37 @@ TEST_F(ConnectionLimitsTest, AtTheCapAFloodMakesRoomWithItsOwnConnectionsAndOnly
     EXPECT_FALSE(flood.back()->closed()) << "a second later the address may make room again";
 }
 
+// The largest crowd may be busy to the last connection; then another crowd's newest idle one makes
+// room, not a lone stranger's.
+TEST_F(ConnectionLimitsTest, AtTheCapABusyCrowdLeavesRoomToBeMadeByTheNextCrowd) {
+    using zelmo::gateway::OpenConnections;
+    HttpLimits limits = smallLimits();
+    limits.maxConnections = 2 * OpenConnections::kCrowd + 2;
+    limits.maxConnectionsPerAddress = 1000;
+    limits.idleTimeout = 1h;
+    InProcessGateway capped(clock, limits);
+    const auto open = [&](int count) { return pumpUntil([&] { return capped.openConnections().count() == count; }, 5000); };
+    Connection stranger(capped);
+    ASSERT_TRUE(open(1));
+    clock.advance(1s);
+    std::vector<std::unique_ptr<Connection>> busy;
+    for (int i = 0; i <= OpenConnections::kCrowd; ++i) {
+        busy.push_back(std::make_unique<Connection>(capped, QHostAddress(QStringLiteral("127.0.0.2"))));
+        busy.back()->socket.write("GET /functions/v1/missing HTTP/1.1\r\n");
+    }
+    std::vector<std::unique_ptr<Connection>> idle;
+    for (int i = 0; i < OpenConnections::kCrowd; ++i) {
+        idle.push_back(std::make_unique<Connection>(capped, QHostAddress(QStringLiteral("127.0.0.3"))));
+    }
+    ASSERT_TRUE(open(2 * OpenConnections::kCrowd + 2));
+    settle();
+
+    Connection next(capped, QHostAddress(QStringLiteral("127.0.0.4")));
+    EXPECT_TRUE(idle.back()->awaitClose());
+    EXPECT_FALSE(next.closed());
+    EXPECT_FALSE(stranger.closed()) << "a stranger's connection made room while a crowd had idle ones";
+}
+
 // Accepting fails while the process has no descriptor left; the listener tries again a little later
 // instead of stopping for good.
 TEST_F(ConnectionLimitsTest, AcceptingIsTriedAgainAfterTheProcessRanOutOfDescriptors) {
