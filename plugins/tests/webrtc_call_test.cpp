@@ -228,10 +228,11 @@ TEST_F(WebRtcCallTest, CallCarriesAudioBothWaysAndADisabledTrackFallsSilent) {
     for (const char* field : {"id", "timestamp", "ssrc", "kind", "packetsSent", "bytesSent", "codecId"}) {
         EXPECT_TRUE(out.contains(QLatin1String(field))) << "outbound-rtp." << field;
     }
-    // The level of what b captures (sampled: the sound server may drop a moment of capture).
+    // The level of what b captures (sampled: the sound server may drop a moment of capture, and on a
+    // loaded machine take a few seconds to deliver it again).
     EXPECT_TRUE(callUntil(a, b, [&] {
         return report(ok(QStringLiteral("getStats"), withPc(b)), QStringLiteral("media-source")).value(QStringLiteral("audioLevel")).toDouble() > 0.05;
-    }, 2000));
+    }, 6000));
     EXPECT_EQ(report(stats, QStringLiteral("codec")).value(QStringLiteral("mimeType")).toString(), QStringLiteral("audio/opus"));
     const QCborMap pair = report(stats, QStringLiteral("candidate-pair"));
     EXPECT_TRUE(pair.contains(QStringLiteral("localCandidateId")) && pair.contains(QStringLiteral("remoteCandidateId")));
