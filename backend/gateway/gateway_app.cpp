@@ -128,7 +128,7 @@ int GatewayApp::run(const GatewayOptions& options) {
         // Those are not budgeted: a user busy elsewhere still keeps its session.
         const QString issuer = origin + QStringLiteral("/auth/v1");
         const QByteArray refreshKey = keys.derivedKey("refresh-token-successors");
-        ConnectionPool auth(conninfo, options.authConnections, options.auth, nullptr,
+        ConnectionPool auth(conninfo, options.authConnections, options.auth, nullptr, nullptr,
                             [&authenticator, &clock, &options, &issuer, &refreshKey](PgConnection& connection) {
                                 return std::make_unique<AuthService>(connection, authenticator, clock, options.accessTokenLifetime,
                                                                      issuer, refreshKey);
@@ -145,12 +145,17 @@ int GatewayApp::run(const GatewayOptions& options) {
         // all services together: the REST pools', this thread's and storage's. Each is the same
         // database's processors, so a caller over its due on one is not served at full speed by another.
         CallerTimeBudget userTime(clock, options.userTime);
+        // Callers whose requests lately each held a connection long hold one of the pools' connections
+        // together, whichever pool they ask of: however many of them there are, they keep one of the
+        // database's processors busy, not one each.
+        HeavyWorkSlots heavySlots(1);
         // REST answers on connections of its own, off this thread: a slow write holds one of them, not
         // the thread that runs every edge function.
-        RestPool restWrites(conninfo, catalog, authenticator, options.answers, options.writeConnections, options.writes, userTime);
+        RestPool restWrites(conninfo, catalog, authenticator, options.answers, options.writeConnections, options.writes, userTime,
+                            heavySlots);
         std::optional<RestPool> restReads;
         if (options.readConnections > 0) {
-            restReads.emplace(conninfo, catalog, authenticator, options.answers, options.readConnections, options.reads, userTime);
+            restReads.emplace(conninfo, catalog, authenticator, options.answers, options.readConnections, options.reads, userTime, heavySlots);
         }
         RestRouter rest(restReads ? static_cast<AsyncHttpService&>(*restReads) : restWrites, restWrites);
         const SecretStore secrets(options.stateDir);
@@ -244,7 +249,7 @@ int GatewayApp::run(const GatewayOptions& options) {
         FunctionRouter functionsDoor(functionsRelay);
         functionsDoor.route(QStringLiteral("get-webrtc-token"), tokenRelay);
         // Listing a bucket and writing its files take their time on connections of their own.
-        ConnectionPool storage(conninfo, options.storageConnections, options.storage, &userTime,
+        ConnectionPool storage(conninfo, options.storageConnections, options.storage, &userTime, &heavySlots,
                                [&authenticator, &storageDir](PgConnection& connection) {
                                    return std::make_unique<StorageService>(connection, authenticator, storageDir);
                                });

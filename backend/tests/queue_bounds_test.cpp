@@ -8,6 +8,7 @@
 #include "http/rate_limiter.h"
 #include "http/service_relay.h"
 #include "http/fair_share_queue.h"
+#include "http/heavy_work_slots.h"
 
 #include <base/manual_clock.h>
 #include <testing/event_loop.h>
@@ -298,12 +299,16 @@ TEST(FairShareQueueTest, TheLastFreeSlotsAreKeptForKeysThatHoldNoneAndOweLittle)
     queue.finished(QStringLiteral("h1"));
     EXPECT_EQ(started, (std::vector<std::string>{"h1", "h1", "h2", "light", "h2"}));
 
-    // A key whose last request held its slot long stays out of the kept slots once its debt is paid,
-    // until it sends a quick one.
+    // A key whose request held its slot long stays out of the kept slots once its debt is paid, and a
+    // quick request among its long ones does not make it light: its standing fades with time.
     clock.advance(10s);
-    EXPECT_GE(budget.standing(QStringLiteral("h3")), 2s);
+    EXPECT_EQ(budget.standing(QStringLiteral("h3")), 1s);
     budget.charge(QStringLiteral("h3"), 1ms);
+    EXPECT_EQ(budget.standing(QStringLiteral("h3")), 1s);
+    clock.advance(50s);
     EXPECT_LT(budget.standing(QStringLiteral("h3")), 250ms);
+    clock.advance(10s);
+    EXPECT_EQ(budget.standing(QStringLiteral("h3")), 0s);
 }
 
 // Keys owing much hold their few slots together however many they are and however many slots are
@@ -312,9 +317,10 @@ TEST(FairShareQueueTest, TheLastFreeSlotsAreKeptForKeysThatHoldNoneAndOweLittle)
 TEST(FairShareQueueTest, HeavyKeysTogetherHoldTheirFewSlotsAndUnknownKeysNeverTheKeptOnes) {
     ManualClock clock;
     CallerTimeBudget budget(clock, {500ms, 5000ms, 60s});
+    HeavyWorkSlots heavySlots(2);
     FairShareQueue queue(
         8, 2, QueueBounds{}, [&budget](const QString& key) { return qint64(budget.knownStanding(key).value_or(-1us).count()); }, 4,
-        qint64(std::chrono::microseconds(250ms).count()), 2, qint64(std::chrono::microseconds(1s).count()));
+        qint64(std::chrono::microseconds(250ms).count()), &heavySlots, qint64(std::chrono::microseconds(1s).count()));
     std::vector<std::string> started;
     const auto submit = [&](const char* key) {
         return queue.submit(QString::fromLatin1(key), false, [&started, key] { started.emplace_back(key); });
@@ -353,6 +359,38 @@ TEST(FairShareQueueTest, HeavyKeysTogetherHoldTheirFewSlotsAndUnknownKeysNeverTh
     }
     small.finished(QStringLiteral("a"));
     EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "light"}));
+}
+
+// Queues sharing heavy slots share them: a heavy key waits in one queue while another's heavy work
+// runs, light keys pass meanwhile, and the slot given back in one queue starts the heavy work waiting
+// in the other.
+TEST(FairShareQueueTest, HeavyKeysOfEveryQueueHoldTheSharedHeavySlotsTogether) {
+    ManualClock clock;
+    CallerTimeBudget budget(clock, {500ms, 5000ms, 60s});
+    const FairShareQueue::Standing standing = [&budget](const QString& key) { return qint64(budget.knownStanding(key).value_or(-1us).count()); };
+    const qint64 lightUpTo = std::chrono::microseconds(50ms).count();
+    const qint64 heavyFrom = std::chrono::microseconds(100ms).count();
+    HeavyWorkSlots heavySlots(1);
+    FairShareQueue reads(4, 2, QueueBounds{}, standing, 2, lightUpTo, &heavySlots, heavyFrom);
+    FairShareQueue storage(4, 1, QueueBounds{}, standing, 2, lightUpTo, &heavySlots, heavyFrom);
+    std::vector<std::string> started;
+    const auto submit = [&](FairShareQueue& queue, const char* key) {
+        return queue.submit(QString::fromLatin1(key), false, [&started, key] { started.emplace_back(key); });
+    };
+    for (const char* heavy : {"admin1", "admin2"}) {
+        budget.charge(QString::fromLatin1(heavy), 165ms);
+    }
+    budget.charge(QStringLiteral("agent"), 3ms);
+    submit(reads, "admin1");
+    submit(storage, "admin2");
+    submit(storage, "agent");
+    EXPECT_EQ(started, (std::vector<std::string>{"admin1", "agent"})) << "the second heavy key waits in the other queue";
+    reads.finished(QStringLiteral("admin1"));
+    EXPECT_EQ(started, (std::vector<std::string>{"admin1", "agent", "admin2"}));
+    submit(reads, "admin1");
+    EXPECT_EQ(started.size(), 3u) << "the slot is held in the storage queue";
+    storage.finished(QStringLiteral("admin2"));
+    EXPECT_EQ(started.back(), "admin1");
 }
 
 // However many addresses ask, callers without a user hold at most half the slots: the rest stay free for

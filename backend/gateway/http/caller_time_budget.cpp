@@ -1,6 +1,7 @@
 #include "http/caller_time_budget.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zelmo::gateway {
 
@@ -42,7 +43,7 @@ void CallerTimeBudget::charge(const QString& key, std::chrono::microseconds used
     QMutexLocker lock(&m_mutex);
     Account& account = m_accounts[key];
     account.paidUntilUs = std::max(account.paidUntilUs, now) + qint64(double(used.count()) * m_factor);
-    account.lastUseUs = used.count();
+    account.lastUseUs = std::max<qint64>(used.count(), fadedUseLocked(account, now));
     account.lastAtUs = now;
     // Once per burst, keys whose use is paid off are forgotten: each is looked at once a burst at most.
     if (now - m_lastSweepUs >= std::max<qint64>(m_burstUs, 1000000)) {
@@ -61,8 +62,15 @@ std::optional<std::chrono::microseconds> CallerTimeBudget::knownStanding(const Q
     if (account == m_accounts.constEnd()) {
         return std::nullopt;
     }
-    const qint64 lastUse = account->lastAtUs > now - m_lastUseKeptUs ? account->lastUseUs : 0;
-    return std::chrono::microseconds(std::max({qint64(0), account->paidUntilUs - now, lastUse}));
+    return std::chrono::microseconds(std::max({qint64(0), account->paidUntilUs - now, fadedUseLocked(*account, now)}));
+}
+
+qint64 CallerTimeBudget::fadedUseLocked(const Account& account, qint64 now) const {
+    const qint64 age = now - account.lastAtUs;
+    if (m_lastUseKeptUs <= 0 || age >= m_lastUseKeptUs) {
+        return 0;
+    }
+    return qint64(double(account.lastUseUs) * std::exp2(-6.0 * double(std::max<qint64>(age, 0)) / double(m_lastUseKeptUs)));
 }
 
 qsizetype CallerTimeBudget::keys() {

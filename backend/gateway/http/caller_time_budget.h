@@ -31,9 +31,12 @@ public:
         // connections busy without pause is slowed to a quarter of what it took.
         std::chrono::milliseconds perSecond{500};
         std::chrono::milliseconds burst{5000};
-        // How long the time of a caller's last request counts in its standing (0: not at all, and a
-        // caller is forgotten once its use is paid off). The users' budget of the database pools keeps
-        // it a minute; one whose keys an attacker makes up (an address and any e-mail) keeps none.
+        // How long the time of a caller's longest recent request counts in its standing: whole at
+        // first, half as much every sixth of this, and not at all past it (0: not at all, and a caller
+        // is forgotten once its use is paid off). A quick request does not wipe it out, so a caller
+        // mixing quick requests among its long ones still stands as one whose requests take long. The
+        // users' budget of the database pools keeps it a minute; one whose keys an attacker makes up
+        // (an address and any e-mail) keeps none.
         std::chrono::seconds lastUseKept{0};
     };
 
@@ -49,10 +52,10 @@ public:
     void charge(const QString& key, std::chrono::microseconds used);
     // Counts the time since `held` was started.
     void charge(const QString& key, const QElapsedTimer& held) { charge(key, std::chrono::microseconds(held.nsecsElapsed() / 1000)); }
-    // What `key` has lately taken: the time its due has not yet paid off, or the time its last request
-    // held the service (within Limits::lastUseKept), whichever is more. Little for a caller whose
-    // requests are quick and now and then; much for one keeping the service busy, and for one whose
-    // requests each take long, until it sends a quick one.
+    // What `key` has lately taken: the time its due has not yet paid off, or the time its longest
+    // recent request held the service (fading over Limits::lastUseKept), whichever is more. Little for
+    // a caller whose requests are quick and now and then; much for one keeping the service busy, and
+    // for one whose requests take long, for a while after its last long one.
     std::chrono::microseconds standing(const QString& key) { return knownStanding(key).value_or(std::chrono::microseconds(0)); }
     // The same, or nothing for a key that has taken nothing lately (it is not remembered): such a caller
     // has shown nothing yet.
@@ -63,6 +66,9 @@ public:
 
 private:
     qint64 nowUs() const;
+    struct Account;
+    // What `account`'s longest recent request counts for at `now`.
+    qint64 fadedUseLocked(const Account& account, qint64 now) const;
 
     Clock& m_clock;
     const double m_factor;  // microseconds of due per microsecond used
@@ -71,8 +77,8 @@ private:
     QMutex m_mutex;
     struct Account {
         qint64 paidUntilUs = 0;  // when the key's use so far is within its due, in µs since the epoch
-        qint64 lastUseUs = 0;    // how long its last request held the service
-        qint64 lastAtUs = 0;     // and when it was charged
+        qint64 lastUseUs = 0;    // how long its longest recent request held the service, as of lastAtUs
+        qint64 lastAtUs = 0;     // when it was last charged
     };
     QHash<QString, Account> m_accounts;
     qint64 m_lastSweepUs = 0;

@@ -23,13 +23,17 @@ QString queueKey(const HttpRequest& request) {
 
 // With a budget, a freed connection goes to the waiting caller who owes it the least time (the
 // service key's holder, trusted, owes none), and half the connections are kept for callers who
-// hold none and owe under a quarter of a second: a page's quick statements, beside users each keeping
-// a connection busy with long ones. Callers owing over a second hold a sixth of them together: ten
-// admins each within their due, each reading a dozen megabytes at a time, would otherwise keep as many
-// of the database's processors busy as there are connections, and slow everyone's quick reads with
-// them; a page's request slowed by a busy machine owes far less.
-constexpr std::chrono::microseconds kLightOwed = std::chrono::milliseconds(250);
-constexpr std::chrono::microseconds kHeavyOwed = std::chrono::seconds(1);
+// hold none and stand under 50 ms: a page's quick statements, beside users each keeping a connection
+// busy with long ones. Callers standing over 100 ms (whose recent requests held a connection that
+// long, or who owe that much) hold the heavy slots together, across the pools: ten admins each within their
+// due, each reading a dozen megabytes at a time, would otherwise keep as many of the database's
+// processors busy as there are connections, and slow everyone's quick reads with them. A page's
+// statements take a few milliseconds, and even a busy machine seldom stretches one that far; one
+// that was, waits for one heavy request at most, before every heavier caller.
+constexpr std::chrono::microseconds kLightOwed = std::chrono::milliseconds(50);
+constexpr std::chrono::microseconds kHeavyOwed = std::chrono::milliseconds(100);
+// How often an idle connection that has carried a large message is opened afresh.
+constexpr std::chrono::seconds kRenewalPeriod(1);
 
 FairShareQueue::Standing standingIn(CallerTimeBudget* budget) {
     if (budget == nullptr) {
@@ -48,9 +52,9 @@ FairShareQueue::Standing standingIn(CallerTimeBudget* budget) {
 }  // namespace
 
 ConnectionPool::ConnectionPool(const QByteArray& conninfo, int connections, const PoolLimits& limits, CallerTimeBudget* budget,
-                               const MakeService& makeService)
+                               HeavyWorkSlots* heavySlots, const MakeService& makeService)
     : m_limits(limits), m_queue(connections, limits.share, limits.bounds, standingIn(budget), connections / 2, kLightOwed.count(),
-              std::max(connections / 6, 1), kHeavyOwed.count()),
+              heavySlots, kHeavyOwed.count()),
       m_budget(budget) {
     for (int i = 0; i < connections; ++i) {
         auto member = std::make_unique<Member>(conninfo, limits.statementTimeout);
@@ -59,13 +63,44 @@ ConnectionPool::ConnectionPool(const QByteArray& conninfo, int connections, cons
         m_idle.push_back(member.get());
         m_members.push_back(std::move(member));
     }
-    m_threads.setMaxThreadCount(std::max(connections, 1));
+    // One more thread than connections: a renewal never keeps a request from starting.
+    m_threads.setMaxThreadCount(std::max(connections, 1) + 1);
     m_threads.setExpiryTimeout(-1);
+    m_renewal = limits.bounds.clock->periodic(kRenewalPeriod, [this] { renewOneSwollen(); });
 }
 
 ConnectionPool::~ConnectionPool() {
-    // Requests still running use the connections about to go.
+    m_renewal.reset();
+    // Requests and renewals still running use the connections about to go.
     m_threads.waitForDone();
+}
+
+void ConnectionPool::renewOneSwollen() {
+    Member* member = nullptr;
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto swollen = std::find_if(m_idle.begin(), m_idle.end(), [](const Member* idle) { return idle->swollen; });
+        if (swollen == m_idle.end()) {
+            return;
+        }
+        member = *swollen;
+        m_idle.erase(swollen);
+    }
+    m_threads.start([this, member] {
+        // A connection that cannot be made now is made again before its next statement.
+        try {
+            member->connection.open();
+        } catch (const DbError&) {
+        }
+        giveBack(member, false);
+    });
+}
+
+void ConnectionPool::giveBack(Member* member, bool swollen) {
+    QMutexLocker lock(&m_mutex);
+    member->swollen = swollen;
+    m_idle.push_back(member);
+    m_returned.wakeOne();
 }
 
 QCoro::Task<HttpReply> ConnectionPool::handle(HttpRequest request) {
@@ -115,37 +150,22 @@ HttpReply ConnectionPool::answerOnMember(const HttpRequest& request) {
     {
         QMutexLocker lock(&m_mutex);
         // The queue starts no more requests than there are connections, so one is idle unless a thread
-        // is just giving its connection back.
+        // is just giving its connection back, or one is being renewed.
         while (m_idle.empty()) {
             m_returned.wait(&m_mutex);
         }
         member = m_idle.back();
         m_idle.pop_back();
     }
-    const auto giveBack = [this, member] {
-        QMutexLocker lock(&m_mutex);
-        m_idle.push_back(member);
-        m_returned.wakeOne();
-    };
-    // libpq keeps its buffers as large as the largest message it has read or sent (a large reply is one
-    // row, a large body one parameter, refused or not): a fresh connection gives that memory back. A
-    // connection that cannot be made now is made again before its next statement.
-    const auto renewIfLarge = [member](qsizetype bytes) {
-        if (bytes >= kLargeMessageBytes) {
-            try {
-                member->connection.open();
-            } catch (const DbError&) {
-            }
-        }
-    };
+    // A large reply is one row, a large body one parameter, refused or not: either leaves libpq's
+    // buffers that large until the connection is renewed.
+    const auto large = [member](qsizetype bytes) { return member->swollen || bytes >= kLargeMessageBytes; };
     try {
         HttpReply reply = member->service->handle(request);
-        renewIfLarge(std::max(request.body.size(), reply.body.size()));
-        giveBack();
+        giveBack(member, large(std::max(request.body.size(), reply.body.size())));
         return reply;
     } catch (...) {
-        renewIfLarge(request.body.size());
-        giveBack();
+        giveBack(member, large(request.body.size()));
         throw;
     }
 }

@@ -4,8 +4,11 @@
 #include "http/async_http_service.h"
 #include "http/caller_time_budget.h"
 #include "http/fair_share_queue.h"
+#include "http/heavy_work_slots.h"
 #include "http/http_service.h"
 #include "http/pool_limits.h"
+
+#include <base/clock.h>
 
 #include <QMutex>
 #include <QThreadPool>
@@ -29,9 +32,15 @@ namespace zelmo::gateway {
 // it joins the queue, holding nothing); a freed connection goes to the waiting caller who owes the
 // least of it, and half of them are kept for callers who hold none and owe little, so many users
 // each within their due but together keeping the other connections busy with long statements leave
-// another, who asks now and then, a connection free; what waits is bounded, and a request that waited
-// past its deadline is answered 503, one whose client has gone is dropped, both without reaching the
-// database.
+// another, who asks now and then, a connection free; callers whose requests lately each held a
+// connection long share `heavySlots` with those of the other pools; what waits is bounded, and a
+// request that waited past its deadline is answered 503, one whose client has gone is dropped, both
+// without reaching the database.
+//
+// libpq keeps a connection's buffers as large as the largest message it has read or sent: once a
+// second, one idle connection that has carried a large one is opened afresh on a pool thread, so a
+// burst of large answers leaves no memory behind for long, and a stream of them costs the database
+// one new session a second, not one each.
 //
 // handle() may be called from any thread that serves HTTP; a pool thread sees only the request, its
 // own connection and its own service.
@@ -42,7 +51,7 @@ public:
 
     // Opens `connections` (at least one) connections at once.
     ConnectionPool(const QByteArray& conninfo, int connections, const PoolLimits& limits, CallerTimeBudget* budget,
-                   const MakeService& makeService);
+                   HeavyWorkSlots* heavySlots, const MakeService& makeService);
     ~ConnectionPool() override;
     ConnectionPool(const ConnectionPool&) = delete;
     ConnectionPool& operator=(const ConnectionPool&) = delete;
@@ -54,9 +63,13 @@ private:
         Member(const QByteArray& conninfo, std::chrono::milliseconds statementTimeout) : connection(conninfo, statementTimeout) {}
         PgConnection connection;
         std::unique_ptr<HttpService> service;
+        bool swollen = false;  // its connection has carried a large message since it was opened
     };
 
     HttpReply answerOnMember(const HttpRequest& request);
+    // Opens one idle swollen connection afresh, on a pool thread.
+    void renewOneSwollen();
+    void giveBack(Member* member, bool swollen);
 
     const PoolLimits m_limits;
     std::vector<std::unique_ptr<Member>> m_members;
@@ -66,6 +79,7 @@ private:
     FairShareQueue m_queue;
     CallerTimeBudget* const m_budget;
     QThreadPool m_threads;
+    std::unique_ptr<Timer> m_renewal;  // stopped first: it starts work on m_threads
 };
 
 }  // namespace zelmo::gateway

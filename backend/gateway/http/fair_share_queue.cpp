@@ -5,29 +5,41 @@
 namespace zelmo::gateway {
 
 FairShareQueue::FairShareQueue(int capacity, int share, const QueueBounds& bounds, Standing standing, int lightSlots,
-                               qint64 lightUpTo, int heavySlots, qint64 heavyFrom)
+                               qint64 lightUpTo, HeavyWorkSlots* heavySlots, qint64 heavyFrom)
     : m_share(std::max(share, 1)), m_standing(std::move(standing)), m_lightSlots(m_standing ? std::clamp(lightSlots, 0, capacity - 1) : 0),
-      m_lightUpTo(lightUpTo), m_heavySlots(heavySlots > 0 ? std::min(heavySlots, capacity) : capacity),
+      m_lightUpTo(lightUpTo), m_heavySlots(m_standing ? heavySlots : nullptr),
       m_heavyFrom(std::max(heavyFrom, lightUpTo)), m_maxWaiting(bounds.maxWaiting), m_maxWaitingPerKey(bounds.maxWaitingPerCaller),
-      m_maxWaitingAnonymous(bounds.maxWaitingAnonymous), m_anonymousSlots(std::max(capacity / 2, 1)), m_free(capacity) {}
+      m_maxWaitingAnonymous(bounds.maxWaitingAnonymous), m_anonymousSlots(std::max(capacity / 2, 1)), m_free(capacity) {
+    if (m_heavySlots != nullptr) {
+        m_heavySlots->join(this);
+    }
+}
+
+FairShareQueue::~FairShareQueue() {
+    if (m_heavySlots != nullptr) {
+        m_heavySlots->leave(this);
+    }
+}
 
 bool FairShareQueue::mayTakeLocked(const QString& key, qint64 standing) const {
-    if (m_free <= 0 || (heavy(standing) && m_runningHeavy >= m_heavySlots)) {
+    if (m_free <= 0 || (heavy(standing) && !m_heavySlots->free())) {
         return false;
     }
     return m_free > m_lightSlots || (!m_running.contains(key) && standing >= 0 && standing <= m_lightUpTo);
 }
 
-void FairShareQueue::takeSlotLocked(const QString& key, bool anonymous, qint64 standing) {
+bool FairShareQueue::takeSlotLocked(const QString& key, bool anonymous, qint64 standing) {
+    const bool heavyWork = heavy(standing);
+    if (heavyWork && !m_heavySlots->take()) {
+        return false;
+    }
     --m_free;
     Held& held = m_running[key];
     ++held.count;
-    if (heavy(standing)) {
-        ++held.heavy;
-        ++m_runningHeavy;
-    }
+    held.heavy += heavyWork ? 1 : 0;
     held.anonymous = anonymous;
     m_runningAnonymous += anonymous ? 1 : 0;
+    return true;
 }
 
 FairShareQueue::Turns::iterator FairShareQueue::findLocked(const QString& key, Turns*& turns) {
@@ -49,10 +61,8 @@ bool FairShareQueue::submit(const QString& key, bool anonymous, Job job) {
         const auto queued = findLocked(key, turns);
         // Work of a key that already waits queues behind it, so a key's requests keep their order.
         const qint64 standing = standingLocked(key);
-        if (mayTakeLocked(key, standing) && m_running.value(key).count < m_share && turns == nullptr &&
-            (!anonymous || m_runningAnonymous < m_anonymousSlots)) {
-            takeSlotLocked(key, anonymous, standing);
-        } else {
+        if (!(mayTakeLocked(key, standing) && m_running.value(key).count < m_share && turns == nullptr &&
+              (!anonymous || m_runningAnonymous < m_anonymousSlots) && takeSlotLocked(key, anonymous, standing))) {
             if (m_waiting >= m_maxWaiting || (anonymous && m_waitingAnonymous >= m_maxWaitingAnonymous) ||
                 (turns != nullptr && int(queued->jobs.size()) >= m_maxWaitingPerKey)) {
                 return false;
@@ -70,6 +80,7 @@ bool FairShareQueue::submit(const QString& key, bool anonymous, Job job) {
 
 void FairShareQueue::finished(const QString& key) {
     Job next;
+    bool heavyGivenBack = false;
     {
         QMutexLocker lock(&m_mutex);
         ++m_free;
@@ -77,7 +88,7 @@ void FairShareQueue::finished(const QString& key) {
             m_runningAnonymous -= running->anonymous ? 1 : 0;
             if (running->heavy > 0) {
                 --running->heavy;
-                --m_runningHeavy;
+                heavyGivenBack = true;
             }
             if (--running->count <= 0) {
                 m_running.erase(running);
@@ -88,6 +99,20 @@ void FairShareQueue::finished(const QString& key) {
         if (const auto queued = findLocked(key, turns); turns != nullptr) {
             turns->splice(turns->end(), *turns, queued);
         }
+        next = nextLocked();
+    }
+    if (next) {
+        next();
+    }
+    if (heavyGivenBack) {
+        m_heavySlots->giveBack();
+    }
+}
+
+void FairShareQueue::startWaiting() {
+    Job next;
+    {
+        QMutexLocker lock(&m_mutex);
         next = nextLocked();
     }
     if (next) {
@@ -134,14 +159,15 @@ FairShareQueue::Job FairShareQueue::takeLocked(Turns& turns, bool anonymous) {
             least = standing;
         }
     }
-    if (turn == turns.end()) {
+    // The heavy slot it saw free may have been taken by another queue meanwhile: it is offered again
+    // once given back.
+    if (turn == turns.end() || !takeSlotLocked(turn->key, anonymous, least)) {
         return {};
     }
     Job job = std::move(turn->jobs.front());
     turn->jobs.pop_front();
     --m_waiting;
     m_waitingAnonymous -= anonymous ? 1 : 0;
-    takeSlotLocked(turn->key, anonymous, least);
     if (turn->jobs.empty()) {
         turns.erase(turn);
     } else {

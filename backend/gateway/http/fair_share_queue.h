@@ -1,5 +1,6 @@
 #pragma once
 
+#include "http/heavy_work_slots.h"
 #include "http/queue_bounds.h"
 
 #include <QHash>
@@ -25,9 +26,9 @@ namespace zelmo::gateway {
 // now and then before the many keeping the slots busy); keys that stand alike go in turn. And the last
 // `lightSlots` free slots are kept for light keys (holding no slot, standing at most `lightUpTo`), so
 // however many keys each keep a slot busy with long work, a light caller finds one free; keys standing
-// over `heavyFrom` together hold at most `heavySlots`, so many of them, each within its own due, keep
-// no more of the database's processors busy than that (a caller whose one request was slow on a busy
-// machine stands well below it). A key of unknown standing (negative: nothing
+// over `heavyFrom` hold `heavySlots` (HeavyWorkSlots, which other queues may share), so many of them,
+// each within its own due, keep no more of the database's processors busy than that, whichever pools
+// they ask of. A key of unknown standing (negative: nothing
 // taken lately) is neither: it may not have the kept slots until it has shown itself light, so a
 // crowd of new callers each sending long work at once leaves the known light ones their slots.
 // Thread-safe.
@@ -39,9 +40,13 @@ public:
     // called under the queue's lock.
     using Standing = std::function<qint64(const QString& key)>;
 
-    // `capacity` slots in all, at most `share` of them per key; `heavySlots` 0 leaves heavy keys every slot.
+    // `capacity` slots in all, at most `share` of them per key; without `heavySlots` heavy keys may
+    // have every slot.
     FairShareQueue(int capacity, int share, const QueueBounds& bounds, Standing standing = {}, int lightSlots = 0,
-                   qint64 lightUpTo = 0, int heavySlots = 0, qint64 heavyFrom = 0);
+                   qint64 lightUpTo = 0, HeavyWorkSlots* heavySlots = nullptr, qint64 heavyFrom = 0);
+    ~FairShareQueue();
+    FairShareQueue(const FairShareQueue&) = delete;
+    FairShareQueue& operator=(const FairShareQueue&) = delete;
 
     // Runs `job` now (on the calling thread) or once a slot is free for `key`. False, and `job`
     // dropped, when as much already waits as the bounds allow. `anonymous`: the key is the address of a
@@ -49,19 +54,23 @@ public:
     bool submit(const QString& key, bool anonymous, Job job);
     // Gives back the slot of a job of `key`, and starts the next job that may have it.
     void finished(const QString& key);
+    // Starts the next job that may have a free slot, if any: a heavy slot another queue shares has been
+    // given back.
+    void startWaiting();
 
 private:
     struct Waiting {
         QString key;
         std::deque<Job> jobs;
     };
-    // Counts a slot taken by `key`, standing as it does.
-    void takeSlotLocked(const QString& key, bool anonymous, qint64 standing);
+    // Counts a slot taken by `key`, standing as it does; false, and nothing taken, when it is heavy and
+    // the heavy slots are all held.
+    bool takeSlotLocked(const QString& key, bool anonymous, qint64 standing);
     // Whether `key`, standing as it does, may have a free slot now: any while more are free than are
-    // kept for light keys, and none past the heavy keys' slots while it is one.
+    // kept for light keys, and none while it is heavy and the heavy slots are all held.
     bool mayTakeLocked(const QString& key, qint64 standing) const;
     qint64 standingLocked(const QString& key) const { return m_standing ? m_standing(key) : 0; }
-    bool heavy(qint64 standing) const { return m_standing && standing > m_heavyFrom; }
+    bool heavy(qint64 standing) const { return m_heavySlots != nullptr && standing > m_heavyFrom; }
     using Turns = std::list<Waiting>;  // keys with waiting jobs, the next in turn first
 
     // The next job that may take a free slot, taken off its queue and counted as running.
@@ -73,7 +82,7 @@ private:
     const Standing m_standing;
     const int m_lightSlots;
     const qint64 m_lightUpTo;
-    const int m_heavySlots;
+    HeavyWorkSlots* const m_heavySlots;
     const qint64 m_heavyFrom;
     const int m_maxWaiting;
     const int m_maxWaitingPerKey;
@@ -84,7 +93,6 @@ private:
     int m_waiting = 0;
     int m_waitingAnonymous = 0;
     int m_runningAnonymous = 0;
-    int m_runningHeavy = 0;
     struct Held {
         int count = 0;
         int heavy = 0;  // of them, taken while the key stood heavy

@@ -5,9 +5,9 @@
 namespace zelmo::gateway {
 
 RestPool::RestPool(const QByteArray& conninfo, const SchemaCatalog& catalog, const RequestAuthenticator& authenticator, const AnswerBounds& bounds,
-                   int connections, const PoolLimits& limits, CallerTimeBudget& budget)
+                   int connections, const PoolLimits& limits, CallerTimeBudget& budget, HeavyWorkSlots& heavySlots)
     : m_authenticator(authenticator),
-      m_pool(conninfo, connections, limits, &budget, [&catalog, &authenticator, bounds](PgConnection& connection) {
+      m_pool(conninfo, connections, limits, &budget, &heavySlots, [&catalog, &authenticator, bounds](PgConnection& connection) {
           return std::make_unique<RestService>(connection, catalog, authenticator, bounds);
       }) {}
 

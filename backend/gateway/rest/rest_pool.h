@@ -3,6 +3,7 @@
 #include "http/async_http_service.h"
 #include "http/caller_time_budget.h"
 #include "http/connection_pool.h"
+#include "http/heavy_work_slots.h"
 #include "http/pool_limits.h"
 #include "http/request_authenticator.h"
 #include "rest/answer_bounds.h"
@@ -20,7 +21,7 @@ class RestPool final : public AsyncHttpService {
 public:
     // Opens `connections` (at least one) connections at once.
     RestPool(const QByteArray& conninfo, const SchemaCatalog& catalog, const RequestAuthenticator& authenticator, const AnswerBounds& bounds,
-             int connections, const PoolLimits& limits, CallerTimeBudget& budget);
+             int connections, const PoolLimits& limits, CallerTimeBudget& budget, HeavyWorkSlots& heavySlots);
 
     QCoro::Task<HttpReply> handle(HttpRequest request) override;
 

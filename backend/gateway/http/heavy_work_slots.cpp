@@ -1,0 +1,45 @@
+#include "http/heavy_work_slots.h"
+
+#include "http/fair_share_queue.h"
+
+#include <algorithm>
+
+namespace zelmo::gateway {
+
+HeavyWorkSlots::HeavyWorkSlots(int count) : m_slots(std::max(count, 1)) {}
+
+bool HeavyWorkSlots::take() {
+    int held = m_held.load();
+    while (held < m_slots) {
+        if (m_held.compare_exchange_weak(held, held + 1)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void HeavyWorkSlots::giveBack() {
+    m_held.fetch_sub(1);
+    QMutexLocker lock(&m_mutex);
+    // Each queue in turn is offered the slot first, so that one pool's heavy callers do not keep it
+    // from another's.
+    if (m_queues.size() > 1) {
+        std::rotate(m_queues.begin(), m_queues.begin() + 1, m_queues.end());
+    }
+    const std::vector<FairShareQueue*> queues = m_queues;
+    for (FairShareQueue* queue : queues) {
+        queue->startWaiting();
+    }
+}
+
+void HeavyWorkSlots::join(FairShareQueue* queue) {
+    QMutexLocker lock(&m_mutex);
+    m_queues.push_back(queue);
+}
+
+void HeavyWorkSlots::leave(FairShareQueue* queue) {
+    QMutexLocker lock(&m_mutex);
+    std::erase(m_queues, queue);
+}
+
+}  // namespace zelmo::gateway
