@@ -393,6 +393,28 @@ TEST(FairShareQueueTest, HeavyKeysOfEveryQueueHoldTheSharedHeavySlotsTogether) {
     EXPECT_EQ(started.back(), "admin1");
 }
 
+// Keys that have taken nothing lately hold a quarter of the slots together until they are known: a
+// crowd of new callers sending long work at once leaves the rest to known ones.
+TEST(FairShareQueueTest, KeysOfUnknownStandingTogetherHoldAQuarterOfTheSlots) {
+    ManualClock clock;
+    CallerTimeBudget budget(clock, {500ms, 5000ms, 60s});
+    FairShareQueue queue(8, 2, QueueBounds{},
+                         [&budget](const QString& key) { return qint64(budget.knownStanding(key).value_or(-1us).count()); });
+    std::vector<std::string> started;
+    const auto submit = [&](const char* key) {
+        return queue.submit(QString::fromLatin1(key), false, [&started, key] { started.emplace_back(key); });
+    };
+    for (const char* fresh : {"n1", "n2", "n3", "n4"}) {
+        submit(fresh);
+    }
+    budget.charge(QStringLiteral("known"), 3ms);
+    submit("known");
+    EXPECT_EQ(started, (std::vector<std::string>{"n1", "n2", "known"}));
+    budget.charge(QStringLiteral("n1"), 165ms);
+    queue.finished(QStringLiteral("n1"));
+    EXPECT_EQ(started.back(), "n3");
+}
+
 // However many addresses ask, callers without a user hold at most half the slots: the rest stay free for
 // signed-in users.
 TEST(FairShareQueueTest, CallersWithoutAUserHoldAtMostHalfTheSlots) {

@@ -9,7 +9,8 @@ FairShareQueue::FairShareQueue(int capacity, int share, const QueueBounds& bound
     : m_share(std::max(share, 1)), m_standing(std::move(standing)), m_lightSlots(m_standing ? std::clamp(lightSlots, 0, capacity - 1) : 0),
       m_lightUpTo(lightUpTo), m_heavySlots(m_standing ? heavySlots : nullptr),
       m_heavyFrom(std::max(heavyFrom, lightUpTo)), m_maxWaiting(bounds.maxWaiting), m_maxWaitingPerKey(bounds.maxWaitingPerCaller),
-      m_maxWaitingAnonymous(bounds.maxWaitingAnonymous), m_anonymousSlots(std::max(capacity / 2, 1)), m_free(capacity) {
+      m_maxWaitingAnonymous(bounds.maxWaitingAnonymous), m_anonymousSlots(std::max(capacity / 2, 1)),
+      m_unknownSlots(std::max(capacity / 4, 1)), m_free(capacity) {
     if (m_heavySlots != nullptr) {
         m_heavySlots->join(this);
     }
@@ -22,7 +23,7 @@ FairShareQueue::~FairShareQueue() {
 }
 
 bool FairShareQueue::mayTakeLocked(const QString& key, qint64 standing) const {
-    if (m_free <= 0 || (heavy(standing) && !m_heavySlots->free())) {
+    if (m_free <= 0 || (heavy(standing) && !m_heavySlots->free()) || (unknown(standing) && m_runningUnknown >= m_unknownSlots)) {
         return false;
     }
     return m_free > m_lightSlots || (!m_running.contains(key) && standing >= 0 && standing <= m_lightUpTo);
@@ -37,6 +38,10 @@ bool FairShareQueue::takeSlotLocked(const QString& key, bool anonymous, qint64 s
     Held& held = m_running[key];
     ++held.count;
     held.heavy += heavyWork ? 1 : 0;
+    if (unknown(standing)) {
+        ++held.unknown;
+        ++m_runningUnknown;
+    }
     held.anonymous = anonymous;
     m_runningAnonymous += anonymous ? 1 : 0;
     return true;
@@ -86,7 +91,12 @@ void FairShareQueue::finished(const QString& key) {
         ++m_free;
         if (const auto running = m_running.find(key); running != m_running.end()) {
             m_runningAnonymous -= running->anonymous ? 1 : 0;
-            if (running->heavy > 0) {
+            // A key's work taken while its standing was unknown started before any it took as a
+            // heavy key, which had to be known by then.
+            if (running->unknown > 0) {
+                --running->unknown;
+                --m_runningUnknown;
+            } else if (running->heavy > 0) {
                 --running->heavy;
                 heavyGivenBack = true;
             }

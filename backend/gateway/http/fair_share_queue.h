@@ -28,9 +28,10 @@ namespace zelmo::gateway {
 // however many keys each keep a slot busy with long work, a light caller finds one free; keys standing
 // over `heavyFrom` hold `heavySlots` (HeavyWorkSlots, which other queues may share), so many of them,
 // each within its own due, keep no more of the database's processors busy than that, whichever pools
-// they ask of. A key of unknown standing (negative: nothing
-// taken lately) is neither: it may not have the kept slots until it has shown itself light, so a
-// crowd of new callers each sending long work at once leaves the known light ones their slots.
+// they ask of. A key of unknown standing (negative: nothing taken lately) is neither: it may not have
+// the kept slots until it has shown itself light, and keys of unknown standing together hold at most a
+// quarter of the slots (at least one), so a crowd of new callers each sending long work at once leaves
+// the known light ones their slots and keeps few processors busy before it is known for what it is.
 // Thread-safe.
 class FairShareQueue {
 public:
@@ -71,6 +72,7 @@ private:
     bool mayTakeLocked(const QString& key, qint64 standing) const;
     qint64 standingLocked(const QString& key) const { return m_standing ? m_standing(key) : 0; }
     bool heavy(qint64 standing) const { return m_heavySlots != nullptr && standing > m_heavyFrom; }
+    bool unknown(qint64 standing) const { return m_standing && standing < 0; }
     using Turns = std::list<Waiting>;  // keys with waiting jobs, the next in turn first
 
     // The next job that may take a free slot, taken off its queue and counted as running.
@@ -88,14 +90,17 @@ private:
     const int m_maxWaitingPerKey;
     const int m_maxWaitingAnonymous;
     const int m_anonymousSlots;
+    const int m_unknownSlots;
     QMutex m_mutex;
     int m_free;
     int m_waiting = 0;
     int m_waitingAnonymous = 0;
     int m_runningAnonymous = 0;
+    int m_runningUnknown = 0;
     struct Held {
         int count = 0;
-        int heavy = 0;  // of them, taken while the key stood heavy
+        int heavy = 0;    // of them, taken while the key stood heavy
+        int unknown = 0;  // and while its standing was unknown
         bool anonymous = false;
     };
     QHash<QString, Held> m_running;
