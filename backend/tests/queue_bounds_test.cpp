@@ -319,7 +319,7 @@ TEST(FairShareQueueTest, HeavyKeysTogetherHoldTheirFewSlotsAndUnknownKeysNeverTh
     CallerTimeBudget budget(clock, {500ms, 5000ms, 60s});
     HeavyWorkSlots heavySlots(2);
     FairShareQueue queue(
-        8, 2, QueueBounds{}, [&budget](const QString& key) { return qint64(budget.knownStanding(key).value_or(-1us).count()); }, 4,
+        12, 2, QueueBounds{}, [&budget](const QString& key) { return qint64(budget.knownStanding(key).value_or(-1us).count()); }, 8,
         qint64(std::chrono::microseconds(250ms).count()), &heavySlots, qint64(std::chrono::microseconds(1s).count()));
     std::vector<std::string> started;
     const auto submit = [&](const char* key) {
@@ -329,7 +329,7 @@ TEST(FairShareQueueTest, HeavyKeysTogetherHoldTheirFewSlotsAndUnknownKeysNeverTh
         budget.charge(QString::fromLatin1(heavy), 2s);
         submit(heavy);
     }
-    EXPECT_EQ(started, (std::vector<std::string>{"h1", "h2"})) << "six slots free, and the third heavy key waits";
+    EXPECT_EQ(started, (std::vector<std::string>{"h1", "h2"})) << "ten slots free, and the third heavy key waits";
     budget.charge(QStringLiteral("slow"), 300ms);
     submit("slow");
     EXPECT_EQ(started.back(), "slow");
@@ -393,12 +393,12 @@ TEST(FairShareQueueTest, HeavyKeysOfEveryQueueHoldTheSharedHeavySlotsTogether) {
     EXPECT_EQ(started.back(), "admin1");
 }
 
-// Keys that have taken nothing lately hold a quarter of the slots together until they are known: a
+// Keys that have taken nothing lately hold a sixth of the slots together until they are known: a
 // crowd of new callers sending long work at once leaves the rest to known ones.
-TEST(FairShareQueueTest, KeysOfUnknownStandingTogetherHoldAQuarterOfTheSlots) {
+TEST(FairShareQueueTest, KeysOfUnknownStandingTogetherHoldASixthOfTheSlots) {
     ManualClock clock;
     CallerTimeBudget budget(clock, {500ms, 5000ms, 60s});
-    FairShareQueue queue(8, 2, QueueBounds{},
+    FairShareQueue queue(12, 2, QueueBounds{},
                          [&budget](const QString& key) { return qint64(budget.knownStanding(key).value_or(-1us).count()); });
     std::vector<std::string> started;
     const auto submit = [&](const char* key) {

@@ -10,7 +10,7 @@ FairShareQueue::FairShareQueue(int capacity, int share, const QueueBounds& bound
       m_lightUpTo(lightUpTo), m_heavySlots(m_standing ? heavySlots : nullptr),
       m_heavyFrom(std::max(heavyFrom, lightUpTo)), m_maxWaiting(bounds.maxWaiting), m_maxWaitingPerKey(bounds.maxWaitingPerCaller),
       m_maxWaitingAnonymous(bounds.maxWaitingAnonymous), m_anonymousSlots(std::max(capacity / 2, 1)),
-      m_unknownSlots(std::max(capacity / 4, 1)), m_free(capacity) {
+      m_unknownSlots(std::max(capacity / 6, 1)), m_free(capacity) {
     if (m_heavySlots != nullptr) {
         m_heavySlots->join(this);
     }

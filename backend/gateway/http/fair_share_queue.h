@@ -30,7 +30,7 @@ namespace zelmo::gateway {
 // each within its own due, keep no more of the database's processors busy than that, whichever pools
 // they ask of. A key of unknown standing (negative: nothing taken lately) is neither: it may not have
 // the kept slots until it has shown itself light, and keys of unknown standing together hold at most a
-// quarter of the slots (at least one), so a crowd of new callers each sending long work at once leaves
+// sixth of the slots (at least one), so a crowd of new callers each sending long work at once leaves
 // the known light ones their slots and keeps few processors busy before it is known for what it is.
 // Thread-safe.
 class FairShareQueue {
