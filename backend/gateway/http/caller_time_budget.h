@@ -66,9 +66,6 @@ public:
 
 private:
     qint64 nowUs() const;
-    struct Account;
-    // What `account`'s longest recent request counts for at `now`.
-    qint64 fadedUseLocked(const Account& account, qint64 now) const;
 
     Clock& m_clock;
     const double m_factor;  // microseconds of due per microsecond used
@@ -80,6 +77,9 @@ private:
         qint64 lastUseUs = 0;    // how long its longest recent request held the service, as of lastAtUs
         qint64 lastAtUs = 0;     // when it was last charged
     };
+    // What `account`'s longest recent request counts for at `now`.
+    qint64 fadedUseLocked(const Account& account, qint64 now) const;
+
     QHash<QString, Account> m_accounts;
     qint64 m_lastSweepUs = 0;
 };

@@ -23,12 +23,10 @@ void HeavyWorkSlots::giveBack() {
     QMutexLocker lock(&m_mutex);
     // Each queue in turn is offered the slot first, so that one pool's heavy callers do not keep it
     // from another's.
-    if (m_queues.size() > 1) {
-        std::rotate(m_queues.begin(), m_queues.begin() + 1, m_queues.end());
-    }
-    const std::vector<FairShareQueue*> queues = m_queues;
-    for (FairShareQueue* queue : queues) {
-        queue->startWaiting();
+    const size_t count = m_queues.size();
+    const size_t first = count > 0 ? m_nextOffered++ % count : 0;
+    for (size_t i = 0; i < count; ++i) {
+        m_queues[(first + i) % count]->startWaiting();
     }
 }
 

@@ -36,7 +36,8 @@ private:
     std::atomic_int m_held{0};
     // Recursive: a queue offered a slot may start a job that finishes at once and gives its slot back.
     QRecursiveMutex m_mutex;
-    std::vector<FairShareQueue*> m_queues;  // the next to be offered a slot first
+    std::vector<FairShareQueue*> m_queues;
+    size_t m_nextOffered = 0;  // which of them is offered the next slot given back first
 };
 
 }  // namespace zelmo::gateway
