@@ -277,7 +277,8 @@ int GatewayApp::run(const GatewayOptions& options) {
                                    server.addService(QStringLiteral("/functions/v1"), &functionsDoor);
                                    server.addService(QStringLiteral("/storage/v1"), &storage);
                                    server.allowWithoutApiKey(pathsWithoutKey);
-                                   server.setWebSocketAcceptor(QStringLiteral("/realtime/v1/websocket"), realtimeAcceptor);
+                                   server.setWebSocketAcceptor(QStringLiteral("/realtime/v1/websocket"),
+                                                              RealtimeService::kMaxClientMessageBytes, realtimeAcceptor);
                                });
 
         if (!options.portFile.isEmpty()) {

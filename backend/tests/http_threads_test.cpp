@@ -56,6 +56,8 @@ public:
 
 class HttpThreadsTest : public ::testing::Test {
 protected:
+    static constexpr qint64 kMessageLimit = 64 * 1024;
+
     void start(int threads) {
         ASSERT_TRUE(listeners.open(0, threads, 64).isEmpty());
         url = QStringLiteral("http://127.0.0.1:%1").arg(listeners.port());
@@ -64,7 +66,7 @@ protected:
                                                 [this](GatewayServer& server) {
             server.addService(QStringLiteral("/counting"), &countingRelay);
             server.addService(QStringLiteral("/later"), &laterRelay);
-            server.setWebSocketAcceptor(QStringLiteral("/socket"), acceptOnThreadOf(&home, [this](std::unique_ptr<QWebSocket> socket) {
+            server.setWebSocketAcceptor(QStringLiteral("/socket"), kMessageLimit, acceptOnThreadOf(&home, [this](std::unique_ptr<QWebSocket> socket) {
                 acceptedOn = QThread::currentThread();
                 QWebSocket* raw = socket.get();
                 QObject::connect(raw, &QWebSocket::textMessageReceived, raw, [raw](const QString& text) {
@@ -181,6 +183,30 @@ TEST_F(HttpThreadsTest, AnUpgradedSocketIsAcceptedOnTheServiceThreadWithoutLosin
     EXPECT_EQ(acceptedOn, QThread::currentThread());
     for (const auto& socket : accepted) {
         EXPECT_EQ(socket->thread(), QThread::currentThread());
+    }
+}
+
+// The limit given with the path holds from the upgrade on, before and whatever the acceptor does (this
+// one sets none): a message past it closes the socket with "too much data", one within it is answered.
+TEST_F(HttpThreadsTest, AMessagePastThePathsLimitClosesTheSocketWhateverTheAcceptorDoes) {
+    start(2);
+    for (const qint64 size : {kMessageLimit, kMessageLimit + 1}) {
+        SCOPED_TRACE(size);
+        QWebSocket client;
+        QStringList received;
+        bool closed = false;
+        QObject::connect(&client, &QWebSocket::connected, &client, [&] { client.sendTextMessage(QString(qsizetype(size), QLatin1Char('a'))); });
+        QObject::connect(&client, &QWebSocket::textMessageReceived, &client, [&](const QString& text) { received << text; });
+        QObject::connect(&client, &QWebSocket::disconnected, &client, [&] { closed = true; });
+        client.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/socket?apikey=%2").arg(listeners.port()).arg(QString::fromLatin1(keys.anonKey()))));
+        ASSERT_TRUE(pumpUntil([&] { return closed || !received.isEmpty(); }));
+        if (size <= kMessageLimit) {
+            EXPECT_FALSE(closed);
+            EXPECT_EQ(received.value(0).size(), size + 5);
+        } else {
+            EXPECT_TRUE(received.isEmpty());
+            EXPECT_EQ(client.closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+        }
     }
 }
 

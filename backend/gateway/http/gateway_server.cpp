@@ -85,6 +85,8 @@ GatewayServer::GatewayServer(const RequestAuthenticator& authenticator, qint64 m
             if (!m_acceptor) {
                 continue;
             }
+            socket->setMaxAllowedIncomingMessageSize(quint64(m_maxMessageBytes));
+            socket->setMaxAllowedIncomingFrameSize(quint64(m_maxMessageBytes));
             adoptTransport(*socket);
             QPointer<QWebSocket> raw = socket.get();
             try {
@@ -120,8 +122,9 @@ void GatewayServer::addService(QString prefix, AsyncHttpService* service) {
     m_asyncServices.emplace_back(std::move(prefix), service);
 }
 
-void GatewayServer::setWebSocketAcceptor(QString path, SocketAcceptor acceptor) {
+void GatewayServer::setWebSocketAcceptor(QString path, qint64 maxMessageBytes, SocketAcceptor acceptor) {
     m_webSocketPath = std::move(path);
+    m_maxMessageBytes = maxMessageBytes;
     m_acceptor = std::move(acceptor);
 }
 

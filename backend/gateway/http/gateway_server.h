@@ -40,7 +40,10 @@ public:
     void addService(QString prefix, AsyncHttpService* service);
     // Exact paths that need no project key (callers that prove themselves another way, e.g. webhooks).
     void allowWithoutApiKey(const QStringList& paths) { m_pathsWithoutKey += paths; }
-    void setWebSocketAcceptor(QString path, SocketAcceptor acceptor);
+    // Upgrades on `path` go to `acceptor`; a client message (or frame) over `maxMessageBytes` closes the
+    // socket. The limit is the socket's from the moment it exists, so frames that arrive before the
+    // acceptor has it are held to it as well.
+    void setWebSocketAcceptor(QString path, qint64 maxMessageBytes, SocketAcceptor acceptor);
     // Told of every large request and reply, so their memory goes back to the system soon after.
     void setHeapTrimmer(HeapTrimmer* trimmer) { m_trimmer = trimmer; }
 
@@ -66,6 +69,7 @@ private:
     std::vector<std::pair<QString, AsyncHttpService*>> m_asyncServices;
     QStringList m_pathsWithoutKey;
     QString m_webSocketPath;
+    qint64 m_maxMessageBytes = 0;
     SocketAcceptor m_acceptor;
     HeapTrimmer* m_trimmer = nullptr;
 };

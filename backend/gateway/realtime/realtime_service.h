@@ -20,6 +20,10 @@ namespace zelmo::gateway {
 // that deactivates an account closes that account's channels once the change itself is delivered.
 class RealtimeService final : public QObject {
 public:
+    // The largest message a client may send (a join with many bindings is a few kilobytes); a larger
+    // one closes the socket instead of being buffered.
+    static constexpr qint64 kMaxClientMessageBytes = 1024 * 1024;
+
     RealtimeService(const QByteArray& conninfo, PgConnection& connection, const SchemaCatalog& catalog,
                     const RequestAuthenticator& authenticator, Clock& clock, int channelsPerSocket, int channelsPerUser,
                     const RealtimeLimits& limits);

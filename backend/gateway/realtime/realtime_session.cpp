@@ -24,8 +24,6 @@ RealtimeSession::RealtimeSession(std::unique_ptr<QWebSocket> socket, PhoenixFram
     : m_socket(std::move(socket)), m_version(version), m_socketIdentity(std::move(socketIdentity)),
       m_authenticator(authenticator), m_catalog(catalog), m_visibility(visibility), m_accounts(accounts), m_quota(quota),
       m_backlog(backlog), m_clock(clock), m_address(m_socket->peerAddress().toString()) {
-    m_socket->setMaxAllowedIncomingMessageSize(kMaxIncomingMessageBytes);
-    m_socket->setMaxAllowedIncomingFrameSize(kMaxIncomingMessageBytes);
     connect(m_socket.get(), &QWebSocket::textMessageReceived, this, [this](const QString& text) {
         // A frame that fails unexpectedly is dropped alone; the socket and its channels stay.
         try {

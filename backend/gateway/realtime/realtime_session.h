@@ -47,10 +47,6 @@ public:
 private:
     // What may wait unsent for one client before it is dropped.
     static constexpr qint64 kMaxBacklogBytes = 16LL * 1024 * 1024;
-    // The largest message a client may send (a join with many bindings is a few kilobytes); a larger
-    // one closes the socket instead of being buffered.
-    static constexpr quint64 kMaxIncomingMessageBytes = 1024 * 1024;
-
     struct Channel {
         Json joinRef;
         Identity identity;
