@@ -147,8 +147,9 @@ int GatewayApp::run(const GatewayOptions& options) {
         CallerTimeBudget userTime(clock, options.userTime);
         // Callers whose requests lately each held a connection long hold one of the pools' connections
         // together, whichever pool they ask of: however many of them there are, they keep one of the
-        // database's processors busy, not one each.
-        HeavyWorkSlots heavySlots(1);
+        // database's processors busy, not one each; and so do requests of a kind that lately took long,
+        // whoever sends them.
+        HeavyWorkSlots heavySlots(1, clock);
         // REST answers on connections of its own, off this thread: a slow write holds one of them, not
         // the thread that runs every edge function.
         RestPool restWrites(conninfo, catalog, authenticator, options.answers, options.writeConnections, options.writes, userTime,

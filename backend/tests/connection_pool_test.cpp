@@ -1,6 +1,5 @@
-// A connection that has carried a large answer keeps serving as it is, and is opened afresh once it is
-// idle, a moment later, on the pool's clock: a stream of large answers costs the database a new session
-// a second at most, and a burst of them leaves libpq's buffers that large for a moment only.
+// The database pools over a running database: how a connection that carried a large answer is
+// renewed, and how requests of a kind that took long are held to the heavy slots.
 #include "backend_client.h"
 
 #include "db/pg_connection.h"
@@ -13,6 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoroTask>
+#include <QDateTime>
+
+#include <algorithm>
+#include <vector>
 
 using namespace std::chrono_literals;
 using namespace zelmo::gateway;
@@ -37,6 +40,9 @@ private:
     PgConnection& m_connection;
 };
 
+// A connection that has carried a large answer keeps serving as it is, and is opened afresh once it is
+// idle, a moment later, on the pool's clock: a stream of large answers costs the database a new session
+// a second at most, and a burst of them leaves libpq's buffers that large for a moment only.
 TEST(ConnectionPoolTest, AConnectionThatCarriedALargeAnswerIsRenewedOnceIdleNotAfterEachAnswer) {
     BackendClient owner;
     if (!BackendClient::configured()) {
@@ -65,6 +71,67 @@ TEST(ConnectionPoolTest, AConnectionThatCarriedALargeAnswerIsRenewedOnceIdleNotA
     EXPECT_NE(renewed, first);
     clock.advance(1s);
     EXPECT_EQ(session("/small"), renewed) << "a connection that carried no large answer since is kept";
+}
+
+// Answers when its statement started and ended, after a pause of 150 ms.
+class SlowStatement final : public HttpService {
+public:
+    explicit SlowStatement(PgConnection& connection) : m_connection(connection) {}
+    HttpReply handle(const HttpRequest&) override {
+        HttpReply reply = HttpReply::empty(200);
+        const PgResult times = m_connection.exec(QStringLiteral(
+            "select (extract(epoch from clock_timestamp()) * 1e6)::bigint, pg_sleep(0.15), (extract(epoch from clock_timestamp()) * 1e6)::bigint"));
+        reply.body = times.bytes(0, 0) + ' ' + times.bytes(0, 2);
+        return reply;
+    }
+
+private:
+    PgConnection& m_connection;
+};
+
+// Once one request of a kind has held a connection long, the others of that kind, whatever their
+// values and whoever sends them (users known for quick requests, or not seen yet), take the heavy slot
+// in turn, while the pool has connections to spare.
+TEST(ConnectionPoolTest, RequestsOfAKindThatTookLongRunOneAtATimeWhoeverSendsThem) {
+    BackendClient owner;
+    if (!BackendClient::configured()) {
+        GTEST_SKIP() << "backend not running";
+    }
+    zelmo::ManualClock clock;
+    PoolLimits limits;
+    limits.bounds.clock = &clock;
+    CallerTimeBudget budget(clock, {500ms, 5000ms, 60s});
+    HeavyWorkSlots heavySlots(1, clock);
+    ConnectionPool pool(owner.db.toUtf8(), 6, limits, &budget, &heavySlots,
+                        [](PgConnection& connection) { return std::make_unique<SlowStatement>(connection); });
+    const auto ask = [&pool](const QString& user, int id) {
+        HttpRequest request;
+        request.method = QStringLiteral("GET");
+        request.path = QStringLiteral("/contacts");
+        request.query = {{QStringLiteral("select"), QStringLiteral("id,call_logs(*)")}, {QStringLiteral("id"), QStringLiteral("eq.%1").arg(id)}};
+        request.caller = user;
+        request.callerIsUser = true;
+        return pool.handle(std::move(request));
+    };
+    for (const char* known : {"admin1", "admin2"}) {
+        budget.charge(QString::fromLatin1(known), 3ms);
+    }
+    ASSERT_EQ(QCoro::waitFor(ask(QStringLiteral("first"), 0)).status, 200);
+
+    std::vector<QCoro::Task<HttpReply>> replies;
+    for (const char* user : {"admin1", "admin2", "new"}) {
+        replies.push_back(ask(QString::fromLatin1(user), int(replies.size()) + 1));
+    }
+    std::vector<std::pair<qint64, qint64>> ran;
+    for (auto& reply : replies) {
+        const QList<QByteArray> times = QCoro::waitFor(std::move(reply)).body.split(' ');
+        ASSERT_EQ(times.size(), 2);
+        ran.emplace_back(times[0].toLongLong(), times[1].toLongLong());
+    }
+    std::sort(ran.begin(), ran.end());
+    for (size_t i = 1; i < ran.size(); ++i) {
+        EXPECT_GE(ran[i].first, ran[i - 1].second) << "two requests of the kind ran at once";
+    }
 }
 
 }  // namespace

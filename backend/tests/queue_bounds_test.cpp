@@ -317,7 +317,7 @@ TEST(FairShareQueueTest, TheLastFreeSlotsAreKeptForKeysThatHoldNoneAndOweLittle)
 TEST(FairShareQueueTest, HeavyKeysTogetherHoldTheirFewSlotsAndUnknownKeysNeverTheKeptOnes) {
     ManualClock clock;
     CallerTimeBudget budget(clock, {500ms, 5000ms, 60s});
-    HeavyWorkSlots heavySlots(2);
+    HeavyWorkSlots heavySlots(2, clock);
     FairShareQueue queue(
         12, 2, QueueBounds{}, [&budget](const QString& key) { return qint64(budget.knownStanding(key).value_or(-1us).count()); }, 8,
         qint64(std::chrono::microseconds(250ms).count()), &heavySlots, qint64(std::chrono::microseconds(1s).count()));
@@ -370,7 +370,7 @@ TEST(FairShareQueueTest, HeavyKeysOfEveryQueueHoldTheSharedHeavySlotsTogether) {
     const FairShareQueue::Standing standing = [&budget](const QString& key) { return qint64(budget.knownStanding(key).value_or(-1us).count()); };
     const qint64 lightUpTo = std::chrono::microseconds(50ms).count();
     const qint64 heavyFrom = std::chrono::microseconds(100ms).count();
-    HeavyWorkSlots heavySlots(1);
+    HeavyWorkSlots heavySlots(1, clock);
     FairShareQueue reads(4, 2, QueueBounds{}, standing, 2, lightUpTo, &heavySlots, heavyFrom);
     FairShareQueue storage(4, 1, QueueBounds{}, standing, 2, lightUpTo, &heavySlots, heavyFrom);
     std::vector<std::string> started;
@@ -391,6 +391,57 @@ TEST(FairShareQueueTest, HeavyKeysOfEveryQueueHoldTheSharedHeavySlotsTogether) {
     EXPECT_EQ(started.size(), 3u) << "the slot is held in the storage queue";
     storage.finished(QStringLiteral("admin2"));
     EXPECT_EQ(started.back(), "admin1");
+}
+
+// Work is held by what its kind lately cost, whoever sends it: admins each known for quick requests,
+// each now sending a kind not seen lately, run as few at a time as new callers would (while another
+// unseen kind runs beside them); once the kind is known to take long, one at a time beside everyone's
+// quick work, the heavy slot going back when that work ends, not when a quick request of the key does.
+TEST(FairShareQueueTest, WorkIsHeldByWhatItsKindLatelyCostWhoeverSendsIt) {
+    using Cost = WorkKind::Cost;
+    ManualClock clock;
+    CallerTimeBudget budget(clock, {500ms, 5000ms, 60s});
+    HeavyWorkSlots heavySlots(1, clock);
+    FairShareQueue queue(12, 2, QueueBounds{},
+                         [&budget](const QString& key) { return qint64(budget.knownStanding(key).value_or(-1us).count()); }, 6,
+                         std::chrono::microseconds(50ms).count(), &heavySlots, std::chrono::microseconds(100ms).count());
+    std::vector<std::string> started;
+    const auto kind = [](const char* name, Cost cost) { return WorkKind{QString::fromLatin1(name), cost}; };
+    const auto submit = [&](const char* key, const char* what, Cost cost) {
+        const std::string name = std::string(key) + ":" + what;
+        return queue.submit(QString::fromLatin1(key), false, [&started, name] { started.push_back(name); }, kind(what, cost));
+    };
+    for (const char* known : {"admin1", "admin2", "admin3", "agent"}) {
+        budget.charge(QString::fromLatin1(known), 3ms);
+    }
+    for (const char* admin : {"admin1", "admin2", "admin3"}) {
+        submit(admin, "embed", Cost::Unseen);
+    }
+    submit("agent", "report", Cost::Unseen);
+    submit("agent", "page", Cost::Usual);
+    EXPECT_EQ(started, (std::vector<std::string>{"admin1:embed", "admin2:embed", "agent:report", "agent:page"}))
+        << "two of twelve slots for one unseen kind";
+    queue.finished(QStringLiteral("admin1"), kind("embed", Cost::Unseen));
+    EXPECT_EQ(started.back(), "admin3:embed");
+    queue.finished(QStringLiteral("admin2"), kind("embed", Cost::Unseen));
+    queue.finished(QStringLiteral("admin3"), kind("embed", Cost::Unseen));
+    queue.finished(QStringLiteral("agent"), kind("report", Cost::Unseen));
+    queue.finished(QStringLiteral("agent"));
+
+    started.clear();
+    for (const char* admin : {"admin1", "admin2", "admin3", "n1"}) {
+        submit(admin, "embed", Cost::Heavy);
+    }
+    submit("admin1", "page", Cost::Usual);
+    EXPECT_EQ(started, (std::vector<std::string>{"admin1:embed", "admin1:page"}));
+    queue.finished(QStringLiteral("admin1"));
+    EXPECT_EQ(started.size(), 2u) << "a quick request's end gave back the heavy slot";
+    queue.finished(QStringLiteral("admin1"), kind("embed", Cost::Heavy));
+    EXPECT_EQ(started.back(), "admin2:embed");
+    queue.finished(QStringLiteral("admin2"), kind("embed", Cost::Heavy));
+    queue.finished(QStringLiteral("admin3"), kind("embed", Cost::Heavy));
+    EXPECT_EQ(started.back(), "n1:embed") << "a new key's heavy work waits for the heavy slot, not an unknown one";
+    EXPECT_EQ(started.size(), 5u);
 }
 
 // Keys that have taken nothing lately hold a sixth of the slots together until they are known: a

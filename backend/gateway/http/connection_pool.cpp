@@ -35,6 +35,19 @@ constexpr std::chrono::microseconds kHeavyOwed = std::chrono::milliseconds(100);
 // How often an idle connection that has carried a large message is opened afresh.
 constexpr std::chrono::seconds kRenewalPeriod(1);
 
+// What a request asks of the database, whatever its values: its method and path, the names of its
+// parameters, and what it selects (an embed's width is in its select).
+QString kindOf(const HttpRequest& request) {
+    QString kind = request.method + QLatin1Char(' ') + request.path;
+    for (const auto& [name, value] : request.query) {
+        kind += QLatin1Char('&') + name;
+        if (name == QLatin1String("select")) {
+            kind += QLatin1Char('=') + value;
+        }
+    }
+    return kind;
+}
+
 FairShareQueue::Standing standingIn(CallerTimeBudget* budget) {
     if (budget == nullptr) {
         return {};
@@ -55,7 +68,7 @@ ConnectionPool::ConnectionPool(const QByteArray& conninfo, int connections, cons
                                HeavyWorkSlots* heavySlots, const MakeService& makeService)
     : m_limits(limits), m_queue(connections, limits.share, limits.bounds, standingIn(budget), connections / 2, kLightOwed.count(),
               heavySlots, kHeavyOwed.count()),
-      m_budget(budget) {
+      m_budget(budget), m_heavySlots(heavySlots) {
     for (int i = 0; i < connections; ++i) {
         auto member = std::make_unique<Member>(conninfo, limits.statementTimeout);
         member->connection.open();
@@ -109,6 +122,16 @@ QCoro::Task<HttpReply> ConnectionPool::handle(HttpRequest request) {
     // Time is budgeted as on the relays: by user, else by address; the service key's holder is trusted.
     const QString budgetKey = request.caller;
     const bool budgeted = m_budget != nullptr && !request.callerIsService;
+    WorkKind kind;
+    if (m_heavySlots != nullptr) {
+        kind.name = kindOf(request);
+        // The service key's holder, trusted, is held by nothing but its share.
+        if (budgeted) {
+            using Cost = WorkKind::Cost;
+            const std::optional<std::chrono::microseconds> took = m_heavySlots->kindTook(kind.name);
+            kind.cost = !took ? Cost::Unseen : (*took > kHeavyOwed ? Cost::Heavy : Cost::Usual);
+        }
+    }
     if (budgeted) {
         if (std::optional<HttpReply> refused = co_await m_budget->holdBack(budgetKey, request, m_limits.bounds.deadline)) {
             co_return std::move(*refused);
@@ -118,7 +141,7 @@ QCoro::Task<HttpReply> ConnectionPool::handle(HttpRequest request) {
     QFuture<HttpReply> reply = promise->future();
     promise->start();
     const QDateTime queuedAt = m_limits.bounds.clock->now();
-    auto answer = [this, promise, key, budgetKey, budgeted, queuedAt, request = std::move(request)] {
+    auto answer = [this, promise, key, budgetKey, budgeted, kind, queuedAt, request = std::move(request)] {
         // Runs on a pool thread with a connection held for `key` until finished().
         if (request.clientGone()) {
             promise->addResult(HttpReply::empty(499));
@@ -135,11 +158,14 @@ QCoro::Task<HttpReply> ConnectionPool::handle(HttpRequest request) {
             if (budgeted) {
                 m_budget->charge(budgetKey, held);
             }
+            if (m_heavySlots != nullptr) {
+                m_heavySlots->noteKind(kind.name, std::chrono::microseconds(held.nsecsElapsed() / 1000));
+            }
         }
         promise->finish();
-        m_queue.finished(key);
+        m_queue.finished(key, kind);
     };
-    if (!m_queue.submit(key, anonymous, [this, answer = std::move(answer)] { m_threads.start(answer); })) {
+    if (!m_queue.submit(key, anonymous, [this, answer = std::move(answer)] { m_threads.start(answer); }, kind)) {
         co_return HttpReply::busy();
     }
     co_return co_await std::move(reply);

@@ -33,7 +33,8 @@ namespace zelmo::gateway {
 // least of it, and half of them are kept for callers who hold none and owe little, so many users
 // each within their due but together keeping the other connections busy with long statements leave
 // another, who asks now and then, a connection free; callers whose requests lately each held a
-// connection long share `heavySlots` with those of the other pools; what waits is bounded, and a
+// connection long share `heavySlots` with those of the other pools, as do requests of a kind that
+// lately held one long, whoever sends them (FairShareQueue::WorkKind); what waits is bounded, and a
 // request that waited past its deadline is answered 503, one whose client has gone is dropped, both
 // without reaching the database.
 //
@@ -78,6 +79,7 @@ private:
     std::vector<Member*> m_idle;
     FairShareQueue m_queue;
     CallerTimeBudget* const m_budget;
+    HeavyWorkSlots* const m_heavySlots;
     QThreadPool m_threads;
     std::unique_ptr<Timer> m_renewal;  // stopped first: it starts work on m_threads
 };

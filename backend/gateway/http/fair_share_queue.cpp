@@ -22,14 +22,20 @@ FairShareQueue::~FairShareQueue() {
     }
 }
 
-bool FairShareQueue::mayTakeLocked(const QString& key, qint64 standing) const {
-    if (m_free <= 0 || (heavy(standing) && !m_heavySlots->free()) || (unknown(standing) && m_runningUnknown >= m_unknownSlots)) {
+bool FairShareQueue::mayTakeLocked(const QString& key, qint64 standing, const WorkKind& kind) const {
+    if (m_free <= 0 || (heavy(standing) && !m_heavySlots->free()) || (unknown(standing) && m_runningUnknown >= m_unknownSlots) ||
+        (kind.cost == WorkKind::Cost::Unseen && m_runningUnseen.value(kind.name) >= m_unknownSlots)) {
         return false;
     }
     return m_free > m_lightSlots || (!m_running.contains(key) && standing >= 0 && standing <= m_lightUpTo);
 }
 
-bool FairShareQueue::takeSlotLocked(const QString& key, bool anonymous, qint64 standing) {
+qint64 FairShareQueue::standingLocked(const QString& key, const WorkKind& kind) const {
+    const qint64 standing = m_standing ? m_standing(key) : 0;
+    return kind.cost == WorkKind::Cost::Heavy && m_heavySlots != nullptr ? std::max(standing, m_heavyFrom + 1) : standing;
+}
+
+bool FairShareQueue::takeSlotLocked(const QString& key, bool anonymous, qint64 standing, const WorkKind& kind) {
     const bool heavyWork = heavy(standing);
     if (heavyWork && !m_heavySlots->take()) {
         return false;
@@ -37,8 +43,14 @@ bool FairShareQueue::takeSlotLocked(const QString& key, bool anonymous, qint64 s
     --m_free;
     Held& held = m_running[key];
     ++held.count;
-    held.heavy += heavyWork ? 1 : 0;
-    if (unknown(standing)) {
+    if (kind.cost == WorkKind::Cost::Unseen) {
+        ++m_runningUnseen[kind.name];
+    }
+    if (heavyWork && kind.cost == WorkKind::Cost::Heavy) {
+        ++held.heavyKind;
+    } else if (heavyWork) {
+        ++held.heavy;
+    } else if (unknown(standing)) {
         ++held.unknown;
         ++m_runningUnknown;
     }
@@ -59,15 +71,15 @@ FairShareQueue::Turns::iterator FairShareQueue::findLocked(const QString& key, T
     return {};
 }
 
-bool FairShareQueue::submit(const QString& key, bool anonymous, Job job) {
+bool FairShareQueue::submit(const QString& key, bool anonymous, Job job, WorkKind kind) {
     {
         QMutexLocker lock(&m_mutex);
         Turns* turns = nullptr;
         const auto queued = findLocked(key, turns);
         // Work of a key that already waits queues behind it, so a key's requests keep their order.
-        const qint64 standing = standingLocked(key);
-        if (!(mayTakeLocked(key, standing) && m_running.value(key).count < m_share && turns == nullptr &&
-              (!anonymous || m_runningAnonymous < m_anonymousSlots) && takeSlotLocked(key, anonymous, standing))) {
+        const qint64 standing = standingLocked(key, kind);
+        if (!(mayTakeLocked(key, standing, kind) && m_running.value(key).count < m_share && turns == nullptr &&
+              (!anonymous || m_runningAnonymous < m_anonymousSlots) && takeSlotLocked(key, anonymous, standing, kind))) {
             if (m_waiting >= m_maxWaiting || (anonymous && m_waitingAnonymous >= m_maxWaitingAnonymous) ||
                 (turns != nullptr && int(queued->jobs.size()) >= m_maxWaitingPerKey)) {
                 return false;
@@ -75,7 +87,7 @@ bool FairShareQueue::submit(const QString& key, bool anonymous, Job job) {
             ++m_waiting;
             m_waitingAnonymous += anonymous ? 1 : 0;
             Turns& group = anonymous ? m_anonymous : m_users;
-            (turns != nullptr ? *queued : group.emplace_back(Waiting{key, {}})).jobs.push_back(std::move(job));
+            (turns != nullptr ? *queued : group.emplace_back(Waiting{key, {}})).jobs.push_back(Pending{std::move(job), std::move(kind)});
             return true;
         }
     }
@@ -83,22 +95,34 @@ bool FairShareQueue::submit(const QString& key, bool anonymous, Job job) {
     return true;
 }
 
-void FairShareQueue::finished(const QString& key) {
+void FairShareQueue::finished(const QString& key, const WorkKind& kind) {
     Job next;
     bool heavyGivenBack = false;
     {
         QMutexLocker lock(&m_mutex);
         ++m_free;
+        if (kind.cost == WorkKind::Cost::Unseen) {
+            if (const auto unseen = m_runningUnseen.find(kind.name); unseen != m_runningUnseen.end() && --*unseen <= 0) {
+                m_runningUnseen.erase(unseen);
+            }
+        }
         if (const auto running = m_running.find(key); running != m_running.end()) {
             m_runningAnonymous -= running->anonymous ? 1 : 0;
-            // A key's work taken while its standing was unknown started before any it took as a
-            // heavy key, which had to be known by then.
-            if (running->unknown > 0) {
-                --running->unknown;
-                --m_runningUnknown;
-            } else if (running->heavy > 0) {
-                --running->heavy;
+            // The slot the job held is told by its kind where the key's counts leave no doubt; else
+            // work taken while the key's standing was unknown started before any it took as a heavy
+            // key, which had to be known by then.
+            const int plain = running->count - running->heavy - running->heavyKind - running->unknown;
+            if (kind.cost == WorkKind::Cost::Heavy && running->heavyKind > 0) {
+                --running->heavyKind;
                 heavyGivenBack = true;
+            } else if (kind.cost == WorkKind::Cost::Heavy || plain <= 0) {
+                if (running->unknown > 0) {
+                    --running->unknown;
+                    --m_runningUnknown;
+                } else if (running->heavy > 0) {
+                    --running->heavy;
+                    heavyGivenBack = true;
+                }
             }
             if (--running->count <= 0) {
                 m_running.erase(running);
@@ -155,8 +179,9 @@ FairShareQueue::Job FairShareQueue::takeLocked(Turns& turns, bool anonymous) {
         if (m_running.value(candidate->key).count >= m_share) {
             continue;
         }
-        const qint64 standing = standingLocked(candidate->key);
-        if (!mayTakeLocked(candidate->key, standing)) {
+        const WorkKind& kind = candidate->jobs.front().kind;
+        const qint64 standing = standingLocked(candidate->key, kind);
+        if (!mayTakeLocked(candidate->key, standing, kind)) {
             continue;
         }
         if (!m_standing) {
@@ -171,10 +196,10 @@ FairShareQueue::Job FairShareQueue::takeLocked(Turns& turns, bool anonymous) {
     }
     // The heavy slot it saw free may have been taken by another queue meanwhile: it is offered again
     // once given back.
-    if (turn == turns.end() || !takeSlotLocked(turn->key, anonymous, least)) {
+    if (turn == turns.end() || !takeSlotLocked(turn->key, anonymous, least, turn->jobs.front().kind)) {
         return {};
     }
-    Job job = std::move(turn->jobs.front());
+    Job job = std::move(turn->jobs.front().job);
     turn->jobs.pop_front();
     --m_waiting;
     m_waitingAnonymous -= anonymous ? 1 : 0;

@@ -2,6 +2,7 @@
 
 #include "http/heavy_work_slots.h"
 #include "http/queue_bounds.h"
+#include "http/work_kind.h"
 
 #include <QHash>
 #include <QMutex>
@@ -32,7 +33,12 @@ namespace zelmo::gateway {
 // the kept slots until it has shown itself light, and keys of unknown standing together hold at most a
 // sixth of the slots (at least one), so a crowd of new callers each sending long work at once leaves
 // the known light ones their slots and keeps few processors busy before it is known for what it is.
-// Thread-safe.
+// And work is of a kind (WorkKind): work of a kind that lately took long, whoever asked, holds a heavy
+// slot whatever its key's standing, and of a kind not seen lately at most a sixth of the slots (at
+// least one) run at once, whoever asked. So a crowd of callers each known for quick work, each now
+// sending long work of one new kind at once, run as few at a time as new callers would until the first
+// of them has shown what it costs, and then one at a time; one of a new kind that waits long in the
+// database holds up no other kind. Thread-safe.
 class FairShareQueue {
 public:
     // A job holds its slot until finished() is called for its key.
@@ -52,25 +58,32 @@ public:
     // Runs `job` now (on the calling thread) or once a slot is free for `key`. False, and `job`
     // dropped, when as much already waits as the bounds allow. `anonymous`: the key is the address of a
     // caller without a user.
-    bool submit(const QString& key, bool anonymous, Job job);
-    // Gives back the slot of a job of `key`, and starts the next job that may have it.
-    void finished(const QString& key);
+    bool submit(const QString& key, bool anonymous, Job job, WorkKind kind = {});
+    // Gives back the slot of a job of `key` (of the kind it was submitted with), and starts the next
+    // job that may have it.
+    void finished(const QString& key, const WorkKind& kind = {});
     // Starts the next job that may have a free slot, if any: a heavy slot another queue shares has been
     // given back.
     void startWaiting();
 
 private:
+    struct Pending {
+        Job job;
+        WorkKind kind;
+    };
     struct Waiting {
         QString key;
-        std::deque<Job> jobs;
+        std::deque<Pending> jobs;
     };
-    // Counts a slot taken by `key`, standing as it does; false, and nothing taken, when it is heavy and
-    // the heavy slots are all held.
-    bool takeSlotLocked(const QString& key, bool anonymous, qint64 standing);
-    // Whether `key`, standing as it does, may have a free slot now: any while more are free than are
-    // kept for light keys, and none while it is heavy and the heavy slots are all held.
-    bool mayTakeLocked(const QString& key, qint64 standing) const;
-    qint64 standingLocked(const QString& key) const { return m_standing ? m_standing(key) : 0; }
+    // Counts a slot taken by `key` for a job standing as given (standingLocked); false, and nothing
+    // taken, when it is heavy and the heavy slots are all held.
+    bool takeSlotLocked(const QString& key, bool anonymous, qint64 standing, const WorkKind& kind);
+    // Whether `key`, standing as it does, may have a free slot now for work of `kind`: any while more
+    // are free than are kept for light keys, none while it is heavy and the heavy slots are all held,
+    // and none while as much work of an unseen kind runs as may.
+    bool mayTakeLocked(const QString& key, qint64 standing, const WorkKind& kind) const;
+    // How `key` stands for a job of `kind`.
+    qint64 standingLocked(const QString& key, const WorkKind& kind) const;
     bool heavy(qint64 standing) const { return m_heavySlots != nullptr && standing > m_heavyFrom; }
     bool unknown(qint64 standing) const { return m_standing && standing < 0; }
     using Turns = std::list<Waiting>;  // keys with waiting jobs, the next in turn first
@@ -97,10 +110,12 @@ private:
     int m_waitingAnonymous = 0;
     int m_runningAnonymous = 0;
     int m_runningUnknown = 0;
+    QHash<QString, int> m_runningUnseen;  // jobs of each unseen kind running
     struct Held {
         int count = 0;
-        int heavy = 0;    // of them, taken while the key stood heavy
-        int unknown = 0;  // and while its standing was unknown
+        int heavy = 0;      // of them, taken while the key stood heavy
+        int heavyKind = 0;  // of heavy kinds, whatever the key stood
+        int unknown = 0;    // and while its standing was unknown
         bool anonymous = false;
     };
     QHash<QString, Held> m_running;

@@ -1,6 +1,14 @@
 #pragma once
 
+#include "http/caller_time_budget.h"
+
+#include <base/clock.h>
+
 #include <QRecursiveMutex>
+#include <QString>
+
+#include <chrono>
+#include <optional>
 
 #include <atomic>
 #include <vector>
@@ -13,10 +21,13 @@ class FairShareQueue;
 // of connections that joins them (REST reads, REST writes, storage): ten admins, each within its own
 // due and each on its own pool, keep no more of the database's processors busy than one would. A
 // heavy request of one pool waits for a heavy request of another to finish; when one does, the pools
-// that joined are offered the freed slot in turn. Thread-safe.
+// that joined are offered the freed slot in turn. The slots also remember how long each kind of
+// request (the same statement, whatever its values) lately held a connection at most, fading as a
+// caller's standing does: the pools hold a request of a kind that took long to the heavy slots, and
+// one of a kind not seen lately as a caller not seen lately, whoever asks for it. Thread-safe.
 class HeavyWorkSlots {
 public:
-    explicit HeavyWorkSlots(int count);
+    HeavyWorkSlots(int count, Clock& clock);
     HeavyWorkSlots(const HeavyWorkSlots&) = delete;
     HeavyWorkSlots& operator=(const HeavyWorkSlots&) = delete;
 
@@ -26,6 +37,11 @@ public:
     bool take();
     // Gives a slot back and offers it to the queues that joined. Not called under a queue's lock.
     void giveBack();
+
+    // Counts `used`, the time a request of `kind` held a connection.
+    void noteKind(const QString& kind, std::chrono::microseconds used) { m_kinds.charge(kind, used); }
+    // How long a request of `kind` lately held a connection at most; nothing for a kind not seen lately.
+    std::optional<std::chrono::microseconds> kindTook(const QString& kind) { return m_kinds.knownStanding(kind); }
 
     // `queue` is offered freed slots until it leaves.
     void join(FairShareQueue* queue);
@@ -38,6 +54,9 @@ private:
     QRecursiveMutex m_mutex;
     std::vector<FairShareQueue*> m_queues;
     size_t m_nextOffered = 0;  // which of them is offered the next slot given back first
+    // A kind's due is never asked for (a kind is everyone's): only its longest recent request counts,
+    // for as long as a user's does.
+    CallerTimeBudget m_kinds;
 };
 
 }  // namespace zelmo::gateway
