@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoroTask>
-#include <QDateTime>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -23,12 +23,19 @@ using zelmo::backend_tests::BackendClient;
 
 namespace {
 
-// Answers its connection's session id, padded to two megabytes for /large.
+// Answers its connection's session id, padded to two megabytes for /large; for /slow, when its
+// statement started and ended, after a pause of 150 ms.
 class SessionOfTheAnswer final : public HttpService {
 public:
     explicit SessionOfTheAnswer(PgConnection& connection) : m_connection(connection) {}
     HttpReply handle(const HttpRequest& request) override {
         HttpReply reply = HttpReply::empty(200);
+        if (request.path == QLatin1String("/slow")) {
+            const PgResult times = m_connection.exec(QStringLiteral(
+                "select (extract(epoch from clock_timestamp()) * 1e6)::bigint, pg_sleep(0.15), (extract(epoch from clock_timestamp()) * 1e6)::bigint"));
+            reply.body = times.bytes(0, 0) + ' ' + times.bytes(0, 2);
+            return reply;
+        }
         reply.body = m_connection.exec(QStringLiteral("select pg_backend_pid()")).bytes(0, 0);
         if (request.path == QLatin1String("/large")) {
             reply.body += ' ' + QByteArray(2 * 1024 * 1024, 'x');
@@ -40,26 +47,36 @@ private:
     PgConnection& m_connection;
 };
 
+class ConnectionPoolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!BackendClient::configured()) {
+            GTEST_SKIP() << "backend not running";
+        }
+        limits.bounds.clock = &clock;
+    }
+    // A pool of `connections` over the running database, each answering with SessionOfTheAnswer.
+    std::unique_ptr<ConnectionPool> pool(int connections, CallerTimeBudget* budget, HeavyWorkSlots* heavySlots) {
+        return std::make_unique<ConnectionPool>(BackendClient().db.toUtf8(), connections, limits, budget, heavySlots,
+                                                [](PgConnection& connection) { return std::make_unique<SessionOfTheAnswer>(connection); });
+    }
+
+    zelmo::ManualClock clock;
+    PoolLimits limits;
+};
+
 // A connection that has carried a large answer keeps serving as it is, and is opened afresh once it is
 // idle, a moment later, on the pool's clock: a stream of large answers costs the database a new session
 // a second at most, and a burst of them leaves libpq's buffers that large for a moment only.
-TEST(ConnectionPoolTest, AConnectionThatCarriedALargeAnswerIsRenewedOnceIdleNotAfterEachAnswer) {
-    BackendClient owner;
-    if (!BackendClient::configured()) {
-        GTEST_SKIP() << "backend not running";
-    }
-    zelmo::ManualClock clock;
-    PoolLimits limits;
-    limits.bounds.clock = &clock;
-    ConnectionPool pool(owner.db.toUtf8(), 1, limits, nullptr, nullptr,
-                        [](PgConnection& connection) { return std::make_unique<SessionOfTheAnswer>(connection); });
-    const auto session = [&pool](const char* path) {
+TEST_F(ConnectionPoolTest, AConnectionThatCarriedALargeAnswerIsRenewedOnceIdleNotAfterEachAnswer) {
+    const std::unique_ptr<ConnectionPool> renewing = pool(1, nullptr, nullptr);
+    const auto session = [&renewing](const char* path) {
         HttpRequest request;
         request.method = QStringLiteral("GET");
         request.path = QString::fromLatin1(path);
         request.caller = QStringLiteral("user");
         request.callerIsUser = true;
-        return QCoro::waitFor(pool.handle(std::move(request))).body.split(' ').value(0);
+        return QCoro::waitFor(renewing->handle(std::move(request))).body.split(' ').value(0);
     };
     const QByteArray first = session("/small");
     ASSERT_FALSE(first.isEmpty());
@@ -73,45 +90,21 @@ TEST(ConnectionPoolTest, AConnectionThatCarriedALargeAnswerIsRenewedOnceIdleNotA
     EXPECT_EQ(session("/small"), renewed) << "a connection that carried no large answer since is kept";
 }
 
-// Answers when its statement started and ended, after a pause of 150 ms.
-class SlowStatement final : public HttpService {
-public:
-    explicit SlowStatement(PgConnection& connection) : m_connection(connection) {}
-    HttpReply handle(const HttpRequest&) override {
-        HttpReply reply = HttpReply::empty(200);
-        const PgResult times = m_connection.exec(QStringLiteral(
-            "select (extract(epoch from clock_timestamp()) * 1e6)::bigint, pg_sleep(0.15), (extract(epoch from clock_timestamp()) * 1e6)::bigint"));
-        reply.body = times.bytes(0, 0) + ' ' + times.bytes(0, 2);
-        return reply;
-    }
-
-private:
-    PgConnection& m_connection;
-};
-
 // Once one request of a kind has held a connection long, the others of that kind, whatever their
 // values and whoever sends them (users known for quick requests, or not seen yet), take the heavy slot
 // in turn, while the pool has connections to spare.
-TEST(ConnectionPoolTest, RequestsOfAKindThatTookLongRunOneAtATimeWhoeverSendsThem) {
-    BackendClient owner;
-    if (!BackendClient::configured()) {
-        GTEST_SKIP() << "backend not running";
-    }
-    zelmo::ManualClock clock;
-    PoolLimits limits;
-    limits.bounds.clock = &clock;
+TEST_F(ConnectionPoolTest, RequestsOfAKindThatTookLongRunOneAtATimeWhoeverSendsThem) {
     CallerTimeBudget budget(clock, {500ms, 5000ms, 60s});
     HeavyWorkSlots heavySlots(1, clock);
-    ConnectionPool pool(owner.db.toUtf8(), 6, limits, &budget, &heavySlots,
-                        [](PgConnection& connection) { return std::make_unique<SlowStatement>(connection); });
-    const auto ask = [&pool](const QString& user, int id) {
+    const std::unique_ptr<ConnectionPool> sharing = pool(6, &budget, &heavySlots);
+    const auto ask = [&sharing](const QString& user, int id) {
         HttpRequest request;
         request.method = QStringLiteral("GET");
-        request.path = QStringLiteral("/contacts");
+        request.path = QStringLiteral("/slow");
         request.query = {{QStringLiteral("select"), QStringLiteral("id,call_logs(*)")}, {QStringLiteral("id"), QStringLiteral("eq.%1").arg(id)}};
         request.caller = user;
         request.callerIsUser = true;
-        return pool.handle(std::move(request));
+        return sharing->handle(std::move(request));
     };
     for (const char* known : {"admin1", "admin2"}) {
         budget.charge(QString::fromLatin1(known), 3ms);

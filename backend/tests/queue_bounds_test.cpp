@@ -394,9 +394,9 @@ TEST(FairShareQueueTest, HeavyKeysOfEveryQueueHoldTheSharedHeavySlotsTogether) {
 }
 
 // Work is held by what its kind lately cost, whoever sends it: admins each known for quick requests,
-// each now sending a kind not seen lately, run as few at a time as new callers would (while another
-// unseen kind runs beside them); once the kind is known to take long, one at a time beside everyone's
-// quick work, the heavy slot going back when that work ends, not when a quick request of the key does.
+// each now sending a kind not seen lately, run one at a time (while another unseen kind runs beside
+// them); once the kind is known to take long, one at a time on the heavy slot beside everyone's quick
+// work, the heavy slot going back when that work ends, not when a quick request of the key does.
 TEST(FairShareQueueTest, WorkIsHeldByWhatItsKindLatelyCostWhoeverSendsIt) {
     using Cost = WorkKind::Cost;
     ManualClock clock;
@@ -419,11 +419,11 @@ TEST(FairShareQueueTest, WorkIsHeldByWhatItsKindLatelyCostWhoeverSendsIt) {
     }
     submit("agent", "report", Cost::Unseen);
     submit("agent", "page", Cost::Usual);
-    EXPECT_EQ(started, (std::vector<std::string>{"admin1:embed", "admin2:embed", "agent:report", "agent:page"}))
-        << "two of twelve slots for one unseen kind";
+    EXPECT_EQ(started, (std::vector<std::string>{"admin1:embed", "agent:report", "agent:page"}));
     queue.finished(QStringLiteral("admin1"), kind("embed", Cost::Unseen));
-    EXPECT_EQ(started.back(), "admin3:embed");
+    EXPECT_EQ(started.back(), "admin2:embed");
     queue.finished(QStringLiteral("admin2"), kind("embed", Cost::Unseen));
+    EXPECT_EQ(started.back(), "admin3:embed");
     queue.finished(QStringLiteral("admin3"), kind("embed", Cost::Unseen));
     queue.finished(QStringLiteral("agent"), kind("report", Cost::Unseen));
     queue.finished(QStringLiteral("agent"));

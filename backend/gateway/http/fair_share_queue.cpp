@@ -24,7 +24,7 @@ FairShareQueue::~FairShareQueue() {
 
 bool FairShareQueue::mayTakeLocked(const QString& key, qint64 standing, const WorkKind& kind) const {
     if (m_free <= 0 || (heavy(standing) && !m_heavySlots->free()) || (unknown(standing) && m_runningUnknown >= m_unknownSlots) ||
-        (kind.cost == WorkKind::Cost::Unseen && m_runningUnseen.value(kind.name) >= m_unknownSlots)) {
+        (kind.cost == WorkKind::Cost::Unseen && m_runningUnseen.contains(kind.name))) {
         return false;
     }
     return m_free > m_lightSlots || (!m_running.contains(key) && standing >= 0 && standing <= m_lightUpTo);
@@ -44,7 +44,7 @@ bool FairShareQueue::takeSlotLocked(const QString& key, bool anonymous, qint64 s
     Held& held = m_running[key];
     ++held.count;
     if (kind.cost == WorkKind::Cost::Unseen) {
-        ++m_runningUnseen[kind.name];
+        m_runningUnseen.insert(kind.name);
     }
     if (heavyWork && kind.cost == WorkKind::Cost::Heavy) {
         ++held.heavyKind;
@@ -102,9 +102,7 @@ void FairShareQueue::finished(const QString& key, const WorkKind& kind) {
         QMutexLocker lock(&m_mutex);
         ++m_free;
         if (kind.cost == WorkKind::Cost::Unseen) {
-            if (const auto unseen = m_runningUnseen.find(kind.name); unseen != m_runningUnseen.end() && --*unseen <= 0) {
-                m_runningUnseen.erase(unseen);
-            }
+            m_runningUnseen.remove(kind.name);
         }
         if (const auto running = m_running.find(key); running != m_running.end()) {
             m_runningAnonymous -= running->anonymous ? 1 : 0;

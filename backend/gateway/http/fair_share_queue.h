@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 
 #include <deque>
@@ -34,11 +35,11 @@ namespace zelmo::gateway {
 // sixth of the slots (at least one), so a crowd of new callers each sending long work at once leaves
 // the known light ones their slots and keeps few processors busy before it is known for what it is.
 // And work is of a kind (WorkKind): work of a kind that lately took long, whoever asked, holds a heavy
-// slot whatever its key's standing, and of a kind not seen lately at most a sixth of the slots (at
-// least one) run at once, whoever asked. So a crowd of callers each known for quick work, each now
-// sending long work of one new kind at once, run as few at a time as new callers would until the first
-// of them has shown what it costs, and then one at a time; one of a new kind that waits long in the
-// database holds up no other kind. Thread-safe.
+// slot whatever its key's standing, and work of a kind not seen lately runs one job of the kind at a
+// time, whoever asked, until the first has shown what the kind costs. So a crowd of callers each known
+// for quick work, each now sending long work of one new kind at once, run one at a time, first to
+// learn what it costs and then on the heavy slots; one of a new kind that waits long in the database
+// holds up no other kind. Thread-safe.
 class FairShareQueue {
 public:
     // A job holds its slot until finished() is called for its key.
@@ -80,7 +81,7 @@ private:
     bool takeSlotLocked(const QString& key, bool anonymous, qint64 standing, const WorkKind& kind);
     // Whether `key`, standing as it does, may have a free slot now for work of `kind`: any while more
     // are free than are kept for light keys, none while it is heavy and the heavy slots are all held,
-    // and none while as much work of an unseen kind runs as may.
+    // and none while work of the same unseen kind runs.
     bool mayTakeLocked(const QString& key, qint64 standing, const WorkKind& kind) const;
     // How `key` stands for a job of `kind`.
     qint64 standingLocked(const QString& key, const WorkKind& kind) const;
@@ -110,7 +111,7 @@ private:
     int m_waitingAnonymous = 0;
     int m_runningAnonymous = 0;
     int m_runningUnknown = 0;
-    QHash<QString, int> m_runningUnseen;  // jobs of each unseen kind running
+    QSet<QString> m_runningUnseen;  // the unseen kinds of which a job runs
     struct Held {
         int count = 0;
         int heavy = 0;      // of them, taken while the key stood heavy
