@@ -3,6 +3,7 @@
 #include "db/db_error.h"
 
 #include <QCoroFuture>
+#include <QCryptographicHash>
 #include <QPromise>
 
 #include <algorithm>
@@ -36,16 +37,23 @@ constexpr std::chrono::microseconds kHeavyOwed = std::chrono::milliseconds(100);
 constexpr std::chrono::seconds kRenewalPeriod(1);
 
 // What a request asks of the database, whatever its values: its method and path, the names of its
-// parameters, and what it selects (an embed's width is in its select).
+// parameters, and what it selects (an embed's width is in its select). A digest, so that the kinds
+// remembered take little room however long a caller makes its path or select.
 QString kindOf(const HttpRequest& request) {
-    QString kind = request.method + QLatin1Char(' ') + request.path;
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    const auto add = [&digest](QChar separator, const QString& part) {
+        digest.addData(QByteArrayView(reinterpret_cast<const char*>(&separator), sizeof separator));
+        digest.addData(QByteArrayView(reinterpret_cast<const char*>(part.constData()), part.size() * qsizetype(sizeof(QChar))));
+    };
+    add(QLatin1Char(' '), request.method);
+    add(QLatin1Char(' '), request.path);
     for (const auto& [name, value] : request.query) {
-        kind += QLatin1Char('&') + name;
+        add(QLatin1Char('&'), name);
         if (name == QLatin1String("select")) {
-            kind += QLatin1Char('=') + value;
+            add(QLatin1Char('='), value);
         }
     }
-    return kind;
+    return QString::fromLatin1(digest.result().toBase64());
 }
 
 FairShareQueue::Standing standingIn(CallerTimeBudget* budget) {
