@@ -32,6 +32,11 @@ using zelmo::testing::pumpUntil;
 
 namespace {
 
+// A key's standing as the pools see it: what it has lately taken, or -1 when nothing lately.
+FairShareQueue::Standing knownStandingIn(CallerTimeBudget& budget) {
+    return [&budget](const QString& key) { return qint64(budget.knownStanding(key).value_or(-1us).count()); };
+}
+
 class CountingWrites final : public HttpService {
 public:
     HttpReply handle(const HttpRequest& request) override {
@@ -319,7 +324,7 @@ TEST(FairShareQueueTest, HeavyKeysTogetherHoldTheirFewSlotsAndUnknownKeysNeverTh
     CallerTimeBudget budget(clock, {500ms, 5000ms, 60s});
     HeavyWorkSlots heavySlots(2, clock);
     FairShareQueue queue(
-        12, 2, QueueBounds{}, [&budget](const QString& key) { return qint64(budget.knownStanding(key).value_or(-1us).count()); }, 8,
+        12, 2, QueueBounds{}, knownStandingIn(budget), 8,
         qint64(std::chrono::microseconds(250ms).count()), &heavySlots, qint64(std::chrono::microseconds(1s).count()));
     std::vector<std::string> started;
     const auto submit = [&](const char* key) {
@@ -349,7 +354,7 @@ TEST(FairShareQueueTest, HeavyKeysTogetherHoldTheirFewSlotsAndUnknownKeysNeverTh
 
     // A kept slot freed while a new key and a light one wait goes to the light one.
     FairShareQueue small(
-        2, 1, QueueBounds{}, [&budget](const QString& key) { return qint64(budget.knownStanding(key).value_or(-1us).count()); }, 1,
+        2, 1, QueueBounds{}, knownStandingIn(budget), 1,
         qint64(std::chrono::microseconds(250ms).count()));
     std::vector<std::string> order;
     budget.charge(QStringLiteral("a"), 10ms);
@@ -367,7 +372,7 @@ TEST(FairShareQueueTest, HeavyKeysTogetherHoldTheirFewSlotsAndUnknownKeysNeverTh
 TEST(FairShareQueueTest, HeavyKeysOfEveryQueueHoldTheSharedHeavySlotsTogether) {
     ManualClock clock;
     CallerTimeBudget budget(clock, {500ms, 5000ms, 60s});
-    const FairShareQueue::Standing standing = [&budget](const QString& key) { return qint64(budget.knownStanding(key).value_or(-1us).count()); };
+    const FairShareQueue::Standing standing = knownStandingIn(budget);
     const qint64 lightUpTo = std::chrono::microseconds(50ms).count();
     const qint64 heavyFrom = std::chrono::microseconds(100ms).count();
     HeavyWorkSlots heavySlots(1, clock);
@@ -403,7 +408,7 @@ TEST(FairShareQueueTest, WorkIsHeldByWhatItsKindLatelyCostWhoeverSendsIt) {
     CallerTimeBudget budget(clock, {500ms, 5000ms, 60s});
     HeavyWorkSlots heavySlots(1, clock);
     FairShareQueue queue(12, 2, QueueBounds{},
-                         [&budget](const QString& key) { return qint64(budget.knownStanding(key).value_or(-1us).count()); }, 6,
+                         knownStandingIn(budget), 6,
                          std::chrono::microseconds(50ms).count(), &heavySlots, std::chrono::microseconds(100ms).count());
     std::vector<std::string> started;
     const auto kind = [](const char* name, Cost cost) { return WorkKind{QString::fromLatin1(name), cost}; };
@@ -450,7 +455,7 @@ TEST(FairShareQueueTest, KeysOfUnknownStandingTogetherHoldASixthOfTheSlots) {
     ManualClock clock;
     CallerTimeBudget budget(clock, {500ms, 5000ms, 60s});
     FairShareQueue queue(12, 2, QueueBounds{},
-                         [&budget](const QString& key) { return qint64(budget.knownStanding(key).value_or(-1us).count()); });
+                         knownStandingIn(budget));
     std::vector<std::string> started;
     const auto submit = [&](const char* key) {
         return queue.submit(QString::fromLatin1(key), false, [&started, key] { started.emplace_back(key); });

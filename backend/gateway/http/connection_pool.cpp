@@ -130,6 +130,12 @@ QCoro::Task<HttpReply> ConnectionPool::handle(HttpRequest request) {
     // Time is budgeted as on the relays: by user, else by address; the service key's holder is trusted.
     const QString budgetKey = request.caller;
     const bool budgeted = m_budget != nullptr && !request.callerIsService;
+    if (budgeted) {
+        if (std::optional<HttpReply> refused = co_await m_budget->holdBack(budgetKey, request, m_limits.bounds.deadline)) {
+            co_return std::move(*refused);
+        }
+    }
+    // Classed as it is queued: a pause for the caller's budget may have shown what the kind costs.
     WorkKind kind;
     if (m_heavySlots != nullptr) {
         kind.name = kindOf(request);
@@ -138,11 +144,6 @@ QCoro::Task<HttpReply> ConnectionPool::handle(HttpRequest request) {
             using Cost = WorkKind::Cost;
             const std::optional<std::chrono::microseconds> took = m_heavySlots->kindTook(kind.name);
             kind.cost = !took ? Cost::Unseen : (*took > kHeavyOwed ? Cost::Heavy : Cost::Usual);
-        }
-    }
-    if (budgeted) {
-        if (std::optional<HttpReply> refused = co_await m_budget->holdBack(budgetKey, request, m_limits.bounds.deadline)) {
-            co_return std::move(*refused);
         }
     }
     auto promise = std::make_shared<QPromise<HttpReply>>();
