@@ -1,5 +1,5 @@
 // The database pools over a running database: how a connection that carried a large answer is
-// renewed, and how requests of a kind that took long are held to the heavy slots.
+// renewed, and how requests of a kind that took long, and their callers, are held to the heavy slots.
 #include "backend_client.h"
 
 #include "db/pg_connection.h"
@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -24,7 +25,7 @@ using zelmo::backend_tests::BackendClient;
 namespace {
 
 // Answers its connection's session id, padded to two megabytes for /large; for /slow, when its
-// statement started and ended, after a pause of 150 ms.
+// statement started and ended, after a pause of 150 ms; for /now, when its statement ran.
 class SessionOfTheAnswer final : public HttpService {
 public:
     explicit SessionOfTheAnswer(PgConnection& connection) : m_connection(connection) {}
@@ -34,6 +35,10 @@ public:
             const PgResult times = m_connection.exec(QStringLiteral(
                 "select (extract(epoch from clock_timestamp()) * 1e6)::bigint, pg_sleep(0.15), (extract(epoch from clock_timestamp()) * 1e6)::bigint"));
             reply.body = times.bytes(0, 0) + ' ' + times.bytes(0, 2);
+            return reply;
+        }
+        if (request.path == QLatin1String("/now")) {
+            reply.body = m_connection.exec(QStringLiteral("select (extract(epoch from clock_timestamp()) * 1e6)::bigint")).bytes(0, 0);
             return reply;
         }
         reply.body = m_connection.exec(QStringLiteral("select pg_backend_pid()")).bytes(0, 0);
@@ -59,6 +64,21 @@ protected:
     std::unique_ptr<ConnectionPool> pool(int connections, CallerTimeBudget* budget, HeavyWorkSlots* heavySlots) {
         return std::make_unique<ConnectionPool>(BackendClient().db.toUtf8(), connections, limits, budget, heavySlots,
                                                 [](PgConnection& connection) { return std::make_unique<SessionOfTheAnswer>(connection); });
+    }
+    // A user's request of `path`, of a kind that reads call logs, asked of `of`.
+    static QCoro::Task<HttpReply> ask(ConnectionPool& of, const QString& user, const QString& path, int id) {
+        HttpRequest request;
+        request.method = QStringLiteral("GET");
+        request.path = path;
+        request.query = {{QStringLiteral("select"), QStringLiteral("id,call_logs(*)")}, {QStringLiteral("id"), QStringLiteral("eq.%1").arg(id)}};
+        request.caller = user;
+        request.callerIsUser = true;
+        return of.handle(std::move(request));
+    }
+    // When a /slow reply's statement started and ended.
+    static std::pair<qint64, qint64> ranFor(QCoro::Task<HttpReply> reply) {
+        const QList<QByteArray> times = QCoro::waitFor(std::move(reply)).body.split(' ');
+        return {times.value(0).toLongLong(), times.value(1).toLongLong()};
     }
 
     zelmo::ManualClock clock;
@@ -97,29 +117,20 @@ TEST_F(ConnectionPoolTest, RequestsOfAKindThatTookLongRunOneAtATimeWhoeverSendsT
     CallerTimeBudget budget(clock, {500ms, 5000ms, 60s});
     HeavyWorkSlots heavySlots(1, clock);
     const std::unique_ptr<ConnectionPool> sharing = pool(6, &budget, &heavySlots);
-    const auto ask = [&sharing](const QString& user, int id) {
-        HttpRequest request;
-        request.method = QStringLiteral("GET");
-        request.path = QStringLiteral("/slow");
-        request.query = {{QStringLiteral("select"), QStringLiteral("id,call_logs(*)")}, {QStringLiteral("id"), QStringLiteral("eq.%1").arg(id)}};
-        request.caller = user;
-        request.callerIsUser = true;
-        return sharing->handle(std::move(request));
-    };
+    const QString slow = QStringLiteral("/slow");
     for (const char* known : {"admin1", "admin2"}) {
         budget.charge(QString::fromLatin1(known), 3ms);
     }
-    ASSERT_EQ(QCoro::waitFor(ask(QStringLiteral("first"), 0)).status, 200);
+    ASSERT_EQ(QCoro::waitFor(ask(*sharing, QStringLiteral("first"), slow, 0)).status, 200);
 
     std::vector<QCoro::Task<HttpReply>> replies;
     for (const char* user : {"admin1", "admin2", "new"}) {
-        replies.push_back(ask(QString::fromLatin1(user), int(replies.size()) + 1));
+        replies.push_back(ask(*sharing, QString::fromLatin1(user), slow, int(replies.size()) + 1));
     }
     std::vector<std::pair<qint64, qint64>> ran;
     for (auto& reply : replies) {
-        const QList<QByteArray> times = QCoro::waitFor(std::move(reply)).body.split(' ');
-        ASSERT_EQ(times.size(), 2);
-        ran.emplace_back(times[0].toLongLong(), times[1].toLongLong());
+        ran.push_back(ranFor(std::move(reply)));
+        ASSERT_GT(ran.back().first, 0);
     }
     std::sort(ran.begin(), ran.end());
     for (size_t i = 1; i < ran.size(); ++i) {
@@ -128,3 +139,23 @@ TEST_F(ConnectionPoolTest, RequestsOfAKindThatTookLongRunOneAtATimeWhoeverSendsT
 }
 
 }  // namespace
+
+// A user known for quick requests who waits with work of a new kind stands heavy as soon as the kind's
+// first request proves long, before its own has run: its own request of the kind, and its quick one
+// after it, wait for the heavy slot, and do not run side by side.
+TEST_F(ConnectionPoolTest, ACallerWaitingOnANewKindThatProvesLongStandsHeavyBeforeItsOwnHasRun) {
+    CallerTimeBudget budget(clock, {500ms, 5000ms, 60s});
+    HeavyWorkSlots heavySlots(1, clock);
+    const std::unique_ptr<ConnectionPool> sharing = pool(6, &budget, &heavySlots);
+    const QString waiter = QStringLiteral("waiter");
+    budget.charge(waiter, 3ms);
+    QCoro::Task<HttpReply> first = ask(*sharing, QStringLiteral("first"), QStringLiteral("/slow"), 0);
+    QCoro::Task<HttpReply> waiting = ask(*sharing, waiter, QStringLiteral("/slow"), 1);
+    ASSERT_EQ(QCoro::waitFor(std::move(first)).status, 200);
+    EXPECT_GE(budget.standing(waiter), 100ms);
+
+    const qint64 quickRan = QCoro::waitFor(ask(*sharing, waiter, QStringLiteral("/now"), 2)).body.toLongLong();
+    const auto [waitingStarted, waitingEnded] = ranFor(std::move(waiting));
+    ASSERT_GT(waitingStarted, 0);
+    EXPECT_GE(quickRan, waitingEnded) << "the waiter's quick request ran beside its heavy one";
+}

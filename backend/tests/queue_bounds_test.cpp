@@ -215,6 +215,11 @@ TEST(CallerTimeBudgetTest, ChargesWaitsAndForgets) {
     budget.charge(user, 400ms);  // 1600 ms
     EXPECT_EQ(budget.wait(user), 600ms);
     EXPECT_EQ(budget.wait(QStringLiteral("other")), 0ms);
+    // Asking for work known to take long makes a caller stand as heavy, and charges nothing.
+    CallerTimeBudget keeping(clock, {500ms, 0ms, 60s});
+    keeping.noteAskedFor(QStringLiteral("asker"), 150ms);
+    EXPECT_EQ(keeping.knownStanding(QStringLiteral("asker")), 150ms);
+    EXPECT_EQ(keeping.wait(QStringLiteral("asker")), 0ms);
     // Waiting longer than a request may is refused at once, and paced as the caller keeps asking.
     const HttpRequest request;
     const std::optional<HttpReply> refused = QCoro::waitFor(budget.holdBack(user, request, 500ms));

@@ -43,8 +43,7 @@ void CallerTimeBudget::charge(const QString& key, std::chrono::microseconds used
     QMutexLocker lock(&m_mutex);
     Account& account = m_accounts[key];
     account.paidUntilUs = std::max(account.paidUntilUs, now) + qint64(double(used.count()) * m_factor);
-    account.lastUseUs = std::max<qint64>(used.count(), fadedUseLocked(account, now));
-    account.lastAtUs = now;
+    noteUseLocked(account, used.count(), now);
     // Once per burst, keys whose use is paid off are forgotten: each is looked at once a burst at most.
     if (now - m_lastSweepUs >= std::max<qint64>(m_burstUs, 1000000)) {
         m_lastSweepUs = now;
@@ -53,6 +52,17 @@ void CallerTimeBudget::charge(const QString& key, std::chrono::microseconds used
             return entry.value().paidUntilUs <= now && entry.value().lastAtUs <= keptSince;
         });
     }
+}
+
+void CallerTimeBudget::noteAskedFor(const QString& key, std::chrono::microseconds took) {
+    const qint64 now = nowUs();
+    QMutexLocker lock(&m_mutex);
+    noteUseLocked(m_accounts[key], took.count(), now);
+}
+
+void CallerTimeBudget::noteUseLocked(Account& account, qint64 used, qint64 now) const {
+    account.lastUseUs = std::max(used, fadedUseLocked(account, now));
+    account.lastAtUs = now;
 }
 
 std::optional<std::chrono::microseconds> CallerTimeBudget::knownStanding(const QString& key) {

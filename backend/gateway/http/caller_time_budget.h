@@ -52,6 +52,9 @@ public:
     void charge(const QString& key, std::chrono::microseconds used);
     // Counts the time since `held` was started.
     void charge(const QString& key, const QElapsedTimer& held) { charge(key, std::chrono::microseconds(held.nsecsElapsed() / 1000)); }
+    // Counts that `key` asked for work that lately took `took` of the service, whoever did it: `key`
+    // stands as one whose requests take that long before its own has run, though nothing is charged.
+    void noteAskedFor(const QString& key, std::chrono::microseconds took);
     // What `key` has lately taken: the time its due has not yet paid off, or the time its longest
     // recent request held the service (fading over Limits::lastUseKept), whichever is more. Little for
     // a caller whose requests are quick and now and then; much for one keeping the service busy, and
@@ -79,6 +82,8 @@ private:
     };
     // What `account`'s longest recent request counts for at `now`.
     qint64 fadedUseLocked(const Account& account, qint64 now) const;
+    // Keeps `used` as `account`'s longest recent request at `now` if it is longer than what is kept.
+    void noteUseLocked(Account& account, qint64 used, qint64 now) const;
 
     QHash<QString, Account> m_accounts;
     qint64 m_lastSweepUs = 0;

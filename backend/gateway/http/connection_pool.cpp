@@ -144,6 +144,11 @@ QCoro::Task<HttpReply> ConnectionPool::handle(HttpRequest request) {
             using Cost = WorkKind::Cost;
             const std::optional<std::chrono::microseconds> took = m_heavySlots->kindTook(kind.name);
             kind.cost = !took ? Cost::Unseen : (*took > kHeavyOwed ? Cost::Heavy : Cost::Usual);
+            if (kind.cost == Cost::Heavy) {
+                m_budget->noteAskedFor(budgetKey, *took);
+            } else if (kind.cost == Cost::Unseen) {
+                waitOnUnseen(kind.name, budgetKey, 1);
+            }
         }
     }
     auto promise = std::make_shared<QPromise<HttpReply>>();
@@ -152,6 +157,9 @@ QCoro::Task<HttpReply> ConnectionPool::handle(HttpRequest request) {
     const QDateTime queuedAt = m_limits.bounds.clock->now();
     auto answer = [this, promise, key, budgetKey, budgeted, kind, queuedAt, request = std::move(request)] {
         // Runs on a pool thread with a connection held for `key` until finished().
+        if (kind.cost == WorkKind::Cost::Unseen) {
+            waitOnUnseen(kind.name, budgetKey, -1);
+        }
         if (request.clientGone()) {
             promise->addResult(HttpReply::empty(499));
         } else if (queuedAt.msecsTo(m_limits.bounds.clock->now()) > m_limits.bounds.deadline.count()) {
@@ -168,16 +176,41 @@ QCoro::Task<HttpReply> ConnectionPool::handle(HttpRequest request) {
                 m_budget->charge(budgetKey, held);
             }
             if (m_heavySlots != nullptr) {
-                m_heavySlots->noteKind(kind.name, std::chrono::microseconds(held.nsecsElapsed() / 1000));
+                const std::chrono::microseconds took(held.nsecsElapsed() / 1000);
+                m_heavySlots->noteKind(kind.name, took);
+                if (kind.cost == WorkKind::Cost::Unseen && took > kHeavyOwed) {
+                    learnedUnseen(kind.name, took);
+                }
             }
         }
         promise->finish();
         m_queue.finished(key, kind);
     };
     if (!m_queue.submit(key, anonymous, [this, answer = std::move(answer)] { m_threads.start(answer); }, kind)) {
+        if (kind.cost == WorkKind::Cost::Unseen) {
+            waitOnUnseen(kind.name, budgetKey, -1);
+        }
         co_return HttpReply::busy();
     }
     co_return co_await std::move(reply);
+}
+
+void ConnectionPool::waitOnUnseen(const QString& kind, const QString& key, int change) {
+    QMutexLocker lock(&m_unseenMutex);
+    QHash<QString, int>& keys = m_waitingOnUnseen[kind];
+    if ((keys[key] += change) <= 0) {
+        keys.remove(key);
+    }
+    if (keys.isEmpty()) {
+        m_waitingOnUnseen.remove(kind);
+    }
+}
+
+void ConnectionPool::learnedUnseen(const QString& kind, std::chrono::microseconds took) {
+    QMutexLocker lock(&m_unseenMutex);
+    for (const QString& key : m_waitingOnUnseen.value(kind).keys()) {
+        m_budget->noteAskedFor(key, took);
+    }
 }
 
 HttpReply ConnectionPool::answerOnMember(const HttpRequest& request) {

@@ -10,6 +10,7 @@
 
 #include <base/clock.h>
 
+#include <QHash>
 #include <QMutex>
 #include <QThreadPool>
 #include <QWaitCondition>
@@ -34,7 +35,9 @@ namespace zelmo::gateway {
 // each within their due but together keeping the other connections busy with long statements leave
 // another, who asks now and then, a connection free; callers whose requests lately each held a
 // connection long share `heavySlots` with those of the other pools, as do requests of a kind that
-// lately held one long, whoever sends them (FairShareQueue::WorkKind); what waits is bounded, and a
+// lately held one long, whoever sends them (FairShareQueue::WorkKind), and a caller who asks for work
+// of such a kind, or waits with work of a new kind whose first request proves long, stands heavy at once,
+// so that its other requests wait for the heavy slots before it has run any; what waits is bounded, and a
 // request that waited past its deadline is answered 503, one whose client has gone is dropped, both
 // without reaching the database.
 //
@@ -68,6 +71,11 @@ private:
     };
 
     HttpReply answerOnMember(const HttpRequest& request);
+    // Counts `key` as waiting with work of `kind`, not seen lately (`change` 1), or no longer (-1).
+    void waitOnUnseen(const QString& kind, const QString& key, int change);
+    // Work of `kind`, not seen lately, took `took`: the callers waiting with work of the kind stand as
+    // ones whose requests take that long.
+    void learnedUnseen(const QString& kind, std::chrono::microseconds took);
     // Opens one idle swollen connection afresh, on a pool thread.
     void renewOneSwollen();
     void giveBack(Member* member, bool swollen);
@@ -78,6 +86,8 @@ private:
     QWaitCondition m_returned;
     std::vector<Member*> m_idle;
     FairShareQueue m_queue;
+    QMutex m_unseenMutex;
+    QHash<QString, QHash<QString, int>> m_waitingOnUnseen;  // by kind, the budget keys waiting with its work
     CallerTimeBudget* const m_budget;
     HeavyWorkSlots* const m_heavySlots;
     QThreadPool m_threads;
