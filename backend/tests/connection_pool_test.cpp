@@ -25,15 +25,17 @@ using zelmo::backend_tests::BackendClient;
 namespace {
 
 // Answers its connection's session id, padded to two megabytes for /large; for /slow, when its
-// statement started and ended, after a pause of 150 ms; for /now, when its statement ran.
+// statement started and ended, after a pause of `pause` milliseconds; for /now, when its statement ran.
 class SessionOfTheAnswer final : public HttpService {
 public:
     explicit SessionOfTheAnswer(PgConnection& connection) : m_connection(connection) {}
     HttpReply handle(const HttpRequest& request) override {
         HttpReply reply = HttpReply::empty(200);
         if (request.path == QLatin1String("/slow")) {
-            const PgResult times = m_connection.exec(QStringLiteral(
-                "select (extract(epoch from clock_timestamp()) * 1e6)::bigint, pg_sleep(0.15), (extract(epoch from clock_timestamp()) * 1e6)::bigint"));
+            const PgResult times = m_connection.exec(
+                QStringLiteral("select (extract(epoch from clock_timestamp()) * 1e6)::bigint, pg_sleep(%1), "
+                               "(extract(epoch from clock_timestamp()) * 1e6)::bigint")
+                    .arg(request.queryValue(QStringLiteral("pause")).toInt() / 1000.0));
             reply.body = times.bytes(0, 0) + ' ' + times.bytes(0, 2);
             return reply;
         }
@@ -65,12 +67,14 @@ protected:
         return std::make_unique<ConnectionPool>(BackendClient().db.toUtf8(), connections, limits, budget, heavySlots,
                                                 [](PgConnection& connection) { return std::make_unique<SessionOfTheAnswer>(connection); });
     }
-    // A user's request of `path`, of a kind that reads call logs, asked of `of`.
-    static QCoro::Task<HttpReply> ask(ConnectionPool& of, const QString& user, const QString& path, int id) {
+    // A user's request of `path`, of a kind that reads call logs, asked of `of`; /slow pauses `pauseMs`.
+    static QCoro::Task<HttpReply> ask(ConnectionPool& of, const QString& user, const QString& path, int id, int pauseMs = 150) {
         HttpRequest request;
         request.method = QStringLiteral("GET");
         request.path = path;
-        request.query = {{QStringLiteral("select"), QStringLiteral("id,call_logs(*)")}, {QStringLiteral("id"), QStringLiteral("eq.%1").arg(id)}};
+        request.query = {{QStringLiteral("select"), QStringLiteral("id,call_logs(*)")},
+                         {QStringLiteral("id"), QStringLiteral("eq.%1").arg(id)},
+                         {QStringLiteral("pause"), QString::number(pauseMs)}};
         request.caller = user;
         request.callerIsUser = true;
         return of.handle(std::move(request));
@@ -158,4 +162,22 @@ TEST_F(ConnectionPoolTest, ACallerWaitingOnANewKindThatProvesLongStandsHeavyBefo
     const auto [waitingStarted, waitingEnded] = ranFor(std::move(waiting));
     ASSERT_GT(waitingStarted, 0);
     EXPECT_GE(quickRan, waitingEnded) << "the waiter's quick request ran beside its heavy one";
+}
+
+// One caller asking a kind slowly (its values make the same statement long) does not hold everyone who
+// asks it quickly to the heavy slot: theirs runs beside the slow caller's next one.
+TEST_F(ConnectionPoolTest, OneCallersSlowRequestsOfAKindLeaveOthersQuickOnesOfItFree) {
+    CallerTimeBudget budget(clock, {500ms, 5000ms, 60s});
+    HeavyWorkSlots heavySlots(1, clock);
+    const std::unique_ptr<ConnectionPool> sharing = pool(6, &budget, &heavySlots);
+    const QString slow = QStringLiteral("/slow");
+    ASSERT_EQ(QCoro::waitFor(ask(*sharing, QStringLiteral("honest"), slow, 1, 0)).status, 200);
+    ASSERT_EQ(QCoro::waitFor(ask(*sharing, QStringLiteral("slow"), slow, 2, 150)).status, 200);
+
+    QCoro::Task<HttpReply> again = ask(*sharing, QStringLiteral("slow"), slow, 3, 150);
+    const auto [quickStarted, quickEnded] = ranFor(ask(*sharing, QStringLiteral("another"), slow, 4, 0));
+    const auto [slowStarted, slowEnded] = ranFor(std::move(again));
+    ASSERT_GT(quickStarted, 0);
+    ASSERT_GT(slowStarted, 0);
+    EXPECT_LT(quickEnded, slowEnded) << "a quick request of the kind waited for the slow caller's";
 }

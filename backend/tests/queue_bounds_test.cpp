@@ -2,13 +2,14 @@
 // its bounds (in all, per caller, for callers without a user together) and its deadline and never
 // starts one whose client has gone; the fair-share queue gives each caller at most its share and lets
 // callers without a user take turns apart from users; a caller over its due of a service's time (a
-// user, or an address) waits while others go through; the rate limiters forget keys whose hits have
-// expired.
+// user, or an address) waits while others go through; what a kind of work costs is what it costs
+// everyone who asks it; the rate limiters forget keys whose hits have expired.
 #include "http/caller_time_budget.h"
 #include "http/rate_limiter.h"
 #include "http/service_relay.h"
 #include "http/fair_share_queue.h"
 #include "http/heavy_work_slots.h"
+#include "http/kind_costs.h"
 
 #include <base/manual_clock.h>
 #include <testing/event_loop.h>
@@ -234,6 +235,34 @@ TEST(CallerTimeBudgetTest, ChargesWaitsAndForgets) {
     clock.advance(2s);
     budget.charge(user, 1ms);
     EXPECT_EQ(budget.keys(), 1);
+}
+
+// A kind of work costs the least it lately took: one caller asking it slowly does not make it heavy for
+// everyone who asks it quickly, while a kind grown costly for all is known as such within two periods,
+// and kinds not asked for a minute are forgotten.
+TEST(KindCostsTest, AKindCostsWhatItTakesEveryoneNotItsSlowestRequest) {
+    ManualClock clock;
+    KindCosts costs(clock);
+    const QString kind = QStringLiteral("list contacts");
+    EXPECT_EQ(costs.least(kind), std::nullopt);
+    costs.note(kind, 4ms);
+    costs.note(kind, 900ms);  // one caller's huge limit
+    EXPECT_EQ(costs.least(kind), 4ms);
+    clock.advance(KindCosts::kPeriod);
+    costs.note(kind, 900ms);
+    EXPECT_EQ(costs.least(kind), 4ms) << "the period before still counts";
+    clock.advance(KindCosts::kPeriod);
+    costs.note(kind, 800ms);
+    EXPECT_EQ(costs.least(kind), 800ms) << "costly for everyone for two periods";
+
+    for (int i = 0; i < 1000; ++i) {
+        costs.note(QStringLiteral("made up %1").arg(i), 1ms);
+    }
+    clock.advance(KindCosts::kForgottenAfter);
+    EXPECT_EQ(costs.least(kind), std::nullopt);
+    costs.note(kind, 2ms);
+    EXPECT_EQ(costs.kinds(), 1);
+    EXPECT_EQ(costs.least(kind), 2ms);
 }
 
 TEST(FairShareQueueTest, NoKeyHoldsMoreThanItsShareAndFreedSlotsGoToTheKeysInTurn) {

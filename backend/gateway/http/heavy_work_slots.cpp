@@ -7,9 +7,7 @@
 namespace zelmo::gateway {
 
 HeavyWorkSlots::HeavyWorkSlots(int count, Clock& clock)
-    : m_slots(std::max(count, 1)),
-      m_kinds(clock, CallerTimeBudget::Limits{.perSecond = std::chrono::hours(1), .burst = std::chrono::milliseconds(5000),
-                                              .lastUseKept = std::chrono::minutes(1)}) {}
+    : m_slots(std::max(count, 1)), m_kinds(clock) {}
 
 bool HeavyWorkSlots::take() {
     int held = m_held.load();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "http/caller_time_budget.h"
+#include "http/kind_costs.h"
 
 #include <base/clock.h>
 
@@ -22,9 +22,9 @@ class FairShareQueue;
 // due and each on its own pool, keep no more of the database's processors busy than one would. A
 // heavy request of one pool waits for a heavy request of another to finish; when one does, the pools
 // that joined are offered the freed slot in turn. The slots also remember how long each kind of
-// request (the same statement, whatever its values) lately held a connection at most, fading as a
-// caller's standing does: the pools hold a request of a kind that took long to the heavy slots, and
-// one of a kind not seen lately as a caller not seen lately, whoever asks for it. Thread-safe.
+// request (the same statement, whatever its values) lately held a connection at least (KindCosts):
+// the pools hold a request of a kind that takes long to the heavy slots, and one of a kind not seen
+// lately as a caller not seen lately, whoever asks for it. Thread-safe.
 class HeavyWorkSlots {
 public:
     HeavyWorkSlots(int count, Clock& clock);
@@ -39,9 +39,9 @@ public:
     void giveBack();
 
     // Counts `used`, the time a request of `kind` held a connection.
-    void noteKind(const QString& kind, std::chrono::microseconds used) { m_kinds.charge(kind, used); }
-    // How long a request of `kind` lately held a connection at most; nothing for a kind not seen lately.
-    std::optional<std::chrono::microseconds> kindTook(const QString& kind) { return m_kinds.knownStanding(kind); }
+    void noteKind(const QString& kind, std::chrono::microseconds used) { m_kinds.note(kind, used); }
+    // How long a request of `kind` lately held a connection at least; nothing for a kind not seen lately.
+    std::optional<std::chrono::microseconds> kindTook(const QString& kind) { return m_kinds.least(kind); }
 
     // `queue` is offered freed slots until it leaves.
     void join(FairShareQueue* queue);
@@ -54,9 +54,7 @@ private:
     QRecursiveMutex m_mutex;
     std::vector<FairShareQueue*> m_queues;
     size_t m_nextOffered = 0;  // which of them is offered the next slot given back first
-    // A kind's due is never asked for (a kind is everyone's): only its longest recent request counts,
-    // for as long as a user's does.
-    CallerTimeBudget m_kinds;
+    KindCosts m_kinds;
 };
 
 }  // namespace zelmo::gateway
