@@ -72,6 +72,11 @@ protected:
                 QObject::connect(raw, &QWebSocket::textMessageReceived, raw, [raw](const QString& text) {
                     raw->sendTextMessage(QStringLiteral("echo ") + text);
                 });
+                // Dropped once its connection has gone, as the realtime service drops a session.
+                QObject::connect(
+                    raw, &QWebSocket::disconnected, &home,
+                    [this, raw] { std::erase_if(accepted, [raw](const auto& kept) { return kept.get() == raw; }); },
+                    Qt::QueuedConnection);
                 accepted.push_back(std::move(socket));
             }));
         });
@@ -183,6 +188,26 @@ TEST_F(HttpThreadsTest, AnUpgradedSocketIsAcceptedOnTheServiceThreadWithoutLosin
     EXPECT_EQ(acceptedOn, QThread::currentThread());
     for (const auto& socket : accepted) {
         EXPECT_EQ(socket->thread(), QThread::currentThread());
+    }
+}
+
+// An upgraded connection is counted out once its socket has gone, as any other: an address whose users
+// open and close realtime sockets all day is never refused for connections it no longer holds.
+TEST_F(HttpThreadsTest, AnUpgradedConnectionIsCountedOutOnceItsSocketHasGone) {
+    start(2);
+    const QString address = QStringLiteral("127.0.0.1");
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        QWebSocket client;
+        bool answered = false;
+        QObject::connect(&client, &QWebSocket::connected, &client, [&] { client.sendTextMessage(QStringLiteral("hello")); });
+        QObject::connect(&client, &QWebSocket::textMessageReceived, &client, [&] { answered = true; });
+        client.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/socket?apikey=%2").arg(listeners.port()).arg(QString::fromLatin1(keys.anonKey()))));
+        ASSERT_TRUE(pumpUntil([&] { return answered; }));
+        EXPECT_EQ(connections.held(address), 1);
+        client.close();
+        EXPECT_TRUE(pumpUntil([&] { return accepted.empty() && connections.held(address) == 0; }))
+            << accepted.size() << " sockets kept, " << connections.held(address) << " connections counted";
     }
 }
 

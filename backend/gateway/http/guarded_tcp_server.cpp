@@ -11,7 +11,32 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace zelmo::gateway {
+namespace {
+
+// Gives a connection's place back to its address's quota and to the process's count once its socket
+// goes, on whichever thread it then lives. A child of the socket, not a slot on its `destroyed`: the HTTP
+// server drops every connection made to a socket it upgrades.
+class CountedConnection final : public QObject {
+public:
+    CountedConnection(QTcpSocket& socket, KeyedQuota& quota, OpenConnections& open, QString address)
+        : QObject(&socket), m_quota(quota), m_open(open), m_address(std::move(address)) {}
+    ~CountedConnection() override {
+        m_quota.give(m_address);
+        m_open.give();
+    }
+    CountedConnection(const CountedConnection&) = delete;
+    CountedConnection& operator=(const CountedConnection&) = delete;
+
+private:
+    KeyedQuota& m_quota;
+    OpenConnections& m_open;
+    const QString m_address;
+};
+
+}  // namespace
 
 GuardedTcpServer::GuardedTcpServer(const HttpLimits& limits, const RequestAuthenticator& authenticator, KeyedQuota& quota,
                                    OpenConnections& open, BodyBudget& bodies, RefusalPacing& pacing, Clock& clock, QObject* parent)
@@ -51,10 +76,7 @@ void GuardedTcpServer::incomingConnection(qintptr socketDescriptor) {
         return;
     }
     // The socket may end on another thread (an upgraded one goes with its WebSocket); the quota is shared.
-    connect(socket, &QObject::destroyed, [quota = &m_quota, open = &m_open, address] {
-        quota->give(address);
-        open->give();
-    });
+    new CountedConnection(*socket, m_quota, m_open, address);
     auto* guard = new ConnectionGuard(*socket, m_limits, m_authenticator, m_pacing, m_open, m_bodies, m_clock);
     addPendingConnection(socket);
     // The server takes the socket once this returns and connects to it; the guard follows it after that.
