@@ -22,6 +22,11 @@ QString queueKey(const HttpRequest& request) {
     return request.callerIsUser ? request.caller : (request.callerIsService ? kServiceKey : kAnonymousKey) + request.caller;
 }
 
+// The caller a queue key names, as the budget knows it.
+QString budgetKeyOf(const QString& key) {
+    return key.startsWith(kAnonymousKey) ? key.mid(kAnonymousKey.size()) : key;
+}
+
 // With a budget, a freed connection goes to the waiting caller who owes it the least time (the
 // service key's holder, trusted, owes none), and half the connections are kept for callers who
 // hold none and stand under 50 ms: a page's quick statements, beside users each keeping a connection
@@ -64,8 +69,7 @@ FairShareQueue::Standing standingIn(CallerTimeBudget* budget) {
         if (key.startsWith(kServiceKey)) {
             return 0;
         }
-        const QString caller = key.startsWith(kAnonymousKey) ? key.mid(kAnonymousKey.size()) : key;
-        const std::optional<std::chrono::microseconds> standing = budget->knownStanding(caller);
+        const std::optional<std::chrono::microseconds> standing = budget->knownStanding(budgetKeyOf(key));
         return standing ? standing->count() : -1;
     };
 }
@@ -146,8 +150,6 @@ QCoro::Task<HttpReply> ConnectionPool::handle(HttpRequest request) {
             kind.cost = !took ? Cost::Unseen : (*took > kHeavyOwed ? Cost::Heavy : Cost::Usual);
             if (kind.cost == Cost::Heavy) {
                 m_budget->noteAskedFor(budgetKey, *took);
-            } else if (kind.cost == Cost::Unseen) {
-                waitOnUnseen(kind.name, budgetKey, 1);
             }
         }
     }
@@ -157,9 +159,6 @@ QCoro::Task<HttpReply> ConnectionPool::handle(HttpRequest request) {
     const QDateTime queuedAt = m_limits.bounds.clock->now();
     auto answer = [this, promise, key, budgetKey, budgeted, kind, queuedAt, request = std::move(request)] {
         // Runs on a pool thread with a connection held for `key` until finished().
-        if (kind.cost == WorkKind::Cost::Unseen) {
-            waitOnUnseen(kind.name, budgetKey, -1);
-        }
         if (request.clientGone()) {
             promise->addResult(HttpReply::empty(499));
         } else if (queuedAt.msecsTo(m_limits.bounds.clock->now()) > m_limits.bounds.deadline.count()) {
@@ -187,29 +186,14 @@ QCoro::Task<HttpReply> ConnectionPool::handle(HttpRequest request) {
         m_queue.finished(key, kind);
     };
     if (!m_queue.submit(key, anonymous, [this, answer = std::move(answer)] { m_threads.start(answer); }, kind)) {
-        if (kind.cost == WorkKind::Cost::Unseen) {
-            waitOnUnseen(kind.name, budgetKey, -1);
-        }
         co_return HttpReply::busy();
     }
     co_return co_await std::move(reply);
 }
 
-void ConnectionPool::waitOnUnseen(const QString& kind, const QString& key, int change) {
-    QMutexLocker lock(&m_unseenMutex);
-    QHash<QString, int>& keys = m_waitingOnUnseen[kind];
-    if ((keys[key] += change) <= 0) {
-        keys.remove(key);
-    }
-    if (keys.isEmpty()) {
-        m_waitingOnUnseen.remove(kind);
-    }
-}
-
 void ConnectionPool::learnedUnseen(const QString& kind, std::chrono::microseconds took) {
-    QMutexLocker lock(&m_unseenMutex);
-    for (const QString& key : m_waitingOnUnseen.value(kind).keys()) {
-        m_budget->noteAskedFor(key, took);
+    for (const QString& key : m_queue.keysWaitingOnUnseen(kind)) {
+        m_budget->noteAskedFor(budgetKeyOf(key), took);
     }
 }
 

@@ -10,7 +10,6 @@
 
 #include <base/clock.h>
 
-#include <QHash>
 #include <QMutex>
 #include <QThreadPool>
 #include <QWaitCondition>
@@ -71,8 +70,6 @@ private:
     };
 
     HttpReply answerOnMember(const HttpRequest& request);
-    // Counts `key` as waiting with work of `kind`, not seen lately (`change` 1), or no longer (-1).
-    void waitOnUnseen(const QString& kind, const QString& key, int change);
     // Work of `kind`, not seen lately, took `took`: the callers waiting with work of the kind stand as
     // ones whose requests take that long.
     void learnedUnseen(const QString& kind, std::chrono::microseconds took);
@@ -86,8 +83,6 @@ private:
     QWaitCondition m_returned;
     std::vector<Member*> m_idle;
     FairShareQueue m_queue;
-    QMutex m_unseenMutex;
-    QHash<QString, QHash<QString, int>> m_waitingOnUnseen;  // by kind, the budget keys waiting with its work
     CallerTimeBudget* const m_budget;
     HeavyWorkSlots* const m_heavySlots;
     QThreadPool m_threads;

@@ -152,6 +152,21 @@ void FairShareQueue::startWaiting() {
     }
 }
 
+QStringList FairShareQueue::keysWaitingOnUnseen(const QString& kind) {
+    QMutexLocker lock(&m_mutex);
+    QStringList keys;
+    for (const Turns* group : {&m_users, &m_anonymous}) {
+        for (const Waiting& waiting : *group) {
+            if (std::any_of(waiting.jobs.begin(), waiting.jobs.end(), [&kind](const Pending& pending) {
+                    return pending.kind.cost == WorkKind::Cost::Unseen && pending.kind.name == kind;
+                })) {
+                keys << waiting.key;
+            }
+        }
+    }
+    return keys;
+}
+
 FairShareQueue::Job FairShareQueue::nextLocked() {
     if (m_free <= 0) {
         return {};

@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 #include <functional>
@@ -66,6 +67,8 @@ public:
     // Starts the next job that may have a free slot, if any: a heavy slot another queue shares has been
     // given back.
     void startWaiting();
+    // The keys with work of the unseen kind `kind` waiting.
+    QStringList keysWaitingOnUnseen(const QString& kind);
 
 private:
     struct Pending {
